@@ -1,0 +1,68 @@
+# Helpers every folder uses.
+#
+#   gn_library(NAME <target> [DEPS <targets...>])
+#     A static library of the folder's *.cpp (tests excluded), public include root = repo root.
+#   gn_tests(NAME <target> DEPS <targets...>)
+#     One test program per label from the folder's test files:
+#       *_test.cpp          label unit      (no display)
+#       *_gui_test.cpp      label gui       (needs a display)
+#       *_tool_test.cpp     label tool      (runs a built console tool)
+#       *_interop_test.cpp  label interop   (GNU Octave as the peer)
+#   gn_tool(NAME <program> [DEPS ...])
+#     A console program built into the stage's exec/ folder.
+
+set_property(GLOBAL PROPERTY GN_LIBRARIES "")
+
+function(gn_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(srcs)
+    add_library(${A_NAME} STATIC ${srcs})
+    target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  else()
+    add_library(${A_NAME} INTERFACE)
+    target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY GN_LIBRARIES ${A_NAME})
+endfunction()
+
+function(gn_tests)
+  cmake_parse_arguments(A "" "NAME" "DEPS;ENV" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(label unit gui tool interop)
+    set(files "")
+    foreach(f IN LISTS all)
+      get_filename_component(n ${f} NAME)
+      if(label STREQUAL "unit")
+        if(NOT n MATCHES "_(gui|tool|interop)_test\\.cpp$")
+          list(APPEND files ${f})
+        endif()
+      elseif(n MATCHES "_${label}_test\\.cpp$")
+        list(APPEND files ${f})
+      endif()
+    endforeach()
+    if(files)
+      set(exe ${A_NAME}_${label}_tests)
+      add_executable(${exe} ${files})
+      target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(${exe} PRIVATE
+        GN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GN_STAGE_DIR="${GN_STAGE}"
+        GN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${label} ENVIRONMENT "${A_ENV}"
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+  endforeach()
+endfunction()
+
+function(gn_tool)
+  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+  add_executable(${A_NAME} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GN_STAGE}/exec)
+endfunction()

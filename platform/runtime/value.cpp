@@ -1,0 +1,624 @@
+#include "platform/runtime/value.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+namespace rt {
+
+namespace {
+
+const Dims kEmptyDims{0, 0};
+
+Dims normalized(Dims d) {
+  while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
+  while (d.size() > 2 && d.back() == 1) d.pop_back();
+  return d;
+}
+
+std::size_t count(const Dims& d) {
+  std::size_t n = 1;
+  for (std::size_t x : d) n *= x;
+  return n;
+}
+
+std::shared_ptr<Value::Data> make(ClassId c, const Dims& dims) {
+  auto d = std::make_shared<Value::Data>();
+  d->cls = c;
+  d->dims = normalized(dims);
+  const std::size_t n = d->numel();
+  switch (c) {
+    case ClassId::Double: d->re.assign(n, 0.0); break;
+    case ClassId::Char: d->chars.assign(n, u' '); break;
+    case ClassId::Cell: d->items.assign(n, Value()); break;
+    case ClassId::Struct: break;
+    default: d->raw.assign((n * class_element_size(c) + 7) / 8, 0); break;
+  }
+  return d;
+}
+
+template <class T>
+double read_as(const void* p, std::size_t i) {
+  return static_cast<double>(static_cast<const T*>(p)[i]);
+}
+
+// Converts to an integer class the platform's way: round half away, saturate, NaN -> 0.
+template <class T>
+T saturate(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::round(v);
+  if (r <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (r >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return static_cast<T>(r);
+}
+
+template <class T>
+void write_as(void* p, std::size_t i, double v) {
+  static_cast<T*>(p)[i] = saturate<T>(v);
+}
+
+bool same_double(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+}  // namespace
+
+const char* class_name(ClassId c) {
+  switch (c) {
+    case ClassId::Double: return "double";
+    case ClassId::Single: return "single";
+    case ClassId::Int8: return "int8";
+    case ClassId::UInt8: return "uint8";
+    case ClassId::Int16: return "int16";
+    case ClassId::UInt16: return "uint16";
+    case ClassId::Int32: return "int32";
+    case ClassId::UInt32: return "uint32";
+    case ClassId::Int64: return "int64";
+    case ClassId::UInt64: return "uint64";
+    case ClassId::Logical: return "logical";
+    case ClassId::Char: return "char";
+    case ClassId::Cell: return "cell";
+    case ClassId::Struct: return "struct";
+  }
+  return "unknown";
+}
+
+bool is_integer_class(ClassId c) { return c >= ClassId::Int8 && c <= ClassId::UInt64; }
+
+std::size_t class_element_size(ClassId c) {
+  switch (c) {
+    case ClassId::Double: return 8;
+    case ClassId::Single: return 4;
+    case ClassId::Int8: case ClassId::UInt8: case ClassId::Logical: return 1;
+    case ClassId::Int16: case ClassId::UInt16: case ClassId::Char: return 2;
+    case ClassId::Int32: case ClassId::UInt32: return 4;
+    case ClassId::Int64: case ClassId::UInt64: return 8;
+    default: return 0;
+  }
+}
+
+std::u16string utf8_to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    std::size_t len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c >> 5) == 0x6) { cp = c & 0x1F; len = 2; }
+    else if ((c >> 4) == 0xE) { cp = c & 0x0F; len = 3; }
+    else if ((c >> 3) == 0x1E) { cp = c & 0x07; len = 4; }
+    else { out.push_back(c); ++i; continue; }  // stray byte: keep it as Latin-1
+    if (i + len > s.size()) { out.push_back(c); ++i; continue; }
+    bool ok = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 0x2) { ok = false; break; }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) { out.push_back(c); ++i; continue; }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string utf16_to_utf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// --- construction ----------------------------------------------------------------------------
+
+Value::Value() : d_(make(ClassId::Double, kEmptyDims)) {}
+
+Value::Value(double v) {
+  auto d = make(ClassId::Double, {1, 1});
+  d->re[0] = v;
+  d_ = std::move(d);
+}
+
+Value::Value(std::complex<double> v) {
+  auto d = make(ClassId::Double, {1, 1});
+  d->re[0] = v.real();
+  d->im.assign(1, v.imag());
+  d_ = std::move(d);
+}
+
+Value::Value(const char* utf8) : Value(std::string_view(utf8 ? utf8 : "")) {}
+Value::Value(const std::string& utf8) : Value(std::string_view(utf8)) {}
+Value::Value(std::string_view utf8) {
+  std::u16string u = utf8_to_utf16(utf8);
+  auto d = make(ClassId::Char, u.empty() ? Dims{0, 0} : Dims{1, u.size()});
+  d->chars = std::move(u);
+  d_ = std::move(d);
+}
+
+Value Value::empty_string() { return Value(make(ClassId::Char, kEmptyDims)); }
+
+Value Value::zeros(const Dims& dims, ClassId c) { return Value(make(c, dims)); }
+
+Value Value::row(const std::vector<double>& v) { return array({1, v.size()}, v); }
+Value Value::column(const std::vector<double>& v) { return array({v.size(), 1}, v); }
+Value Value::matrix(std::size_t r, std::size_t c, const std::vector<double>& v) {
+  return array({r, c}, v);
+}
+
+Value Value::array(const Dims& dims, const std::vector<double>& v) {
+  auto d = make(ClassId::Double, dims);
+  if (v.size() != d->numel()) throw std::invalid_argument("rt::Value::array: size mismatch");
+  d->re = v;
+  return Value(std::shared_ptr<const Data>(std::move(d)));
+}
+
+Value Value::complex_array(const Dims& dims, const std::vector<double>& re,
+                           const std::vector<double>& im) {
+  Value out = array(dims, re);
+  if (im.size() != re.size()) throw std::invalid_argument("rt::Value::complex_array: size");
+  out.detach().im = im;
+  return out;
+}
+
+Value Value::logical(bool b) { return logical_array({1, 1}, {b}); }
+
+Value Value::logical_array(const Dims& dims, const std::vector<bool>& v) {
+  Value out = zeros(dims, ClassId::Logical);
+  if (v.size() != out.numel()) throw std::invalid_argument("rt::Value::logical_array: size");
+  auto* p = out.mutable_typed_data<std::uint8_t>();
+  for (std::size_t i = 0; i < v.size(); ++i) p[i] = v[i] ? 1 : 0;
+  return out;
+}
+
+Value Value::chars(const Dims& dims, const std::u16string& colmajor) {
+  auto d = make(ClassId::Char, dims);
+  if (colmajor.size() != d->numel()) throw std::invalid_argument("rt::Value::chars: size");
+  d->chars = colmajor;
+  return Value(std::shared_ptr<const Data>(std::move(d)));
+}
+
+Value Value::char_rows(const std::vector<std::string>& rows) {
+  std::vector<std::u16string> u;
+  std::size_t width = 0;
+  for (const auto& r : rows) {
+    u.push_back(utf8_to_utf16(r));
+    width = std::max(width, u.back().size());
+  }
+  if (rows.empty()) return empty_string();
+  std::u16string cm(rows.size() * width, u' ');
+  for (std::size_t r = 0; r < u.size(); ++r)
+    for (std::size_t c = 0; c < u[r].size(); ++c) cm[r + c * rows.size()] = u[r][c];
+  return chars({rows.size(), width}, cm);
+}
+
+Value Value::cell(std::size_t rows, std::size_t cols) { return cell(Dims{rows, cols}); }
+Value Value::cell(const Dims& dims) { return Value(make(ClassId::Cell, dims)); }
+
+Value Value::cell_row(const std::vector<Value>& items) {
+  Value out = cell(1, items.size());
+  out.detach().items = items;
+  return out;
+}
+
+Value Value::cell_column(const std::vector<Value>& items) {
+  Value out = cell(items.size(), 1);
+  out.detach().items = items;
+  return out;
+}
+
+Value Value::cellstr(const std::vector<std::string>& items) {
+  std::vector<Value> v;
+  v.reserve(items.size());
+  for (const auto& s : items) v.emplace_back(s);
+  return cell_column(v);
+}
+
+Value Value::structure() { return struct_array({1, 1}); }
+
+Value Value::struct_array(const Dims& dims, const std::vector<std::string>& fields) {
+  auto d = make(ClassId::Struct, dims);
+  d->fields = fields;
+  d->items.assign(d->numel() * fields.size(), Value());
+  return Value(std::shared_ptr<const Data>(std::move(d)));
+}
+
+Value::Data& Value::detach() {
+  if (d_.use_count() != 1) d_ = std::make_shared<Data>(*d_);
+  return const_cast<Data&>(*d_);
+}
+
+// --- shape -----------------------------------------------------------------------------------
+
+ClassId Value::class_id() const { return d_->cls; }
+const Dims& Value::dims() const { return d_->dims; }
+std::size_t Value::numel() const { return d_->numel(); }
+std::size_t Value::cols() const {
+  std::size_t n = 1;
+  for (std::size_t i = 1; i < d_->dims.size(); ++i) n *= d_->dims[i];
+  return n;
+}
+bool Value::is_vector() const {
+  return ndims() == 2 && (rows() == 1 || cols() == 1);
+}
+bool Value::is_numeric() const {
+  return class_id() <= ClassId::UInt64;
+}
+bool Value::is_complex() const { return d_->cls == ClassId::Double && !d_->im.empty(); }
+
+Value Value::reshaped(const Dims& dims) const {
+  if (count(dims) != numel()) throw std::invalid_argument("rt::Value::reshaped: size mismatch");
+  Value out = *this;
+  out.detach().dims = normalized(dims);
+  return out;
+}
+
+// --- numeric access --------------------------------------------------------------------------
+
+double Value::operator[](std::size_t i) const {
+  const Data& d = *d_;
+  if (i >= d.numel()) throw std::out_of_range("rt::Value: index out of range");
+  switch (d.cls) {
+    case ClassId::Double: return d.re[i];
+    case ClassId::Single: return read_as<float>(d.bytes(), i);
+    case ClassId::Int8: return read_as<std::int8_t>(d.bytes(), i);
+    case ClassId::UInt8: case ClassId::Logical: return read_as<std::uint8_t>(d.bytes(), i);
+    case ClassId::Int16: return read_as<std::int16_t>(d.bytes(), i);
+    case ClassId::UInt16: return read_as<std::uint16_t>(d.bytes(), i);
+    case ClassId::Int32: return read_as<std::int32_t>(d.bytes(), i);
+    case ClassId::UInt32: return read_as<std::uint32_t>(d.bytes(), i);
+    case ClassId::Int64: return read_as<std::int64_t>(d.bytes(), i);
+    case ClassId::UInt64: return read_as<std::uint64_t>(d.bytes(), i);
+    case ClassId::Char: return d.chars[i];
+    default: throw std::logic_error(std::string("rt::Value: a ") + class_name() + " is not numeric");
+  }
+}
+
+double Value::scalar() const {
+  if (isempty()) throw std::logic_error("rt::Value::scalar: the value is empty");
+  return (*this)[0];
+}
+
+std::complex<double> Value::complex_at(std::size_t i) const {
+  const double re = (*this)[i];
+  return {re, is_complex() ? d_->im[i] : 0.0};
+}
+
+std::vector<double> Value::to_doubles() const {
+  if (d_->cls == ClassId::Double) return d_->re;
+  std::vector<double> out(numel());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)[i];
+  return out;
+}
+
+std::vector<double> Value::imag_doubles() const {
+  if (is_complex()) return d_->im;
+  return std::vector<double>(numel(), 0.0);
+}
+
+const double* Value::data() const {
+  if (d_->cls != ClassId::Double) throw std::logic_error("rt::Value::data: not a double value");
+  return d_->re.data();
+}
+
+double* Value::mutable_data() {
+  if (d_->cls != ClassId::Double) throw std::logic_error("rt::Value::data: not a double value");
+  return detach().re.data();
+}
+
+double* Value::mutable_imag() {
+  if (d_->cls != ClassId::Double) throw std::logic_error("rt::Value::imag: not a double value");
+  Data& d = detach();
+  if (d.im.empty()) d.im.assign(d.re.size(), 0.0);
+  return d.im.data();
+}
+
+void Value::set(std::size_t i, double v) {
+  if (i >= numel()) throw std::out_of_range("rt::Value::set: index out of range");
+  Data& d = detach();
+  switch (d.cls) {
+    case ClassId::Double: d.re[i] = v; break;
+    case ClassId::Single: static_cast<float*>(d.bytes())[i] = static_cast<float>(v); break;
+    case ClassId::Int8: write_as<std::int8_t>(d.bytes(), i, v); break;
+    case ClassId::UInt8: write_as<std::uint8_t>(d.bytes(), i, v); break;
+    case ClassId::Logical: static_cast<std::uint8_t*>(d.bytes())[i] = v != 0; break;
+    case ClassId::Int16: write_as<std::int16_t>(d.bytes(), i, v); break;
+    case ClassId::UInt16: write_as<std::uint16_t>(d.bytes(), i, v); break;
+    case ClassId::Int32: write_as<std::int32_t>(d.bytes(), i, v); break;
+    case ClassId::UInt32: write_as<std::uint32_t>(d.bytes(), i, v); break;
+    case ClassId::Int64: write_as<std::int64_t>(d.bytes(), i, v); break;
+    case ClassId::UInt64: write_as<std::uint64_t>(d.bytes(), i, v); break;
+    case ClassId::Char: d.chars[i] = static_cast<char16_t>(saturate<std::uint16_t>(v)); break;
+    default: throw std::logic_error("rt::Value::set: not a numeric value");
+  }
+}
+
+// --- text ------------------------------------------------------------------------------------
+
+std::string Value::str() const {
+  if (d_->cls != ClassId::Char) throw std::logic_error(std::string("rt::Value::str: a ") +
+                                                       class_name() + " is not text");
+  return utf16_to_utf8(d_->chars);
+}
+
+std::string Value::row_str(std::size_t r) const {
+  if (d_->cls != ClassId::Char) throw std::logic_error("rt::Value::row_str: not text");
+  if (r >= rows()) throw std::out_of_range("rt::Value::row_str: row out of range");
+  std::u16string u;
+  for (std::size_t c = 0; c < cols(); ++c) u.push_back(d_->chars[r + c * rows()]);
+  return utf16_to_utf8(u);
+}
+
+const std::u16string& Value::chars() const {
+  if (d_->cls != ClassId::Char) throw std::logic_error("rt::Value::chars: not text");
+  return d_->chars;
+}
+
+// --- cells -----------------------------------------------------------------------------------
+
+const Value& Value::cell_at(std::size_t i) const {
+  if (d_->cls != ClassId::Cell) throw std::logic_error("rt::Value::cell_at: not a cell");
+  if (i >= d_->items.size()) throw std::out_of_range("rt::Value::cell_at: index out of range");
+  return d_->items[i];
+}
+
+Value& Value::cell_ref(std::size_t i) {
+  if (d_->cls != ClassId::Cell) throw std::logic_error("rt::Value::cell_ref: not a cell");
+  if (i >= d_->items.size()) throw std::out_of_range("rt::Value::cell_ref: index out of range");
+  return detach().items[i];
+}
+
+std::vector<std::string> Value::cellstr_items() const {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < numel(); ++i) {
+    const Value& v = cell_at(i);
+    out.push_back(v.is_char() ? v.str() : std::string());
+  }
+  return out;
+}
+
+// --- structs ---------------------------------------------------------------------------------
+
+const std::vector<std::string>& Value::field_names() const {
+  if (d_->cls != ClassId::Struct) throw std::logic_error("rt::Value::field_names: not a struct");
+  return d_->fields;
+}
+
+namespace {
+std::ptrdiff_t field_index(const std::vector<std::string>& f, std::string_view name) {
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (f[i] == name) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+}  // namespace
+
+bool Value::has_field(std::string_view name) const {
+  return d_->cls == ClassId::Struct && field_index(d_->fields, name) >= 0;
+}
+
+const Value& Value::field(std::string_view name, std::size_t element) const {
+  const auto k = d_->cls == ClassId::Struct ? field_index(d_->fields, name) : -1;
+  if (k < 0) throw std::out_of_range("Reference to non-existent field '" + std::string(name) + "'.");
+  if (element >= numel()) throw std::out_of_range("rt::Value::field: element out of range");
+  return d_->items[element * d_->fields.size() + static_cast<std::size_t>(k)];
+}
+
+Value Value::field_or(std::string_view name, const Value& fallback, std::size_t element) const {
+  if (!has_field(name) || element >= numel()) return fallback;
+  return field(name, element);
+}
+
+void Value::add_field(std::string_view name) {
+  if (d_->cls != ClassId::Struct) throw std::logic_error("rt::Value::add_field: not a struct");
+  if (has_field(name)) return;
+  Data& d = detach();
+  const std::size_t nf = d.fields.size(), n = d.numel();
+  std::vector<Value> items;
+  items.reserve(n * (nf + 1));
+  for (std::size_t e = 0; e < n; ++e) {
+    for (std::size_t f = 0; f < nf; ++f) items.push_back(std::move(d.items[e * nf + f]));
+    items.emplace_back();
+  }
+  d.items = std::move(items);
+  d.fields.emplace_back(name);
+}
+
+Value& Value::field_ref(std::string_view name, std::size_t element) {
+  if (d_->cls != ClassId::Struct) throw std::logic_error("rt::Value::field_ref: not a struct");
+  if (element >= numel()) throw std::out_of_range("rt::Value::field_ref: element out of range");
+  add_field(name);
+  Data& d = detach();
+  const auto k = static_cast<std::size_t>(field_index(d.fields, name));
+  return d.items[element * d.fields.size() + k];
+}
+
+void Value::remove_field(std::string_view name) {
+  const auto k = d_->cls == ClassId::Struct ? field_index(d_->fields, name) : -1;
+  if (k < 0) return;
+  Data& d = detach();
+  const std::size_t nf = d.fields.size(), n = d.numel();
+  std::vector<Value> items;
+  for (std::size_t e = 0; e < n; ++e)
+    for (std::size_t f = 0; f < nf; ++f)
+      if (f != static_cast<std::size_t>(k)) items.push_back(std::move(d.items[e * nf + f]));
+  d.items = std::move(items);
+  d.fields.erase(d.fields.begin() + k);
+}
+
+Value Value::struct_element(std::size_t element) const {
+  if (d_->cls != ClassId::Struct) throw std::logic_error("rt::Value::struct_element: not a struct");
+  if (element >= numel()) throw std::out_of_range("rt::Value::struct_element: out of range");
+  Value out = struct_array({1, 1}, d_->fields);
+  Data& d = out.detach();
+  const std::size_t nf = d_->fields.size();
+  for (std::size_t f = 0; f < nf; ++f) d.items[f] = d_->items[element * nf + f];
+  return out;
+}
+
+// --- comparison ------------------------------------------------------------------------------
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.d_ == b.d_) return true;
+  const Value::Data& x = *a.d_;
+  const Value::Data& y = *b.d_;
+  if (x.cls != y.cls || x.dims != y.dims) return false;
+  switch (x.cls) {
+    case ClassId::Double: {
+      if (x.im.empty() != y.im.empty()) return false;
+      for (std::size_t i = 0; i < x.re.size(); ++i)
+        if (!same_double(x.re[i], y.re[i])) return false;
+      for (std::size_t i = 0; i < x.im.size(); ++i)
+        if (!same_double(x.im[i], y.im[i])) return false;
+      return true;
+    }
+    case ClassId::Single:
+      for (std::size_t i = 0; i < x.numel(); ++i)
+        if (!same_double(a[i], b[i])) return false;
+      return true;
+    case ClassId::Char: return x.chars == y.chars;
+    case ClassId::Cell: return x.items == y.items;
+    case ClassId::Struct: return x.fields == y.fields && x.items == y.items;
+    default:
+      return std::memcmp(x.bytes(), y.bytes(), x.numel() * class_element_size(x.cls)) == 0;
+  }
+}
+
+// --- display ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string dims_text(const Dims& d) {
+  std::string s;
+  for (std::size_t i = 0; i < d.size(); ++i) s += (i ? "x" : "") + std::to_string(d[i]);
+  return s;
+}
+
+std::string number_text(double v, bool integers) {
+  char buf[64];
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+  if (integers) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
+}
+
+std::string short_text(const Value& v) {
+  if (v.is_char() && v.rows() <= 1) return "'" + v.str() + "'";
+  if ((v.is_numeric() || v.is_logical()) && v.numel() == 1 && !v.is_complex()) {
+    const double x = v.scalar();
+    return number_text(x, x == std::round(x) || !std::isfinite(x));
+  }
+  if (v.isempty() && v.is_double()) return "[]";
+  return "[" + dims_text(v.dims()) + " " + v.class_name() + "]";
+}
+
+}  // namespace
+
+std::string Value::display(std::string_view name) const {
+  std::ostringstream os;
+  const std::string n(name);
+  if (is_struct()) {
+    if (numel() == 1) {
+      os << n << " = \n\n";
+      for (const auto& f : field_names()) os << "    " << f << ": " << short_text(field(f)) << "\n";
+      os << "\n";
+    } else {
+      os << n << " = \n\n" << dims_text(dims()) << " struct array with fields:\n\n";
+      for (const auto& f : field_names()) os << "    " << f << "\n";
+      os << "\n";
+    }
+    return os.str();
+  }
+  if (is_cell()) {
+    os << n << " = \n\n";
+    for (std::size_t i = 0; i < numel(); ++i) os << "    " << short_text(cell_at(i)) << "\n";
+    os << "\n";
+    return os.str();
+  }
+  if (is_char()) {
+    os << n << " = \n\n";
+    for (std::size_t r = 0; r < rows(); ++r) os << row_str(r) << "\n";
+    os << "\n";
+    return os.str();
+  }
+  if (isempty()) {
+    os << n << " = \n\n     []\n\n";
+    return os.str();
+  }
+  bool integers = true;
+  for (std::size_t i = 0; i < numel(); ++i) {
+    const double x = (*this)[i];
+    if (std::isfinite(x) && x != std::round(x)) integers = false;
+  }
+  os << n << " = \n\n";
+  for (std::size_t r = 0; r < rows(); ++r) {
+    for (std::size_t c = 0; c < cols(); ++c) {
+      std::string t = number_text(at(r, c), integers);
+      if (is_complex()) {
+        const double im = d_->im[r + c * rows()];
+        t += (im < 0 ? " - " : " + ") + number_text(std::fabs(im), integers) + "i";
+      }
+      os << std::string(t.size() < 10 ? 10 - t.size() : 1, ' ') << t;
+    }
+    os << "\n";
+  }
+  os << "\n";
+  return os.str();
+}
+
+std::vector<std::string> to_strings(const Value& v) {
+  if (v.is_cell()) return v.cellstr_items();
+  std::vector<std::string> out;
+  if (v.is_char())
+    for (std::size_t r = 0; r < v.rows(); ++r) out.push_back(v.row_str(r));
+  return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,91 @@
+#include "platform/runtime/value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/runtime/errors.hpp"
+
+namespace {
+
+TEST(Value, EmptyDoubleAndEmptyCharAreDifferent) {
+  const rt::Value d, c = rt::Value::empty_string(), s("");
+  EXPECT_TRUE(d.is_double());
+  EXPECT_TRUE(c.is_char());
+  EXPECT_EQ(c, s);
+  EXPECT_NE(d, c);
+  EXPECT_EQ(d.dims(), (rt::Dims{0, 0}));
+  EXPECT_NE(rt::Value::zeros({1, 0}), d);
+  EXPECT_NE(rt::Value::zeros({0, 3}), d);
+}
+
+TEST(Value, TextRoundTripsThroughUtf16) {
+  for (const char* s : {"Hanoï", "Liège", "°", "a\xF0\x9F\x98\x80" "b"}) {
+    const rt::Value v(s);
+    EXPECT_EQ(v.str(), s);
+    EXPECT_EQ(v.rows(), 1u);
+  }
+  EXPECT_EQ(rt::Value("Liège").cols(), 5u);
+  const rt::Value m = rt::Value::char_rows({"ab", "cde"});
+  EXPECT_EQ(m.dims(), (rt::Dims{2, 3}));
+  EXPECT_EQ(m.row_str(0), "ab ");
+  EXPECT_EQ(m.row_str(1), "cde");
+}
+
+TEST(Value, CopiesShareUntilWritten) {
+  rt::Value a = rt::Value::row({1, 2, 3});
+  rt::Value b = a;
+  EXPECT_EQ(a.data(), b.data());
+  b.mutable_data()[0] = 9;
+  EXPECT_EQ(a[0], 1);
+  EXPECT_EQ(b[0], 9);
+}
+
+TEST(Value, StructFieldsKeepTheirOrderAcrossElements) {
+  rt::Value s = rt::Value::struct_array({1, 2});
+  s.set_field("b", rt::Value("text"), 0);
+  s.set_field("a", rt::Value(3.0), 1);
+  EXPECT_EQ(s.field_names(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(s.field("b", 0).str(), "text");
+  EXPECT_TRUE(s.field("a", 0).isempty());
+  EXPECT_EQ(s.field("a", 1).scalar(), 3.0);
+  s.remove_field("b");
+  EXPECT_EQ(s.field_names(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(s.field("a", 1).scalar(), 3.0);
+  EXPECT_THROW(s.field("zz"), std::out_of_range);
+  EXPECT_EQ(rt::Value::structure().field_names().size(), 0u);
+}
+
+TEST(Value, IntegerClassesSaturateAndRoundHalfAway) {
+  rt::Value v = rt::Value::zeros({1, 4}, rt::ClassId::UInt8);
+  const double in[] = {300, -5, 2.5, std::nan("")};
+  const double out[] = {255, 0, 3, 0};
+  for (int i = 0; i < 4; ++i) v.set(i, in[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], out[i]) << i;
+  rt::Value w = rt::Value::zeros({1, 1}, rt::ClassId::Int8);
+  w.set(0, -2.5);
+  EXPECT_EQ(w[0], -3);
+}
+
+TEST(Value, NdShapesAndEqualityWithNaN) {
+  const rt::Value img = rt::Value::zeros({16, 16, 3}, rt::ClassId::UInt8);
+  EXPECT_EQ(img.ndims(), 3u);
+  EXPECT_EQ(img.numel(), 768u);
+  EXPECT_EQ(rt::Value::zeros({2, 3, 1}).dims(), (rt::Dims{2, 3}));
+  EXPECT_EQ(rt::Value::row({NAN, 1}), rt::Value::row({NAN, 1}));
+  EXPECT_NE(rt::Value::row({1, 2}), rt::Value::column({1, 2}));
+  const rt::Value c = rt::Value::complex_array({1, 1}, {1}, {2});
+  EXPECT_TRUE(c.is_complex());
+  EXPECT_EQ(c.complex_at(0), std::complex<double>(1, 2));
+}
+
+TEST(RuntimeError, TooManyInputsMessage) {
+  EXPECT_EQ(rt::too_many_arguments_message("gnomara", 2),
+            "Run-time Error: File: gnomara Line: 1 Column: 1 The function \"gnomara\" was "
+            "called with more than the declared number of inputs (2).");
+  EXPECT_EQ(rt::too_many_arguments_message("stl/InitSTL", 1, rt::ArgKind::Outputs, 72),
+            "Run-time Error: File: stl/InitSTL Line: 72 Column: 1 The function "
+            "\"stl/InitSTL\" was called with more than the declared number of outputs (1).");
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts gnomara with the arguments given.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+./scripts/build.sh
+build=${GN_BUILD_DIR:-build}
+export GNOMARA="$PWD/$build/stage"
+program="$GNOMARA/bin/gnomara"
+if [[ ! -x "$program" ]]; then
+  echo "The gnomara program is not built yet: the console tools are in $GNOMARA/exec."
+  exit 0
+fi
+exec "$program" "$@"
