@@ -1,0 +1,46 @@
+// A dense real matrix for the numerical code: rows x cols, column-major, as the program's
+// tables are (vertices n x 3, face tables n x 3 holding 1-based vertex numbers, ...).
+// Converts to and from rt::Value without surprises.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/runtime/value.hpp"
+
+namespace rt {
+
+struct Matrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<double> data;  // column-major
+
+  Matrix() = default;
+  Matrix(std::size_t r, std::size_t c, double fill = 0.0) : rows(r), cols(c), data(r * c, fill) {}
+  // Row-major literal, convenient in tests: Matrix({{1, 2, 3}, {4, 5, 6}}).
+  Matrix(std::initializer_list<std::initializer_list<double>> rowsList);
+
+  static Matrix column(const std::vector<double>& v);
+  static Matrix row(const std::vector<double>& v);
+
+  double& operator()(std::size_t r, std::size_t c) { return data[r + c * rows]; }
+  double operator()(std::size_t r, std::size_t c) const { return data[r + c * rows]; }
+  double& operator[](std::size_t i) { return data[i]; }
+  double operator[](std::size_t i) const { return data[i]; }
+  std::size_t numel() const { return data.size(); }
+  bool empty() const { return data.empty(); }
+
+  std::vector<double> col(std::size_t c) const;
+  std::vector<double> row_values(std::size_t r) const;
+  void append_row(const std::vector<double>& values);  // cols taken from values when empty
+  Matrix rows_of(const std::vector<std::size_t>& zeroBasedRows) const;
+
+  Value to_value() const { return Value::matrix(rows, cols, data); }
+  static Matrix from_value(const Value& v);  // any numeric/logical 2-D value
+
+  friend bool operator==(const Matrix&, const Matrix&) = default;
+};
+
+}  // namespace rt
