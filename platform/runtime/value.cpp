@@ -1,6 +1,7 @@
 #include "platform/runtime/value.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -360,6 +361,18 @@ double* Value::mutable_imag() {
   return d.im.data();
 }
 
+const void* Value::raw_data() const {
+  if (d_->cls == ClassId::Double) return d_->re.data();
+  if (!is_numeric() && !is_logical()) throw std::logic_error("rt::Value::raw_data: not numeric");
+  return d_->bytes();
+}
+
+void* Value::mutable_raw_data() {
+  if (!is_numeric() && !is_logical()) throw std::logic_error("rt::Value::raw_data: not numeric");
+  Data& d = detach();
+  return d.cls == ClassId::Double ? static_cast<void*>(d.re.data()) : d.bytes();
+}
+
 void Value::set(std::size_t i, double v) {
   if (i >= numel()) throw std::out_of_range("rt::Value::set: index out of range");
   Data& d = detach();
@@ -541,12 +554,12 @@ std::string dims_text(const Dims& d) {
 }
 
 std::string number_text(double v, bool integers) {
-  char buf[64];
+  // to_chars ignores the process locale: the display always uses a decimal point.
+  char buf[400];
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-  if (integers) std::snprintf(buf, sizeof buf, "%.0f", v);
-  else std::snprintf(buf, sizeof buf, "%.4f", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, integers ? 0 : 4);
+  return std::string(buf, r.ptr);
 }
 
 std::string short_text(const Value& v) {

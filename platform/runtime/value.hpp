@@ -109,6 +109,9 @@ class Value {
   const T* typed_data() const;
   template <class T>
   T* mutable_typed_data();
+  // Raw bytes of a numeric or logical value's elements (class_element_size() each).
+  const void* raw_data() const;
+  void* mutable_raw_data();
   void set(std::size_t i, double v);  // converts to the value's class (saturating integers)
 
   // --- text ------------------------------------------------------------------------------

@@ -1,0 +1,215 @@
+#include "platform/runtime/matfile_check.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+namespace rt::matfile {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+constexpr int kMaxRank = 32;
+constexpr std::uint64_t kMaxInflated = std::uint64_t(4) << 30;
+
+enum : std::uint32_t {
+  miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miSINGLE = 7,
+  miDOUBLE = 9, miINT64 = 12, miUINT64 = 13, miMATRIX = 14, miCOMPRESSED = 15, miUTF8 = 16,
+  miUTF16 = 17, miUTF32 = 18
+};
+
+struct Bad : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::uint64_t type_size(std::uint32_t t) {
+  switch (t) {
+    case miINT8: case miUINT8: case miUTF8: return 1;
+    case miINT16: case miUINT16: case miUTF16: return 2;
+    case miINT32: case miUINT32: case miSINGLE: case miUTF32: return 4;
+    case miDOUBLE: case miINT64: case miUINT64: return 8;
+    default: throw Bad("unknown data type " + std::to_string(t));
+  }
+}
+
+class Walker {
+ public:
+  Walker(const unsigned char* p, std::size_t n, bool swap) : p_(p), n_(n), swap_(swap) {}
+
+  std::uint32_t u32(std::size_t at) const {
+    if (at + 4 > n_) throw Bad("truncated");
+    std::uint32_t v = std::uint32_t(p_[at]) | std::uint32_t(p_[at + 1]) << 8 |
+                      std::uint32_t(p_[at + 2]) << 16 | std::uint32_t(p_[at + 3]) << 24;
+    if (swap_) v = __builtin_bswap32(v);
+    return v;
+  }
+
+  struct Sub {
+    std::uint32_t type;
+    std::uint64_t bytes;
+    std::size_t data;  // offset of the data
+    std::size_t next;  // offset after the element and its padding
+  };
+
+  // One element starting at `at`, which must end by `end`.
+  Sub sub(std::size_t at, std::size_t end) const {
+    if (at + 8 > end) throw Bad("truncated element");
+    const std::uint32_t w = u32(at);
+    if (w >> 16) {  // small data element: 4-byte tag, data in the next 4 bytes
+      const std::uint64_t bytes = w >> 16;
+      if (bytes > 4) throw Bad("bad small element");
+      return {w & 0xFFFF, bytes, at + 4, at + 8};
+    }
+    const std::uint64_t bytes = u32(at + 4);
+    const std::uint64_t next = at + 8 + ((bytes + 7) / 8) * 8;
+    if (at + 8 + bytes > end) throw Bad("element larger than its container");
+    return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next)};
+  }
+
+  // The body of a matrix element spanning [at, end); returns where its contents end.
+  std::size_t matrix(std::size_t at, std::size_t end, int depth) const {
+    if (depth > kMaxDepth) throw Bad("nesting too deep");
+    if (at == end) return end;  // an empty element stands for []
+    const Sub flags = sub(at, end);
+    if (flags.type != miUINT32 || flags.bytes < 8) throw Bad("bad array flags");
+    const std::uint32_t f = u32(flags.data);
+    const std::uint32_t cls = f & 0xFF;
+    const bool complex = (f & 0x0800) != 0;
+    const Sub dims = sub(flags.next, end);
+    if (dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 > kMaxRank)
+      throw Bad("bad dimensions");
+    std::uint64_t count = 1;
+    for (std::uint64_t i = 0; i < dims.bytes / 4; ++i) {
+      const auto d = static_cast<std::int32_t>(u32(dims.data + 4 * i));
+      if (d < 0) throw Bad("negative dimension");
+      if (d && count > std::numeric_limits<std::uint64_t>::max() / std::uint64_t(d))
+        throw Bad("too many elements");
+      count *= std::uint64_t(d);
+    }
+    const Sub name = sub(dims.next, end);
+    std::size_t pos = name.next;
+    const std::uint64_t room = end - pos;
+    switch (cls) {
+      case 1:  // cell: one matrix element each, at least a tag
+        if (count > room / 8) throw Bad("more cells than the file holds");
+        for (std::uint64_t i = 0; i < count; ++i) pos = child(pos, end, depth);
+        return pos;
+      case 2: {  // struct
+        const Sub len = sub(pos, end);
+        if (len.type != miINT32) throw Bad("bad field name length");
+        const std::uint32_t fl = len.bytes >= 4 ? u32(len.data) : 0;
+        const Sub names = sub(len.next, end);
+        const std::uint64_t nf = fl ? names.bytes / fl : 0;
+        pos = names.next;
+        if (nf && count > (end - pos) / 8 / nf) throw Bad("more fields than the file holds");
+        for (std::uint64_t i = 0; i < count * nf; ++i) pos = child(pos, end, depth);
+        return pos;
+      }
+      case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+      case 15: {  // char and numeric arrays
+        for (int part = 0; part < (complex ? 2 : 1); ++part) {
+          const Sub data = sub(pos, end);
+          const std::uint64_t size = type_size(data.type);
+          if (count > data.bytes / size) throw Bad("array larger than its data");
+          pos = data.next;
+        }
+        return pos;
+      }
+      default: throw Bad("unsupported array class " + std::to_string(cls));
+    }
+  }
+
+  // A nested matrix element at `at`; returns the offset after it.
+  std::size_t child(std::size_t at, std::size_t end, int depth) const {
+    const Sub e = sub(at, end);
+    if (e.type != miMATRIX) throw Bad("expected an array element");
+    matrix(e.data, e.data + e.bytes, depth + 1);
+    return e.next;
+  }
+
+ private:
+  const unsigned char* p_;
+  std::size_t n_;
+  bool swap_;
+};
+
+std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw Bad("cannot inflate");
+  const std::uint64_t limit = std::min<std::uint64_t>(kMaxInflated, std::uint64_t(n) * 1100 + 64);
+  std::vector<unsigned char> out;
+  z.next_in = const_cast<unsigned char*>(p);
+  z.avail_in = static_cast<uInt>(n);
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    if (out.size() >= limit) break;
+    const std::size_t have = out.size();
+    out.resize(std::min<std::uint64_t>(limit, have + 65536 + have));
+    z.next_out = out.data() + have;
+    z.avail_out = static_cast<uInt>(out.size() - have);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // the stream ended early
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      inflateEnd(&z);
+      throw Bad("corrupt compressed data");
+    }
+  }
+  inflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+Level5Check check_level5(const std::vector<unsigned char>& b) {
+  Level5Check r;
+  auto bad = [&r](std::string what) {
+    r.problem = std::move(what);
+    return r;
+  };
+  try {
+    if (b.size() < 128) return bad("too short for a MAT-file");
+    const bool swap = b[126] == 'M' && b[127] == 'I';
+    if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
+    const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
+    if (version != 0x0100) return bad("only level 5 MAT-files are read");
+    const Walker top(b.data(), b.size(), swap);
+    std::size_t pos = 128;
+    while (pos + 8 <= b.size()) {
+      const std::uint32_t type = top.u32(pos);
+      const std::uint64_t bytes = top.u32(pos + 4);
+      if (type == miCOMPRESSED) {
+        if (pos + 8 + bytes > b.size()) return bad("truncated");
+        const std::vector<unsigned char> in = inflate_element(b.data() + pos + 8, bytes);
+        const Walker w(in.data(), in.size(), swap);
+        if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
+        // The same overstated sizes occur inside compressed elements.
+        w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0);
+        ++r.variables;
+        pos += 8 + bytes;
+      } else if (type == miMATRIX) {
+        // Some writers overstate an element's size by the padding of a small data element
+        // at its end; like them, read on from where the contents end.
+        const std::size_t declared = pos + 8 + bytes;
+        const std::size_t end = top.matrix(pos + 8, std::min<std::size_t>(declared, b.size()), 0);
+        const std::size_t next = std::min(declared, (end + 7) / 8 * 8);
+        if (next != declared)
+          r.size_fixes.emplace_back(pos + 4, static_cast<std::uint32_t>(next - pos - 8));
+        pos = next;
+        ++r.variables;
+      } else {
+        if (pos + 8 + bytes > b.size()) return bad("truncated");
+        pos += 8 + bytes;
+      }
+    }
+    if (pos != b.size()) return bad("truncated");
+    return r;
+  } catch (const Bad& e) {
+    return bad(e.what());
+  }
+}
+
+}  // namespace rt::matfile

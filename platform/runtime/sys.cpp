@@ -1,0 +1,239 @@
+#include "platform/runtime/sys.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include "platform/runtime/errors.hpp"
+
+namespace fs = std::filesystem;
+
+namespace rt::sys {
+
+std::optional<std::string> getenv_opt(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+std::string getenv(const std::string& name, std::string_view fallback) {
+  return getenv_opt(name).value_or(std::string(fallback));
+}
+
+void setenv(const std::string& name, const std::string& value) {
+  if (name.empty() || name.find('=') != std::string::npos || name.find('\0') != std::string::npos)
+    throw RuntimeError("setenv: invalid variable name \"" + name + "\"");
+  if (::setenv(name.c_str(), value.c_str(), 1) != 0)
+    throw RuntimeError("setenv: cannot set " + name + ": " + std::strerror(errno));
+}
+
+void unsetenv(const std::string& name) {
+  ::unsetenv(name.c_str());
+}
+
+namespace {
+
+// The private folder of this run; removed when the program ends normally.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string base = getenv("TMPDIR");
+    if (base.empty() || !fs::is_directory(base)) base = "/tmp";
+    std::string templ = (fs::path(base) / "gnomara-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr)
+      throw RuntimeError("Cannot create a temporary folder in " + base + ": " +
+                         std::strerror(errno));
+    path_ = templ;
+    owner_ = ::getpid();
+  }
+  ~TempFolder() {
+    if (::getpid() != owner_) return;  // a forked child never removes its parent's folder
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  pid_t owner_ = 0;
+};
+
+}  // namespace
+
+const fs::path& temp_dir() {
+  static const TempFolder folder;
+  return folder.path();
+}
+
+fs::path temp_name(std::string_view prefix, std::string_view ext) {
+  static std::atomic<unsigned long> counter{0};
+  const fs::path& dir = temp_dir();
+  for (;;) {
+    const std::string name = std::string(prefix) + std::to_string(::getpid()) + "_" +
+                             std::to_string(++counter) + std::string(ext);
+    fs::path p = dir / name;
+    std::error_code ec;
+    if (!fs::exists(p, ec)) return p;
+  }
+}
+
+void copy_file(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    throw RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+}
+
+bool delete_file(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(file, ec);
+  if (ec || !fs::exists(st)) return false;
+  if (fs::is_directory(st))
+    throw RuntimeError("Cannot delete " + file.string() + ": it is a folder");
+  const bool removed = fs::remove(file, ec);
+  if (ec) throw RuntimeError("Cannot delete " + file.string() + ": " + ec.message());
+  return removed;
+}
+
+void make_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir))
+    throw RuntimeError("Cannot create the folder " + dir.string() + ": " +
+                       (ec ? ec.message() : std::string("a file of that name exists")));
+}
+
+namespace {
+
+// Starts exe with args in workdir without a shell. The child reports a failed chdir or
+// exec through a close-on-exec pipe, so the caller gets a clear error instead of an exit
+// status. With `detached`, an intermediate child starts the program and ends at once: the
+// program is not our child and never becomes a zombie. Returns the pid to wait for.
+pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir,
+            bool detached) {
+  if (!exe.is_absolute())
+    throw RuntimeError("Cannot start " + exe.string() + ": not an absolute path");
+  std::error_code ec;
+  if (!fs::is_regular_file(exe, ec) || ::access(exe.c_str(), X_OK) != 0)
+    throw RuntimeError("Cannot start " + exe.string() + ": no such executable program");
+  if (!workdir.empty() && !fs::is_directory(workdir, ec))
+    throw RuntimeError("Cannot start " + exe.string() + ": the folder " + workdir.string() +
+                       " does not exist");
+
+  // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
+  const std::string path = exe.string();
+  const std::string dir = workdir.string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0)
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
+  // Our buffered output goes first, and is not written twice by the child.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int e = errno;
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
+  }
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    if (detached) {
+      const pid_t inner = ::fork();
+      if (inner != 0) ::_exit(inner < 0 ? 127 : 0);
+    }
+    int stage = 0;  // 0: chdir failed, 1: exec failed
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) {
+      stage = 1;
+      ::execv(path.c_str(), argv.data());
+    }
+    const int report[2] = {stage, errno};
+    [[maybe_unused]] const ssize_t w = ::write(pipefd[1], report, sizeof report);
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  int report[2] = {0, 0};
+  ssize_t got;
+  do {
+    got = ::read(pipefd[0], report, sizeof report);
+  } while (got < 0 && errno == EINTR);
+  ::close(pipefd[0]);
+  if (got == static_cast<ssize_t>(sizeof report)) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    throw RuntimeError("Cannot start " + path +
+                       (report[0] == 0 ? ": cannot enter the folder " + dir : std::string()) +
+                       ": " + std::strerror(report[1]));
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      throw RuntimeError(std::string("Waiting for a program failed: ") + std::strerror(errno));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// The first executable `name` in the folders of PATH (looked up here, never by a shell).
+fs::path find_in_path(std::string_view name) {
+  const std::string path = getenv("PATH", "/usr/local/bin:/usr/bin:/bin");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    if (!dir.empty() && fs::path(dir).is_absolute()) {
+      const fs::path candidate = fs::path(dir) / name;
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+int run_program(const fs::path& exe, const std::vector<std::string>& args,
+                const fs::path& workdir) {
+  return wait_for(start(exe, args, workdir, false));
+}
+
+void open_with_desktop(const fs::path& file) {
+  const fs::path opener = find_in_path("xdg-open");
+  if (opener.empty())
+    throw RuntimeError("Cannot open " + file.string() + ": xdg-open was not found");
+  wait_for(start(opener, {fs::absolute(file).string()}, {}, true));  // only the intermediate child
+}
+
+void bell() {
+  std::fputc('\a', stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace rt::sys

@@ -1,0 +1,50 @@
+// The operating system as the program uses it: environment, a private temporary folder,
+// file operations through std::filesystem and programs started with an argument vector.
+// No shell is ever started.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::sys {
+
+// The variable's value; nullopt when it is not set.
+std::optional<std::string> getenv_opt(const std::string& name);
+// The variable's value, or `fallback` when it is unset (an empty value counts as set).
+std::string getenv(const std::string& name, std::string_view fallback = "");
+// Sets (overwrites) the variable; throws rt::RuntimeError when the name is invalid.
+void setenv(const std::string& name, const std::string& value);
+void unsetenv(const std::string& name);
+
+// This run's private temporary folder (mode 0700, made with mkdtemp under $TMPDIR or
+// /tmp on first use), removed with its contents when the program exits normally.
+const std::filesystem::path& temp_dir();
+// A fresh name in temp_dir() (no file is created): <prefix><pid>_<counter><ext>.
+std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view ext = "");
+
+// File operations; each throws rt::RuntimeError with the path and reason on failure.
+void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);  // overwrites
+// Deletes a file; a missing file is not an error. Returns whether a file was removed.
+bool delete_file(const std::filesystem::path& file);
+// Creates the folder and missing parents; an existing folder is not an error.
+void make_dir(const std::filesystem::path& dir);
+
+// Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
+// the working folder set to `workdir` for the child only (empty: ours), its standard
+// output and error shared with ours; waits for it and returns its exit status (128 + the
+// signal number when a signal ended it). Throws rt::RuntimeError when the program cannot
+// be started (missing, not executable, bad working folder).
+int run_program(const std::filesystem::path& exe, const std::vector<std::string>& args,
+                const std::filesystem::path& workdir = {});
+
+// Opens a file with the desktop's default application (xdg-open, started without a shell
+// and not waited for). Throws rt::RuntimeError when xdg-open cannot be started.
+void open_with_desktop(const std::filesystem::path& file);
+
+// The terminal bell (BEL on standard error).
+void bell();
+
+}  // namespace rt::sys

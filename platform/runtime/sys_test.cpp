@@ -1,0 +1,185 @@
+#include "platform/runtime/sys.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/runtime/errors.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_all(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// A fresh folder inside this run's temporary folder.
+fs::path fresh_dir() {
+  const fs::path d = rt::sys::temp_name("dir");
+  rt::sys::make_dir(d);
+  return d;
+}
+
+TEST(Sys, Environment) {
+  rt::sys::setenv("GN_SYS_TEST", "a=b c");
+  EXPECT_EQ(rt::sys::getenv("GN_SYS_TEST"), "a=b c");
+  EXPECT_EQ(rt::sys::getenv_opt("GN_SYS_TEST"), std::optional<std::string>("a=b c"));
+  rt::sys::setenv("GN_SYS_TEST", "");
+  EXPECT_EQ(rt::sys::getenv("GN_SYS_TEST", "fallback"), "");  // set but empty is still set
+  rt::sys::unsetenv("GN_SYS_TEST");
+  EXPECT_EQ(rt::sys::getenv_opt("GN_SYS_TEST"), std::nullopt);
+  EXPECT_EQ(rt::sys::getenv("GN_SYS_TEST", "fallback"), "fallback");
+  EXPECT_THROW(rt::sys::setenv("A=B", "x"), rt::RuntimeError);
+  EXPECT_THROW(rt::sys::setenv("", "x"), rt::RuntimeError);
+}
+
+TEST(Sys, PrivateTemporaryFolderAndNames) {
+  const fs::path& dir = rt::sys::temp_dir();
+  ASSERT_TRUE(fs::is_directory(dir));
+  EXPECT_EQ(&dir, &rt::sys::temp_dir());  // one folder per run
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const fs::path a = rt::sys::temp_name("tp", ".maps"), b = rt::sys::temp_name("tp", ".maps");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.parent_path(), dir);
+  EXPECT_EQ(a.extension(), ".maps");
+  EXPECT_FALSE(fs::exists(a));
+}
+
+TEST(Sys, CopyDeleteMakeDir) {
+  const fs::path d = fresh_dir();
+  const fs::path src = d / "a.txt", dst = d / "sub" / "deeper" / "b.txt";
+  write_all(src, "one");
+  rt::sys::make_dir(dst.parent_path());
+  rt::sys::make_dir(dst.parent_path());  // already there: fine
+  rt::sys::copy_file(src, dst);
+  EXPECT_EQ(read_all(dst), "one");
+  write_all(src, "two");
+  rt::sys::copy_file(src, dst);  // overwrites
+  EXPECT_EQ(read_all(dst), "two");
+  EXPECT_THROW(rt::sys::copy_file(d / "missing", dst), rt::RuntimeError);
+  EXPECT_TRUE(rt::sys::delete_file(dst));
+  EXPECT_FALSE(fs::exists(dst));
+  EXPECT_FALSE(rt::sys::delete_file(dst));                          // already gone
+  EXPECT_THROW(rt::sys::delete_file(d / "sub"), rt::RuntimeError);  // never a folder
+  EXPECT_TRUE(fs::is_directory(d / "sub"));
+  EXPECT_THROW(rt::sys::make_dir(src), rt::RuntimeError);  // a file has that name
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(Sys, RunProgramPassesArgumentsUnchangedInItsOwnFolder) {
+  const fs::path work = fresh_dir();
+  const fs::path ours = fs::current_path();
+  const std::vector<std::string> args{"say \"hi\"", "$(x)", "a;b", "`id`", "*",
+                                      "a b",        "'q'",  "|",   ""};
+  std::vector<std::string> argv{"echo.txt"};
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  ::testing::internal::CaptureStdout();
+  const int status = rt::sys::run_program(GN_ARGV_ECHO, argv, work);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(status, static_cast<int>(args.size()));  // the program's exit status
+  EXPECT_EQ(lines_of(work / "echo.txt"), args);      // written in the child's folder
+  EXPECT_FALSE(fs::exists(ours / "echo.txt"));
+  EXPECT_EQ(fs::current_path(), ours);                            // ours did not move
+  EXPECT_NE(out.find("echo: $(x)\n"), std::string::npos) << out;  // output forwarded
+  EXPECT_NE(out.find("echo: a;b\n"), std::string::npos) << out;
+}
+
+TEST(Sys, RunProgramReportsWhatCannotStart) {
+  const fs::path work = fresh_dir();
+  EXPECT_EQ(rt::sys::run_program(GN_ARGV_ECHO, {"x.txt"}, work), 0);
+  EXPECT_EQ(rt::sys::run_program(GN_ARGV_ECHO, {}, work), 100);  // a failure status comes back
+  EXPECT_THROW(rt::sys::run_program(work / "no-such-tool", {}, work), rt::RuntimeError);
+  EXPECT_THROW(rt::sys::run_program("argv_echo", {"x.txt"}, work), rt::RuntimeError);  // relative
+  EXPECT_THROW(rt::sys::run_program(GN_ARGV_ECHO, {"x.txt"}, work / "missing"), rt::RuntimeError);
+  const fs::path not_exec = work / "data.bin";
+  write_all(not_exec,
+            "\x7f"
+            "ELF garbage");
+  fs::permissions(not_exec, fs::perms::owner_all);
+  try {
+    rt::sys::run_program(not_exec, {}, work);
+    FAIL() << "a file that is not a program was started";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("data.bin"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Sys, OpenWithDesktopNeedsXdgOpen) {
+  const std::string path = rt::sys::getenv("PATH");
+  rt::sys::setenv("PATH", fresh_dir().string());
+  EXPECT_THROW(rt::sys::open_with_desktop("/nonexistent.txt"), rt::RuntimeError);
+  rt::sys::setenv("PATH", path);
+}
+
+TEST(Sys, OpenWithDesktopStartsXdgOpenOnTheFile) {
+  // A stand-in xdg-open: the echo program creates the file named by its first argument.
+  const fs::path bin = fresh_dir(), work = fresh_dir();
+  rt::sys::copy_file(GN_ARGV_ECHO, bin / "xdg-open");
+  const std::string path = rt::sys::getenv("PATH");
+  rt::sys::setenv("PATH", bin.string());
+  const fs::path file = work / "a file; $(x).txt";
+  rt::sys::open_with_desktop(file);
+  rt::sys::setenv("PATH", path);
+  // It is not waited for: give it a moment to run.
+  for (int i = 0; i < 500 && !fs::exists(file); ++i) ::usleep(10000);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+// No code of the project starts a shell: no system(), popen(), /bin/sh, nor the exec
+// variants that fall back to a shell for scripts.
+TEST(Sys, NoShellInTheCodeBase) {
+  const std::regex call(
+      R"((^|[^A-Za-z0-9_"'])(std::|::)?(system|popen|execlp|execvp|execvpe|posix_spawnp|wordexp)\s*\()");
+  const std::string sh = std::string("/bin/") + "sh";
+  std::vector<std::string> offences;
+  const fs::path root = GN_SOURCE_DIR;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (ext != ".cpp" && ext != ".hpp" && ext != ".h" && ext != ".c") continue;
+    std::ifstream in(it->path());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      const std::size_t comment = line.find("//");
+      const std::string code = line.substr(0, comment);
+      if (std::regex_search(code, call) || code.find(sh) != std::string::npos)
+        offences.push_back(it->path().string() + ":" + std::to_string(n) + ": " + line);
+    }
+  }
+  EXPECT_TRUE(offences.empty()) << [&] {
+    std::string s;
+    for (const std::string& o : offences) s += o + "\n";
+    return s;
+  }();
+}
+
+}  // namespace
