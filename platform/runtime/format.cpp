@@ -12,24 +12,16 @@
 namespace rt {
 
 namespace {
-
 locale_t c_locale() {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return c;
 }
+}  // namespace
 
-// Formatting through snprintf with the "C" locale set for this thread only, so a comma
-// decimal locale of the process never reaches a number the program prints or writes.
-class CLocaleScope {
- public:
-  CLocaleScope() : previous_(uselocale(c_locale())) {}
-  ~CLocaleScope() { uselocale(previous_); }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
+CLocaleScope::CLocaleScope() : previous_(uselocale(c_locale())) {}
+CLocaleScope::~CLocaleScope() { uselocale(static_cast<locale_t>(previous_)); }
 
- private:
-  locale_t previous_;
-};
+namespace {
 
 __attribute__((format(printf, 1, 2))) std::string c_format(const char* fmt, ...) {
   CLocaleScope scope;

@@ -11,6 +11,19 @@
 
 namespace rt {
 
+// Sets the "C" locale for this thread while it lives, so that printf-style formatting and
+// parsing always use a decimal point whatever the process locale.
+class CLocaleScope {
+ public:
+  CLocaleScope();
+  ~CLocaleScope();
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  void* previous_;
+};
+
 // The platform's sprintf: conversions %d %i %u %f %e %g %E %G %x %o %s %c %% with flags
 // (- + space 0 #), width and precision (also '*'). The elements of all arguments are
 // consumed in order and the format is applied again while elements remain (stopping at the

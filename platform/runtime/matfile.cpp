@@ -3,9 +3,7 @@
 #include "platform/runtime/matfile_check.hpp"
 #include "platform/runtime/sys.hpp"
 
-#include <fcntl.h>
 #include <matio.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -326,60 +324,21 @@ matvar_t* to_matvar(const char* name, const Value& v, int depth) {
                  "an array");
 }
 
-// A temporary file in the target's folder, removed unless it was renamed over the target.
-class TempBeside {
- public:
-  explicit TempBeside(const std::filesystem::path& target) {
-    const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-      throw Error("cannot write " + target.string() + ": " + std::strerror(errno));
-    ::close(fd);
-    path_ = pattern;
-  }
-  ~TempBeside() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(path_, ec);
-    }
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void commit(const std::filesystem::path& target) {
-    std::error_code ec;
-    std::filesystem::rename(path_, target, ec);
-    if (ec) throw Error("cannot write " + target.string() + ": " + ec.message());
-    path_.clear();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace
 
 void save(const std::filesystem::path& file, const Variables& variables) {
   install_log();
-  TempBeside temp(file);
-  {
-    MatPtr mat(Mat_CreateVer(temp.path().c_str(), nullptr, MAT_FT_MAT5));
-    if (!mat) throw Error("cannot write " + file.string());
+  const bool written = sys::write_atomically(file, [&](const std::filesystem::path& temp) {
+    MatPtr mat(Mat_CreateVer(temp.c_str(), nullptr, MAT_FT_MAT5));
+    if (!mat) return false;
     for (const auto& [name, value] : variables) {
       VarPtr var(to_matvar(name.c_str(), value, 0));
       if (Mat_VarWrite(mat.get(), var.get(), MAT_COMPRESSION_NONE) != 0)
         throw Error("cannot write variable " + name + " to " + file.string());
     }
-    if (Mat_Close(mat.release()) != 0) throw Error("cannot write " + file.string());
-  }
-  {
-    // Flush to the disk before the rename so that a crash never leaves a half file.
-    const int fd = ::open(temp.path().c_str(), O_RDONLY);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
-  }
-  temp.commit(file);
+    return Mat_Close(mat.release()) == 0;
+  });
+  if (!written) throw Error("cannot write " + file.string() + ": " + std::strerror(errno));
 }
 
 Variables variables_of(const Value& record) {

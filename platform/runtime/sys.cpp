@@ -106,6 +106,35 @@ bool delete_file(const fs::path& file) {
   return removed;
 }
 
+bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  const fs::path temp = pattern;
+  std::error_code ec;
+  bool ok = false;
+  try {
+    ok = write(temp);
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
+  if (ok) {
+    // Flushed to the disk before the rename, so that a crash never leaves half a file.
+    const int rfd = ::open(temp.c_str(), O_RDONLY);
+    ok = rfd >= 0 && ::fsync(rfd) == 0;
+    if (rfd >= 0) ::close(rfd);
+  }
+  if (ok) {
+    fs::rename(temp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temp, ec);
+  return ok;
+}
+
 void make_dir(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);

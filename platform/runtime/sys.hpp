@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ void copy_file(const std::filesystem::path& from, const std::filesystem::path& t
 bool delete_file(const std::filesystem::path& file);
 // Creates the folder and missing parents; an existing folder is not an error.
 void make_dir(const std::filesystem::path& dir);
+
+// Writes `file` through a temporary file in its folder: `write` fills the temporary (named
+// by its path) and returns whether it succeeded; the temporary then reaches the disk and is
+// renamed over `file`. On any failure (or exception) the temporary is removed, an existing
+// `file` keeps its content, and false is returned (the exception goes on).
+bool write_atomically(const std::filesystem::path& file,
+                      const std::function<bool(const std::filesystem::path& temp)>& write);
 
 // Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
 // the working folder set to `workdir` for the child only (empty: ours), its standard

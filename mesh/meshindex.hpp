@@ -1,0 +1,45 @@
+// Small helpers shared by the mesh computations: reading 1-based vertex numbers out of face
+// tables, the faces at each vertex, and the distinct-normal mean of vertex normals.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/runtime/matrix.hpp"
+
+namespace gn {
+
+// The largest valid vertex number in the first ncols columns of faces (NaN and entries below
+// 1 ignored).
+std::size_t valid_vertex_count(double nbn, const rt::Matrix& faces, std::size_t ncols);
+
+// Entry x of a face table as a vertex number 1..nv, or nothing for NaN, 0 or out of range.
+inline std::optional<std::uint32_t> vertex_number(double x, std::size_t nv) {
+  if (!(x >= 1 && x <= static_cast<double>(nv))) return std::nullopt;
+  return static_cast<std::uint32_t>(x);
+}
+
+// Faces at each vertex 1..nv, as compressed lists: vertex v (0-based) has faces
+// face[start[v] .. start[v+1]) (0-based face rows). Triangles first in ascending order, then
+// the quadrilaterals of a four-column list (4th entry not NaN), in ascending order.
+struct FaceLists {
+  std::vector<std::uint32_t> start, face;
+};
+FaceLists faces_at_vertices(const rt::Matrix& faces, std::size_t nv);
+
+// A normal component rounded to the nearest multiple of 1e-6, so that nearly equal directions
+// compare equal.
+inline double round_micro(double v) {
+  return std::round(v * 1000000.0) * 1e-6;
+}
+
+// Mean of the rows, normalised; [0 0 0] for no row or a mean shorter than 1e-6.
+std::array<double, 3> mean_direction(const std::vector<std::array<double, 3>>& rows);
+
+// The directed flood fill that defines the numbering of domains.
+std::vector<double> domains_by_flood_fill(const rt::Matrix& adja, double& nbdom);
+
+}  // namespace gn

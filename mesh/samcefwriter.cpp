@@ -1,0 +1,65 @@
+#include "mesh/samcefwriter.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/runtime/errors.hpp"
+
+namespace gn {
+
+MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                           const std::filesystem::path& file) {
+  if (vertices.rows > 0 && vertices.cols < 3)
+    throw rt::RuntimeError("Samcef bank: the vertices need three coordinates");
+  const bool ok = write_file_atomically(file, [&](std::FILE* f) {
+    std::string buf = ".NOEUDS\r\n";
+    auto flush = [&] {
+      const bool w = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
+      buf.clear();
+      return w;
+    };
+    for (std::size_t k = 0; k < vertices.rows; ++k) {
+      buf += "I ";
+      append_number(buf, "%.0f", 0, double(k + 1));
+      buf += " X ";
+      append_number(buf, "%15.6e", 15, vertices(k, 0));
+      buf += ' ';
+      append_number(buf, "%15.6e", 15, vertices(k, 1));
+      buf += ' ';
+      append_number(buf, "%15.6f", 15, vertices(k, 2));
+      buf += " AT 1\r\n";
+      if (buf.size() > (1u << 20) && !flush()) return false;
+    }
+    buf += ".MAILLES\r\n";
+    for (std::size_t k = 0; k < tri.rows; ++k) {
+      buf += "I ";
+      append_number(buf, "%.0f", 0, double(k + 1));
+      buf += " AT 1 0 N";
+      for (std::size_t c = 0; c < 3 && c < tri.cols; ++c) {
+        buf += ' ';
+        // %i of a whole number prints it as an integer; anything else as %e (the platform's rule)
+        const double n = tri(k, c);
+        append_number(buf, n == std::floor(n) && std::fabs(n) < 1e15 ? "%.0f" : "%e", 0, n);
+      }
+      buf += "\r\n";
+      if (buf.size() > (1u << 20) && !flush()) return false;
+    }
+    buf += "RETURN\r\n";
+    return flush();
+  });
+  if (!ok) {
+    MeshFileStatus s{1, "Unable to open file " + file.string() + "."};
+    std::printf("%s\n", s.message.c_str());
+    return s;
+  }
+  return {0, {}};
+}
+
+MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                           const SaveFileDialog& dialog) {
+  const auto file = dialog("*.dat;*.samcef", "Select Samcef bank file");
+  if (!file) return {1, {}};
+  return mesh_writesamcefbanquetri3d(tri, vertices, *file);
+}
+
+}  // namespace gn

@@ -1,0 +1,154 @@
+#include "mesh/viewpointcut.hpp"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "mesh/triangletables.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace gn {
+
+double param_epsilonzviewpoint() {
+  return 1e-10;
+}
+
+ZRange param_projectionaxeszmin() {
+  return {-1000, 1000};
+}
+
+namespace {
+
+using Row = std::array<double, 3>;
+
+Row row3(const rt::Matrix& m, std::size_t r) {
+  Row x{};
+  for (std::size_t c = 0; c < 3 && c < m.cols; ++c) x[c] = m(r, c);
+  return x;
+}
+
+rt::Matrix to_matrix(const std::vector<Row>& rows, std::size_t cols) {
+  rt::Matrix m(rows.size(), cols);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < cols; ++c) m(r, c) = rows[r][c];
+  return m;
+}
+
+}  // namespace
+
+CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
+                const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& Faces,
+                const rt::Matrix& Fnormals, const rt::Matrix& Indices) {
+  CutMesh out{X, Y, Z, Faces, Fnormals, rt::Matrix(0, 3)};
+  const std::size_t nf0 = Faces.rows;
+  if (nf0 == 0) return out;
+
+  // Face colours from the object rows, or one colour for every face.
+  std::vector<Row> colors;
+  bool withColors = true;
+  if (Fnormals.rows != nf0) throw rt::RuntimeError("cutmesh: one normal per face is needed");
+  if (Indices.cols > 3) {
+    if (Indices.cols < 9) throw rt::RuntimeError("cutmesh: the object rows carry no colour");
+    for (std::size_t i = 0; i < Indices.rows; ++i) {
+      const double n = Indices(i, 3) - Indices(i, 2) + 1;
+      const Row c{Indices(i, 6), Indices(i, 7), Indices(i, 8)};
+      for (double k = 0; k < n; ++k) colors.push_back(c);
+    }
+    if (colors.size() != nf0)
+      throw rt::RuntimeError("cutmesh: the object face ranges do not cover the faces");
+  } else if (Indices.cols == 3 && Indices.rows >= 1) {
+    colors.assign(nf0, row3(Indices, 0));
+  } else {
+    withColors = false;  // no colour asked for
+  }
+
+  const double zobs = P0.at(2) + param_epsilonzviewpoint();
+  auto z = [&](double v) { return Z.at(static_cast<std::size_t>(v) - 1); };
+
+  // Faces wholly below go.
+  std::vector<Row> faces, normals, keptColors;
+  for (std::size_t f = 0; f < nf0; ++f) {
+    const Row v = row3(Faces, f);
+    if (std::max({z(v[0]), z(v[1]), z(v[2])}) < zobs) continue;
+    faces.push_back(v);
+    normals.push_back(row3(Fnormals, f));
+    if (withColors) keptColors.push_back(colors[f]);
+  }
+  if (faces.empty()) {
+    out.Faces = rt::Matrix(0, Faces.cols);
+    out.Fnormals = rt::Matrix(0, Fnormals.cols);
+    return out;
+  }
+
+  const rt::Matrix tabc = mesh_edgetabletri(to_matrix(faces, 3));
+  const std::size_t np = X.size();
+  // Crossing edges numbered k = 1, 2, ... in table order; the repeated rows of a non-manifold
+  // edge share the point of its first row.
+  std::vector<std::tuple<std::size_t, int, std::size_t>> touches;  // face, role, k
+  std::vector<std::array<double, 2>> ends;                         // ends of crossing edge k
+  double prevA = -1, prevB = -1;
+  for (std::size_t r = 0; r < tabc.rows; ++r) {
+    const double a = tabc(r, 0), b = tabc(r, 1);
+    const double za = z(a), zb = z(b);
+    if (!((zobs - zb) * (zobs - za) < 0)) continue;
+    if (a != prevA || b != prevB) {
+      const std::size_t ia = static_cast<std::size_t>(a) - 1, ib = static_cast<std::size_t>(b) - 1;
+      const double t = (zobs - za) / (zb - za);
+      out.X.push_back(X[ia] + t * (X[ib] - X[ia]));
+      out.Y.push_back(Y[ia] + t * (Y[ib] - Y[ia]));
+      out.Z.push_back(Z[ia] + t * (Z[ib] - Z[ia]));
+      ends.push_back({a, b});
+      prevA = a;
+      prevB = b;
+    }
+    const std::size_t k = ends.size();  // 1-based number of this crossing edge
+    for (int role = 0; role < 2; ++role) {
+      const double f = tabc(r, 2 + role);
+      if (f != 0) touches.emplace_back(static_cast<std::size_t>(f) - 1, role, k);
+    }
+  }
+  // Faces in increasing order; for each, its f1 edges then its f2 edges, each by k.
+  std::sort(touches.begin(), touches.end());
+
+  std::vector<Row> extraFaces, extraNormals, extraColors;
+  auto point = [&](std::size_t k) { return static_cast<double>(np + k); };
+  for (std::size_t i = 0; i < touches.size();) {
+    const std::size_t f = std::get<0>(touches[i]);
+    std::vector<std::size_t> ii;
+    for (; i < touches.size() && std::get<0>(touches[i]) == f; ++i) {
+      const std::size_t k = std::get<2>(touches[i]);
+      if (std::find(ii.begin(), ii.end(), k) == ii.end()) ii.push_back(k);
+    }
+    const Row fac = faces[f];
+    std::vector<double> below, above;
+    for (double v : fac) (z(v) < zobs ? below : above).push_back(v);
+    if (below.size() == 2 && ii.size() == 2) {
+      faces[f] = {above[0], point(ii[0]), point(ii[1])};
+    } else if (below.size() == 1 && ii.size() == 2) {
+      const double nd = below[0];
+      auto other = [&](std::size_t k) {
+        return ends[k - 1][0] == nd ? ends[k - 1][1] : ends[k - 1][0];
+      };
+      const double a1 = other(ii[0]), a2 = other(ii[1]);
+      faces[f] = {a1, point(ii[0]), a2};
+      extraFaces.push_back({a2, point(ii[0]), point(ii[1])});
+      extraNormals.push_back(normals[f]);
+      if (withColors) extraColors.push_back(keptColors[f]);
+    } else if (below.size() == 1 && ii.size() == 1) {
+      // One vertex exactly at the cut height, one below, one above: a single crossing edge.
+      // The piece above is the face with its vertex below moved to the crossing point, in
+      // place, so the orientation is kept.
+      for (double& v : faces[f])
+        if (v == below[0]) v = point(ii[0]);
+    }
+  }
+  faces.insert(faces.end(), extraFaces.begin(), extraFaces.end());
+  normals.insert(normals.end(), extraNormals.begin(), extraNormals.end());
+  keptColors.insert(keptColors.end(), extraColors.begin(), extraColors.end());
+  out.Faces = to_matrix(faces, 3);
+  out.Fnormals = to_matrix(normals, 3);
+  if (withColors) out.FaceColors = to_matrix(keptColors, 3);
+  return out;
+}
+
+}  // namespace gn
