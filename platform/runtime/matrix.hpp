@@ -34,7 +34,9 @@ struct Matrix {
 
   std::vector<double> col(std::size_t c) const;
   std::vector<double> row_values(std::size_t r) const;
-  void append_row(const std::vector<double>& values);  // cols taken from values when empty
+  // Copies the whole matrix (column-major): for building tables row by row, collect the
+  // rows first. cols is taken from values when the matrix is empty.
+  void append_row(const std::vector<double>& values);
   Matrix rows_of(const std::vector<std::size_t>& zeroBasedRows) const;
 
   Value to_value() const { return Value::matrix(rows, cols, data); }

@@ -1,3 +1,4 @@
+#include <array>
 #include "platform/runtime/num.hpp"
 
 #include <libqhull_r/qhull_ra.h>
@@ -344,18 +345,30 @@ std::vector<std::size_t> convhull(const std::vector<double>& x, const std::vecto
 }
 
 Matrix delaunay(const std::vector<double>& x, const std::vector<double>& y) {
-  Matrix tri(0, 3);
+  if (x.size() == 3 && y.size() == 3 && !collinear(x, y)) {
+    // Qhull needs four points to lift a triangulation; three make one counter-clockwise face.
+    const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    return cross > 0 ? Matrix({{1, 2, 3}}) : Matrix({{1, 3, 2}});
+  }
+  std::vector<std::array<double, 3>> rows;
   run_qhull(x, y, "d QJ Pp", [&](qhT* qh) {
     facetT* facet;
     vertexT *vertex, **vertexp;
-    std::vector<double> row;
+    rows.reserve(static_cast<std::size_t>(qh->num_facets));
     FORALLfacets {
       if (facet->upperdelaunay) continue;
-      row.clear();
-      FOREACHvertex_(facet->vertices) row.push_back(qh_pointid(qh, vertex->point) + 1.0);
-      if (row.size() == 3) tri.append_row(row);
+      std::array<double, 3> row{};
+      std::size_t k = 0;
+      FOREACHvertex_(facet->vertices) {
+        if (k < 3) row[k] = qh_pointid(qh, vertex->point) + 1.0;
+        ++k;
+      }
+      if (k == 3) rows.push_back(row);
     }
   });
+  Matrix tri(rows.size(), 3);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < 3; ++c) tri(r, c) = rows[r][c];
   return tri;
 }
 

@@ -1,0 +1,59 @@
+#include "mesh/polygontriangulation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "mesh/boundaryrecovery.hpp"
+#include "mesh/polygonoffset.hpp"
+
+namespace gn {
+
+PlanPolygon checkpolygonar(const std::vector<double>& X, const std::vector<double>& Y,
+                           double ratio) {
+  const PolygonSides sides = polygonperimeter(X, Y);
+  if (sides.Lmin < 1e-6) return {X, Y};
+  PlanPolygon out;
+  const std::size_t n = X.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    const auto m =
+        static_cast<std::size_t>(std::ceil(std::min(sides.Lcot[i] / sides.Lmin, 10.0) / ratio));
+    out.x.push_back(X[i]);
+    out.y.push_back(Y[i]);
+    for (std::size_t k = 1; k < m; ++k) {
+      const double f = static_cast<double>(k) / static_cast<double>(m);
+      out.x.push_back(X[i] + f * (X[j] - X[i]));
+      out.y.push_back(Y[i] + f * (Y[j] - Y[i]));
+    }
+  }
+  return out;
+}
+
+PolygonMesh mesh_meshpolygons(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes) {
+  PolygonMesh m;
+  if (holes.empty() && outer.size() == 3) {
+    m.X = outer.x;
+    m.Y = outer.y;
+    // The one face turns counter-clockwise like every face the mesher returns.
+    const bool clockwise = signedarea2(outer.x, outer.y) < 0;
+    m.tri = clockwise ? rt::Matrix({{1, 3, 2}}) : rt::Matrix({{1, 2, 3}});
+    m.tabc = rt::Matrix({{1, 2, 1, 0, 3, 0}, {1, 3, 1, 0, 2, 0}, {2, 3, 1, 0, 1, 0}});
+    return m;
+  }
+  m.X = outer.x;
+  m.Y = outer.y;
+  for (const PlanPolygon& h : holes) {
+    m.X.insert(m.X.end(), h.x.begin(), h.x.end());
+    m.Y.insert(m.Y.end(), h.y.begin(), h.y.end());
+  }
+  const FaceList all =
+      recoverboundary(m.X, m.Y, polygonsides(outer, holes), RecoverySettings{11, false});
+  FaceList kept = keepfacesinregion(all, m.X, m.Y, outer, holes);
+  m.tabc = edgetablematrix(tablecotes(kept));
+  orientfaces(kept, m.X, m.Y);
+  m.tri = facematrix(kept);
+  return m;
+}
+
+}  // namespace gn

@@ -1,0 +1,29 @@
+// Triangulation of a plan polygon with holes on its own boundary points (the mesher of
+// panels, prism roofs and walls), and the side refinement done before it.
+#pragma once
+
+#include <vector>
+
+#include "mesh/planpolygon.hpp"
+#include "platform/runtime/matrix.hpp"
+
+namespace gn {
+
+// A polygon mesh in the plan: points, faces (1-based, counter-clockwise seen from above)
+// and the edge table of the faces ([n1 n2 f1 f2 o1 o2], or [n1 n2 f1 f2]).
+struct PolygonMesh {
+  std::vector<double> X, Y;
+  rt::Matrix tri;
+  rt::Matrix tabc;
+};
+
+// Side i is cut into ceil(min(L(i)/Lmin, 10)/ratio) equal parts; every vertex is kept.
+// A polygon with a side below 1e-6 comes back unchanged.
+PlanPolygon checkpolygonar(const std::vector<double>& X, const std::vector<double>& Y,
+                           double ratio);
+
+// Triangles on the boundary points only (points are added only where a side must be
+// split); the sides of the polygon and of the holes are free edges of the result.
+PolygonMesh mesh_meshpolygons(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes);
+
+}  // namespace gn

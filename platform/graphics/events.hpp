@@ -1,0 +1,78 @@
+// The input API: what the Qt layer reports and what tests script. Each event updates the
+// figure's and the root's state (SelectionType, CurrentPoint, CurrentObject, ...) and runs
+// the callbacks it triggers, under the busy rules: while a callback runs that is not
+// interruptible, an event whose object has BusyAction "cancel" is dropped and one with
+// "queue" waits until that callback ends (pointer motion kept at its latest position only).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/callback.hpp"
+
+namespace hg {
+
+enum class Button { Left, Middle, Right };
+
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+struct PointerEvent {
+  PointerEvent() = default;
+  PointerEvent(double x_, double y_, Button b = Button::Left, Modifiers m = {}, int n = 1)
+      : x(x_), y(y_), button(b), modifiers(m), clicks(n) {}
+  double x = 0;  // figure pixels from the bottom-left corner
+  double y = 0;
+  Button button = Button::Left;
+  Modifiers modifiers;
+  int clicks = 1;  // 2 for the second press of a double click
+};
+
+struct KeyEvent {
+  int character = 0;  // CurrentCharacter code; 0 for keys without one (shift, f1, ...)
+  std::string key;    // CurrentKey: "a", "return", "escape", "leftarrow", "f1", "pageup", ...
+  Modifiers modifiers;
+};
+
+// The key event of a typed character: arrows 28..31, Escape 27, Return 13, Delete 127, ...
+KeyEvent key_of_character(int character);
+
+// Pointer events on a figure; the object under the pointer is found by hit testing.
+void press(Handle fig, const PointerEvent& e);
+void motion(Handle fig, double x, double y);
+void release(Handle fig, const PointerEvent& e);
+// A press aimed at a given object (tests): no hit test, the rest as press().
+void press_on(Handle target, const PointerEvent& e);
+// A key typed in a figure, or in a control that has the focus (its KeyPressFcn runs).
+void key(Handle target, const KeyEvent& e);
+// A control used: push button pressed, toggle/radio/check box flipped, edit text entered,
+// list or pop-up item chosen, slider moved. Sets the value first, then runs Callback.
+void activate(Handle control);
+void activate_with_text(Handle edit, std::string_view text);
+void activate_with_value(Handle control, double value, int clicks = 1);
+// A menu item or a tool chosen (uitoggletool flips State).
+void choose(Handle item);
+void request_close(Handle fig);
+void resize(Handle fig, double width, double height);
+
+// Runs the callback property `prop` of h with gcbo/gcbf set; an error raised inside is
+// reported (hg::report_error) and ends only that callback.
+void run_callback(Handle h, std::string_view prop);
+
+// The SelectionType word of a press: "normal", "extend", "alt" or "open".
+std::string selection_type(const PointerEvent& e);
+
+// The pick line of an axes for a figure pixel point: 2x3, front point then back point.
+rt::Value pick_line(Handle ax, double fx, double fy);
+
+// Figure pixels (first two entries) of a data point of an axes.
+std::array<double, 4> data_to_pixels(Handle ax, double x, double y, double z = 0);
+
+// True while some callback is running (and not waiting in waitfor/uiwait).
+bool callback_running();
+
+}  // namespace hg

@@ -1,0 +1,735 @@
+#include "platform/graphics/graphics.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/internal.hpp"
+#include "platform/graphics/observer.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace hg {
+
+namespace detail {
+
+int prop_index(const Object& o, std::string_view name) {
+  return o.info().find(name);
+}
+
+const rt::Value& value_of(const Object& o, std::string_view name) {
+  return o.value(o.info().index(name));
+}
+
+std::string string_of(const Object& o, std::string_view name) {
+  return value_of(o, name).str();
+}
+
+void notify_changed(const Object& o, std::string_view property) {
+  if (!o.announced) return;
+  for (Observer* ob : world().observers) ob->changed(o.handle(), property);
+}
+
+void store(Object& o, int index, rt::Value v) {
+  o.store(index, std::move(v));
+  notify_changed(o, o.info().def(index).name);
+}
+
+void store(Object& o, std::string_view name, rt::Value v) {
+  store(o, o.info().index(name), std::move(v));
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::store;
+using detail::string_of;
+using detail::value_of;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::function<void(const std::string&)>& error_sink() {
+  static std::function<void(const std::string&)> sink = [](const std::string& m) {
+    std::cerr << m << '\n';
+  };
+  return sink;
+}
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+// "DefaultUIControlFontSize" -> (uicontrol, FontSize); false when it names no such pair.
+bool split_default(std::string_view rest, const TypeInfo*& type, int& index) {
+  const TypeInfo* best = nullptr;
+  for (int t = 1; t < kTypeCount; ++t) {
+    const TypeInfo& ti = type_info(static_cast<Type>(t));
+    if (starts_with_ci(rest, ti.name()) && (!best || ti.name().size() > best->name().size())) {
+      const int i = ti.find(rest.substr(ti.name().size()));
+      if (i >= 0) {
+        best = &ti;
+        index = i;
+      }
+    }
+  }
+  type = best;
+  return best != nullptr;
+}
+
+bool handle_visible(const Object& o) {
+  const std::string& hv = o.value(prop::HandleVisibility).str();
+  if (hv == "on") return true;
+  static const int show = type_info(Type::Root).index("ShowHiddenHandles");
+  if (world().root().value(show).str() == "on") return true;
+  if (hv == "callback") return !detail::frames().empty();
+  return false;
+}
+
+bool parent_allowed(Type child, Type parent) {
+  switch (child) {
+    case Type::Root:
+      return false;
+    case Type::Figure:
+      return parent == Type::Root;
+    case Type::Axes:
+    case Type::UIControl:
+    case Type::UIContextMenu:
+    case Type::UIToolbar:
+      return parent == Type::Figure;
+    case Type::UIMenu:
+      return parent == Type::Figure || parent == Type::UIMenu || parent == Type::UIContextMenu;
+    case Type::UIPushTool:
+    case Type::UIToggleTool:
+      return parent == Type::UIToolbar;
+    default:
+      return parent == Type::Axes;
+  }
+}
+
+void notify_created(Object& o) {
+  o.announced = true;
+  for (Observer* ob : world().observers) ob->created(o.handle());
+}
+
+Object* newest_child_of_type(Object& parent, Type t, const Object* except) {
+  for (Object* c : parent.children())
+    if (c->type() == t && c != except && !c->deleting) return c;
+  return nullptr;
+}
+
+// Clears the references the root and figures keep to an object that goes away.
+void forget(Object& o) {
+  Object& root = world().root();
+  static const int cur_fig = type_info(Type::Root).index("CurrentFigure");
+  if (o.type() == Type::Figure && root.value(cur_fig).numel() == 1 &&
+      root.value(cur_fig).scalar() == o.handle()) {
+    Object* next = newest_child_of_type(root, Type::Figure, &o);
+    root.store(cur_fig, next ? rt::Value(next->handle()) : rt::Value());
+  }
+  if (Object* fig = figure_of(o.parent())) {
+    static const int cur_obj = type_info(Type::Figure).index("CurrentObject");
+    static const int cur_ax = type_info(Type::Figure).index("CurrentAxes");
+    const rt::Value& co = fig->value(cur_obj);
+    if (co.numel() == 1 && co.scalar() == o.handle()) fig->store(cur_obj, rt::Value());
+    const rt::Value& ca = fig->value(cur_ax);
+    if (o.type() == Type::Axes && ca.numel() == 1 && ca.scalar() == o.handle()) {
+      Object* next = newest_child_of_type(*fig, Type::Axes, &o);
+      fig->store(cur_ax, next ? rt::Value(next->handle()) : rt::Value());
+    }
+  }
+}
+
+void destroy(Object& o) {
+  if (o.deleting) return;
+  o.deleting = true;
+  const Handle h = o.handle();
+  std::vector<Handle> kids;
+  for (Object* c : o.children()) kids.push_back(c->handle());
+  for (Handle k : kids)
+    if (Object* c = world().find(k)) destroy(*c);
+  detail::run_callback(o, prop::DeleteFcn);
+  // Whatever the DeleteFcn added meanwhile goes too.
+  for (bool again = true; again;) {
+    again = false;
+    for (Object* c : o.children())
+      if (!c->deleting) {
+        destroy(*c);
+        again = true;
+        break;
+      }
+  }
+  forget(o);
+  if (o.announced)
+    for (Observer* ob : world().observers) ob->deleted(h);
+  world().erase(o);
+}
+
+void set_units(Object& o, int index, const rt::Value& v) {
+  const int pos = detail::prop_index(o, "Position");
+  if (pos < 0 || o.type() == Type::Text) {
+    store(o, index, v);
+    return;
+  }
+  const Rect px = detail::pixel_rect(o);
+  store(o, index, v);
+  const Rect r = detail::rect_from_pixels(o, px, v.str());
+  store(o, pos, rt::Value::row({r[0], r[1], r[2], r[3]}));
+}
+
+void reparent(Object& o, const rt::Value& v) {
+  Object& np = world().at(v.scalar());
+  if (!parent_allowed(o.type(), np.type()))
+    throw rt::RuntimeError("A " + o.info().name() + " cannot be a child of a " + np.info().name() +
+                           ".");
+  for (Object* a = &np; a; a = a->parent())
+    if (a == &o) throw rt::RuntimeError("An object cannot be its own descendant.");
+  if (Object* p = o.parent()) p->remove_child(&o);
+  o.set_parent(&np);
+  np.add_child(&o);
+  detail::notify_changed(o, "Parent");
+}
+
+void set_children(Object& o, const rt::Value& v) {
+  std::vector<Handle> order = handles_of(v);
+  std::vector<Object*> visible, hidden;
+  for (Object* c : o.children()) (handle_visible(*c) ? visible : hidden).push_back(c);
+  std::vector<Object*> now;
+  for (Handle h : order) {
+    auto it =
+        std::find_if(visible.begin(), visible.end(), [&](Object* c) { return c->handle() == h; });
+    if (it == visible.end() || std::find(now.begin(), now.end(), *it) != now.end())
+      throw rt::RuntimeError("Children may only be reordered.");
+    now.push_back(*it);
+  }
+  if (now.size() != visible.size()) throw rt::RuntimeError("Children may only be reordered.");
+  now.insert(now.end(), hidden.begin(), hidden.end());
+  o.set_children_list(now);
+  detail::notify_changed(o, "Children");
+}
+
+void set_default(Object& o, std::string_view name, const rt::Value& v) {
+  const TypeInfo* t = nullptr;
+  int index = -1;
+  if (!split_default(name.substr(7), t, index))
+    throw rt::RuntimeError("There is no '" + std::string(name) + "' property in the '" +
+                           o.info().name() + "' class.");
+  const PropDef& p = t->def(index);
+  rt::Value checked = p.kind == Kind::Callback ? v : checked_value(*t, p, v);
+  for (auto& d : o.defaults())
+    if (d.type == t->type() && d.index == index) {
+      d.value = std::move(checked);
+      return;
+    }
+  o.defaults().push_back({t->type(), index, std::move(checked)});
+}
+
+rt::Value get_default(const Object& o, std::string_view name) {
+  const bool factory = starts_with_ci(name, "factory");
+  const TypeInfo* t = nullptr;
+  int index = -1;
+  if (!split_default(name.substr(7), t, index))
+    throw rt::RuntimeError("There is no '" + std::string(name) + "' property in the '" +
+                           o.info().name() + "' class.");
+  if (!factory)
+    for (const Object* a = &o; a; a = a->parent())
+      for (const auto& d : a->defaults())
+        if (d.type == t->type() && d.index == index) return d.value;
+  return t->def(index).def;
+}
+
+void set_one(Object& o, std::string_view name, const Arg& arg) {
+  const TypeInfo& t = o.info();
+  const int index = t.find(name);
+  if (index < 0) {
+    if (starts_with_ci(name, "default")) {
+      if (arg.is_callback() && arg.callback().is_closure())
+        throw rt::RuntimeError("A default callback must be a command string.");
+      return set_default(o, name,
+                         arg.is_callback() ? rt::Value(arg.callback().text()) : arg.value());
+    }
+    t.index(name);  // raises the unknown-property error
+  }
+  const PropDef& p = t.def(index);
+  if (p.read_only)
+    throw rt::RuntimeError("Attempt to modify the read-only property '" + p.name + "' of a " +
+                           t.name() + ".");
+  if (p.kind == Kind::Callback) {
+    Callback cb = arg.is_callback()       ? arg.callback()
+                  : arg.value().is_char() ? Callback(arg.value().str())
+                  : arg.value().isempty()
+                      ? Callback()
+                      : throw rt::RuntimeError("Bad value for " + t.name() + " property '" +
+                                               p.name + "': a callback is expected");
+    o.store_callback(index, std::move(cb));
+    detail::notify_changed(o, p.name);
+    return;
+  }
+  if (arg.is_callback())
+    throw rt::RuntimeError("Bad value for " + t.name() + " property '" + p.name +
+                           "': a closure is not a value");
+  const rt::Value& v = arg.value();
+  switch (index) {
+    case prop::Parent:
+      return reparent(o, v);
+    case prop::Children:
+      return set_children(o, v);
+    case prop::ApplicationData: {
+      if (!v.is_struct() || v.numel() != 1)
+        throw rt::RuntimeError("ApplicationData must be a 1x1 struct.");
+      o.appdata() = AppData();
+      for (const std::string& f : v.field_names()) o.appdata().set(f, v.field(f));
+      return;
+    }
+    default:
+      break;
+  }
+  rt::Value checked = checked_value(t, p, v);
+  if (p.kind == Kind::Handle && !checked.isempty() &&
+      (p.name == "CurrentFigure" || p.name == "CurrentAxes" || p.name == "CurrentObject" ||
+       p.name == "UIContextMenu") &&
+      !world().find(checked.scalar()))
+    throw rt::RuntimeError("Bad value for " + t.name() + " property '" + p.name +
+                           "': not a valid handle");
+  if (iequals(p.name, "Units")) return set_units(o, index, checked);
+  store(o, index, std::move(checked));
+  if (o.type() == Type::Patch) detail::sync_patch(o, p.name);
+  // Setting a value that has a mode makes the mode manual (XLim -> XLimMode).
+  const int mode = t.mode_of(index);
+  if (mode >= 0 && o.value(mode).str() != "manual") store(o, mode, rt::Value("manual"));
+}
+
+rt::Value get_one(const Object& o, std::string_view name) {
+  const TypeInfo& t = o.info();
+  const int index = t.find(name);
+  if (index < 0) {
+    if (starts_with_ci(name, "default") || starts_with_ci(name, "factory"))
+      return get_default(o, name);
+    t.index(name);
+  }
+  const PropDef& p = t.def(index);
+  switch (index) {
+    case prop::Type:
+      return rt::Value(t.name());
+    case prop::Parent:
+      return o.parent() ? rt::Value(o.parent()->handle()) : rt::Value();
+    case prop::Children: {
+      std::vector<Handle> hs;
+      for (const Object* c : o.children())
+        if (handle_visible(*c)) hs.push_back(c->handle());
+      return handles_value(hs);
+    }
+    case prop::BeingDeleted:
+      return rt::Value(o.deleting ? "on" : "off");
+    case prop::ApplicationData:
+      return o.appdata().as_struct();
+    default:
+      break;
+  }
+  if (p.kind == Kind::Callback) return o.callback(index).value();
+  if (p.name == "Extent") return detail::extent(o);
+  if (o.type() == Type::Axes && p.name == "CurrentPoint") return detail::axes_current_point(o);
+  return o.value(index);
+}
+
+Handle create_object(Type type, Handle parent_handle, const PropList& props) {
+  // The parent may come with the properties; the figure handle kind too.
+  bool integer_handle = type == Type::Figure;
+  for (const auto& [name, arg] : props) {
+    if (iequals(name, "Parent") && !arg.is_callback()) parent_handle = arg.value().scalar();
+    if (type == Type::Figure && iequals(name, "IntegerHandle") && !arg.is_callback())
+      integer_handle = iequals(arg.value().str(), "on");
+  }
+  if (type == Type::Figure) parent_handle = kRoot;
+  Object& parent = world().at(parent_handle);
+  const TypeInfo& info = type_info(type);
+  if (!parent_allowed(type, parent.type()))
+    throw rt::RuntimeError("A " + info.name() + " cannot be a child of a " + parent.info().name() +
+                           ".");
+  if (type == Type::Figure) {
+    for (const auto& d : world().root().defaults())
+      if (d.type == Type::Figure && iequals(info.def(d.index).name, "IntegerHandle"))
+        integer_handle = iequals(d.value.str(), "on");
+  }
+  Object& o = world().make(type, &parent, integer_handle);
+  // Defaults of the ancestors, the nearest last so that it wins.
+  std::vector<Object*> chain;
+  for (Object* a = &parent; a; a = a->parent()) chain.push_back(a);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& d : (*it)->defaults())
+      if (d.type == type) {
+        if (info.def(d.index).kind == Kind::Callback)
+          o.store_callback(d.index, d.value.is_char() ? Callback(d.value.str()) : Callback());
+        else
+          o.store(d.index, d.value);
+      }
+  if (type == Type::Axes) {
+    // Title and axis labels are hidden text children of the axes.
+    for (const char* label : {"Title", "XLabel", "YLabel", "ZLabel"}) {
+      Object& tx = world().make(Type::Text, &o, false);
+      tx.store(prop::HandleVisibility, rt::Value("off"));
+      o.store(info.index(label), rt::Value(tx.handle()));
+    }
+  }
+  try {
+    for (const auto& [name, arg] : props)
+      if (!iequals(name, "Parent")) set_one(o, name, arg);
+  } catch (...) {
+    destroy(o);
+    throw;
+  }
+  if (type == Type::UIControl) {
+    const std::string style = string_of(o, "Style");
+    const int value = info.index("Value");
+    if ((style == "listbox" || style == "popupmenu") && !o.is_set(value)) o.store(value, 1.0);
+  }
+  Object& root = world().root();
+  if (type == Type::Figure) root.store(root.info().index("CurrentFigure"), o.handle());
+  if (type == Type::Axes) parent.store(parent.info().index("CurrentAxes"), o.handle());
+  for (Object* c : o.children()) notify_created(*c);
+  notify_created(o);
+  if (!o.callback(prop::CreateFcn).empty()) detail::run_callback(o, prop::CreateFcn);
+  return o.handle();
+}
+
+Object& copy_tree(const Object& src, Object& parent, std::vector<std::pair<Handle, Handle>>& map) {
+  Object& o =
+      world().make(src.type(), &parent,
+                   src.type() == Type::Figure && iequals(string_of(src, "IntegerHandle"), "on"));
+  o.copy_state_from(src);
+  map.emplace_back(src.handle(), o.handle());
+  // Oldest child first, so that the copies keep the order.
+  for (const Object* c : src.children_oldest_first()) copy_tree(*c, o, map);
+  return o;
+}
+
+void search(Object& o, const Criteria& criteria, bool all, std::vector<Handle>& out) {
+  bool ok = true;
+  for (const auto& [name, want] : criteria) {
+    const int i = o.info().find(name);
+    if (i < 0) {
+      ok = false;
+      break;
+    }
+    const PropDef& p = o.info().def(i);
+    if (i == prop::Type) {
+      ok = want.is_char() && iequals(want.str(), o.info().name());
+    } else if (i == prop::Parent) {
+      ok = o.parent() && want.numel() == 1 && want.is_numeric() &&
+           want.scalar() == o.parent()->handle();
+    } else if (p.kind == Kind::Enum) {
+      ok = want.is_char() && iequals(want.str(), o.value(i).str());
+    } else {
+      ok = get_one(o, p.name) == want;
+    }
+    if (!ok) break;
+  }
+  if (ok) out.push_back(o.handle());
+  for (Object* c : o.children())
+    if (all || handle_visible(*c)) search(*c, criteria, all, out);
+}
+
+bool is_field_name(const std::string& s) {
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+Type type_named(std::string_view name) {
+  const TypeInfo* t = type_by_name(name);
+  if (!t || t->type() == Type::Root)
+    throw rt::RuntimeError("Unknown graphics object type '" + std::string(name) + "'.");
+  return t->type();
+}
+
+}  // namespace
+
+// --- objects ---------------------------------------------------------------------------------
+Handle create(std::string_view type, Handle parent, const PropList& props) {
+  return create_object(type_named(type), parent, props);
+}
+Handle figure(const PropList& props) {
+  return create_object(Type::Figure, kRoot, props);
+}
+Handle axes(Handle p, const PropList& props) {
+  return create_object(Type::Axes, p, props);
+}
+Handle line(Handle p, const PropList& props) {
+  return create_object(Type::Line, p, props);
+}
+Handle patch(Handle p, const PropList& props) {
+  return create_object(Type::Patch, p, props);
+}
+Handle surface(Handle p, const PropList& props) {
+  return create_object(Type::Surface, p, props);
+}
+Handle text(Handle p, const PropList& props) {
+  return create_object(Type::Text, p, props);
+}
+Handle light(Handle p, const PropList& props) {
+  return create_object(Type::Light, p, props);
+}
+Handle image(Handle p, const PropList& props) {
+  return create_object(Type::Image, p, props);
+}
+Handle uicontrol(Handle p, const PropList& props) {
+  return create_object(Type::UIControl, p, props);
+}
+Handle uimenu(Handle p, const PropList& props) {
+  return create_object(Type::UIMenu, p, props);
+}
+Handle uicontextmenu(Handle p, const PropList& props) {
+  return create_object(Type::UIContextMenu, p, props);
+}
+Handle uitoolbar(Handle p, const PropList& props) {
+  return create_object(Type::UIToolbar, p, props);
+}
+Handle uipushtool(Handle p, const PropList& props) {
+  return create_object(Type::UIPushTool, p, props);
+}
+Handle uitoggletool(Handle p, const PropList& props) {
+  return create_object(Type::UIToggleTool, p, props);
+}
+
+bool ishandle(Handle h) {
+  return world().find(h) != nullptr;
+}
+bool ishandle(const rt::Value& h) {
+  return h.numel() == 1 && h.is_numeric() && !h.is_complex() && ishandle(h.scalar());
+}
+
+std::string type_of(Handle h) {
+  return world().at(h).info().name();
+}
+
+void delete_object(Handle h) {
+  Object& o = world().at(h);
+  if (o.type() == Type::Root) throw rt::RuntimeError("The root object cannot be deleted.");
+  destroy(o);
+}
+
+void delete_objects(const std::vector<Handle>& hs) {
+  for (Handle h : hs)
+    if (Object* o = world().find(h)) destroy(*o);
+}
+
+// --- properties ------------------------------------------------------------------------------
+void set(Handle h, std::string_view name, const Arg& value) {
+  set_one(world().at(h), name, value);
+}
+
+void set(Handle h, const PropList& props) {
+  Object& o = world().at(h);
+  for (const auto& [name, arg] : props) set_one(o, name, arg);
+}
+
+void set(const std::vector<Handle>& hs, std::string_view name, const Arg& value) {
+  for (Handle h : hs) set(h, name, value);
+}
+
+rt::Value get(Handle h, std::string_view name) {
+  return get_one(world().at(h), name);
+}
+
+rt::Value get(Handle h) {
+  const Object& o = world().at(h);
+  rt::Value s = rt::Value::structure();
+  for (const PropDef& p : o.info().props())
+    if (!p.hidden) s.set_field(p.name, get_one(o, p.name));
+  return s;
+}
+
+Callback get_callback(Handle h, std::string_view name) {
+  const Object& o = world().at(h);
+  const int i = o.info().index(name);
+  if (o.info().def(i).kind != Kind::Callback)
+    throw rt::RuntimeError("'" + o.info().def(i).name + "' is not a callback property.");
+  return o.callback(i);
+}
+
+std::string get_string(Handle h, std::string_view name) {
+  return get(h, name).str();
+}
+double get_double(Handle h, std::string_view name) {
+  const rt::Value v = get(h, name);
+  return v.isempty() ? kNaN : v.scalar();
+}
+
+// --- application data ------------------------------------------------------------------------
+void setappdata(Handle h, std::string_view key, rt::Value v) {
+  world().at(h).appdata().set(key, std::move(v));
+}
+rt::Value getappdata(Handle h, std::string_view key) {
+  const rt::Value* v = world().at(h).appdata().find(key);
+  return v ? *v : rt::Value();
+}
+rt::Value getappdata(Handle h) {
+  return world().at(h).appdata().as_struct();
+}
+bool isappdata(Handle h, std::string_view key) {
+  const Object* o = world().find(h);
+  return o && o->appdata().find(key) != nullptr;
+}
+void rmappdata(Handle h, std::string_view key) {
+  if (!world().at(h).appdata().remove(key))
+    throw rt::RuntimeError("Invalid application data field: '" + std::string(key) + "'.");
+}
+
+// --- current objects -------------------------------------------------------------------------
+Handle gcf() {
+  const rt::Value cf = get(kRoot, "CurrentFigure");
+  if (!cf.isempty() && ishandle(cf.scalar())) return cf.scalar();
+  return figure();
+}
+
+Handle gca() {
+  const Handle f = gcf();
+  const rt::Value ca = get(f, "CurrentAxes");
+  if (!ca.isempty() && ishandle(ca.scalar())) return ca.scalar();
+  return axes(f);
+}
+
+Handle gco() {
+  const rt::Value cf = get(kRoot, "CurrentFigure");
+  if (cf.isempty() || !ishandle(cf.scalar())) return kNaN;
+  const rt::Value co = get(cf.scalar(), "CurrentObject");
+  return co.isempty() || !ishandle(co.scalar()) ? kNaN : co.scalar();
+}
+
+Handle gcbo() {
+  const rt::Value v = get(kRoot, "CallbackObject");
+  return v.isempty() || !ishandle(v.scalar()) ? kNaN : v.scalar();
+}
+
+Handle gcbf() {
+  const Handle o = gcbo();
+  return std::isnan(o) ? kNaN : ancestor_figure(o);
+}
+
+Handle ancestor_figure(Handle h) {
+  Object* f = figure_of(&world().at(h));
+  return f ? f->handle() : kNaN;
+}
+
+// --- tree ------------------------------------------------------------------------------------
+std::vector<Handle> findobj(Handle start, const Criteria& criteria) {
+  std::vector<Handle> out;
+  search(world().at(start), criteria, false, out);
+  return out;
+}
+
+std::vector<Handle> findobj(const std::vector<Handle>& start, const Criteria& criteria) {
+  std::vector<Handle> out;
+  for (Handle h : start) search(world().at(h), criteria, false, out);
+  return out;
+}
+
+std::vector<Handle> findall(Handle start, const Criteria& criteria) {
+  std::vector<Handle> out;
+  search(world().at(start), criteria, true, out);
+  return out;
+}
+
+std::vector<Handle> children(Handle h) {
+  return handles_of(get(h, "Children"));
+}
+
+std::vector<Handle> allchild(Handle h) {
+  std::vector<Handle> out;
+  for (const Object* c : world().at(h).children()) out.push_back(c->handle());
+  return out;
+}
+
+rt::Value guihandles(Handle h) {
+  const Handle fig = ancestor_figure(h);
+  rt::Value s = rt::Value::structure();
+  if (std::isnan(fig)) return s;
+  std::vector<std::pair<std::string, std::vector<Handle>>> tags;
+  for (Handle o : findall(fig)) {
+    const std::string tag = get_string(o, "Tag");
+    if (!is_field_name(tag)) continue;
+    auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == tag; });
+    if (it == tags.end())
+      tags.push_back({tag, {o}});
+    else
+      it->second.push_back(o);
+  }
+  for (const auto& [tag, hs] : tags) s.set_field(tag, handles_value(hs));
+  return s;
+}
+
+Handle copyobj(Handle h, Handle new_parent) {
+  Object& src = world().at(h);
+  Object& parent = world().at(new_parent);
+  if (!parent_allowed(src.type(), parent.type()))
+    throw rt::RuntimeError("A " + src.info().name() + " cannot be a child of a " +
+                           parent.info().name() + ".");
+  std::vector<std::pair<Handle, Handle>> map;
+  Object& copy = copy_tree(src, parent, map);
+  // Handles that pointed inside the copied tree (axes Title, labels) point into the copy.
+  for (const auto& [old_h, new_h] : map) {
+    Object& o = world().at(new_h);
+    for (int i = 0; i < static_cast<int>(o.info().props().size()); ++i) {
+      if (o.info().def(i).kind != Kind::Handle || i == prop::Parent || !o.is_set(i)) continue;
+      const rt::Value& v = o.value(i);
+      if (v.numel() != 1) continue;
+      for (const auto& [from, to] : map)
+        if (v.scalar() == from) o.store(i, rt::Value(to));
+    }
+  }
+  for (const auto& [old_h, new_h] : map) notify_created(world().at(new_h));
+  return copy.handle();
+}
+
+void uistack(Handle h, std::string_view where, int steps) {
+  Object& o = world().at(h);
+  Object* p = o.parent();
+  if (!p) return;
+  std::vector<Object*> kids = p->children_list();
+  const auto pos = static_cast<long>(std::find(kids.begin(), kids.end(), &o) - kids.begin());
+  const long last = static_cast<long>(kids.size()) - 1;
+  long to = pos;
+  if (iequals(where, "up"))
+    to = std::max(0L, pos - steps);
+  else if (iequals(where, "down"))
+    to = std::min(last, pos + steps);
+  else if (iequals(where, "top"))
+    to = 0;
+  else if (iequals(where, "bottom"))
+    to = last;
+  else
+    throw rt::RuntimeError("uistack: unknown direction '" + std::string(where) + "'.");
+  kids.erase(kids.begin() + pos);
+  kids.insert(kids.begin() + to, &o);
+  p->set_children_list(kids);
+  detail::notify_changed(*p, "Children");
+}
+
+rt::Value handles_value(const std::vector<Handle>& hs) {
+  if (hs.empty()) return rt::Value();
+  return rt::Value::column(hs);
+}
+
+std::vector<Handle> handles_of(const rt::Value& v) {
+  if (v.isempty() || !v.is_numeric()) return {};
+  return v.to_doubles();
+}
+
+void set_error_sink(std::function<void(const std::string&)> sink) {
+  error_sink() = sink ? std::move(sink) : [](const std::string& m) { std::cerr << m << '\n'; };
+}
+
+void report_error(const std::string& message) {
+  error_sink()(message);
+}
+
+void reset() {
+  detail::frames().clear();
+  detail::clear_held_events();
+  world().clear();
+}
+
+}  // namespace hg

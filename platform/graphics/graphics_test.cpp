@@ -1,0 +1,411 @@
+#include "platform/graphics/graphics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
+#include "platform/graphics/observer.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace {
+
+using hg::Handle;
+
+std::string rt_error(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::RuntimeError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Properties, NamesMatchInAnyCaseAndValuesAreChecked) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle b = hg::uicontrol(fig, {{"style", "EDIT"}, {"BACKGROUNDCOLOR", "w"}});
+  EXPECT_EQ(hg::get_string(b, "Style"), "edit");
+  EXPECT_EQ(hg::get(b, "backgroundcolor"), rt::Value::row({1, 1, 1}));
+  hg::set(b, "ForegroundColor", "Red");
+  EXPECT_EQ(hg::get(b, "ForegroundColor"), rt::Value::row({1, 0, 0}));
+  EXPECT_NE(rt_error([&] { hg::set(b, "Style", "button"); }).find("Style"), std::string::npos);
+  EXPECT_NE(rt_error([&] { hg::set(b, "BackgroundColor", rt::Value::row({0, 2, 0})); }), "");
+  EXPECT_NE(rt_error([&] { hg::set(b, "Colour", "w"); }).find("Colour"), std::string::npos);
+  EXPECT_NE(rt_error([&] { hg::set(b, "Type", "axes"); }), "");
+  EXPECT_NE(rt_error([&] { hg::set(b, "Tag", 3.0); }), "");
+  // A failed set changes nothing.
+  EXPECT_EQ(hg::get_string(b, "Style"), "edit");
+  // Colour properties that also take words.
+  const Handle ax = hg::axes(fig);
+  const Handle p = hg::patch(ax, {{"FaceColor", "none"}, {"EdgeColor", "flat"}});
+  EXPECT_EQ(hg::get_string(p, "FaceColor"), "none");
+  EXPECT_EQ(hg::get_string(p, "EdgeColor"), "flat");
+  // Words may be shortened while they stay unambiguous.
+  const Handle s = hg::surface(ax, {{"facecolor", "texture"}, {"EdgeColor", "no"}});
+  EXPECT_EQ(hg::get_string(s, "FaceColor"), "texturemap");
+  EXPECT_EQ(hg::get_string(s, "EdgeColor"), "none");
+  EXPECT_NE(rt_error([&] { hg::set(s, "Visible", "o"); }), "");  // on or off?
+  EXPECT_NE(rt_error([&] { hg::set(s, "Visible", ""); }), "");
+}
+
+TEST(Properties, PlatformDefaults) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ax = hg::axes(fig);
+  const Handle c = hg::uicontrol(fig);
+  struct Case {
+    Handle h;
+    const char* prop;
+    rt::Value value;
+  };
+  const Case cases[] = {
+      {fig, "Units", "pixels"},
+      {fig, "SelectionType", "normal"},
+      {fig, "Pointer", "arrow"},
+      {fig, "IntegerHandle", "on"},
+      {fig, "HandleVisibility", "on"},
+      {fig, "Interruptible", "on"},
+      {fig, "BusyAction", "queue"},
+      {fig, "WindowStyle", "normal"},
+      {ax, "Units", "normalized"},
+      {ax, "Position", rt::Value::row({0.13, 0.11, 0.775, 0.815})},
+      {ax, "XLim", rt::Value::row({0, 1})},
+      {ax, "NextPlot", "replace"},
+      {c, "Style", "pushbutton"},
+      {c, "Units", "pixels"},
+      {c, "Position", rt::Value::row({20, 20, 60, 20})},
+      {c, "Value", 0.0},
+      {c, "Enable", "on"},
+      {c, "HorizontalAlignment", "center"},
+      {hg::kRoot, "ShowHiddenHandles", "off"},
+      {hg::kRoot, "Units", "pixels"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(hg::get(k.h, k.prop), k.value) << k.prop;
+  EXPECT_EQ(hg::get(fig, "Colormap").dims(), (rt::Dims{64, 3}));
+  // jet(64): first row [0 0 0.5625], last [0.5 0 0].
+  const rt::Value jet = hg::get(fig, "Colormap");
+  EXPECT_DOUBLE_EQ(jet.at(0, 2), 0.5625);
+  EXPECT_DOUBLE_EQ(jet.at(63, 0), 0.5);
+  EXPECT_DOUBLE_EQ(jet.at(63, 2), 0.0);
+}
+
+TEST(Properties, DefaultsOfRootAndFigureSeedNewChildren) {
+  hg::HeadlessApp app;
+  hg::set(hg::kRoot, "DefaultUIControlFontSize", 10.0);
+  hg::set(hg::kRoot, "DefaultUIControlFontName", "courier");
+  const Handle fig = hg::figure({{"DefaultUIControlFontSize", 8.0},
+                                 {"DefaultUIControlBackGroundColor", "k"},
+                                 {"DefaultUIControlInterruptible", "off"}});
+  const Handle c = hg::uicontrol(fig, {{"Style", "text"}});
+  EXPECT_EQ(hg::get_double(c, "FontSize"), 8.0);  // the figure's, nearer than the root's
+  EXPECT_EQ(hg::get_string(c, "FontName"), "courier");
+  EXPECT_EQ(hg::get(c, "BackgroundColor"), rt::Value::row({0, 0, 0}));
+  EXPECT_EQ(hg::get_string(c, "Interruptible"), "off");
+  // A property given at creation wins over the defaults.
+  EXPECT_EQ(hg::get_double(hg::uicontrol(fig, {{"FontSize", 12.0}}), "FontSize"), 12.0);
+  EXPECT_EQ(hg::get_double(fig, "DefaultUIControlFontSize"), 8.0);
+  EXPECT_EQ(hg::get_double(hg::figure(), "DefaultUIControlFontSize"), 10.0);  // from the root
+  EXPECT_EQ(hg::get_double(hg::kRoot, "FactoryUIControlFontSize"), 8.0);
+  EXPECT_EQ(hg::get_string(hg::kRoot, "FactoryUIControlFontName"), "arial");
+  EXPECT_NE(rt_error([&] { hg::set(fig, "DefaultUIControlStyle", "bad"); }), "");
+  EXPECT_NE(rt_error([&] { hg::set(fig, "DefaultNothingAtAll", 1.0); }), "");
+}
+
+TEST(Properties, GetAllAsAStructAndModes) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  hg::set(ax, "XLim", rt::Value::row({2, 5}));
+  EXPECT_EQ(hg::get_string(ax, "XLimMode"), "manual");
+  const rt::Value s = hg::get(ax);
+  ASSERT_TRUE(s.is_struct());
+  EXPECT_EQ(s.field("XLim"), rt::Value::row({2, 5}));
+  EXPECT_EQ(s.field("Type").str(), "axes");
+  EXPECT_TRUE(s.has_field("CameraPosition"));
+  EXPECT_FALSE(s.has_field("ApplicationData"));
+  EXPECT_EQ(s.field_names().front(), "Type");
+  // The title is a text object of the axes.
+  const Handle title = hg::get_double(ax, "Title");
+  EXPECT_EQ(hg::type_of(title), "text");
+  EXPECT_EQ(hg::get_double(title, "Parent"), ax);
+}
+
+TEST(Handles, NeverReusedAndDeadAfterDelete) {
+  hg::HeadlessApp app;
+  const Handle f1 = hg::figure();
+  const Handle f2 = hg::figure();
+  EXPECT_EQ(f2, f1 + 1);
+  EXPECT_EQ(f1, std::floor(f1));
+  const Handle l = hg::line(hg::axes(f1));
+  EXPECT_NE(l, std::floor(l));  // fractional
+  const rt::Value saved(l);     // as a number written to a file
+  hg::delete_object(f1);
+  EXPECT_FALSE(hg::ishandle(saved));
+  EXPECT_FALSE(hg::ishandle(f1));
+  const Handle f3 = hg::figure();
+  EXPECT_GT(f3, f2);
+  for (int i = 0; i < 10; ++i) EXPECT_NE(hg::line(hg::axes(f3)), l);
+  EXPECT_FALSE(hg::ishandle(saved));
+  EXPECT_FALSE(hg::ishandle(rt::Value("x")));
+  EXPECT_NE(rt_error([&] { hg::get(l, "Type"); }), "");
+  const Handle g = hg::figure({{"IntegerHandle", "off"}});
+  EXPECT_NE(g, std::floor(g));
+}
+
+TEST(AppData, OrderedStoreOnEveryObjectAndTheRoot) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  hg::setappdata(fig, "Zeta", 1.0);
+  hg::setappdata(fig, "Alpha", "a");
+  hg::setappdata(fig, "Zeta", 2.0);  // replaces in place
+  const rt::Value all = hg::getappdata(fig);
+  EXPECT_EQ(all.field_names(), (std::vector<std::string>{"Zeta", "Alpha"}));
+  EXPECT_EQ(all.field("Zeta"), rt::Value(2.0));
+  EXPECT_TRUE(hg::getappdata(fig, "Missing").isempty());
+  EXPECT_FALSE(hg::isappdata(fig, "Missing"));
+  hg::setappdata(hg::kRoot, "PendingWindow", rt::Value());
+  EXPECT_TRUE(hg::isappdata(hg::kRoot, "PendingWindow"));
+  hg::rmappdata(fig, "Zeta");
+  EXPECT_EQ(hg::getappdata(fig).field_names(), (std::vector<std::string>{"Alpha"}));
+  EXPECT_EQ(hg::get(fig, "ApplicationData").field("Alpha").str(), "a");
+  EXPECT_TRUE(hg::getappdata(hg::figure()).field_names().empty());
+}
+
+TEST(Tree, ChildrenAndFindobjNewestFirst) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ax = hg::axes(fig, {{"Tag", "plan"}});
+  const Handle a = hg::line(ax, {{"Tag", "obj"}});
+  const Handle b = hg::patch(ax, {{"Tag", "obj"}});
+  const Handle c = hg::line(ax, {{"Tag", "obj"}});
+  EXPECT_EQ(hg::children(ax), (std::vector<Handle>{c, b, a}));
+  EXPECT_EQ(hg::findobj(fig, {{"Tag", "obj"}}), (std::vector<Handle>{c, b, a}));
+  EXPECT_EQ(hg::findobj(fig, {{"Tag", "obj"}, {"Type", "line"}}), (std::vector<Handle>{c, a}));
+  EXPECT_EQ(hg::findobj(hg::kRoot, {{"Parent", ax}, {"type", "patch"}}), (std::vector<Handle>{b}));
+  EXPECT_EQ(hg::findobj(fig, {{"Tag", "plan"}}), (std::vector<Handle>{ax}));
+  hg::uistack(a, "top");
+  EXPECT_EQ(hg::children(ax), (std::vector<Handle>{a, c, b}));
+  hg::uistack(a, "down");
+  EXPECT_EQ(hg::children(ax), (std::vector<Handle>{c, a, b}));
+  hg::uistack(c, "bottom");
+  EXPECT_EQ(hg::children(ax), (std::vector<Handle>{a, b, c}));
+  hg::set(ax, "Children", hg::handles_value({c, b, a}));
+  EXPECT_EQ(hg::children(ax), (std::vector<Handle>{c, b, a}));
+  EXPECT_NE(rt_error([&] { hg::set(ax, "Children", hg::handles_value({c, b})); }), "");
+}
+
+TEST(Tree, HiddenHandles) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle shown = hg::uicontrol(fig, {{"Style", "text"}});
+  const Handle hidden = hg::uicontrol(fig, {{"Style", "text"}, {"HandleVisibility", "off"}});
+  const Handle incb = hg::uicontrol(fig, {{"Style", "text"}, {"HandleVisibility", "callback"}});
+  const hg::Criteria texts{{"Style", "text"}};
+  EXPECT_EQ(hg::findobj(fig, texts), (std::vector<Handle>{shown}));
+  EXPECT_EQ(hg::findall(fig, texts), (std::vector<Handle>{incb, hidden, shown}));
+  EXPECT_EQ(hg::allchild(fig), (std::vector<Handle>{incb, hidden, shown}));
+  EXPECT_EQ(hg::children(fig), (std::vector<Handle>{shown}));
+  std::vector<Handle> seen;
+  const Handle button = hg::uicontrol(fig, {{"Callback", [&] { seen = hg::findobj(fig, texts); }}});
+  app.click(button);
+  EXPECT_EQ(seen, (std::vector<Handle>{incb, shown}));
+  hg::set(hg::kRoot, "ShowHiddenHandles", "on");
+  EXPECT_EQ(hg::findobj(fig, texts).size(), 3u);
+}
+
+TEST(Tree, GuihandlesGivesAVectorForASharedTag) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure({{"Tag", "Towns"}});
+  const Handle list = hg::uicontrol(fig, {{"Style", "listbox"}, {"Tag", "liste"}});
+  const Handle r1 = hg::uicontrol(fig, {{"Style", "radiobutton"}, {"Tag", "unit"}});
+  const Handle r2 = hg::uicontrol(fig, {{"Style", "radiobutton"}, {"Tag", "unit"}});
+  hg::uicontrol(fig, {{"Tag", ""}});
+  hg::uicontrol(fig, {{"Tag", "not a name"}});
+  const rt::Value h = hg::guihandles(list);
+  EXPECT_EQ(h.field("Towns"), rt::Value(fig));
+  EXPECT_EQ(h.field("liste"), rt::Value(list));
+  EXPECT_EQ(h.field("unit"), rt::Value::column({r2, r1}));
+  EXPECT_EQ(h.field_names().size(), 3u);
+}
+
+TEST(Tree, CopyobjIsDeep) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ax = hg::axes(fig, {{"Tag", "plan"}});
+  const Handle p1 = hg::patch(ax, {{"Tag", "first"}, {"ButtonDownFcn", "gnomara('DoubleClic')"}});
+  const Handle p2 = hg::patch(ax, {{"Tag", "second"}});
+  hg::setappdata(p1, "nom", "Panel 1");
+  hg::setappdata(p2, "nom", "Panel 2");
+  hg::setappdata(ax, "level", 3.0);
+  int ran = 0;
+  hg::set(p2, "DeleteFcn", [&] { ++ran; });
+  hg::set(hg::get_double(ax, "Title"), "String", "Plan");
+
+  const Handle other = hg::figure();
+  const Handle copy = hg::copyobj(ax, other);
+  EXPECT_EQ(hg::get_double(copy, "Parent"), other);
+  EXPECT_EQ(hg::getappdata(copy, "level"), rt::Value(3.0));
+  const std::vector<Handle> kids = hg::children(copy);
+  ASSERT_EQ(kids.size(), 2u);
+  EXPECT_EQ(hg::get_string(kids[0], "Tag"), "second");  // order kept
+  EXPECT_EQ(hg::getappdata(kids[0], "nom").str(), "Panel 2");
+  EXPECT_EQ(hg::getappdata(kids[1], "nom").str(), "Panel 1");
+  EXPECT_EQ(hg::get_string(kids[1], "ButtonDownFcn"), "gnomara('DoubleClic')");
+  EXPECT_NE(kids[0], p2);
+  // The copy's title is its own text, with the text of the original.
+  const Handle title = hg::get_double(copy, "Title");
+  EXPECT_EQ(hg::get_double(title, "Parent"), copy);
+  EXPECT_EQ(hg::get_string(title, "String"), "Plan");
+  // Changing the copy leaves the original alone; the copied closure still runs.
+  hg::setappdata(kids[0], "nom", "changed");
+  EXPECT_EQ(hg::getappdata(p2, "nom").str(), "Panel 2");
+  hg::delete_object(copy);
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(hg::ishandle(p2));
+  EXPECT_NE(rt_error([&] { hg::copyobj(p1, fig); }), "");  // a patch needs an axes
+}
+
+TEST(Tree, DeleteRunsEachDeleteFcnOnceChildrenFirst) {
+  hg::HeadlessApp app;
+  std::vector<std::string> order;
+  auto logger = [&](const std::string& name) {
+    return [&order, name] {
+      order.push_back(name + (hg::ishandle(hg::gcbf()) ? "" : " (no figure)"));
+    };
+  };
+  const Handle fig = hg::figure({{"DeleteFcn", logger("fig")}});
+  const Handle ax = hg::axes(fig, {{"DeleteFcn", logger("axes")}});
+  hg::line(ax, {{"DeleteFcn", logger("line1")}});
+  const Handle l2 = hg::line(ax);
+  // A DeleteFcn that deletes its own figure and a sibling again.
+  hg::set(l2, "DeleteFcn", [&, ax] {
+    order.push_back("line2");
+    hg::delete_object(hg::gcbf());
+    hg::delete_object(ax);
+  });
+  hg::uicontrol(fig, {{"DeleteFcn", logger("button")}});
+  hg::delete_object(fig);
+  EXPECT_EQ(order, (std::vector<std::string>{"button", "line2", "line1", "axes", "fig"}));
+  EXPECT_FALSE(hg::ishandle(fig));
+  EXPECT_TRUE(app.errors().empty());
+  EXPECT_TRUE(hg::get(hg::kRoot, "CurrentFigure").isempty());
+}
+
+TEST(Tree, CurrentObjectsFollowCreationAndDeletion) {
+  hg::HeadlessApp app;
+  const Handle f1 = hg::figure();
+  const Handle a1 = hg::axes(f1);
+  const Handle a2 = hg::axes(f1);
+  const Handle f2 = hg::figure();
+  EXPECT_EQ(hg::gcf(), f2);
+  EXPECT_EQ(hg::get_double(f1, "CurrentAxes"), a2);
+  hg::delete_object(a2);
+  EXPECT_EQ(hg::get_double(f1, "CurrentAxes"), a1);
+  hg::delete_object(f2);
+  EXPECT_EQ(hg::gcf(), f1);
+  EXPECT_EQ(hg::gca(), a1);
+}
+
+class Recorder : public hg::Observer {
+ public:
+  void created(Handle h) override { log.push_back("created " + hg::type_of(h)); }
+  void deleted(Handle h) override { log.push_back("deleted " + hg::type_of(h)); }
+  void changed(Handle h, std::string_view p) override {
+    log.push_back("changed " + std::string(p));
+  }
+  std::vector<std::string> log;
+};
+
+TEST(Observers, SeeCreationChangesAndDeletion) {
+  hg::HeadlessApp app;
+  Recorder r;
+  hg::add_observer(&r);
+  const Handle fig = hg::figure({{"Name", "x"}});
+  hg::set(fig, "color", "w");
+  hg::uicontrol(fig);
+  hg::delete_object(fig);
+  hg::remove_observer(&r);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"created figure", "changed Color", "created uicontrol",
+                                             "deleted uicontrol", "deleted figure"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Patches, FacesVerticesAndColumnDataStayInStep) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  // Two faces: a triangle and a square sharing an edge; the triangle's fourth corner is NaN.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Handle p = hg::patch(
+      ax, {{"Vertices", rt::Value::matrix(5, 3, {0, 1, 1, 0, 2, 0, 0, 1, 1, 0, 7, 7, 7, 7, 7})},
+           {"Faces", rt::Value::matrix(2, 4, {1, 2, 2, 5, 4, 3, nan, 4})}});
+  EXPECT_EQ(hg::get(p, "XData"), rt::Value::matrix(4, 2, {0, 1, 0, nan, 1, 2, 1, 0}));
+  EXPECT_EQ(hg::get(p, "YData"), rt::Value::matrix(4, 2, {0, 0, 1, nan, 0, 0, 1, 1}));
+  EXPECT_EQ(hg::get(p, "ZData"), rt::Value::matrix(4, 2, {7, 7, 7, nan, 7, 7, 7, 7}));
+  // Raising every z through ZData moves the vertices too.
+  hg::set(p, "ZData", rt::Value::matrix(4, 2, {350, 350, 350, 350, 350, 350, 350, 350}));
+  const rt::Value v = hg::get(p, "Vertices");
+  ASSERT_EQ(v.dims(), (rt::Dims{8, 3}));
+  for (std::size_t r = 0; r < 8; ++r) EXPECT_EQ(v.at(r, 2), 350.0);
+  EXPECT_EQ(hg::get(p, "Faces"), rt::Value::matrix(2, 4, {1, 5, 2, 6, 3, 7, 4, 8}));
+  // Data given column-wise, x and y one after the other.
+  const Handle q = hg::patch(
+      ax, {{"XData", rt::Value::column({0, 1, 1})}, {"YData", rt::Value::column({0, 0, 1})}});
+  EXPECT_EQ(hg::get(q, "Vertices"), rt::Value::matrix(3, 2, {0, 1, 1, 0, 0, 1}));
+  EXPECT_EQ(hg::get(q, "Faces"), rt::Value::matrix(1, 3, {1, 2, 3}));
+}
+
+TEST(Patches, CornerColoursAndFaceVertexColoursStayInStep) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  // Two triangles with their own corners, coloured per corner (3 x nf).
+  const Handle p = hg::patch(ax, {{"XData", rt::Value::matrix(3, 2, {0, 1, 0, 1, 1, 0})},
+                                  {"YData", rt::Value::matrix(3, 2, {0, 0, 1, 0, 1, 1})},
+                                  {"CData", rt::Value::matrix(3, 2, {10, 11, 12, 20, 21, 22})},
+                                  {"FaceColor", "interp"}});
+  EXPECT_EQ(hg::get(p, "FaceVertexCData"), rt::Value::column({10, 11, 12, 20, 21, 22}));
+  // One colour per face.
+  hg::set(p, "CData", rt::Value::row({5, 6}));
+  EXPECT_EQ(hg::get(p, "FaceVertexCData"), rt::Value::column({5, 6}));
+  // True colours per vertex given as FaceVertexCData come back as m x n x 3.
+  std::vector<double> rgb(18);
+  for (std::size_t i = 0; i < 18; ++i) rgb[i] = static_cast<double>(i) / 20;
+  hg::set(p, "FaceVertexCData", rt::Value::matrix(6, 3, rgb));
+  const rt::Value c = hg::get(p, "CData");
+  ASSERT_EQ(c.dims(), (rt::Dims{3, 2, 3}));
+  EXPECT_DOUBLE_EQ(c[4], rgb[4]);
+  EXPECT_DOUBLE_EQ(c[6 + 5], rgb[6 + 5]);
+  hg::set(p, "CData", rt::Value());
+  EXPECT_TRUE(hg::get(p, "FaceVertexCData").isempty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessAppFixture, PrivateHomeAndAFreshModel) {
+  const char* before = std::getenv("HOME");
+  const std::string saved = before ? before : "";
+  std::filesystem::path home;
+  {
+    hg::HeadlessApp app;
+    home = app.home();
+    EXPECT_EQ(std::string(std::getenv("HOME")), home.string());
+    EXPECT_TRUE(std::filesystem::is_directory(home));
+    EXPECT_TRUE(hg::allchild(hg::kRoot).empty());
+    hg::figure({{"Tag", "left over"}});
+  }
+  EXPECT_FALSE(std::filesystem::exists(home));
+  EXPECT_EQ(std::string(std::getenv("HOME") ? std::getenv("HOME") : ""), saved);
+  hg::HeadlessApp next;
+  EXPECT_TRUE(hg::allchild(hg::kRoot).empty());
+  EXPECT_THROW(next.byTag("left over"), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "platform/graphics/object.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "platform/graphics/observer.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace hg {
+
+const rt::Value* AppData::find(std::string_view key) const {
+  for (const auto& [k, v] : items_)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+void AppData::set(std::string_view key, rt::Value v) {
+  for (auto& [k, old] : items_)
+    if (k == key) {
+      old = std::move(v);
+      return;
+    }
+  items_.emplace_back(std::string(key), std::move(v));
+}
+
+bool AppData::remove(std::string_view key) {
+  auto it =
+      std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return kv.first == key; });
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  return true;
+}
+
+rt::Value AppData::as_struct() const {
+  rt::Value s = rt::Value::structure();
+  for (const auto& [k, v] : items_) s.set_field(k, v);
+  return s;
+}
+
+const rt::Value& Object::value(int index) const {
+  for (const auto& [i, v] : values_)
+    if (i == index) return v;
+  return info_->def(index).def;
+}
+
+bool Object::is_set(int index) const {
+  for (const auto& kv : values_)
+    if (kv.first == index) return true;
+  for (const auto& kv : callbacks_)
+    if (kv.first == index) return true;
+  return false;
+}
+
+void Object::store(int index, rt::Value v) {
+  for (auto& [i, old] : values_)
+    if (i == index) {
+      old = std::move(v);
+      return;
+    }
+  if (values_.empty()) values_.reserve(4);  // most objects get a handful of values
+  values_.emplace_back(static_cast<std::uint16_t>(index), std::move(v));
+}
+
+Callback Object::callback(int index) const {
+  for (const auto& [i, cb] : callbacks_)
+    if (i == index) return cb;
+  // Never set: the table's default command (CloseRequestFcn "closereq").
+  return Callback(info_->def(index).command);
+}
+
+void Object::store_callback(int index, Callback cb) {
+  for (auto& [i, old] : callbacks_)
+    if (i == index) {
+      old = std::move(cb);
+      return;
+    }
+  callbacks_.emplace_back(static_cast<std::uint16_t>(index), std::move(cb));
+}
+
+void Object::copy_state_from(const Object& o) {
+  values_ = o.values_;
+  callbacks_ = o.callbacks_;
+  appdata_ = o.appdata_;
+  defaults_ = o.defaults_;
+}
+
+namespace {
+
+// Handle numbers run on for the whole process: a deleted object's number is never given
+// again, and the per-run fraction keeps numbers saved by another run from naming live
+// objects.
+double next_figure_number = 1.0;
+double next_object_number = 100.0;
+
+double run_fraction() {
+  static const double f = [] {
+    std::random_device rd;
+    std::uniform_int_distribution<int> d(1, 8191);
+    return d(rd) / 8192.0;
+  }();
+  return f;
+}
+
+}  // namespace
+
+World::World() {
+  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
+  root_ = r.get();
+  objects_.emplace(0.0, std::move(r));
+}
+
+Object& World::at(Handle h) const {
+  Object* o = find(h);
+  if (!o) throw rt::RuntimeError("Invalid handle");
+  return *o;
+}
+
+Object& World::make(Type t, Object* parent, bool integer_handle) {
+  Handle h = 0;
+  if (integer_handle) {
+    h = next_figure_number;
+    next_figure_number += 1.0;
+  } else {
+    h = next_object_number + run_fraction();
+    next_object_number += 1.0;
+  }
+  auto o = std::make_unique<Object>(h, type_info(t), parent);
+  Object& ref = *o;
+  objects_.emplace(h, std::move(o));
+  if (parent) parent->add_child(&ref);
+  return ref;
+}
+
+void World::erase(Object& o) {
+  for (Object* c : o.children()) c->set_parent(nullptr);
+  // Children go newest first, found at the back of the list: cheap.
+  if (Object* p = o.parent()) p->remove_child(&o);
+  objects_.erase(o.handle());
+}
+
+void World::clear() {
+  objects_.clear();
+  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
+  root_ = r.get();
+  objects_.emplace(0.0, std::move(r));
+}
+
+World& world() {
+  static World w;
+  return w;
+}
+
+Object* figure_of(Object* o) {
+  while (o && o->type() != Type::Figure) o = o->parent();
+  return o;
+}
+
+void add_observer(Observer* o) {
+  world().observers.push_back(o);
+}
+void remove_observer(Observer* o) {
+  auto& v = world().observers;
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+}
+
+}  // namespace hg

@@ -1,0 +1,125 @@
+// The objects of the graphics tree and the registry that owns them. Used inside
+// platform/graphics; the rest of the program goes through graphics.hpp.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <ranges>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/graphics/properties.hpp"
+
+namespace hg {
+
+class Observer;
+
+// Ordered key -> value store (application data).
+class AppData {
+ public:
+  const rt::Value* find(std::string_view key) const;
+  void set(std::string_view key, rt::Value v);
+  bool remove(std::string_view key);
+  bool empty() const { return items_.empty(); }
+  rt::Value as_struct() const;
+  const std::vector<std::pair<std::string, rt::Value>>& items() const { return items_; }
+
+ private:
+  std::vector<std::pair<std::string, rt::Value>> items_;
+};
+
+class Object {
+ public:
+  Object(Handle h, const TypeInfo& info, Object* parent)
+      : handle_(h), info_(&info), parent_(parent) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  Handle handle() const { return handle_; }
+  const TypeInfo& info() const { return *info_; }
+  Type type() const { return info_->type(); }
+  Object* parent() const { return parent_; }
+  void set_parent(Object* p) { parent_ = p; }
+  // Children newest first. They are stored oldest first, so that adding one is cheap.
+  auto children() const { return std::views::reverse(kids_); }
+  std::vector<Object*> children_list() const { return {kids_.rbegin(), kids_.rend()}; }
+  const std::vector<Object*>& children_oldest_first() const { return kids_; }
+  void set_children_list(const std::vector<Object*>& newest_first) {
+    kids_.assign(newest_first.rbegin(), newest_first.rend());
+  }
+  void add_child(Object* c) { kids_.push_back(c); }  // as the newest
+  void remove_child(Object* c) {
+    auto it = std::find(kids_.rbegin(), kids_.rend(), c);
+    if (it != kids_.rend()) kids_.erase(std::next(it).base());
+  }
+
+  // Only values that were set are stored; the rest come from the type's table.
+  const rt::Value& value(int index) const;
+  bool is_set(int index) const;
+  void store(int index, rt::Value v);
+  Callback callback(int index) const;
+  void store_callback(int index, Callback cb);
+
+  AppData& appdata() { return appdata_; }
+  const AppData& appdata() const { return appdata_; }
+  // `Default…` properties set on this object, for children of type `type`.
+  struct DefaultValue {
+    Type type;
+    int index;
+    rt::Value value;
+  };
+  std::vector<DefaultValue>& defaults() { return defaults_; }
+  const std::vector<DefaultValue>& defaults() const { return defaults_; }
+  // Copies values, callbacks, application data and defaults (not the tree).
+  void copy_state_from(const Object& o);
+
+  // Set while delete runs on this object, so that it runs once.
+  bool deleting = false;
+  // Set once observers were told of the object; changes before that are not reported.
+  bool announced = false;
+
+ private:
+  Handle handle_;
+  const TypeInfo* info_;
+  Object* parent_;
+  std::vector<Object*> kids_;
+  std::vector<std::pair<std::uint16_t, rt::Value>> values_;
+  std::vector<std::pair<std::uint16_t, Callback>> callbacks_;
+  AppData appdata_;
+  std::vector<DefaultValue> defaults_;
+};
+
+// The registry of live objects: one per run (tests reset it).
+class World {
+ public:
+  World();
+  Object* find(Handle h) const {
+    auto it = objects_.find(h);
+    return it == objects_.end() ? nullptr : it->second.get();
+  }
+  Object& at(Handle h) const;  // raises "Invalid handle" for a dead handle
+  Object& root() { return *root_; }
+  // A new object, linked as the newest child of `parent`.
+  Object& make(Type t, Object* parent, bool integer_handle);
+  // Unlinks and frees one object (its children must be gone already).
+  void erase(Object& o);
+  // Frees every object but the root and clears the root's state; handle numbers go on.
+  void clear();
+  std::size_t size() const { return objects_.size(); }
+
+  std::vector<Observer*> observers;
+
+ private:
+  std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
+  Object* root_ = nullptr;
+};
+
+World& world();
+
+// Ancestor of type figure (the object itself for a figure), nullptr for the root.
+Object* figure_of(Object* o);
+
+}  // namespace hg

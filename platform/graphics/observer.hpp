@@ -1,0 +1,21 @@
+// What a realization of the model (the Qt layer) watches to stay in step with it.
+#pragma once
+
+#include <string_view>
+
+#include "platform/graphics/callback.hpp"
+
+namespace hg {
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void created(Handle h) {}
+  virtual void deleted(Handle h) {}                             // before the object is freed
+  virtual void changed(Handle h, std::string_view property) {}  // property as the table spells it
+};
+
+void add_observer(Observer* o);
+void remove_observer(Observer* o);
+
+}  // namespace hg

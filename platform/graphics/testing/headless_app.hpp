@@ -1,0 +1,62 @@
+// The fixture of headless window tests: a fresh object model, the headless event loop, the
+// fake text measure, a private HOME, callback errors collected, and helpers that drive the
+// input API the way a user would.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/textmeasure.hpp"
+
+namespace hg {
+
+class HeadlessApp {
+ public:
+  HeadlessApp();
+  ~HeadlessApp();
+  HeadlessApp(const HeadlessApp&) = delete;
+  HeadlessApp& operator=(const HeadlessApp&) = delete;
+
+  HeadlessLoop& loop() { return loop_; }
+  // Runs when the program waits for the user (uiwait, waitfor, waitforbuttonpress).
+  void whenWaiting(std::function<void()> action) { loop_.when_waiting(std::move(action)); }
+  // Runs at the next drawnow, pause or wait.
+  void post(std::function<void()> action) { loop_.post(std::move(action)); }
+
+  // A click: on a control, a press and its activation (a toggle flips); on a menu item or
+  // tool, the choice; on anything else, a press and a release over it.
+  void click(Handle h, Button b = Button::Left, Modifiers m = {});
+  void doubleClick(Handle h);
+  // Double click on the item of a list box or pop-up menu whose text is `item`.
+  void doubleClick(Handle list, std::string_view item);
+  // Chooses the item whose text is `item` in a list box or pop-up menu.
+  void select(Handle list, std::string_view item);
+  void key(Handle target, int character);
+  void key(Handle target, const KeyEvent& e) { hg::key(target, e); }
+  // Types a text into an edit control and confirms it (its Callback runs).
+  void typeInto(Handle edit, std::string_view text);
+  void close(Handle fig) { request_close(fig); }
+
+  // The first object with this tag in tree order (newest figure first, children newest
+  // first), hidden ones included; raises when there is none.
+  Handle byTag(std::string_view tag) const;
+
+  const std::vector<std::string>& errors() const { return errors_; }
+  const std::filesystem::path& home() const { return home_; }
+
+ private:
+  HeadlessLoop loop_;
+  FakeTextMeasure measure_;
+  std::vector<std::string> errors_;
+  std::filesystem::path home_;
+  std::vector<std::pair<std::string, std::string>> saved_env_;
+  std::vector<std::string> unset_env_;
+};
+
+}  // namespace hg
