@@ -1,0 +1,132 @@
+#include "config/towndb.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "config/dialoghooks.hpp"
+#include "config/paths.hpp"
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/num.hpp"
+#include "scene/load1.hpp"
+
+namespace gn {
+
+namespace {
+
+constexpr std::size_t kTownColumns = 8;
+
+bool number_or_empty(const rt::Value& v) {
+  return v.isempty() || (v.is_numeric() && !v.is_complex() && v.is_scalar());
+}
+
+// The town table of the database file, checked for its shape; an error box and nullopt
+// when it cannot be had. A table without rows gives an empty value without a message.
+std::optional<rt::Value> read_towns(std::string& file) {
+  file = getpathtext("DBFile");
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    show_errordialog(rt::sprintf("Gnomara database (%s) not found ... Aborting.", {file}));
+    return std::nullopt;
+  }
+  const rt::Value db = load1(file);
+  if (!db.is_struct()) {
+    show_errordialog(rt::sprintf("Unable to load Gnomara database (%s) ... Aborting.", {file}));
+    return std::nullopt;
+  }
+  const rt::Value towns = db.field_or("Towns", rt::Value());
+  const bool empty_table =
+      db.has_field("Towns") && (towns.is_cell() || towns.is_double()) && towns.rows() == 0;
+  if (empty_table) return rt::Value::cell(0, kTownColumns);
+  bool sound = db.has_field("Towns") && towns.is_cell() && towns.ndims() == 2 &&
+               towns.cols() == kTownColumns;
+  for (std::size_t r = 0; sound && r < towns.rows(); ++r)
+    sound = towns.cell_at(r).is_char() && number_or_empty(towns.cell_at(r + 3 * towns.rows())) &&
+            number_or_empty(towns.cell_at(r + 4 * towns.rows()));
+  if (!sound) {
+    show_errordialog(
+        rt::sprintf("Unable to load towns in Gnomara database (%s) ... Aborting.", {file}));
+    return std::nullopt;
+  }
+  return towns;
+}
+
+}  // namespace
+
+TownList loadtowndb() {
+  std::string file;
+  const std::optional<rt::Value> towns = read_towns(file);
+  TownList list;
+  if (!towns) return list;
+  const std::size_t n = towns->rows();
+  for (std::size_t r = 0; r < n; ++r) {
+    list.town.push_back(towns->cell_at(r).str());
+    list.latitude.push_back(towns->cell_at(r + 3 * n));
+    list.altitude.push_back(towns->cell_at(r + 4 * n));
+  }
+  return list;
+}
+
+std::optional<Town> loadtowndb(const std::string& stown) {
+  std::string file;
+  const std::optional<rt::Value> towns = read_towns(file);
+  if (!towns || towns->rows() == 0) return std::nullopt;
+  const std::size_t n = towns->rows();
+  for (std::size_t r = 0; r < n; ++r) {
+    if (towns->cell_at(r).str() != stown) continue;
+    const rt::Value& lat = towns->cell_at(r + 3 * n);
+    const rt::Value& alt = towns->cell_at(r + 4 * n);
+    return Town{stown, lat.isempty() ? 0 : lat.scalar(), alt.isempty() ? 0 : alt.scalar()};
+  }
+  show_errordialog(
+      rt::sprintf("Town %s not in Gnomara database (%s) ... Aborting.", {stown, file}));
+  return std::nullopt;
+}
+
+std::string convertl2dmh(std::optional<double> a) {
+  if (!a) return {};
+  const char* hemisphere = *a < 0 ? "S" : "N";
+  const double v = std::fabs(*a);
+  double degrees = std::floor(v);
+  double minutes = rt::round((v - degrees) * 60);
+  if (minutes == 60) {
+    degrees += 1;
+    minutes = 0;
+  }
+  if (degrees >= 90) {
+    degrees = 90;
+    minutes = 0;
+  }
+  return rt::sprintf("%i° %i' %s", {degrees, minutes, hemisphere});
+}
+
+std::optional<double> convertdmh2l(const std::string& st) {
+  if (st.empty()) return std::nullopt;
+  std::string t = rt::lower(st);
+  const double sign = t.find('s') != std::string::npos ? -1 : 1;
+  t = rt::strrep(t, "°", " ");
+  std::replace_if(
+      t.begin(), t.end(), [](char c) { return c == 'n' || c == 's' || c == '\''; }, ' ');
+  // The "%i" scan: whole decimal numbers with an optional sign, separated by white space.
+  std::vector<double> numbers;
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < t.size() && std::isspace(static_cast<unsigned char>(t[pos]))) ++pos;
+    std::size_t p = pos;
+    double s = 1;
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) s = t[p++] == '-' ? -1 : 1;
+    if (p >= t.size() || !std::isdigit(static_cast<unsigned char>(t[p]))) break;
+    double v = 0;
+    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p])))
+      v = v * 10 + (t[p++] - '0');
+    numbers.push_back(s * v);
+    pos = p;
+  }
+  if (numbers.size() != 2) return std::nullopt;
+  const double a = sign * (std::fabs(numbers[0]) + std::fabs(numbers[1]) / 60);
+  return std::clamp(a, -90.0, 90.0);
+}
+
+}  // namespace gn

@@ -1,0 +1,164 @@
+#include "config/towndb.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "config/defaults.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/paths.hpp"
+#include "platform/runtime/matfile.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Latitude, TextOfADecimalLatitude) {
+  struct Case {
+    double a;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0° 0' N"},
+                        {-0.5, "0° 30' S"},
+                        {45.5, "45° 30' N"},
+                        {45.9999, "46° 0' N"},
+                        {89.999, "90° 0' N"},
+                        {100, "90° 0' N"},
+                        {-100, "90° 0' S"},
+                        {48.85, "48° 51' N"},
+                        {-33.87, "33° 52' S"},
+                        {10.0083333, "10° 0' N"},
+                        {10.00834, "10° 1' N"}})
+    EXPECT_EQ(gn::convertl2dmh(c.a), c.text) << c.a;
+  EXPECT_EQ(gn::convertl2dmh(std::nullopt), "");
+}
+
+TEST(Latitude, ReadingALatitudeText) {
+  struct Case {
+    const char* text;
+    double a;
+  };
+  for (const Case& c : {Case{"32°45'S", -32.75},
+                        {"32 45 s", -32.75},
+                        {"S 32 45", -32.75},
+                        {"45°30'", 45.5},
+                        {"N45°30'", 45.5},
+                        {"100 0", 90},
+                        {"-45°30'", 45.5},
+                        {"10 75", 11.25},
+                        {"45°30'W", 45.5},
+                        {"100 0 S", -90},
+                        {"48° 51' N", 48.85}}) {
+    const std::optional<double> a = gn::convertdmh2l(c.text);
+    ASSERT_TRUE(a.has_value()) << c.text;
+    EXPECT_NEAR(*a, c.a, 1e-12) << c.text;
+  }
+  for (const char* refused : {"", "45", "45 30 15", "32.75S", "-32.75", "E 45 30", "abc"})
+    EXPECT_FALSE(gn::convertdmh2l(refused).has_value()) << refused;
+}
+
+TEST(Latitude, TextReadsBackAsTheLatitudeToTheMinute) {
+  for (int k = -5400 * 3; k <= 5400 * 3; ++k) {  // every 20 seconds of arc
+    const double a = k / 180.0;
+    const std::optional<double> back = gn::convertdmh2l(gn::convertl2dmh(a));
+    ASSERT_TRUE(back.has_value()) << a;
+    const double minutes = std::round(std::fabs(a) * 60 + 1e-9);
+    EXPECT_NEAR(*back, std::copysign(minutes / 60, a), 1e-9) << a;
+  }
+}
+
+// A database file in a per-user folder of its own, and the error boxes collected.
+class TownDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("GNOMARA", (root_.path() / "sun").string())
+        .set("APPDATA", (root_.path() / "ad").string());
+    fs::create_directories(root_.path() / "ad" / "Gnomara2");
+    file_ = gn::getpathtext("DBFile");
+    gn::set_errordialog_hook([this](const std::string& m) { boxes_.push_back(m); });
+  }
+  void TearDown() override { gn::set_errordialog_hook({}); }
+  void write(const rt::matfile::Variables& vars) { rt::matfile::save(file_, vars); }
+  void write_defaults() {
+    const gn::DatabaseDefaults d = gn::param_databaseparameters();
+    write({{"ColorMaps", d.ColorMaps}, {"Towns", d.Towns}, {"Version", rt::Value(2601.0)}});
+  }
+
+  gn::testing::ScratchDir root_;
+  gn::testing::EnvGuard env_;
+  std::string file_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(TownDb, LooksATownUpByItsExactName) {
+  write_defaults();
+  const std::optional<gn::Town> paris = gn::loadtowndb("Paris");
+  ASSERT_TRUE(paris.has_value());
+  EXPECT_EQ(paris->town, "Paris");
+  EXPECT_EQ(paris->latitude, 48.8667);
+  EXPECT_EQ(paris->altitude, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(gn::loadtowndb("Hanoï")->latitude, 21.0167);
+
+  EXPECT_FALSE(gn::loadtowndb("paris").has_value());
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Town paris not in Gnomara database (" + file_ +
+                                              ") ... Aborting."}));
+}
+
+TEST_F(TownDb, ListsEveryTownInTableOrder) {
+  write_defaults();
+  const gn::TownList all = gn::loadtowndb();
+  ASSERT_EQ(all.town.size(), 24u);
+  ASSERT_EQ(all.latitude.size(), 24u);
+  ASSERT_EQ(all.altitude.size(), 24u);
+  EXPECT_EQ(all.town.front(), "Baghdad");
+  EXPECT_EQ(all.town[14], "Liège");
+  EXPECT_EQ(all.latitude[5], rt::Value(-35.2833));
+  for (const rt::Value& alt : all.altitude) EXPECT_TRUE(alt.isempty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TownDb, StoredAltitudeAndEmptyLatitude) {
+  rt::Value towns = rt::Value::cell(2, 8);
+  towns.set_cell(0, rt::Value("Quito"));
+  towns.set_cell(6, rt::Value(-0.22));
+  towns.set_cell(8, rt::Value(2850.0));
+  towns.set_cell(1, rt::Value("Nowhere"));  // latitude cleared in the editor
+  write({{"Towns", towns}});
+  EXPECT_EQ(gn::loadtowndb("Quito")->altitude, 2850);
+  EXPECT_EQ(gn::loadtowndb("Nowhere")->latitude, 0);
+}
+
+TEST_F(TownDb, EachFailureHasItsMessageAndGivesNothing) {
+  EXPECT_TRUE(gn::loadtowndb().town.empty());
+  EXPECT_FALSE(gn::loadtowndb("Paris").has_value());
+  const std::string missing = "Gnomara database (" + file_ + ") not found ... Aborting.";
+  EXPECT_EQ(boxes_, (std::vector<std::string>{missing, missing}));
+
+  boxes_.clear();
+  std::ofstream(file_) << "not a MAT-file";
+  EXPECT_TRUE(gn::loadtowndb().town.empty());
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Unable to load Gnomara database (" + file_ +
+                                              ") ... Aborting."}));
+
+  const std::string no_towns =
+      "Unable to load towns in Gnomara database (" + file_ + ") ... Aborting.";
+  boxes_.clear();
+  write({{"Version", rt::Value(2601.0)}});
+  EXPECT_TRUE(gn::loadtowndb().town.empty());
+  rt::Value narrow = rt::Value::cell(1, 3);  // not a town table
+  narrow.set_cell(0, rt::Value("Paris"));
+  write({{"Towns", narrow}});
+  EXPECT_FALSE(gn::loadtowndb("Paris").has_value());
+  EXPECT_EQ(boxes_, (std::vector<std::string>{no_towns, no_towns}));
+
+  boxes_.clear();
+  write({{"Towns", rt::Value::cell(0, 8)}});
+  EXPECT_TRUE(gn::loadtowndb().town.empty());
+  EXPECT_FALSE(gn::loadtowndb("Paris").has_value());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "config/upgrade.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "config/defaults.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/paths.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "scene/load1.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A per-user folder of its own, and the information boxes collected.
+class Upgrade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("GNOMARA", (root_.path() / "sun").string())
+        .set("APPDATA", (root_.path() / "ad").string());
+    dir_ = root_.path() / "ad" / "Gnomara2";
+    fs::create_directories(dir_);
+    gn::set_infodialog_hook([this](const std::string& m) { boxes_.push_back(m); });
+  }
+  void TearDown() override { gn::set_infodialog_hook({}); }
+
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  void touch(const fs::path& p) const {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+  }
+  std::string config_file() const { return gn::getpathtext("ConfigFile"); }
+  std::string db_file() const { return gn::getpathtext("DBFile"); }
+
+  gn::testing::ScratchDir root_;
+  gn::testing::EnvGuard env_;
+  fs::path dir_;
+  std::vector<std::string> boxes_;
+};
+
+std::string captured(const std::function<void()>& f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+rt::Value old_param() {
+  rt::Value p = gn::param_configparameters();
+  p.set_field("ApplicationPath", rt::Value("/models"));
+  p.set_field("Version", rt::Value(2501.0));
+  p.set_field("FirstRun", rt::Value(0.0));
+  return p;
+}
+
+// The town record of versions before 2502.
+rt::Value old_towns(double continent_of_last = 2) {
+  rt::Value t = rt::Value::structure();
+  t.set_field("name", rt::Value::cellstr({"Oslo", "Dakar", "Quito"}));
+  t.set_field("latitude", rt::Value::column({59.9, 14.7, -0.2}));
+  t.set_field("continent", rt::Value::column({3, 1, continent_of_last}));
+  t.set_field("date", rt::Value::column({30, 10, 20}));
+  return t;
+}
+
+TEST_F(Upgrade, PredecessorIsTheNewestOlderFileDirectlyInTheFolder) {
+  for (const char* n : {"gnomara.2501.config", "gnomara.2502.config", "gnomara.2601.config",
+                        "gnomara.2501.db", "gnomara.2502.db"})
+    touch(dir_ / n);
+  EXPECT_EQ(gn::lastconfigfile(), file("gnomara.2502.config"));
+  EXPECT_EQ(gn::lastdbfile(), file("gnomara.2502.db"));
+}
+
+TEST_F(Upgrade, NamesWithoutANumberNewerVersionsAndSubfoldersAreIgnored) {
+  for (const char* n : {"gnomara.config", "gnomara.backup.config", "Gnomara.2502.config",
+                        "gnomara.2700.config", "gnomara.2700.db", "gnomara.2502.config.bak"})
+    touch(dir_ / n);
+  touch(dir_ / "old" / "gnomara.2502.config");
+  EXPECT_EQ(gn::lastconfigfile(), "");
+  EXPECT_EQ(gn::lastdbfile(), "");
+  // An older file directly in the folder is found although a newer one lies below it.
+  touch(dir_ / "gnomara.2501.config");
+  EXPECT_EQ(gn::lastconfigfile(), file("gnomara.2501.config"));
+  env_.unset("GNOMARA");
+  EXPECT_EQ(gn::lastconfigfile(), "");
+}
+
+TEST_F(Upgrade, ConfigurationOf2501LosesVersionAndFirstRunAndGetsTheNewVideo) {
+  const std::string old = file("gnomara.2501.config");
+  rt::matfile::save(old, {{"param", old_param()}});
+  const std::string out = captured([&] { EXPECT_EQ(gn::updatefileconfig(old), 0); });
+  EXPECT_EQ(out, "Configuration imported from version 2.5-02.\n");
+  const rt::Value saved = gn::load1(config_file());
+  ASSERT_TRUE(saved.is_struct());
+  EXPECT_EQ(saved.field_names(), (std::vector<std::string>{"Version", "param"}));
+  EXPECT_EQ(saved.field("Version"), rt::Value(2601.0));
+  const rt::Value& p = saved.field("param");
+  EXPECT_EQ(p.field_names(),
+            (std::vector<std::string>{"ApplicationPath", "ImagePath", "StlPath", "Video"}));
+  EXPECT_EQ(p.field("ApplicationPath"), rt::Value("/models"));
+  EXPECT_EQ(p.field("Video"),
+            rt::Value::cell_row({rt::Value("None"), rt::Value(5.0), rt::Value(100.0)}));
+}
+
+TEST_F(Upgrade, ConfigurationOfTheRunningVersionOrUnreadableChangesNothing) {
+  const std::string same = file("same.config");
+  rt::matfile::save(same,
+                    {{"Version", rt::Value(2601.0)}, {"param", gn::param_configparameters()}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefileconfig(same), 0); }), "");
+  EXPECT_FALSE(fs::exists(config_file()));
+
+  touch(dir_ / "broken.config");
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefileconfig(file("broken.config")), 1); }), "");
+  const std::string noparam = file("noparam.config");
+  rt::matfile::save(noparam, {{"Version", rt::Value(2501.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefileconfig(noparam), 1); }), "");
+  EXPECT_FALSE(fs::exists(config_file()));
+
+  // A record that is no record is an error of the import, reported on the console.
+  const std::string bad = file("bad.config");
+  rt::matfile::save(bad, {{"param", rt::Value(3.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefileconfig(bad), 1); }),
+            "Unable to update from configuration file " + bad + ".\n");
+  EXPECT_FALSE(fs::exists(config_file()));
+}
+
+TEST_F(Upgrade, OldDatabaseGetsRedOrangeAndATownTableSortedByDate) {
+  const std::string old = file("gnomara.db");
+  rt::Value maps = rt::Value::structure();
+  maps.set_field("Cold", rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
+  maps.set_field("RedOrange", rt::Value::matrix(3, 2, {0, 0, 0, 0, 0, 0}));  // replaced
+  rt::matfile::save(old, {{"ColorMaps", maps}, {"Towns", old_towns()}});
+  const std::string out = captured([&] { EXPECT_EQ(gn::updatefiledb(old), 0); });
+  EXPECT_EQ(out,
+            "Adding RedOrange colormap ...\nUpdating town database ...\nDatabase imported from "
+            "version 2.5-02.\n");
+
+  const rt::Value db = gn::load1(db_file());
+  ASSERT_TRUE(db.is_struct());
+  EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(db.field("Version"), rt::Value(2601.0));
+  EXPECT_EQ(db.field("ColorMaps").field_names(), (std::vector<std::string>{"Cold", "RedOrange"}));
+  EXPECT_EQ(db.field("ColorMaps").field("RedOrange"),
+            rt::Value::matrix(3, 2, {128.0 / 255, 0, 0, 1, 192.0 / 255, 0}));
+  const rt::Value& t = db.field("Towns");
+  ASSERT_EQ(t.rows(), 3u);
+  ASSERT_EQ(t.cols(), 8u);
+  EXPECT_EQ(t.cell_at(0).str(), "Dakar");  // date 10
+  EXPECT_EQ(t.cell_at(1).str(), "Quito");  // date 20
+  EXPECT_EQ(t.cell_at(2).str(), "Oslo");   // date 30
+  EXPECT_EQ(t.cell_at(3), rt::Value::cell_row({rt::Value("Africa")}));
+  EXPECT_EQ(t.cell_at(4), rt::Value::cell_row({rt::Value("Asia")}));
+  EXPECT_EQ(t.cell_at(5), rt::Value::cell_row({rt::Value("Europe")}));
+  EXPECT_EQ(t.cell_at(9), rt::Value(14.7));
+  for (std::size_t c : {2u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(t.cell_at(c * 3).isempty());
+}
+
+TEST_F(Upgrade, DatabaseOf2501KeepsItsMapsAndTakesMissingDefaults) {
+  const std::string old = file("gnomara.2501.db");
+  rt::Value maps = rt::Value::structure();
+  maps.set_field("Mine", rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
+  rt::matfile::save(old, {{"ColorMaps", maps}, {"Version", rt::Value(2501.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(old), 0); }),
+            "Updating town database ...\nDatabase imported from version 2.5-02.\n");
+  const rt::Value db = gn::load1(db_file());
+  EXPECT_EQ(db.field("ColorMaps"), maps);
+  EXPECT_EQ(db.field("Towns"), gn::param_databaseparameters().Towns);
+}
+
+TEST_F(Upgrade, FailedDatabaseImportKeepsTheRunningFile) {
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  rt::matfile::save(
+      db_file(), {{"ColorMaps", d.ColorMaps}, {"Towns", d.Towns}, {"Version", rt::Value(2601.0)}});
+  const auto before = fs::last_write_time(db_file());
+  const std::string bad = file("gnomara.2501.db");
+  rt::matfile::save(bad, {{"Towns", old_towns(7)}, {"Version", rt::Value(2501.0)}});  // continent 7
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(bad), 1); }),
+            "Updating town database ...\nUnable to update from database " + bad + ".\n");
+  // Same version, shapes the program cannot use.
+  const std::string wrong = file("wrong.db");
+  rt::matfile::save(
+      wrong,
+      {{"ColorMaps", rt::Value("text")}, {"Towns", d.Towns}, {"Version", rt::Value(2601.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(wrong), 1); }),
+            "Unable to update from database " + wrong + ".\n");
+  EXPECT_EQ(fs::last_write_time(db_file()), before);
+  EXPECT_EQ(gn::load1(db_file()).field("Towns"), d.Towns);
+}
+
+TEST_F(Upgrade, DatabaseOfTheRunningVersionIsCopiedOnlyWhenWhole) {
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  const std::string partial = file("partial.db");
+  rt::matfile::save(partial, {{"ColorMaps", d.ColorMaps}, {"Version", rt::Value(2601.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(partial), 0); }), "");
+  EXPECT_FALSE(fs::exists(db_file()));
+  const std::string whole = file("whole.db");
+  rt::Value towns = rt::Value::cell(1, 8);
+  towns.set_cell(0, rt::Value("Hanoï"));
+  towns.set_cell(3, rt::Value(21.0167));
+  rt::matfile::save(whole,
+                    {{"Towns", towns}, {"ColorMaps", d.ColorMaps}, {"Version", rt::Value(2601.0)}});
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(whole), 0); }), "");
+  const rt::Value db = gn::load1(db_file());
+  EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(db.field("Towns"), towns);
+}
+
+TEST_F(Upgrade, RunReportsSuccessOnlyWhenNothingFailed) {
+  EXPECT_EQ(gn::updateconfiggnomara(), 0);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{
+                        "Your configuration files were correctly updated to version 2.6-01."}));
+
+  boxes_.clear();
+  rt::matfile::save(file("gnomara.2502.config"), {{"param", old_param()}});
+  touch(dir_ / "gnomara.2502.db");  // unreadable
+  captured([&] { EXPECT_EQ(gn::updateconfiggnomara(), 0); });
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Unable to update your GNOMARA database file (" +
+                                              db_file() + ") to version 2.6-01."}));
+  EXPECT_TRUE(fs::exists(config_file()));
+
+  boxes_.clear();
+  env_.unset("GNOMARA");
+  EXPECT_EQ(gn::updateconfiggnomara(), 999);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Upgrade, RunImportsOnlyTheFilesAskedFor) {
+  rt::matfile::save(file("gnomara.2502.config"), {{"param", old_param()}});
+  rt::matfile::save(file("gnomara.2502.db"), {{"Towns", old_towns()}});
+  captured([&] { EXPECT_EQ(gn::updateconfiggnomara(false, true), 0); });
+  EXPECT_FALSE(fs::exists(config_file()));
+  EXPECT_TRUE(fs::exists(db_file()));
+}
+
+}  // namespace
