@@ -1,0 +1,82 @@
+// STL conversion of a large binary model: reading, vertex merging by sorting and the
+// output tables, for a terrain of 1,000,000 facets whose corners are shared six times.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/stlconvert/stlconvert.hpp"
+#include "tools/stlconvert/stlread.hpp"
+
+namespace {
+
+namespace sc = gn::stlconvert;
+
+// A wavy terrain of nx x ny cells, two facets each, written as a binary STL file.
+std::filesystem::path write_terrain(int nx, int ny) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("gn_stlbench_" + std::to_string(::getpid()) + ".stl");
+  std::ofstream out(path, std::ios::binary);
+  std::string head(80, ' ');
+  out.write(head.data(), 80);
+  const std::uint32_t nf = 2u * nx * ny;
+  auto put32 = [&](std::uint32_t u) {
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+    out.write(b, 4);
+  };
+  auto putf = [&](float v) { put32(std::bit_cast<std::uint32_t>(v)); };
+  auto corner = [&](int i, int j) {
+    putf(float(i));
+    putf(float(j));
+    putf(float(std::sin(i * 0.05) * std::cos(j * 0.03) * 10));
+  };
+  put32(nf);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 3; ++k) putf(0);
+        if (t == 0) {
+          corner(i, j), corner(i + 1, j), corner(i + 1, j + 1);
+        } else {
+          corner(i, j), corner(i + 1, j + 1), corner(i, j + 1);
+        }
+        out.write("\0\0", 2);
+      }
+    }
+  return path;
+}
+
+void BM_StlconvertBinary(benchmark::State& state) {
+  const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
+  const auto path = write_terrain(nx, ny);
+  const std::uint64_t size = std::filesystem::file_size(path);
+  std::size_t vertices = 0, faces = 0;
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::int32_t nf = 0;
+    sc::Facets facets;
+    if (!sc::read_binary_count(in, nf) || !sc::read_binary_facets(in, nf, size, facets)) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    sc::Report report;
+    const sc::TriMesh mesh = sc::convert(facets, {}, report);
+    vertices = mesh.X.size();
+    faces = mesh.F1.size();
+  }
+  std::filesystem::remove(path);
+  state.counters["facets"] = 2.0 * nx * ny;
+  state.counters["vertices"] = double(vertices);
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_StlconvertBinary)
+    ->ArgNames({"nx", "ny"})
+    ->Args({500, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "tools/common/geometry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tools/common/hidden_points.hpp"
+
+namespace gn::tools {
+namespace {
+
+struct RandomScene {
+  std::vector<std::int32_t> faces;
+  std::vector<double> X, Y, Z;
+  std::vector<Triangle> tris;
+  std::vector<double> px, py, pz;
+};
+
+// Small upright and lying triangles over a 20 m square, points among them.
+RandomScene random_scene(unsigned seed, int nf, int np, bool level_points) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 20), off(-2, 2), h(0, 6);
+  RandomScene s;
+  for (int f = 0; f < nf; ++f) {
+    const double cx = pos(rng), cy = pos(rng);
+    for (int m = 0; m < 3; ++m) {
+      s.X.push_back(cx + off(rng));
+      s.Y.push_back(cy + off(rng));
+      s.Z.push_back(h(rng));
+      s.faces.push_back(3 * f + m + 1);
+    }
+    s.tris.push_back({{{s.X[3 * f], s.Y[3 * f], s.Z[3 * f]},
+                       {s.X[3 * f + 1], s.Y[3 * f + 1], s.Z[3 * f + 1]},
+                       {s.X[3 * f + 2], s.Y[3 * f + 2], s.Z[3 * f + 2]}}});
+  }
+  for (int p = 0; p < np; ++p) {
+    s.px.push_back(pos(rng));
+    s.py.push_back(pos(rng));
+    s.pz.push_back(level_points ? 0 : h(rng) / 3);
+  }
+  return s;
+}
+
+// The plain search: every triangle in order against every point not yet hidden.
+std::vector<std::int32_t> brute_hidden(const std::vector<Triangle>& tris, const PlanePoints& pts,
+                                       const Vec3& u) {
+  std::vector<std::int32_t> first(pts.qx.size(), 0);
+  for (std::size_t k = 0; k < tris.size(); ++k) {
+    double qx[3], qy[3];
+    for (int m = 0; m < 3; ++m) {
+      qx[m] = tris[k].v[m].x - (tris[k].v[m].z / u.z) * u.x;
+      qy[m] = tris[k].v[m].y - (tris[k].v[m].z / u.z) * u.y;
+    }
+    const double D = (qy[2] - qy[0]) * (qx[1] - qx[0]) - (qy[1] - qy[0]) * (qx[2] - qx[0]);
+    if (std::abs(D) < 1e-6) continue;
+    const double ztop = std::max({tris[k].v[0].z, tris[k].v[1].z, tris[k].v[2].z});
+    for (std::size_t p = 0; p < first.size(); ++p) {
+      if (first[p]) continue;
+      if (!pts.z.empty() && !(pts.z[p] < ztop)) continue;
+      const double dx = pts.qx[p] - qx[0], dy = pts.qy[p] - qy[0];
+      const double s = (dx * (qy[2] - qy[0]) - dy * (qx[2] - qx[0])) / D;
+      const double t = ((qx[1] - qx[0]) * dy - dx * (qy[1] - qy[0])) / D;
+      if (s < 0 || s > 1 || t < 0 || t > 1 || s + t > 1) continue;
+      if (!pts.z.empty() &&
+          (1 - s - t) * tris[k].v[0].z + s * tris[k].v[1].z + t * tris[k].v[2].z < pts.z[p])
+        continue;
+      first[p] = static_cast<std::int32_t>(k + 1);
+    }
+  }
+  return first;
+}
+
+TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    for (bool free_points : {true, false}) {
+      const RandomScene s = random_scene(seed, 300, 500, false);
+      HiddenPointSearch search;
+      std::vector<std::int32_t> first(s.px.size());
+      for (const Vec3& u : {Vec3{0, 0, 1}, Vec3{0.6, 0, 0.8}, Vec3{-0.3, 0.9, std::sqrt(0.1)},
+                            Vec3{0.70, -0.70, std::sqrt(0.02)}}) {
+        std::vector<double> qx(s.px.size()), qy(s.px.size());
+        for (std::size_t p = 0; p < qx.size(); ++p) {
+          qx[p] = free_points ? plane_x(s.px[p], s.pz[p], u) : s.px[p];
+          qy[p] = free_points ? plane_y(s.py[p], s.pz[p], u) : s.py[p];
+        }
+        PlanePoints pts{
+            qx,   qy,  free_points ? std::span<const double>(s.pz) : std::span<const double>(),
+            -1e9, 1e9, -1e9,
+            1e9};
+        const auto want = brute_hidden(s.tris, pts, u);
+        const std::int32_t last = search.run(s.tris, pts, u, first);
+        EXPECT_EQ(first, want) << seed << " " << u.x;
+        EXPECT_EQ(last, *std::max_element(want.begin(), want.end()));
+        EXPECT_GT(std::count(want.begin(), want.end(), 0), 0);
+        EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size()));
+      }
+    }
+  }
+}
+
+TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {
+  const std::vector<Triangle> tris{{{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}}}};
+  const std::vector<double> qx{0}, qy{0}, z{0};
+  std::vector<std::int32_t> first(1);
+  HiddenPointSearch search;
+  EXPECT_EQ(search.run(tris, {qx, qy, z, -0.5, 0.5, -0.5, 0.5}, {0, 0, 1}, first), 1);
+  EXPECT_EQ(search.run(tris, {qx, qy, z, 2, 3, -0.5, 0.5}, {0, 0, 1}, first), 0);
+  // A free point at the triangle's top height is not below it.
+  const std::vector<double> ztop{1};
+  EXPECT_EQ(search.run(tris, {qx, qy, ztop, -1, 1, -1, 1}, {0, 0, 1}, first), 0);
+}
+
+TEST(ShiftPoints, MovesPointsOnAnEdgeLineOnceToTheLeft) {
+  // One face (0,0) (10,0) (0,10); the edge 1->2 runs along y = 0 and its line goes on.
+  const std::vector<std::int32_t> faces{1, 2, 3};
+  const std::vector<double> X{0, 10, 0}, Y{0, 0, 10};
+  std::vector<double> px{5, 50, 0, 3, 3}, py{0, 0.5e-4, 0, 3, 7};
+  shift_points_off_edges(faces, X, Y, px, py);
+  EXPECT_EQ(px[0], 5);
+  EXPECT_DOUBLE_EQ(py[0], 1e-4);    // on the segment: moved left of (1,0)
+  EXPECT_DOUBLE_EQ(py[1], 1.5e-4);  // beyond the segment, still on the line
+  EXPECT_DOUBLE_EQ(py[2], 1e-4);    // a vertex: the first edge moves it, once
+  EXPECT_EQ(px[2], 0);
+  EXPECT_EQ(px[3], 3);                               // inside, far from every line
+  EXPECT_DOUBLE_EQ(px[4], 3 - 1e-4 / std::sqrt(2));  // on the hypotenuse 2->3
+}
+
+TEST(ShiftPoints, BinnedShiftEqualsThePlainLoop) {
+  RandomScene s = random_scene(7, 200, 2000, true);
+  // Put some points on edge lines, far from the edges themselves too.
+  for (int i = 0; i < 200; ++i) {
+    const int f = i % 200, m = i % 3;
+    const std::size_t a = 3 * f + m, b = 3 * f + (m + 1) % 3;
+    const double t = -1.5 + 0.02 * i;
+    s.px[i] = s.X[a] + t * (s.X[b] - s.X[a]);
+    s.py[i] = s.Y[a] + t * (s.Y[b] - s.Y[a]);
+  }
+  std::vector<double> wx = s.px, wy = s.py;
+  std::vector<bool> moved(wx.size());
+  for (std::size_t e = 0; e < s.faces.size(); ++e) {
+    const std::size_t f = e / 3, m = e % 3;
+    const std::size_t a = s.faces[3 * f + m] - 1, b = s.faces[3 * f + (m + 1) % 3] - 1;
+    const double L = std::hypot(s.X[b] - s.X[a], s.Y[b] - s.Y[a]);
+    if (L < 1e-4) continue;
+    const double nx = -(s.Y[b] - s.Y[a]) / L, ny = (s.X[b] - s.X[a]) / L;
+    const double c = -(nx * s.X[a] + ny * s.Y[a]);
+    for (std::size_t p = 0; p < wx.size(); ++p)
+      if (!moved[p] && std::abs(nx * wx[p] + ny * wy[p] + c) < 1e-4) {
+        moved[p] = true;
+        wx[p] += 1e-4 * nx;
+        wy[p] += 1e-4 * ny;
+      }
+  }
+  shift_points_off_edges(s.faces, s.X, s.Y, s.px, s.py);
+  EXPECT_GE(std::count(moved.begin(), moved.end(), true), 200);
+  EXPECT_EQ(s.px, wx);
+  EXPECT_EQ(s.py, wy);
+}
+
+}  // namespace
+}  // namespace gn::tools

@@ -1,0 +1,57 @@
+// Which map points a direction's ray from them meets a scene triangle, for one direction:
+// the triangles and the points are projected along the direction onto the plane z = 0, where
+// a point is hidden when its image lies in a triangle's image at a height not below it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tools/common/geometry.hpp"
+#include "tools/common/plane_grid.hpp"
+
+namespace gn::tools {
+
+// The points of a search, as met by their rays in the plane z = 0.
+struct PlanePoints {
+  std::span<const double> qx, qy;  // images in the plane z = 0
+  // Heights of free points: a point counts only below a triangle's highest vertex and
+  // where the triangle is not below it. Empty for points on an object's map plane, which
+  // every clipped triangle lies above.
+  std::span<const double> z;
+  // Triangles whose image box does not meet this box are skipped.
+  double bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
+};
+
+// The image in z = 0 of a position along direction u (uz > 0).
+inline double plane_x(double x, double z, const Vec3& u) {
+  return x - (z / u.z) * u.x;
+}
+inline double plane_y(double y, double z, const Vec3& u) {
+  return y - (z / u.z) * u.y;
+}
+
+// One thread's working memory for the search, reused across directions.
+class HiddenPointSearch {
+ public:
+  // For direction u (uz > 0) and `first` sized like the points: first[p] becomes the 1-based number
+  // (table order) of the first triangle that hides point p, 0 when none; returns the largest of
+  // them (the last triangle that hid a point when triangles are taken in order), 0 when nothing is
+  // hidden. The triangle images are binned in a plane grid over the points, so each point tests
+  // only the triangles whose image boxes cover its cell, in table order, until one hides it.
+  std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
+                   std::span<std::int32_t> first);
+
+ private:
+  struct Image {
+    double q1x, q1y, a, c, b, dd, det;  // first vertex, edge vectors and their determinant
+    double minx, maxx, miny, maxy;
+    double z1, z2, z3, ztop;
+    std::int32_t k;  // 1-based triangle number
+  };
+  std::vector<Image> images_;
+  std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
+  std::vector<std::uint32_t> start_, pos_, entries_;
+};
+
+}  // namespace gn::tools

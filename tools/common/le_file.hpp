@@ -1,0 +1,73 @@
+// Little-endian binary stream files of the console tools: job files are read whole and
+// every count is checked against the bytes that remain before anything is sized from it;
+// result files are written value after value with no header, markers or padding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace gn::tools {
+
+// A whole job file in memory with a read position. Every read either consumes exactly what
+// was asked for or fails without consuming anything, so a lying count can never cause an
+// out-of-bounds read or an allocation larger than the file.
+class JobReader {
+ public:
+  // The file's bytes, or nullopt when it cannot be opened or read.
+  static std::optional<JobReader> load(const std::filesystem::path& path);
+  explicit JobReader(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t size() const { return bytes_.size(); }
+  std::size_t remaining() const { return bytes_.size() - pos_; }
+  // True when `count` values of `width` bytes each remain (no overflow for any count).
+  bool has(std::uint64_t count, std::size_t width) const;
+
+  bool read_int32(std::int32_t& v);
+  bool read_real8(double& v);
+  // Reads `count` values into `out` (resized); false, leaving `out` empty, when the file is
+  // too short. Negative counts are the caller's business: pass 0 for them.
+  bool read_int32s(std::uint64_t count, std::vector<std::int32_t>& out);
+  bool read_real8s(std::uint64_t count, std::vector<double>& out);
+
+ private:
+  std::vector<std::byte> bytes_;
+  std::size_t pos_ = 0;
+};
+
+// A result file written as a little-endian stream. Creation replaces any file of that name.
+// Write failures are remembered; ok() tells whether everything reached the file.
+class LeWriter {
+ public:
+  // nullopt when the file cannot be created.
+  static std::optional<LeWriter> create(const std::filesystem::path& path);
+  LeWriter(LeWriter&& other) noexcept : file_(other.file_), ok_(other.ok_) {
+    other.file_ = nullptr;
+  }
+  LeWriter& operator=(LeWriter&&) = delete;
+  LeWriter(const LeWriter&) = delete;
+  ~LeWriter();
+
+  void write_int32(std::int32_t v) { write_int32s({&v, 1}); }
+  void write_real8(double v) { write_real8s({&v, 1}); }
+  void write_int32s(std::span<const std::int32_t> v);
+  void write_real8s(std::span<const double> v);
+  // Flushes and closes; returns ok(). Called by the destructor when not called before.
+  bool close();
+  bool ok() const { return ok_; }
+
+ private:
+  explicit LeWriter(std::FILE* f) : file_(f) {}
+  std::FILE* file_ = nullptr;
+  bool ok_ = true;
+};
+
+// Encoding helpers, usable by tests that build job files in memory.
+void append_int32(std::vector<std::byte>& out, std::int32_t v);
+void append_real8(std::vector<std::byte>& out, double v);
+
+}  // namespace gn::tools

@@ -1,0 +1,60 @@
+#include "tools/common/le_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tools/common/tool_test_support.hpp"
+
+namespace gn::tools {
+namespace {
+
+TEST(LeFile, WritesLittleEndianAndReadsItBack) {
+  testing::TempDir dir;
+  const auto path = dir / "x.bin";
+  {
+    auto w = LeWriter::create(path);
+    ASSERT_TRUE(w);
+    w->write_int32(-2);
+    w->write_real8s(std::vector<double>{1.5, -0.25});
+    EXPECT_TRUE(w->close());
+  }
+  const auto bytes = testing::read_bytes(path);
+  ASSERT_EQ(bytes.size(), 20u);
+  EXPECT_EQ(bytes[0], std::byte{0xfe});
+  EXPECT_EQ(bytes[3], std::byte{0xff});
+  EXPECT_EQ(bytes[11], std::byte{0x3f});  // 1.5 = 0x3FF8000000000000, high byte last
+
+  auto r = JobReader::load(path);
+  ASSERT_TRUE(r);
+  std::int32_t i = 0;
+  std::vector<double> d;
+  EXPECT_TRUE(r->read_int32(i));
+  EXPECT_EQ(i, -2);
+  EXPECT_TRUE(r->read_real8s(2, d));
+  EXPECT_EQ(d, (std::vector<double>{1.5, -0.25}));
+  EXPECT_EQ(r->remaining(), 0u);
+}
+
+TEST(LeFile, LyingCountsFailWithoutConsumingOrAllocating) {
+  std::vector<std::byte> bytes;
+  append_int32(bytes, 7);
+  append_real8(bytes, 2.0);
+  JobReader r(bytes);
+  std::vector<double> d;
+  std::vector<std::int32_t> n;
+  EXPECT_FALSE(r.read_real8s(2, d));
+  EXPECT_FALSE(r.read_int32s(std::uint64_t(1) << 62, n));  // would overflow a byte count
+  EXPECT_FALSE(r.has(std::uint64_t(-1), 8));
+  EXPECT_TRUE(d.empty());
+  EXPECT_EQ(r.remaining(), 12u);
+  EXPECT_TRUE(r.read_int32s(3, n));
+  EXPECT_FALSE(r.read_int32(n[0]));
+}
+
+TEST(LeFile, MissingFileAndUncreatableResult) {
+  testing::TempDir dir;
+  EXPECT_FALSE(JobReader::load(dir / "none"));
+  EXPECT_FALSE(LeWriter::create(dir / "no" / "such" / "folder"));
+}
+
+}  // namespace
+}  // namespace gn::tools

@@ -1,0 +1,263 @@
+#include "tools/energymap/energymap.hpp"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <random>
+
+#include "tools/common/geometry.hpp"
+
+namespace {
+
+using gn::energymap::Job;
+using gn::energymap::Options;
+
+// Fills the scene of a job from rows of three, as a job file holds them.
+void set_scene(Job& job, const std::vector<std::int32_t>& faces,
+               const std::vector<double>& vertices, const std::vector<double>& points) {
+  auto& sc = job.scene;
+  sc.faces = faces;
+  gn::tools::split_columns(vertices, sc.X, sc.Y, sc.Z);
+  gn::tools::split_columns(points, sc.PX, sc.PY, sc.PZ);
+}
+
+struct Record {
+  int j, k;
+  double day, hour;
+  int flag = -1;
+  double irradiance = 0;
+  std::vector<std::int32_t> shaded;
+};
+
+struct Collect final : gn::energymap::EvolutionSink {
+  std::vector<Record> records;
+  void step(std::int32_t j, std::int32_t k, double day, double hour) override {
+    records.push_back({j, k, day, hour, -1, 0, {}});
+  }
+  void dark() override { records.back().flag = 0; }
+  void lit(double irradiance, std::span<const std::int32_t> shaded) override {
+    records.back().flag = 1;
+    records.back().irradiance = irradiance;
+    records.back().shaded.assign(shaded.begin(), shaded.end());
+  }
+};
+
+// One point at the origin, noon of the summer solstice at latitude 23.5: the sun stands at
+// the zenith, so the air mass is exactly the pressure ratio.
+Job zenith_job() {
+  Job job;
+  set_scene(job, {}, {}, {0, 0, 0});
+  job.hour1 = 11.5;
+  job.hour2 = 12.5;
+  job.latitude = 23.5;
+  return job;
+}
+
+TEST(Energymap, ZenithSunGivesTheClearSkyIrradiance) {
+  struct Case {
+    double altitude, irradiance;
+  };
+  for (const Case& c : {Case{0, 1.38 * 0.7}, {8200, 1.2103022479535863}}) {
+    Job job = zenith_job();
+    job.altitude = c.altitude;
+    Collect sink;
+    const auto res = gn::energymap::compute(job, {}, &sink);
+    ASSERT_EQ(sink.records.size(), 1u);
+    const Record& r = sink.records[0];
+    EXPECT_EQ(r.j, 1);
+    EXPECT_EQ(r.k, 1);
+    EXPECT_EQ(r.day, 0);
+    EXPECT_EQ(r.hour, 12);
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_NEAR(r.irradiance, c.irradiance, 1e-12) << c.altitude;
+    EXPECT_EQ(r.shaded, std::vector<std::int32_t>{0});
+    EXPECT_EQ(res.ttot, 1);
+    EXPECT_EQ(res.tday, 1);
+    EXPECT_NEAR(res.etot, c.irradiance, 1e-12);
+    EXPECT_EQ(res.sunny, std::vector<double>{1});
+    ASSERT_EQ(res.energy.size(), 1u);
+    EXPECT_NEAR(res.energy[0], c.irradiance, 1e-12);
+  }
+}
+
+TEST(Energymap, TriangleAboveThePointShadesIt) {
+  Job job = zenith_job();
+  set_scene(job, {1, 2, 3}, {-1, -1, 3, 1, -1, 3, 0, 1, 3}, {0, 0, 0, 50, 50, 0});
+  Collect sink;
+  const auto res = gn::energymap::compute(job, {}, &sink);
+  EXPECT_EQ(res.sunny, (std::vector<double>{0, 1}));
+  EXPECT_EQ(res.energy[0], 0);
+  EXPECT_NEAR(res.etot, 0.966, 1e-12);
+  EXPECT_EQ(sink.records.at(0).shaded, (std::vector<std::int32_t>{1, 0}));
+}
+
+TEST(Energymap, PointAboveTheTriangleIsNotShaded) {
+  Job job = zenith_job();
+  set_scene(job, {1, 2, 3}, {-1, -1, 3, 1, -1, 3, 0, 1, 3}, {0, 0, 5});
+  EXPECT_EQ(gn::energymap::compute(job, {}, nullptr).sunny, std::vector<double>{1});
+}
+
+TEST(Energymap, DayEndsAtTheFirstDarkStepAfterSunrise) {
+  Job job = zenith_job();
+  job.hour1 = 0;
+  job.hour2 = 24;
+  job.nbg1 = 240;  // more lit steps than one batch of shadow computations
+  job.nbg2 = 2;
+  Collect sink;
+  const auto res = gn::energymap::compute(job, {}, &sink);
+  // Each day: night steps, the lit steps, then one dark step closes the day.
+  int lit = 0;
+  for (int day = 1; day <= 2; ++day) {
+    std::vector<Record> rs;
+    for (const Record& r : sink.records)
+      if (r.j == day) rs.push_back(r);
+    ASSERT_GE(rs.size(), 3u);
+    EXPECT_EQ(rs.front().flag, 0);
+    EXPECT_EQ(rs.back().flag, 0);
+    EXPECT_LT(rs.back().k, 240);
+    for (std::size_t i = 0; i < rs.size(); ++i) EXPECT_EQ(rs[i].k, int(i) + 1);
+    for (const Record& r : rs) lit += r.flag;
+  }
+  EXPECT_GT(lit, 2 * 128);
+  EXPECT_NEAR(res.tday, lit * 0.1, 1e-9);
+  EXPECT_NEAR(res.sunny[0], res.tday, 1e-9);
+  EXPECT_EQ(res.ttot, 48);
+}
+
+TEST(Energymap, DecemberCutShiftsTheDayValue) {
+  Job job = zenith_job();
+  job.icut = 12;
+  Collect sink;
+  gn::energymap::compute(job, {}, &sink);
+  ASSERT_EQ(sink.records.size(), 1u);
+  EXPECT_EQ(sink.records[0].day, 182.5);
+  // Declination -23.5 at latitude 23.5: the noon sun stands 43 degrees high.
+  const double uz = std::sin(43 * M_PI / 180);
+  EXPECT_NEAR(sink.records[0].irradiance, 1.38 * std::pow(0.7, 1 / uz), 1e-12);
+}
+
+TEST(Energymap, ObjectMapCountsEnergyOnTheSurface) {
+  // A south-facing vertical surface: frame axes x east, y up, normal south.
+  Job job = zenith_job();
+  job.isobj = 1;
+  job.icut = 12;  // winter noon: the sun stands south
+  job.axes = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+  Collect sink;
+  auto res = gn::energymap::compute(job, {}, &sink);
+  const double el = 43 * M_PI / 180;
+  const double I = 1.38 * std::pow(0.7, 1 / std::sin(el)) * std::cos(el);
+  EXPECT_NEAR(sink.records.at(0).irradiance, I, 1e-12);
+  EXPECT_NEAR(res.energy.at(0), I, 1e-12);
+
+  // Facing north: the sun is behind the surface, the step counts as daylight only.
+  job.axes = {-1, 0, 0, 0, 0, 1, 0, 1, 0};
+  sink.records.clear();
+  res = gn::energymap::compute(job, {}, &sink);
+  EXPECT_EQ(sink.records.at(0).flag, 0);
+  EXPECT_EQ(res.tday, 1);
+  EXPECT_EQ(res.etot, 0);
+  EXPECT_EQ(res.sunny.at(0), 0);
+}
+
+// The shadow test as the plain loop over every triangle and every point, for comparison
+// with the bucketed one.
+std::vector<int> reference_shading(const Job& job, double ux, double uy, double uz) {
+  const auto& sc = job.scene;
+  const std::size_t np = sc.PX.size(), nf = sc.faces.size() / 3;
+  std::vector<int> flag(np, 0);
+  for (std::size_t f = 0; f < nf; ++f) {
+    double q[3][2], z[3];
+    for (int m = 0; m < 3; ++m) {
+      const std::size_t k = sc.faces[3 * f + m] - 1;
+      z[m] = sc.Z[k];
+      q[m][0] = sc.X[k] - (sc.Z[k] / uz) * ux;
+      q[m][1] = sc.Y[k] - (sc.Z[k] / uz) * uy;
+    }
+    const double a = q[1][0] - q[0][0], c = q[1][1] - q[0][1];
+    const double b = q[2][0] - q[0][0], dd = q[2][1] - q[0][1], det = a * dd - c * b;
+    if (std::abs(det) < 1e-6) continue;
+    for (std::size_t i = 0; i < np; ++i) {
+      const double p[3] = {sc.PX[i], sc.PY[i], sc.PZ[i]};
+      if (flag[i] || !(p[2] < std::max({z[0], z[1], z[2]}))) continue;
+      const double rx = p[0] - (p[2] / uz) * ux - q[0][0], ry = p[1] - (p[2] / uz) * uy - q[0][1];
+      const double s = (rx * dd - ry * b) / det, r = (a * ry - c * rx) / det;
+      if (s >= 0 && s <= 1 && r >= 0 && r <= 1 && s + r <= 1 &&
+          p[2] <= (1 - s - r) * z[0] + s * z[1] + r * z[2])
+        flag[i] = 1;
+    }
+  }
+  return flag;
+}
+
+Job random_town(unsigned seed, int nblocks, int npoints) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, 100), size(2, 12), height(3, 30);
+  std::vector<std::int32_t> faces;
+  std::vector<double> vertices, points;
+  for (int b = 0; b < nblocks; ++b) {
+    // Two triangles of a tilted roof per block, all above ground.
+    const double x = pos(rng), y = pos(rng), w = size(rng), h = height(rng);
+    const std::int32_t base = static_cast<std::int32_t>(vertices.size() / 3) + 1;
+    for (double v : {x, y, h, x + w, y, h + 2, x + w, y + w, h, x, y + w, h - 1})
+      vertices.push_back(v);
+    for (int v : {0, 1, 2, 0, 2, 3}) faces.push_back(base + v);
+  }
+  for (int i = 0; i < npoints; ++i) {
+    points.push_back(pos(rng));
+    points.push_back(pos(rng));
+    points.push_back(i % 3 == 0 ? 1.5 : 0.0);
+  }
+  Job job;
+  set_scene(job, faces, vertices, points);
+  job.hour1 = 6;
+  job.hour2 = 18;
+  job.nbg1 = 24;
+  job.latitude = 45;
+  return job;
+}
+
+TEST(Energymap, BucketedShadowTestMatchesThePlainLoop) {
+  // Points at heights 0 and 1.5: the cut at 0 keeps every face, so the reference sees the
+  // same triangles.
+  Job job = random_town(7, 60, 800);
+  Collect sink;
+  gn::energymap::compute(job, {.shift = false}, &sink);
+  const double lat = 45 * M_PI / 180, delta = 23.5 * M_PI / 180;
+  int compared = 0, hidden = 0;
+  for (const Record& r : sink.records) {
+    if (r.flag != 1) continue;
+    const double H = (r.hour - 12) * M_PI / 12;
+    double s[3] = {-std::cos(delta) * std::sin(H),
+                   std::sin(delta) * std::cos(lat) - std::cos(delta) * std::cos(H) * std::sin(lat),
+                   std::cos(delta) * std::cos(H) * std::cos(lat) + std::sin(delta) * std::sin(lat)};
+    const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    const auto ref = reference_shading(job, s[0] / len, s[1] / len, s[2] / len);
+    ASSERT_EQ(std::vector<int>(r.shaded.begin(), r.shaded.end()), ref) << r.hour;
+    ++compared;
+    hidden += std::count(ref.begin(), ref.end(), 1);
+  }
+  EXPECT_EQ(compared, 24);
+  EXPECT_GT(hidden, 24 * 20);  // the town does cast shadows on the points
+  EXPECT_LT(hidden, 24 * 780);
+}
+
+TEST(Energymap, ThreadsDoNotChangeTheResult) {
+  Job job = random_town(11, 80, 2000);
+  job.nbg2 = 3;
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  Collect one;
+  const auto a = gn::energymap::compute(job, {}, &one);
+  omp_set_num_threads(std::max(threads, 4));
+  Collect many;
+  const auto b = gn::energymap::compute(job, {}, &many);
+  omp_set_num_threads(threads);
+  EXPECT_EQ(a.sunny, b.sunny);
+  EXPECT_EQ(a.energy, b.energy);
+  ASSERT_EQ(one.records.size(), many.records.size());
+  for (std::size_t i = 0; i < one.records.size(); ++i)
+    EXPECT_EQ(one.records[i].shaded, many.records[i].shaded);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// maskcalc: the sky mask of a scene seen from a view point.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/common/geometry.hpp"
+#include "tools/common/tool_frame.hpp"
+#include "tools/maskcalc/maskcalc.hpp"
+
+namespace {
+
+namespace tl = gn::tools;
+using gn::maskcalc::Projection;
+
+constexpr std::string_view kUsage = "maskcalc name [-ste|-equ|-ortho][-debug][-print]";
+constexpr std::array<std::string_view, 5> kOptions = {"-ste", "-equ", "-ortho", "-debug", "-print"};
+
+class FileSink final : public gn::maskcalc::MaskSink {
+ public:
+  explicit FileSink(tl::LeWriter& out) : out_(out) {}
+  void counts(std::int32_t nvo, std::int32_t nfo) override {
+    out_.write_int32s(std::array{nvo, nfo});
+  }
+  void vertices(std::span<const double> xyr) override { out_.write_real8s(xyr); }
+  void triangles(std::span<const std::int32_t> t) override { out_.write_int32s(t); }
+
+ private:
+  tl::LeWriter& out_;
+};
+
+std::string_view projection_line(Projection p) {
+  switch (p) {
+    case Projection::equivalent:
+      return "projection: equivalent";
+    case Projection::orthographic:
+      return "projection: orthographic";
+    case Projection::stereographic:
+      break;
+  }
+  return "projection: stereographic";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tl::Stopwatch clock;
+  const auto args = tl::arguments(argc, argv);
+  if (!tl::argument_count_ok(args)) return tl::usage(kUsage);
+  Projection projection = Projection::stereographic;
+  bool debug = false, print = false;
+  tl::match_options(args, kOptions, [&](std::size_t o) {
+    if (o == 0) projection = Projection::stereographic;
+    if (o == 1) projection = Projection::equivalent;
+    if (o == 2) projection = Projection::orthographic;
+    if (o == 3) debug = true;
+    if (o == 4) print = true;
+  });
+
+  auto opened = tl::open_job(args[0], {"Running maskcalc.exe", 3, ".masks"},
+                             [&](std::span<const std::int32_t> h) {
+                               if (!print) return;
+                               tl::say("vertices: ", {double(h[0])});
+                               tl::say("faces:    ", {double(h[1])});
+                               tl::say("precision:", {double(h[2])});
+                               tl::say(projection_line(projection));
+                             });
+  if (const int* status = std::get_if<int>(&opened)) return tl::finish(*status);
+  tl::OpenJob& run = std::get<tl::OpenJob>(opened);
+  std::optional<tl::LeWriter> cutfile =
+      debug ? tl::LeWriter::create(tl::result_path(args[0], ".cutmodel")) : std::nullopt;
+  if (debug) {
+    if (!cutfile) {
+      tl::say(tl::kWriteErrors);
+      return tl::finish(tl::kExitBody);
+    }
+  }
+
+  if (print) tl::say("reading data ...");
+  // Negative counts read as empty tables, as in the other tools.
+  const std::uint64_t nv = std::max(run.header[0], 0), nf = std::max(run.header[1], 0);
+  const std::int32_t p = run.header[2];
+  std::vector<double> view, vertices;
+  std::vector<std::int32_t> faces;
+  if (!run.reader.read_real8s(3, view) || !run.reader.read_int32s(3 * nf, faces) ||
+      !run.reader.read_real8s(3 * nv, vertices) ||
+      !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)))
+    return tl::finish(tl::read_errors());
+  for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] -= view[i % 3];
+
+  const gn::maskcalc::Cut cut = gn::maskcalc::cut_at_view_point(faces, vertices, view[2] == 0);
+  if (cutfile) cutfile->write_real8s(cut.cut_record);
+  FileSink sink(run.result);
+  // Counts that do not fit the file's int32 fields (or a precision below 1) are refused.
+  if (!gn::maskcalc::write_mask(cut.kept, p, projection, sink))
+    return tl::finish(tl::read_errors());
+  if (!run.result.close() || (cutfile && !cutfile->close())) {
+    tl::say(tl::kWriteErrors);
+    return tl::finish(tl::kExitBody);
+  }
+  tl::say(tl::timing_line("Time: ", clock.seconds(), " s"));
+  return tl::finish(tl::kExitOk);
+}

@@ -1,0 +1,213 @@
+#include "tools/maskcalc/maskcalc.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "tools/common/clip.hpp"
+
+namespace gn::maskcalc {
+
+using tools::Vec3;
+
+namespace {
+
+double dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double norm(const Vec3& a) {
+  return std::sqrt(dot(a, a));
+}
+Vec3 sub(const Vec3& a, const Vec3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 along(const Vec3& a, double s, const Vec3& d) {
+  return {a.x + s * d.x, a.y + s * d.y, a.z + s * d.z};
+}
+// Rounding can push a cosine just past 1, where acos has no value.
+double acos_clamped(double c) {
+  return std::acos(std::clamp(c, -1.0, 1.0));
+}
+
+// Appends the small triangles of pattern row r (1-based, r < m) as 1-based vertex triples.
+void pattern_row(int m, int r, std::vector<std::int32_t>& out) {
+  std::int32_t first = 1;  // first vertex of row r; row i holds m - i + 1 vertices
+  for (int i = 1; i < r; ++i) first += m - i + 1;
+  const std::int32_t next = first + (m - r + 1);
+  for (int k = 1; k <= m - r; ++k) {
+    const std::int32_t a = first + k - 1, b = next + k - 1;
+    out.insert(out.end(), {a, a + 1, b});
+    if (k < m - r) out.insert(out.end(), {a + 1, b + 1, b});
+  }
+}
+
+// Emits the projected vertices of one subdivided triangle, row by row; memory O(m).
+class Subdivider {
+ public:
+  Subdivider(int m, Projection projection)
+      : m_(m),
+        projection_(projection),
+        edge_{std::vector<Vec3>(m), std::vector<Vec3>(m), std::vector<Vec3>(m)},
+        row_(m),
+        out_(3 * static_cast<std::size_t>(m)) {}
+
+  void vertices(const KeptTriangle& t, MaskSink& sink) {
+    const Vec3 corner[3] = {t.a, t.b, t.c};
+    double angle[3];
+    for (int e = 0; e < 3; ++e) angle[e] = arc_points(m_, corner[e], corner[(e + 1) % 3], edge_[e]);
+    int base = 0;
+    if (angle[1] > angle[base]) base = 1;
+    if (angle[2] > angle[base]) base = 2;
+    // L ends at the base's first point, R starts at its last one.
+    const std::vector<Vec3>& B = edge_[base];
+    const std::vector<Vec3>& L = edge_[(base + 2) % 3];
+    const std::vector<Vec3>& R = edge_[(base + 1) % 3];
+    emit(B, m_, sink);
+    for (int r = 2; r <= m_ - 2; ++r) {
+      const int n = m_ - r + 1;
+      arc_points(n, L[m_ - r], R[r - 1], row_);
+      emit(row_, n, sink);
+    }
+    row_[0] = L[1];
+    row_[1] = R[m_ - 2];
+    emit(row_, 2, sink);
+    row_[0] = L[0];
+    emit(row_, 1, sink);
+  }
+
+ private:
+  void emit(const std::vector<Vec3>& pts, int n, MaskSink& sink) {
+    for (int i = 0; i < n; ++i) {
+      const Vec3 q = project(pts[i], projection_);
+      out_[3 * i] = q.x;
+      out_[3 * i + 1] = q.y;
+      out_[3 * i + 2] = q.z;
+    }
+    sink.vertices(std::span<const double>(out_).first(3 * static_cast<std::size_t>(n)));
+  }
+
+  int m_;
+  Projection projection_;
+  std::vector<Vec3> edge_[3];
+  std::vector<Vec3> row_;
+  std::vector<double> out_;
+};
+
+}  // namespace
+
+Cut cut_at_view_point(std::span<const std::int32_t> faces, std::span<const double> vertices,
+                      bool view_point_at_zero) {
+  Cut cut;
+  const std::size_t nf = faces.size() / 3;
+  auto vertex = [&](std::int32_t n) {
+    const double* v = &vertices[3 * static_cast<std::size_t>(n - 1)];
+    return Vec3{v[0], v[1], v[2]};
+  };
+  const double hh = tools::kHeightTolerance;
+  for (std::size_t f = 0; f < nf; ++f) {
+    const auto face = static_cast<std::int32_t>(f + 1);
+    Vec3 a = vertex(faces[3 * f]), b = vertex(faces[3 * f + 1]), c = vertex(faces[3 * f + 2]);
+    if (view_point_at_zero || (a.z >= hh && b.z >= hh && c.z >= hh)) {
+      cut.kept.push_back({a, b, c, face});
+      continue;
+    }
+    if (a.z < hh && b.z < hh && c.z < hh) continue;
+    Vec3 d{0, 0, -1};
+    const int kept = tools::split_triangle_at_height(hh, a, b, c, d);
+    for (const Vec3& v : {a, b, c, b, d, c})
+      cut.cut_record.insert(cut.cut_record.end(), {v.x, v.y, v.z});
+    if (kept >= 1) cut.kept.push_back({a, b, c, face});
+    if (kept == 2) cut.kept.push_back({b, d, c, face});
+  }
+  return cut;
+}
+
+std::vector<std::int32_t> subdivision_pattern(int m) {
+  std::vector<std::int32_t> out;
+  for (int r = 1; r < m; ++r) pattern_row(m, r, out);
+  return out;
+}
+
+double arc_points(int n, const Vec3& pa, const Vec3& pb, std::span<Vec3> out) {
+  const double ra = norm(pa), rb = norm(pb);
+  const Vec3 D = sub(pb, pa);
+  const double c = norm(D);
+  // A corner at the view point is seen under no defined angle: space its points evenly.
+  const double alpha = ra > 0 && rb > 0 ? acos_clamped(dot(pa, pb) / (ra * rb)) : 0.0;
+  if (alpha < 0.001 || c == 0) {
+    for (int k = 0; k < n; ++k) out[k] = along(pa, static_cast<double>(k) / (n - 1), D);
+    return alpha;
+  }
+  const double cba = std::cos(acos_clamped(-dot(D, pa) / (ra * c)));
+  const double cbb = std::cos(acos_clamped(dot(D, pb) / (rb * c)));
+  for (int k = 0; k < n; ++k) {
+    const double th = k * alpha / (n - 1);
+    const double ct = std::cos(th), cat = std::cos(alpha - th);
+    const double s = (ra * cat - rb * ct + c * ct * cbb) / (c * (ct * cbb + cat * cba));
+    out[k] = along(pa, s, D);
+  }
+  return alpha;
+}
+
+Vec3 project(const Vec3& v, Projection projection) {
+  const double r = norm(v);
+  switch (projection) {
+    case Projection::stereographic: {
+      if (r < 1e-6) return {0, 0, 0};
+      const double d = v.z / r + 1;
+      return {(v.x / r) / d, (v.y / r) / d, r};
+    }
+    case Projection::equivalent: {
+      const double rho = std::max(std::hypot(v.x, v.y), 1e-10);
+      const double zeta = std::numbers::pi / 2 - std::atan(v.z / rho);
+      const double k = std::numbers::sqrt2 * std::sin(zeta / 2) / rho;
+      return {k * v.x, k * v.y, r};
+    }
+    case Projection::orthographic:
+      break;
+  }
+  const double rr = std::max(r, 1e-10);
+  return {v.x / rr, v.y / rr, r};
+}
+
+bool mask_counts(std::size_t ntri, std::int32_t p, std::int32_t& nvo, std::int32_t& nfo) {
+  if (p < 1) return false;
+  const std::int64_t m = std::int64_t{p} + 2;
+  const std::int64_t per_vertex = m * (m + 1) / 2, per_face = (m - 1) * (m - 1);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  const auto n = static_cast<std::int64_t>(std::min<std::size_t>(ntri, kMax + 1ull));
+  if (n > 0 && (per_vertex > kMax / n || per_face > kMax / n)) return false;
+  nvo = static_cast<std::int32_t>(n * per_vertex);
+  nfo = static_cast<std::int32_t>(n * per_face);
+  return true;
+}
+
+bool write_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
+                MaskSink& sink) {
+  std::int32_t nvo = 0, nfo = 0;
+  if (!mask_counts(kept.size(), p, nvo, nfo)) return false;
+  sink.counts(nvo, nfo);
+  if (kept.empty()) return true;
+  const int m = p + 2;
+  Subdivider subdivider(m, projection);
+  for (const KeptTriangle& t : kept) subdivider.vertices(t, sink);
+
+  const auto per_vertex = static_cast<std::int32_t>(std::int64_t{m} * (m + 1) / 2);
+  std::vector<std::int32_t> row, out;
+  std::int32_t offset = 0;
+  for (const KeptTriangle& t : kept) {
+    for (int r = 1; r < m; ++r) {
+      row.clear();
+      pattern_row(m, r, row);
+      out.clear();
+      for (std::size_t i = 0; i < row.size(); i += 3)
+        out.insert(out.end(), {offset + row[i], offset + row[i + 1], offset + row[i + 2], t.face});
+      sink.triangles(out);
+    }
+    offset += per_vertex;
+  }
+  return true;
+}
+
+}  // namespace gn::maskcalc

@@ -1,0 +1,226 @@
+#include "tools/stlconvert/stlconvert.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "tools/stlconvert/stlread.hpp"
+
+namespace {
+
+namespace sc = gn::stlconvert;
+
+// The unit square in z = 0 as two facets sharing the edge (1,0,0)-(0,1,0).
+sc::Facets square() {
+  sc::Facets f;
+  f.corners = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  f.normals = {0, 0, 1, 0, 0, 1};
+  return f;
+}
+
+std::string binary_stl(const sc::Facets& f, std::int32_t count) {
+  std::string s(80, 'x');
+  auto put32 = [&](std::uint32_t u) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
+  };
+  put32(static_cast<std::uint32_t>(count));
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    for (int i = 0; i < 3; ++i) put32(std::bit_cast<std::uint32_t>(float(f.normals[3 * k + i])));
+    for (int i = 0; i < 9; ++i) put32(std::bit_cast<std::uint32_t>(float(f.corners[9 * k + i])));
+    s += std::string(2, '\0');
+  }
+  return s;
+}
+
+TEST(StlRead, AsciiKeywordsInAnyCaseAndLongLines) {
+  const std::string text = "solid " + std::string(300, 'n') +
+                           "\n"
+                           "  FACET NORMAL 0 0 1\n"
+                           "    OUTER LOOP\n"
+                           "      VERTEX 0 0 0\n"
+                           "      Vertex 1,0,0\n"
+                           "      vertex" +
+                           std::string(200, ' ') +
+                           "0 1 0\r\n"
+                           "    endloop\n"
+                           "  endfacet\n"
+                           "  facet normal 0 0 1\n"
+                           "    outer loop\n"
+                           "      vertex 1 0 0\n"
+                           "      vertex 1 1 +0\n"
+                           "      vertex 0 1.0e+00 0\n"
+                           "    endloop\n"
+                           "  endfacet\n"
+                           "endsolid\n";
+  std::istringstream detect(text);
+  EXPECT_EQ(sc::detect_stl(detect), sc::StlKind::ascii);
+  std::istringstream lines(text);
+  const std::size_t cap = sc::count_lines(lines) / 7;
+  EXPECT_EQ(cap, 2u);
+  std::istringstream in(text);
+  sc::Facets f;
+  ASSERT_TRUE(sc::read_ascii_stl(in, cap, f));
+  EXPECT_EQ(f.corners, square().corners);
+  EXPECT_EQ(f.normals, square().normals);
+}
+
+TEST(StlRead, AsciiFacetCutShortOrUnreadableFails) {
+  for (const char* text : {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
+                           "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                           "vertex 0 one 0\nendloop\nendfacet\nendsolid\n"}) {
+    std::istringstream in(text);
+    sc::Facets f;
+    EXPECT_FALSE(sc::read_ascii_stl(in, 10, f)) << text;
+  }
+}
+
+TEST(StlRead, DetectionByTheSecondLine) {
+  struct Case {
+    std::string text;
+    sc::StlKind kind;
+  };
+  for (const Case& c : {Case{"", sc::StlKind::none},
+                        {"one line only", sc::StlKind::binary},
+                        {"solid x\nendsolid x\n", sc::StlKind::binary},
+                        {"solid x\n Facet Normal 0 0 1\n", sc::StlKind::ascii},
+                        {std::string("\x01\x02\n\x00 facet normal", 17), sc::StlKind::ascii}}) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(sc::detect_stl(in), c.kind) << c.text;
+  }
+}
+
+TEST(StlRead, BinaryCountIsCheckedAgainstTheFileSize) {
+  const std::string good = binary_stl(square(), 2);
+  ASSERT_EQ(good.size(), 84u + 100u);
+  for (std::int32_t count : {2, 3, -1, 2'000'000'000}) {
+    std::istringstream in(count == 2 ? good : binary_stl(square(), count));
+    std::int32_t nf = 0;
+    ASSERT_TRUE(sc::read_binary_count(in, nf));
+    EXPECT_EQ(nf, count);
+    sc::Facets f;
+    EXPECT_EQ(sc::read_binary_facets(in, nf, good.size(), f), count == 2) << count;
+    if (count == 2) {
+      EXPECT_EQ(f.corners, square().corners);
+    }
+  }
+  std::istringstream shortHeader(good.substr(0, 83));
+  std::int32_t nf = 0;
+  EXPECT_FALSE(sc::read_binary_count(shortHeader, nf));
+}
+
+TEST(StlConvert, SharedCornersMergeIntoFourVertices) {
+  sc::Report r;
+  const sc::TriMesh m = sc::convert(square(), {}, r);
+  EXPECT_EQ(m.X, (std::vector<double>{0, 1, 0, 1}));
+  EXPECT_EQ(m.Y, (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_EQ(m.F1, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(m.F2, (std::vector<std::int32_t>{2, 4}));
+  EXPECT_EQ(m.F3, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(m.N3, (std::vector<double>{1, 1}));
+  EXPECT_EQ(r.unique, 4u);
+  EXPECT_EQ(r.degenerate_nodes, 0u);
+  EXPECT_DOUBLE_EQ(r.merge_tol, 1e-6 * std::sqrt(3.0 * 3.0 + 3.0 * 3.0 + 2.0 * 2.0));
+  EXPECT_EQ(r.area_tol, 1e-6);  // reported, but no face is tested
+
+  sc::Options noMerge;
+  noMerge.merge = false;
+  EXPECT_EQ(sc::convert(square(), noMerge, r).X.size(), 6u);
+}
+
+TEST(StlConvert, DegenerateAndSmallFacesAreDropped) {
+  sc::Facets f = square();
+  // A facet whose two corners merge, and a collinear one with distinct corners.
+  f.corners.insert(f.corners.end(), {0, 0, 0, 1e-9, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 3, 0, 0});
+  f.normals.insert(f.normals.end(), {0, 0, 1, 0, 1, 0});
+  sc::Report r;
+  sc::TriMesh m = sc::convert(f, {}, r);
+  EXPECT_EQ(r.degenerate_nodes, 1u);
+  ASSERT_EQ(m.F1.size(), 3u);  // no area test by default: the flat facet stays
+  EXPECT_EQ(m.N2.back(), 1);   // with the file's normal, having none of its own
+
+  sc::Options area;
+  area.area_mode = sc::Tolerance::absolute;
+  area.area_tol = 1e-9;
+  m = sc::convert(f, area, r);
+  EXPECT_EQ(m.F1.size(), 2u);
+  EXPECT_EQ(r.degenerate_area, 1u);
+
+  // Relative area tolerance scales with the squared diagonal, also without merging.
+  area.merge = false;
+  area.area_mode = sc::Tolerance::relative;
+  area.area_tol = 0.6 / (5 * 5 + 3 * 3 + 2 * 2);  // the diagonal: box 3 x 1 x 0, enlarged
+  m = sc::convert(f, area, r);
+  EXPECT_DOUBLE_EQ(r.area_tol, 0.6);
+  EXPECT_EQ(m.X.size(), 12u);
+  EXPECT_EQ(m.F1.size(), 0u);  // no facet reaches 0.6
+  EXPECT_EQ(r.degenerate_area, 4u);
+  EXPECT_EQ(r.degenerate_nodes, 0u);
+}
+
+// The merge as a plain pairwise loop over every group of nearly equal keys.
+std::vector<std::int32_t> reference_merge(const std::vector<double>& c, double tol) {
+  const std::size_t n = c.size() / 3;
+  double r[3] = {1e300, 1e300, 1e300};
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) r[k] = std::min(r[k], c[3 * i + k] - 1);
+  std::vector<double> key(n);
+  for (std::size_t i = 0; i < n; ++i)
+    key[i] = std::sqrt(std::pow(c[3 * i] - r[0], 2) + std::pow(c[3 * i + 1] - r[1], 2) +
+                       std::pow(c[3 * i + 2] - r[2], 2));
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return key[a] < key[b]; });
+  std::vector<long> target(n, -1);
+  for (std::size_t j1 = 0; j1 + 1 < n;) {
+    std::size_t k = j1 + 1;
+    while (k < n && key[order[k]] - key[order[j1]] <= tol) ++k;
+    for (std::size_t i = j1; i < k; ++i) {
+      const std::size_t v = order[i];
+      if (target[v] >= 0) continue;
+      for (std::size_t j = i + 1; j < k; ++j) {
+        const std::size_t w = order[j];
+        if (target[w] < 0 && std::abs(c[3 * w] - c[3 * v]) <= tol &&
+            std::abs(c[3 * w + 1] - c[3 * v + 1]) <= tol &&
+            std::abs(c[3 * w + 2] - c[3 * v + 2]) <= tol)
+          target[w] = static_cast<long>(v);
+      }
+    }
+    j1 = k;
+  }
+  std::vector<std::int32_t> num(n);
+  std::int32_t next = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (target[i] < 0) num[i] = ++next;
+  for (std::size_t i = 0; i < n; ++i)
+    if (target[i] >= 0) num[i] = num[target[i]];
+  return num;
+}
+
+TEST(StlConvert, LargeGroupsMergeAsThePairwiseLoopDoes) {
+  // A coarse tolerance over a dense cloud makes groups of hundreds of corners, with
+  // exact duplicates among them.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 10);
+  std::vector<double> c;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 5 == 4) {
+      const std::vector<double> last(c.end() - 3, c.end());
+      c.insert(c.end(), last.begin(), last.end());
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) c.push_back(u(rng));
+  }
+  for (double tol : {0.0, 0.05, 0.4}) {
+    const sc::Merged m = sc::merge_corners(c, tol);
+    EXPECT_EQ(m.number, reference_merge(c, tol)) << tol;
+    EXPECT_EQ(m.corner.size(),
+              static_cast<std::size_t>(*std::max_element(m.number.begin(), m.number.end())));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// End-to-end runs of the built stlconvert program on STL files written here.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+#include "tools/common/tool_test_support.hpp"
+
+namespace {
+
+namespace tl = gn::tools;
+using tl::testing::read_bytes;
+using tl::testing::run_tool;
+using tl::testing::TempDir;
+
+const std::filesystem::path kProgram = GN_STLCONVERT_EXE;
+
+constexpr const char* kAsciiSquare =
+    "solid square\n"
+    " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"
+    "  endloop\n endfacet\n"
+    " facet normal 0 0 1\n  outer loop\n   vertex 1 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n"
+    "  endloop\n endfacet\n"
+    "endsolid square\n";
+
+std::string binary_square(std::uint32_t count) {
+  const float facets[2][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+                               {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0}};
+  std::string s(80, ' ');
+  auto put32 = [&](std::uint32_t u) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
+  };
+  put32(count);
+  for (const auto& f : facets) {
+    for (float v : f) put32(std::bit_cast<std::uint32_t>(v));
+    s += std::string(2, '\0');
+  }
+  return s;
+}
+
+void write_text(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+template <class T>
+T at(const std::vector<std::byte>& b, std::size_t offset) {
+  T v{};
+  std::memcpy(&v, b.data() + offset, sizeof v);
+  return v;
+}
+
+void expect_square(const std::filesystem::path& tri) {
+  const auto b = read_bytes(tri);
+  ASSERT_EQ(b.size(), 184u);
+  EXPECT_EQ(at<std::int32_t>(b, 0), 4);
+  EXPECT_EQ(at<std::int32_t>(b, 4), 2);
+  const double xyz[12] = {0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(at<double>(b, 8 + 8 * i), xyz[i]) << i;
+  const std::int32_t faces[6] = {1, 2, 2, 4, 3, 3};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(at<std::int32_t>(b, 104 + 4 * i), faces[i]) << i;
+  const double normals[6] = {0, 0, 0, 0, 1, 1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(at<double>(b, 128 + 8 * i), normals[i]) << i;
+  EXPECT_GE(at<double>(b, 176), 0);  // run time
+}
+
+TEST(StlconvertTool, AsciiAndBinarySquaresGiveTheSameTriangleFile) {
+  TempDir dir;
+  write_text(dir / "ascii.stl", kAsciiSquare);
+  write_text(dir / "binary.STL", binary_square(2));
+  const auto a = run_tool(kProgram, {(dir / "ascii.stl").string()});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.output,
+            " Ascii STL file\n Number of faces (estimate)   :  2\n"
+            " Number of vertices (estimate):  6\n computing normals: yes\n Reading model ...\n"
+            " tolerance on node distance: 4.69041575982343e-06\n"
+            " Number of uniques vertices: 4\n Number of degenerated triangles (nodes): 0\n"
+            " Number of degenerated triangles (area): 0\n elapsed time:     0 s\n"
+            " Return code 0\n");
+  expect_square(dir / "ascii.tri");
+
+  const auto b = run_tool(kProgram, {(dir / "binary.STL").string(), "-c", "-A1e-3"});
+  EXPECT_EQ(b.status, 0);
+  EXPECT_NE(b.output.find(" Binary STL file\n Number of faces   :  2\n Number of vertices:  6\n"
+                          " computing normals: no\n"),
+            std::string::npos);
+  EXPECT_NE(b.output.find(" tolerance on triangle area: 0.001\n"), std::string::npos);
+  expect_square(dir / "binary.tri");
+}
+
+TEST(StlconvertTool, ResultIsNamedFromTheFilesOwnExtension) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "old.stl.d");
+  write_text(dir / "old.stl.d" / "model.Stl", kAsciiSquare);
+  EXPECT_EQ(run_tool(kProgram, {(dir / "old.stl.d" / "model.Stl").string()}).status, 0);
+  expect_square(dir / "old.stl.d" / "model.tri");
+
+  write_text(dir / "model.stl.txt", kAsciiSquare);
+  const auto txt = run_tool(kProgram, {(dir / "model.stl.txt").string()});
+  EXPECT_EQ(txt.status, 10);
+  EXPECT_NE(txt.output.find(" computing normals: yes\n Return code 10\n"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);  // nothing written beside it
+}
+
+TEST(StlconvertTool, BadModelsAndOptions) {
+  TempDir dir;
+  const auto none = run_tool(kProgram, {});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, " stlconvert name [-n][-{t/T}-][-{a/A}-]\n Return code 1\n");
+  const auto missing = run_tool(kProgram, {(dir / "none.stl").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.output, " Input file not found ...\n Return code 2\n");
+
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> options;
+    int status;
+  };
+  const std::string lie = binary_square(1000);
+  const std::string huge = binary_square(0x7fffffff);
+  const std::string negative = binary_square(0xffffffff);
+  const std::string cut = std::string(kAsciiSquare).substr(0, 150);
+  for (const Case& c : {Case{"empty.stl", "", {}, 4},
+                        {"oneline.stl", "solid but nothing more", {}, 4},
+                        {"badopt.stl", kAsciiSquare, {"-tx"}, 4},
+                        {"lie.stl", lie, {}, 99},
+                        {"huge.stl", huge, {}, 99},
+                        {"negative.stl", negative, {}, 99},
+                        {"cut.stl", cut + std::string(80, '\n'), {}, 99}}) {
+    write_text(dir / c.name, c.content);
+    std::vector<std::string> args{(dir / c.name).string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = run_tool(kProgram, args);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_NE(run.output.find(" read errors ...\n Return code "), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace

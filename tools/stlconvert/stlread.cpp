@@ -1,0 +1,119 @@
+#include "tools/stlconvert/stlread.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <string>
+
+namespace gn::stlconvert {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 80;
+constexpr std::size_t kRecordBytes = 50;
+
+// Position just after `key` in `line`, compared without regard to case; npos when absent.
+std::size_t find_nocase(std::string_view line, std::string_view key) {
+  const auto it = std::search(line.begin(), line.end(), key.begin(), key.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+  return it == line.end() ? std::string_view::npos
+                          : static_cast<std::size_t>(it - line.begin()) + key.size();
+}
+
+bool getline_any(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+float le_float(const unsigned char* p) {
+  const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                          std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  return std::bit_cast<float>(u);
+}
+
+}  // namespace
+
+StlKind detect_stl(std::istream& in) {
+  std::string line;
+  if (!getline_any(in, line)) return StlKind::none;
+  if (!getline_any(in, line)) return StlKind::binary;
+  return find_nocase(line, "facet normal") != std::string_view::npos ? StlKind::ascii
+                                                                     : StlKind::binary;
+}
+
+std::size_t count_lines(std::istream& in) {
+  std::size_t n = 0;
+  std::string line;
+  while (std::getline(in, line)) ++n;
+  return n;
+}
+
+bool read_numbers(std::string_view text, std::span<double> out) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), out[k]);
+    if (ec != std::errc()) return false;
+    i = static_cast<std::size_t>(end - text.data());
+  }
+  return true;
+}
+
+bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out) {
+  std::string line;
+  while (out.size() < cap && getline_any(in, line)) {
+    const std::size_t at = find_nocase(line, "facet normal");
+    if (at == std::string_view::npos) continue;
+    double n[3], c[9];
+    if (!read_numbers(std::string_view(line).substr(at), n)) return false;
+    if (!getline_any(in, line)) return false;  // the "outer loop" line
+    for (int k = 0; k < 3; ++k) {
+      if (!getline_any(in, line)) return false;
+      std::size_t v = find_nocase(line, "vertex");
+      if (v == std::string_view::npos) v = std::min<std::size_t>(5, line.size());
+      if (!read_numbers(std::string_view(line).substr(v), {c + 3 * k, 3})) return false;
+    }
+    out.normals.insert(out.normals.end(), n, n + 3);
+    out.corners.insert(out.corners.end(), c, c + 9);
+  }
+  return true;
+}
+
+bool read_binary_count(std::istream& in, std::int32_t& nf) {
+  unsigned char head[kHeaderBytes + 4];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  const unsigned char* p = head + kHeaderBytes;
+  nf = static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                 std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+  return true;
+}
+
+bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out) {
+  if (nf < 0) return false;
+  const std::uint64_t n = static_cast<std::uint64_t>(nf);
+  if (file_size < kHeaderBytes + 4 || (file_size - kHeaderBytes - 4) / kRecordBytes < n)
+    return false;
+  out.normals.resize(3 * n);
+  out.corners.resize(9 * n);
+  constexpr std::size_t kBatch = 4096;
+  std::vector<unsigned char> buf(kBatch * kRecordBytes);
+  for (std::uint64_t f0 = 0; f0 < n; f0 += kBatch) {
+    const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, n - f0));
+    if (!in.read(reinterpret_cast<char*>(buf.data()),
+                 static_cast<std::streamsize>(m * kRecordBytes)))
+      return false;
+    for (std::size_t i = 0; i < m; ++i) {
+      const unsigned char* r = buf.data() + i * kRecordBytes;
+      const std::size_t f = static_cast<std::size_t>(f0) + i;
+      for (int k = 0; k < 3; ++k) out.normals[3 * f + k] = le_float(r + 4 * k);
+      for (int k = 0; k < 9; ++k) out.corners[9 * f + k] = le_float(r + 12 + 4 * k);
+    }
+  }
+  return true;
+}
+
+}  // namespace gn::stlconvert

@@ -1,0 +1,43 @@
+// Reading STL models, ASCII or binary, into plain facet tables.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace gn::stlconvert {
+
+struct Facets {
+  std::vector<double> corners;  // 9 per facet: corner 1 x y z, corner 2, corner 3
+  std::vector<double> normals;  // 3 per facet, as read
+  std::size_t size() const { return normals.size() / 3; }
+};
+
+enum class StlKind { none, ascii, binary };  // none: the file has no first line
+
+// Tells ASCII from binary by the second line: it holds "facet normal" (any case) in an
+// ASCII model. A file with a single line is binary.
+StlKind detect_stl(std::istream& in);
+
+// Number of lines of a text stream (a last line without a line end counts).
+std::size_t count_lines(std::istream& in);
+
+// Reads at most `cap` facets of an ASCII model from the start of the stream. Keywords are
+// matched in any case and lines may have any length. False when a facet is cut short by the
+// end of the file or holds an unreadable number.
+bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out);
+
+// Reads the 80-byte header and the facet count of a binary model; false when they are not
+// all there.
+bool read_binary_count(std::istream& in, std::int32_t& nf);
+
+// Reads nf facet records after the count. False, reading nothing, when the file of
+// `file_size` bytes cannot hold them (a count that lies) or a record cannot be read.
+bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out);
+
+// Reads out.size() numbers in free format (blanks, tabs or commas before them) from `text`.
+bool read_numbers(std::string_view text, std::span<double> out);
+
+}  // namespace gn::stlconvert
