@@ -1,0 +1,415 @@
+// Controls as child widgets of their figure's drawing area, placed by absolute geometry, and
+// their input: activation, edit commits, list choices, slider moves, presses and keys.
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
+
+#include "platform/graphics/qt/realization.hpp"
+
+namespace hgqt {
+
+namespace {
+
+constexpr int kSliderScale = 100000;
+
+QString escape_ampersands(const QString& s) {
+  QString out = s;
+  return out.replace("&", "&&");
+}
+
+class FrameBox : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+class LineEdit : public QLineEdit {
+ public:
+  LineEdit(Session::Impl& impl, hg::Handle h, QWidget* parent) : QLineEdit(parent), impl_(impl), handle_(h) {}
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    impl_.commit_edit(handle_, false);
+  }
+
+ private:
+  Session::Impl& impl_;
+  hg::Handle handle_;
+};
+
+class TextEdit : public QPlainTextEdit {
+ public:
+  TextEdit(Session::Impl& impl, hg::Handle h, QWidget* parent) : QPlainTextEdit(parent), impl_(impl), handle_(h) {}
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QPlainTextEdit::focusOutEvent(e);
+    impl_.commit_edit(handle_, false);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    // Control+Return confirms a multi-line text; Return alone starts a new line.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        e->modifiers().testFlag(Qt::ControlModifier)) {
+      impl_.commit_edit(handle_, true);
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+
+ private:
+  Session::Impl& impl_;
+  hg::Handle handle_;
+};
+
+bool multiline_edit(hg::Handle h) {
+  return hg::get_double(h, "Max") - hg::get_double(h, "Min") > 1;
+}
+
+std::string edit_text(QWidget* w) {
+  if (auto* le = dynamic_cast<QLineEdit*>(w)) return utf8(le->text());
+  if (auto* te = dynamic_cast<QPlainTextEdit*>(w)) return utf8(te->toPlainText());
+  return {};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string t;
+  for (std::size_t i = 0; i < lines.size(); ++i) t += (i ? "\n" : "") + lines[i];
+  return t;
+}
+
+}  // namespace
+
+void Session::Impl::make_control(hg::Handle h) {
+  Canvas* canvas = canvas_of(h);
+  if (!canvas) return;
+  const std::string style = hg::get_string(h, "Style");
+  QWidget* w = nullptr;
+  bool multiline = false;
+  if (style == "pushbutton" || style == "togglebutton") {
+    auto* b = new QPushButton(canvas);
+    b->setCheckable(style == "togglebutton");
+    QObject::connect(b, &QAbstractButton::clicked, [h] { guarded([h] { hg::activate(h); }); });
+    w = b;
+  } else if (style == "radiobutton" || style == "checkbox") {
+    QAbstractButton* b = style == "checkbox" ? static_cast<QAbstractButton*>(new QCheckBox(canvas))
+                                             : new QRadioButton(canvas);
+    b->setAutoExclusive(false);  // radio buttons of a window are independent
+    b->setAutoFillBackground(true);
+    QObject::connect(b, &QAbstractButton::clicked, [h] { guarded([h] { hg::activate(h); }); });
+    w = b;
+  } else if (style == "edit") {
+    multiline = multiline_edit(h);
+    if (multiline) {
+      w = new TextEdit(*this, h, canvas);
+    } else {
+      auto* le = new LineEdit(*this, h, canvas);
+      QObject::connect(le, &QLineEdit::returnPressed, [this, h] { commit_edit(h, true); });
+      w = le;
+    }
+  } else if (style == "text") {
+    auto* l = new QLabel(canvas);
+    l->setAutoFillBackground(true);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    w = l;
+  } else if (style == "slider") {
+    auto* s = new QScrollBar(Qt::Horizontal, canvas);
+    s->setRange(0, kSliderScale);
+    QObject::connect(s, &QAbstractSlider::valueChanged, [this, h, s] {
+      if (!s->isSliderDown()) slider_moved(h);
+    });
+    QObject::connect(s, &QAbstractSlider::sliderReleased, [this, h] { slider_moved(h); });
+    w = s;
+  } else if (style == "listbox") {
+    auto* l = new QListWidget(canvas);
+    QObject::connect(l, &QListWidget::itemSelectionChanged, [this, h] { list_changed(h, 1); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, [this, h] { list_changed(h, 2); });
+    l->viewport()->installEventFilter(this);
+    w = l;
+  } else if (style == "popupmenu") {
+    auto* c = new QComboBox(canvas);
+    QObject::connect(c, &QComboBox::activated, [h](int i) {
+      guarded([&] { hg::activate_with_value(h, i + 1); });
+    });
+    w = c;
+  } else {  // frame
+    w = new FrameBox(canvas);
+  }
+  w->setProperty(kHandleProperty, h);
+  w->setContextMenuPolicy(Qt::NoContextMenu);
+  w->installEventFilter(this);
+  Node& n = nodes[h];
+  n.type = hg::Type::UIControl;
+  n.widget = w;
+  n.style = style;
+  n.multiline = multiline;
+  apply_control(h, {});
+}
+
+void Session::Impl::make_axes(hg::Handle h) {
+  Canvas* canvas = canvas_of(h);
+  if (!canvas) return;
+  // Axes are drawn by the renderer; until then an empty place keeps their geometry and lets
+  // presses through to the figure, where the model finds what was hit.
+  auto* w = new QWidget(canvas);
+  w->setProperty(kHandleProperty, h);
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w->setObjectName("axes");
+  Node& n = nodes[h];
+  n.type = hg::Type::Axes;
+  n.widget = w;
+  apply_control_geometry(h);
+  w->lower();
+  w->show();
+}
+
+void Session::Impl::apply_control_geometry(hg::Handle h) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  const hg::Handle fig = hg::ancestor_figure(h);
+  const double fig_h = hg::pixel_position(fig)[3];
+  const hg::Rect r = hg::pixel_position(h);
+  // Figure pixels from the bottom-left (1-based) to the drawing area's top-left.
+  n->widget->setGeometry(px(r[0] - 1), px(fig_h - (r[1] - 1) - r[3]), std::max(0, px(r[2])),
+                         std::max(0, px(r[3])));
+  if (auto* s = dynamic_cast<QScrollBar*>(n->widget.data()))
+    s->setOrientation(r[3] > r[2] ? Qt::Vertical : Qt::Horizontal);
+}
+
+void Session::Impl::drop_focus(QWidget* w) {
+  // Focus leaves to the window itself, so that the next keys reach its key handler rather
+  // than Qt's next control.
+  if (w && w->hasFocus())
+    if (Canvas* c = dynamic_cast<Canvas*>(w->parentWidget())) c->setFocus(Qt::OtherFocusReason);
+}
+
+void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  const bool all = prop.empty();
+  // A new style or a single/multi-line change needs another widget.
+  if (prop == "Style" || ((prop == "Max" || prop == "Min") && n->style == "edit" &&
+                          multiline_edit(h) != n->multiline)) {
+    deleted(h);
+    make_control(h);
+    restack(hg::ancestor_figure(h));
+    return;
+  }
+  QWidget* w = n->widget;
+  const QSignalBlocker block(w);
+  const std::string& style = n->style;
+  if (all || prop == "Position" || prop == "Units") apply_control_geometry(h);
+  if (all || prop == "BackgroundColor" || prop == "ForegroundColor") {
+    QPalette pal = w->palette();
+    const QColor bg = qcolor(hg::get(h, "BackgroundColor"));
+    const QColor fg = qcolor(hg::get(h, "ForegroundColor"));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+      if (bg.isValid()) pal.setColor(role, bg);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      if (fg.isValid()) pal.setColor(role, fg);
+    w->setPalette(pal);
+  }
+  if (all || prop.starts_with("Font")) w->setFont(qfont_of(font_of(h)));
+  if (all || prop == "TooltipString") w->setToolTip(qstr(hg::get_string(h, "TooltipString")));
+  if (all || prop == "HorizontalAlignment") {
+    const std::string a = hg::get_string(h, "HorizontalAlignment");
+    const Qt::Alignment ha = a == "left" ? Qt::AlignLeft : a == "right" ? Qt::AlignRight : Qt::AlignHCenter;
+    if (auto* l = dynamic_cast<QLabel*>(w)) l->setAlignment(ha | Qt::AlignTop);
+    if (auto* le = dynamic_cast<QLineEdit*>(w)) le->setAlignment(ha | Qt::AlignVCenter);
+  }
+  if (all || prop == "String") {
+    const rt::Value s = hg::get(h, "String");
+    if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
+      b->setText(escape_ampersands(qstr(joined(lines_of(s, false)))));
+    } else if (auto* l = dynamic_cast<QLabel*>(w)) {
+      l->setText(qstr(joined(lines_of(s, false))));
+    } else if (auto* le = dynamic_cast<QLineEdit*>(w)) {
+      const std::vector<std::string> lines = lines_of(s, false);
+      const QString t = qstr(lines.empty() ? std::string() : lines.front());
+      if (le->text() != t) le->setText(t);
+    } else if (auto* te = dynamic_cast<QPlainTextEdit*>(w)) {
+      const QString t = qstr(joined(lines_of(s, false)));
+      if (te->toPlainText() != t) te->setPlainText(t);
+    } else if (auto* lw = dynamic_cast<QListWidget*>(w)) {
+      QStringList items;
+      for (const std::string& i : lines_of(s, true)) items << qstr(i);
+      QStringList now;
+      for (int i = 0; i < lw->count(); ++i) now << lw->item(i)->text();
+      if (now != items) {
+        lw->clear();
+        lw->addItems(items);
+      }
+    } else if (auto* cb = dynamic_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (const std::string& i : lines_of(s, true)) items << qstr(i);
+      QStringList now;
+      for (int i = 0; i < cb->count(); ++i) now << cb->itemText(i);
+      if (now != items) {
+        cb->clear();
+        cb->addItems(items);
+      }
+    }
+  }
+  if (all || prop == "String" || prop == "Value" || prop == "Min" || prop == "Max" ||
+      prop == "SliderStep" || prop == "ListboxTop") {
+    const rt::Value v = hg::get(h, "Value");
+    const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
+    if (auto* b = dynamic_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+      b->setChecked(!v.isempty() && v.scalar() == max);  // toggle, radio, check box
+    } else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
+      const rt::Value step = hg::get(h, "SliderStep");
+      const double span = max - min;
+      const double pos = span > 0 && !v.isempty() ? (v.scalar() - min) / span : 0;
+      s->setValue(px(std::clamp(pos, 0.0, 1.0) * kSliderScale));
+      if (step.numel() == 2) {
+        s->setSingleStep(std::max(1, px(step[0] * kSliderScale)));
+        s->setPageStep(std::max(1, px(step[1] * kSliderScale)));
+      }
+    } else if (auto* lw = dynamic_cast<QListWidget*>(w)) {
+      lw->setSelectionMode(max - min > 1 ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
+      lw->clearSelection();
+      for (double d : v.to_doubles()) {
+        const int i = px(d) - 1;
+        if (i >= 0 && i < lw->count()) {
+          lw->item(i)->setSelected(true);
+          lw->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+        }
+      }
+      const int top = px(hg::get_double(h, "ListboxTop")) - 1;
+      if (top >= 0 && top < lw->count()) lw->scrollToItem(lw->item(top), QAbstractItemView::PositionAtTop);
+    } else if (auto* cb = dynamic_cast<QComboBox*>(w)) {
+      const int i = v.isempty() ? -1 : px(v.scalar()) - 1;
+      cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
+    }
+  }
+  if (all || prop == "CData") {
+    if (auto* b = dynamic_cast<QPushButton*>(w)) {
+      const QImage img = image_of(hg::get(h, "CData"));
+      b->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+      if (!img.isNull()) b->setIconSize(img.size());
+    }
+  }
+  if (all || prop == "Enable") {
+    const std::string e = hg::get_string(h, "Enable");
+    if (e != "on") drop_focus(w);
+    w->setEnabled(e != "off");
+    // Inactive: drawn as enabled, but takes neither focus nor input (presses go to the
+    // model, which runs the ButtonDownFcn).
+    const bool inactive = e == "inactive";
+    if (auto* le = dynamic_cast<QLineEdit*>(w)) le->setReadOnly(inactive);
+    if (auto* te = dynamic_cast<QPlainTextEdit*>(w)) te->setReadOnly(inactive);
+    w->setFocusPolicy(inactive || style == "text" || style == "frame" ? Qt::NoFocus : Qt::StrongFocus);
+  }
+  if (all || prop == "Visible") {
+    const bool visible = is_on(h, "Visible");
+    if (!visible) drop_focus(w);
+    w->setVisible(visible);
+  }
+}
+
+bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::KeyPress)
+    return false;
+  const hg::Handle h = handle_property(watched);
+  Node* n = node(h);
+  if (!n || n->type != hg::Type::UIControl) return false;
+  QPointer<QObject> alive(watched);
+  if (t == QEvent::KeyPress) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool own = !hg::get_callback(h, "KeyPressFcn").empty();
+    // Typing in an edit field is the field's own; other controls pass keys to the window's
+    // handler (or their own KeyPressFcn). The control then handles the key itself, and the
+    // key goes no further: the window's handler has had it already, or must not have it.
+    if (n->style != "edit" || own)
+      guarded([&] { hg::key(h, key_event_of(ke->key(), ke->modifiers(), ke->text())); });
+    if (alive && hg::ishandle(h)) static_cast<QObject*>(watched)->event(ke);
+    return true;
+  }
+  auto* me = static_cast<QMouseEvent*>(event);
+  const hg::Handle fig = hg::ancestor_figure(h);
+  const std::string enable = hg::get_string(h, "Enable");
+  const bool right = me->button() == Qt::RightButton;
+  guarded([&] {
+    hg::PointerEvent pe = pointer_event(fig, me, t == QEvent::MouseButtonDblClick ? 2 : 1);
+    hg::press_on(h, pe);
+  });
+  if (!alive || !hg::ishandle(h) || right) return true;  // the model opened any context menu
+  // Inactive controls take no action of their own; texts and frames have none, and their
+  // presses must not reach the window a second time.
+  return enable != "on" || n->style == "text" || n->style == "frame";
+}
+
+void Session::Impl::commit_edit(hg::Handle h, bool forced) {
+  Node* n = node(h);
+  if (!n || !n->widget || !hg::ishandle(h) || hg::get_string(h, "Enable") != "on") return;
+  const std::string text = edit_text(n->widget);
+  guarded([&] {
+    const rt::Value now = hg::get(h, "String");
+    if (n->multiline) {
+      if (!forced && joined(lines_of(now, false)) == text) return;
+      std::vector<std::string> lines;
+      std::size_t start = 0;
+      while (true) {
+        const std::size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? nl : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+      }
+      hg::set(h, "String", rt::Value::cellstr(lines));
+      hg::activate(h);
+      return;
+    }
+    const std::vector<std::string> lines = lines_of(now, false);
+    if (!forced && (lines.empty() ? std::string() : lines.front()) == text) return;
+    hg::activate_with_text(h, text);
+  });
+}
+
+void Session::Impl::list_changed(hg::Handle h, int clicks) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  auto* lw = static_cast<QListWidget*>(n->widget.data());
+  std::vector<double> rows;
+  for (int i = 0; i < lw->count(); ++i)
+    if (lw->item(i)->isSelected()) rows.push_back(i + 1.0);
+  guarded([&] {
+    if (rows.size() == 1) {
+      hg::activate_with_value(h, rows.front(), clicks);
+    } else {
+      hg::set(h, "Value", rows.empty() ? rt::Value() : rt::Value::row(rows));
+      hg::activate(h);
+    }
+  });
+}
+
+void Session::Impl::slider_moved(hg::Handle h) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  const auto* s = static_cast<QScrollBar*>(n->widget.data());
+  guarded([&] {
+    const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
+    const double v = min + (max - min) * s->value() / kSliderScale;
+    hg::activate_with_value(h, v);
+  });
+}
+
+}  // namespace hgqt

@@ -1,0 +1,389 @@
+// A figure with one control of each style, a menu, a context menu and a tool bar, shown and
+// driven through real (synthesized) Qt input.
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+
+#include <cmath>
+
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
+
+namespace {
+
+using hgqt::testing::QtTest;
+using rt::Value;
+
+Value rect(double x, double y, double w, double h) { return Value::row({x, y, w, h}); }
+Value rgb(double r, double g, double b) { return Value::row({r, g, b}); }
+
+// A 16 x 16 true-colour picture of one colour.
+Value picture(double r, double g, double b) {
+  std::vector<double> v;
+  for (double c : {r, g, b}) v.insert(v.end(), 256, c);
+  return Value::array({16, 16, 3}, v);
+}
+
+// Distance between two colours, the largest channel difference.
+int distance(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                   std::abs(a.blue() - b.blue())});
+}
+
+QColor qrgb(double r, double g, double b) {
+  return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+class QtControlsFigure : public QtTest {
+ protected:
+  void SetUp() override {
+    QtTest::SetUp();
+    fig = hg::figure({{"Name", "Controls"}, {"Color", "w"}, {"Position", rect(100, 100, 640, 420)}});
+    auto control = [&](const char* style, Value pos, hg::PropList more = {}) {
+      hg::PropList props{{"Style", style}, {"Position", pos}};
+      props.insert(props.end(), more.begin(), more.end());
+      return hg::uicontrol(fig, props);
+    };
+    push = control("pushbutton", rect(20, 360, 100, 30),
+                   {{"String", "Push"}, {"BackgroundColor", rgb(0.2, 0.4, 0.9)}});
+    toggle = control("togglebutton", rect(140, 360, 100, 30), {{"String", "Toggle"}});
+    radio = control("radiobutton", rect(260, 360, 110, 24),
+                    {{"String", "Radio"}, {"BackgroundColor", rgb(0, 0.8, 0)}});
+    check = control("checkbox", rect(380, 360, 110, 24),
+                    {{"String", "Check"}, {"BackgroundColor", rgb(0.9, 0.9, 0)}});
+    edit = control("edit", rect(20, 300, 150, 26), {{"BackgroundColor", rgb(1, 0.8, 0.8)}});
+    text = control("text", rect(190, 300, 150, 26),
+                   {{"String", "Label"}, {"BackgroundColor", rgb(0.6, 0.8, 1)}});
+    slider = control("slider", rect(360, 300, 200, 18),
+                     {{"Min", 0}, {"Max", 10}, {"Value", 5}, {"SliderStep", Value::row({0.1, 0.5})}});
+    frame = control("frame", rect(20, 150, 150, 120), {{"BackgroundColor", rgb(0.5, 0, 0.5)}});
+    list = control("listbox", rect(190, 150, 150, 120),
+                   {{"String", Value::cellstr({"one", "two", "three"})},
+                    {"BackgroundColor", rgb(0.9, 0.6, 0.3)}});
+    popup = control("popupmenu", rect(360, 240, 150, 24), {{"String", "a|b|c"}, {"Value", 2}});
+    hg::axes(fig, {{"Units", "pixels"}, {"Position", rect(360, 40, 200, 180)}});
+    file_menu = hg::uimenu(fig, {{"Label", "&File"}});
+    open_item = hg::uimenu(file_menu, {{"Label", "&Open"}});
+    recent = hg::uimenu(file_menu, {{"Label", "Recent"}, {"Separator", "on"}});
+    hg::uimenu(recent, {{"Label", "model.gnomara"}});
+    context = hg::uicontextmenu(fig);
+    hg::uimenu(context, {{"Label", "Copy"}});
+    more = hg::uimenu(context, {{"Label", "More"}});
+    hg::uimenu(more, {{"Label", "Deeper"}});
+    hg::set(text, "UIContextMenu", context);
+    toolbar = hg::uitoolbar(fig);
+    push_tool = hg::uipushtool(toolbar, {{"CData", picture(1, 0, 0)}, {"TooltipString", "Red"}});
+    toggle_tool = hg::uitoggletool(toolbar, {{"CData", picture(0, 0, 1)}, {"Separator", "on"}});
+    settle();
+  }
+
+  // Colour of the window's picture at a point given in a control's own coordinates.
+  QColor probe(const QImage& shot, hg::Handle h, QPoint local) {
+    const QPoint p = widget(h)->mapTo(window(fig), local);
+    return shot.pixelColor(p * shot.devicePixelRatio());
+  }
+
+  hg::Handle fig{}, push{}, toggle{}, radio{}, check{}, edit{}, text{}, slider{}, frame{}, list{},
+      popup{}, more{}, file_menu{}, open_item{}, recent{}, context{}, toolbar{}, push_tool{}, toggle_tool{};
+};
+
+TEST_F(QtControlsFigure, ShowsEveryControlWhereItsPositionPutsIt) {
+  QWidget* win = window(fig);
+  ASSERT_TRUE(win && win->isVisible());
+  EXPECT_EQ(win->windowTitle().toStdString(), "Figure " + std::to_string(int(fig)) + ": Controls");
+  // [x y w h] from the bottom-left, 1-based, in a 420 pixel high drawing area.
+  EXPECT_EQ(widget(push)->geometry(), QRect(19, 420 - 359 - 30, 100, 30));
+  EXPECT_EQ(widget(list)->geometry(), QRect(189, 420 - 149 - 120, 150, 120));
+  EXPECT_EQ(widget(fig)->size(), QSize(640, 420));
+
+  const QImage shot = win->grab().toImage();
+  ASSERT_TRUE(shot.save("/tmp/gn_qt_controls.png"));
+  struct Case {
+    const char* what;
+    hg::Handle h;
+    QPoint at;  // a place of the control its text does not cover
+    QColor colour;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"frame", frame, {75, 60}, qrgb(0.5, 0, 0.5), 3},
+      {"text", text, {140, 22}, qrgb(0.6, 0.8, 1), 3},
+      {"edit", edit, {140, 13}, qrgb(1, 0.8, 0.8), 3},
+      {"list box", list, {100, 110}, qrgb(0.9, 0.6, 0.3), 3},
+      {"radio button", radio, {105, 12}, qrgb(0, 0.8, 0), 3},
+      {"check box", check, {105, 12}, qrgb(0.9, 0.9, 0), 3},
+      {"figure", fig, {630, 410}, qrgb(1, 1, 1), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_LE(distance(probe(shot, c.h, c.at), c.colour), c.tolerance)
+        << c.what << ": " << probe(shot, c.h, c.at).name().toStdString();
+  // The push button is shaded from its colour by the style.
+  const QColor shaded = probe(shot, push, {8, 15});
+  EXPECT_GT(shaded.blue() - shaded.red(), 80) << shaded.name().toStdString();
+  // The slider is drawn, not left as figure background.
+  EXPECT_GT(distance(probe(shot, slider, {100, 9}), Qt::white), 10);
+
+  auto* main = static_cast<QMainWindow*>(win);
+  ASSERT_TRUE(main->menuBar()->isVisible());
+  ASSERT_EQ(main->menuBar()->actions().size(), 1);
+  EXPECT_EQ(main->menuBar()->actions()[0]->text(), "&File");
+  QMenu* file = session->menu(file_menu);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->actions().size(), 3);  // Open, a separator, Recent
+  EXPECT_TRUE(file->actions()[1]->isSeparator());
+  EXPECT_EQ(file->actions()[2]->menu(), session->menu(recent));
+  ASSERT_TRUE(session->menu(context));
+  EXPECT_EQ(session->menu(context)->actions()[0]->text(), "Copy");
+
+  // The push tool shows its red picture in the tool bar.
+  auto* bar = static_cast<QToolBar*>(widget(toolbar));
+  QWidget* tool = bar->widgetForAction(session->action(push_tool));
+  ASSERT_TRUE(tool && bar->isVisible());
+  const QPoint mid = tool->mapTo(win, tool->rect().center());
+  EXPECT_LE(distance(shot.pixelColor(mid * shot.devicePixelRatio()), Qt::red), 10);
+  // The drawing area starts below the menu bar and the tool bar.
+  EXPECT_GE(widget(fig)->mapTo(win, QPoint(0, 0)).y(), bar->geometry().bottom());
+}
+
+TEST_F(QtControlsFigure, ClickOnPushButtonRunsItsCommandThroughTheRouter) {
+  std::vector<std::string> calls;
+  hg::register_dispatcher("qtcheck", 1, [&](const std::vector<Value>& args) {
+    calls.push_back(args.at(0).str() + " by " + hg::get_string(hg::gcbo(), "String"));
+    return Value();
+  });
+  hg::set(push, "Callback", "qtcheck('pushed')");
+  QTest::mouseClick(widget(push), Qt::LeftButton);
+  hg::unregister_dispatcher("qtcheck");
+  EXPECT_EQ(calls, std::vector<std::string>{"pushed by Push"});
+  EXPECT_EQ(hg::get_string(fig, "SelectionType"), "normal");
+  EXPECT_EQ(hg::get_double(fig, "CurrentObject"), push);
+}
+
+TEST_F(QtControlsFigure, PressesOnControlsFollowTheirEnableState) {
+  struct Case {
+    const char* enable;
+    Qt::MouseButton button;
+    bool callback, button_down;
+  };
+  for (const Case& c : {Case{"on", Qt::LeftButton, true, false}, {"on", Qt::RightButton, false, true},
+                        {"inactive", Qt::LeftButton, false, true}}) {
+    int callbacks = 0, downs = 0;
+    hg::set(push, {{"Enable", c.enable}, {"Callback", [&] { ++callbacks; }},
+                   {"ButtonDownFcn", [&] { ++downs; }}});
+    QTest::mouseClick(widget(push), c.button);
+    settle();
+    EXPECT_EQ(callbacks, c.callback ? 1 : 0) << c.enable << " " << c.button;
+    EXPECT_EQ(downs, c.button_down ? 1 : 0) << c.enable << " " << c.button;
+  }
+}
+
+TEST_F(QtControlsFigure, ToggleAndCheckBoxValuesFollowClicks) {
+  QTest::mouseClick(widget(toggle), Qt::LeftButton);
+  QTest::mouseClick(widget(check), Qt::LeftButton, {}, QPoint(8, 12));
+  EXPECT_EQ(hg::get_double(toggle, "Value"), 1);
+  EXPECT_EQ(hg::get_double(check, "Value"), 1);
+  hg::set(toggle, "Value", 0);
+  EXPECT_FALSE(static_cast<QPushButton*>(widget(toggle))->isChecked());
+}
+
+TEST_F(QtControlsFigure, EditRunsItsCallbackOnReturnAndOnFocusLossAfterAChange) {
+  std::vector<std::string> seen;
+  hg::set(edit, "Callback", [&] { seen.push_back(hg::get_string(hg::gcbo(), "String")); });
+  QWidget* field = widget(edit);
+  ASSERT_TRUE(activate(fig));
+  field->setFocus();
+  QTest::keyClicks(field, "12.5");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(seen, std::vector<std::string>{"12.5"});
+  // Leaving the field unchanged runs nothing; leaving it changed runs the callback.
+  widget(fig)->setFocus();
+  settle();
+  EXPECT_EQ(seen.size(), 1u);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  widget(fig)->setFocus();
+  settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"12.5", "12."}));
+  // The program sets the text: the field shows it.
+  hg::set(edit, "String", "abc");
+  EXPECT_EQ(static_cast<QLineEdit*>(field)->text(), "abc");
+}
+
+TEST_F(QtControlsFigure, ListAndPopupChoicesSetValueAndSelectionType) {
+  std::vector<std::string> seen;
+  auto record = [&] {
+    seen.push_back(std::to_string(int(hg::get_double(hg::gcbo(), "Value"))) + " " +
+                   hg::get_string(fig, "SelectionType"));
+  };
+  hg::set(list, "Callback", record);
+  QWidget* view = widget(list)->findChild<QWidget*>("qt_scrollarea_viewport");
+  ASSERT_TRUE(view);
+  const QRect second = static_cast<QAbstractItemView*>(widget(list))
+                           ->visualRect(static_cast<QAbstractItemView*>(widget(list))->model()->index(1, 0));
+  QTest::mouseClick(view, Qt::LeftButton, {}, second.center());
+  QTest::mouseDClick(view, Qt::LeftButton, {}, second.center());
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "2 normal");
+  EXPECT_EQ(seen.back(), "2 open");
+  EXPECT_EQ(hg::get_double(popup, "Value"), 2);
+  EXPECT_EQ(static_cast<QComboBox*>(widget(popup))->currentText(), "b");
+}
+
+TEST_F(QtControlsFigure, SliderArrowsStepBySliderStep) {
+  auto* bar = static_cast<QScrollBar*>(widget(slider));
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_NEAR(hg::get_double(slider, "Value"), 6, 1e-9);  // 5 + 0.1 * (10 - 0)
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_NEAR(hg::get_double(slider, "Value"), 1, 1e-9);
+}
+
+TEST_F(QtControlsFigure, MenusAndToolsRunTheirCallbacks) {
+  std::vector<std::string> seen;
+  hg::set(open_item, "Callback", [&] { seen.push_back("open"); });
+  hg::set(recent, "Callback", [&] { seen.push_back("recent opens"); });
+  hg::set(toggle_tool, "ClickedCallback",
+          [&] { seen.push_back("toggle " + hg::get_string(toggle_tool, "State")); });
+  session->action(open_item)->trigger();
+  // A menu with items runs its own callback as it opens.
+  session->menu(recent)->popup(QPoint(10, 10));
+  settle();
+  session->menu(recent)->hide();
+  session->action(toggle_tool)->trigger();
+  EXPECT_EQ(seen, (std::vector<std::string>{"open", "recent opens", "toggle on"}));
+  EXPECT_TRUE(session->action(toggle_tool)->isChecked());
+  hg::set(open_item, "Checked", "on");
+  EXPECT_TRUE(session->action(open_item)->isChecked());
+  hg::set(open_item, "Enable", "off");
+  EXPECT_FALSE(session->action(open_item)->isEnabled());
+}
+
+TEST_F(QtControlsFigure, RightClickOnATextOpensItsContextMenu) {
+  int opened = 0;
+  hg::set(context, "Callback", [&] { ++opened; });
+  QTest::mouseClick(widget(text), Qt::RightButton);
+  settle();
+  EXPECT_TRUE(session->menu(context)->isVisible());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(hg::get_string(fig, "SelectionType"), "alt");
+  // Opening a submenu runs its callback and leaves the context menu open.
+  int more_opened = 0;
+  hg::set(more, "Callback", [&] { ++more_opened; });
+  session->menu(more)->popup(QPoint(20, 20));
+  settle();
+  EXPECT_EQ(more_opened, 1);
+  EXPECT_TRUE(session->menu(context)->isVisible());
+  session->menu(more)->hide();
+  session->menu(context)->hide();
+  EXPECT_EQ(hg::get_string(context, "Visible"), "off");
+}
+
+TEST_F(QtControlsFigure, DisablingOrHidingAFocusedControlGivesKeysBackToTheWindow) {
+  std::vector<int> keys;
+  hg::set(fig, "KeyPressFcn", [&] { keys.push_back(hg::get(fig, "CurrentCharacter").chars()[0]); });
+  ASSERT_TRUE(activate(fig));
+  for (const char* prop : {"Enable", "Visible"}) {
+    widget(edit)->setFocus();
+    settle();
+    ASSERT_TRUE(widget(edit)->hasFocus());
+    hg::set(edit, prop, "off");
+    hg::set(edit, prop, "on");
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  }
+  EXPECT_EQ(keys, (std::vector<int>{28, 28}));
+}
+
+class QtKeys : public QtTest {};
+
+TEST_F(QtKeys, ReachTheFigureAsCharacterCodesAndKeyNames) {
+  const hg::Handle fig = hg::figure({{"Position", rect(100, 100, 300, 200)}});
+  std::string character, key;
+  hg::set(fig, "KeyPressFcn", [&] {
+    character = hg::get(fig, "CurrentCharacter").str();
+    key = hg::get_string(fig, "CurrentKey");
+  });
+  settle();
+  struct Case {
+    int qt;
+    QString text;
+    const char* character;
+    const char* key;
+  };
+  const Case cases[] = {
+      {Qt::Key_Left, {}, "\x1c", "leftarrow"},   {Qt::Key_Right, {}, "\x1d", "rightarrow"},
+      {Qt::Key_Up, {}, "\x1e", "uparrow"},       {Qt::Key_Down, {}, "\x1f", "downarrow"},
+      {Qt::Key_Escape, "\x1b", "\x1b", "escape"}, {Qt::Key_Delete, "\x7f", "\x7f", "delete"},
+      {Qt::Key_Backspace, "\b", "\b", "backspace"}, {Qt::Key_Return, "\r", "\r", "return"},
+      {Qt::Key_F1, {}, "", "f1"},                {Qt::Key_F12, {}, "", "f12"},
+      {Qt::Key_A, "A", "A", "a"},                {Qt::Key_sterling, QString::fromUtf8("£"), "£", "£"},
+      {Qt::Key_section, QString::fromUtf8("§"), "§", "§"}, {Qt::Key_mu, QString::fromUtf8("µ"), "µ", "µ"},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.qt, Qt::NoModifier, c.text);
+    QApplication::sendEvent(widget(fig), &press);
+    EXPECT_EQ(character, c.character) << c.key;
+    EXPECT_EQ(key, c.key) << c.key;
+  }
+}
+
+TEST_F(QtKeys, ReachAFigureThroughQtFromTheKeyboard) {
+  const hg::Handle fig = hg::figure({{"Position", rect(100, 100, 300, 200)}});
+  double code = 0;
+  hg::set(fig, "KeyPressFcn", [&] { code = hg::get(fig, "CurrentCharacter").chars()[0]; });
+  settle();
+  ASSERT_TRUE(activate(fig));
+  widget(fig)->setFocus();
+  QTest::keyClick(widget(fig), Qt::Key_Left);
+  EXPECT_EQ(code, 28);
+  QTest::keyClick(widget(fig), Qt::Key_Tab);  // the window's own key, not a focus move
+  EXPECT_EQ(code, 9);
+  EXPECT_TRUE(widget(fig)->hasFocus());
+}
+
+class QtModal : public QtTest {};
+
+TEST_F(QtModal, FigureBlocksTheProgramUntilAClickClosesIt) {
+  const hg::Handle fig = hg::figure({{"WindowStyle", "modal"}, {"Position", rect(200, 200, 200, 100)}});
+  const hg::Handle ok = hg::uicontrol(fig, {{"String", "OK"}, {"Position", rect(60, 30, 80, 30)},
+                                            {"Callback", [fig] { hg::delete_object(fig); }}});
+  std::vector<std::string> steps;
+  QTimer::singleShot(50, [&] {
+    steps.push_back(QApplication::activeModalWidget() == window(fig) ? "modal shown" : "not modal");
+    QTest::mouseClick(widget(ok), Qt::LeftButton);
+    steps.push_back("clicked");
+  });
+  hg::waitfor(fig);
+  steps.push_back("returned");
+  EXPECT_EQ(steps, (std::vector<std::string>{"modal shown", "clicked", "returned"}));
+  EXPECT_FALSE(hg::ishandle(fig));
+}
+
+TEST_F(QtModal, UiwaitReturnsOnUiresumeFromACallback) {
+  const hg::Handle fig = hg::figure({{"Position", rect(200, 200, 200, 100)}});
+  const hg::Handle ok = hg::uicontrol(fig, {{"String", "OK"}, {"Position", rect(60, 30, 80, 30)},
+                                            {"Callback", "resumetest"}});
+  bool clicked = false;
+  hg::register_dispatcher("resumetest", 0, [](const std::vector<Value>&) {
+    hg::uiresume(hg::gcbf());
+    return Value();
+  });
+  QTimer::singleShot(50, [&] {
+    clicked = true;
+    QTest::mouseClick(widget(ok), Qt::LeftButton);
+  });
+  hg::uiwait(fig);
+  hg::unregister_dispatcher("resumetest");
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(hg::ishandle(fig));
+}
+
+}  // namespace

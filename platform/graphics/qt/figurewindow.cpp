@@ -1,0 +1,234 @@
+// Figures as top-level windows: placement, title, colour, pointer, modality, visibility, and
+// the pointer and key input of their drawing area.
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QMoveEvent>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+
+#include "platform/graphics/qt/realization.hpp"
+
+namespace hgqt {
+
+Canvas::Canvas(Session::Impl& impl, hg::Handle h) : impl_(impl), handle_(h) {
+  setProperty(kHandleProperty, h);
+  setAutoFillBackground(true);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) { press(e, 1); }
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e) { press(e, 2); }
+
+void Canvas::press(QMouseEvent* e, int clicks) {
+  setFocus(Qt::MouseFocusReason);
+  guarded([&] {
+    if (hg::ishandle(handle_)) hg::press(handle_, impl_.pointer_event(handle_, e, clicks));
+  });
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+  guarded([&] {
+    if (hg::ishandle(handle_)) hg::release(handle_, impl_.pointer_event(handle_, e, 1));
+  });
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+  guarded([&] {
+    if (!hg::ishandle(handle_)) return;
+    const QPointF p = impl_.figure_point(handle_, e->globalPosition().toPoint());
+    hg::motion(handle_, p.x(), p.y());
+  });
+}
+
+void Canvas::keyPressEvent(QKeyEvent* e) {
+  guarded([&] {
+    if (hg::ishandle(handle_)) hg::key(handle_, key_event_of(e->key(), e->modifiers(), e->text()));
+  });
+}
+
+// Tab typed in the window itself is a key of the window (it has commands on it); typed in a
+// control it moves to the next control.
+bool Canvas::focusNextPrevChild(bool next) {
+  return hasFocus() ? false : QWidget::focusNextPrevChild(next);
+}
+
+FigureWindow::FigureWindow(Session::Impl& impl, hg::Handle h) : impl_(impl), handle_(h) {
+  setProperty(kHandleProperty, h);
+  canvas = new Canvas(impl, h);
+  setCentralWidget(canvas);
+  menuBar()->setNativeMenuBar(false);
+  menuBar()->hide();
+}
+
+void FigureWindow::apply_size(QSize s) {
+  applied = s;
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  resize(s);
+  if (fixed) setFixedSize(s);
+}
+
+// A window moved by the user or the window manager: its figure's Position follows.
+void FigureWindow::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  if (!isVisible() || impl_.placing) return;
+  guarded([&] {
+    if (!hg::ishandle(handle_)) return;
+    const QPoint bottom_left = canvas->mapToGlobal(QPoint(0, canvas->height() - 1));
+    const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+    hg::Rect r = hg::pixel_position(handle_);
+    const double x = bottom_left.x() + 1.0, y = screen_h - bottom_left.y();
+    if (std::abs(x - r[0]) < 0.5 && std::abs(y - r[1]) < 0.5) return;
+    r[0] = x;
+    r[1] = y;
+    hg::set_pixel_position(handle_, r);
+  });
+}
+
+// Closing goes through the figure's CloseRequestFcn; the window goes when the figure does.
+void FigureWindow::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  guarded([&] {
+    if (hg::ishandle(handle_)) hg::request_close(handle_);
+  });
+}
+
+void Canvas::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!hg::ishandle(handle_)) return;
+  const hg::Rect r = hg::pixel_position(handle_);
+  const QSize want(px(r[2]), px(r[3]));
+  auto* win = static_cast<FigureWindow*>(window());
+  if (size() == want) return;
+  if (!win->isVisible() || win->size() == win->applied) {
+    // The window kept the size it was given: its menu bar or tool bars took another height
+    // than before. The window grows or shrinks so that the drawing area keeps its size.
+    win->apply_size(win->size() + (want - size()));
+    return;
+  }
+  // Resized by the user or the window manager.
+  guarded([&] { hg::resize(handle_, width(), height()); });
+}
+
+void Session::Impl::make_figure(hg::Handle h) {
+  auto* w = new FigureWindow(*this, h);
+  Node& n = nodes[h];
+  n.type = hg::Type::Figure;
+  n.widget = w;
+  n.canvas = w->canvas;
+  apply_figure(h, {});
+}
+
+void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
+  FigureWindow* w = figure_window(h);
+  if (!w) return;
+  const bool all = prop.empty();
+  if (all || prop == "Name" || prop == "NumberTitle" || prop == "IntegerHandle") apply_title(h);
+  if (all || prop == "Color") {
+    QPalette pal = w->canvas->palette();
+    const QColor c = qcolor(hg::get(h, "Color"));
+    if (c.isValid()) pal.setColor(QPalette::Window, c);
+    w->canvas->setPalette(pal);
+  }
+  if (all || prop == "Pointer" || prop == "PointerShapeCData" || prop == "PointerShapeHotSpot")
+    w->canvas->setCursor(cursor_of(hg::get_string(h, "Pointer"), hg::get(h, "PointerShapeCData"),
+                                   hg::get(h, "PointerShapeHotSpot")));
+  if (all || prop == "Position" || prop == "Units" || prop == "Resize") {
+    apply_figure_geometry(h);
+    if (!all) layout_children(h);
+  }
+  if (prop == "Children") {
+    restack(h);
+    rebuild_menu(h);
+  }
+  if (all || prop == "WindowStyle") apply_modality(h);
+  if (all || prop == "Visible") {
+    const bool visible = is_on(h, "Visible");
+    if (visible && !w->isVisible()) {
+      w->show();
+      w->raise();
+      w->activateWindow();
+      w->canvas->setFocus(Qt::OtherFocusReason);
+    } else if (!visible && w->isVisible()) {
+      w->hide();
+    }
+  }
+}
+
+void Session::Impl::apply_title(hg::Handle h) {
+  FigureWindow* w = figure_window(h);
+  const std::string name = hg::get_string(h, "Name");
+  std::string title = name;
+  // "Figure 3: Name" for numbered windows, as the platform titles them.
+  if (is_on(h, "NumberTitle") && h == std::floor(h) && h > 0) {
+    title = "Figure " + std::to_string(static_cast<long long>(h));
+    if (!name.empty()) title += ": " + name;
+  }
+  w->setWindowTitle(qstr(title));
+}
+
+void Session::Impl::apply_modality(hg::Handle h) {
+  FigureWindow* w = figure_window(h);
+  const Qt::WindowModality want =
+      hg::get_string(h, "WindowStyle") == "modal" ? Qt::ApplicationModal : Qt::NonModal;
+  if (w->windowModality() == want) return;
+  // Modality takes effect when a window is shown.
+  const bool visible = w->isVisible();
+  if (visible) w->hide();
+  w->setWindowModality(want);
+  if (visible) w->show();
+}
+
+void Session::Impl::apply_figure_geometry(hg::Handle h) {
+  FigureWindow* w = figure_window(h);
+  if (!w) return;
+  const hg::Rect r = hg::pixel_position(h);
+  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+  const int cw = std::max(1, px(r[2])), ch = std::max(1, px(r[3]));
+  int chrome = 0;
+  if (w->menuBar()->isVisibleTo(w)) chrome += w->menuBar()->sizeHint().height();
+  for (QToolBar* tb : w->findChildren<QToolBar*>())
+    if (tb->isVisibleTo(w)) chrome += tb->sizeHint().height();
+  // Position counts from 1 at the bottom-left of the screen; Qt from 0 at the top-left.
+  const int left = px(r[0] - 1);
+  const int top = px(screen_h - (r[1] - 1) - r[3]) - chrome;
+  w->fixed = hg::get_string(h, "Resize") == "off";
+  const QRect target(left, top, cw, ch + chrome);
+  placing = true;
+  if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) w->setGeometry(target);
+  w->apply_size(target.size());
+  placing = false;
+}
+
+void Session::Impl::layout_children(hg::Handle fig) {
+  for (hg::Handle c : hg::allchild(fig)) {
+    Node* n = node(c);
+    if (n && (n->type == hg::Type::UIControl || n->type == hg::Type::Axes)) apply_control_geometry(c);
+  }
+}
+
+void Session::Impl::restack(hg::Handle fig) {
+  // The newest child is on top; axes stay under the controls.
+  for (hg::Handle c : oldest_first(fig))
+    if (Node* n = node(c); n && n->widget && n->type == hg::Type::UIControl) n->widget->raise();
+  for (hg::Handle c : oldest_first(fig))
+    if (Node* n = node(c); n && n->widget && n->type == hg::Type::Axes) n->widget->lower();
+}
+
+QPointF Session::Impl::figure_point(hg::Handle fig, const QPoint& global) {
+  FigureWindow* w = figure_window(fig);
+  if (!w) return {};
+  const QPoint p = w->canvas->mapFromGlobal(global);
+  const double fig_h = hg::pixel_position(fig)[3];
+  return {p.x() + 1.0, fig_h - p.y()};
+}
+
+hg::PointerEvent Session::Impl::pointer_event(hg::Handle fig, const QMouseEvent* e, int clicks) {
+  const QPointF p = figure_point(fig, e->globalPosition().toPoint());
+  return hg::PointerEvent(p.x(), p.y(), button_of(e->button()), modifiers_of(e->modifiers()), clicks);
+}
+
+}  // namespace hgqt

@@ -1,0 +1,203 @@
+// Menus, context menus and tool bars: uimenu items as actions of the menu bar or of their
+// parent's menu, tools as actions of a tool bar.
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+
+#include "platform/graphics/qt/realization.hpp"
+
+namespace hgqt {
+
+void Session::Impl::make_menu_item(hg::Handle h) {
+  const hg::Handle parent = hg::get_double(h, "Parent");
+  const hg::Handle fig = hg::ancestor_figure(h);
+  FigureWindow* win = std::isnan(fig) ? nullptr : figure_window(fig);
+  if (!win) return;
+  auto* a = new QAction(win);
+  a->setProperty(kHandleProperty, h);
+  QObject::connect(a, &QAction::triggered, [this, h] {
+    guarded([&] {
+      hg::choose(h);
+      if (hg::ishandle(h)) apply_action(h);  // Checked is the model's, not the click's
+    });
+  });
+  Node& n = nodes[h];
+  n.type = hg::Type::UIMenu;
+  n.action = a;
+  apply_action(h);
+  rebuild_menu(parent);
+}
+
+void Session::Impl::make_context_menu(hg::Handle h) {
+  const hg::Handle fig = hg::ancestor_figure(h);
+  FigureWindow* win = std::isnan(fig) ? nullptr : figure_window(fig);
+  if (!win) return;
+  auto* m = new QMenu(win);
+  m->setProperty(kHandleProperty, h);
+  // The model opens the menu (Visible on, at Position) after running its Callback; a menu
+  // the user closes is closed in the model too.
+  QObject::connect(m, &QMenu::aboutToHide, [h] {
+    guarded([h] {
+      if (hg::ishandle(h) && hg::get_string(h, "Visible") == "on") hg::set(h, "Visible", "off");
+    });
+  });
+  Node& n = nodes[h];
+  n.type = hg::Type::UIContextMenu;
+  n.widget = m;
+}
+
+void Session::Impl::make_toolbar(hg::Handle h) {
+  const hg::Handle fig = hg::ancestor_figure(h);
+  FigureWindow* win = figure_window(fig);
+  if (!win) return;
+  auto* tb = new QToolBar(win);
+  tb->setProperty(kHandleProperty, h);
+  tb->setMovable(false);
+  tb->setFloatable(false);
+  tb->setIconSize(QSize(16, 16));
+  tb->toggleViewAction()->setEnabled(false);
+  win->addToolBar(Qt::TopToolBarArea, tb);
+  Node& n = nodes[h];
+  n.type = hg::Type::UIToolbar;
+  n.widget = tb;
+  tb->setVisible(is_on(h, "Visible"));
+  update_chrome(fig);
+}
+
+void Session::Impl::make_tool(hg::Handle h) {
+  const hg::Handle tb = hg::get_double(h, "Parent");
+  const hg::Handle fig = hg::ancestor_figure(h);
+  FigureWindow* win = figure_window(fig);
+  if (!win) return;
+  auto* a = new QAction(win);
+  a->setProperty(kHandleProperty, h);
+  const bool toggle = hg::type_of(h) == "uitoggletool";
+  a->setCheckable(toggle);
+  QObject::connect(a, &QAction::triggered, [this, h] {
+    guarded([&] {
+      hg::choose(h);
+      if (hg::ishandle(h)) apply_action(h);
+    });
+  });
+  Node& n = nodes[h];
+  n.type = toggle ? hg::Type::UIToggleTool : hg::Type::UIPushTool;
+  n.action = a;
+  apply_action(h);
+  rebuild_toolbar(tb);
+}
+
+void Session::Impl::apply_action(hg::Handle h) {
+  Node* n = node(h);
+  if (!n || !n->action) return;
+  QAction* a = n->action;
+  const QSignalBlocker block(a);
+  a->setEnabled(is_on(h, "Enable"));
+  a->setVisible(is_on(h, "Visible"));
+  if (n->type == hg::Type::UIMenu) {
+    a->setText(qstr(hg::get_string(h, "Label")));
+    const bool checked = is_on(h, "Checked");
+    a->setCheckable(checked);
+    a->setChecked(checked);
+    const std::string acc = hg::get_string(h, "Accelerator");
+    a->setShortcut(acc.empty() ? QKeySequence() : QKeySequence(qstr("Ctrl+" + acc)));
+  } else {
+    a->setToolTip(qstr(hg::get_string(h, "TooltipString")));
+    a->setText(qstr(hg::get_string(h, "TooltipString")));
+    const QImage img = image_of(hg::get(h, "CData"));
+    a->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    if (n->type == hg::Type::UIToggleTool) a->setChecked(is_on(h, "State"));
+  }
+}
+
+void Session::Impl::rebuild_menu(hg::Handle container) {
+  Node* cn = node(container);
+  if (!cn) return;
+  std::vector<hg::Handle> items;
+  for (hg::Handle c : oldest_first(container))
+    if (Node* n = node(c); n && n->type == hg::Type::UIMenu && n->action) items.push_back(c);
+  QWidget* target = nullptr;
+  if (cn->type == hg::Type::Figure) {
+    FigureWindow* w = figure_window(container);
+    w->menuBar()->clear();
+    target = w->menuBar();
+  } else if (cn->type == hg::Type::UIContextMenu) {
+    static_cast<QMenu*>(cn->widget.data())->clear();
+    target = cn->widget;
+  } else if (cn->type == hg::Type::UIMenu) {
+    if (items.empty()) {
+      if (cn->submenu) {
+        cn->action->setMenu(nullptr);
+        cn->submenu->deleteLater();
+        cn->submenu = nullptr;
+      }
+      return;
+    }
+    if (!cn->submenu) {
+      auto* m = new QMenu(qobject_cast<QWidget*>(cn->action->parent()));
+      m->setProperty(kHandleProperty, container);
+      // Opening a menu runs its callback first, which may fill it. Only the callback: the
+      // menu it sits in (a context menu too) stays open.
+      QObject::connect(m, &QMenu::aboutToShow, [container] {
+        guarded([container] {
+          if (hg::ishandle(container)) hg::run_callback(container, "Callback");
+        });
+      });
+      cn->submenu = m;
+      cn->action->setMenu(m);
+    }
+    cn->submenu->clear();
+    target = cn->submenu;
+  } else {
+    return;
+  }
+  for (hg::Handle c : items) {
+    if (is_on(c, "Separator") && is_on(c, "Visible")) {
+      if (auto* m = dynamic_cast<QMenu*>(target)) m->addSeparator();
+      else if (auto* mb = dynamic_cast<QMenuBar*>(target)) mb->addSeparator();
+    }
+    target->addAction(node(c)->action);
+  }
+  if (cn->type == hg::Type::Figure) update_chrome(container);
+}
+
+void Session::Impl::rebuild_toolbar(hg::Handle tb) {
+  Node* tn = node(tb);
+  if (!tn || !tn->widget) return;
+  auto* bar = static_cast<QToolBar*>(tn->widget.data());
+  bar->clear();
+  for (hg::Handle c : oldest_first(tb)) {
+    Node* n = node(c);
+    if (!n || !n->action) continue;
+    if (is_on(c, "Separator")) bar->addSeparator();
+    bar->addAction(n->action);
+  }
+}
+
+void Session::Impl::update_chrome(hg::Handle fig) {
+  FigureWindow* w = figure_window(fig);
+  if (!w) return;
+  // The menu bar holds the figure's own menus only: it shows when there are some.
+  bool menus = false;
+  for (hg::Handle c : hg::allchild(fig))
+    if (Node* n = node(c); n && n->type == hg::Type::UIMenu && is_on(c, "Visible")) menus = true;
+  w->menuBar()->setVisible(menus);
+  apply_figure_geometry(fig);
+}
+
+void Session::Impl::show_context_menu(hg::Handle h) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  auto* menu = static_cast<QMenu*>(n->widget.data());
+  if (hg::get_string(h, "Visible") != "on") {
+    menu->hide();
+    return;
+  }
+  // Position: figure pixels from the bottom-left, where the menu's top-left corner goes.
+  const hg::Handle fig = hg::ancestor_figure(h);
+  FigureWindow* w = figure_window(fig);
+  const rt::Value p = hg::get(h, "Position");
+  if (!w || p.numel() != 2) return;
+  const double fig_h = hg::pixel_position(fig)[3];
+  menu->popup(w->canvas->mapToGlobal(QPoint(px(p[0] - 1), px(fig_h - p[1]))));
+}
+
+}  // namespace hgqt

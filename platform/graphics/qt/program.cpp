@@ -1,0 +1,34 @@
+// The program entry: the application object, the session, the entry function, the loop.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyleFactory>
+
+#include <exception>
+#include <iostream>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/session.hpp"
+
+namespace hgqt {
+
+int run_program(int argc, char** argv, const Entry& entry) {
+  QApplication app(argc, argv);
+  // One style everywhere, so that control colours are drawn as the program sets them.
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+  // Windows close through their CloseRequestFcn; the program ends when no figure is left.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Session session;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  try {
+    entry(args);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    if (hg::allchild(hg::kRoot).empty()) return 1;
+  }
+  if (hg::allchild(hg::kRoot).empty()) return 0;
+  session.quit_when_no_figures(true);
+  return QApplication::exec();
+}
+
+}  // namespace hgqt

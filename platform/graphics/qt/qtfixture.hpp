@@ -1,0 +1,67 @@
+// The fixture of the Qt window tests: one QApplication per test program, a fresh model and a
+// session realizing it, callback errors collected, and helpers to look at the windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyleFactory>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/session.hpp"
+
+namespace hgqt::testing {
+
+class QtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "graphics_qt_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the test program
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void SetUp() override {
+    hg::reset();
+    hg::set_error_sink([this](const std::string& m) { errors.push_back(m); });
+    session = std::make_unique<Session>();
+  }
+  void TearDown() override {
+    session.reset();
+    hg::reset();
+    hg::set_error_sink([](const std::string&) {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+
+  // Lets Qt deliver what is pending (showing, painting, posted events).
+  static void settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // Makes a figure's window the active one, so that focus changes inside it are delivered.
+  bool activate(hg::Handle fig) const {
+    QWidget* w = window(fig);
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w, 2000);
+  }
+
+  QWidget* window(hg::Handle fig) const { return session->window(fig); }
+  QWidget* widget(hg::Handle h) const { return session->widget(h); }
+
+  std::unique_ptr<Session> session;
+  std::vector<std::string> errors;
+};
+
+}  // namespace hgqt::testing

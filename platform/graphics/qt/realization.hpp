@@ -1,0 +1,149 @@
+// What the files of the realization share: the session's state and the figure window with
+// its drawing area. Qt headers stay in this folder.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/observer.hpp"
+#include "platform/graphics/properties.hpp"
+#include "platform/graphics/qt/qtdialogs.hpp"
+#include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/session.hpp"
+
+namespace hgqt {
+
+// Every widget, action and menu of the realization names its object in this property.
+inline constexpr const char* kHandleProperty = "hgHandle";
+
+inline int px(double v) { return static_cast<int>(std::lround(v)); }
+inline bool is_on(hg::Handle h, std::string_view prop) { return hg::get_string(h, prop) == "on"; }
+// The object a Qt object (or its nearest ancestor) stands for; NaN when none.
+hg::Handle handle_property(const QObject* o);
+// Children oldest first: the order menus, tools and stacking follow.
+std::vector<hg::Handle> oldest_first(hg::Handle h);
+
+class Canvas;
+class FigureWindow;
+
+struct Session::Impl final : public hg::Observer, public QObject {
+  struct Node {
+    hg::Type type{};
+    QPointer<QWidget> widget;  // figure: its window; control/axes: its widget; tool bar; menu
+    QPointer<Canvas> canvas;   // figures
+    QPointer<QAction> action;  // menu items and tools
+    QPointer<QMenu> submenu;   // a menu item with items
+    std::string style;         // the control style the widget was made for
+    bool multiline = false;
+  };
+
+  std::unordered_map<hg::Handle, Node> nodes;
+  QtEventLoop loop;
+  QtTextMeasure measure;
+  QtDialogs dialogs;
+  bool quit_when_empty = false;
+  bool placing = false;  // while a window is moved to its figure's Position
+
+  Impl();
+  ~Impl() override;
+
+  // --- hg::Observer ------------------------------------------------------------------------
+  void created(hg::Handle h) override;
+  void deleted(hg::Handle h) override;
+  void changed(hg::Handle h, std::string_view property) override;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  Node* node(hg::Handle h) {
+    auto it = nodes.find(h);
+    return it == nodes.end() ? nullptr : &it->second;
+  }
+  FigureWindow* figure_window(hg::Handle fig);
+  Canvas* canvas_of(hg::Handle h);
+
+  void realize(hg::Handle h);
+  void realize_tree(hg::Handle h);
+  void make_figure(hg::Handle h);
+  void make_control(hg::Handle h);
+  void make_axes(hg::Handle h);
+  void make_menu_item(hg::Handle h);
+  void make_context_menu(hg::Handle h);
+  void make_toolbar(hg::Handle h);
+  void make_tool(hg::Handle h);
+
+  void apply_figure(hg::Handle h, std::string_view prop);
+  void apply_figure_geometry(hg::Handle h);
+  void apply_title(hg::Handle h);
+  void apply_modality(hg::Handle h);
+  void apply_control(hg::Handle h, std::string_view prop);
+  void apply_control_geometry(hg::Handle h);
+  void apply_action(hg::Handle h);
+  void layout_children(hg::Handle fig);
+  void restack(hg::Handle fig);
+  void rebuild_menu(hg::Handle container);
+  void rebuild_toolbar(hg::Handle tb);
+  void update_chrome(hg::Handle fig);
+  void drop_focus(QWidget* w);
+  void check_quit();
+
+  // Figure pixels (from the bottom-left, 1-based) of a point given in global coordinates.
+  QPointF figure_point(hg::Handle fig, const QPoint& global);
+  hg::PointerEvent pointer_event(hg::Handle fig, const QMouseEvent* e, int clicks);
+  void show_context_menu(hg::Handle h);  // as its Visible says
+
+  // Signals of the controls.
+  void commit_edit(hg::Handle h, bool forced);
+  void list_changed(hg::Handle h, int clicks);
+  void slider_moved(hg::Handle h);
+};
+
+// The drawing area of a figure: its pointer and key input goes to the model.
+class Canvas : public QWidget {
+ public:
+  Canvas(Session::Impl& impl, hg::Handle h);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void press(QMouseEvent* e, int clicks);
+
+  Session::Impl& impl_;
+  hg::Handle handle_;
+};
+
+// A figure's window: menu bar and tool bars above its drawing area.
+class FigureWindow : public QMainWindow {
+ public:
+  FigureWindow(Session::Impl& impl, hg::Handle h);
+  Canvas* canvas;
+  QSize applied;       // the size the window was last given
+  bool fixed = false;  // Resize off
+
+  // Gives the window a size (fixed when Resize is off).
+  void apply_size(QSize s);
+
+ protected:
+  void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  Session::Impl& impl_;
+  hg::Handle handle_;
+};
+
+}  // namespace hgqt

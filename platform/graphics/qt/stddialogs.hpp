@@ -1,0 +1,59 @@
+// The standard dialogs with the platform's results, for the program's windows: file open
+// (one or many), file save, colour, font and folder choosers. Plain C++: the Qt session
+// installs the toolkit's dialogs; headless tests install answers of their own.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/textmeasure.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace hgqt {
+
+// The toolkit side: what the user chose, or nothing when the dialog was cancelled.
+class StdDialogs {
+ public:
+  virtual ~StdDialogs() = default;
+  // Full paths of existing files; `filters` are (patterns, description) pairs, patterns
+  // separated by ';' ("*.stl;*.STL").
+  using Filters = std::vector<std::pair<std::string, std::string>>;
+  virtual std::vector<std::string> open_files(const Filters& filters, const std::string& title,
+                                              const std::string& start, bool many) = 0;
+  virtual std::optional<std::string> save_file(const Filters& filters, const std::string& title,
+                                               const std::string& start) = 0;
+  virtual std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
+                                                     const std::string& title) = 0;
+  virtual std::optional<hg::Font> font(const hg::Font& start, const std::string& title) = 0;
+  virtual std::optional<std::string> folder(const std::string& title, const std::string& start) = 0;
+};
+
+// The dialogs in use; until some are installed, every dialog raises an error.
+StdDialogs& std_dialogs();
+void set_std_dialogs(StdDialogs* d);  // nullptr: none
+
+// The filter argument of the file dialogs: a pattern text ("*.gnomara", "*.stl;*.STL") or a
+// cell array whose rows are {patterns, description}.
+StdDialogs::Filters filters_of(const rt::Value& filter);
+
+// The platform's file choosers: the file name and its folder (ending with '/'), or the
+// numbers 0 and 0 when cancelled. `start` is a folder or a file to start from.
+struct FileAnswer {
+  rt::Value name;
+  rt::Value folder;
+};
+FileAnswer uigetfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+// Several files: `name` a 1xN cell of names (always a cell when something was chosen).
+FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const std::string& start = {});
+FileAnswer uiputfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+// The chosen colour (1x3 row in [0,1]); the starting colour when cancelled.
+rt::Value uisetcolor(const rt::Value& start, const std::string& title);
+// The chosen font as a struct (FontName, FontUnits "points", FontSize, FontWeight,
+// FontAngle); the number 0 when cancelled. `start` is such a struct or [].
+rt::Value uisetfont(const rt::Value& start, const std::string& title);
+// The chosen folder; the number 0 when cancelled.
+rt::Value uigetfolder(const std::string& title, const std::string& start = {});
+
+}  // namespace hgqt

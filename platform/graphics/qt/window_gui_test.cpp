@@ -1,0 +1,171 @@
+// Figure windows: placement on the screen, resizing, pointers, icons, text measurement and
+// the standard dialogs.
+#include <QtCore/QTimer>
+#include <QtGui/QFontInfo>
+#include <QtGui/QScreen>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFileDialog>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/qt/qtfixture.hpp"
+#include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/stddialogs.hpp"
+
+namespace {
+
+using hgqt::testing::QtTest;
+using rt::Value;
+
+Value rect(double x, double y, double w, double h) { return Value::row({x, y, w, h}); }
+
+class QtWindows : public QtTest {};
+
+TEST_F(QtWindows, PositionCountsFromTheBottomLeftOfTheScreen) {
+  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+  ASSERT_EQ(screen_h, QGuiApplication::primaryScreen()->geometry().height());
+  const hg::Handle fig = hg::figure({{"Position", rect(101, 201, 400, 300)}});
+  settle();
+  QWidget* area = widget(fig);
+  // Pixel (1, 1) is the bottom-left pixel of the screen.
+  EXPECT_EQ(area->mapToGlobal(QPoint(0, area->height() - 1)), QPoint(100, int(screen_h) - 201));
+  EXPECT_EQ(area->size(), QSize(400, 300));
+  // A menu bar added later keeps the drawing area's size and place.
+  hg::uimenu(fig, {{"Label", "Edit"}});
+  settle();
+  EXPECT_EQ(area->size(), QSize(400, 300));
+  EXPECT_EQ(area->mapToGlobal(QPoint(0, area->height() - 1)), QPoint(100, int(screen_h) - 201));
+}
+
+TEST_F(QtWindows, UserResizeRunsResizeFcnWithTheNewSize) {
+  const hg::Handle fig = hg::figure({{"Position", rect(101, 201, 400, 300)}});
+  std::vector<double> sizes;
+  hg::set(fig, "ResizeFcn", [&] {
+    const hg::Rect r = hg::pixel_position(fig);
+    sizes.push_back(r[2]);
+    sizes.push_back(r[3]);
+  });
+  settle();
+  window(fig)->resize(500, 350);
+  settle();
+  EXPECT_EQ(sizes, (std::vector<double>{500, 350}));
+  // Resize off: the window keeps its size.
+  hg::set(fig, "Resize", "off");
+  settle();
+  EXPECT_EQ(window(fig)->minimumSize(), window(fig)->maximumSize());
+}
+
+TEST_F(QtWindows, TitleFollowsNameAndNumberTitle) {
+  const hg::Handle fig = hg::figure({{"Name", "Plan"}});
+  EXPECT_EQ(window(fig)->windowTitle().toStdString(), "Figure " + std::to_string(int(fig)) + ": Plan");
+  hg::set(fig, "NumberTitle", "off");
+  EXPECT_EQ(window(fig)->windowTitle(), "Plan");
+  const hg::Handle other = hg::figure({{"IntegerHandle", "off"}, {"Name", "Sky"}});
+  EXPECT_EQ(window(other)->windowTitle(), "Sky");
+}
+
+TEST_F(QtWindows, CustomPointerIsDrawnFromItsShape) {
+  std::vector<double> cdata(256, std::nan(""));
+  cdata[0] = 1;   // row 1, column 1: black
+  cdata[16] = 2;  // row 1, column 2: white
+  cdata[1] = 0;   // row 2, column 1: no colour, so clear
+  const hg::Handle fig = hg::figure({{"Pointer", "custom"},
+                                     {"PointerShapeCData", Value::matrix(16, 16, cdata)},
+                                     {"PointerShapeHotSpot", Value::row({3, 4})}});
+  const QCursor c = widget(fig)->cursor();
+  const QImage img = c.pixmap().toImage();
+  ASSERT_EQ(img.size(), QSize(16, 16));
+  EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(1, 0), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(0, 1).alpha(), 0);
+  EXPECT_EQ(img.pixelColor(5, 5).alpha(), 0);
+  EXPECT_EQ(c.hotSpot(), QPoint(3, 2));
+  hg::set(fig, "Pointer", "watch");
+  EXPECT_EQ(widget(fig)->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(QtWindows, WindowIconComesFromAFile) {
+  const hg::Handle fig = hg::figure();
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "gn_qt_icon_test.png";
+  QImage red(16, 16, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(file.string())));
+  EXPECT_TRUE(hgqt::set_window_icon(fig, file.string()));
+  EXPECT_FALSE(window(fig)->windowIcon().isNull());
+  EXPECT_FALSE(hgqt::set_window_icon(fig, file.string() + ".missing"));
+  std::filesystem::remove(file);
+}
+
+TEST_F(QtWindows, ArialIsMeasuredWithItsOwnMetrics) {
+  hg::Font arial;
+  arial.name = "arial";
+  arial.points = 10;
+  EXPECT_EQ(QFontInfo(hgqt::qfont_of(arial)).family(), "Liberation Sans");
+  // Advance widths of H, e, l, l, o in the font's 2048-unit em: 1479 1139 455 455 1139,
+  // at the whole pixel size the font is drawn with (10 points at 96 pixels per inch: 13).
+  const double em = std::round(10 * hg::get_double(hg::kRoot, "ScreenPixelsPerInch") / 72);
+  const hg::Handle fig = hg::figure();
+  const hg::Handle t = hg::uicontrol(fig, {{"Style", "text"}, {"String", "Hello"}, {"FontSize", 10}});
+  EXPECT_NEAR(hg::get(t, "Extent")[2], em * 4667 / 2048, 0.3);
+}
+
+// --- standard dialogs ----------------------------------------------------------------------
+
+class QtStdDialogs : public QtTest {
+ protected:
+  // Runs `answer` on the dialog once it is shown.
+  void whenShown(std::function<void(QDialog*)> answer) {
+    QTimer::singleShot(50, [answer] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(d);
+      answer(d);
+    });
+  }
+};
+
+TEST_F(QtStdDialogs, CancelGivesThePlatformResults) {
+  whenShown([](QDialog* d) { d->reject(); });
+  const hgqt::FileAnswer put = hgqt::uiputfile(Value("*.mat"), "Save");
+  EXPECT_EQ(put.name, Value(0.0));
+  EXPECT_EQ(put.folder, Value(0.0));
+  whenShown([](QDialog* d) { d->reject(); });
+  EXPECT_EQ(hgqt::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
+  whenShown([](QDialog* d) { d->reject(); });
+  EXPECT_EQ(hgqt::uisetcolor(Value::row({0.25, 0.5, 1}), "Colour"), Value::row({0.25, 0.5, 1}));
+  whenShown([](QDialog* d) { d->reject(); });
+  EXPECT_EQ(hgqt::uisetfont(Value(), "Font"), Value(0.0));
+  whenShown([](QDialog* d) { d->reject(); });
+  EXPECT_EQ(hgqt::uigetfolder("Folder"), Value(0.0));
+}
+
+TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gn_qt_dialog_test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "site.gnomara") << "x";
+  whenShown([](QDialog* d) { d->accept(); });
+  const hgqt::FileAnswer a = hgqt::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
+  EXPECT_EQ(a.name, Value("site.gnomara"));
+  EXPECT_EQ(a.folder, Value(dir.string() + "/"));
+  whenShown([](QDialog* d) {
+    static_cast<QColorDialog*>(d)->setCurrentColor(Qt::red);
+    d->accept();
+  });
+  EXPECT_EQ(hgqt::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
+  EXPECT_EQ(hgqt::filters_of(Value("*.stl;*.STL")),
+            (hgqt::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
+  Value cell = Value::cell(2, 2);
+  cell.set_cell(0, Value("*.gnomara"));
+  cell.set_cell(1, Value("*.mat"));
+  cell.set_cell(2, Value("Models"));
+  cell.set_cell(3, Value("Data"));
+  EXPECT_EQ(hgqt::filters_of(cell),
+            (hgqt::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
+}
+
+}  // namespace
