@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -32,6 +33,17 @@ std::map<std::string, Entry, std::less<>>& registry() {
                       drawnow();
                       return rt::Value();
                     }};
+    // "uiresume(gcf)", "delete(gco)": the dialogs close themselves with these.
+    m["uiresume"] = {1, 1, [](const std::vector<rt::Value>& a) {
+                       if (a.empty()) uiresume();
+                       else uiresume(a[0].scalar());
+                       return rt::Value();
+                     }};
+    m["delete"] = {1, 1, [](const std::vector<rt::Value>& a) {
+                     if (!a.empty() && !a[0].isempty() && ishandle(a[0].scalar()))
+                       delete_object(a[0].scalar());
+                     return rt::Value();
+                   }};
     return m;
   }();
   return r;
@@ -101,6 +113,18 @@ class Parser {
     return true;
   }
   bool argument(rt::Value& out) {
+    // The handle functions of the platform, read when the callback runs.
+    for (const auto& [word, handle] : {std::pair<std::string_view, Handle (*)()>{"gcf", gcf},
+                                       {"gcbf", gcbf}, {"gcbo", gcbo}, {"gco", gco}}) {
+      const std::size_t end = i_ + word.size();
+      if (s_.substr(i_, word.size()) == word &&
+          (end >= s_.size() || !(std::isalnum(static_cast<unsigned char>(s_[end])) || s_[end] == '_'))) {
+        i_ = end;
+        const Handle h = handle();
+        out = std::isnan(h) ? rt::Value() : rt::Value(h);
+        return true;
+      }
+    }
     if (peek('\'')) {
       std::string text;
       ++i_;

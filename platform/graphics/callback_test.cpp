@@ -114,7 +114,6 @@ TEST(Router, CommandForms) {
        {rt::Value("it's"), rt::Value(-2500.0), rt::Value(7.0)}},
       {"f()", true, false, "f", {}},
       {"f('')", true, false, "f", {rt::Value("")}},
-      {"delete(gco)", false, false, "", {}},
       {"setappdata(gcbf,'temp',get(gcbo,'string'))", false, false, "", {}},
       {"f('a');g('b')", false, false, "", {}},
       {"f('a'", false, false, "", {}},
@@ -171,6 +170,25 @@ TEST(Router, CallbackValuesReadBack) {
   EXPECT_EQ(hg::get_string(fig, "WindowButtonUpFcn"), "endDrag");
   EXPECT_TRUE(hg::get_callback(fig, "WindowButtonUpFcn").is_closure());
   EXPECT_THROW(hg::set(fig, "WindowButtonUpFcn", 3.0), rt::RuntimeError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Router, DialogCommandsNameTheirWindowWithHandleFunctions) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ok = hg::uicontrol(fig, {{"Style", "pushbutton"}, {"Callback", "uiresume(gcbf)"}});
+  app.whenWaiting([&] { app.click(ok); });
+  hg::uiwait(fig);  // returns only when the button's command resumed this figure
+  EXPECT_TRUE(hg::ishandle(fig));
+
+  const Handle close = hg::uicontrol(fig, {{"Style", "pushbutton"}, {"Callback", "delete(gcf)"}});
+  app.click(close);
+  EXPECT_FALSE(hg::ishandle(fig));
+  // A handle function is a whole word: "gcfx" is no argument.
+  EXPECT_THROW(hg::run_command("delete(gcfx)"), rt::RuntimeError);
 }
 
 }  // namespace
