@@ -28,23 +28,7 @@ VSurfaceMesh meshvsurface(const rt::Matrix& P, double al, double hp, double msiz
       shrinkpolygon(retrait, {0, w.L, w.L, 0}, {al, al, al + hp, al + hp}).poly;
   const PolygonMesh flat = mesh_meshpolygons2(msize, wall, moved);
 
-  VSurfaceMesh m;
-  const std::size_t n = flat.X.size();
-  m.X.resize(n);
-  m.Y.resize(n);
-  m.Z = flat.Y;
-  for (std::size_t i = 0; i < n; ++i) {
-    m.X[i] = w.x1 + flat.X[i] * w.c;
-    m.Y[i] = w.y1 + flat.X[i] * w.s;
-  }
-  m.tri = flat.tri;
-  std::vector<std::size_t> free;
-  for (std::size_t r = 0; r < flat.tabc.rows; ++r)
-    if (flat.tabc(r, 3) == 0) free.push_back(r);
-  m.tabc = rt::Matrix(free.size(), 2);
-  for (std::size_t j = 0; j < free.size(); ++j)
-    for (std::size_t k = 0; k < 2; ++k) m.tabc(j, k) = flat.tabc(free[j], k);
-  return m;
+  return standonwall(flat, w);
 }
 
 SPanelMesh meshspanel(std::array<double, 2> P0, double W, double H, double al, double msize,

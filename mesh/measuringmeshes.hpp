@@ -7,6 +7,7 @@
 
 #include "mesh/planpolygon.hpp"
 #include "mesh/polygontriangulation.hpp"
+#include "mesh/verticalpanel.hpp"
 #include "platform/runtime/matrix.hpp"
 
 namespace gn {
@@ -16,11 +17,7 @@ namespace gn {
 PolygonMesh meshhorizontalpolygons(double msize, const PlanPolygon& outer,
                                    const std::vector<PlanPolygon>& holes, double retrait);
 
-struct VSurfaceMesh {
-  std::vector<double> X, Y, Z;
-  rt::Matrix tri;
-  rt::Matrix tabc;  // free edges [n1 n2]
-};
+using VSurfaceMesh = WallMesh;
 // Wall on the plan segment P (2 x 2), from al up by hp, meshed at msize and kept retrait
 // away from its border; holes in wall coordinates (distance along P from its first point,
 // altitude). Throws for a segment of length 0.

@@ -9,6 +9,26 @@
 
 namespace gn {
 
+WallMesh standonwall(const PolygonMesh& flat, const WallFrame& w) {
+  WallMesh m;
+  const std::size_t n = flat.X.size();
+  m.X.resize(n);
+  m.Y.resize(n);
+  m.Z = flat.Y;
+  for (std::size_t i = 0; i < n; ++i) {
+    m.X[i] = w.x1 + flat.X[i] * w.c;
+    m.Y[i] = w.y1 + flat.X[i] * w.s;
+  }
+  m.tri = flat.tri;
+  std::vector<std::size_t> free;
+  for (std::size_t r = 0; r < flat.tabc.rows; ++r)
+    if (flat.tabc(r, 3) == 0) free.push_back(r);
+  m.tabc = rt::Matrix(free.size(), 2);
+  for (std::size_t j = 0; j < free.size(); ++j)
+    for (std::size_t k = 0; k < 2; ++k) m.tabc(j, k) = flat.tabc(free[j], k);
+  return m;
+}
+
 WallFrame wallframe(const rt::Matrix& P) {
   WallFrame w;
   w.x1 = P(0, 0);
@@ -36,21 +56,7 @@ VPanelMesh meshvpanel(const rt::Matrix& P, double al, double hp, double ratio,
   const PolygonMesh flat = mesh_meshpolygons(wall, holes);
 
   VPanelMesh m;
-  const std::size_t n = flat.X.size();
-  m.X.resize(n);
-  m.Y.resize(n);
-  m.Z = flat.Y;
-  for (std::size_t i = 0; i < n; ++i) {
-    m.X[i] = w.x1 + flat.X[i] * w.c;
-    m.Y[i] = w.y1 + flat.X[i] * w.s;
-  }
-  m.tri = flat.tri;
-  std::vector<std::size_t> free;
-  for (std::size_t r = 0; r < flat.tabc.rows; ++r)
-    if (flat.tabc(r, 3) == 0) free.push_back(r);
-  m.tabc = rt::Matrix(free.size(), 2);
-  for (std::size_t j = 0; j < free.size(); ++j)
-    for (std::size_t k = 0; k < 2; ++k) m.tabc(j, k) = flat.tabc(free[j], k);
+  static_cast<WallMesh&>(m) = standonwall(flat, w);
 
   const double x1 = P(0, 0), y1 = P(0, 1), x2 = P(1, 0), y2 = P(1, 1);
   m.Xf = {x1, x2, x2, x1, x1};

@@ -16,10 +16,18 @@ struct WallFrame {
 // segment of length 0, which has no direction.
 WallFrame wallframe(const rt::Matrix& P);
 
-struct VPanelMesh {
+struct PolygonMesh;
+
+// A mesh made in a wall's own plane (x along the wall from its first point, y up), stood
+// on the wall in plan.
+struct WallMesh {
   std::vector<double> X, Y, Z;
-  rt::Matrix tri;                  // counter-clockwise in the wall's (u, z) plane
-  rt::Matrix tabc;                 // [n1 n2]: the wall's outline and every opening's
+  rt::Matrix tri;   // counter-clockwise in the wall's (u, z) plane
+  rt::Matrix tabc;  // its free edges [n1 n2]: the outline and every opening's
+};
+WallMesh standonwall(const PolygonMesh& flat, const WallFrame& w);
+
+struct VPanelMesh : WallMesh {
   std::vector<double> Xf, Yf, Zf;  // the wall's outline, 5 points, closed
   rt::Matrix vnor;                 // the same horizontal normal for every face
 };
