@@ -13,6 +13,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
 
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/realization.hpp"
 
 namespace hgqt {
@@ -166,11 +167,9 @@ void Session::Impl::make_control(hg::Handle h) {
 void Session::Impl::make_axes(hg::Handle h) {
   Canvas* canvas = canvas_of(h);
   if (!canvas) return;
-  // Axes are drawn by the renderer; until then an empty place keeps their geometry and lets
-  // presses through to the figure, where the model finds what was hit.
-  auto* w = new QWidget(canvas);
+  // The axes view lets presses through to the figure, where the model finds what was hit.
+  QWidget* w = create_axes_view(h, canvas);
   w->setProperty(kHandleProperty, h);
-  w->setAttribute(Qt::WA_TransparentForMouseEvents);
   w->setObjectName("axes");
   Node& n = nodes[h];
   n.type = hg::Type::Axes;
@@ -183,6 +182,11 @@ void Session::Impl::make_axes(hg::Handle h) {
 void Session::Impl::apply_control_geometry(hg::Handle h) {
   Node* n = node(h);
   if (!n || !n->widget) return;
+  // An axes view adds the margins of its labels itself.
+  if (auto* v = dynamic_cast<AxesView*>(n->widget.data())) {
+    v->place();
+    return;
+  }
   const hg::Handle fig = hg::ancestor_figure(h);
   const double fig_h = hg::pixel_position(fig)[3];
   const hg::Rect r = hg::pixel_position(h);

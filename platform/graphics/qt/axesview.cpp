@@ -1,0 +1,1074 @@
+#include "platform/graphics/qt/axesview.hpp"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QMatrix4x4>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QPainter>
+#include <QtOpenGL/QOpenGLFramebufferObject>
+#include <QtOpenGL/QOpenGLFunctions_2_1>
+#include <QtOpenGL/QOpenGLShaderProgram>
+#include <QtOpenGL/QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/observer.hpp"
+#include "platform/graphics/qt/drawlist.hpp"
+#include "platform/graphics/qt/picking.hpp"
+#include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/texlayout.hpp"
+
+namespace hgqt {
+
+namespace {
+
+// --- the views and the model's notices --------------------------------------------------------
+
+std::vector<AxesView*>& registry() {
+  static std::vector<AxesView*> views;
+  return views;
+}
+
+bool is(std::string_view prop, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (prop == n) return true;
+  return false;
+}
+
+// Properties that change nothing drawn.
+bool invisible_property(std::string_view prop) {
+  return is(prop, {"Tag", "UserData", "ApplicationData", "ButtonDownFcn", "CreateFcn",
+                   "DeleteFcn", "Interruptible", "BusyAction", "HandleVisibility", "UIContextMenu",
+                   "Selected", "SelectionHighlight", "DisplayName", "CurrentPoint",
+                   "BeingDeleted", "CurrentCharacter", "CurrentKey", "CurrentModifier",
+                   "CurrentObject", "CurrentAxes", "SelectionType", "KeyPressFcn",
+                   "WindowButtonDownFcn", "WindowButtonMotionFcn", "WindowButtonUpFcn",
+                   "Pointer", "Name", "NumberTitle"});
+}
+
+class ViewObserver : public hg::Observer {
+ public:
+  void created(hg::Handle h) override { notice(h, "Parent"); }
+  void deleted(hg::Handle h) override {
+    if (AxesView* v = axes_view(h)) {
+      std::erase(registry(), v);
+      v->hide();
+      v->deleteLater();
+      return;
+    }
+    notice(h, "Parent");
+  }
+  void changed(hg::Handle h, std::string_view prop) override { notice(h, prop); }
+
+ private:
+  static void notice(hg::Handle h, std::string_view prop) {
+    if (registry().empty() || invisible_property(prop) || !hg::ishandle(h)) return;
+    const std::string type = hg::type_of(h);
+    if (type == "figure") {
+      for (AxesView* v : registry())
+        if (hg::ancestor_figure(v->axes()) == h) v->model_changed(h, is(prop, {"Position", "Units"}), false);
+      return;
+    }
+    if (type == "axes") {
+      if (AxesView* v = axes_view(h))
+        v->model_changed(h, is(prop, {"Position", "Units", "OuterPosition", "Visible", "FontSize",
+                                      "FontUnits", "XTick", "YTick", "ZTick", "XTickMode",
+                                      "YTickMode", "ZTickMode"}),
+                         prop == "Color");
+      return;
+    }
+    const rt::Value parent = hg::get(h, "Parent");
+    if (!parent.is_numeric() || parent.numel() != 1) return;
+    const hg::Handle p = parent.scalar();
+    AxesView* v = axes_view(p);
+    if (!v) return;
+    v->model_changed(h, false, false);
+    // A label text of an axes may change the room around it.
+    if (type == "text" && prop == "String") v->model_changed(p, true, false);
+  }
+};
+
+void watch_model() {
+  // Lives as long as the model's registry, which keeps a pointer to it.
+  static ViewObserver* observer = [] {
+    auto* o = new ViewObserver;
+    hg::add_observer(o);
+    return o;
+  }();
+  (void)observer;
+}
+
+// --- shaders -----------------------------------------------------------------------------------
+
+// Unlit faces, lines and decorations: kept minimal, the vertex stage dominates in software GL.
+const char* kPlainVertex = R"(#version 120
+attribute vec3 a_pos;
+attribute vec4 a_color;
+attribute vec2 a_uv;
+uniform mat4 u_clip;
+uniform float u_bias;
+varying vec4 v_color;
+varying vec2 v_uv;
+varying vec3 v_data;
+void main() {
+  gl_Position = u_clip * vec4(a_pos, 1.0);
+  gl_Position.z += u_bias * gl_Position.w;
+  v_data = a_pos;
+  v_uv = a_uv;
+  v_color = a_color;
+}
+)";
+
+// Lit faces: ambient, diffuse and specular light per vertex (flat normals give flat shading).
+const char* kLitVertex = R"(#version 120
+attribute vec3 a_pos;
+attribute vec4 a_color;
+attribute vec3 a_normal;
+attribute vec2 a_uv;
+uniform mat4 u_clip;
+uniform float u_bias;
+uniform int u_nlights;
+uniform vec4 u_light[8];
+uniform vec3 u_lightcolor[8];
+uniform vec3 u_ambient;
+uniform vec4 u_material;
+uniform float u_reflectance;
+uniform int u_backface;
+uniform vec3 u_scale;
+uniform vec3 u_eye;
+uniform vec3 u_viewdir;
+uniform bool u_ortho;
+varying vec4 v_color;
+varying vec2 v_uv;
+varying vec3 v_data;
+void main() {
+  gl_Position = u_clip * vec4(a_pos, 1.0);
+  gl_Position.z += u_bias * gl_Position.w;
+  v_data = a_pos;
+  v_uv = a_uv;
+  vec4 c = a_color;
+  {
+    vec3 p = a_pos * u_scale;
+    vec3 v = u_ortho ? -u_viewdir : normalize(u_eye - p);
+    vec3 n = a_normal / u_scale;
+    n = dot(n, n) > 0.0 ? normalize(n) : v;
+    bool back = dot(n, v) < 0.0;
+    if (back && u_backface == 2) n = -n;
+    vec3 col = u_material.x * u_ambient * c.rgb;
+    if (!(back && u_backface == 0)) {
+      for (int i = 0; i < 8; ++i) {
+        if (i >= u_nlights) break;
+        vec3 l = u_light[i].w > 0.5 ? normalize(u_light[i].xyz * u_scale - p)
+                                    : normalize(u_light[i].xyz * u_scale);
+        float d = max(dot(n, l), 0.0);
+        float s = 0.0;
+        if (d > 0.0) s = pow(max(dot(reflect(-l, n), v), 0.0), u_material.w);
+        col += u_lightcolor[i] * (u_material.y * d * c.rgb +
+                                  u_material.z * s * mix(vec3(1.0), c.rgb, u_reflectance));
+      }
+    }
+    c.rgb = min(col, vec3(1.0));
+  }
+  v_color = c;
+}
+)";
+
+const char* kFaceFragment = R"(#version 120
+varying vec4 v_color;
+varying vec2 v_uv;
+varying vec3 v_data;
+uniform bool u_textured;
+uniform sampler2D u_tex;
+uniform bool u_clip_box;
+uniform vec3 u_lo;
+uniform vec3 u_hi;
+void main() {
+  if (u_clip_box && (any(lessThan(v_data, u_lo)) || any(greaterThan(v_data, u_hi)))) discard;
+  vec4 c = v_color;
+  if (u_textured) c *= texture2D(u_tex, v_uv);
+  if (c.a <= 0.0) discard;
+  gl_FragColor = c;
+}
+)";
+
+const char* kMarkVertex = R"(#version 120
+attribute vec3 a_pos;
+attribute vec4 a_edge;
+attribute vec4 a_face;
+uniform mat4 u_clip;
+uniform float u_size;
+varying vec4 v_edge;
+varying vec4 v_face;
+varying vec3 v_data;
+void main() {
+  gl_Position = u_clip * vec4(a_pos, 1.0);
+  gl_PointSize = u_size;
+  v_edge = a_edge;
+  v_face = a_face;
+  v_data = a_pos;
+}
+)";
+
+// Marker shapes drawn in point sprites: 1 circle, 2 square, 3 dot, 4 plus, 5 cross.
+const char* kMarkFragment = R"(#version 120
+varying vec4 v_edge;
+varying vec4 v_face;
+varying vec3 v_data;
+uniform int u_shape;
+uniform float u_size;
+uniform float u_width;
+uniform bool u_clip_box;
+uniform vec3 u_lo;
+uniform vec3 u_hi;
+void main() {
+  if (u_clip_box && (any(lessThan(v_data, u_lo)) || any(greaterThan(v_data, u_hi)))) discard;
+  vec2 q = (gl_PointCoord - vec2(0.5)) * u_size;
+  float r = u_size * 0.5;
+  vec4 c = vec4(0.0);
+  if (u_shape == 1 || u_shape == 3) {
+    float d = length(q);
+    if (d > r) discard;
+    c = (u_shape == 3 || d > r - u_width) ? v_edge : v_face;
+  } else if (u_shape == 2) {
+    float d = max(abs(q.x), abs(q.y));
+    c = d > r - u_width ? v_edge : v_face;
+  } else if (u_shape == 4) {
+    if (abs(q.x) < u_width * 0.5 || abs(q.y) < u_width * 0.5) c = v_edge;
+  } else {
+    if (abs(abs(q.x) - abs(q.y)) < u_width * 0.75) c = v_edge;
+  }
+  if (c.a <= 0.0) discard;
+  gl_FragColor = c;
+}
+)";
+
+QColor color_of(const rt::Value& v, QColor fallback = {}) {
+  const QColor c = qcolor(v);
+  return c.isValid() ? c : fallback;
+}
+
+double pixels_per_point() { return hg::get_double(hg::kRoot, "ScreenPixelsPerInch") / 72.0; }
+
+// Tick values of one axis: the axes' own or nice ones when automatic.
+std::vector<double> ticks_of(hg::Handle ax, char axis, const std::array<double, 2>& lim,
+                             double length_px) {
+  const std::string a(1, axis);
+  std::vector<double> out;
+  if (hg::get_string(ax, a + "TickMode") == "manual") {
+    for (double t : hg::get(ax, a + "Tick").to_doubles())
+      if (t >= lim[0] - 1e-9 * (lim[1] - lim[0]) && t <= lim[1] + 1e-9 * (lim[1] - lim[0]))
+        out.push_back(t);
+    return out;
+  }
+  const int count = std::clamp(static_cast<int>(length_px / 60), 3, 11);
+  return nice_ticks(lim[0], lim[1], count);
+}
+
+std::vector<std::string> tick_labels(hg::Handle ax, char axis, const std::vector<double>& ticks) {
+  const std::string a(1, axis);
+  std::vector<std::string> out;
+  if (hg::get_string(ax, a + "TickLabelMode") == "manual") {
+    const std::vector<std::string> given = lines_of(hg::get(ax, a + "TickLabel"), true);
+    if (given.empty() || (given.size() == 1 && given[0].empty())) return std::vector<std::string>(ticks.size());
+    for (std::size_t k = 0; k < ticks.size(); ++k) out.push_back(given[k % given.size()]);
+    return out;
+  }
+  for (double t : ticks) out.push_back(utf8(QString::number(t, 'g', 5)));
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (std::size_t k = 0; k < lines.size(); ++k) s += (k ? "\n" : "") + lines[k];
+  return s;
+}
+
+struct Deco {
+  std::vector<float> xyz;
+  std::vector<Rgba> rgba;
+  void segment(const hg::Vec3& a, const hg::Vec3& b, const QColor& c) {
+    for (const hg::Vec3& p : {a, b}) {
+      xyz.push_back(static_cast<float>(p.x));
+      xyz.push_back(static_cast<float>(p.y));
+      xyz.push_back(static_cast<float>(p.z));
+      rgba.push_back({static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                      static_cast<std::uint8_t>(c.blue()), 255});
+    }
+  }
+};
+
+}  // namespace
+
+// --- GPU state ---------------------------------------------------------------------------------
+
+struct AxesView::Gpu {
+  QOpenGLFunctions_2_1* gl = nullptr;
+  QOpenGLShaderProgram plain, lit, marks;
+  bool ready = false;
+  bool depth_clamp = false;
+
+  struct Buffers {
+    std::uint64_t serial = 0;
+    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, seg_xyz = 0, seg_rgba = 0,
+           mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
+  };
+  std::unordered_map<hg::Handle, Buffers> items;
+
+  GLuint upload(const void* data, std::size_t bytes) {
+    if (bytes == 0) return 0;
+    GLuint b = 0;
+    gl->glGenBuffers(1, &b);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, b);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    return b;
+  }
+  template <class T>
+  GLuint upload(const std::vector<T>& v) {
+    return upload(v.data(), v.size() * sizeof(T));
+  }
+  void release(Buffers& b) {
+    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.seg_xyz, &b.seg_rgba,
+                       &b.mark_xyz, &b.mark_edge, &b.mark_face})
+      if (*id) gl->glDeleteBuffers(1, id), *id = 0;
+    if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
+  }
+  // The buffers of an item, uploaded again when the item was rebuilt.
+  Buffers& buffers(const DrawItem& it) {
+    Buffers& b = items[it.handle];
+    if (b.serial == it.serial) return b;
+    release(b);
+    b.serial = it.serial;
+    b.tri_xyz = upload(it.tri_xyz);
+    b.tri_rgba = upload(it.tri_rgba);
+    b.tri_normal = upload(it.tri_normal);
+    b.tri_uv = upload(it.tri_uv);
+    b.seg_xyz = upload(it.seg_xyz);
+    b.seg_rgba = upload(it.seg_rgba);
+    b.mark_xyz = upload(it.mark_xyz);
+    b.mark_edge = upload(it.mark_edge);
+    b.mark_face = upload(it.mark_face);
+    if (!it.texture.empty()) {
+      gl->glGenTextures(1, &b.tex);
+      gl->glBindTexture(GL_TEXTURE_2D, b.tex);
+      gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       it.texture.data());
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, it.type == hg::Type::Image ? GL_NEAREST : GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return b;
+  }
+  void attribute(QOpenGLShaderProgram& prog, const char* name, GLuint buffer, int size, GLenum type,
+                 bool normalize) {
+    const int loc = prog.attributeLocation(name);
+    if (loc < 0) return;
+    if (!buffer) {
+      gl->glDisableVertexAttribArray(static_cast<GLuint>(loc));
+      return;
+    }
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl->glEnableVertexAttribArray(static_cast<GLuint>(loc));
+    gl->glVertexAttribPointer(static_cast<GLuint>(loc), size, type, normalize ? GL_TRUE : GL_FALSE, 0,
+                              nullptr);
+  }
+  void disable_all(QOpenGLShaderProgram& prog) {
+    for (const char* n : {"a_pos", "a_color", "a_normal", "a_uv", "a_edge", "a_face"}) {
+      const int loc = prog.attributeLocation(n);
+      if (loc >= 0) gl->glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    }
+  }
+};
+
+// --- the view ----------------------------------------------------------------------------------
+
+AxesView::AxesView(hg::Handle axes, QWidget* parent)
+    : QOpenGLWidget(parent), axes_(axes), list_(std::make_unique<DrawList>(axes)),
+      gpu_(std::make_unique<Gpu>()) {
+  watch_model();
+  registry().push_back(this);
+  // Pointer input belongs to the figure's drawing area underneath.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  place();
+  show();  // a child added to a window already shown stays hidden otherwise
+}
+
+AxesView::~AxesView() {
+  std::erase(registry(), this);
+  if (gpu_->ready && context()) {
+    makeCurrent();
+    for (auto& [h, b] : gpu_->items) gpu_->release(b);
+    doneCurrent();
+  }
+}
+
+DrawList& AxesView::draw_list() { return *list_; }
+
+AxesView* axes_view(hg::Handle axes) {
+  for (AxesView* v : registry())
+    if (v->axes() == axes) return v;
+  return nullptr;
+}
+
+std::vector<AxesView*> axes_views() { return registry(); }
+
+QWidget* create_axes_view(hg::Handle axes, QWidget* parent) { return new AxesView(axes, parent); }
+
+void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
+  if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
+  if (everything) list_->invalidate_all();
+  if (geometry) place();
+  update();
+}
+
+void AxesView::place() {
+  if (!hg::ishandle(axes_)) return;
+  const hg::Rect r = hg::pixel_position(axes_);
+  const hg::Handle fig = hg::ancestor_figure(axes_);
+  const hg::Rect f = hg::pixel_position(fig);
+  const bool shown = hg::get_string(axes_, "Visible") == "on";
+  // Room for the tick labels and the titles around the plot box.
+  const QFontMetricsF fm(qfont_of(font_of(axes_)));
+  const double line = fm.height();
+  auto has_ticks = [&](char a) {
+    const std::string s(1, a);
+    return hg::get_string(axes_, s + "TickMode") == "auto" || !hg::get(axes_, s + "Tick").isempty();
+  };
+  auto has_label = [&](const char* name) {
+    const rt::Value h = hg::get(axes_, name);
+    return h.is_numeric() && h.numel() == 1 && hg::ishandle(h.scalar()) &&
+           !hg::get(h.scalar(), "String").isempty();
+  };
+  double ml = 0, mb = 0, mr = 0, mt = 0;
+  if (shown) {
+    ml = (has_ticks('y') ? fm.horizontalAdvance("-0.0000") + 8 : 2) + (has_label("YLabel") ? line + 4 : 0);
+    mb = (has_ticks('x') ? line + 8 : 2) + (has_label("XLabel") ? line + 4 : 0);
+    mr = has_ticks('x') ? fm.horizontalAdvance("0000") : 2;
+    mt = (has_label("Title") ? 1.5 * line + 4 : 0) + line / 2;
+  }
+  // Clipped to the figure.
+  ml = std::clamp(ml, 0.0, std::max(r[0], 0.0));
+  mb = std::clamp(mb, 0.0, std::max(r[1], 0.0));
+  mr = std::clamp(mr, 0.0, std::max(f[2] - r[0] - r[2], 0.0));
+  mt = std::clamp(mt, 0.0, std::max(f[3] - r[1] - r[3], 0.0));
+  margin_[0] = std::round(ml), margin_[1] = std::round(mb), margin_[2] = std::round(mr),
+  margin_[3] = std::round(mt);
+  // Figure pixels count from 1 at the bottom left, the drawing area's from 0 at the top left:
+  // pixel (x, y) is column x - 1, row height - y, as the figure window places controls.
+  const double left = std::round(r[0]) - 1 - margin_[0];
+  const double top = f[3] - (std::round(r[1]) - 1) - std::round(r[3]) - margin_[3];
+  setGeometry(static_cast<int>(left), static_cast<int>(top),
+              static_cast<int>(std::round(r[2]) + margin_[0] + margin_[2]),
+              static_cast<int>(std::round(r[3]) + margin_[1] + margin_[3]));
+}
+
+hg::Handle AxesView::pick(double fig_x, double fig_y) {
+  list_->update();
+  return hgqt::pick(*list_, fig_x, fig_y);
+}
+
+void AxesView::initializeGL() {
+  Gpu& g = *gpu_;
+  g.gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
+  if (!g.gl) {
+    hg::report_error("The axes need OpenGL 2.1.");
+    return;
+  }
+  g.gl->initializeOpenGLFunctions();
+  bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
+            g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
+  ok = ok && g.lit.addShaderFromSourceCode(QOpenGLShader::Vertex, kLitVertex) &&
+       g.lit.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.lit.link();
+  ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
+       g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
+  if (!ok) {
+    hg::report_error("The axes' shaders do not build: " +
+                     utf8(g.plain.log() + g.lit.log() + g.marks.log()));
+    return;
+  }
+  g.depth_clamp = context()->format().version() >= qMakePair(3, 2) ||
+                  context()->hasExtension("GL_ARB_depth_clamp");
+  g.ready = true;
+}
+
+void AxesView::paintGL() {
+  const double dpr = devicePixelRatioF();
+  draw_gl(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)), dpr);
+  QPainter p(this);
+  paint_overlay(p);
+}
+
+QImage AxesView::render_image(double scale) {
+  const int w = std::max(1, static_cast<int>(std::lround(width() * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(height() * scale)));
+  QImage img;
+  if (context()) {
+    makeCurrent();
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject fbo(w, h, fmt);
+    fbo.bind();
+    draw_gl(w, h, scale);
+    img = fbo.toImage();
+    fbo.release();
+    doneCurrent();
+  } else {  // never shown: no GL yet, the overlay on the window's colour
+    img = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white));
+  }
+  img = img.convertToFormat(QImage::Format_RGB32);
+  QPainter p(&img);
+  p.scale(scale, scale);
+  paint_overlay(p);
+  return img;
+}
+
+void AxesView::draw_gl(int width, int height, double scale) {
+  Gpu& g = *gpu_;
+  QOpenGLFunctions_2_1* gl = g.gl;
+  if (!g.ready || !hg::ishandle(axes_)) return;
+  const AxesLook& look = list_->update();
+  const hg::ViewState& vs = look.view;
+  const QColor figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
+
+  gl->glViewport(0, 0, width, height);
+  gl->glDisable(GL_SCISSOR_TEST);
+  gl->glClearColor(static_cast<float>(figc.redF()), static_cast<float>(figc.greenF()),
+                   static_cast<float>(figc.blueF()), 1.f);
+  gl->glDepthMask(GL_TRUE);
+  gl->glClearDepth(1.0);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const int vx = static_cast<int>(std::lround(margin_[0] * scale));
+  const int vy = static_cast<int>(std::lround(margin_[1] * scale));
+  const int vw = static_cast<int>(std::lround(vs.viewport.w * scale));
+  const int vh = static_cast<int>(std::lround(vs.viewport.h * scale));
+  // The camera maps the plot box onto [-1 1]; the whole widget is drawn on, so that edges on
+  // the box's border and objects that are not clipped show.
+  const auto clip = hg::clip_matrix(vs);
+  QMatrix4x4 m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m(r, c) = static_cast<float>(clip[static_cast<std::size_t>(4 * r + c)]);
+  QMatrix4x4 to_widget;
+  to_widget(0, 0) = static_cast<float>(vw) / static_cast<float>(width);
+  to_widget(0, 3) = static_cast<float>(2 * vx + vw) / static_cast<float>(width) - 1.f;
+  to_widget(1, 1) = static_cast<float>(vh) / static_cast<float>(height);
+  to_widget(1, 3) = static_cast<float>(2 * vy + vh) / static_cast<float>(height) - 1.f;
+  m = to_widget * m;
+
+  gl->glEnable(GL_DEPTH_TEST);
+  gl->glDepthFunc(GL_LEQUAL);
+  if (g.depth_clamp) gl->glEnable(0x864F);  // GL_DEPTH_CLAMP: z outside the limits still draws
+  gl->glDisable(GL_CULL_FACE);
+  gl->glEnable(GL_BLEND);
+  gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl->glDisable(GL_LINE_SMOOTH);
+  gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
+  gl->glEnable(0x8861);  // GL_POINT_SPRITE
+
+  const hg::Vec3 lo{vs.xlim[0], vs.ylim[0], vs.zlim[0]}, hi{vs.xlim[1], vs.ylim[1], vs.zlim[1]};
+  const hg::Vec3 pad = 1e-6 * (hi - lo);
+  const hg::Vec3 inv_dar = hg::div({1, 1, 1}, vs.data_aspect_ratio);
+  const hg::Vec3 eye = hg::mul(vs.camera_position, inv_dar);
+  const hg::Vec3 view_dir = hg::normalized(hg::mul(vs.camera_target - vs.camera_position, inv_dar));
+  const double ppt = pixels_per_point() * scale;
+
+  const QVector3D lo_pad(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
+  const QVector3D hi_pad(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lit, &g.marks}) {
+    prog->bind();
+    prog->setUniformValue("u_clip", m);
+    prog->setUniformValue("u_lo", lo_pad);
+    prog->setUniformValue("u_hi", hi_pad);
+    prog->setUniformValue("u_clip_box", false);
+  }
+  QOpenGLShaderProgram& lp = g.lit;
+  lp.bind();
+  lp.setUniformValue("u_scale", QVector3D(float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)));
+  lp.setUniformValue("u_eye", QVector3D(float(eye.x), float(eye.y), float(eye.z)));
+  lp.setUniformValue("u_viewdir", QVector3D(float(view_dir.x), float(view_dir.y), float(view_dir.z)));
+  lp.setUniformValue("u_ortho", vs.projection == hg::Projection::Orthographic);
+  lp.setUniformValue("u_ambient", QVector3D(look.ambient_color[0], look.ambient_color[1], look.ambient_color[2]));
+  const int nlights = static_cast<int>(std::min<std::size_t>(look.lights.size(), 8));
+  lp.setUniformValue("u_nlights", nlights);
+  for (int i = 0; i < nlights; ++i) {
+    const LightSource& l = look.lights[static_cast<std::size_t>(i)];
+    const QByteArray pos = "u_light[" + QByteArray::number(i) + "]";
+    const QByteArray col = "u_lightcolor[" + QByteArray::number(i) + "]";
+    lp.setUniformValue(pos.constData(), QVector4D(float(l.position.x), float(l.position.y),
+                                                   float(l.position.z), l.local ? 1.f : 0.f));
+    lp.setUniformValue(col.constData(), QVector3D(l.color[0], l.color[1], l.color[2]));
+  }
+  lp.setUniformValue("u_tex", 0);
+  lp.setUniformValue("u_textured", false);
+  QOpenGLShaderProgram& fp = g.plain;
+  fp.bind();
+  fp.setUniformValue("u_tex", 0);
+  fp.setUniformValue("u_textured", false);
+  fp.setUniformValue("u_bias", 0.f);
+
+  // The plot box's back planes in the axes colour, behind everything (no depth written).
+  const bool shown = hg::get_string(axes_, "Visible") == "on";
+  const QColor axc = color_of(hg::get(axes_, "Color"));
+  Deco deco;
+  auto corner = [&](int i) {
+    return hg::Vec3{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+  };
+  auto depth_of = [&](const hg::Vec3& p) {
+    const float f[3] = {float(p.x), float(p.y), float(p.z)};
+    double x = 0, y = 0, d = 0;
+    project(clip, vs.viewport, f, x, y, d);
+    return d;
+  };
+  const double centre_depth = depth_of((lo + hi) / 2);
+  struct Plane {
+    int axis;
+    bool high;
+  };
+  std::vector<Plane> back;
+  for (int a = 0; a < 3; ++a)
+    for (bool high : {false, true}) {
+      hg::Vec3 c = (lo + hi) / 2;
+      c[a] = high ? hi[a] : lo[a];
+      if (depth_of(c) > centre_depth + 1e-9) back.push_back({a, high});
+    }
+  auto draw_arrays = [&](const std::vector<float>& xyz, const std::vector<Rgba>& rgba, GLenum mode) {
+    if (xyz.empty()) return;
+    const int pl = fp.attributeLocation("a_pos"), cl = fp.attributeLocation("a_color");
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g.disable_all(fp);
+    gl->glEnableVertexAttribArray(static_cast<GLuint>(pl));
+    gl->glVertexAttribPointer(static_cast<GLuint>(pl), 3, GL_FLOAT, GL_FALSE, 0, xyz.data());
+    gl->glEnableVertexAttribArray(static_cast<GLuint>(cl));
+    gl->glVertexAttribPointer(static_cast<GLuint>(cl), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, rgba.data());
+    gl->glDrawArrays(mode, 0, static_cast<GLsizei>(xyz.size() / 3));
+    g.disable_all(fp);
+  };
+  fp.setUniformValue("u_clip_box", false);
+  if (shown && axc.isValid()) {
+    std::vector<float> xyz;
+    std::vector<Rgba> rgba;
+    const Rgba c{static_cast<std::uint8_t>(axc.red()), static_cast<std::uint8_t>(axc.green()),
+                 static_cast<std::uint8_t>(axc.blue()), 255};
+    for (const Plane& pl : back) {
+      const int u = (pl.axis + 1) % 3, v = (pl.axis + 2) % 3;
+      hg::Vec3 q[4];
+      for (int k = 0; k < 4; ++k) {
+        q[k][pl.axis] = pl.high ? hi[pl.axis] : lo[pl.axis];
+        q[k][u] = (k == 1 || k == 2) ? hi[u] : lo[u];
+        q[k][v] = (k >= 2) ? hi[v] : lo[v];
+      }
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        xyz.insert(xyz.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
+        rgba.push_back(c);
+      }
+    }
+    gl->glDepthMask(GL_FALSE);
+    draw_arrays(xyz, rgba, GL_TRIANGLES);
+    gl->glDepthMask(GL_TRUE);
+  }
+
+  // Grid lines on the back planes, under the data.
+  const char axes_letters[3] = {'x', 'y', 'z'};
+  std::vector<double> ticks[3];
+  const std::array<double, 2> lims[3] = {vs.xlim, vs.ylim, vs.zlim};
+  for (int a = 0; a < 3; ++a)
+    ticks[a] = ticks_of(axes_, axes_letters[a], lims[a], std::max(vs.viewport.w, vs.viewport.h));
+  if (shown) {
+    Deco grid;
+    for (int a = 0; a < 3; ++a) {
+      const std::string s(1, static_cast<char>('X' + a));
+      if (hg::get_string(axes_, s + "Grid") != "on") continue;
+      const QColor gc = color_of(hg::get(axes_, s + "Color"), Qt::black);
+      for (const Plane& pl : back) {
+        if (pl.axis == a) continue;
+        const int other = 3 - a - pl.axis;
+        for (double t : ticks[a]) {
+          hg::Vec3 p1, p2;
+          p1[a] = p2[a] = t;
+          p1[pl.axis] = p2[pl.axis] = pl.high ? hi[pl.axis] : lo[pl.axis];
+          p1[other] = lo[other], p2[other] = hi[other];
+          grid.segment(p1, p2, gc);
+        }
+      }
+    }
+    const std::uint16_t dash = dash_pattern(hg::get_string(axes_, "GridLineStyle"));
+    if (dash) {
+      gl->glEnable(GL_LINE_STIPPLE);
+      gl->glLineStipple(std::max(1, static_cast<int>(std::lround(scale))), dash);
+      gl->glLineWidth(static_cast<float>(std::max(1.0, scale)));
+      gl->glDepthMask(GL_FALSE);
+      draw_arrays(grid.xyz, grid.rgba, GL_LINES);
+      gl->glDepthMask(GL_TRUE);
+      gl->glDisable(GL_LINE_STIPPLE);
+    }
+  }
+
+  // The objects: opaque ones first, then the translucent ones over them.
+  auto draw_item = [&](const DrawItem& it) {
+    Gpu::Buffers& b = g.buffers(it);
+    if (b.tri_xyz) {
+      const bool lit = look.lit && it.lighting != Lighting::None && b.tri_normal;
+      QOpenGLShaderProgram& prog = lit ? g.lit : g.plain;
+      prog.bind();
+      prog.setUniformValue("u_clip_box", it.clipping);
+      if (lit) {
+        prog.setUniformValue("u_material", QVector4D(it.material.ambient, it.material.diffuse,
+                                                      it.material.specular, it.material.exponent));
+        prog.setUniformValue("u_reflectance", it.material.reflectance);
+        prog.setUniformValue("u_backface", static_cast<int>(it.back_face));
+      }
+      prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
+      prog.setUniformValue("u_bias", it.offset_bias);
+      if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
+      g.disable_all(prog);
+      g.attribute(prog, "a_pos", b.tri_xyz, 3, GL_FLOAT, false);
+      g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
+      if (lit) g.attribute(prog, "a_normal", b.tri_normal, 3, GL_FLOAT, false);
+      g.attribute(prog, "a_uv", b.tri_uv, 2, GL_FLOAT, false);
+      // Faces give way to their own edges.
+      gl->glEnable(GL_POLYGON_OFFSET_FILL);
+      gl->glPolygonOffset(1.f, 1.f);
+      gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      gl->glDisable(GL_POLYGON_OFFSET_FILL);
+      g.disable_all(prog);
+      prog.setUniformValue("u_textured", false);
+      prog.setUniformValue("u_bias", 0.f);
+    }
+    fp.bind();
+    fp.setUniformValue("u_clip_box", it.clipping);
+    if (b.seg_xyz) {
+      gl->glLineWidth(static_cast<float>(std::max(1.0, it.line_width * ppt)));
+      if (it.dash != 0xFFFF) {
+        gl->glEnable(GL_LINE_STIPPLE);
+        gl->glLineStipple(std::max(1, static_cast<int>(std::lround(std::max(1.0, it.line_width * ppt)))), it.dash);
+      }
+      g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
+      g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
+      gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      gl->glDisable(GL_LINE_STIPPLE);
+      g.disable_all(fp);
+    }
+    if (b.mark_xyz && it.marker != MarkerShape::None) {
+      QOpenGLShaderProgram& mp = g.marks;
+      mp.bind();
+      mp.setUniformValue("u_clip_box", it.clipping);
+      double size = it.marker_size * ppt;
+      if (it.marker == MarkerShape::Point) size = std::max(2.0 * scale, size / 3);
+      mp.setUniformValue("u_size", static_cast<float>(std::max(1.0, size)));
+      mp.setUniformValue("u_width", static_cast<float>(std::max(1.0, it.line_width * ppt)));
+      mp.setUniformValue("u_shape", static_cast<int>(it.marker));
+      g.attribute(mp, "a_pos", b.mark_xyz, 3, GL_FLOAT, false);
+      g.attribute(mp, "a_edge", b.mark_edge, 4, GL_UNSIGNED_BYTE, true);
+      g.attribute(mp, "a_face", b.mark_face, 4, GL_UNSIGNED_BYTE, true);
+      gl->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(it.mark_xyz.size() / 3));
+      g.disable_all(mp);
+      fp.bind();
+    }
+  };
+  for (const DrawItem* it : list_->items())
+    if (it->visible && !it->translucent) draw_item(*it);
+  gl->glDepthMask(GL_FALSE);
+  for (const DrawItem* it : list_->items())
+    if (it->visible && it->translucent) draw_item(*it);
+  gl->glDepthMask(GL_TRUE);
+  // Buffers of objects that are gone.
+  for (auto it = g.items.begin(); it != g.items.end();) {
+    const bool alive = std::any_of(list_->items().begin(), list_->items().end(),
+                                   [&](const DrawItem* d) { return d->handle == it->first; });
+    if (alive) {
+      ++it;
+    } else {
+      g.release(it->second);
+      it = g.items.erase(it);
+    }
+  }
+
+  // Axis lines, box and ticks.
+  for (auto& base : axis_base_) base = {lo.x, lo.y, lo.z};
+  if (shown) {
+    fp.bind();
+    fp.setUniformValue("u_clip_box", false);
+    Deco lines;
+    const QColor col[3] = {color_of(hg::get(axes_, "XColor"), Qt::black),
+                           color_of(hg::get(axes_, "YColor"), Qt::black),
+                           color_of(hg::get(axes_, "ZColor"), Qt::black)};
+    const bool box = hg::get_string(axes_, "Box") == "on";
+    const bool in = hg::get_string(axes_, "TickDir") == "in";
+    const rt::Value tl = hg::get(axes_, "TickLength");
+    const double tick_len = (tl.numel() >= 2 ? tl[look.is_2d ? 0 : 1] : 0.01) *
+                            std::max(vs.viewport.w, vs.viewport.h);
+    for (int a = 0; a < 3; ++a) {
+      if (look.is_2d && a == 2) continue;
+      const std::vector<std::array<int, 2>> edges = [&] {
+        std::vector<std::array<int, 2>> e;
+        for (int i = 0; i < 8; ++i)
+          if (!(i & (1 << a))) e.push_back({i, i | (1 << a)});
+        return e;
+      }();
+      // Box: every edge of the plot rectangle (2-D views).
+      if (box && look.is_2d)
+        for (const auto& e : edges)
+          if (corner(e[0]).z == lo.z) lines.segment(corner(e[0]), corner(e[1]), col[a]);
+      // The edge carrying the axis and its ticks: in 2-D where XAxisLocation/YAxisLocation
+      // put it; in 3-D the lowest on screen at the bottom of the box (x, y), the leftmost (z).
+      int best = -1;
+      double best_key = 0;
+      for (std::size_t k = 0; k < edges.size(); ++k) {
+        const hg::Vec3 p = corner(edges[k][0]), q = corner(edges[k][1]);
+        const hg::Vec3 mid = (p + q) / 2;
+        if (look.is_2d && mid.z != lo.z) continue;
+        const hg::Vec3 px = hg::data_to_pixel(vs, mid);
+        double key = a == 2 ? px.x : px.y;
+        if (look.is_2d) {
+          const std::string loc = hg::get_string(axes_, a == 0 ? "XAxisLocation" : "YAxisLocation");
+          const int other = a == 0 ? 1 : 0;
+          const bool want_high = loc == "top" || loc == "right";
+          key = (mid[other] == (want_high ? hi[other] : lo[other])) ? 0 : 1;
+        } else if (mid.z != lo.z && a != 2) {
+          continue;
+        }
+        if (best < 0 || key < best_key) best = static_cast<int>(k), best_key = key;
+      }
+      if (best < 0) continue;
+      const hg::Vec3 p = corner(edges[static_cast<std::size_t>(best)][0]);
+      const hg::Vec3 q = corner(edges[static_cast<std::size_t>(best)][1]);
+      lines.segment(p, q, col[a]);
+      axis_base_[a] = {p.x, p.y, p.z};
+      // Ticks: along the plot box towards its inside (or outside), in pixels.
+      const hg::Vec3 centre = (lo + hi) / 2;
+      for (double t : ticks[a]) {
+        hg::Vec3 base = p;
+        base[a] = t;
+        {
+          const int o = a == 0 ? 1 : 0;  // x ticks run along y, the others along x
+          hg::Vec3 towards = base;
+          towards[o] = centre[o];
+          const hg::Vec3 b0 = hg::data_to_pixel(vs, base), b1 = hg::data_to_pixel(vs, towards);
+          const double len = std::hypot(b1.x - b0.x, b1.y - b0.y);
+          if (!(len > 0)) continue;
+          const double k = tick_len / len * (in ? 1 : -1);
+          hg::Vec3 end = base;
+          end[o] = base[o] + (centre[o] - base[o]) * k;
+          lines.segment(base, end, col[a]);
+        }
+      }
+    }
+    gl->glLineWidth(static_cast<float>(std::max(1.0, hg::get_double(axes_, "LineWidth") * ppt)));
+    if (look.is_2d) gl->glDisable(GL_DEPTH_TEST);
+    gl->glDepthMask(GL_FALSE);
+    draw_arrays(lines.xyz, lines.rgba, GL_LINES);
+    gl->glDepthMask(GL_TRUE);
+    gl->glEnable(GL_DEPTH_TEST);
+  }
+  fp.release();
+  gl->glDisable(GL_DEPTH_TEST);
+  gl->glDisable(0x8642);
+  gl->glDisable(0x8861);
+  if (g.depth_clamp) gl->glDisable(0x864F);
+  gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl->glViewport(0, 0, width, height);
+}
+
+// --- texts ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct TextStyle {
+  QFont font;
+  QColor color, background, edge;
+  double margin = 2, line_width = 0.5, rotation = 0;
+  std::string halign = "left", valign = "middle";
+  std::uint16_t dash = 0xFFFF;
+};
+
+// Draws a text block with its TeX runs at `anchor` (painter pixels), rotated, aligned.
+void draw_text_block(QPainter& p, QPointF anchor, const std::vector<TexLine>& lines,
+                     const TextStyle& st) {
+  QFont small = st.font;
+  small.setPointSizeF(st.font.pointSizeF() * 0.7);
+  const QFontMetricsF fm(st.font), fs(small);
+  const double lh = fm.height();
+  auto width_of = [&](const TexLine& line) {
+    double w = 0;
+    for (const TexRun& r : line) w += (r.level ? fs : fm).horizontalAdvance(qstr(r.text));
+    return w;
+  };
+  double w = 0;
+  for (const TexLine& l : lines) w = std::max(w, width_of(l));
+  const double h = lh * static_cast<double>(lines.size());
+  double x0 = 0, y0 = 0;
+  if (st.halign == "center") x0 = -w / 2;
+  else if (st.halign == "right") x0 = -w;
+  if (st.valign == "top") y0 = 0;
+  else if (st.valign == "cap") y0 = -(fm.ascent() - fm.capHeight());
+  else if (st.valign == "middle") y0 = -h / 2;
+  else if (st.valign == "baseline") y0 = -(h - fm.descent());
+  else y0 = -h;
+  p.save();
+  p.translate(anchor);
+  p.rotate(-st.rotation);
+  const QRectF box(x0 - st.margin, y0 - st.margin, w + 2 * st.margin, h + 2 * st.margin);
+  if (st.background.isValid()) p.fillRect(box, st.background);
+  if (st.edge.isValid() && st.dash) {
+    QPen pen(st.edge, std::max(1.0, st.line_width * pixels_per_point()));
+    if (st.dash != 0xFFFF) pen.setStyle(st.dash == 0x00FF ? Qt::DashLine : st.dash == 0x3333 ? Qt::DotLine : Qt::DashDotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box);
+  }
+  p.setPen(st.color);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const double lw = width_of(lines[k]);
+    double x = x0;
+    if (st.halign == "center") x = x0 + (w - lw) / 2;
+    else if (st.halign == "right") x = x0 + w - lw;
+    const double base = y0 + lh * static_cast<double>(k) + fm.ascent();
+    for (const TexRun& r : lines[k]) {
+      const QFontMetricsF& rm = r.level ? fs : fm;
+      const double shift = r.level > 0 ? -0.45 * fm.ascent() * r.level : 0.25 * fm.ascent() * -r.level;
+      p.setFont(r.level ? small : st.font);
+      p.drawText(QPointF(x, base + shift), qstr(r.text));
+      x += rm.horizontalAdvance(qstr(r.text));
+    }
+  }
+  p.restore();
+}
+
+TextStyle style_of(hg::Handle t) {
+  TextStyle st;
+  st.font = qfont_of(font_of(t));
+  st.color = color_of(hg::get(t, "Color"), Qt::black);
+  st.background = color_of(hg::get(t, "BackgroundColor"));
+  st.edge = color_of(hg::get(t, "EdgeColor"));
+  st.margin = hg::get_double(t, "Margin");
+  st.line_width = hg::get_double(t, "LineWidth");
+  st.rotation = hg::get_double(t, "Rotation");
+  st.halign = hg::get_string(t, "HorizontalAlignment");
+  st.valign = hg::get_string(t, "VerticalAlignment");
+  st.dash = dash_pattern(hg::get_string(t, "LineStyle"));
+  return st;
+}
+
+std::vector<TexLine> layout_of(hg::Handle t) {
+  const std::string s = joined(lines_of(hg::get(t, "String"), false));
+  return tex_layout(s, hg::get_string(t, "Interpreter") == "tex");
+}
+
+}  // namespace
+
+void AxesView::paint_overlay(QPainter& p) {
+  if (!hg::ishandle(axes_)) return;
+  const AxesLook& look = list_->look();
+  const hg::ViewState& vs = look.view;
+  p.setRenderHint(QPainter::TextAntialiasing);
+  // Figure pixels (from the lower left) -> painter pixels of this widget.
+  const double ox = vs.viewport.x - margin_[0], oy = vs.viewport.y - margin_[1];
+  const double wh = vs.viewport.h + margin_[1] + margin_[3];
+  auto to_widget = [&](double fx, double fy) { return QPointF(fx - ox, wh - (fy - oy)); };
+  const bool shown = hg::get_string(axes_, "Visible") == "on";
+  const double ppi = hg::get_double(hg::kRoot, "ScreenPixelsPerInch");
+
+  // Tick labels.
+  const QFont axfont = qfont_of(font_of(axes_));
+  const QFontMetricsF fm(axfont);
+  double label_room[3] = {0, 0, 0};
+  const std::array<double, 2> lims[3] = {vs.xlim, vs.ylim, vs.zlim};
+  const hg::Vec3 hi{vs.xlim[1], vs.ylim[1], vs.zlim[1]};
+  if (shown) {
+    for (int a = 0; a < (look.is_2d ? 2 : 3); ++a) {
+      const char letter = static_cast<char>('x' + a);
+      const std::vector<double> ticks =
+          ticks_of(axes_, letter, lims[a], std::max(vs.viewport.w, vs.viewport.h));
+      const std::vector<std::string> labels = tick_labels(axes_, letter, ticks);
+      const std::string s(1, static_cast<char>('X' + a));
+      p.setPen(color_of(hg::get(axes_, s + "Color"), Qt::black));
+      p.setFont(axfont);
+      for (std::size_t k = 0; k < ticks.size(); ++k) {
+        if (labels[k].empty()) continue;
+        // On the edge that carries the axis line.
+        hg::Vec3 d{axis_base_[a][0], axis_base_[a][1], axis_base_[a][2]};
+        d[a] = ticks[k];
+        const hg::Vec3 px = hg::data_to_pixel(vs, d);
+        const QPointF at = to_widget(px.x, px.y);
+        const QString text = qstr(labels[k]);
+        const double tw = fm.horizontalAdvance(text);
+        QPointF pos;
+        if (a == 1 || (a == 2)) {
+          const bool right = a == 1 && d.x == hi.x && look.is_2d;
+          pos = QPointF(right ? at.x() + 4 : at.x() - tw - 4, at.y() + fm.ascent() / 2 - fm.descent() / 2);
+          label_room[a] = std::max(label_room[a], tw + 4);
+        } else {
+          const bool top = look.is_2d && d.y == hi.y;
+          pos = QPointF(at.x() - tw / 2, top ? at.y() - fm.descent() - 3 : at.y() + fm.ascent() + 3);
+          label_room[a] = fm.height() + 3;
+        }
+        p.drawText(pos, text);
+      }
+    }
+  }
+
+  // Texts: the axes' title and labels placed around the box, the others where they say.
+  const rt::Value title = hg::get(axes_, "Title"), xl = hg::get(axes_, "XLabel"),
+                  yl = hg::get(axes_, "YLabel"), zl = hg::get(axes_, "ZLabel");
+  auto handle_of = [](const rt::Value& v) {
+    return v.is_numeric() && v.numel() == 1 ? v.scalar() : std::numeric_limits<double>::quiet_NaN();
+  };
+  const hg::Handle labels[4] = {handle_of(title), handle_of(xl), handle_of(yl), handle_of(zl)};
+  for (hg::Handle t : list_->texts()) {
+    if (!hg::ishandle(t) || hg::get_string(t, "Visible") != "on") continue;
+    const std::vector<TexLine> lines = layout_of(t);
+    if (lines.empty() || (lines.size() == 1 && lines[0].empty())) continue;
+    TextStyle st = style_of(t);
+    QPointF anchor;
+    const int label = static_cast<int>(std::find(labels, labels + 4, t) - labels);
+    if (label < 4) {
+      if (!shown) continue;
+      const double cx = vs.viewport.x + vs.viewport.w / 2, cy = vs.viewport.y + vs.viewport.h / 2;
+      st.halign = "center";
+      if (label == 0) {
+        anchor = to_widget(cx, vs.viewport.y + vs.viewport.h), st.valign = "bottom";
+        anchor.ry() -= 4;
+      } else if (label == 1) {
+        anchor = to_widget(cx, vs.viewport.y), st.valign = "top";
+        anchor.ry() += label_room[0] + 2;
+      } else if (label == 2) {
+        anchor = to_widget(vs.viewport.x, cy), st.valign = "bottom", st.rotation = 90;
+        anchor.rx() -= label_room[1] + 4;
+      } else {
+        if (look.is_2d) continue;
+        anchor = to_widget(vs.viewport.x, cy), st.valign = "bottom", st.rotation = 90;
+        anchor.rx() -= label_room[2] + 4;
+      }
+    } else {
+      const rt::Value pos = hg::get(t, "Position");
+      const double x = pos.numel() > 0 ? pos[0] : 0, y = pos.numel() > 1 ? pos[1] : 0;
+      const double z = pos.numel() > 2 ? pos[2] : 0;
+      const std::string units = hg::get_string(t, "Units");
+      double fx = 0, fy = 0;
+      if (units == "data") {
+        const hg::Vec3 px = hg::data_to_pixel(vs, {x, y, z});
+        if (!std::isfinite(px.x) || !std::isfinite(px.y)) continue;
+        fx = px.x, fy = px.y;
+      } else {
+        double k = 1;  // pixels
+        if (units == "points") k = ppi / 72;
+        else if (units == "inches") k = ppi;
+        else if (units == "centimeters") k = ppi / 2.54;
+        else if (units == "characters") k = fm.averageCharWidth();
+        const double ky = units == "characters" ? fm.height() : k;
+        if (units == "normalized") {
+          fx = vs.viewport.x + x * vs.viewport.w, fy = vs.viewport.y + y * vs.viewport.h;
+        } else {
+          fx = vs.viewport.x + x * k, fy = vs.viewport.y + y * ky;
+        }
+      }
+      anchor = to_widget(fx, fy);
+    }
+    draw_text_block(p, anchor, lines, st);
+  }
+}
+
+}  // namespace hgqt

@@ -1,0 +1,381 @@
+// Pixel probes of rendered axes.
+#include "platform/graphics/qt/axesview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/graphics/generators.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/drawlist.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
+#include "platform/graphics/qt/windowpictures.hpp"
+
+namespace hgqt {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+rt::Value col(std::vector<double> v) { return rt::Value::column(v); }
+rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
+
+class AxesViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "axesview_gui_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    hg::reset();
+    hg::set_error_sink([this](const std::string& m) { errors.push_back(m); });
+    fig = hg::figure({{"Position", row({100, 100, kW, kH})}, {"Color", row({1, 1, 1})}});
+    // The plot box covers figure pixels 40..280 x 40..200, data [0 1] x [0 1].
+    ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({40, 40, 240, 160})},
+                        {"XLim", row({0, 1})}, {"YLim", row({0, 1})}});
+    area = std::make_unique<QWidget>();
+    area->resize(kW, kH);
+    view = static_cast<AxesView*>(create_axes_view(ax, area.get()));
+    area->show();
+  }
+  void TearDown() override {
+    area.reset();
+    hg::reset();
+    hg::set_error_sink([](const std::string&) {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+  // The window's picture, as getframe takes it.
+  QImage frame() {
+    settle();
+    return render_area(area.get(), 1.0);
+  }
+  // Colour at a figure pixel (from the lower left).
+  static QColor at(const QImage& img, double fx, double fy) {
+    return img.pixelColor(static_cast<int>(std::floor(fx)) - 1, kH - static_cast<int>(std::floor(fy)));
+  }
+  // Colour at a data point of the axes.
+  QColor at_data(const QImage& img, double x, double y, double z = 0) {
+    const hg::Vec3 p = hg::data_to_pixel(view->draw_list().look().view, {x, y, z});
+    return at(img, p.x, p.y);
+  }
+  hg::Handle square(double x0, double x1, double y0, double y1, double z, const hg::Arg& color) {
+    return hg::patch(ax, {{"XData", col({x0, x1, x1, x0})}, {"YData", col({y0, y0, y1, y1})},
+                          {"ZData", col({z, z, z, z})}, {"FaceColor", color}, {"EdgeColor", "none"}});
+  }
+
+  hg::Handle fig = 0, ax = 0;
+  std::unique_ptr<QWidget> area;
+  AxesView* view = nullptr;
+  std::vector<std::string> errors;
+};
+
+TEST_F(AxesViewTest, HigherZCoversLowerWhateverTheOrder) {
+  for (bool red_first : {true, false}) {
+    for (hg::Handle c : hg::allchild(ax))
+      if (hg::type_of(c) == "patch") hg::delete_object(c);
+    if (red_first) {
+      square(0.1, 0.6, 0.2, 0.8, 10, "r");
+      square(0.4, 0.9, 0.2, 0.8, 0, "b");
+    } else {
+      square(0.4, 0.9, 0.2, 0.8, 0, "b");
+      square(0.1, 0.6, 0.2, 0.8, 10, "r");
+    }
+    const QImage img = frame();
+    EXPECT_EQ(at_data(img, 0.5, 0.5), QColor(255, 0, 0)) << "red first: " << red_first;
+    EXPECT_EQ(at_data(img, 0.8, 0.5), QColor(0, 0, 255));
+    EXPECT_EQ(at_data(img, 0.2, 0.5), QColor(255, 0, 0));
+    EXPECT_EQ(at_data(img, 0.5, 0.9), QColor(255, 255, 255)) << "the axes colour";
+  }
+}
+
+TEST_F(AxesViewTest, IndexedColoursUseTheLimitsAndTheFigureMap) {
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 1, 0, 1, 1, 0}));  // blue, yellow
+  hg::set(ax, "CLim", row({0, 1}));
+  hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0.1, 0.4, 0.4, 0.1, 0.2, 0.2, 0.8, 0.8})},
+                 {"Faces", row({1, 2, 3, 4})}, {"FaceVertexCData", 1.0}, {"FaceColor", "flat"}});
+  hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0.6, 0.9, 0.9, 0.6, 0.2, 0.2, 0.8, 0.8})},
+                 {"Faces", row({1, 2, 3, 4})}, {"FaceVertexCData", 0.0}, {"FaceColor", "flat"}});
+  QImage img = frame();
+  EXPECT_EQ(at_data(img, 0.25, 0.5), QColor(255, 255, 0));
+  EXPECT_EQ(at_data(img, 0.75, 0.5), QColor(0, 0, 255));
+  // The map changes, the picture follows.
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 1, 0, 0, 0, 0}));
+  img = frame();
+  EXPECT_EQ(at_data(img, 0.25, 0.5), QColor(1 * 255, 0, 0));
+}
+
+TEST_F(AxesViewTest, InterpolatedFaceBlendsItsVertexColours) {
+  hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0, 1, 1, 0, 0, 0, 1, 1})},
+                 {"Faces", row({1, 2, 3, 4})},
+                 {"FaceVertexCData", rt::Value::matrix(4, 3, {1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0})},
+                 {"FaceColor", "interp"}, {"EdgeColor", "none"}});
+  const QImage img = frame();
+  const QColor left = at_data(img, 0.05, 0.5), mid = at_data(img, 0.5, 0.5),
+               right = at_data(img, 0.95, 0.5);
+  EXPECT_GT(left.red(), 230);
+  EXPECT_GT(right.blue(), 230);
+  EXPECT_NEAR(mid.red(), 128, 12);
+  EXPECT_NEAR(mid.blue(), 128, 12);
+  EXPECT_EQ(mid.green(), 0);
+  EXPECT_GT(at_data(img, 0.3, 0.5).red(), mid.red());
+}
+
+TEST_F(AxesViewTest, GouraudSphereIsBrighterFacingTheLight) {
+  const hg::Grid g = hg::sphere(24);
+  hg::set(ax, {{"XLim", row({-1, 1})}, {"YLim", row({-1, 1})}, {"ZLim", row({-1, 1})},
+               {"View", row({0, 0})}, {"DataAspectRatio", row({1, 1, 1})}});
+  hg::surface(ax, {{"XData", g.x.to_value()}, {"YData", g.y.to_value()}, {"ZData", g.z.to_value()},
+                   {"FaceColor", row({0.8, 0.8, 0.8})}, {"EdgeColor", "none"},
+                   {"FaceLighting", "gouraud"}});
+  hg::light(ax, {{"Position", row({1, 0, 0})}, {"Style", "infinite"}});
+  const QImage img = frame();
+  // Seen from -y: +x is on the right.
+  const QColor lit = at_data(img, 0.7, -1, 0), dark = at_data(img, -0.7, -1, 0);
+  EXPECT_GT(lit.lightness(), dark.lightness() + 60) << lit.name().toStdString() << " "
+                                                    << dark.name().toStdString();
+  EXPECT_NE(dark, QColor(255, 255, 255)) << "the far side is drawn, ambient only";
+}
+
+TEST_F(AxesViewTest, PicturesKeepTheirRowOrder) {
+  // Row 1 of a picture lies along the first y: red green / blue white.
+  const rt::Value pic = rt::Value::array({2, 2, 3}, {1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1});
+  hg::image(ax, {{"CData", pic}, {"XData", row({0.125, 0.375})}, {"YData", row({0.125, 0.375})}});
+  hg::surface(ax, {{"XData", rt::Value::matrix(2, 2, {0.5, 0.5, 1, 1})},
+                   {"YData", rt::Value::matrix(2, 2, {0, 0.5, 0, 0.5})},
+                   {"ZData", rt::Value::zeros({2, 2})}, {"CData", pic}, {"FaceColor", "texturemap"},
+                   {"EdgeColor", "none"}});
+  // An indexed image through the figure map, direct mapping.
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {1, 1, 0, 0, 0, 1}));  // red, magenta
+  hg::image(ax, {{"CData", rt::Value::matrix(2, 2, {1, 2, 2, 1})}, {"XData", row({0.625, 0.875})},
+                 {"YData", row({0.625, 0.875})}});
+  const QImage img = frame();
+  EXPECT_EQ(at_data(img, 0.1, 0.1), QColor(255, 0, 0));
+  EXPECT_EQ(at_data(img, 0.4, 0.1), QColor(0, 255, 0));
+  EXPECT_EQ(at_data(img, 0.1, 0.4), QColor(0, 0, 255));
+  EXPECT_EQ(at_data(img, 0.4, 0.4), QColor(255, 255, 255));
+  EXPECT_EQ(at_data(img, 0.52, 0.02), QColor(255, 0, 0)) << "texture: first row at the first y";
+  EXPECT_EQ(at_data(img, 0.98, 0.02), QColor(0, 255, 0));
+  EXPECT_EQ(at_data(img, 0.52, 0.48), QColor(0, 0, 255));
+  EXPECT_EQ(at_data(img, 0.6, 0.6), QColor(255, 0, 0));
+  EXPECT_EQ(at_data(img, 0.9, 0.6), QColor(255, 0, 255));
+}
+
+TEST_F(AxesViewTest, BackFacesUnlitOrReverseLit) {
+  // Two squares seen from above, one listed counter-clockwise and one clockwise: one shows
+  // its front, the other its back.
+  const hg::Handle ccw = hg::patch(ax, {{"XData", col({0.1, 0.4, 0.4, 0.1})}, {"YData", col({0.2, 0.2, 0.8, 0.8})},
+                                        {"FaceColor", row({1, 1, 1})}, {"EdgeColor", "none"}});
+  const hg::Handle cw = hg::patch(ax, {{"XData", col({0.6, 0.6, 0.9, 0.9})}, {"YData", col({0.2, 0.8, 0.8, 0.2})},
+                                       {"FaceColor", row({1, 1, 1})}, {"EdgeColor", "none"}});
+  hg::light(ax, {{"Position", row({0, 0, 1})}});
+  hg::set(ax, "Color", row({0, 0, 0}));
+  const QImage lit = frame();
+  EXPECT_GT(at_data(lit, 0.25, 0.5).lightness(), 200) << "reverse lit: both lit";
+  EXPECT_GT(at_data(lit, 0.75, 0.5).lightness(), 200);
+  hg::set(std::vector<hg::Handle>{ccw, cw}, "BackFaceLighting", "unlit");
+  const QImage img = frame();
+  const int a = at_data(img, 0.25, 0.5).lightness(), b = at_data(img, 0.75, 0.5).lightness();
+  EXPECT_GT(std::max(a, b), 200) << "the front stays lit";
+  EXPECT_LT(std::min(a, b), 100) << "the back has ambient light only";
+  hg::set(std::vector<hg::Handle>{ccw, cw}, "FaceLighting", "none");
+  EXPECT_EQ(at_data(frame(), 0.25, 0.5), QColor(255, 255, 255));
+}
+
+TEST_F(AxesViewTest, NaNBreaksALineIntoTwoPieces) {
+  hg::line(ax, {{"XData", row({0.1, 0.4, kNaN, 0.6, 0.9})}, {"YData", row({0.5, 0.5, 0.5, 0.5, 0.5})},
+                {"Color", row({0, 0, 0})}, {"LineWidth", 3}});
+  const QImage img = frame();
+  auto inked = [&](double x) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      const hg::Vec3 p = hg::data_to_pixel(view->draw_list().look().view, {x, 0.5, 0});
+      if (at(img, p.x, p.y + dy).lightness() < 100) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(inked(0.25));
+  EXPECT_FALSE(inked(0.5));
+  EXPECT_TRUE(inked(0.75));
+  EXPECT_FALSE(inked(0.05));
+}
+
+// Ink of a text: the columns of each glyph group and their lowest ink row.
+struct Glyph {
+  int left, right, bottom;
+};
+std::vector<Glyph> glyphs(const QImage& img, QRect r) {
+  std::vector<Glyph> out;
+  bool in = false;
+  for (int x = r.left(); x <= r.right(); ++x) {
+    int bottom = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      if (img.pixelColor(x, y).lightness() < 128) bottom = y;
+    if (bottom >= 0 && !in) out.push_back({x, x, bottom}), in = true;
+    else if (bottom >= 0) out.back().right = x, out.back().bottom = std::max(out.back().bottom, bottom);
+    else in = false;
+  }
+  return out;
+}
+
+TEST_F(AxesViewTest, TexSuperscriptIsRaised) {
+  const hg::Handle t = hg::text(ax, {{"String", "x^{2}"}, {"Position", row({0.3, 0.5, 0})},
+                                     {"FontSize", 30}, {"HorizontalAlignment", "left"}});
+  const QRect box(46, 46, 228, 148);  // inside the plot box, clear of its lines and ticks
+  std::vector<Glyph> g = glyphs(frame(), box);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_LT(g[1].bottom, g[0].bottom - 8) << "the 2 sits well above the baseline";
+  hg::set(t, "Interpreter", "none");
+  hg::set(t, "String", "x2");
+  g = glyphs(frame(), box);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_NEAR(g[1].bottom, g[0].bottom, 1);
+}
+
+TEST_F(AxesViewTest, TextUnitsAndAlignment) {
+  // A right-aligned text in normalized units ends at the right edge of the plot box.
+  hg::text(ax, {{"String", "MMM"}, {"Units", "normalized"}, {"Position", row({1, 0.5, 0})},
+                {"HorizontalAlignment", "right"}, {"FontSize", 20}});
+  const QImage img = frame();
+  const std::vector<Glyph> g = glyphs(img, QRect(40, 40, 270, 160));
+  ASSERT_FALSE(g.empty());
+  EXPECT_NEAR(g.back().right, 279, 4);
+}
+
+TEST_F(AxesViewTest, TextBoxAndRotation) {
+  // A framed text on a yellow ground, turned upright about its anchor (its left end).
+  const hg::Handle t = hg::text(ax, {{"String", "MMMM"}, {"Units", "pixels"}, {"Position", row({120, 20, 0})},
+                                     {"FontSize", 14}, {"BackgroundColor", "y"}, {"EdgeColor", "k"}});
+  QImage img = frame();
+  auto extent = [&](const QImage& im) {
+    int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (im.pixelColor(x, y) == QColor(255, 255, 0))
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+  };
+  const QRect flat = extent(img);
+  ASSERT_TRUE(flat.isValid());
+  EXPECT_GT(flat.width(), 2 * flat.height());
+  // The anchor is 120 pixels right of the box's left edge at figure x 40.
+  EXPECT_NEAR(flat.left(), 40 + 120 - 2, 3) << "the margin of 2 pixels";
+  hg::set(t, "Rotation", 90);
+  const QRect upright = extent(frame());
+  ASSERT_TRUE(upright.isValid());
+  EXPECT_GT(upright.height(), 2 * upright.width());
+  EXPECT_NEAR(upright.height(), flat.width(), 2);
+}
+
+TEST_F(AxesViewTest, PickingTheCentreOfAPatch) {
+  const hg::Handle p = square(0.2, 0.6, 0.2, 0.6, 0, "g");
+  square(0.7, 0.9, 0.2, 0.6, 0, "m");
+  settle();
+  EXPECT_EQ(view->pick(40 + 0.4 * 240, 40 + 0.4 * 160), p);
+  EXPECT_TRUE(std::isnan(view->pick(40 + 0.4 * 240, 40 + 0.8 * 160)));
+}
+
+TEST_F(AxesViewTest, ChangesRebuildOnlyTheirObject) {
+  auto serials = [&] {
+    std::map<hg::Handle, std::uint64_t> out;
+    for (const DrawItem* it : view->draw_list().items()) out[it->handle] = it->serial;
+    return out;
+  };
+  std::vector<hg::Handle> ps;
+  for (int i = 0; i < 4; ++i) ps.push_back(square(0.1 * i, 0.1 * i + 0.05, 0.2, 0.6, 0, "g"));
+  frame();
+  auto before = serials();
+  hg::set(ps[2], "FaceColor", "r");
+  const QImage img = frame();
+  auto after = serials();
+  EXPECT_EQ(at_data(img, 0.225, 0.4), QColor(255, 0, 0));
+  for (hg::Handle p : ps) EXPECT_EQ(after[p] != before[p], p == ps[2]);
+  const hg::Handle added = square(0.6, 0.9, 0.2, 0.6, 0, "b");
+  hg::set(ax, "XGrid", "on");
+  frame();
+  before = after;
+  after = serials();
+  EXPECT_EQ(after.size(), 5u);
+  for (hg::Handle p : ps) EXPECT_EQ(after[p], before[p]) << "a new child and the grid rebuild no other";
+  EXPECT_TRUE(after.count(added));
+  hg::delete_object(ps[0]);
+  EXPECT_EQ(at_data(frame(), 0.025, 0.4), QColor(255, 255, 255));
+}
+
+TEST_F(AxesViewTest, HiddenAxesStillDrawTheirChildren) {
+  square(0.2, 0.6, 0.2, 0.6, 0, "r");
+  hg::set(ax, "Visible", "off");
+  const QImage img = frame();
+  EXPECT_EQ(at_data(img, 0.4, 0.4), QColor(255, 0, 0));
+  EXPECT_EQ(at_data(img, 0.8, 0.8), QColor(255, 255, 255)) << "no axes colour";
+  hg::set(fig, "Color", row({0, 0, 0}));
+  EXPECT_EQ(at_data(frame(), 0.8, 0.8), QColor(0, 0, 0));
+}
+
+TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
+  square(0.2, 0.6, 0.2, 0.6, 0, "r");
+  hg::text(ax, {{"String", "\\alpha_1"}, {"Position", row({0.7, 0.7, 0})}, {"FontSize", 16}});
+  hg::line(ax, {{"XData", row({0, 1})}, {"YData", row({0, 1})}, {"Marker", "o"}, {"MarkerSize", 10}});
+  const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  const QImage drawn = view->render_image(1.0);
+  ASSERT_EQ(shown.size(), drawn.size());
+  int differ = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != drawn.pixel(x, y);
+  EXPECT_LT(differ, shown.width() * shown.height() / 100);
+  // A scene for the eye.
+  hg::set(ax, {{"XGrid", "on"}, {"YGrid", "on"}, {"Box", "on"}});
+  hg::set(hg::get(ax, "Title").scalar(), "String", "Sun height 30^{\\circ}");
+  hg::set(hg::get(ax, "XLabel").scalar(), "String", "x (m)");
+  hg::set(hg::get(ax, "YLabel").scalar(), "String", "y (m)");
+  square(0.5, 0.9, 0.1, 0.4, 1, "b");
+  frame().save("/tmp/gn_render.png");
+}
+
+}  // namespace
+}  // namespace hgqt
+
+namespace hgqt {
+namespace {
+
+class AxesInAFigureWindow : public testing::QtTest {};
+
+TEST_F(AxesInAFigureWindow, LinesUpWithTheFiguresPixels) {
+  const hg::Handle fig = hg::figure({{"Position", row({101, 201, 240, 160})}, {"Color", row({1, 1, 1})}});
+  // The plot box spans figure pixels x 11..210 and y 21..120 (from 1 at the bottom left).
+  const hg::Handle ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({11, 21, 200, 100})},
+                                       {"XLim", row({0, 1})}, {"YLim", row({0, 1})}, {"Visible", "off"}});
+  hg::patch(ax, {{"XData", col({0.5, 1, 1, 0.5})}, {"YData", col({0.5, 0.5, 1, 1})},
+                 {"FaceColor", "r"}, {"EdgeColor", "none"}});
+  create_axes_view(ax, widget(fig));
+  settle();
+  const rt::Value m = getframe(fig);
+  ASSERT_EQ(m.dims(), (rt::Dims{160, 240, 3}));
+  // Figure pixel (x, y) is picture row 160 - y, column x - 1.
+  auto red = [&](int x, int y) {
+    const std::size_t r = static_cast<std::size_t>(160 - y), c = static_cast<std::size_t>(x - 1);
+    return m[r + c * 160] == 255 && m[r + c * 160 + 160 * 240] == 0;
+  };
+  EXPECT_TRUE(red(111, 71));
+  EXPECT_FALSE(red(110, 71));
+  EXPECT_FALSE(red(111, 70));
+  EXPECT_TRUE(red(210, 120));
+  EXPECT_FALSE(red(211, 120));
+  EXPECT_FALSE(red(210, 121));
+}
+
+}  // namespace
+}  // namespace hgqt

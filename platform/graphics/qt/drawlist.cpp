@@ -1,0 +1,841 @@
+#include "platform/graphics/qt/drawlist.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/graphics/axesview.hpp"
+#include "platform/graphics/graphics.hpp"
+
+namespace hgqt {
+
+namespace {
+
+constexpr Rgba kNoColor{0, 0, 0, 0};
+
+// The numbers of a value, column-major, without a copy when it holds doubles.
+class Numbers {
+ public:
+  explicit Numbers(const rt::Value& v) : value_(v) {
+    if (!(v.is_numeric() || v.is_logical()) || v.isempty()) return;
+    if (v.is_double() && !v.is_complex()) {
+      p_ = v.data();
+    } else {
+      copy_ = v.to_doubles();
+      p_ = copy_.data();
+    }
+    const rt::Dims& d = v.dims();
+    rows_ = d[0];
+    cols_ = d.size() > 1 ? d[1] : 1;
+    pages_ = 1;
+    for (std::size_t k = 2; k < d.size(); ++k) pages_ *= d[k];
+    bytes_ = v.class_id() == rt::ClassId::UInt8;
+  }
+  bool empty() const { return p_ == nullptr; }
+  std::size_t rows() const { return rows_; }
+  std::size_t cols() const { return cols_; }
+  std::size_t pages() const { return pages_; }
+  std::size_t size() const { return rows_ * cols_ * pages_; }
+  double operator[](std::size_t i) const { return p_[i]; }
+  double at(std::size_t r, std::size_t c, std::size_t k = 0) const {
+    return p_[r + rows_ * (c + cols_ * k)];
+  }
+  // A colour component as 0..1 (uint8 true colours count 0..255).
+  double unit(std::size_t i) const { return bytes_ ? p_[i] / 255.0 : p_[i]; }
+
+ private:
+  rt::Value value_;  // keeps the storage alive
+  std::vector<double> copy_;
+  const double* p_ = nullptr;
+  std::size_t rows_ = 0, cols_ = 0, pages_ = 0;
+  bool bytes_ = false;
+};
+
+std::uint8_t byte_of(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 1) return 255;
+  return static_cast<std::uint8_t>(std::lround(x * 255));
+}
+
+Rgba rgba(double r, double g, double b, double a = 1) {
+  if (std::isnan(r) || std::isnan(g) || std::isnan(b)) return kNoColor;
+  return {byte_of(r), byte_of(g), byte_of(b), byte_of(a)};
+}
+
+// An RGB triple as a colour; false (and `out` unchanged) for words and anything else.
+bool rgb_of(const rt::Value& v, Rgba& out) {
+  if (!v.is_numeric() || v.numel() != 3) return false;
+  out = rgba(v[0], v[1], v[2]);
+  return true;
+}
+
+std::string word_of(const rt::Value& v) { return v.is_char() ? hg::lower(v.str()) : std::string(); }
+
+hg::Vec3 point(const Numbers& xyz, std::size_t r) {
+  return {xyz.at(r, 0), xyz.at(r, 1), xyz.cols() > 2 ? xyz.at(r, 2) : 0.0};
+}
+
+bool finite(const hg::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+void push(std::vector<float>& out, const hg::Vec3& p) {
+  out.push_back(static_cast<float>(p.x));
+  out.push_back(static_cast<float>(p.y));
+  out.push_back(static_cast<float>(p.z));
+}
+
+Material material_of(hg::Handle h) {
+  Material m;
+  m.ambient = static_cast<float>(hg::get_double(h, "AmbientStrength"));
+  m.diffuse = static_cast<float>(hg::get_double(h, "DiffuseStrength"));
+  m.specular = static_cast<float>(hg::get_double(h, "SpecularStrength"));
+  m.exponent = static_cast<float>(hg::get_double(h, "SpecularExponent"));
+  m.reflectance = static_cast<float>(hg::get_double(h, "SpecularColorReflectance"));
+  return m;
+}
+
+Lighting lighting_of(hg::Handle h) {
+  const std::string w = hg::get_string(h, "FaceLighting");
+  if (w == "none") return Lighting::None;
+  if (w == "flat") return Lighting::Flat;
+  return Lighting::Gouraud;  // gouraud, phong
+}
+
+BackFace back_face_of(hg::Handle h) {
+  const std::string w = hg::get_string(h, "BackFaceLighting");
+  if (w == "unlit") return BackFace::Unlit;
+  if (w == "lit") return BackFace::Lit;
+  return BackFace::ReverseLit;
+}
+
+// A scalar alpha property; words (flat, interp) count as opaque here.
+double alpha_of(const rt::Value& v) {
+  if (v.is_numeric() && v.numel() >= 1) return std::clamp(v[0], 0.0, 1.0);
+  return 1.0;
+}
+
+// Where the colours of a surface-like object come from, and how to read one.
+class ColorSource {
+ public:
+  enum class Per : std::uint8_t { None, All, Face, Vertex, Corner };
+
+  ColorSource(const ColorContext& cc, bool scaled) : cc_(&cc), scaled_(scaled) {}
+
+  // Patch colours: FaceVertexCData (n x 1 indexed, n x 3 true; per vertex when n equals the
+  // vertex count, even when it also equals the face count), else CData (corners x faces).
+  void from_patch(const rt::Value& fvc, const rt::Value& cdata, std::size_t nfaces,
+                  std::size_t nverts, std::size_t corners) {
+    if (!fvc.isempty() && (fvc.is_numeric() || fvc.is_logical())) {
+      data_.emplace(fvc);
+      const std::size_t n = data_->rows(), c = data_->cols();
+      truecolor_ = c == 3;
+      plane_ = n;
+      if (c != 1 && c != 3) return;
+      if (n == nverts) per_ = Per::Vertex;
+      else if (n == nfaces) per_ = Per::Face;
+      else if (n == 1) per_ = Per::All;
+      return;
+    }
+    if (cdata.isempty() || !(cdata.is_numeric() || cdata.is_logical())) return;
+    data_.emplace(cdata);
+    const std::size_t r = data_->rows(), c = data_->cols(), k = data_->pages();
+    truecolor_ = k == 3;
+    plane_ = r * c;
+    if (k != 1 && k != 3) return;
+    if (r * c == 1) per_ = Per::All;
+    else if (c == nfaces && r == 1) per_ = Per::Face;
+    else if (c == nfaces && r == corners) per_ = Per::Corner;
+  }
+
+  // Grid colours (surfaces): CData m x n (x 3) per grid point.
+  void from_grid(const rt::Value& cdata, std::size_t m, std::size_t n) {
+    if (cdata.isempty() || !(cdata.is_numeric() || cdata.is_logical())) return;
+    data_.emplace(cdata);
+    truecolor_ = data_->pages() == 3;
+    plane_ = data_->rows() * data_->cols();
+    if (data_->rows() == m && data_->cols() == n && (data_->pages() == 1 || truecolor_))
+      per_ = Per::Vertex;
+    else if (data_->size() == 1) per_ = Per::All;
+  }
+
+  Per per() const { return per_; }
+  bool indexed() const { return per_ != Per::None && !truecolor_; }
+
+  // The colour of corner i of face j whose vertex is v (0-based).
+  Rgba at(std::size_t j, std::size_t i, std::size_t v) const {
+    switch (per_) {
+      case Per::None: return kNoColor;
+      case Per::All: return color(0);
+      case Per::Face: return color(j);
+      case Per::Vertex: return color(v);
+      case Per::Corner: return color(i + j * data_->rows());
+    }
+    return kNoColor;
+  }
+
+  // Range of the indexed values (scaled mapping only).
+  void range(double& lo, double& hi) const {
+    if (!indexed() || !scaled_) return;
+    for (std::size_t k = 0; k < data_->size(); ++k) {
+      const double x = (*data_)[k];
+      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    }
+  }
+
+ private:
+  // Element `index` of the colour data; true colours have their planes plane_ apart.
+  Rgba color(std::size_t index) const {
+    if (truecolor_) {
+      return rgba(data_->unit(index), data_->unit(index + plane_), data_->unit(index + 2 * plane_));
+    }
+    return indexed_color(*cc_, (*data_)[index], scaled_);
+  }
+
+  const ColorContext* cc_;
+  bool scaled_;
+  std::optional<Numbers> data_;
+  bool truecolor_ = false;
+  Per per_ = Per::None;
+  std::size_t plane_ = 0;
+};
+
+// The ways of colouring faces or edges: one colour, flat (one per face), interpolated, none.
+struct Paint {
+  enum class Mode : std::uint8_t { None, Solid, Flat, Interp, Texture } mode = Mode::None;
+  Rgba solid{0, 0, 0, 255};
+};
+
+Paint paint_of(const rt::Value& v) {
+  Paint p;
+  if (rgb_of(v, p.solid)) {
+    p.mode = Paint::Mode::Solid;
+    return p;
+  }
+  const std::string w = word_of(v);
+  if (w == "flat") p.mode = Paint::Mode::Flat;
+  else if (w == "interp") p.mode = Paint::Mode::Interp;
+  else if (w.rfind("texture", 0) == 0) p.mode = Paint::Mode::Texture;
+  return p;
+}
+
+// Newell's normal of a polygon (right-hand rule, length twice its area).
+hg::Vec3 newell(const std::vector<hg::Vec3>& poly) {
+  hg::Vec3 n;
+  for (std::size_t k = 0; k < poly.size(); ++k) {
+    const hg::Vec3& a = poly[k];
+    const hg::Vec3& b = poly[(k + 1) % poly.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  return n;
+}
+
+// Triangles of a simple polygon, as corner triples: a fan for triangles and convex
+// quadrilaterals, ear clipping in the polygon's own plane otherwise (plan outlines are often
+// concave).
+void triangulate(const std::vector<hg::Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out) {
+  const std::size_t n = poly.size();
+  out.clear();
+  if (n < 3) return;
+  if (n == 3) {
+    out.push_back({0, 1, 2});
+    return;
+  }
+  const hg::Vec3 nrm = newell(poly);
+  // Project on the plane most facing the normal.
+  int ax = 0, ay = 1;
+  const double ux = std::abs(nrm.x), uy = std::abs(nrm.y), uz = std::abs(nrm.z);
+  double sign = nrm.z;
+  if (ux >= uy && ux >= uz) ax = 1, ay = 2, sign = nrm.x;
+  else if (uy >= uz) ax = 2, ay = 0, sign = nrm.y;
+  if (sign == 0) {  // degenerate: a fan draws what there is
+    for (std::size_t k = 1; k + 1 < n; ++k) out.push_back({0, k, k + 1});
+    return;
+  }
+  const double orient = sign > 0 ? 1 : -1;
+  auto cross2 = [&](std::size_t a, std::size_t b, std::size_t c) {
+    const double x1 = poly[b][ax] - poly[a][ax], y1 = poly[b][ay] - poly[a][ay];
+    const double x2 = poly[c][ax] - poly[a][ax], y2 = poly[c][ay] - poly[a][ay];
+    return orient * (x1 * y2 - y1 * x2);
+  };
+  std::vector<std::size_t> idx(n);
+  for (std::size_t k = 0; k < n; ++k) idx[k] = k;
+  std::size_t guard = 0;
+  while (idx.size() > 3 && guard < 2 * n * n) {
+    bool clipped = false;
+    for (std::size_t k = 0; k < idx.size(); ++k, ++guard) {
+      const std::size_t a = idx[(k + idx.size() - 1) % idx.size()], b = idx[k],
+                        c = idx[(k + 1) % idx.size()];
+      if (cross2(a, b, c) <= 0) continue;  // reflex corner
+      bool inside = false;
+      for (std::size_t q : idx) {
+        if (q == a || q == b || q == c) continue;
+        if (cross2(a, b, q) >= 0 && cross2(b, c, q) >= 0 && cross2(c, a, q) >= 0) {
+          inside = true;
+          break;
+        }
+      }
+      if (inside) continue;
+      out.push_back({a, b, c});
+      idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(k));
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // self-intersecting: finish with a fan
+  }
+  for (std::size_t k = 1; k + 1 < idx.size(); ++k) out.push_back({idx[0], idx[k], idx[k + 1]});
+}
+
+void add_segment(DrawItem& it, const hg::Vec3& a, const hg::Vec3& b, Rgba ca, Rgba cb) {
+  push(it.seg_xyz, a);
+  push(it.seg_xyz, b);
+  it.seg_rgba.push_back(ca);
+  it.seg_rgba.push_back(cb);
+}
+
+void common_flags(DrawItem& it, hg::Handle h) {
+  it.handle = h;
+  it.visible = hg::get_string(h, "Visible") == "on";
+  it.hit_test = hg::get_string(h, "HitTest") == "on";
+  it.clipping = hg::get_string(h, "Clipping") == "on";
+}
+
+void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(a, 0.0, 1.0))); }
+
+void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
+  const Numbers F(hg::get(h, "Faces")), V(hg::get(h, "Vertices"));
+  if (F.empty() || V.empty() || V.cols() < 2) return;
+  const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
+
+  ColorSource colors(cc, hg::get_string(h, "CDataMapping") == "scaled");
+  colors.from_patch(hg::get(h, "FaceVertexCData"), hg::get(h, "CData"), nf, nv, m);
+  it.uses_colormap = colors.indexed();
+  colors.range(it.cmin, it.cmax);
+
+  const Paint face = paint_of(hg::get(h, "FaceColor"));
+  const Paint edge = paint_of(hg::get(h, "EdgeColor"));
+  const rt::Value face_alpha_v = hg::get(h, "FaceAlpha");
+  const double face_alpha = alpha_of(face_alpha_v);
+  const double edge_alpha = alpha_of(hg::get(h, "EdgeAlpha"));
+  // Per-face or per-vertex alpha (FaceAlpha flat/interp with FaceVertexAlphaData).
+  const Numbers alpha_data(hg::get(h, "FaceVertexAlphaData"));
+  const std::string alpha_word = word_of(face_alpha_v);
+  const bool per_alpha = (alpha_word == "flat" || alpha_word == "interp") && !alpha_data.empty();
+  auto alpha_at = [&](std::size_t j, std::size_t v) {
+    if (!per_alpha) return face_alpha;
+    const std::size_t n = alpha_data.size();
+    if (n == nv && v < n) return alpha_data[v];
+    if (n == nf && j < n) return alpha_data[j];
+    return n >= 1 ? alpha_data[0] : 1.0;
+  };
+
+  it.lighting = lighting_of(h);
+  it.back_face = back_face_of(h);
+  it.material = material_of(h);
+  it.offset_bias = static_cast<float>(hg::get_double(h, "FaceOffsetBias"));
+  it.line_width = static_cast<float>(hg::get_double(h, "LineWidth"));
+  it.dash = dash_pattern(hg::get_string(h, "LineStyle"));
+
+  for (std::size_t r = 0; r < nv; ++r) it.bounds.add(point(V, r));
+
+  const bool fill = face.mode != Paint::Mode::None && face.mode != Paint::Mode::Texture;
+  const bool edges = edge.mode != Paint::Mode::None && it.dash != 0;
+  const bool lit = fill && it.lighting != Lighting::None;
+
+  // Vertex normals for Gouraud shading: sums of the normals of the faces around a vertex.
+  // The platform's face normal follows the left-hand rule (faces listed clockwise seen from
+  // their front), hence the minus sign.
+  std::vector<hg::Vec3> vnormal;
+  std::vector<hg::Vec3> poly;
+  std::vector<std::size_t> ids;
+  std::vector<std::array<std::size_t, 3>> tris;
+  auto corners_of = [&](std::size_t j) {
+    ids.clear();
+    for (std::size_t i = 0; i < m; ++i) {
+      const double f = F.at(j, i);
+      if (std::isnan(f)) break;
+      if (!(f >= 1 && f <= static_cast<double>(nv)) || f != std::floor(f)) {
+        ids.clear();  // a face naming no vertex is left out
+        return false;
+      }
+      ids.push_back(static_cast<std::size_t>(f) - 1);
+    }
+    return true;
+  };
+  if (lit && it.lighting == Lighting::Gouraud) {
+    vnormal.assign(nv, hg::Vec3{});
+    for (std::size_t j = 0; j < nf; ++j) {
+      if (!corners_of(j) || ids.size() < 3) continue;
+      poly.clear();
+      for (std::size_t v : ids) poly.push_back(point(V, v));
+      const hg::Vec3 n = -1.0 * newell(poly);
+      if (!finite(n)) continue;
+      for (std::size_t v : ids) vnormal[v] = vnormal[v] + n;
+    }
+  }
+
+  if (fill) {
+    it.tri_xyz.reserve(nf * 9);
+    it.tri_rgba.reserve(nf * 3);
+    if (lit) it.tri_normal.reserve(nf * 9);
+  }
+  for (std::size_t j = 0; j < nf; ++j) {
+    if (!corners_of(j) || ids.empty()) continue;
+    poly.clear();
+    bool has_nan = false;
+    for (std::size_t v : ids) {
+      poly.push_back(point(V, v));
+      has_nan = has_nan || !finite(poly.back());
+    }
+    if (fill && !has_nan && ids.size() >= 3) {
+      Rgba flat = face.solid;
+      if (face.mode == Paint::Mode::Flat) flat = colors.at(j, 0, ids[0]);
+      const hg::Vec3 fn = lit ? -1.0 * newell(poly) : hg::Vec3{};
+      triangulate(poly, tris);
+      for (const auto& t : tris)
+        for (std::size_t c : t) {
+          push(it.tri_xyz, poly[c]);
+          Rgba col = face.mode == Paint::Mode::Interp ? colors.at(j, c, ids[c]) : flat;
+          const double a = alpha_at(j, face.mode == Paint::Mode::Interp || alpha_word == "interp" ? ids[c] : ids[0]);
+          set_alpha(col, a);
+          it.tri_rgba.push_back(col);
+          if (lit) push(it.tri_normal, it.lighting == Lighting::Gouraud ? vnormal[ids[c]] : fn);
+        }
+    }
+    if (edges) {
+      // A closed outline, except when NaN vertices break it into open pieces.
+      const std::size_t n = poly.size();
+      const std::size_t count = has_nan || n < 2 ? n - 1 : n;
+      for (std::size_t k = 0; k < count && n >= 2; ++k) {
+        const std::size_t k2 = (k + 1) % n;
+        if (!finite(poly[k]) || !finite(poly[k2])) continue;
+        Rgba ca = edge.solid, cb = edge.solid;
+        if (edge.mode == Paint::Mode::Flat) ca = cb = colors.at(j, k, ids[k]);
+        else if (edge.mode == Paint::Mode::Interp)
+          ca = colors.at(j, k, ids[k]), cb = colors.at(j, k2, ids[k2]);
+        set_alpha(ca, edge_alpha);
+        set_alpha(cb, edge_alpha);
+        add_segment(it, poly[k], poly[k2], ca, cb);
+      }
+    }
+  }
+}
+
+// A grid value: a matrix m x n, or a vector along rows (y) or columns (x).
+double grid_at(const Numbers& a, std::size_t i, std::size_t j, bool along_columns) {
+  if (a.rows() > 1 && a.cols() > 1) return a.at(i, j);
+  return along_columns ? a[j] : a[i];
+}
+
+void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
+  const Numbers Z(hg::get(h, "ZData"));
+  if (Z.empty()) return;
+  const std::size_t m = Z.rows(), n = Z.cols();
+  const Numbers X(hg::get(h, "XData")), Y(hg::get(h, "YData"));
+  auto at = [&](std::size_t i, std::size_t j) -> hg::Vec3 {
+    const double x = X.empty() ? static_cast<double>(j + 1) : grid_at(X, i, j, true);
+    const double y = Y.empty() ? static_cast<double>(i + 1) : grid_at(Y, i, j, false);
+    return {x, y, Z.at(i, j)};
+  };
+  if ((!X.empty() && X.size() != m * n && X.size() != n) ||
+      (!Y.empty() && Y.size() != m * n && Y.size() != m))
+    return;  // shapes that do not fit draw nothing
+
+  const rt::Value cdata = hg::get(h, "CData");
+  Paint face = paint_of(hg::get(h, "FaceColor"));
+  const Paint edge = paint_of(hg::get(h, "EdgeColor"));
+  const bool scaled = hg::get_string(h, "CDataMapping") == "scaled";
+  ColorSource colors(cc, scaled);
+  // Colours come from CData, or the heights when there is none.
+  colors.from_grid(cdata.isempty() ? hg::get(h, "ZData") : cdata, m, n);
+  const double face_alpha = alpha_of(hg::get(h, "FaceAlpha"));
+  const double edge_alpha = alpha_of(hg::get(h, "EdgeAlpha"));
+
+  it.lighting = lighting_of(h);
+  it.back_face = back_face_of(h);
+  it.material = material_of(h);
+  it.line_width = static_cast<float>(hg::get_double(h, "LineWidth"));
+  it.dash = dash_pattern(hg::get_string(h, "LineStyle"));
+
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < n; ++j) it.bounds.add(at(i, j));
+
+  if (face.mode == Paint::Mode::Texture) {
+    // The whole picture over the grid: its first row along the grid's first row.
+    const Numbers pic(cdata);
+    if (!pic.empty()) {
+      it.tex_w = static_cast<int>(pic.cols());
+      it.tex_h = static_cast<int>(pic.rows());
+      it.texture.resize(pic.rows() * pic.cols());
+      const bool rgb = pic.pages() == 3;
+      for (std::size_t r = 0; r < pic.rows(); ++r)
+        for (std::size_t c = 0; c < pic.cols(); ++c) {
+          const std::size_t k = r + c * pic.rows();
+          it.texture[r * pic.cols() + c] =
+              rgb ? rgba(pic.unit(k), pic.unit(k + pic.rows() * pic.cols()),
+                         pic.unit(k + 2 * pic.rows() * pic.cols()))
+                  : indexed_color(cc, pic[k], scaled);
+        }
+      it.uses_colormap = !rgb;
+      if (!rgb && scaled) colors.range(it.cmin, it.cmax);
+    } else {
+      face.mode = Paint::Mode::None;
+    }
+  } else {
+    it.uses_colormap = colors.indexed();
+    colors.range(it.cmin, it.cmax);
+  }
+
+  const bool fill = face.mode != Paint::Mode::None;
+  const bool lit = fill && it.lighting != Lighting::None && face.mode != Paint::Mode::Texture;
+  // Grid normals: cross product of the column and row directions (outwards for `sphere`).
+  std::vector<hg::Vec3> normal;
+  if (lit) {
+    normal.resize(m * n);
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        const hg::Vec3 dc = at(i, std::min(j + 1, n - 1)) - at(i, j > 0 ? j - 1 : 0);
+        const hg::Vec3 dr = at(std::min(i + 1, m - 1), j) - at(i > 0 ? i - 1 : 0, j);
+        normal[i + j * m] = cross(dc, dr);
+      }
+  }
+  for (std::size_t i = 0; i + 1 < m; ++i)
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+      const std::size_t gi[4] = {i, i, i + 1, i + 1}, gj[4] = {j, j + 1, j + 1, j};
+      hg::Vec3 p[4];
+      bool ok = true;
+      for (int k = 0; k < 4; ++k) ok = ok && finite(p[k] = at(gi[k], gj[k]));
+      if (!fill || !ok) continue;
+      const Rgba flat = face.mode == Paint::Mode::Solid ? face.solid : colors.at(0, 0, i + j * m);
+      const hg::Vec3 fn = lit ? cross(p[1] - p[0], p[3] - p[0]) + cross(p[3] - p[2], p[1] - p[2]) : hg::Vec3{};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        push(it.tri_xyz, p[k]);
+        Rgba c = face.mode == Paint::Mode::Interp ? colors.at(0, 0, gi[k] + gj[k] * m) : flat;
+        if (face.mode == Paint::Mode::Texture) {
+          c = {255, 255, 255, 255};
+          it.tri_uv.push_back(n > 1 ? static_cast<float>(gj[k]) / static_cast<float>(n - 1) : 0.f);
+          it.tri_uv.push_back(m > 1 ? static_cast<float>(gi[k]) / static_cast<float>(m - 1) : 0.f);
+        }
+        set_alpha(c, face_alpha);
+        it.tri_rgba.push_back(c);
+        if (lit) push(it.tri_normal, it.lighting == Lighting::Gouraud ? normal[gi[k] + gj[k] * m] : fn);
+      }
+    }
+  if (edge.mode != Paint::Mode::None && it.dash != 0) {
+    const std::string mesh = hg::get_string(h, "MeshStyle");
+    auto seg = [&](std::size_t i1, std::size_t j1, std::size_t i2, std::size_t j2) {
+      const hg::Vec3 a = at(i1, j1), b = at(i2, j2);
+      if (!finite(a) || !finite(b)) return;
+      Rgba ca = edge.solid, cb = edge.solid;
+      if (edge.mode != Paint::Mode::Solid) {
+        ca = colors.at(0, 0, i1 + j1 * m);
+        cb = edge.mode == Paint::Mode::Interp ? colors.at(0, 0, i2 + j2 * m) : ca;
+      }
+      set_alpha(ca, edge_alpha);
+      set_alpha(cb, edge_alpha);
+      add_segment(it, a, b, ca, cb);
+    };
+    for (std::size_t i = 0; i < m; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j + 1 < n && mesh != "column") seg(i, j, i, j + 1);
+        if (i + 1 < m && mesh != "row") seg(i, j, i + 1, j);
+      }
+  }
+}
+
+MarkerShape marker_of(const std::string& w) {
+  if (w == "none") return MarkerShape::None;
+  if (w == "o") return MarkerShape::Circle;
+  if (w == "s" || w == "square") return MarkerShape::Square;
+  if (w == ".") return MarkerShape::Point;
+  if (w == "+") return MarkerShape::Plus;
+  return MarkerShape::Other;
+}
+
+void build_line(DrawItem& it, hg::Handle h) {
+  const Numbers X(hg::get(h, "XData")), Y(hg::get(h, "YData")), Z(hg::get(h, "ZData"));
+  const std::size_t n = std::min(X.size(), Y.size());
+  if (X.empty() || Y.empty()) return;
+  auto at = [&](std::size_t k) -> hg::Vec3 {
+    return {X[k], Y[k], !Z.empty() && k < Z.size() ? Z[k] : 0.0};
+  };
+  Rgba color{0, 0, 0, 255};
+  rgb_of(hg::get(h, "Color"), color);
+  it.line_width = static_cast<float>(hg::get_double(h, "LineWidth"));
+  it.dash = dash_pattern(hg::get_string(h, "LineStyle"));
+  for (std::size_t k = 0; k < n; ++k) it.bounds.add(at(k));
+  if (it.dash != 0)
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      const hg::Vec3 a = at(k), b = at(k + 1);
+      if (finite(a) && finite(b)) add_segment(it, a, b, color, color);  // NaN breaks the line
+    }
+  it.marker = marker_of(hg::get_string(h, "Marker"));
+  if (it.marker == MarkerShape::None) return;
+  it.marker_size = static_cast<float>(hg::get_double(h, "MarkerSize"));
+  Rgba edge = kNoColor, face = kNoColor;
+  const rt::Value ev = hg::get(h, "MarkerEdgeColor"), fv = hg::get(h, "MarkerFaceColor");
+  if (!rgb_of(ev, edge) && word_of(ev) == "auto") edge = color;
+  if (!rgb_of(fv, face) && word_of(fv) == "auto") {
+    // "auto" fills with the axes colour.
+    const hg::Handle ax = hg::get(h, "Parent").scalar();
+    if (!rgb_of(hg::get(ax, "Color"), face)) face = kNoColor;
+  }
+  if (it.marker == MarkerShape::Point) face = edge;  // a dot is filled with the line colour
+  for (std::size_t k = 0; k < n; ++k) {
+    const hg::Vec3 p = at(k);
+    if (!finite(p)) continue;
+    push(it.mark_xyz, p);
+    it.mark_edge.push_back(edge);
+    it.mark_face.push_back(face);
+  }
+}
+
+void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
+  const rt::Value cdata = hg::get(h, "CData");
+  const Numbers C(cdata);
+  if (C.empty()) return;
+  const std::size_t m = C.rows(), n = C.cols();
+  const bool rgb = C.pages() == 3;
+  const bool scaled = hg::get_string(h, "CDataMapping") == "scaled";
+  // Integer indices count from 0, double ones from 1.
+  const double base = cdata.is_numeric() && !cdata.is_double() && cdata.class_id() != rt::ClassId::Single ? 1 : 0;
+  const Numbers xd(hg::get(h, "XData")), yd(hg::get(h, "YData"));
+  // XData/YData name the centres of the first and last pixels; the defaults [1 1] stand for
+  // [1 n] and [1 m].
+  double x1 = xd.empty() ? 1 : xd[0], x2 = xd.size() > 1 ? xd[xd.size() - 1] : x1;
+  double y1 = yd.empty() ? 1 : yd[0], y2 = yd.size() > 1 ? yd[yd.size() - 1] : y1;
+  if (x1 == x2 && n > 1 && x1 == 1) x2 = static_cast<double>(n);
+  if (y1 == y2 && m > 1 && y1 == 1) y2 = static_cast<double>(m);
+  const double dx = n > 1 ? (x2 - x1) / static_cast<double>(n - 1) : 1;
+  const double dy = m > 1 ? (y2 - y1) / static_cast<double>(m - 1) : 1;
+  const hg::Vec3 p[4] = {{x1 - dx / 2, y1 - dy / 2, 0},
+                         {x2 + dx / 2, y1 - dy / 2, 0},
+                         {x2 + dx / 2, y2 + dy / 2, 0},
+                         {x1 - dx / 2, y2 + dy / 2, 0}};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const hg::Vec3& q : p) it.bounds.add(q);
+  for (int k : {0, 1, 2, 0, 2, 3}) {
+    push(it.tri_xyz, p[k]);
+    it.tri_rgba.push_back({255, 255, 255, 255});
+    it.tri_uv.push_back(uv[k][0]);
+    it.tri_uv.push_back(uv[k][1]);
+  }
+  it.tex_w = static_cast<int>(n);
+  it.tex_h = static_cast<int>(m);
+  it.texture.resize(m * n);
+  for (std::size_t r = 0; r < m; ++r)
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t k = r + c * m;
+      it.texture[r * n + c] = rgb ? rgba(C.unit(k), C.unit(k + m * n), C.unit(k + 2 * m * n))
+                                  : indexed_color(cc, scaled ? C[k] : C[k] + base, scaled);
+      if (!rgb && scaled && std::isfinite(C[k])) it.cmin = std::min(it.cmin, C[k]), it.cmax = std::max(it.cmax, C[k]);
+    }
+  it.uses_colormap = !rgb;
+}
+
+bool translucent(const DrawItem& it) {
+  for (const Rgba& c : it.tri_rgba)
+    if (c[3] < 255) return true;
+  for (const Rgba& c : it.seg_rgba)
+    if (c[3] < 255) return true;
+  return false;
+}
+
+std::array<double, 2> limits_prop(hg::Handle ax, const char* name) {
+  const rt::Value v = hg::get(ax, name);
+  if (v.is_numeric() && v.numel() == 2 && v[0] < v[1]) return {v[0], v[1]};
+  return {0, 1};
+}
+
+}  // namespace
+
+std::uint16_t dash_pattern(const std::string& style) {
+  if (style == "-") return 0xFFFF;
+  if (style == "--") return 0x00FF;
+  if (style == ":") return 0x3333;
+  if (style == "-.") return 0x18FF;
+  return 0;  // none
+}
+
+Rgba indexed_color(const ColorContext& cc, double value, bool scaled) {
+  const std::size_t m = cc.colormap.size();
+  if (m == 0 || std::isnan(value)) return kNoColor;
+  double index = 0;  // 0-based row
+  if (scaled) {
+    const double range = cc.cmax - cc.cmin;
+    index = range > 0 ? std::floor((value - cc.cmin) / range * static_cast<double>(m)) : 0;
+  } else {
+    index = std::floor(value) - 1;
+  }
+  const auto row = static_cast<std::size_t>(std::clamp(index, 0.0, static_cast<double>(m - 1)));
+  const auto& c = cc.colormap[row];
+  return rgba(c[0], c[1], c[2]);
+}
+
+DrawItem build_item(hg::Handle h, const ColorContext& cc) {
+  DrawItem it;
+  const std::string type = hg::type_of(h);
+  common_flags(it, h);
+  if (type == "patch") {
+    it.type = hg::Type::Patch;
+    build_patch(it, h, cc);
+  } else if (type == "surface") {
+    it.type = hg::Type::Surface;
+    build_surface(it, h, cc);
+  } else if (type == "line") {
+    it.type = hg::Type::Line;
+    build_line(it, h);
+  } else if (type == "image") {
+    it.type = hg::Type::Image;
+    build_image(it, h, cc);
+  }
+  it.translucent = translucent(it);
+  return it;
+}
+
+std::vector<double> nice_ticks(double lo, double hi, int count) {
+  std::vector<double> out;
+  if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) return out;
+  const double raw = (hi - lo) / std::max(count - 1, 1);
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = p;
+  for (double k : {1.0, 2.0, 5.0, 10.0})
+    if (k * p >= raw * 0.999) {
+      step = k * p;
+      break;
+    }
+  const double first = std::ceil(lo / step - 1e-9) * step;
+  for (double t = first; t <= hi + step * 1e-9; t += step)
+    out.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
+  return out;
+}
+
+std::array<double, 2> auto_limits(double lo, double hi) {
+  if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return {0, 1};
+  if (lo == hi) return {lo - 1, hi + 1};
+  const double raw = (hi - lo) / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = p;
+  for (double k : {1.0, 2.0, 5.0, 10.0})
+    if (k * p >= raw * 0.999) {
+      step = k * p;
+      break;
+    }
+  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
+}
+
+hg::ViewState view_state_of(hg::Handle ax, const std::array<double, 2>& xl,
+                            const std::array<double, 2>& yl, const std::array<double, 2>& zl) {
+  hg::ViewState s = hg::view_state(ax);
+  s.xlim = xl, s.ylim = yl, s.zlim = zl;
+  hg::update_camera(s);
+  return s;
+}
+
+const AxesLook& DrawList::update() {
+  rebuilt_ = 0;
+  const hg::Handle fig = hg::ancestor_figure(axes_);
+  ColorContext cc;
+  const Numbers cmap(hg::get(fig, "Colormap"));
+  if (cmap.cols() == 3)
+    for (std::size_t r = 0; r < cmap.rows(); ++r)
+      cc.colormap.push_back({cmap.at(r, 0), cmap.at(r, 1), cmap.at(r, 2)});
+  const bool clim_auto = hg::get_string(axes_, "CLimMode") == "auto";
+  if (!clim_auto) {
+    const rt::Value cl = hg::get(axes_, "CLim");
+    if (cl.is_numeric() && cl.numel() == 2) cc.cmin = cl[0], cc.cmax = cl[1];
+  } else {
+    cc.cmin = look_.colors.cmin, cc.cmax = look_.colors.cmax;  // refined below
+  }
+  const ColorContext first_pass = cc;
+
+  std::vector<hg::Handle> kids = hg::allchild(axes_);
+  std::reverse(kids.begin(), kids.end());  // oldest first: the drawing order
+  std::unordered_set<hg::Handle> alive;
+  texts_.clear();
+  look_.lights.clear();
+  std::vector<hg::Handle> drawable;
+  for (hg::Handle h : kids) {
+    const std::string type = hg::type_of(h);
+    if (type == "text") {
+      texts_.push_back(h);
+      continue;
+    }
+    if (type == "light") {
+      if (hg::get_string(h, "Visible") != "on") continue;
+      LightSource l;
+      const rt::Value p = hg::get(h, "Position");
+      if (p.is_numeric() && p.numel() == 3) l.position = {p[0], p[1], p[2]};
+      l.local = hg::get_string(h, "Style") == "local";
+      Rgba c{255, 255, 255, 255};
+      rgb_of(hg::get(h, "Color"), c);
+      l.color = {c[0] / 255.f, c[1] / 255.f, c[2] / 255.f};
+      look_.lights.push_back(l);
+      continue;
+    }
+    if (type != "patch" && type != "surface" && type != "line" && type != "image") continue;
+    drawable.push_back(h);
+    alive.insert(h);
+  }
+  for (auto it = items_.begin(); it != items_.end();)
+    it = alive.count(it->first) ? std::next(it) : items_.erase(it);
+
+  auto rebuild = [&](hg::Handle h) {
+    DrawItem item = build_item(h, cc);
+    item.serial = ++serial_;
+    items_[h] = std::move(item);
+    ++rebuilt_;
+  };
+  std::unordered_set<hg::Handle> done;
+  for (hg::Handle h : drawable)
+    if (all_dirty_ || dirty_.count(h) || !items_.count(h)) {
+      rebuild(h);
+      done.insert(h);
+    }
+  if (clim_auto) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (hg::Handle h : drawable) {
+      const DrawItem& it = items_[h];
+      if (it.visible) lo = std::min(lo, it.cmin), hi = std::max(hi, it.cmax);
+    }
+    if (!(lo <= hi)) lo = 0, hi = 1;
+    if (lo == hi) lo -= 1, hi += 1;
+    cc.cmin = lo, cc.cmax = hi;
+  }
+  // Items coloured through the map follow a change of the map or of the limits: those built
+  // above with other limits, and the others when anything changed since the last update.
+  for (hg::Handle h : drawable)
+    if (items_[h].uses_colormap &&
+        (!(cc == first_pass) || (!(cc == look_.colors) && !done.count(h))))
+      rebuild(h);
+  look_.colors = cc;
+  all_dirty_ = false;
+  dirty_.clear();
+
+  order_.clear();
+  hg::Bounds b;
+  for (hg::Handle h : drawable) {
+    const DrawItem& it = items_[h];
+    order_.push_back(&it);
+    if (it.visible) b.add(it.bounds);
+  }
+  std::array<double, 2> lim[3];
+  const char* names[3] = {"XLim", "YLim", "ZLim"};
+  const char* modes[3] = {"XLimMode", "YLimMode", "ZLimMode"};
+  for (int k = 0; k < 3; ++k) {
+    if (hg::get_string(axes_, modes[k]) == "manual" || b.empty()) {
+      lim[k] = limits_prop(axes_, names[k]);
+    } else {
+      lim[k] = auto_limits(b.lo[k], b.hi[k]);
+    }
+  }
+  look_.view = view_state_of(axes_, lim[0], lim[1], lim[2]);
+  look_.is_2d = look_.view.view[1] == 90 || look_.view.view[1] == -90;
+  Rgba amb{255, 255, 255, 255};
+  rgb_of(hg::get(axes_, "AmbientLightColor"), amb);
+  look_.ambient_color = {amb[0] / 255.f, amb[1] / 255.f, amb[2] / 255.f};
+  look_.lit = !look_.lights.empty();
+  return look_;
+}
+
+}  // namespace hgqt

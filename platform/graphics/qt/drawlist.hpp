@@ -1,0 +1,152 @@
+// What the axes renderer draws, as plain arrays: every child of an axes turned into
+// triangles, line segments, markers, a texture or a text anchor, ready to upload to the GPU
+// and to hit test on the CPU. An item is rebuilt only when its object changed, or when the
+// colours it took from the colour map and the colour limits changed. No Qt here, so the
+// building and the picking are tested without a display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/graphics/camera.hpp"
+#include "platform/graphics/navigation.hpp"
+#include "platform/graphics/properties.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace hgqt {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+enum class Lighting : std::uint8_t { None, Flat, Gouraud };
+enum class BackFace : std::uint8_t { Unlit, Lit, ReverseLit };
+enum class MarkerShape : std::uint8_t { None, Circle, Square, Point, Plus, Other };
+
+// Dash pattern of a line style: 16 bits, one per pixel step, low bit first; 0 draws nothing.
+std::uint16_t dash_pattern(const std::string& line_style);
+
+struct Material {
+  float ambient = 0.3f, diffuse = 0.6f, specular = 0.9f, exponent = 10.f, reflectance = 1.f;
+};
+
+struct LightSource {
+  hg::Vec3 position{1, 0, 1};  // data units; a direction for an infinite light
+  bool local = false;
+  std::array<float, 3> color{1, 1, 1};
+};
+
+// Everything one object draws. Triangles and segments list their vertices (3 and 2 per
+// primitive); colours are RGBA bytes per vertex.
+struct DrawItem {
+  hg::Handle handle = 0;
+  hg::Type type = hg::Type::Patch;
+  bool visible = true;
+  bool hit_test = true;
+  bool clipping = true;
+
+  std::vector<float> tri_xyz;     // 3 floats per vertex
+  std::vector<float> tri_normal;  // 3 floats per vertex, data units; empty when unlit
+  std::vector<Rgba> tri_rgba;     // per vertex
+  std::vector<float> tri_uv;      // 2 floats per vertex when textured
+  Lighting lighting = Lighting::None;
+  BackFace back_face = BackFace::ReverseLit;
+  Material material;
+  float offset_bias = 0;  // FaceOffsetBias: pulls faces towards the viewer
+
+  std::vector<float> seg_xyz;  // 3 floats per vertex, 2 vertices per segment
+  std::vector<Rgba> seg_rgba;
+  float line_width = 0.5f;  // points
+  std::uint16_t dash = 0xFFFF;
+
+  std::vector<float> mark_xyz;  // 3 floats per marker
+  std::vector<Rgba> mark_edge, mark_face;  // per marker; alpha 0 draws nothing
+  MarkerShape marker = MarkerShape::None;
+  float marker_size = 6;  // points
+
+  // Texture picture (row 0 at v = 0), RGBA bytes row by row.
+  std::vector<Rgba> texture;
+  int tex_w = 0, tex_h = 0;
+
+  bool translucent = false;  // some alpha below 1: drawn after the opaque items
+  bool uses_colormap = false;
+  hg::Bounds bounds;  // of the finite data points, for the automatic limits
+  double cmin = std::numeric_limits<double>::infinity();  // indexed colour data range
+  double cmax = -std::numeric_limits<double>::infinity();
+  std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
+};
+
+// The colour context of an axes: the figure colour map and the colour limits.
+struct ColorContext {
+  std::vector<std::array<double, 3>> colormap;
+  double cmin = 0, cmax = 1;
+  bool operator==(const ColorContext&) const = default;
+};
+
+// One colour of the map for an indexed value: `scaled` through the limits, or `direct`
+// (1-based, floored). NaN gives no colour (alpha 0).
+Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
+
+// Builders, one per drawable type. `cc` is used for indexed colours.
+DrawItem build_item(hg::Handle h, const ColorContext& cc);
+
+// The view of an axes as it is drawn: limits (automatic ones from the children's data),
+// colour limits (automatic ones from their indexed colour data) and the camera.
+struct AxesLook {
+  hg::ViewState view;
+  ColorContext colors;
+  std::vector<LightSource> lights;
+  std::array<float, 3> ambient_color{1, 1, 1};
+  bool lit = false;  // some visible light
+  bool is_2d = true;
+};
+
+// Limits with ticks as the platform chooses them automatically: the data range widened to
+// whole tick steps; [0 1] when empty; one value v gives [v-1 v+1].
+std::array<double, 2> auto_limits(double lo, double hi);
+// Tick values at "nice" steps (1, 2, 5 times a power of ten) covering [lo hi], about `count`.
+std::vector<double> nice_ticks(double lo, double hi, int count = 6);
+
+// The view state of an axes (the camera's reading of its properties) with the limits it is
+// drawn with.
+hg::ViewState view_state_of(hg::Handle ax, const std::array<double, 2>& xl,
+                            const std::array<double, 2>& yl, const std::array<double, 2>& zl);
+
+// The draw list of one axes: one item per drawable child, kept up to date incrementally.
+class DrawList {
+ public:
+  explicit DrawList(hg::Handle axes) : axes_(axes) {}
+
+  // Marks an object as changed (any property); the next update rebuilds it.
+  void invalidate(hg::Handle h) { dirty_.insert(h); }
+  // Marks everything changed (colour map, axes properties that reach every item).
+  void invalidate_all() { all_dirty_ = true; }
+  // Brings the items in line with the model; returns the look of the axes.
+  const AxesLook& update();
+
+  const AxesLook& look() const { return look_; }
+  // Items in drawing order: the children of the axes oldest first.
+  const std::vector<const DrawItem*>& items() const { return order_; }
+  // Text children, oldest first (drawn by the painter, over the picture).
+  const std::vector<hg::Handle>& texts() const { return texts_; }
+  // How many items the last update rebuilt.
+  std::size_t rebuilt() const { return rebuilt_; }
+  hg::Handle axes() const { return axes_; }
+
+ private:
+  hg::Handle axes_;
+  std::unordered_map<hg::Handle, DrawItem> items_;
+  std::unordered_set<hg::Handle> dirty_;
+  bool all_dirty_ = true;
+  std::vector<const DrawItem*> order_;
+  std::vector<hg::Handle> texts_;
+  AxesLook look_;
+  std::size_t rebuilt_ = 0;
+  std::uint64_t serial_ = 0;
+};
+
+}  // namespace hgqt

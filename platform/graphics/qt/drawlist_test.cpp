@@ -1,0 +1,254 @@
+#include "platform/graphics/qt/drawlist.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/graphics/graphics.hpp"
+
+namespace hgqt {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+rt::Value mat(std::size_t r, std::size_t c, std::vector<double> rowmajor) {
+  std::vector<double> cm(r * c);
+  for (std::size_t i = 0; i < r; ++i)
+    for (std::size_t j = 0; j < c; ++j) cm[i + j * r] = rowmajor[i * c + j];
+  return rt::Value::matrix(r, c, cm);
+}
+
+class DrawListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hg::reset();
+    fig = hg::figure();
+    ax = hg::axes(fig);
+  }
+  void TearDown() override { hg::reset(); }
+  // A unit square's four corners, and one more vertex.
+  static rt::Value square() { return mat(5, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0}); }
+  hg::Handle fig = 0, ax = 0;
+};
+
+double area_of(const DrawItem& it) {
+  double a = 0;
+  for (std::size_t k = 0; k + 8 < it.tri_xyz.size() + 0; k += 9) {
+    const float* p = &it.tri_xyz[k];
+    a += std::abs((p[3] - p[0]) * (p[7] - p[1]) - (p[6] - p[0]) * (p[4] - p[1])) / 2;
+  }
+  return a;
+}
+
+TEST_F(DrawListTest, FacesAreTriangulatedAndBadFacesSkipped) {
+  struct Case {
+    const char* what;
+    rt::Value faces;
+    std::size_t triangles;
+    double area;
+  };
+  const Case cases[] = {
+      {"quad", mat(1, 4, {1, 2, 3, 4}), 2, 1.0},
+      {"NaN fourth index: a triangle", mat(1, 4, {1, 2, 3, kNaN}), 1, 0.5},
+      {"index past the vertices: skipped", mat(2, 3, {1, 2, 9, 1, 2, 3}), 1, 0.5},
+      {"fractional and zero indices: skipped", mat(2, 3, {1, 2.5, 3, 0, 1, 2}), 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const hg::Handle p = hg::patch(ax, {{"Vertices", square()}, {"Faces", c.faces}, {"FaceColor", "r"}});
+    const DrawItem it = build_item(p, {});
+    EXPECT_EQ(it.tri_xyz.size(), c.triangles * 9) << c.what;
+    EXPECT_NEAR(area_of(it), c.area, 1e-6) << c.what;
+    hg::delete_object(p);
+  }
+}
+
+TEST_F(DrawListTest, FaceWithNaNVertexIsNotFilledAndEdgesStayOpenAcrossNaN) {
+  // Per-face columns: one closed triangle, and a column of two segments broken by NaN.
+  const hg::Handle p = hg::patch(ax, {{"XData", mat(3, 1, {0, 1, 0})},
+                                      {"YData", mat(3, 1, {0, 0, 1})},
+                                      {"FaceColor", "none"}});
+  EXPECT_EQ(build_item(p, {}).seg_xyz.size(), 3u * 6) << "closed outline: three edges";
+  const hg::Handle q = hg::patch(ax, {{"XData", mat(5, 1, {0, 1, kNaN, 2, 3})},
+                                      {"YData", mat(5, 1, {0, 0, kNaN, 1, 1})},
+                                      {"FaceColor", "b"}});
+  const DrawItem it = build_item(q, {});
+  EXPECT_TRUE(it.tri_xyz.empty());
+  ASSERT_EQ(it.seg_xyz.size(), 2u * 6) << "two pieces, no closing edge";
+  EXPECT_FLOAT_EQ(it.seg_xyz[6], 2.f);
+}
+
+TEST_F(DrawListTest, IndexedColoursGoThroughTheLimitsAndTheMap) {
+  ColorContext cc{{{0, 0, 1}, {1, 0, 0}}, 0, 1};
+  struct Case {
+    double value;
+    bool scaled;
+    Rgba expected;
+  };
+  const Case cases[] = {{0, true, {0, 0, 255, 255}},     {0.49, true, {0, 0, 255, 255}},
+                        {0.5, true, {255, 0, 0, 255}},   {1, true, {255, 0, 0, 255}},
+                        {7, true, {255, 0, 0, 255}},     {-3, true, {0, 0, 255, 255}},
+                        {1, false, {0, 0, 255, 255}},    {2.9, false, {255, 0, 0, 255}},
+                        {kNaN, true, {0, 0, 0, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(indexed_color(cc, c.value, c.scaled), c.expected) << c.value;
+}
+
+TEST_F(DrawListTest, ColourCountEqualToFacesAndVerticesMeansPerVertex) {
+  // Three vertices, three triangles: the colours go to the vertices.
+  const rt::Value v = mat(3, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  const rt::Value f = mat(3, 3, {1, 2, 3, 2, 3, 1, 3, 1, 2});
+  const rt::Value rgb = mat(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  const hg::Handle p = hg::patch(ax, {{"Vertices", v}, {"Faces", f}, {"FaceVertexCData", rgb},
+                                      {"FaceColor", "flat"}});
+  const DrawItem it = build_item(p, {});
+  ASSERT_EQ(it.tri_rgba.size(), 9u);
+  // Flat faces take the colour of their first vertex: face 2 starts at vertex 2 (green).
+  EXPECT_EQ(it.tri_rgba[3], (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(it.tri_rgba[6], (Rgba{0, 0, 255, 255}));
+  hg::set(p, "FaceColor", "interp");
+  const DrawItem interp = build_item(p, {});
+  EXPECT_EQ(interp.tri_rgba[0], (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(interp.tri_rgba[1], (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(interp.tri_rgba[2], (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(DrawListTest, PerFaceCDataAndFaceAlpha) {
+  const ColorContext cc{{{0, 0, 0}, {1, 1, 1}}, 0, 1};
+  const hg::Handle p = hg::patch(ax, {{"XData", mat(3, 2, {0, 1, 1, 2, 0, 1})},
+                                      {"YData", mat(3, 2, {0, 0, 0, 0, 1, 1})},
+                                      {"CData", mat(1, 2, {0, 1})},
+                                      {"FaceColor", "flat"},
+                                      {"FaceAlpha", 0.5}});
+  const DrawItem it = build_item(p, cc);
+  ASSERT_EQ(it.tri_rgba.size(), 6u);
+  EXPECT_EQ(it.tri_rgba[0], (Rgba{0, 0, 0, 128}));
+  EXPECT_EQ(it.tri_rgba[3], (Rgba{255, 255, 255, 128}));
+  EXPECT_TRUE(it.translucent);
+  EXPECT_TRUE(it.uses_colormap);
+  EXPECT_EQ(it.cmin, 0);
+  EXPECT_EQ(it.cmax, 1);
+}
+
+TEST_F(DrawListTest, PerFaceAlphaAndEdgeAlpha) {
+  const hg::Handle p = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(2, 3, {1, 2, 3, 1, 3, 4})},
+                                      {"FaceColor", "r"}, {"FaceAlpha", "flat"},
+                                      {"FaceVertexAlphaData", rt::Value::column({1, 0.2})},
+                                      {"EdgeAlpha", 0.5}});
+  const DrawItem it = build_item(p, {});
+  ASSERT_EQ(it.tri_rgba.size(), 6u);
+  EXPECT_EQ(it.tri_rgba[0][3], 255);
+  EXPECT_EQ(it.tri_rgba[3][3], 51);
+  ASSERT_FALSE(it.seg_rgba.empty());
+  EXPECT_EQ(it.seg_rgba[0], (Rgba{0, 0, 0, 128}));
+  EXPECT_TRUE(it.translucent);
+}
+
+TEST_F(DrawListTest, SurfaceCellsTakeTheirCornerColourAndSkipNaN) {
+  const ColorContext cc{{{0, 0, 0}, {1, 1, 1}}, 0, 1};
+  // 2 x 3 grid: two cells; the second has a NaN height and is not drawn.
+  const hg::Handle s = hg::surface(ax, {{"XData", rt::Value::row({0, 1, 2})}, {"YData", rt::Value::row({0, 1})},
+                                        {"ZData", mat(2, 3, {0, 0, kNaN, 0, 0, 0})},
+                                        {"CData", mat(2, 3, {1, 0, 0, 0, 0, 0})},
+                                        {"EdgeColor", "none"}});
+  const DrawItem it = build_item(s, cc);
+  ASSERT_EQ(it.tri_rgba.size(), 6u);
+  EXPECT_EQ(it.tri_rgba[0], (Rgba{255, 255, 255, 255})) << "flat: the cell's first corner";
+  EXPECT_EQ(it.bounds.hi.x, 2);
+  hg::set(s, "FaceColor", "interp");
+  const DrawItem interp = build_item(s, cc);
+  EXPECT_EQ(interp.tri_rgba[1], (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(DrawListTest, ConcaveOutlineIsFilledExactly) {
+  // An L-shaped plan outline of area 3.
+  const hg::Handle p = hg::patch(ax, {{"XData", mat(6, 1, {0, 2, 2, 1, 1, 0})},
+                                      {"YData", mat(6, 1, {0, 0, 1, 1, 2, 2})},
+                                      {"FaceColor", "g"}});
+  const DrawItem it = build_item(p, {});
+  EXPECT_EQ(it.tri_xyz.size(), 4u * 9);
+  EXPECT_NEAR(area_of(it), 3.0, 1e-6);
+}
+
+TEST_F(DrawListTest, LineBreaksAtNaNAndPutsMarkersOnFinitePoints) {
+  const hg::Handle l = hg::line(ax, {{"XData", rt::Value::row({0, 1, kNaN, 2, 3})},
+                                     {"YData", rt::Value::row({0, 1, 5, 2, 3})},
+                                     {"Marker", "o"}, {"MarkerFaceColor", "r"}});
+  const DrawItem it = build_item(l, {});
+  EXPECT_EQ(it.seg_xyz.size(), 2u * 6);
+  EXPECT_EQ(it.mark_xyz.size(), 4u * 3);
+  EXPECT_EQ(it.marker, MarkerShape::Circle);
+  EXPECT_EQ(it.mark_edge[0], (Rgba{0, 0, 255, 255})) << "auto edge: the line colour";
+  EXPECT_EQ(it.mark_face[0], (Rgba{255, 0, 0, 255}));
+  hg::set(l, "LineStyle", "none");
+  EXPECT_TRUE(build_item(l, {}).seg_xyz.empty());
+}
+
+TEST_F(DrawListTest, RebuildsOnlyChangedObjects) {
+  DrawList list(ax);
+  std::vector<hg::Handle> ps;
+  for (int i = 0; i < 3; ++i)
+    ps.push_back(hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})}}));
+  list.update();
+  EXPECT_EQ(list.rebuilt(), 3u);
+  std::vector<std::uint64_t> serials;
+  for (const DrawItem* it : list.items()) serials.push_back(it->serial);
+  hg::set(ps[1], "FaceColor", "r");
+  list.invalidate(ps[1]);
+  list.update();
+  EXPECT_EQ(list.rebuilt(), 1u);
+  ASSERT_EQ(list.items().size(), 3u);
+  EXPECT_EQ(list.items()[0]->serial, serials[0]);
+  EXPECT_NE(list.items()[1]->serial, serials[1]);
+  EXPECT_EQ(list.items()[2]->serial, serials[2]);
+  hg::delete_object(ps[0]);
+  list.update();
+  EXPECT_EQ(list.rebuilt(), 0u);
+  EXPECT_EQ(list.items().size(), 2u);
+}
+
+TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
+  DrawList list(ax);
+  const hg::Handle solid = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})}});
+  const hg::Handle indexed = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})},
+                                            {"FaceVertexCData", rt::Value::column({2, 4, 6, 8, 4})},
+                                            {"FaceColor", "interp"}});
+  const AxesLook& look = list.update();
+  EXPECT_EQ(look.colors.cmin, 2);
+  EXPECT_EQ(look.colors.cmax, 8);
+  hg::set(fig, "Colormap", mat(2, 3, {0, 0, 0, 1, 1, 1}));
+  list.update();
+  EXPECT_EQ(list.rebuilt(), 1u) << "only the object coloured through the map";
+  EXPECT_EQ(list.items()[1]->handle, indexed);
+  EXPECT_EQ(list.items()[1]->tri_rgba[0], (Rgba{0, 0, 0, 255}));
+  hg::set(ax, "CLim", rt::Value::row({0, 1}));
+  EXPECT_EQ(list.update().colors.cmax, 1);
+  EXPECT_EQ(list.items()[1]->tri_rgba[0], (Rgba{255, 255, 255, 255}));
+  (void)solid;
+}
+
+TEST_F(DrawListTest, AutomaticLimitsAndTicks) {
+  struct Case {
+    double lo, hi;
+    std::array<double, 2> expected;
+  };
+  const Case cases[] = {{0, 1, {0, 1}}, {0.13, 0.87, {0, 1}}, {0.13, 0.47, {0.1, 0.5}}, {-3, 47, {-10, 50}},
+                        {5, 5, {4, 6}}, {0, 0, {-1, 1}}, {kNaN, kNaN, {0, 1}}};
+  for (const Case& c : cases) {
+    const auto l = auto_limits(c.lo, c.hi);
+    EXPECT_NEAR(l[0], c.expected[0], 1e-12) << c.lo << " " << c.hi;
+    EXPECT_NEAR(l[1], c.expected[1], 1e-12) << c.lo << " " << c.hi;
+  }
+  EXPECT_EQ(nice_ticks(0, 1, 6), (std::vector<double>{0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}));
+  const std::vector<double> t = nice_ticks(-10, 50, 7);
+  EXPECT_EQ(t.front(), -10);
+  EXPECT_EQ(t.back(), 50);
+  DrawList list(ax);
+  hg::line(ax, {{"XData", rt::Value::row({0.13, 0.47})}, {"YData", rt::Value::row({-3, 47})}});
+  const AxesLook& look = list.update();
+  EXPECT_NEAR(look.view.xlim[1], 0.5, 1e-12);
+  EXPECT_EQ(look.view.ylim[0], -10);
+  hg::set(ax, "XLim", rt::Value::row({0, 2}));
+  EXPECT_EQ(list.update().view.xlim[1], 2) << "manual limits are kept";
+}
+
+}  // namespace
+}  // namespace hgqt

@@ -1,0 +1,160 @@
+// Window pictures: getframe, print at a resolution, picture files.
+#include "platform/graphics/qt/windowpictures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidget>
+
+#include <tiffio.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/axesview.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace hgqt {
+namespace {
+
+constexpr int kW = 200, kH = 150;
+
+rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
+
+class WindowPicturesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "windowpictures_gui_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    hg::reset();
+    dir = std::filesystem::temp_directory_path() /
+          ("gn_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir);
+    fig = hg::figure({{"Position", row({0, 0, kW, kH})}, {"Color", row({1, 1, 1})}});
+    ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({0, 0, kW, kH})},
+                        {"Visible", "off"}, {"XLim", row({0, 1})}, {"YLim", row({0, 1})}});
+    // Left half red, right half blue.
+    hg::patch(ax, {{"XData", rt::Value::column({0, 0.5, 0.5, 0})}, {"YData", rt::Value::column({0, 0, 1, 1})},
+                   {"FaceColor", "r"}, {"EdgeColor", "none"}});
+    hg::patch(ax, {{"XData", rt::Value::column({0.5, 1, 1, 0.5})}, {"YData", rt::Value::column({0, 0, 1, 1})},
+                   {"FaceColor", "b"}, {"EdgeColor", "none"}});
+    area = std::make_unique<QWidget>();
+    area->resize(kW, kH);
+    create_axes_view(ax, area.get());
+    area->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    area.reset();
+    hg::reset();
+    std::filesystem::remove_all(dir);
+  }
+  static std::array<int, 3> rgb_at(const rt::Value& m, std::size_t r, std::size_t c) {
+    const std::size_t rows = m.dims()[0], plane = rows * m.dims()[1];
+    return {static_cast<int>(m[r + c * rows]), static_cast<int>(m[r + c * rows + plane]),
+            static_cast<int>(m[r + c * rows + 2 * plane])};
+  }
+
+  std::filesystem::path dir;
+  hg::Handle fig = 0, ax = 0;
+  std::unique_ptr<QWidget> area;
+};
+
+TEST_F(WindowPicturesTest, GetframeIsTheWindowsOwnPixels) {
+  const rt::Value m = getframe(fig);
+  EXPECT_EQ(m.class_id(), rt::ClassId::UInt8);
+  EXPECT_EQ(m.dims(), (rt::Dims{kH, kW, 3}));
+  EXPECT_EQ(rgb_at(m, 75, 50), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb_at(m, 75, 150), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_THROW(getframe(hg::figure()), rt::RuntimeError) << "a figure with no window";
+}
+
+TEST_F(WindowPicturesTest, RenderedAtAFactor) {
+  const rt::Value m = render_figure(fig, 3);
+  EXPECT_EQ(m.dims(), (rt::Dims{3 * kH, 3 * kW, 3}));
+  EXPECT_EQ(rgb_at(m, 3 * 75, 3 * 50), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb_at(m, 3 * 75, 3 * 150), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_THROW(render_figure(fig, 0), rt::RuntimeError);
+}
+
+TEST_F(WindowPicturesTest, ControlsAreInThePicture) {
+  auto* button = new QPushButton("OK", area.get());
+  button->setGeometry(10, 10, 60, 30);
+  button->show();
+  const rt::Value m = getframe(fig);
+  EXPECT_NE(rgb_at(m, 25, 40), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST_F(WindowPicturesTest, PrintedTiffIsPackBitsAtTheResolution) {
+  const std::string file = (dir / "shot.tif").string();
+  print_figure(fig, file, "-dtiff", 192);  // twice the screen's 96 pixels per inch
+  TIFF* tif = TIFFOpen(file.c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  std::uint16_t compression = 0;
+  std::uint32_t w = 0, h = 0;
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  TIFFClose(tif);
+  EXPECT_EQ(compression, COMPRESSION_PACKBITS);
+  EXPECT_EQ(w, 2u * kW);
+  EXPECT_EQ(h, 2u * kH);
+  const rt::Value back = imread(file);
+  EXPECT_EQ(rgb_at(back, 150, 100), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb_at(back, 150, 300), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(WindowPicturesTest, PrintDevicesAndPictureFiles) {
+  struct Case {
+    const char* device;
+    const char* name;
+    double dpi;
+  };
+  const Case cases[] = {{"-dpng", "a.png", 96}, {"-dbmp", "a.bmp", 96}, {"-djpeg", "a.jpg", 96},
+                        {"-dpng", "b.png", 288}};
+  for (const Case& c : cases) {
+    const std::string file = (dir / c.name).string();
+    print_figure(fig, file, c.device, c.dpi);
+    const rt::Value m = imread(file);
+    const std::size_t k = static_cast<std::size_t>(c.dpi / 96);
+    EXPECT_EQ(m.dims(), (rt::Dims{kH * k, kW * k, 3})) << c.name;
+    const auto px = rgb_at(m, kH * k / 2, kW * k / 4);
+    EXPECT_NEAR(px[0], 255, 3) << c.name;
+    EXPECT_NEAR(px[2], 0, 3) << c.name;
+  }
+  EXPECT_THROW(print_figure(fig, (dir / "x.gif").string(), "-dgif", 96), rt::RuntimeError);
+  EXPECT_THROW(print_figure(fig, (dir / "huge.png").string(), "-dpng", 96 * 100), rt::RuntimeError);
+  EXPECT_THROW(print_figure(fig, (dir / "no" / "x.png").string(), "-dpng", 96), rt::RuntimeError);
+}
+
+TEST_F(WindowPicturesTest, ImwriteRoundTrips) {
+  // 2 x 3 true colour, doubles in 0..1.
+  const rt::Value pic = rt::Value::array({2, 3, 3}, {1, 0, 0, 1, 0, 0.5,  //
+                                                     0, 1, 0, 0, 1, 0.5,  //
+                                                     0, 0, 1, 0, 0, 0.5});
+  for (const char* fmt : {"png", "bmp", "tif"}) {
+    const std::string file = (dir / (std::string("p.") + fmt)).string();
+    ImageWriteOptions o;
+    if (std::string(fmt) == "tif") o.compression = "packbits";
+    imwrite(pic, file, fmt, o);
+    const rt::Value back = imread(file);
+    EXPECT_EQ(back.dims(), (rt::Dims{2, 3, 3})) << fmt;
+    EXPECT_EQ(rgb_at(back, 0, 0), (std::array<int, 3>{255, 0, 0})) << fmt;
+    EXPECT_EQ(rgb_at(back, 1, 0), (std::array<int, 3>{0, 255, 0})) << fmt;
+    EXPECT_EQ(rgb_at(back, 0, 1), (std::array<int, 3>{0, 0, 255})) << fmt;
+    EXPECT_EQ(rgb_at(back, 1, 2), (std::array<int, 3>{128, 128, 128})) << fmt;
+  }
+  EXPECT_THROW(imwrite(rt::Value("text"), (dir / "t.png").string(), "png"), rt::RuntimeError);
+  EXPECT_THROW(imread((dir / "missing.png").string()), rt::RuntimeError);
+}
+
+}  // namespace
+}  // namespace hgqt
