@@ -1,0 +1,232 @@
+#include "config/startupcheck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/defaults.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "ui/dialogs_testutil.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An installation (GNOMARA), a per-user folder under a private APPDATA, the message boxes
+// recorded and the question boxes answered by script through the built-in headless loop.
+class StartupCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install.addDialogIcons();
+    env.set("APPDATA", appdata.str()).set("USER", "ana");
+    gn::set_infodialog_hook([this](const std::string& m) { infos.push_back(m); });
+    gn::set_errordialog_hook([this](const std::string& m) { errors.push_back(m); });
+    hg::reset();
+  }
+  void TearDown() override {
+    gn::set_infodialog_hook({});
+    gn::set_errordialog_hook({});
+    hg::reset();
+  }
+  fs::path dir() const { return appdata.path() / "Gnomara2"; }
+  std::string configFile() const { return (dir() / "gnomara.2601.config").string(); }
+  std::string dbFile() const { return (dir() / "gnomara.2601.db").string(); }
+  int check() {
+    ::testing::internal::CaptureStdout();
+    const int status = gn::checkgnomara();
+    out = ::testing::internal::GetCapturedStdout();
+    return status;
+  }
+  // The next question box is answered with `button`.
+  void answer(const std::string& button) {
+    dynamic_cast<hg::HeadlessLoop&>(hg::event_loop()).when_waiting([this, button] {
+      for (const char* tag : {"Btn1", "Btn2"})
+        for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}}))
+          if (hg::get_string(h, "String") == button) {
+            ++questions;
+            hg::activate(h);
+            return;
+          }
+      ADD_FAILURE() << "no question with the button " << button;
+    });
+  }
+  static void save(const std::string& file, const rt::matfile::Variables& vars) {
+    rt::matfile::save(file, vars);
+  }
+  static rt::Value param(const std::string& app) {
+    rt::Value p = rt::Value::structure();
+    p.set_field("ApplicationPath", rt::Value(app));
+    return p;
+  }
+
+  gn::testing::Installation install;
+  gn::testing::ScratchDir appdata;
+  gn::testing::EnvGuard env;
+  std::vector<std::string> infos, errors;
+  std::string out;
+  int questions = 0;
+};
+
+TEST_F(StartupCheck, FirstRunCreatesTheFolderAndBothFilesThenSecondRunAsksNothing) {
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(out, "Configuration folder (" + dir().string() + ") created.\n" +
+                     "Configuration file (" + configFile() + ") created.\n" + "Database (" +
+                     dbFile() + ") created.\n");
+  EXPECT_EQ(infos, std::vector<std::string>{
+                       "Your configuration files were correctly created (version 2.6-01)."});
+  const rt::Value config = rt::matfile::load(configFile());
+  EXPECT_EQ(config.field_names(), (std::vector<std::string>{"Version", "param"}));
+  EXPECT_EQ(config.field("Version"), rt::Value(2601.0));
+  const rt::Value db = rt::matfile::load(dbFile());
+  EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(db.field("Towns").rows(), 24u);
+
+  infos.clear();
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(out, "GNOMARA configuration up-to-date for user ana.\n");
+  EXPECT_TRUE(infos.empty());
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StartupCheck, WithoutGnomaraNothingIsExaminedOrShown) {
+  env.unset("GNOMARA");
+  EXPECT_EQ(check(), 999);
+  EXPECT_EQ(gn::createconfiggnomara(), 999);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(infos.empty() && errors.empty());
+  EXPECT_FALSE(fs::exists(dir()));
+}
+
+TEST_F(StartupCheck, AFileInPlaceOfTheFolderStops) {
+  std::ofstream(dir()) << "not a folder";
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(errors, std::vector<std::string>{"Unable to create configuration folder " +
+                                             dir().string() + " ... Aborting."});
+  EXPECT_TRUE(infos.empty());
+  EXPECT_TRUE(fs::is_regular_file(dir()));
+}
+
+TEST_F(StartupCheck, OnlyTheMissingFileIsCreatedAndImported) {
+  fs::create_directories(dir());
+  // This version's configuration survived; the database is missing; version 2502 left both.
+  save(configFile(), {{"Version", rt::Value(2601.0)}, {"param", param("/mine")}});
+  save((dir() / "gnomara.2502.config").string(),
+       {{"Version", rt::Value(2502.0)}, {"param", param("/old")}});
+  rt::Value towns = rt::Value::cell(1, 8);
+  towns.set_cell(0, rt::Value("Sunville"));
+  rt::Value maps = rt::Value::structure();
+  maps.set_field("Mine", rt::Value::zeros({3, 2}));
+  save((dir() / "gnomara.2502.db").string(),
+       {{"ColorMaps", maps}, {"Towns", towns}, {"Version", rt::Value(2502.0)}});
+
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(rt::matfile::load(configFile()).field("param").field("ApplicationPath"),
+            rt::Value("/mine"));
+  const rt::Value db = rt::matfile::load(dbFile());
+  EXPECT_TRUE(db.field("ColorMaps").has_field("Mine"));
+  EXPECT_EQ(db.field("Version"), rt::Value(2601.0));
+  EXPECT_EQ(infos, std::vector<std::string>{
+                       "Your configuration files were correctly updated to version 2.6-01."});
+  EXPECT_EQ(out.find("Configuration imported"), std::string::npos);
+  EXPECT_NE(out.find("Database (" + dbFile() + ") created.\n"), std::string::npos);
+}
+
+TEST_F(StartupCheck, AFailedImportIsNotReportedAsAnUpdate) {
+  fs::create_directories(dir());
+  std::ofstream(dir() / "gnomara.2502.config") << "not a MAT-file";
+  EXPECT_EQ(check(), 0);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0], "Unable to update your GNOMARA configuration file (" + configFile() +
+                          ") to version 2.6-01.");
+  // The defaults written just before stay.
+  EXPECT_EQ(rt::matfile::load(configFile()).field("param"), gn::param_configparameters());
+}
+
+TEST_F(StartupCheck, DamagedFilesAreReplacedOnlyWhenTheUserAgrees) {
+  EXPECT_EQ(check(), 0);
+  out.clear();
+  // A configuration of another version under this version's name: code 14.
+  save(configFile(), {{"Version", rt::Value(2502.0)}, {"param", param("/x")}});
+  answer("Cancel");
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(rt::matfile::load(configFile()).field("Version"), rt::Value(2502.0));
+  answer("Yes");
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(rt::matfile::load(configFile()).field("Version"), rt::Value(2601.0));
+  EXPECT_EQ(out, "Configuration file (" + configFile() + ") created.\n" +
+                     "GNOMARA configuration up-to-date for user ana.\n");
+  EXPECT_EQ(questions, 2);
+
+  // A database without Version: code 23; Cancel changes nothing.
+  save(dbFile(), {{"Towns", rt::Value::cell(0, 8)}});
+  answer("Cancel");
+  EXPECT_EQ(check(), 1);
+  EXPECT_FALSE(rt::matfile::load(dbFile()).has_field("Version"));
+  EXPECT_EQ(questions, 3);
+}
+
+TEST_F(StartupCheck, QuestionTextsCarryTheErrorCode) {
+  EXPECT_EQ(check(), 0);
+  std::vector<std::string> asked;
+  const auto ask = [&] {
+    dynamic_cast<hg::HeadlessLoop&>(hg::event_loop()).when_waiting([&] {
+      std::string text;
+      for (const std::string& line : rt::to_strings(
+               hg::get(hg::findall(hg::kRoot, {{"Tag", rt::Value("Question")}}).at(0), "String")))
+        text += line + " ";
+      asked.push_back(text);
+      for (hg::Handle h : hg::findall(hg::kRoot, {{"String", rt::Value("Cancel")}}))
+        hg::activate(h);
+    });
+  };
+  struct Case {
+    rt::matfile::Variables vars;
+    bool config;
+  };
+  // Old layout (version inside param) of this version: accepted.
+  rt::Value old = param("/a");
+  old.set_field("Version", rt::Value(2601.0));
+  save(configFile(), {{"param", old}});
+  EXPECT_EQ(check(), 0);
+  for (const Case& c :
+       {Case{{{"Version", rt::Value(2601.0)}}, true},                             // no param: 12
+        Case{{{"param", param("/a")}}, true},                                     // no version: 13
+        Case{{{"Version", rt::Value("2601")}, {"param", param("/a")}}, true}}) {  // 14
+    save(configFile(), c.vars);
+    ask();
+    EXPECT_EQ(check(), 1);
+  }
+  std::ofstream(configFile(), std::ios::trunc) << "garbage";  // 11
+  ask();
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(asked.size(), 4u);
+  for (std::size_t i = 0; i < asked.size(); ++i)
+    EXPECT_NE(asked[i].find(std::string("error code ") + "12131411"[2 * i] + "12131411"[2 * i + 1]),
+              std::string::npos)
+        << asked[i];
+}
+
+TEST(MakeDir, MakesFoldersInsideTheirParentOnly) {
+  gn::testing::ScratchDir d;
+  EXPECT_EQ(gn::makedir(d.str()), 0);
+  EXPECT_EQ(gn::makedir((d.path() / "a" / "b").string()), 0);
+  EXPECT_TRUE(fs::is_directory(d.path() / "a" / "b"));
+  EXPECT_EQ(gn::makedir(d.str(), "model files"), 0);
+  EXPECT_TRUE(fs::is_directory(d.path() / "model files"));
+  std::ofstream(d.path() / "f") << "x";
+  EXPECT_NE(gn::makedir((d.path() / "f").string()), 0);
+  for (const char* bad : {"..", "../out", "a/../../x", "/tmp/x", ""})
+    EXPECT_EQ(gn::makedir(d.str(), bad), 1) << bad;
+  EXPECT_FALSE(fs::exists(d.path().parent_path() / "out"));
+}
+
+}  // namespace

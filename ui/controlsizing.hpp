@@ -1,0 +1,38 @@
+// Sizing of controls from their texts, and the small constants of the dialog layouts.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+struct ControlSize {
+  double L = 0;  // pixels
+  double H = 0;
+};
+
+// The pixel size a control needs to show its text. The control is left as it was (units,
+// string and position restored). Styles without a text rule raise rt::RuntimeError.
+ControlSize sizeofuicontrol(hg::Handle h);
+
+// A placeholder of n letters O, so that a field is laid out wide enough for n characters.
+std::string c79(int n);
+
+struct ButtonFrameSpacing {
+  double espaf = 2;  // frame to window edge
+  double espab = 6;  // between controls, and controls to frame
+};
+ButtonFrameSpacing param_buttonframe();
+
+// The dialog background colour [212 208 200]/255.
+std::array<double, 3> param_windowsbackgroundcolor();
+
+// Default half-extent of the plan and 3D views (scene units).
+double param_axessize();
+
+// Takes the keyboard focus from a control so that keys reach the window's own handler.
+void releasefocusuicontrol(hg::Handle huic);
+
+}  // namespace gn

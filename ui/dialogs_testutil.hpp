@@ -1,0 +1,80 @@
+// Test support for the dialogs: an installation folder of our own (GNOMARA) with the icon
+// files a test asks for, a text measure with exact sizes for chosen texts, and the icon
+// module calls recorded.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "config/envguard_testutil.hpp"
+#include "platform/graphics/textmeasure.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "platform/runtime/sys.hpp"
+#include "ui/icons.hpp"
+
+namespace gn::testing {
+
+// A private installation folder: GNOMARA points at it while the object lives.
+class Installation {
+ public:
+  Installation() {
+    char tmpl[] = "/tmp/gn_dlg_XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(icons());
+    env_.set("GNOMARA", root_.string());
+  }
+  ~Installation() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path icons() const { return root_ / "icons"; }
+  // An icon file (content irrelevant to the program).
+  void addIcon(const std::string& name) const { std::ofstream(icons() / name) << "icon"; }
+  // The question picture: a 4x4 picture whose corners take the window colour (index 256).
+  void addDialogIcons() const {
+    rt::Value data = rt::Value::zeros({4, 4});
+    for (std::size_t i = 0; i < 16; ++i) data.set(i, (i % 5 == 0) ? 256 : 1);
+    rt::Value map = rt::Value::zeros({256, 3});
+    rt::matfile::save(icons() / "dialogicons.mat",
+                      {{"questIconData", data}, {"questIconMap", map}});
+  }
+
+ private:
+  std::filesystem::path root_;
+  EnvGuard env_;
+};
+
+// Exact pixel sizes for chosen texts, the fake measure for every other.
+class TableMeasure : public hg::TextMeasure {
+ public:
+  TableMeasure() { hg::set_text_measure(this); }
+  ~TableMeasure() override { hg::set_text_measure(nullptr); }
+  void add(const std::string& text, double w, double h) { sizes_[text] = {w, h}; }
+  hg::TextSize measure(std::string_view line, const hg::Font& font) override {
+    const auto it = sizes_.find(std::string(line));
+    if (it != sizes_.end()) return it->second;
+    return fake_.measure(line, font);
+  }
+
+ private:
+  std::map<std::string, hg::TextSize> sizes_;
+  hg::FakeTextMeasure fake_;
+};
+
+// Records what the windows ask of the icon module.
+struct IconCalls {
+  std::vector<std::tuple<int, std::string, std::string>> calls;
+  IconCalls() {
+    gn::set_icon_module([this](int code, const std::string& caption, const std::string& file) {
+      calls.emplace_back(code, caption, file);
+    });
+  }
+  ~IconCalls() { gn::set_icon_module({}); }
+};
+
+}  // namespace gn::testing

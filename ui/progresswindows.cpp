@@ -1,0 +1,153 @@
+#include "ui/progresswindows.hpp"
+
+#include <algorithm>
+
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/num.hpp"
+#include "ui/appdata.hpp"
+#include "ui/controlsizing.hpp"
+#include "ui/icons.hpp"
+
+namespace gn {
+
+namespace {
+
+constexpr double kMinWidth = 200, kHeight = 50, kWidthFactor = 1.3;
+
+void request_stop() {
+  const hg::Handle fig = hg::gcbf();
+  if (hg::ishandle(fig)) hg::setappdata(fig, "Stop", rt::Value(1.0));
+}
+
+hg::Handle find_window(const char* tag) {
+  const std::vector<hg::Handle> f =
+      hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value(tag)}});
+  return f.empty() ? NAN : f.front();
+}
+
+hg::Handle make_window(const char* tag, bool close_stops) {
+  const auto bg = param_windowsbackgroundcolor();
+  const hg::Callback stop(request_stop, "setappdata(gcf,'Stop',1)");
+  return hg::figure({{"Visible", "off"},
+                     {"Units", "pixels"},
+                     {"Position", rt::Value::row({1, 1, kMinWidth, kHeight})},
+                     {"Name", " Running ..."},
+                     {"NumberTitle", "off"},
+                     {"IntegerHandle", "off"},
+                     {"MenuBar", "none"},
+                     {"ToolBar", "none"},
+                     {"Resize", "off"},
+                     {"Color", rt::Value::row({bg[0], bg[1], bg[2]})},
+                     {"WindowStyle", "modal"},
+                     {"Pointer", "watch"},
+                     {"WindowButtonDownFcn", stop},
+                     {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
+                     {"Interruptible", "off"},
+                     {"BusyAction", "cancel"},
+                     {"Renderer", "zbuffer"},
+                     {"Tag", tag}});
+}
+
+hg::Handle drawing_area(hg::Handle fig, const rt::Value& position) {
+  return hg::axes(fig, {{"Units", "normalized"},
+                        {"Position", position},
+                        {"Visible", "off"},
+                        {"XLim", rt::Value::row({0, 100})},
+                        {"YLim", rt::Value::row({0, 100})},
+                        {"HitTest", "off"}});
+}
+
+hg::Handle centred_text(hg::Handle ax, const char* tag) {
+  return hg::text(ax, {{"Position", rt::Value::row({50, 50, 0})},
+                       {"HorizontalAlignment", "center"},
+                       {"VerticalAlignment", "middle"},
+                       {"FontName", "arial"},
+                       {"FontSize", 10},
+                       {"Color", "k"},
+                       {"Interpreter", "none"},
+                       {"String", ""},
+                       {"Tag", tag}});
+}
+
+// The width a message needs, measured on a temporary text control of the window.
+double message_width(hg::Handle fig, const std::string& texte) {
+  const hg::Handle t = hg::uicontrol(fig, {{"Style", "text"},
+                                           {"Units", "normalized"},
+                                           {"Position", rt::Value::row({0, 0.4, 1, 0.5})},
+                                           {"HorizontalAlignment", "center"},
+                                           {"FontSize", 10},
+                                           {"String", texte}});
+  const double L = sizeofuicontrol(t).L;
+  hg::delete_object(t);
+  return std::max(kMinWidth, kWidthFactor * L);
+}
+
+hg::Handle bar_part(hg::Handle ax, const rt::Value& colour, const char* tag) {
+  return hg::patch(ax, {{"XData", rt::Value::column({-100, -100, -100, -100})},
+                        {"YData", rt::Value::column({0, 0, 100, 100})},
+                        {"FaceColor", colour},
+                        {"EdgeColor", "none"},
+                        {"HitTest", "off"},
+                        {"Tag", tag}});
+}
+
+hg::Handle create_wb(const std::string& texte) {
+  const hg::Handle fig = make_window("WaitBar", true);
+  const hg::Handle bar = drawing_area(fig, rt::Value::row({0, 0, 1, 0.4}));
+  const hg::Handle msg = drawing_area(fig, rt::Value::row({0, 0.4, 1, 0.6}));
+  bar_part(bar, rt::Value::row({237.0 / 255, 172.0 / 255, 56.0 / 255}), "barre1");
+  bar_part(bar, rt::Value::row({247.0 / 255, 218.0 / 255, 164.0 / 255}), "barre2");
+  centred_text(bar, "pourcent");
+  centred_text(msg, "texte");
+  hg::set(fig, "Position", rt::Value::row({1, 1, message_width(fig, texte), kHeight}));
+  hg::setappdata(fig, "Stop", rt::Value(0.0));
+  hg::setappdata(fig, "handles", hg::guihandles(fig));
+  seticonfile(fig, "sablier2.ico");
+  hg::set(fig, "Visible", "on");
+  hg::movegui(fig, "center");
+  hg::drawnow();
+  return fig;
+}
+
+hg::Handle create_wb2() {
+  const hg::Handle fig = make_window("WaitBar2", false);
+  centred_text(drawing_area(fig, rt::Value::row({0, 0, 1, 1})), "texte");
+  hg::setappdata(fig, "handles", hg::guihandles(fig));
+  seticonfile(fig, "sablier2.ico");
+  hg::set(fig, "Visible", "on");
+  return fig;
+}
+
+hg::Handle item(hg::Handle fig, const char* name) {
+  return getfield1(getappdata1(fig, "handles"), name).scalar();
+}
+
+}  // namespace
+
+hg::Handle waitbar1(const std::string& texte, double npour) {
+  hg::Handle fig = find_window("WaitBar");
+  if (!hg::ishandle(fig)) fig = create_wb(texte);
+  hg::set(item(fig, "texte"), "String", texte);
+  const double n = rt::round(npour);
+  hg::set(item(fig, "pourcent"), "String", rt::sprintf("%i%%", {rt::Value(n)}));
+  hg::set(item(fig, "barre1"), "XData", rt::Value::column({0, n, n, 0}));
+  hg::set(item(fig, "barre2"), "XData", rt::Value::column({n, 100, 100, n}));
+  hg::drawnow();
+  return fig;
+}
+
+hg::Handle waitbar2(const std::string& texte) {
+  hg::Handle fig = find_window("WaitBar2");
+  if (!hg::ishandle(fig)) fig = create_wb2();
+  hg::set(item(fig, "texte"), "String", texte);
+  const double Lfig = message_width(fig, texte);
+  const rt::Value s = hg::get(hg::kRoot, "ScreenSize");
+  hg::set(fig, "Position",
+          rt::Value::row({s[2] / 2 - Lfig / 2, s[3] / 2 - kHeight / 2, Lfig, kHeight}));
+  hg::drawnow();
+  return fig;
+}
+
+}  // namespace gn

@@ -1,0 +1,77 @@
+#include "ui/progresswindows.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "ui/appdata.hpp"
+
+namespace {
+
+hg::Handle item(hg::Handle fig, const char* tag) {
+  return hg::findall(fig, {{"Tag", rt::Value(tag)}}).front();
+}
+
+// The fake measure gives 8 pixels per character at font size 10.
+std::string chars(std::size_t n) {
+  return std::string(n, 'm');
+}
+
+TEST(ProgressWindow, PercentageBarAndStopRequest) {
+  hg::HeadlessApp app;
+  const hg::Handle w = gn::waitbar1("Writing solid A", 0);
+  EXPECT_EQ(hg::get_string(w, "Tag"), "WaitBar");
+  EXPECT_EQ(hg::get_string(w, "Name"), " Running ...");
+  EXPECT_EQ(gn::getappdata1(w, "Stop"), rt::Value(0.0));
+  EXPECT_EQ(gn::waitbar1("Writing solid A", 37.5), w);
+  EXPECT_EQ(hg::get_string(item(w, "pourcent"), "String"), "38%");
+  EXPECT_EQ(hg::get(item(w, "barre1"), "XData"), rt::Value::column({0, 38, 38, 0}));
+  EXPECT_EQ(hg::get(item(w, "barre2"), "XData"), rt::Value::column({38, 100, 100, 38}));
+  gn::waitbar1("Writing solid A", 120);
+  EXPECT_EQ(hg::get_string(item(w, "pourcent"), "String"), "120%");
+  gn::waitbar1("Writing solid A", -3);
+  EXPECT_EQ(hg::get_string(item(w, "pourcent"), "String"), "-3%");
+
+  app.close(w);  // the close box asks to stop; the window stays
+  EXPECT_TRUE(hg::ishandle(w));
+  EXPECT_EQ(gn::getappdata1(w, "Stop"), rt::Value(1.0));
+  hg::delete_object(w);
+  const hg::Handle again = gn::waitbar1("Writing solid B", 0);
+  EXPECT_NE(again, w);
+  EXPECT_EQ(gn::getappdata1(again, "Stop"), rt::Value(0.0));
+}
+
+TEST(ProgressWindow, WidthFromTheFirstMessage) {
+  hg::HeadlessApp app;
+  struct Case {
+    std::size_t n;
+    double width;
+  };
+  for (const Case& c : {Case{19, 200}, {25, 260}}) {  // 152 and 200 pixels of text
+    const hg::Handle w = gn::waitbar1(chars(c.n), 10);
+    EXPECT_DOUBLE_EQ(hg::pixel_position(w)[2], c.width) << c.n;
+    gn::waitbar1(chars(60), 20);  // later messages keep the width
+    EXPECT_DOUBLE_EQ(hg::pixel_position(w)[2], c.width) << c.n;
+    hg::delete_object(w);
+  }
+}
+
+TEST(MessageWindow, FollowsEveryMessageAndIgnoresTheCloseBox) {
+  hg::HeadlessApp app;
+  const hg::Handle w = gn::waitbar2("Loading");
+  EXPECT_EQ(hg::get_string(w, "Tag"), "WaitBar2");
+  EXPECT_DOUBLE_EQ(hg::pixel_position(w)[2], 200);
+  EXPECT_EQ(gn::waitbar2(chars(25)), w);
+  const hg::Rect r = hg::pixel_position(w);
+  EXPECT_DOUBLE_EQ(r[2], 260);
+  const rt::Value s = hg::get(hg::kRoot, "ScreenSize");
+  EXPECT_DOUBLE_EQ(r[0], s[2] / 2 - 130);
+  EXPECT_EQ(hg::get_string(item(w, "texte"), "String"), chars(25));
+  app.close(w);
+  EXPECT_TRUE(hg::ishandle(w));
+  EXPECT_FALSE(hg::isappdata(w, "Stop"));
+  app.click(w);  // a click asks to stop
+  EXPECT_EQ(gn::getappdata1(w, "Stop"), rt::Value(1.0));
+}
+
+}  // namespace

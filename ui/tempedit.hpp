@@ -1,0 +1,16 @@
+// The temporary edit field laid over a value button: the user types a value and presses
+// Return; the field's text reaches the window's application data key "temp" when the field
+// goes. Escape (through the window's dispatcher) cancels: "temp" is then left empty.
+#pragma once
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+// Creates the field exactly over `hb`, in `hb`'s window, holding a single blank.
+hg::Handle createtempeditbutton(hg::Handle hb);
+
+// Deletes the temporary edit fields of `fig` without applying them: "temp" is left empty.
+void canceltempedit(hg::Handle fig);
+
+}  // namespace gn
