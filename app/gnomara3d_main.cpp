@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   return hgqt::run_program(argc, argv, [](const std::vector<std::string>& args) {
-    gn::placeholder_window("gnomara3d", args);
+    gn::start_program("gnomara3d", args);
   });
 }

@@ -1,5 +1,10 @@
 #include "app/placeholder.hpp"
 
+#include <cstdio>
+
+#include "app/toolkithooks.hpp"
+#include "config/startupcheck.hpp"
+
 #include "platform/graphics/graphics.hpp"
 
 namespace gn {
@@ -17,6 +22,17 @@ void placeholder_window(const std::string& program, const std::vector<std::strin
   hg::uicontrol(fig, {{"Style", "pushbutton"}, {"String", "Close"},
                       {"Position", rt::Value::row({320, 15, 80, 26})},
                       {"Callback", hg::Callback([fig] { hg::delete_object(fig); }, "close")}});
+}
+
+void start_program(const std::string& program, const std::vector<std::string>& args) {
+  install_toolkit_hooks();
+  const int status = checkgnomara();
+  if (status == 999) {
+    std::fprintf(stderr, "GNOMARA is not set: point it at the installation folder (run.sh does).\n");
+    return;
+  }
+  if (status != 0) return;  // the check has told the user what went wrong
+  placeholder_window(program, args);
 }
 
 }  // namespace gn

@@ -1,6 +1,7 @@
 #include "platform/runtime/sys.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,18 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
   std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
+  // mkstemp makes the file private; the result gets the mode an existing file has, or the
+  // one a new file would get.
+  struct stat st{};
+  mode_t mode;
+  if (::stat(file.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
   ::close(fd);
   const fs::path temp = pattern;
   std::error_code ec;

@@ -183,3 +183,48 @@ TEST(Sys, NoShellInTheCodeBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
+  const fs::path dir = rt::sys::temp_dir() / "atomic";
+  fs::create_directories(dir);
+  const fs::path file = dir / "model.gnomara";
+  const auto write_text = [](const std::string& text) {
+    return [text](const fs::path& temp) {
+      std::ofstream(temp) << text;
+      return true;
+    };
+  };
+  const auto read_text = [&] {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(rt::sys::write_atomically(file, write_text("one")));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);  // as a new file, not private to the writer
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(rt::sys::write_atomically(file, write_text("two")));
+  EXPECT_EQ(read_text(), "two");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);  // a replaced file keeps its mode
+  ::umask(mask);
+
+  // A failed or throwing writer leaves the old content and no temporary behind.
+  EXPECT_FALSE(rt::sys::write_atomically(file, [](const fs::path& temp) {
+    std::ofstream(temp) << "half";
+    return false;
+  }));
+  EXPECT_THROW(rt::sys::write_atomically(file, [](const fs::path&) -> bool {
+    throw rt::RuntimeError("disk full");
+  }), rt::RuntimeError);
+  EXPECT_EQ(read_text(), "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "app/toolkithooks.hpp"
+
+#include "config/dialoghooks.hpp"
+#include "platform/graphics/qt/session.hpp"
+#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/qt/windowpictures.hpp"
+#include "ui/filechoosers.hpp"
+#include "ui/icons.hpp"
+#include "ui/messageboxes.hpp"
+#include "ui/windowpictures.hpp"
+
+namespace gn {
+
+namespace {
+
+FileDialogHook file_dialog(hgqt::FileAnswer (*dialog)(const rt::Value&, const std::string&,
+                                                      const std::string&)) {
+  return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
+    const hgqt::FileAnswer a = dialog(filter, title, start);
+    return FileChoice{a.name, a.folder};
+  };
+}
+
+}  // namespace
+
+void install_toolkit_hooks() {
+  install_message_hooks();
+  set_file_dialog_hooks({file_dialog(&hgqt::uigetfile), file_dialog(&hgqt::uigetfiles),
+                         file_dialog(&hgqt::uiputfile)});
+  set_uigetfolder_hook([](const std::string& title, const std::string& start) {
+    const rt::Value folder = hgqt::uigetfolder(title, start);
+    return folder.is_char() ? folder.str() : std::string();
+  });
+  set_picture_hooks({[](hg::Handle fig) { return hgqt::getframe(fig); },
+                     [](hg::Handle fig, double factor) { return hgqt::render_figure(fig, factor); },
+                     [](const rt::Value& picture, const PictureFile& target) {
+                       hgqt::imwrite(picture, target.file, target.format,
+                                     {target.compression.empty() ? "none" : target.compression,
+                                      target.quality});
+                     }});
+  // Code 101 asks for a window's icon from a file; the stock icons have no picture here.
+  set_icon_module([](int code, const std::string& caption, const std::string& file) {
+    if (code == 101) hgqt::set_window_icon(figure_by_caption(caption), file);
+  });
+}
+
+}  // namespace gn
