@@ -255,3 +255,38 @@ TEST(AxesView, PlanPickLineAgreesWithTheEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses are hit-tested with the camera the renderer draws with: in a 3-D view the press
+// on the pixel where a wall is seen lands on that wall, and CurrentPoint passes through it.
+TEST(AxesView, PressesHitWhatA3DViewShows) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ax = hg::axes(fig, {{"XLim", rt::Value::row({0, 10})},
+                                   {"YLim", rt::Value::row({0, 10})},
+                                   {"ZLim", rt::Value::row({0, 10})}});
+  hg::view(ax, 3);
+  int hits = 0;
+  // A wall across x = 5 from y 4 to 6 and z 4 to 6, and the ground below it.
+  const Handle ground = hg::patch(ax, {{"Vertices", rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 10, 0},
+                                                                 {0, 10, 0}}).to_value()},
+                                       {"Faces", rt::Value::row({1, 2, 3, 4})}});
+  const Handle wall = hg::patch(ax, {{"Vertices", rt::Matrix({{5, 4, 4}, {5, 6, 4}, {5, 6, 6},
+                                                               {5, 4, 6}}).to_value()},
+                                     {"Faces", rt::Value::row({1, 2, 3, 4})},
+                                     {"ButtonDownFcn", hg::Callback([&] { ++hits; }, "hit")}});
+  (void)ground;
+  const hg::Vec3 px = hg::data_to_pixel(hg::view_state(ax), {5, 5, 5});
+  hg::press(fig, {px.x, px.y});
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(hg::get(fig, "CurrentObject").scalar(), wall);
+
+  // The pick line runs from front to back through the wall's centre.
+  const rt::Value cp = hg::get(ax, "CurrentPoint");
+  const hg::Vec3 a{cp.at(0, 0), cp.at(0, 1), cp.at(0, 2)}, b{cp.at(1, 0), cp.at(1, 1), cp.at(1, 2)};
+  const hg::Vec3 d = b - a, w = hg::Vec3{5, 5, 5} - a;
+  EXPECT_NEAR(hg::norm(hg::cross(d, w)) / hg::norm(d), 0.0, 1e-6);
+}
+
+}  // namespace

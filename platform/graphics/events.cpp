@@ -192,11 +192,14 @@ double max_finite(const rt::Value& v, double fallback) {
   return m == kMinusInf ? fallback : m;
 }
 
-// Depth of the hit (larger is nearer the viewer in a 2-D view), -inf when missed.
+// Height of the hit, -inf when missed: the highest object wins, which is the nearest one in
+// a plan view (in 3-D views an approximation of the nearest).
 double hit_line(const Object& o, const ViewTransform& v, double px, double py) {
   const std::vector<double> xs = value_of(o, "XData").to_doubles(),
-                            ys = value_of(o, "YData").to_doubles();
+                            ys = value_of(o, "YData").to_doubles(),
+                            zs = value_of(o, "ZData").to_doubles();
   const std::size_t n = std::min(xs.size(), ys.size());
+  const bool has_z = zs.size() == xs.size();
   const bool segments = string_of(o, "LineStyle") != "none";
   const bool markers = string_of(o, "Marker") != "none";
   double lx = 0, ly = 0;
@@ -207,7 +210,7 @@ double hit_line(const Object& o, const ViewTransform& v, double px, double py) {
       continue;
     }
     double qx, qy;
-    v.to_pixels(xs[i], ys[i], 0, qx, qy);
+    v.to_pixels(xs[i], ys[i], has_z && std::isfinite(zs[i]) ? zs[i] : 0, qx, qy);
     if (markers && std::hypot(qx - px, qy - py) <= kTolerance)
       return max_finite(value_of(o, "ZData"), 0);
     if (segments && have_last && segment_distance(px, py, lx, ly, qx, qy) <= kTolerance)
@@ -230,7 +233,7 @@ double hit_patch(const Object& o, const ViewTransform& v, double px, double py) 
     for (std::size_t i = 0; i < fx.size(); ++i) {
       if (!std::isfinite(fx[i]) || !std::isfinite(fy[i])) continue;
       double a, b;
-      v.to_pixels(fx[i], fy[i], 0, a, b);
+      v.to_pixels(fx[i], fy[i], std::isfinite(fz[i]) ? fz[i] : 0, a, b);
       qx.push_back(a);
       qy.push_back(b);
     }
@@ -288,16 +291,21 @@ double hit_box(const rt::Value& X, const rt::Value& Y, const rt::Value& Z, const
   for (double d : Y.to_doubles())
     if (std::isfinite(d)) ymin = std::min(ymin, d), ymax = std::max(ymax, d);
   if (xmax < xmin || ymax < ymin) return kMinusInf;
+  double zmin = std::numeric_limits<double>::infinity(), zmax = kMinusInf;
+  for (double d : Z.to_doubles())
+    if (std::isfinite(d)) zmin = std::min(zmin, d), zmax = std::max(zmax, d);
+  if (zmax < zmin) zmin = zmax = 0;
   // The box's corners on the screen, and the pixel box around them.
   double lo_x = std::numeric_limits<double>::infinity(), hi_x = kMinusInf, lo_y = lo_x,
          hi_y = kMinusInf;
   for (double cx : {xmin - pad_x, xmax + pad_x})
-    for (double cy : {ymin - pad_y, ymax + pad_y}) {
-      double qx, qy;
-      v.to_pixels(cx, cy, 0, qx, qy);
-      lo_x = std::min(lo_x, qx), hi_x = std::max(hi_x, qx);
-      lo_y = std::min(lo_y, qy), hi_y = std::max(hi_y, qy);
-    }
+    for (double cy : {ymin - pad_y, ymax + pad_y})
+      for (double cz : {zmin, zmax}) {
+        double qx, qy;
+        v.to_pixels(cx, cy, cz, qx, qy);
+        lo_x = std::min(lo_x, qx), hi_x = std::max(hi_x, qx);
+        lo_y = std::min(lo_y, qy), hi_y = std::max(hi_y, qy);
+      }
   if (px < lo_x || px > hi_x || py < lo_y || py > hi_y) return kMinusInf;
   return max_finite(Z, 0);
 }

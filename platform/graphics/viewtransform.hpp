@@ -1,8 +1,11 @@
-// The one transform between an axes' data space and figure pixels: picking, hit testing and
-// the headless helpers go through it. This is the 2-D view (x right, y up, looking down z);
-// the camera work replaces it with the full camera transform.
+// The one transform between an axes' data space and figure pixels that picking, hit testing
+// and the headless helpers use: the axes' camera (camera.hpp), so that what is hit is what
+// the renderer draws, in plan views and in 3-D views alike.
 #pragma once
 
+#include <memory>
+
+#include "platform/graphics/camera.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/object.hpp"
 
@@ -18,9 +21,9 @@ class ViewTransform {
   void pick(double px, double py, double front[3], double back[3]) const;
 
  private:
-  Rect box_;
-  double x0_, x1_, y0_, y1_, z0_, z1_;
-  bool xrev_, yrev_, valid_;
+  ViewState state_;
+  std::unique_ptr<PixelProjector> projector_;
+  bool valid_;
 };
 
 }  // namespace hg::detail
