@@ -1,6 +1,6 @@
 #include "platform/graphics/viewtransform.hpp"
 
-#include "platform/graphics/axesview.hpp"
+#include "platform/graphics/axescamera.hpp"
 
 namespace hg::detail {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/graphics/axesview.hpp"
+#include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
 
 namespace hgqt {

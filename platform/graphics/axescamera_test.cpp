@@ -1,4 +1,4 @@
-#include "platform/graphics/axesview.hpp"
+#include "platform/graphics/axescamera.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ Handle manual_axes(Handle fig) {
                         {"CameraViewAngle", 40.0}});
 }
 
-TEST(AxesView, StandardViewsOnAnAxes) {
+TEST(AxesCamera, StandardViewsOnAnAxes) {
   hg::HeadlessApp app;
   const Handle ax = hg::axes(hg::figure());
   const hg::ViewState s = hg::view_state(ax);  // the defaults of a new axes agree
@@ -61,7 +61,7 @@ TEST(AxesView, StandardViewsOnAnAxes) {
   EXPECT_THROW(hg::view(hg::figure(), 2), rt::RuntimeError);
 }
 
-TEST(AxesView, OrbitKeepsTargetAndAngle) {
+TEST(AxesCamera, OrbitKeepsTargetAndAngle) {
   struct Case {
     const char* xdir;
     const char* zdir;
@@ -86,7 +86,7 @@ TEST(AxesView, OrbitKeepsTargetAndAngle) {
   expect_vec(hg::get(ax, "CameraPosition"), {1, 0, 0}, 0);
 }
 
-TEST(AxesView, ZoomDollyAndPick) {
+TEST(AxesCamera, ZoomDollyAndPick) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();
   const Handle ax = manual_axes(fig);
@@ -116,7 +116,7 @@ TEST(AxesView, ZoomDollyAndPick) {
   EXPECT_THROW(hg::camdolly(ax, 1, 0, 0, "movetarget", "inches"), rt::RuntimeError);
 }
 
-TEST(AxesView, LookAtObjects) {
+TEST(AxesCamera, LookAtObjects) {
   hg::HeadlessApp app;
   const Handle ax = hg::axes(
       hg::figure(), {{"XLim", rt::Value::row({0, 100})}, {"YLim", rt::Value::row({0, 100})}});
@@ -140,7 +140,7 @@ TEST(AxesView, LookAtObjects) {
   EXPECT_EQ(b.hi, (hg::Vec3{8, 5, 0}));
 }
 
-TEST(AxesView, LightsFollowTheCamera) {
+TEST(AxesCamera, LightsFollowTheCamera) {
   hg::HeadlessApp app;
   const Handle ax = manual_axes(hg::figure());
   const Handle head = hg::camlight(ax, "headlight");
@@ -166,7 +166,7 @@ TEST(AxesView, LightsFollowTheCamera) {
   expect_vec(hg::get(sun, "Position"), {0, 0, 1}, 1e-15);
 }
 
-TEST(AxesView, MaterialOnAxesChildren) {
+TEST(AxesCamera, MaterialOnAxesChildren) {
   hg::HeadlessApp app;
   const Handle ax = hg::axes(hg::figure());
   const Handle p = hg::patch(ax), s = hg::surface(ax);
@@ -183,7 +183,7 @@ TEST(AxesView, MaterialOnAxesChildren) {
   EXPECT_EQ(hg::get_double(p, "SpecularStrength"), 0.0);
 }
 
-TEST(AxesView, RotateDrawnData) {
+TEST(AxesCamera, RotateDrawnData) {
   hg::HeadlessApp app;
   const Handle ax =
       hg::axes(hg::figure(), {{"XLim", rt::Value::row({0, 4})}, {"YLim", rt::Value::row({0, 2})}});
@@ -218,7 +218,7 @@ TEST(AxesView, RotateDrawnData) {
 
 // Plain property sets leave automatic values stale until the camera is refreshed; a refresh
 // of an up-to-date axes writes nothing.
-TEST(AxesView, RefreshAfterPlainSets) {
+TEST(AxesCamera, RefreshAfterPlainSets) {
   hg::HeadlessApp app;
   const Handle ax = hg::axes(hg::figure());
   hg::set(ax, {{"XLim", rt::Value::row({0, 10})}, {"CameraTargetMode", "auto"}});
@@ -239,7 +239,7 @@ TEST(AxesView, RefreshAfterPlainSets) {
 
 // In the plan view the camera's pick line is the one of the 2-D transform of the events, so
 // that CurrentPoint does not change when it is routed through the camera.
-TEST(AxesView, PlanPickLineAgreesWithTheEvents) {
+TEST(AxesCamera, PlanPickLineAgreesWithTheEvents) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();
   const Handle ax = hg::axes(fig, {{"XLim", rt::Value::row({-20, 60})},
@@ -260,7 +260,7 @@ namespace {
 
 // Presses are hit-tested with the camera the renderer draws with: in a 3-D view the press
 // on the pixel where a wall is seen lands on that wall, and CurrentPoint passes through it.
-TEST(AxesView, PressesHitWhatA3DViewShows) {
+TEST(AxesCamera, PressesHitWhatA3DViewShows) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();
   const Handle ax = hg::axes(fig, {{"XLim", rt::Value::row({0, 10})},

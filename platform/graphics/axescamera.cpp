@@ -1,4 +1,4 @@
-#include "platform/graphics/axesview.hpp"
+#include "platform/graphics/axescamera.hpp"
 
 #include <algorithm>
 #include <cctype>
