@@ -1,5 +1,7 @@
 #include "platform/graphics/axescamera.hpp"
 
+#include "platform/graphics/internal.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -163,7 +165,7 @@ void set_view_state(Handle ax, const ViewState& s) {
   }
   const rt::Value v = rt::Value::row({s.view[0], s.view[1]});
   if (!(get(ax, "View") == v)) changed.emplace_back("View", v);
-  if (!changed.empty()) set(ax, changed);
+  if (!changed.empty()) detail::set_view_properties(ax, changed);
 }
 
 void refresh_camera(Handle ax) {

@@ -290,3 +290,25 @@ TEST(AxesCamera, PressesHitWhatA3DViewShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain set keeps the automatic camera current: View places the camera as view() does,
+// and new limits move the automatic target.
+TEST(AxesCamera, PlainSetsKeepTheAutomaticCameraCurrent) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  const Handle other = hg::axes(hg::figure());
+  hg::view(other, -37.5, 30);
+  hg::set(ax, "View", rt::Value::row({-37.5, 30}));
+  for (const char* p : {"CameraPosition", "CameraTarget", "CameraUpVector", "CameraViewAngle"})
+    EXPECT_EQ(hg::get(ax, p), hg::get(other, p)) << p;
+  hg::set(ax, "xlim", rt::Value::row({0, 10}));
+  expect_vec(hg::get(ax, "CameraTarget"), {5, 0.5, 0.5}, 1e-12);
+  // A camera the user placed stays where it is.
+  hg::set(ax, "CameraPosition", rt::Value::row({20, 20, 20}));
+  hg::set(ax, "YLim", rt::Value::row({0, 4}));
+  expect_vec(hg::get(ax, "CameraPosition"), {20, 20, 20}, 0);
+}
+
+}  // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
+#include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
 #include "platform/graphics/observer.hpp"
@@ -517,13 +519,55 @@ void delete_objects(const std::vector<Handle>& hs) {
 }
 
 // --- properties ------------------------------------------------------------------------------
+namespace {
+
+// What the automatic camera of an axes is derived from.
+bool moves_camera(std::string_view name) {
+  static const char* const names[] = {
+      "View", "XLim", "YLim", "ZLim", "XLimMode", "YLimMode", "ZLimMode", "XDir", "YDir",
+      "ZDir", "DataAspectRatio", "DataAspectRatioMode", "PlotBoxAspectRatio",
+      "PlotBoxAspectRatioMode", "CameraPosition", "CameraPositionMode", "CameraTarget",
+      "CameraTargetMode", "CameraUpVector", "CameraUpVectorMode", "CameraViewAngle",
+      "CameraViewAngleMode", "Projection", "Position", "Units"};
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](const char* n) { return iequals(name, n); });
+}
+
+// Keeps an axes' automatic camera values current after a plain set, as the navigation
+// functions do; setting View places the camera from it (its position becomes automatic).
+void after_camera_sets(Object& o, const std::vector<std::string_view>& names) {
+  if (o.type() != Type::Axes) return;
+  bool moved = false, view = false;
+  for (std::string_view n : names) {
+    moved = moved || moves_camera(n);
+    view = view || iequals(n, "View");
+  }
+  if (!moved) return;
+  if (view) set_one(o, "CameraPositionMode", Arg("auto"));
+  refresh_camera(o.handle());
+}
+
+}  // namespace
+
 void set(Handle h, std::string_view name, const Arg& value) {
-  set_one(world().at(h), name, value);
+  Object& o = world().at(h);
+  set_one(o, name, value);
+  after_camera_sets(o, {name});
+}
+
+void detail::set_view_properties(Handle h, const PropList& props) {
+  Object& o = world().at(h);
+  for (const auto& [name, arg] : props) set_one(o, name, arg);
 }
 
 void set(Handle h, const PropList& props) {
   Object& o = world().at(h);
-  for (const auto& [name, arg] : props) set_one(o, name, arg);
+  std::vector<std::string_view> names;
+  for (const auto& [name, arg] : props) {
+    set_one(o, name, arg);
+    names.push_back(name);
+  }
+  after_camera_sets(o, names);
 }
 
 void set(const std::vector<Handle>& hs, std::string_view name, const Arg& value) {

@@ -8,6 +8,10 @@
 
 namespace hg::detail {
 
+// Sets the view properties an axes' camera derived, without deriving the camera again
+// (what a plain set of those properties does).
+void set_view_properties(Handle ax, const PropList& props);
+
 // One running callback; `waiting` while it blocks in waitfor/uiwait, when events run freely.
 struct Frame {
   Handle object;
