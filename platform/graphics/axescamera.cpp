@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "platform/graphics/generators.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -303,7 +304,16 @@ Bounds data_bounds(Handle h) {
   if (!ishandle(h)) return {};
   const std::string type = type_of(h);
   if (type == "axes") return data_bounds_of(children(h));
-  if (type == "patch") return bounds_of(rt::Matrix::from_value(get(h, "Vertices")));
+  if (type == "patch") {
+    const rt::Value v = get(h, "Vertices");  // shares the table, no copy
+    Bounds b;
+    if (v.cols() < 2 || !v.is_double()) return v.isempty() ? b : bounds_of(rt::Matrix::from_value(v));
+    const double* d = v.data();
+    const std::size_t n = v.rows();
+    for (std::size_t r = 0; r < n; ++r)
+      b.add(Vec3{d[r], d[r + n], v.cols() > 2 ? d[r + 2 * n] : 0.0});
+    return b;
+  }
   if (type == "surface" || type == "line")
     return bounds_of_coordinates(get(h, "XData"), get(h, "YData"), get(h, "ZData"));
   if (type == "image") return bounds_of_coordinates(get(h, "XData"), get(h, "YData"), {});
@@ -318,6 +328,44 @@ Bounds data_bounds(Handle h) {
 Bounds data_bounds_of(const std::vector<Handle>& hs) {
   Bounds b;
   for (Handle h : hs) b.add(data_bounds(h));
+  return b;
+}
+
+std::array<double, 2> auto_limits(double lo, double hi) {
+  if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return {0, 1};
+  if (lo == hi) return {lo - 1, hi + 1};
+  const double raw = (hi - lo) / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = p;
+  for (double k : {1.0, 2.0, 5.0, 10.0})
+    if (k * p >= raw * 0.999) {
+      step = k * p;
+      break;
+    }
+  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
+}
+
+Bounds limits_bounds(Handle ax) {
+  // Each object's bounds are kept until it changes, so that changing one small object
+  // beside a large one does not scan the large one again.
+  struct Cached {
+    std::uint64_t stamp;
+    Bounds bounds;
+  };
+  static std::unordered_map<Handle, Cached> cache;
+  if (cache.size() > 100000) cache.clear();
+  Bounds b;
+  for (Handle h : allchild(ax)) {
+    const std::string type = type_of(h);
+    if (!(type == "patch" || type == "surface" || type == "line" || type == "image") ||
+        get_string(h, "Visible") != "on")
+      continue;
+    const std::uint64_t stamp = change_stamp(h);
+    auto it = cache.find(h);
+    if (it == cache.end() || it->second.stamp != stamp)
+      it = cache.insert_or_assign(h, Cached{stamp, data_bounds(h)}).first;
+    b.add(it->second.bounds);
+  }
   return b;
 }
 

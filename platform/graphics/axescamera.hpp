@@ -68,4 +68,10 @@ void rotate(Handle h, Vec3 direction, double alpha, Vec3 origin);
 Bounds data_bounds(Handle h);
 Bounds data_bounds_of(const std::vector<Handle>& hs);
 
+// Limits with ticks as the platform chooses them automatically: the data range widened to
+// whole tick steps; [0 1] when empty; one value v gives [v-1 v+1].
+std::array<double, 2> auto_limits(double lo, double hi);
+// What automatic limits cover: the visible patches, surfaces, lines and images of an axes.
+Bounds limits_bounds(Handle ax);
+
 }  // namespace hg

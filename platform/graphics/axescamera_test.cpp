@@ -312,3 +312,36 @@ TEST(AxesCamera, PlainSetsKeepTheAutomaticCameraCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Automatic limits are the model's: what get returns is what the picture and the picking use.
+TEST(AxesCamera, AutomaticLimitsFollowTheVisibleData) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const Handle ax = hg::axes(fig);
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0, 1}));  // no data: the stored limits
+  int hits = 0;
+  const Handle l = hg::line(ax, {{"XData", rt::Value::row({0.13, 0.47})},
+                                 {"YData", rt::Value::row({-3, 47})},
+                                 {"ButtonDownFcn", hg::Callback([&] { ++hits; }, "hit")}});
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0.1, 0.5}));
+  EXPECT_EQ(hg::get(ax, "YLim"), rt::Value::row({-10, 50}));
+  const Handle far = hg::line(ax, {{"XData", rt::Value::row({0, 3})}, {"YData", rt::Value::row({0, 0})}});
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0, 3}));
+  hg::set(far, "Visible", "off");
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0.1, 0.5}));
+
+  // A press where the line is drawn with those limits lands on it.
+  const hg::Vec3 px = hg::data_to_pixel(hg::view_state(ax), {0.3, 22, 0});
+  hg::press(fig, {px.x, px.y});
+  EXPECT_EQ(hits, 1);
+  (void)l;
+
+  // Limits the program sets stay as set.
+  hg::set(ax, "XLim", rt::Value::row({-5, 5}));
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({-5, 5}));
+  EXPECT_EQ(hg::get_string(ax, "XLimMode"), "manual");
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/events.hpp"
@@ -29,7 +31,12 @@ std::string string_of(const Object& o, std::string_view name) {
   return value_of(o, name).str();
 }
 
+// Counts every change of the model; what is derived from many objects (automatic limits)
+// is cached against it.
+std::uint64_t g_generation = 0;
+
 void notify_changed(const Object& o, std::string_view property) {
+  o.stamp = ++g_generation;
   if (!o.announced) return;
   for (Observer* ob : world().observers) ob->changed(o.handle(), property);
 }
@@ -112,6 +119,7 @@ bool parent_allowed(Type child, Type parent) {
 }
 
 void notify_created(Object& o) {
+  o.stamp = ++detail::g_generation;
   o.announced = true;
   for (Observer* ob : world().observers) ob->created(o.handle());
 }
@@ -147,6 +155,7 @@ void forget(Object& o) {
 void destroy(Object& o) {
   if (o.deleting) return;
   o.deleting = true;
+  ++detail::g_generation;
   const Handle h = o.handle();
   std::vector<Handle> kids;
   for (Object* c : o.children()) kids.push_back(c->handle());
@@ -303,6 +312,24 @@ void set_one(Object& o, std::string_view name, const Arg& arg) {
   if (mode >= 0 && o.value(mode).str() != "manual") store(o, mode, rt::Value("manual"));
 }
 
+// The limits an axes shows for each axis whose mode is auto: its visible data widened to
+// round steps (the stored value when there is no data). Cached until the model changes.
+std::optional<std::array<double, 2>> automatic_limits(const Object& ax, int axis) {
+  struct Cached {
+    std::uint64_t generation;
+    Bounds bounds;
+  };
+  static std::unordered_map<Handle, Cached> cache;
+  auto it = cache.find(ax.handle());
+  if (it == cache.end() || it->second.generation != detail::g_generation) {
+    if (cache.size() > 1024) cache.clear();
+    it = cache.insert_or_assign(ax.handle(), Cached{detail::g_generation, limits_bounds(ax.handle())}).first;
+  }
+  const Bounds& b = it->second.bounds;
+  if (b.empty()) return std::nullopt;
+  return auto_limits(b.lo[axis], b.hi[axis]);
+}
+
 rt::Value get_one(const Object& o, std::string_view name) {
   const TypeInfo& t = o.info();
   const int index = t.find(name);
@@ -312,6 +339,13 @@ rt::Value get_one(const Object& o, std::string_view name) {
     t.index(name);
   }
   const PropDef& p = t.def(index);
+  if (o.type() == Type::Axes) {
+    static const char* const limits[] = {"XLim", "YLim", "ZLim"};
+    for (int axis = 0; axis < 3; ++axis)
+      if (iequals(p.name, limits[axis]) &&
+          string_of(o, std::string(limits[axis]) + "Mode") == "auto")
+        if (const auto l = automatic_limits(o, axis)) return rt::Value::row({(*l)[0], (*l)[1]});
+  }
   switch (index) {
     case prop::Type:
       return rt::Value(t.name());
@@ -572,6 +606,11 @@ void set(Handle h, const PropList& props) {
 
 void set(const std::vector<Handle>& hs, std::string_view name, const Arg& value) {
   for (Handle h : hs) set(h, name, value);
+}
+
+std::uint64_t change_stamp(Handle h) {
+  const Object* o = world().find(h);
+  return o ? o->stamp : 0;
 }
 
 rt::Value get(Handle h, std::string_view name) {

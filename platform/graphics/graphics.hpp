@@ -2,6 +2,8 @@
 // application data, tree operations. Events are in events.hpp, waiting in eventloop.hpp.
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <concepts>
 #include <functional>
@@ -77,6 +79,9 @@ void set(Handle h, std::string_view name, const Arg& value);
 void set(Handle h, const PropList& props);
 void set(const std::vector<Handle>& hs, std::string_view name, const Arg& value);
 rt::Value get(Handle h, std::string_view name);
+// Grows whenever the object changes (0 for no object): lets caches of derived values know
+// when to recompute.
+std::uint64_t change_stamp(Handle h);
 rt::Value get(Handle h);  // every property as a struct, in table order
 Callback get_callback(Handle h, std::string_view name);
 

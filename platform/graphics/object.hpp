@@ -2,6 +2,8 @@
 // platform/graphics; the rest of the program goes through graphics.hpp.
 #pragma once
 
+#include <cstdint>
+
 #include <algorithm>
 #include <memory>
 #include <ranges>
@@ -80,6 +82,8 @@ class Object {
   bool deleting = false;
   // Set once observers were told of the object; changes before that are not reported.
   bool announced = false;
+  // The model's change count when this object last changed (caches of derived values).
+  mutable std::uint64_t stamp = 0;
 
  private:
   Handle handle_;

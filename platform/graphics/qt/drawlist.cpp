@@ -710,20 +710,6 @@ std::vector<double> nice_ticks(double lo, double hi, int count) {
   return out;
 }
 
-std::array<double, 2> auto_limits(double lo, double hi) {
-  if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return {0, 1};
-  if (lo == hi) return {lo - 1, hi + 1};
-  const double raw = (hi - lo) / 5;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = p;
-  for (double k : {1.0, 2.0, 5.0, 10.0})
-    if (k * p >= raw * 0.999) {
-      step = k * p;
-      break;
-    }
-  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
-}
-
 hg::ViewState view_state_of(hg::Handle ax, const std::array<double, 2>& xl,
                             const std::array<double, 2>& yl, const std::array<double, 2>& zl) {
   hg::ViewState s = hg::view_state(ax);
@@ -813,22 +799,12 @@ const AxesLook& DrawList::update() {
   dirty_.clear();
 
   order_.clear();
-  hg::Bounds b;
-  for (hg::Handle h : drawable) {
-    const DrawItem& it = items_[h];
-    order_.push_back(&it);
-    if (it.visible) b.add(it.bounds);
-  }
+  for (hg::Handle h : drawable) order_.push_back(&items_[h]);
+  // Automatic limits come from the model, so that presses are hit-tested with the limits
+  // the picture is drawn with.
   std::array<double, 2> lim[3];
   const char* names[3] = {"XLim", "YLim", "ZLim"};
-  const char* modes[3] = {"XLimMode", "YLimMode", "ZLimMode"};
-  for (int k = 0; k < 3; ++k) {
-    if (hg::get_string(axes_, modes[k]) == "manual" || b.empty()) {
-      lim[k] = limits_prop(axes_, names[k]);
-    } else {
-      lim[k] = auto_limits(b.lo[k], b.hi[k]);
-    }
-  }
+  for (int k = 0; k < 3; ++k) lim[k] = limits_prop(axes_, names[k]);
   look_.view = view_state_of(axes_, lim[0], lim[1], lim[2]);
   look_.is_2d = look_.view.view[1] == 90 || look_.view.view[1] == -90;
   Rgba amb{255, 255, 255, 255};

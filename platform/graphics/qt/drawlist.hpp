@@ -105,9 +105,6 @@ struct AxesLook {
   bool is_2d = true;
 };
 
-// Limits with ticks as the platform chooses them automatically: the data range widened to
-// whole tick steps; [0 1] when empty; one value v gives [v-1 v+1].
-std::array<double, 2> auto_limits(double lo, double hi);
 // Tick values at "nice" steps (1, 2, 5 times a power of ten) covering [lo hi], about `count`.
 std::vector<double> nice_ticks(double lo, double hi, int count = 6);
 

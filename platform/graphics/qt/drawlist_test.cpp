@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
 
 namespace hgqt {
@@ -233,7 +234,7 @@ TEST_F(DrawListTest, AutomaticLimitsAndTicks) {
   const Case cases[] = {{0, 1, {0, 1}}, {0.13, 0.87, {0, 1}}, {0.13, 0.47, {0.1, 0.5}}, {-3, 47, {-10, 50}},
                         {5, 5, {4, 6}}, {0, 0, {-1, 1}}, {kNaN, kNaN, {0, 1}}};
   for (const Case& c : cases) {
-    const auto l = auto_limits(c.lo, c.hi);
+    const auto l = hg::auto_limits(c.lo, c.hi);
     EXPECT_NEAR(l[0], c.expected[0], 1e-12) << c.lo << " " << c.hi;
     EXPECT_NEAR(l[1], c.expected[1], 1e-12) << c.lo << " " << c.hi;
   }
