@@ -52,11 +52,15 @@ hg::Handle figure_by_caption(std::string_view caption) {
   return NAN;
 }
 
+// A window without a caption cannot be found by the icon module.
+bool warn_without_caption(const std::string& caption) {
+  if (caption.find_first_not_of('\0') != std::string::npos) return false;
+  std::fprintf(stderr, "Warning: Window specification insufficient\n");
+  return true;
+}
+
 void seticon(const std::string& caption, const std::string& useicon) {
-  if (caption.find_first_not_of('\0') == std::string::npos) {
-    std::fprintf(stderr, "Warning: Window specification insufficient\n");
-    return;
-  }
+  if (warn_without_caption(caption)) return;
   const int code = stock_code(useicon);
   if (code)
     call_module(code, caption);
@@ -71,10 +75,7 @@ void seticon(hg::Handle window, const std::string& useicon) {
 void seticon(hg::Handle window, int useicon) {
   if (useicon < 1 || useicon > 6) throw rt::RuntimeError("Icon number out of range");
   const std::string caption = wgetname(window);
-  if (caption.empty()) {
-    std::fprintf(stderr, "Warning: Window specification insufficient\n");
-    return;
-  }
+  if (warn_without_caption(caption)) return;
   call_module(useicon, caption);
 }
 

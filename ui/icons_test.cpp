@@ -19,10 +19,11 @@ struct Icons : ::testing::Test {
 TEST_F(Icons, CaptionOfAWindow) {
   hg::Handle fig = 0;
   for (int i = 0; i < 3; ++i) fig = hg::figure({{"Visible", "off"}, {"Name", "Select"}});
-  ASSERT_EQ(fig, 3);
-  EXPECT_EQ(gn::wgetname(fig), "Figure No. 3: Select");
+  // Figure numbers are never reused within a run: the caption carries this one's.
+  const std::string number = std::to_string(static_cast<int>(fig));
+  EXPECT_EQ(gn::wgetname(fig), "Figure No. " + number + ": Select");
   hg::set(fig, "Name", "");
-  EXPECT_EQ(gn::wgetname(fig), "Figure No. 3");
+  EXPECT_EQ(gn::wgetname(fig), "Figure No. " + number);
   hg::set(fig, {{"Name", "Select"}, {"NumberTitle", "off"}});
   EXPECT_EQ(gn::wgetname(fig), "Select");
   EXPECT_EQ(gn::figure_by_caption("Select"), fig);
