@@ -294,4 +294,24 @@ std::vector<Segment> polygonsides(const PlanPolygon& outer, const std::vector<Pl
   return s;
 }
 
+void outlinenodes(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes,
+                  std::vector<double>& X, std::vector<double>& Y) {
+  X = outer.x;
+  Y = outer.y;
+  for (const PlanPolygon& h : holes) {
+    X.insert(X.end(), h.x.begin(), h.x.end());
+    Y.insert(Y.end(), h.y.begin(), h.y.end());
+  }
+}
+
+void meshregion(std::vector<double>& X, std::vector<double>& Y, const PlanPolygon& outer,
+                const std::vector<PlanPolygon>& holes, const RecoverySettings& settings,
+                rt::Matrix& tri, rt::Matrix& tabc) {
+  const FaceList all = recoverboundary(X, Y, polygonsides(outer, holes), settings);
+  FaceList kept = keepfacesinregion(all, X, Y, outer, holes);
+  tabc = edgetablematrix(tablecotes(kept));
+  orientfaces(kept, X, Y);
+  tri = facematrix(kept);
+}
+
 }  // namespace gn

@@ -60,4 +60,15 @@ void orientfaces(FaceList& tri, const std::vector<double>& X, const std::vector<
 // The required sides of a polygon and its holes numbered one after the other from 1.
 std::vector<Segment> polygonsides(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes);
 
+// The points of an outline and then of each hole: the first nodes of both meshers.
+void outlinenodes(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes,
+                  std::vector<double>& X, std::vector<double>& Y);
+
+// The region between `outer` and `holes` triangulated on the nodes X, Y (which start with
+// outlinenodes): sides restored, faces outside dropped, every face counter-clockwise.
+// Split points are appended to X, Y; tri and tabc receive the faces and their edge table.
+void meshregion(std::vector<double>& X, std::vector<double>& Y, const PlanPolygon& outer,
+                const std::vector<PlanPolygon>& holes, const RecoverySettings& settings,
+                rt::Matrix& tri, rt::Matrix& tabc);
+
 }  // namespace gn

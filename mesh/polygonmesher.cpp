@@ -75,19 +75,9 @@ PolygonMesh mesh_meshpolygons2(double msize, const PlanPolygon& outer,
   for (const PlanPolygon& h : holes) gaps.push_back(mesh_meshpolygoncontours(msize, h));
 
   PolygonMesh m;
-  m.X = border.x;
-  m.Y = border.y;
-  for (const PlanPolygon& h : gaps) {
-    m.X.insert(m.X.end(), h.x.begin(), h.x.end());
-    m.Y.insert(m.Y.end(), h.y.begin(), h.y.end());
-  }
+  outlinenodes(border, gaps, m.X, m.Y);
   appendinsidegrid(msize, border, gaps, m.X, m.Y);
-  const FaceList all =
-      recoverboundary(m.X, m.Y, polygonsides(border, gaps), RecoverySettings{31, true});
-  FaceList kept = keepfacesinregion(all, m.X, m.Y, border, gaps);
-  m.tabc = edgetablematrix(tablecotes(kept));
-  orientfaces(kept, m.X, m.Y);
-  m.tri = facematrix(kept);
+  meshregion(m.X, m.Y, border, gaps, RecoverySettings{31, true}, m.tri, m.tabc);
   return m;
 }
 

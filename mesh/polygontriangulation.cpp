@@ -41,18 +41,8 @@ PolygonMesh mesh_meshpolygons(const PlanPolygon& outer, const std::vector<PlanPo
     m.tabc = rt::Matrix({{1, 2, 1, 0, 3, 0}, {1, 3, 1, 0, 2, 0}, {2, 3, 1, 0, 1, 0}});
     return m;
   }
-  m.X = outer.x;
-  m.Y = outer.y;
-  for (const PlanPolygon& h : holes) {
-    m.X.insert(m.X.end(), h.x.begin(), h.x.end());
-    m.Y.insert(m.Y.end(), h.y.begin(), h.y.end());
-  }
-  const FaceList all =
-      recoverboundary(m.X, m.Y, polygonsides(outer, holes), RecoverySettings{11, false});
-  FaceList kept = keepfacesinregion(all, m.X, m.Y, outer, holes);
-  m.tabc = edgetablematrix(tablecotes(kept));
-  orientfaces(kept, m.X, m.Y);
-  m.tri = facematrix(kept);
+  outlinenodes(outer, holes, m.X, m.Y);
+  meshregion(m.X, m.Y, outer, holes, RecoverySettings{11, false}, m.tri, m.tabc);
   return m;
 }
 
