@@ -28,13 +28,18 @@ std::int64_t sky_cells(std::int32_t grid) {
   return n;
 }
 
+// Sets the threads the next run uses (0: all cores) and returns their number.
+int use_threads(std::int64_t asked) {
+  const int threads = asked ? static_cast<int>(asked) : omp_get_num_procs();
+  omp_set_num_threads(threads);
+  return threads;
+}
+
 // Args: boxes, grid size, threads (0 = all cores).
 void BM_Sunmap(benchmark::State& state) {
-  const int boxes = static_cast<int>(state.range(0));
+  const int threads = use_threads(state.range(2));
   const std::int32_t grid = static_cast<std::int32_t>(state.range(1));
-  const int threads = state.range(2) ? static_cast<int>(state.range(2)) : omp_get_num_procs();
-  const SunmapJob job = town_job(boxes, grid);
-  omp_set_num_threads(threads);
+  const SunmapJob job = town_job(static_cast<int>(state.range(0)), grid);
   for (auto _ : state) {
     SunmapJob work = job;
     benchmark::DoNotOptimize(sunmap(work, {SkyProjection::Orthographic, true}));
@@ -103,11 +108,9 @@ BENCHMARK(BM_SunmapProgram)
     ->UseRealTime();
 
 void BM_SunmapProj(benchmark::State& state) {
-  const int boxes = static_cast<int>(state.range(0));
+  const int threads = use_threads(state.range(2));
   const std::int32_t grid = static_cast<std::int32_t>(state.range(1));
-  const int threads = state.range(2) ? static_cast<int>(state.range(2)) : omp_get_num_procs();
-  const SunmapJob job = town_job(boxes, grid);
-  omp_set_num_threads(threads);
+  const SunmapJob job = town_job(static_cast<int>(state.range(0)), grid);
   for (auto _ : state) {
     SunmapJob work = job;
     benchmark::DoNotOptimize(sunmap_proj(work, {SkyProjection::Orthographic, true}));

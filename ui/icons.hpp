@@ -27,7 +27,7 @@ hg::Handle figure_by_caption(std::string_view caption);
 
 // Puts an icon in a window's title bar: a stock name ("application", "hand", "question",
 // "exclamation", "asterisk", "winlogo", any case) or an icon file path. An empty caption
-// only warns "Window specification insufficient".
+// only prints a warning.
 void seticon(hg::Handle window, const std::string& useicon);
 void seticon(const std::string& caption, const std::string& useicon);
 // A stock icon by number 1..6; others raise "Icon number out of range".
