@@ -46,4 +46,14 @@ PolygonMesh mesh_meshpolygons(const PlanPolygon& outer, const std::vector<PlanPo
   return m;
 }
 
+rt::Matrix freeedges(const rt::Matrix& tabc) {
+  std::vector<std::size_t> free;
+  for (std::size_t r = 0; r < tabc.rows; ++r)
+    if (tabc(r, 3) == 0) free.push_back(r);
+  rt::Matrix out(free.size(), 2);
+  for (std::size_t j = 0; j < free.size(); ++j)
+    for (std::size_t k = 0; k < 2; ++k) out(j, k) = tabc(free[j], k);
+  return out;
+}
+
 }  // namespace gn

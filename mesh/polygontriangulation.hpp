@@ -26,4 +26,8 @@ PlanPolygon checkpolygonar(const std::vector<double>& X, const std::vector<doubl
 // split); the sides of the polygon and of the holes are free edges of the result.
 PolygonMesh mesh_meshpolygons(const PlanPolygon& outer, const std::vector<PlanPolygon>& holes);
 
+// The free edges [n1 n2] of an edge table [n1 n2 f1 f2 ...] (rows with f2 = 0), in table order:
+// what a real object keeps as its frontier.
+rt::Matrix freeedges(const rt::Matrix& tabc);
+
 }  // namespace gn

@@ -20,12 +20,7 @@ WallMesh standonwall(const PolygonMesh& flat, const WallFrame& w) {
     m.Y[i] = w.y1 + flat.X[i] * w.s;
   }
   m.tri = flat.tri;
-  std::vector<std::size_t> free;
-  for (std::size_t r = 0; r < flat.tabc.rows; ++r)
-    if (flat.tabc(r, 3) == 0) free.push_back(r);
-  m.tabc = rt::Matrix(free.size(), 2);
-  for (std::size_t j = 0; j < free.size(); ++j)
-    for (std::size_t k = 0; k < 2; ++k) m.tabc(j, k) = flat.tabc(free[j], k);
+  m.tabc = freeedges(flat.tabc);
   return m;
 }
 

@@ -1,0 +1,107 @@
+#include "scene/horizontalpanel.hpp"
+
+#include <limits>
+#include <vector>
+
+#include "mesh/polygontriangulation.hpp"
+#include "objectedit/openings_placeholder.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/objectrecord.hpp"
+
+namespace gn {
+
+namespace {
+
+const std::vector<std::string> kKeys{
+    "type",     "nom",     "polygone",  "alpha",    "handle3D",     "altitude",
+    "modes",    "mode",    "centreRotation", "indiceCentreRotation", "couleur", "active",
+    "visible2D", "visible3D", "X",      "Y",        "Z",            "tri",
+    "vnor",     "tabc",    "windows",   "gsize",    "group",        "mesh_handles",
+    "mesh_names"};
+constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
+
+rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
+  rt::Value rec = rt::Value::structure();
+  for (const std::string& k : kKeys) rec.set_field(k, rt::Value());
+  rec.set_field("type", "Hpanel");
+  rec.set_field("nom", newname(hfig, "Hpanel"));
+  rec.set_field("polygone", P);
+  rec.set_field("alpha", 0.0);
+  rec.set_field("altitude", d.objectHeight);
+  rec.set_field("modes", textlist({"move", "resize", "draw", "rotate", "lift"}));
+  rec.set_field("mode", "move");
+  rec.set_field("centreRotation", meanpoint(RecordCheck(rec, "Hpanel").points("polygone", 3, kMany)));
+  rec.set_field("indiceCentreRotation", 0.0);
+  rec.set_field("couleur", d.objectColor);
+  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
+  return rec;
+}
+
+void checkrecord(const rt::Value& rec) {
+  const RecordCheck c(rec, "Hpanel");
+  c.keys(kKeys);
+  c.points("polygone", 3, kMany);
+  for (const char* k : {"alpha", "altitude", "indiceCentreRotation"}) c.number(k);
+  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
+  c.colour("couleur");
+  c.point("centreRotation");
+  c.list("windows");
+}
+
+void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
+  const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
+  const double al = rec.field("altitude").scalar();
+  const std::string name = rec.field("nom").str();
+
+  std::vector<PlanPolygon> holes;
+  if (!rec.field("windows").isempty())
+    holes = windowspolygon(P, rec.field("alpha").scalar(), rec.field("windows"));
+  const PolygonMesh mesh = mesh_meshpolygons(checkpolygonar(P.col(0), P.col(1), d.meshAspectRatio), holes);
+  const std::size_t nf = mesh.tri.rows;
+  rt::Matrix vnor(nf, 3);
+  for (std::size_t f = 0; f < nf; ++f) vnor(f, 2) = 1;
+
+  const hg::Handle h2 = planpatch(d.ax2, P, planlevel("Hobjects"), "Hpanel", name,
+                                  {{"FaceColor", rec.field("couleur")}, {"EdgeColor", d.outline}});
+  planstate(h2, rec);
+  rec.set_field("X", columnvalue(mesh.X));
+  rec.set_field("Y", columnvalue(mesh.Y));
+  rec.set_field("Z", columnvalue(std::vector<double>(mesh.X.size(), al)));
+  rec.set_field("tri", tablevalue(mesh.tri));
+  rec.set_field("vnor", tablevalue(vnor));
+  rec.set_field("tabc", tablevalue(freeedges(mesh.tabc)));
+  rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Hpanel", h2, {}));
+  storerecord(h2, rec, kKeys);
+  enterscene(hfig, h2, rec, drawn);
+}
+
+}  // namespace
+
+void createhorizontalpanel(hg::Handle hfig, const rt::Value& arg) {
+  const MainDefaults d = maindefaults(hfig);
+  if (arg.is_struct()) {
+    rt::Value rec = arg;
+    fillin(rec, "alpha", 0.0);
+    if (!rec.has_field("mesh_handles") || !rec.has_field("mesh_names")) {
+      rec.set_field("mesh_handles", rt::Value());
+      rec.set_field("mesh_names", rt::Value());
+    }
+    checkrecord(rec);
+    build(hfig, d, rec, false);
+    return;
+  }
+  build(hfig, d, drawnrecord(hfig, d, arg), true);
+}
+
+void createhorizontalpanel(hg::Handle hfig, const rt::Value& arg, double alpha0, double al0,
+                           const rt::Value& col0, const std::string& name0) {
+  const MainDefaults d = maindefaults(hfig);
+  rt::Value rec = drawnrecord(hfig, d, arg);
+  rec.set_field("alpha", alpha0);
+  rec.set_field("altitude", al0);
+  rec.set_field("nom", name0);
+  rec.set_field("couleur", col0);
+  build(hfig, d, rec, true);
+}
+
+}  // namespace gn

@@ -1,0 +1,126 @@
+#include "scene/objectkinds.hpp"
+
+#include <unordered_set>
+#include <utility>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/format.hpp"
+#include "ui/appdata.hpp"
+
+namespace gn {
+
+namespace {
+
+const std::vector<std::pair<const char*, double>> kLevels{
+    {"Hfond", -1000},          {"Himage", 0},         {"Hshadow", 270},
+    {"Hgrille", 500},          {"Htext", 800},        {"Haxes", 950},
+    {"HShadowCopy", 200},      {"Hmesh", 250},        {"Hobjects", 300},
+    {"Hgroups", 220},          {"HSelectedobject", 350}, {"Hcopieobjet", 400},
+    {"Hboussole", 900},        {"Hpointdevue", 1000}, {"Hcentrerotation", 1200},
+    {"Hpointdecontrole", 1300}, {"Hconstruction", 1500}, {"Hgluepoint", 2000}};
+
+const std::vector<std::string> kList2d{"Hpanel", "Vpanel", "Prism", "STL",   "Spanel",
+                                       "Hmesh",  "Vmesh",  "Smesh", "Image", "ValueAtPoint"};
+const std::vector<std::string> kList3d{"Hpanel", "Vpanel", "Prism", "STL",  "Spanel",
+                                       "Hmesh",  "Vmesh",  "Smesh", "Image"};
+const std::vector<std::string> kListAll2d{
+    "Hpanel", "Vpanel", "Prism", "STL",   "STLfrontier",  "Spanel",
+    "Hmesh",  "Vmesh",  "Smesh", "Image", "ValueAtPoint", "ValueAtPointText"};
+const std::vector<std::string> kNamedKinds{"Hpanel", "Vpanel", "Prism", "Hmesh", "Vmesh",
+                                           "Smesh",  "Image",  "STL",   "Spanel"};
+
+std::vector<hg::Handle> tagged(hg::Handle ax, const std::vector<std::string>& kinds) {
+  std::vector<hg::Handle> out;
+  const std::vector<hg::Handle> kids = hg::allchild(ax);
+  for (const std::string& kind : kinds)
+    for (hg::Handle h : kids)
+      if (hg::get_string(h, "Tag") == kind) out.push_back(h);
+  return out;
+}
+
+rt::Value list_of(hg::Handle hfig, std::string_view axesKey, const std::vector<std::string>& kinds) {
+  const rt::Value ax = getappdata1(hfig, axesKey);
+  if (!hg::ishandle(ax)) return rt::Value();
+  return hg::handles_value(tagged(ax.scalar(), kinds));
+}
+
+std::unordered_set<std::string> taken_names(hg::Handle hfig) {
+  std::unordered_set<std::string> names;
+  const rt::Value ax = getappdata1(hfig, "axes2D");
+  if (!hg::ishandle(ax)) return names;
+  for (hg::Handle h : tagged(ax.scalar(), kNamedKinds)) {
+    const rt::Value u = hg::get(h, "UserData");
+    if (u.is_char()) names.insert(u.str());
+  }
+  return names;
+}
+
+// A handle stored in a record that still names a live object.
+bool live(const rt::Value& v) { return v.is_numeric() && !v.isempty() && hg::ishandle(v.scalar()); }
+
+bool any_live(const rt::Value& handles) {
+  if (!handles.is_numeric()) return false;
+  for (double h : handles.to_doubles())
+    if (hg::ishandle(h)) return true;
+  return false;
+}
+
+}  // namespace
+
+rt::Value getdefaultvalue() {
+  rt::Value rec = rt::Value::structure();
+  for (const auto& [name, level] : kLevels) rec.set_field(name, rt::Value(level));
+  return rec;
+}
+
+rt::Value getdefaultvalue(std::string_view name) {
+  for (const auto& [n, level] : kLevels)
+    if (name == n) return rt::Value(level);
+  return rt::Value();
+}
+
+double planlevel(std::string_view name) {
+  const rt::Value v = getdefaultvalue(name);
+  if (v.isempty()) throw rt::RuntimeError("Unknown plan level " + std::string(name) + ".");
+  return v.scalar();
+}
+
+rt::Value listobjects2d(hg::Handle hfig) { return list_of(hfig, "axes2D", kList2d); }
+rt::Value listobjects3d(hg::Handle hfig) { return list_of(hfig, "axes3D", kList3d); }
+rt::Value listallobjects2d(hg::Handle hfig) { return list_of(hfig, "axes2D", kListAll2d); }
+rt::Value listobjects2d() { return listobjects2d(hg::gcf()); }
+rt::Value listobjects3d() { return listobjects3d(hg::gcf()); }
+rt::Value listallobjects2d() { return listallobjects2d(hg::gcf()); }
+
+std::string newname(hg::Handle hfig, const std::string& base) {
+  const std::unordered_set<std::string> names = taken_names(hfig);
+  // There are fewer names than objects, so the search ends after at most that many steps.
+  for (int i = 1;; ++i) {
+    std::string name = base + rt::sprintf("%04i", {rt::Value(i)});
+    if (!names.contains(name)) return name;
+  }
+}
+
+rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& /*keep*/) {
+  if (taken_names(hfig).contains(base)) return rt::Value();
+  return rt::Value(base);
+}
+
+double islinkedobject(hg::Handle ho) {
+  const std::string type = getappdata1(ho, "type").str();
+  if (type == "Hpanel" || type == "Vpanel" || type == "Prism")
+    return any_live(getappdata1(ho, "mesh_handles")) ? 1 : 0;
+  if (type == "STL") {
+    const rt::Value sel = getappdata1(ho, "mesh_selection");
+    if (!sel.is_cell() || sel.cols() < 5) return 0;
+    for (std::size_t i = 0; i < sel.rows(); ++i)
+      if (live(sel.cell_at(i + 4 * sel.rows()))) return 1;
+    return 0;
+  }
+  if (type == "Hmesh" || type == "Vmesh") return live(getappdata1(ho, "hreal")) ? 1 : 0;
+  if (type == "Smesh") return 1;
+  return 0;
+}
+
+}  // namespace gn

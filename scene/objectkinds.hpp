@@ -1,0 +1,41 @@
+// What every scene object shares: the kind names, the plan levels, the lists of objects of a
+// main window, the naming of new objects and the test for objects tied to measuring meshes.
+// An object is a plan patch in the main window's `axes2D` (its application data are the
+// object record) linked to a 3D patch in `axes3D`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// Level of a plan layer ("Hobjects" -> 300); [] for an unknown name.
+rt::Value getdefaultvalue(std::string_view name);
+// The record of all 18 plan levels, in their order.
+rt::Value getdefaultvalue();
+// The level of a plan layer as a number; rt::RuntimeError for an unknown name.
+double planlevel(std::string_view name);
+
+// Objects of the main window, kind by kind (within a kind as the axes list their children);
+// [] when there is none. Without an argument the current figure is the main window.
+rt::Value listobjects2d(hg::Handle hfig);
+rt::Value listobjects3d(hg::Handle hfig);
+rt::Value listallobjects2d(hg::Handle hfig);
+rt::Value listobjects2d();
+rt::Value listobjects3d();
+rt::Value listallobjects2d();
+
+// The first of base0001, base0002, ... that no object of the plan view bears. Past base9999
+// the count goes on (base10000, base10001, ...) until a free name is found.
+std::string newname(hg::Handle hfig, const std::string& base);
+// With the "check" form: base itself when no object bears it, else [].
+rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& keep);
+
+// 1 when the object of plan patch ho is tied to a measuring mesh, else 0.
+double islinkedobject(hg::Handle ho);
+
+}  // namespace gn

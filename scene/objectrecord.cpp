@@ -1,0 +1,214 @@
+#include "scene/objectrecord.hpp"
+
+#include <cmath>
+
+#include "maps/scenerefresh_placeholder.hpp"
+#include "platform/runtime/errors.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/scenetriangles.hpp"
+#include "ui/appdata.hpp"
+#include "ui/colours.hpp"
+#include "view3d/objects3d_placeholder.hpp"
+
+namespace gn {
+
+namespace {
+
+hg::Handle axes_of(hg::Handle hfig, std::string_view key) {
+  const rt::Value ax = getappdata1(hfig, key);
+  if (!hg::ishandle(ax) || hg::type_of(ax.scalar()) != "axes")
+    throw rt::RuntimeError("The main window has no " + std::string(key) + " axes.");
+  return ax.scalar();
+}
+
+double scalar_of(hg::Handle hfig, std::string_view key) {
+  const rt::Value v = getappdata1(hfig, key);
+  if (!v.is_numeric() || !v.is_scalar() || !std::isfinite(v.scalar()))
+    throw rt::RuntimeError("The main window's " + std::string(key) + " is not a number.");
+  return v.scalar();
+}
+
+bool real_numeric(const rt::Value& v) {
+  return (v.is_numeric() || v.is_logical()) && !v.is_complex();
+}
+
+}  // namespace
+
+MainDefaults mainaxes(hg::Handle hfig) {
+  MainDefaults d;
+  d.ax2 = axes_of(hfig, "axes2D");
+  d.ax3 = axes_of(hfig, "axes3D");
+  return d;
+}
+
+MainDefaults maindefaults(hg::Handle hfig) {
+  MainDefaults d = mainaxes(hfig);
+  d.objectColor = getappdata1(hfig, "ObjectColor");
+  d.objectHeight = scalar_of(hfig, "ObjectHeight");
+  d.meshAspectRatio = scalar_of(hfig, "MeshAspectRatio");
+  const std::array<double, 3> fg = foregroundcolor(getappdata1(hfig, "BackGroundColor"));
+  d.outline = rt::Value::row({fg[0], fg[1], fg[2]});
+  return d;
+}
+
+// --- record checks ------------------------------------------------------------------------
+
+RecordCheck::RecordCheck(const rt::Value& rec, std::string_view kind) : rec_(rec), kind_(kind) {
+  if (!rec.is_struct() || rec.numel() != 1)
+    throw rt::RuntimeError("A " + kind_ + " record must be a single structure.");
+  if (!rec.has_field("type") || !rec.field("type").is_char() || rec.field("type").str() != kind_)
+    throw rt::RuntimeError("The record is not of kind " + kind_ + ".");
+  text("nom");
+}
+
+void RecordCheck::fail(std::string_view name, std::string_view what) const {
+  std::string who = kind_;
+  if (rec_.has_field("nom") && rec_.field("nom").is_char()) who += " " + rec_.field("nom").str();
+  throw rt::RuntimeError("Object " + who + ": " + std::string(name) + " " + std::string(what) + ".");
+}
+
+const rt::Value& RecordCheck::key(std::string_view name) const {
+  if (!rec_.has_field(name)) fail(name, "is missing");
+  return rec_.field(name);
+}
+
+double RecordCheck::number(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!real_numeric(v) || v.numel() != 1 || !std::isfinite(v.scalar())) fail(name, "must be a finite number");
+  return v.scalar();
+}
+
+double RecordCheck::positive(std::string_view name) const {
+  const double v = number(name);
+  if (!(v > 0)) fail(name, "must be positive");
+  return v;
+}
+
+void RecordCheck::flag(std::string_view name) const {
+  const double v = number(name);
+  if (v != 0 && v != 1) fail(name, "must be 0 or 1");
+}
+
+void RecordCheck::fraction(std::string_view name) const {
+  const double v = number(name);
+  if (v < 0 || v > 1) fail(name, "must lie in [0, 1]");
+}
+
+void RecordCheck::colour(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!real_numeric(v) || v.numel() != 3) fail(name, "must be a colour of 3 values");
+  for (double c : v.to_doubles())
+    if (!(c >= 0 && c <= 1)) fail(name, "must be a colour of values in [0, 1]");
+}
+
+void RecordCheck::text(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!v.is_char() || v.rows() > 1) fail(name, "must be a text");
+}
+
+void RecordCheck::list(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!v.isempty() && !v.is_cell() && !v.is_struct()) fail(name, "must be a list");
+}
+
+void RecordCheck::point(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!real_numeric(v) || v.numel() != 2) fail(name, "must be a plan point");
+  for (double c : v.to_doubles())
+    if (!std::isfinite(c)) fail(name, "must be a finite plan point");
+}
+
+rt::Matrix RecordCheck::points(std::string_view name, std::size_t minRows, std::size_t maxRows) const {
+  const rt::Value& v = key(name);
+  if (!real_numeric(v) || v.ndims() != 2 || v.cols() != 2) fail(name, "must have 2 columns");
+  if (v.rows() < minRows || v.rows() > maxRows) fail(name, "has a wrong number of points");
+  rt::Matrix m = rt::Matrix::from_value(v);
+  for (double c : m.data)
+    if (!std::isfinite(c)) fail(name, "must hold finite coordinates");
+  return m;
+}
+
+void RecordCheck::keys(const std::vector<std::string>& names) const {
+  for (const std::string& n : names) key(n);
+}
+
+// --- records and patches -------------------------------------------------------------------
+
+void fillin(rt::Value& rec, std::string_view name, const rt::Value& v) {
+  if (!rec.has_field(name)) rec.set_field(name, v);
+}
+
+void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::string>& order) {
+  for (const std::string& k : order) hg::setappdata(h, k, rec.field(k));
+}
+
+hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
+                     const std::string& name, const hg::PropList& style) {
+  const std::size_t np = P.rows;
+  rt::Matrix V(np, 3, level);
+  std::vector<double> face(np);
+  for (std::size_t i = 0; i < np; ++i) {
+    V(i, 0) = P(i, 0);
+    V(i, 1) = P(i, 1);
+    face[i] = static_cast<double>(i + 1);
+  }
+  const hg::Handle h = hg::patch(ax2, {{"Vertices", V.to_value()}, {"Faces", rt::Value::row(face)}});
+  hg::set(h, {{"Tag", kind}, {"HitTest", "on"}, {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
+              {"UserData", name}});
+  hg::set(h, style);
+  return h;
+}
+
+void planstate(hg::Handle h, const rt::Value& rec) {
+  if (rec.field("visible2D").scalar() == 0) hg::set(h, "Visible", "off");
+  if (rec.has_field("active") && rec.field("active").scalar() == 0) hg::set(h, "LineStyle", "--");
+}
+
+hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
+                       hg::Handle plan, const hg::PropList& style) {
+  const rt::Value X = rec.field("X"), Y = rec.field("Y"), Z = rec.field("Z");
+  const std::size_t nv = X.numel();
+  std::vector<double> v(nv * 3);
+  for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
+  const hg::Handle h3 = patchopengl(rec.field("tri"), rt::Value::matrix(nv, 3, v), ax3);
+  hg::set(h3, {{"Tag", kind}, {"UserData", rec.field("nom")}, {"HitTest", "on"},
+               {"FaceColor", rec.field("couleur")}, {"EdgeColor", "none"}, {"FaceLighting", "flat"},
+               {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
+  hg::set(h3, style);
+  hg::setappdata(h3, "handleParent", rt::Value(plan));
+  axistight(ax3);
+  if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+  return h3;
+}
+
+void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn) {
+  illuminationmodele3d(hfig, rec.field("handle3D").scalar());
+  if (rec.field("active").scalar() != 1) return;
+  updatetriangles(hfig, plan, rec.field("X"), rec.field("Y"), rec.field("Z"), rec.field("tri"),
+                  rec.field("tabc"), rec.field("vnor"));
+  if (!drawn) return;
+  updatemesh0(hfig);
+  updateshadows(hfig);
+  updatemasks(hfig, "exact");
+}
+
+rt::Value tablevalue(const rt::Matrix& m) { return m.empty() ? rt::Value() : m.to_value(); }
+
+rt::Value columnvalue(const std::vector<double>& v) {
+  return v.empty() ? rt::Value() : rt::Value::column(v);
+}
+
+rt::Value meanpoint(const rt::Matrix& P) {
+  double x = 0, y = 0;
+  for (std::size_t i = 0; i < P.rows; ++i) x += P(i, 0), y += P(i, 1);
+  const double n = static_cast<double>(P.rows);
+  return rt::Value::row({x / n, y / n});
+}
+
+rt::Value textlist(const std::vector<std::string>& items) {
+  std::vector<rt::Value> v;
+  for (const std::string& s : items) v.emplace_back(s);
+  return rt::Value::cell_row(v);
+}
+
+}  // namespace gn

@@ -1,0 +1,82 @@
+// Steps every creation of an object shares: the main window's defaults, the checks of a
+// record that comes from a file or a copy, the plan and 3D patches and their styles, the
+// storing of the record on the plan patch, and the hand-over of a real object to the scene.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// What creation reads from the main window.
+struct MainDefaults {
+  hg::Handle ax2 = 0, ax3 = 0;  // axes2D, axes3D
+  rt::Value objectColor;        // ObjectColor
+  double objectHeight = 0;      // ObjectHeight
+  double meshAspectRatio = 0;   // MeshAspectRatio
+  rt::Value outline;            // foregroundcolor of BackGroundColor
+};
+MainDefaults maindefaults(hg::Handle hfig);
+// Only the two axes (images read nothing else).
+MainDefaults mainaxes(hg::Handle hfig);
+
+// Checks of a record of kind `kind` before any of its geometry is used: each raises
+// rt::RuntimeError naming the object and the key.
+class RecordCheck {
+ public:
+  RecordCheck(const rt::Value& rec, std::string_view kind);
+  const rt::Value& key(std::string_view name) const;    // present
+  double number(std::string_view name) const;           // finite real scalar
+  double positive(std::string_view name) const;         // finite, > 0
+  void flag(std::string_view name) const;               // 0 or 1
+  void fraction(std::string_view name) const;           // finite scalar in [0, 1]
+  void colour(std::string_view name) const;             // 3 values in [0, 1]
+  void text(std::string_view name) const;               // a character row
+  void list(std::string_view name) const;               // [], a cell or a struct array
+  void point(std::string_view name) const;              // 2 finite values
+  // np x 2 finite plan points, minRows <= np <= maxRows.
+  rt::Matrix points(std::string_view name, std::size_t minRows, std::size_t maxRows) const;
+  // Every key of `keys` present.
+  void keys(const std::vector<std::string>& keys) const;
+
+ private:
+  [[noreturn]] void fail(std::string_view name, std::string_view what) const;
+  const rt::Value& rec_;
+  std::string kind_;
+};
+
+// The record with `name` set to `v` when it has no such key.
+void fillin(rt::Value& rec, std::string_view name, const rt::Value& v);
+
+// Stores the keys of `order` from `rec` on h, in that order.
+void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::string>& order);
+
+// The plan outline P (np x 2) as a patch of one face at `level`, tagged `kind`, named
+// `name`, pickable and calling the main window's double click.
+hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
+                     const std::string& name, const hg::PropList& style);
+// Plan patch or line: dashed when the record is inactive, hidden when visible2D is 0.
+void planstate(hg::Handle h, const rt::Value& rec);
+
+// The 3D copy of a real object's mesh, tagged `kind` and named `name`, linked to its plan
+// patch, pickable and calling the main window's 3D edit; hidden when visible3D is 0.
+hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
+                       hg::Handle plan, const hg::PropList& style);
+
+// Light for the 3D copy, then, for an active object, its triangles into the scene set and,
+// for one just drawn, the refresh of the cut mesh, shadows and masks.
+void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn);
+
+// Vertex numbers and coordinates as values: [] for an empty table.
+rt::Value tablevalue(const rt::Matrix& m);
+rt::Value columnvalue(const std::vector<double>& v);
+// Mean of the rows of P (1 x 2).
+rt::Value meanpoint(const rt::Matrix& P);
+rt::Value textlist(const std::vector<std::string>& items);
+
+}  // namespace gn

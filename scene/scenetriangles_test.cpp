@@ -1,0 +1,189 @@
+#include "scene/scenetriangles.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
+#include "scene/scenewindow_testutil.hpp"
+
+namespace {
+
+using gn::testing::points;
+
+// One object's own mesh, numbered from 1, and the plan patch that stands for it.
+struct Piece {
+  rt::Value X, Y, Z, tri, tabc, vnor;
+  hg::Handle h = 0;
+};
+
+class SceneTriangles : public ::testing::Test {
+ protected:
+  Piece piece(std::size_t nv, rt::Value tri, rt::Value tabc, std::vector<double> colour) {
+    Piece p;
+    std::vector<double> x(nv), y(nv), z(nv);
+    for (std::size_t i = 0; i < nv; ++i) x[i] = static_cast<double>(i), y[i] = 10.0 + i, z[i] = 20.0 + i;
+    p.X = rt::Value::column(x), p.Y = rt::Value::column(y), p.Z = rt::Value::column(z);
+    p.vnor = rt::Value::matrix(tri.rows(), 3, std::vector<double>(tri.rows() * 3, 0.5));
+    p.tri = std::move(tri);
+    p.tabc = std::move(tabc);
+    p.h = hg::patch(w.ax2);
+    hg::setappdata(p.h, "couleur", rt::Value::row(colour));
+    return p;
+  }
+  void add(const Piece& p) { gn::updatetriangles(w.fig, p.h, p.X, p.Y, p.Z, p.tri, p.tabc, p.vnor); }
+  rt::Matrix key(const char* k) const { return rt::Matrix::from_value(hg::getappdata(w.fig, k)); }
+  std::vector<double> indexrow(std::size_t r) const {
+    std::vector<double> v = key("Indices").row_values(r);
+    v.resize(6);
+    return v;
+  }
+
+  hg::HeadlessApp app;
+  gn::testing::SceneWindow w = gn::testing::makescenewindow();
+  // A square of 4 vertices, 2 faces and 4 frontier edges; a triangle of 3, 1 and 3.
+  Piece square = piece(4, points({{1, 2, 3}, {1, 3, 4}}), points({{1, 2}, {2, 3}, {3, 4}, {4, 1}}), {1, 0, 0});
+  Piece triangle = piece(3, points({{1, 2, 3}}), points({{1, 2}, {2, 3}, {3, 1}}), {0, 1, 0});
+};
+
+TEST_F(SceneTriangles, AddingAppendsRenumberedTablesAndOneIndexRowPerObject) {
+  add(square);
+  EXPECT_EQ(key("Indices"), rt::Matrix({{1, 4, 1, 2, 1, 4, 1, 0, 0, square.h}}));
+  EXPECT_EQ(key("Faces"), rt::Matrix::from_value(square.tri));
+  add(triangle);
+  EXPECT_EQ(key("Indices").row_values(1), (std::vector<double>{5, 7, 3, 3, 5, 7, 0, 1, 0, triangle.h}));
+  EXPECT_EQ(key("Faces"), rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}}));
+  EXPECT_EQ(key("Frontier").rows_of({4, 5, 6}), rt::Matrix({{5, 6}, {6, 7}, {7, 5}}));
+  EXPECT_EQ(key("X").col(0), (std::vector<double>{0, 1, 2, 3, 0, 1, 2}));
+  EXPECT_EQ(key("Z").col(0), (std::vector<double>{20, 21, 22, 23, 20, 21, 22}));
+  EXPECT_EQ(key("Fnormals").rows, 3u);
+}
+
+TEST_F(SceneTriangles, RemovingRenumbersOnlyWhatFollows) {
+  struct Case {
+    const char* removed;
+    std::vector<std::vector<double>> rows;  // columns 1 to 6 of what remains
+    rt::Matrix faces;
+    rt::Matrix frontier;
+  };
+  const std::vector<Case> cases{
+      {"first", {{1, 3, 1, 1, 1, 3}, {4, 7, 2, 3, 4, 7}},
+       rt::Matrix({{1, 2, 3}, {4, 5, 6}, {4, 6, 7}}),
+       rt::Matrix({{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 7}, {7, 4}})},
+      {"middle", {{1, 4, 1, 2, 1, 4}, {5, 8, 3, 4, 5, 8}},
+       rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}, {5, 7, 8}}),
+       rt::Matrix({{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7}, {7, 8}, {8, 5}})},
+      {"last", {{1, 4, 1, 2, 1, 4}, {5, 7, 3, 3, 5, 7}},
+       rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}}),
+       rt::Matrix({{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7}, {7, 5}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    w = gn::testing::makescenewindow();
+    const Piece a = piece(4, square.tri, square.tabc, {1, 0, 0});
+    const Piece b = piece(3, triangle.tri, triangle.tabc, {0, 1, 0});
+    const Piece d = piece(4, square.tri, square.tabc, {0, 0, 1});
+    for (const Piece& p : {a, b, d}) add(p);
+    const std::string removed = c.removed;
+    gn::updatetriangles(w.fig, removed == "first" ? a.h : removed == "middle" ? b.h : d.h);
+    ASSERT_EQ(key("Indices").rows, 2u);
+    EXPECT_EQ(indexrow(0), c.rows[0]);
+    EXPECT_EQ(indexrow(1), c.rows[1]);
+    EXPECT_EQ(key("Faces"), c.faces);
+    EXPECT_EQ(key("Frontier"), c.frontier);
+    EXPECT_EQ(key("X").rows, c.rows[1][1]);
+    EXPECT_EQ(key("Fnormals").rows, c.faces.rows);
+  }
+}
+
+TEST_F(SceneTriangles, RemovingTheFirstOfTwoLeavesTheSecondRenumberedFromOne) {
+  add(square);
+  add(triangle);
+  gn::updatetriangles(w.fig, square.h);
+  EXPECT_EQ(indexrow(0), (std::vector<double>{1, 3, 1, 1, 1, 3}));
+  EXPECT_EQ(key("Faces"), rt::Matrix({{1, 2, 3}}));
+  EXPECT_EQ(key("Frontier"), rt::Matrix({{1, 2}, {2, 3}, {3, 1}}));
+  gn::updatetriangles(w.fig, triangle.h);
+  for (const char* k : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"})
+    EXPECT_TRUE(hg::getappdata(w.fig, k).isempty()) << k;
+}
+
+TEST_F(SceneTriangles, RemovingAnObjectWithoutRowStoresNothing) {
+  add(square);
+  const rt::Value before = hg::getappdata(w.fig, "Indices");
+  gn::updatetriangles(w.fig, triangle.h);
+  EXPECT_EQ(hg::getappdata(w.fig, "Indices").data(), before.data()) << "the key was stored again";
+}
+
+TEST_F(SceneTriangles, AnObjectAddedAgainComesLastWithItsColourOfThen) {
+  add(square);
+  add(triangle);
+  gn::updatetriangles(w.fig, square.h);
+  hg::setappdata(square.h, "couleur", rt::Value::row({0.2, 0.3, 0.4}));
+  add(square);
+  EXPECT_EQ(key("Indices").row_values(1), (std::vector<double>{4, 7, 2, 3, 4, 7, 0.2, 0.3, 0.4, square.h}));
+}
+
+TEST_F(SceneTriangles, AnObjectWithoutFrontierEdgesHasAnEmptyEdgeRange) {
+  const Piece bare = piece(3, points({{1, 2, 3}}), rt::Value(), {0, 0, 1});
+  add(square);
+  add(bare);
+  add(triangle);
+  EXPECT_EQ(indexrow(1), (std::vector<double>{5, 7, 3, 3, 5, 4}));
+  gn::updatetriangles(w.fig, bare.h);
+  EXPECT_EQ(indexrow(1), (std::vector<double>{5, 7, 3, 3, 5, 7}));
+  EXPECT_EQ(key("Frontier").rows, 7u);
+}
+
+TEST_F(SceneTriangles, WhatIsWrittenToTheKeysFromOutsideIsWhatTheNextChangeStartsFrom) {
+  add(square);
+  // A new model empties the keys; the colour-map command rewrites colours in Indices.
+  for (const char* k : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"})
+    hg::setappdata(w.fig, k, rt::Value());
+  add(triangle);
+  EXPECT_EQ(key("Indices"), rt::Matrix({{1, 3, 1, 1, 1, 3, 0, 1, 0, triangle.h}}));
+  rt::Matrix ind = key("Indices");
+  ind(0, 6) = 0.5;
+  hg::setappdata(w.fig, "Indices", ind.to_value());
+  add(square);
+  EXPECT_EQ(key("Indices")(0, 6), 0.5);
+}
+
+TEST_F(SceneTriangles, DuringBulkWorkTheKeysAreStoredOnceAtTheEnd) {
+  hg::setappdata(w.fig, "NoUpdates", 1.0);
+  add(square);
+  add(triangle);
+  EXPECT_TRUE(hg::getappdata(w.fig, "Indices").isempty()) << "stored while NoUpdates is 1";
+  gn::flushtriangles(w.fig);
+  EXPECT_EQ(key("Indices").rows, 2u);
+  EXPECT_EQ(key("Faces").rows, 3u);
+  gn::updatetriangles(w.fig, square.h);
+  hg::setappdata(w.fig, "NoUpdates", 0.0);
+  add(square);
+  EXPECT_EQ(key("Indices").col(9), (std::vector<double>{triangle.h, square.h}));
+}
+
+TEST_F(SceneTriangles, AMeshThatDoesNotFitItsVerticesChangesNothing) {
+  add(square);
+  struct Case {
+    const char* what;
+    rt::Value tri, tabc, vnor;
+  };
+  const rt::Value n1 = rt::Value::row({0, 0, 1});
+  const std::vector<Case> cases{
+      {"face past the vertices", points({{1, 2, 4}}), rt::Value(), n1},
+      {"face number 0", points({{0, 1, 2}}), rt::Value(), n1},
+      {"fractional face number", points({{1, 2, 2.5}}), rt::Value(), n1},
+      {"edge past the vertices", points({{1, 2, 3}}), points({{3, 4}}), n1},
+      {"two columns of faces", points({{1, 2}}), rt::Value(), n1},
+      {"normals missing", points({{1, 2, 3}}), rt::Value(), rt::Value()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(gn::updatetriangles(w.fig, triangle.h, triangle.X, triangle.Y, triangle.Z, c.tri, c.tabc, c.vnor),
+                 rt::RuntimeError)
+        << c.what;
+    EXPECT_EQ(key("Indices").rows, 1u) << c.what;
+    EXPECT_EQ(key("X").rows, 4u) << c.what;
+  }
+}
+
+}  // namespace

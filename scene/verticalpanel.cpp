@@ -1,0 +1,132 @@
+#include "scene/verticalpanel.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "mesh/verticalpanel.hpp"
+#include "objectedit/openings_placeholder.hpp"
+#include "platform/runtime/errors.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/objectrecord.hpp"
+
+namespace gn {
+
+namespace {
+
+const std::vector<std::string> kKeys{
+    "type",      "nom",       "polygone", "alpha", "handle3D",       "altitude",
+    "height",    "modes",     "mode",     "centreRotation", "indiceCentreRotation", "couleur",
+    "active",    "visible2D", "visible3D", "X",    "Y",              "Z",
+    "tri",       "vnor",      "tabc",     "Xf",    "Yf",             "Zf",
+    "windows",   "gsize",     "group",    "mesh_handles", "mesh_names", "mesh_normal"};
+
+// The two end points, which must differ: a wall needs a direction.
+rt::Matrix segment(const RecordCheck& c) {
+  const rt::Matrix P = c.points("polygone", 2, 2);
+  if (P(0, 0) == P(1, 0) && P(0, 1) == P(1, 1))
+    throw rt::RuntimeError("A vertical panel needs two distinct end points.");
+  return P;
+}
+
+rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
+  rt::Value rec = rt::Value::structure();
+  for (const std::string& k : kKeys) rec.set_field(k, rt::Value());
+  rec.set_field("type", "Vpanel");
+  rec.set_field("nom", newname(hfig, "Vpanel"));
+  rec.set_field("polygone", P);
+  rec.set_field("alpha", 0.0);
+  rec.set_field("altitude", 0.0);
+  rec.set_field("height", std::max(d.objectHeight, 0.01));
+  rec.set_field("modes", textlist({"move", "resize", "draw", "rotate", "height", "lift"}));
+  rec.set_field("mode", "move");
+  rec.set_field("centreRotation", meanpoint(segment(RecordCheck(rec, "Vpanel"))));
+  rec.set_field("indiceCentreRotation", 0.0);
+  rec.set_field("couleur", d.objectColor);
+  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
+  rec.set_field("mesh_normal", 1.0);
+  return rec;
+}
+
+void checkrecord(const rt::Value& rec) {
+  const RecordCheck c(rec, "Vpanel");
+  c.keys(kKeys);
+  segment(c);
+  for (const char* k : {"alpha", "altitude", "height", "indiceCentreRotation", "mesh_normal"}) c.number(k);
+  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
+  c.colour("couleur");
+  c.point("centreRotation");
+  c.list("windows");
+}
+
+// Outlines of the openings on the wall, in its own coordinates; an opening without an
+// outline cuts nothing.
+std::vector<PlanPolygon> openings(const rt::Value& windows, double L, double hp) {
+  std::vector<PlanPolygon> out;
+  for (std::size_t i = 0; i < windows.numel(); ++i) {
+    const rt::Value w = windows.is_cell() ? windows.cell_at(i) : windows.struct_element(i);
+    PlanPolygon o = windowposition(w, L, hp);
+    if (!o.empty()) out.push_back(std::move(o));
+  }
+  return out;
+}
+
+void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
+  const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
+  const double al = rec.field("altitude").scalar(), hp = rec.field("height").scalar();
+  const std::string name = rec.field("nom").str();
+
+  const hg::Handle h2 = hg::line(
+      d.ax2, {{"XData", rt::Value::row(P.col(0))}, {"YData", rt::Value::row(P.col(1))},
+              {"ZData", rt::Value::row(std::vector<double>(2, planlevel("Hobjects")))},
+              {"Tag", "Vpanel"}, {"HitTest", "on"}, {"Color", rec.field("couleur")},
+              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")}, {"UserData", name}});
+  planstate(h2, rec);
+
+  const WallFrame w = wallframe(P);
+  const VPanelMesh m = meshvpanel(P, al, hp, d.meshAspectRatio, openings(rec.field("windows"), w.L, hp));
+  rec.set_field("X", columnvalue(m.X));
+  rec.set_field("Y", columnvalue(m.Y));
+  rec.set_field("Z", columnvalue(m.Z));
+  rec.set_field("tri", tablevalue(m.tri));
+  rec.set_field("vnor", tablevalue(m.vnor));
+  rec.set_field("tabc", tablevalue(m.tabc));
+  rec.set_field("Xf", rt::Value::row(m.Xf));
+  rec.set_field("Yf", rt::Value::row(m.Yf));
+  rec.set_field("Zf", rt::Value::row(m.Zf));
+  rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Vpanel", h2, {{"BackFaceLighting", "reverselit"}}));
+  storerecord(h2, rec, kKeys);
+  enterscene(hfig, h2, rec, drawn);
+}
+
+}  // namespace
+
+void createverticalpanel(hg::Handle hfig, const rt::Value& arg) {
+  const MainDefaults d = maindefaults(hfig);
+  if (arg.is_struct()) {
+    rt::Value rec = arg;
+    fillin(rec, "alpha", 0.0);
+    if (!rec.has_field("mesh_handles") || !rec.has_field("mesh_names")) {
+      rec.set_field("mesh_handles", rt::Value());
+      rec.set_field("mesh_names", rt::Value());
+      rec.set_field("mesh_normal", 1.0);
+    }
+    fillin(rec, "mesh_normal", 1.0);
+    checkrecord(rec);
+    build(hfig, d, rec, false);
+    return;
+  }
+  build(hfig, d, drawnrecord(hfig, d, arg), true);
+}
+
+void createverticalpanel(hg::Handle hfig, const rt::Value& arg, double al0, double hp0,
+                         const rt::Value& col0, const std::string& name0) {
+  const MainDefaults d = maindefaults(hfig);
+  rt::Value rec = drawnrecord(hfig, d, arg);
+  rec.set_field("altitude", al0);
+  rec.set_field("height", hp0);
+  rec.set_field("nom", name0);
+  rec.set_field("couleur", col0);
+  build(hfig, d, rec, true);
+}
+
+}  // namespace gn
