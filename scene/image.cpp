@@ -43,8 +43,7 @@ void build(hg::Handle hfig, rt::Value rec) {
       d.ax2, {{"XData", X}, {"YData", Y}, {"ZData", rt::Matrix(2, 2, planlevel("Himage")).to_value()},
               {"CData", M}, {"Tag", "Image"}, {"EdgeColor", "none"}, {"FaceColor", "texturemap"},
               {"FaceAlpha", alpha}, {"HitTest", "on"},
-              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")}, {"UserData", name},
-              {"FaceOffsetBias", 0.0}});
+              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")}, {"UserData", name}});
   if (rec.field("visible2D").scalar() == 0) hg::set(h2, "Visible", "off");
 
   const hg::Handle h3 = hg::surface(
