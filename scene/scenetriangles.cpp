@@ -102,7 +102,11 @@ State& state_of(hg::Handle hfig) {
   auto& all = states();
   std::erase_if(all, [](const auto& kv) { return !hg::ishandle(kv.first); });
   std::array<rt::Value, 7> keys;
-  for (std::size_t k = 0; k < kKeys.size(); ++k) keys[k] = getappdata1(hfig, kKeys[k]);
+  for (std::size_t k = 0; k < kKeys.size(); ++k) {
+    if (!hg::isappdata(hfig, kKeys[k]))
+      throw rt::RuntimeError("Reference to non-existent field '" + std::string(kKeys[k]) + "'.");
+    keys[k] = hg::getappdata(hfig, kKeys[k]);
+  }
   auto [it, fresh] = all.try_emplace(hfig);
   State& s = it->second;
   bool outside = fresh;
