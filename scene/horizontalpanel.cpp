@@ -21,30 +21,15 @@ const std::vector<std::string> kKeys{
 constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
-  rt::Value rec = rt::Value::structure();
-  for (const std::string& k : kKeys) rec.set_field(k, rt::Value());
-  rec.set_field("type", "Hpanel");
-  rec.set_field("nom", newname(hfig, "Hpanel"));
-  rec.set_field("polygone", P);
-  rec.set_field("alpha", 0.0);
+  rt::Value rec = drawnrealrecord(hfig, d, {"Hpanel", kKeys, {"move", "resize", "draw", "rotate", "lift"}}, P);
   rec.set_field("altitude", d.objectHeight);
-  rec.set_field("modes", textlist({"move", "resize", "draw", "rotate", "lift"}));
-  rec.set_field("mode", "move");
-  rec.set_field("centreRotation", meanpoint(RecordCheck(rec, "Hpanel").points("polygone", 3, kMany)));
-  rec.set_field("indiceCentreRotation", 0.0);
-  rec.set_field("couleur", d.objectColor);
-  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
   return rec;
 }
 
 void checkrecord(const rt::Value& rec) {
   const RecordCheck c(rec, "Hpanel");
-  c.keys(kKeys);
+  checkrealrecord(c, kKeys);
   c.points("polygone", 3, kMany);
-  for (const char* k : {"alpha", "altitude", "indiceCentreRotation"}) c.number(k);
-  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
-  c.colour("couleur");
-  c.point("centreRotation");
   c.list("windows");
 }
 
@@ -64,12 +49,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const hg::Handle h2 = planpatch(d.ax2, P, planlevel("Hobjects"), "Hpanel", name,
                                   {{"FaceColor", rec.field("couleur")}, {"EdgeColor", d.outline}});
   planstate(h2, rec);
-  rec.set_field("X", columnvalue(mesh.X));
-  rec.set_field("Y", columnvalue(mesh.Y));
-  rec.set_field("Z", columnvalue(std::vector<double>(mesh.X.size(), al)));
-  rec.set_field("tri", tablevalue(mesh.tri));
-  rec.set_field("vnor", tablevalue(vnor));
-  rec.set_field("tabc", tablevalue(freeedges(mesh.tabc)));
+  setmesh(rec, mesh.X, mesh.Y, std::vector<double>(mesh.X.size(), al), mesh.tri, vnor, freeedges(mesh.tabc));
   rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Hpanel", h2, {}));
   storerecord(h2, rec, kKeys);
   enterscene(hfig, h2, rec, drawn);
@@ -81,11 +61,7 @@ void createhorizontalpanel(hg::Handle hfig, const rt::Value& arg) {
   const MainDefaults d = maindefaults(hfig);
   if (arg.is_struct()) {
     rt::Value rec = arg;
-    fillin(rec, "alpha", 0.0);
-    if (!rec.has_field("mesh_handles") || !rec.has_field("mesh_names")) {
-      rec.set_field("mesh_handles", rt::Value());
-      rec.set_field("mesh_names", rt::Value());
-    }
+    completedrealrecord(rec);
     checkrecord(rec);
     build(hfig, d, rec, false);
     return;

@@ -138,6 +138,50 @@ void fillin(rt::Value& rec, std::string_view name, const rt::Value& v) {
   if (!rec.has_field(name)) rec.set_field(name, v);
 }
 
+rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k, const rt::Value& P) {
+  rt::Value rec = rt::Value::structure();
+  for (const std::string& key : k.keys) rec.set_field(key, rt::Value());
+  rec.set_field("type", k.kind);
+  rec.set_field("nom", newname(hfig, k.kind));
+  rec.set_field("polygone", P);
+  rec.set_field("alpha", 0.0);
+  rec.set_field("modes", textlist(k.modes));
+  rec.set_field("mode", "move");
+  const rt::Matrix points = RecordCheck(rec, k.kind).points("polygone", k.minPoints, k.maxPoints);
+  rec.set_field("centreRotation", meanpoint(points));
+  rec.set_field("indiceCentreRotation", 0.0);
+  rec.set_field("couleur", d.objectColor);
+  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
+  return rec;
+}
+
+bool completedrealrecord(rt::Value& rec) {
+  fillin(rec, "alpha", 0.0);
+  if (rec.has_field("mesh_handles") && rec.has_field("mesh_names")) return false;
+  rec.set_field("mesh_handles", rt::Value());
+  rec.set_field("mesh_names", rt::Value());
+  return true;
+}
+
+void checkrealrecord(const RecordCheck& c, const std::vector<std::string>& keys) {
+  c.keys(keys);
+  for (const char* k : {"alpha", "altitude", "indiceCentreRotation"}) c.number(k);
+  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
+  c.colour("couleur");
+  c.point("centreRotation");
+}
+
+void setmesh(rt::Value& rec, const std::vector<double>& X, const std::vector<double>& Y,
+             const std::vector<double>& Z, const rt::Matrix& tri, const rt::Matrix& vnor,
+             const rt::Matrix& tabc) {
+  rec.set_field("X", columnvalue(X));
+  rec.set_field("Y", columnvalue(Y));
+  rec.set_field("Z", columnvalue(Z));
+  rec.set_field("tri", tablevalue(tri));
+  rec.set_field("vnor", tablevalue(vnor));
+  rec.set_field("tabc", tablevalue(tabc));
+}
+
 void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::string>& order) {
   for (const std::string& k : order) hg::setappdata(h, k, rec.field(k));
 }

@@ -53,6 +53,27 @@ class RecordCheck {
 // The record with `name` set to `v` when it has no such key.
 void fillin(rt::Value& rec, std::string_view name, const rt::Value& v);
 
+// A real object's record for a drawn outline of minPoints to maxPoints points: every key of
+// `keys` empty, then the kind, a new name, the outline and the defaults every real object
+// starts with (turned 0, edit mode "move", centred on its outline's mean, coloured
+// ObjectColor, active and visible).
+struct DrawnKind {
+  std::string kind;
+  std::vector<std::string> keys, modes;
+  std::size_t minPoints = 3, maxPoints = static_cast<std::size_t>(-1);
+};
+rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k, const rt::Value& P);
+// A stored real object's record with what older records lack filled in: alpha 0, and both
+// measuring-mesh keys emptied when one of them is missing. True when they were emptied.
+bool completedrealrecord(rt::Value& rec);
+// The checks every stored real object passes: all its keys, its numbers, flags, colour and
+// rotation centre. The outline is the kind's to check.
+void checkrealrecord(const RecordCheck& c, const std::vector<std::string>& keys);
+// The mesh keys X, Y, Z (columns), tri, vnor, tabc of a real object's record.
+void setmesh(rt::Value& rec, const std::vector<double>& X, const std::vector<double>& Y,
+             const std::vector<double>& Z, const rt::Matrix& tri, const rt::Matrix& vnor,
+             const rt::Matrix& tabc);
+
 // Stores the keys of `order` from `rec` on h, in that order.
 void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::string>& order);
 

@@ -21,31 +21,17 @@ const std::vector<std::string> kKeys{
 constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
-  rt::Value rec = rt::Value::structure();
-  for (const std::string& k : kKeys) rec.set_field(k, rt::Value());
-  rec.set_field("type", "Prism");
-  rec.set_field("nom", newname(hfig, "Prism"));
-  rec.set_field("polygone", P);
-  rec.set_field("alpha", 0.0);
+  rt::Value rec = drawnrealrecord(hfig, d, {"Prism", kKeys, {"move", "resize", "draw", "rotate", "height", "lift"}}, P);
   rec.set_field("height", d.objectHeight);
   rec.set_field("altitude", 0.0);
-  rec.set_field("modes", textlist({"move", "resize", "draw", "rotate", "height", "lift"}));
-  rec.set_field("mode", "move");
-  rec.set_field("centreRotation", meanpoint(RecordCheck(rec, "Prism").points("polygone", 3, kMany)));
-  rec.set_field("indiceCentreRotation", 0.0);
-  rec.set_field("couleur", d.objectColor);
-  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
   return rec;
 }
 
 void checkrecord(const rt::Value& rec) {
   const RecordCheck c(rec, "Prism");
-  c.keys(kKeys);
+  checkrealrecord(c, kKeys);
   c.points("polygone", 3, kMany);
-  for (const char* k : {"alpha", "altitude", "height", "indiceCentreRotation"}) c.number(k);
-  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
-  c.colour("couleur");
-  c.point("centreRotation");
+  c.number("height");
 }
 
 void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
@@ -54,12 +40,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
                                   {{"FaceColor", rec.field("couleur")}, {"EdgeColor", d.outline}});
   planstate(h2, rec);
   const PrismMesh m = meshprism(P, rec.field("altitude").scalar(), rec.field("height").scalar());
-  rec.set_field("X", columnvalue(m.X));
-  rec.set_field("Y", columnvalue(m.Y));
-  rec.set_field("Z", columnvalue(m.Z));
-  rec.set_field("tri", tablevalue(m.tri));
-  rec.set_field("vnor", tablevalue(m.vnor));
-  rec.set_field("tabc", tablevalue(m.tabc));
+  setmesh(rec, m.X, m.Y, m.Z, m.tri, m.vnor, m.tabc);
   rec.set_field("Xf", tablevalue(m.Xf));
   rec.set_field("Yf", tablevalue(m.Yf));
   rec.set_field("Zf", tablevalue(m.Zf));
@@ -78,11 +59,7 @@ void createprism(hg::Handle hfig, const rt::Value& arg) {
     return;
   }
   rt::Value rec = arg;
-  fillin(rec, "alpha", 0.0);
-  if (!rec.has_field("mesh_handles") || !rec.has_field("mesh_names")) {
-    rec.set_field("mesh_handles", rt::Value());
-    rec.set_field("mesh_names", rt::Value());
-  }
+  completedrealrecord(rec);
   checkrecord(rec);
   build(hfig, d, rec, false);
 }

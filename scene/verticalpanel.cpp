@@ -29,32 +29,21 @@ rt::Matrix segment(const RecordCheck& c) {
 }
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
-  rt::Value rec = rt::Value::structure();
-  for (const std::string& k : kKeys) rec.set_field(k, rt::Value());
-  rec.set_field("type", "Vpanel");
-  rec.set_field("nom", newname(hfig, "Vpanel"));
-  rec.set_field("polygone", P);
-  rec.set_field("alpha", 0.0);
+  rt::Value rec = drawnrealrecord(
+      hfig, d, {"Vpanel", kKeys, {"move", "resize", "draw", "rotate", "height", "lift"}, 2, 2}, P);
+  segment(RecordCheck(rec, "Vpanel"));
   rec.set_field("altitude", 0.0);
   rec.set_field("height", std::max(d.objectHeight, 0.01));
-  rec.set_field("modes", textlist({"move", "resize", "draw", "rotate", "height", "lift"}));
-  rec.set_field("mode", "move");
-  rec.set_field("centreRotation", meanpoint(segment(RecordCheck(rec, "Vpanel"))));
-  rec.set_field("indiceCentreRotation", 0.0);
-  rec.set_field("couleur", d.objectColor);
-  for (const char* k : {"active", "visible2D", "visible3D"}) rec.set_field(k, 1.0);
   rec.set_field("mesh_normal", 1.0);
   return rec;
 }
 
 void checkrecord(const rt::Value& rec) {
   const RecordCheck c(rec, "Vpanel");
-  c.keys(kKeys);
+  checkrealrecord(c, kKeys);
   segment(c);
-  for (const char* k : {"alpha", "altitude", "height", "indiceCentreRotation", "mesh_normal"}) c.number(k);
-  for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
-  c.colour("couleur");
-  c.point("centreRotation");
+  c.number("height");
+  c.number("mesh_normal");
   c.list("windows");
 }
 
@@ -84,12 +73,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
 
   const WallFrame w = wallframe(P);
   const VPanelMesh m = meshvpanel(P, al, hp, d.meshAspectRatio, openings(rec.field("windows"), w.L, hp));
-  rec.set_field("X", columnvalue(m.X));
-  rec.set_field("Y", columnvalue(m.Y));
-  rec.set_field("Z", columnvalue(m.Z));
-  rec.set_field("tri", tablevalue(m.tri));
-  rec.set_field("vnor", tablevalue(m.vnor));
-  rec.set_field("tabc", tablevalue(m.tabc));
+  setmesh(rec, m.X, m.Y, m.Z, m.tri, m.vnor, m.tabc);
   rec.set_field("Xf", rt::Value::row(m.Xf));
   rec.set_field("Yf", rt::Value::row(m.Yf));
   rec.set_field("Zf", rt::Value::row(m.Zf));
@@ -104,12 +88,8 @@ void createverticalpanel(hg::Handle hfig, const rt::Value& arg) {
   const MainDefaults d = maindefaults(hfig);
   if (arg.is_struct()) {
     rt::Value rec = arg;
-    fillin(rec, "alpha", 0.0);
-    if (!rec.has_field("mesh_handles") || !rec.has_field("mesh_names")) {
-      rec.set_field("mesh_handles", rt::Value());
-      rec.set_field("mesh_names", rt::Value());
-      rec.set_field("mesh_normal", 1.0);
-    }
+    // A record that had no measuring mesh, or no side chosen for one, faces the first side.
+    if (completedrealrecord(rec)) rec.set_field("mesh_normal", 1.0);
     fillin(rec, "mesh_normal", 1.0);
     checkrecord(rec);
     build(hfig, d, rec, false);
