@@ -22,8 +22,10 @@ hg::Handle window() {
 void BM_SceneSetBulkAdd(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0)), nv = 100, nf = 98;
   std::vector<double> x(nv), tri(nf * 3), tabc(nv * 2), vnor(nf * 3, 0.5);
-  for (std::size_t i = 0; i < nv; ++i) x[i] = double(i), tabc[i] = double(i + 1), tabc[i + nv] = double((i + 1) % nv + 1);
-  for (std::size_t f = 0; f < nf; ++f) tri[f] = 1, tri[f + nf] = double(f + 2), tri[f + 2 * nf] = double(f + 3);
+  for (std::size_t i = 0; i < nv; ++i)
+    x[i] = double(i), tabc[i] = double(i + 1), tabc[i + nv] = double((i + 1) % nv + 1);
+  for (std::size_t f = 0; f < nf; ++f)
+    tri[f] = 1, tri[f + nf] = double(f + 2), tri[f + 2 * nf] = double(f + 3);
   const rt::Value X = rt::Value::column(x), T = rt::Value::matrix(nf, 3, tri),
                   E = rt::Value::matrix(nv, 2, tabc), N = rt::Value::matrix(nf, 3, vnor);
   for (auto _ : state) {
@@ -41,7 +43,11 @@ void BM_SceneSetBulkAdd(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SceneSetBulkAdd)->RangeMultiplier(4)->Range(64, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneSetBulkAdd)
+    ->RangeMultiplier(4)
+    ->Range(64, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // The first free name among N objects of the kind.
 void BM_NewName(benchmark::State& state) {
@@ -52,6 +58,10 @@ void BM_NewName(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(gn::newname(fig, "Hpanel"));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_NewName)->RangeMultiplier(4)->Range(64, 4096)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewName)
+    ->RangeMultiplier(4)
+    ->Range(64, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

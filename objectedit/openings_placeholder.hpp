@@ -15,6 +15,7 @@ namespace gn {
 PlanPolygon windowposition(const rt::Value& w, double Lp, double Hp);
 // Placeholder: will give one closed plan outline per opening of a horizontal panel of plan
 // polygon P turned by alpha degrees; gives none yet.
-std::vector<PlanPolygon> windowspolygon(const rt::Matrix& P, double alpha, const rt::Value& windows);
+std::vector<PlanPolygon> windowspolygon(const rt::Matrix& P, double alpha,
+                                        const rt::Value& windows);
 
 }  // namespace gn

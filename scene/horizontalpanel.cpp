@@ -13,15 +13,16 @@ namespace gn {
 namespace {
 
 const std::vector<std::string> kKeys{
-    "type",     "nom",     "polygone",  "alpha",    "handle3D",     "altitude",
-    "modes",    "mode",    "centreRotation", "indiceCentreRotation", "couleur", "active",
-    "visible2D", "visible3D", "X",      "Y",        "Z",            "tri",
-    "vnor",     "tabc",    "windows",   "gsize",    "group",        "mesh_handles",
-    "mesh_names"};
+    "type",     "nom",    "polygone",  "alpha",          "handle3D",
+    "altitude", "modes",  "mode",      "centreRotation", "indiceCentreRotation",
+    "couleur",  "active", "visible2D", "visible3D",      "X",
+    "Y",        "Z",      "tri",       "vnor",           "tabc",
+    "windows",  "gsize",  "group",     "mesh_handles",   "mesh_names"};
 constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
-  rt::Value rec = drawnrealrecord(hfig, d, {"Hpanel", kKeys, {"move", "resize", "draw", "rotate", "lift"}}, P);
+  rt::Value rec =
+      drawnrealrecord(hfig, d, {"Hpanel", kKeys, {"move", "resize", "draw", "rotate", "lift"}}, P);
   rec.set_field("altitude", d.objectHeight);
   return rec;
 }
@@ -41,7 +42,8 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   std::vector<PlanPolygon> holes;
   if (!rec.field("windows").isempty())
     holes = windowspolygon(P, rec.field("alpha").scalar(), rec.field("windows"));
-  const PolygonMesh mesh = mesh_meshpolygons(checkpolygonar(P.col(0), P.col(1), d.meshAspectRatio), holes);
+  const PolygonMesh mesh =
+      mesh_meshpolygons(checkpolygonar(P.col(0), P.col(1), d.meshAspectRatio), holes);
   const std::size_t nf = mesh.tri.rows;
   rt::Matrix vnor(nf, 3);
   for (std::size_t f = 0; f < nf; ++f) vnor(f, 2) = 1;
@@ -49,7 +51,8 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const hg::Handle h2 = planpatch(d.ax2, P, planlevel("Hobjects"), "Hpanel", name,
                                   {{"FaceColor", rec.field("couleur")}, {"EdgeColor", d.outline}});
   planstate(h2, rec);
-  setmesh(rec, mesh.X, mesh.Y, std::vector<double>(mesh.X.size(), al), mesh.tri, vnor, freeedges(mesh.tabc));
+  setmesh(rec, mesh.X, mesh.Y, std::vector<double>(mesh.X.size(), al), mesh.tri, vnor,
+          freeedges(mesh.tabc));
   rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Hpanel", h2, {}));
   storerecord(h2, rec, kKeys);
   enterscene(hfig, h2, rec, drawn);

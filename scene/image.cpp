@@ -14,10 +14,15 @@ namespace gn {
 
 namespace {
 
-const std::vector<std::string> kKeys{
-    "type",     "nom",      "polygone", "transparency",   "alpha",                "M",
-    "scale",    "position", "handle3D", "altitude",       "modes",                "mode",
-    "centreRotation", "indiceCentreRotation", "visible2D", "visible3D", "group"};
+const std::vector<std::string> kKeys{"type",           "nom",
+                                     "polygone",       "transparency",
+                                     "alpha",          "M",
+                                     "scale",          "position",
+                                     "handle3D",       "altitude",
+                                     "modes",          "mode",
+                                     "centreRotation", "indiceCentreRotation",
+                                     "visible2D",      "visible3D",
+                                     "group"};
 
 void checkpicture(const rt::Value& M) {
   const bool shaped = M.ndims() == 2 || (M.ndims() == 3 && M.dims()[2] == 3);
@@ -39,17 +44,31 @@ void build(hg::Handle hfig, rt::Value rec) {
   const double al = rec.field("altitude").scalar();
   const rt::Value X = g.X.to_value(), Y = g.Y.to_value();
 
-  const hg::Handle h2 = hg::surface(
-      d.ax2, {{"XData", X}, {"YData", Y}, {"ZData", rt::Matrix(2, 2, planlevel("Himage")).to_value()},
-              {"CData", M}, {"Tag", "Image"}, {"EdgeColor", "none"}, {"FaceColor", "texturemap"},
-              {"FaceAlpha", alpha}, {"HitTest", "on"},
-              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")}, {"UserData", name}});
+  const hg::Handle h2 =
+      hg::surface(d.ax2, {{"XData", X},
+                          {"YData", Y},
+                          {"ZData", rt::Matrix(2, 2, planlevel("Himage")).to_value()},
+                          {"CData", M},
+                          {"Tag", "Image"},
+                          {"EdgeColor", "none"},
+                          {"FaceColor", "texturemap"},
+                          {"FaceAlpha", alpha},
+                          {"HitTest", "on"},
+                          {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
+                          {"UserData", name}});
   if (rec.field("visible2D").scalar() == 0) hg::set(h2, "Visible", "off");
 
-  const hg::Handle h3 = hg::surface(
-      d.ax3, {{"XData", X}, {"YData", Y}, {"ZData", rt::Matrix(2, 2, al).to_value()}, {"CData", M},
-              {"Tag", "Image"}, {"EdgeColor", "none"}, {"FaceColor", "texturemap"},
-              {"FaceLighting", "none"}, {"HitTest", "off"}, {"UserData", name}, {"FaceAlpha", alpha}});
+  const hg::Handle h3 = hg::surface(d.ax3, {{"XData", X},
+                                            {"YData", Y},
+                                            {"ZData", rt::Matrix(2, 2, al).to_value()},
+                                            {"CData", M},
+                                            {"Tag", "Image"},
+                                            {"EdgeColor", "none"},
+                                            {"FaceColor", "texturemap"},
+                                            {"FaceLighting", "none"},
+                                            {"HitTest", "off"},
+                                            {"UserData", name},
+                                            {"FaceAlpha", alpha}});
   hg::setappdata(h3, "handleParent", rt::Value(h2));
   axistight(d.ax3);
   if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
@@ -63,7 +82,8 @@ void build(hg::Handle hfig, rt::Value rec) {
 
 void createimage(hg::Handle hfig, const rt::Value& M, double scale, const std::string& name) {
   checkpicture(M);
-  if (!(std::isfinite(scale) && scale > 0)) throw rt::RuntimeError("An image's scale must be positive.");
+  if (!(std::isfinite(scale) && scale > 0))
+    throw rt::RuntimeError("An image's scale must be positive.");
   const rt::Value kept = newname(hfig, name, "check");
   rt::Value rec = rt::Value::structure();
   for (const std::string& k : kKeys) rec.set_field(k, rt::Value());

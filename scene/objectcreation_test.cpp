@@ -19,21 +19,79 @@ using gn::testing::appdatakeys;
 using gn::testing::points;
 using Keys = std::vector<std::string>;
 
-const Keys kHpanelKeys{"type", "nom", "polygone", "alpha", "handle3D", "altitude", "modes", "mode",
-                       "centreRotation", "indiceCentreRotation", "couleur", "active", "visible2D",
-                       "visible3D", "X", "Y", "Z", "tri", "vnor", "tabc", "windows", "gsize", "group",
-                       "mesh_handles", "mesh_names"};
-const Keys kVpanelKeys{"type", "nom", "polygone", "alpha", "handle3D", "altitude", "height", "modes",
-                       "mode", "centreRotation", "indiceCentreRotation", "couleur", "active",
-                       "visible2D", "visible3D", "X", "Y", "Z", "tri", "vnor", "tabc", "Xf", "Yf",
-                       "Zf", "windows", "gsize", "group", "mesh_handles", "mesh_names", "mesh_normal"};
-const Keys kPrismKeys{"type", "nom", "polygone", "alpha", "handle3D", "height", "altitude", "modes",
-                      "mode", "centreRotation", "indiceCentreRotation", "couleur", "active",
-                      "visible2D", "visible3D", "X", "Y", "Z", "tri", "vnor", "tabc", "Xf", "Yf",
-                      "Zf", "windows", "gsize", "group", "mesh_handles", "mesh_names"};
-const Keys kImageKeys{"type", "nom", "polygone", "transparency", "alpha", "M", "scale", "position",
-                      "handle3D", "altitude", "modes", "mode", "centreRotation",
-                      "indiceCentreRotation", "visible2D", "visible3D", "group"};
+const Keys kHpanelKeys{"type",     "nom",    "polygone",  "alpha",          "handle3D",
+                       "altitude", "modes",  "mode",      "centreRotation", "indiceCentreRotation",
+                       "couleur",  "active", "visible2D", "visible3D",      "X",
+                       "Y",        "Z",      "tri",       "vnor",           "tabc",
+                       "windows",  "gsize",  "group",     "mesh_handles",   "mesh_names"};
+const Keys kVpanelKeys{"type",
+                       "nom",
+                       "polygone",
+                       "alpha",
+                       "handle3D",
+                       "altitude",
+                       "height",
+                       "modes",
+                       "mode",
+                       "centreRotation",
+                       "indiceCentreRotation",
+                       "couleur",
+                       "active",
+                       "visible2D",
+                       "visible3D",
+                       "X",
+                       "Y",
+                       "Z",
+                       "tri",
+                       "vnor",
+                       "tabc",
+                       "Xf",
+                       "Yf",
+                       "Zf",
+                       "windows",
+                       "gsize",
+                       "group",
+                       "mesh_handles",
+                       "mesh_names",
+                       "mesh_normal"};
+const Keys kPrismKeys{"type",
+                      "nom",
+                      "polygone",
+                      "alpha",
+                      "handle3D",
+                      "height",
+                      "altitude",
+                      "modes",
+                      "mode",
+                      "centreRotation",
+                      "indiceCentreRotation",
+                      "couleur",
+                      "active",
+                      "visible2D",
+                      "visible3D",
+                      "X",
+                      "Y",
+                      "Z",
+                      "tri",
+                      "vnor",
+                      "tabc",
+                      "Xf",
+                      "Yf",
+                      "Zf",
+                      "windows",
+                      "gsize",
+                      "group",
+                      "mesh_handles",
+                      "mesh_names"};
+const Keys kImageKeys{"type",           "nom",
+                      "polygone",       "transparency",
+                      "alpha",          "M",
+                      "scale",          "position",
+                      "handle3D",       "altitude",
+                      "modes",          "mode",
+                      "centreRotation", "indiceCentreRotation",
+                      "visible2D",      "visible3D",
+                      "group"};
 
 const rt::Value kOrange = rt::Value::row({1, 155.0 / 255, 0});
 
@@ -54,7 +112,8 @@ class ObjectCreation : public ::testing::Test {
     rec.set_field("Unknown", 7.0);
     const std::vector<std::string> names = all.field_names();
     for (auto it = names.rbegin(); it != names.rend(); ++it)
-      if (std::find(drop.begin(), drop.end(), *it) == drop.end()) rec.set_field(*it, all.field(*it));
+      if (std::find(drop.begin(), drop.end(), *it) == drop.end())
+        rec.set_field(*it, all.field(*it));
     return rec;
   }
   // The 3D copy's vertices, as patchopengl leaves them (one column of corners per face).
@@ -85,7 +144,8 @@ TEST_F(ObjectCreation, ADrawnSquareBecomesAnActiveHorizontalPanelAtTheObjectHeig
   EXPECT_EQ(key(h2, "couleur"), kOrange);
   EXPECT_EQ(key(h2, "centreRotation"), rt::Value::row({2, 2}));
   EXPECT_EQ(key(h2, "modes"), rt::Value::cell_row({"move", "resize", "draw", "rotate", "lift"}));
-  for (const char* k : {"active", "visible2D", "visible3D"}) EXPECT_EQ(key(h2, k), rt::Value(1.0)) << k;
+  for (const char* k : {"active", "visible2D", "visible3D"})
+    EXPECT_EQ(key(h2, k), rt::Value(1.0)) << k;
   for (const char* k : {"windows", "gsize", "group", "mesh_handles", "mesh_names"})
     EXPECT_TRUE(key(h2, k).isempty()) << k;
   EXPECT_EQ(matrix(h2, "Z").col(0), std::vector<double>(4, 3.0));
@@ -124,11 +184,20 @@ TEST_F(ObjectCreation, PanelsFromStoredRecordsKeepTheirKeysInTableOrderAndComple
     Keys older;  // keys an older record lacks
   };
   const std::vector<Case> cases{
-      {"Hpanel", [&](const rt::Value& a) { gn::createhorizontalpanel(w.fig, a); }, square, kHpanelKeys,
+      {"Hpanel",
+       [&](const rt::Value& a) { gn::createhorizontalpanel(w.fig, a); },
+       square,
+       kHpanelKeys,
        {"alpha", "mesh_handles"}},
-      {"Vpanel", [&](const rt::Value& a) { gn::createverticalpanel(w.fig, a); }, points({{0, 0}, {4, 0}}),
-       kVpanelKeys, {"alpha", "mesh_names", "mesh_normal"}},
-      {"Prism", [&](const rt::Value& a) { gn::createprism(w.fig, a); }, square, kPrismKeys,
+      {"Vpanel",
+       [&](const rt::Value& a) { gn::createverticalpanel(w.fig, a); },
+       points({{0, 0}, {4, 0}}),
+       kVpanelKeys,
+       {"alpha", "mesh_names", "mesh_normal"}},
+      {"Prism",
+       [&](const rt::Value& a) { gn::createprism(w.fig, a); },
+       square,
+       kPrismKeys,
        {"alpha", "mesh_handles", "mesh_names"}},
   };
   for (const Case& c : cases) {
@@ -146,7 +215,8 @@ TEST_F(ObjectCreation, PanelsFromStoredRecordsKeepTheirKeysInTableOrderAndComple
     EXPECT_EQ(appdatakeys(again), c.keys);
     EXPECT_EQ(key(again, "alpha"), rt::Value(30.0));
     EXPECT_EQ(key(again, "mesh_handles"), rt::Value(5.5));
-    EXPECT_EQ(key(again, "handle3D"), rt::Value(newest3d())) << "a new 3D copy, not the stored handle";
+    EXPECT_EQ(key(again, "handle3D"), rt::Value(newest3d()))
+        << "a new 3D copy, not the stored handle";
     for (const char* k : {"nom", "polygone", "X", "Y", "Z", "tri", "vnor", "tabc"})
       EXPECT_EQ(key(again, k), full.field(k)) << k;
     EXPECT_EQ(indexrows(), 1u);
@@ -222,7 +292,8 @@ TEST_F(ObjectCreation, GivenNamesAreUsedAsTheyAreAndGivenValuesReplaceTheDefault
   EXPECT_EQ(matrix(h, "Z").col(0), std::vector<double>(4, 7.0));
   EXPECT_EQ(hg::get(h, "FaceColor"), rt::Value::row({0, 0, 1}));
 
-  gn::createverticalpanel(w.fig, points({{0, 0}, {0, 3}}), 2, 4, rt::Value::row({0, 1, 0}), "Wall1");
+  gn::createverticalpanel(w.fig, points({{0, 0}, {0, 3}}), 2, 4, rt::Value::row({0, 1, 0}),
+                          "Wall1");
   h = newest2d();
   EXPECT_EQ(key(h, "nom"), rt::Value("Wall1"));
   EXPECT_EQ(key(h, "alpha"), rt::Value(0.0));
@@ -268,7 +339,8 @@ TEST_F(ObjectCreation, APictureBecomesARectangleOfItsSizeAtItsScaleBelowEverythi
   EXPECT_EQ(hg::get_string(h3, "FaceLighting"), "none");
   EXPECT_TRUE(hg::get_callback(h3, "ButtonDownFcn").empty());
   EXPECT_EQ(hg::getappdata(h3, "handleParent"), rt::Value(h2));
-  EXPECT_EQ(hg::getappdata(w.fig, "Indices").data(), before.data()) << "images never enter the scene";
+  EXPECT_EQ(hg::getappdata(w.fig, "Indices").data(), before.data())
+      << "images never enter the scene";
 
   gn::createimage(w.fig, picture(2, 2), 1, "site");
   EXPECT_EQ(key(newest2d(), "nom"), rt::Value("Image0001")) << "a taken name falls back";

@@ -12,13 +12,24 @@ namespace gn {
 
 namespace {
 
-const std::vector<std::pair<const char*, double>> kLevels{
-    {"Hfond", -1000},          {"Himage", 0},         {"Hshadow", 270},
-    {"Hgrille", 500},          {"Htext", 800},        {"Haxes", 950},
-    {"HShadowCopy", 200},      {"Hmesh", 250},        {"Hobjects", 300},
-    {"Hgroups", 220},          {"HSelectedobject", 350}, {"Hcopieobjet", 400},
-    {"Hboussole", 900},        {"Hpointdevue", 1000}, {"Hcentrerotation", 1200},
-    {"Hpointdecontrole", 1300}, {"Hconstruction", 1500}, {"Hgluepoint", 2000}};
+const std::vector<std::pair<const char*, double>> kLevels{{"Hfond", -1000},
+                                                          {"Himage", 0},
+                                                          {"Hshadow", 270},
+                                                          {"Hgrille", 500},
+                                                          {"Htext", 800},
+                                                          {"Haxes", 950},
+                                                          {"HShadowCopy", 200},
+                                                          {"Hmesh", 250},
+                                                          {"Hobjects", 300},
+                                                          {"Hgroups", 220},
+                                                          {"HSelectedobject", 350},
+                                                          {"Hcopieobjet", 400},
+                                                          {"Hboussole", 900},
+                                                          {"Hpointdevue", 1000},
+                                                          {"Hcentrerotation", 1200},
+                                                          {"Hpointdecontrole", 1300},
+                                                          {"Hconstruction", 1500},
+                                                          {"Hgluepoint", 2000}};
 
 const std::vector<std::string> kList2d{"Hpanel", "Vpanel", "Prism", "STL",   "Spanel",
                                        "Hmesh",  "Vmesh",  "Smesh", "Image", "ValueAtPoint"};
@@ -39,7 +50,8 @@ std::vector<hg::Handle> tagged(hg::Handle ax, const std::vector<std::string>& ki
   return out;
 }
 
-rt::Value list_of(hg::Handle hfig, std::string_view axesKey, const std::vector<std::string>& kinds) {
+rt::Value list_of(hg::Handle hfig, std::string_view axesKey,
+                  const std::vector<std::string>& kinds) {
   const rt::Value ax = getappdata1(hfig, axesKey);
   if (!hg::ishandle(ax)) return rt::Value();
   return hg::handles_value(tagged(ax.scalar(), kinds));
@@ -57,7 +69,9 @@ std::unordered_set<std::string> taken_names(hg::Handle hfig) {
 }
 
 // A handle stored in a record that still names a live object.
-bool live(const rt::Value& v) { return v.is_numeric() && !v.isempty() && hg::ishandle(v.scalar()); }
+bool live(const rt::Value& v) {
+  return v.is_numeric() && !v.isempty() && hg::ishandle(v.scalar());
+}
 
 bool any_live(const rt::Value& handles) {
   if (!handles.is_numeric()) return false;
@@ -86,12 +100,24 @@ double planlevel(std::string_view name) {
   return v.scalar();
 }
 
-rt::Value listobjects2d(hg::Handle hfig) { return list_of(hfig, "axes2D", kList2d); }
-rt::Value listobjects3d(hg::Handle hfig) { return list_of(hfig, "axes3D", kList3d); }
-rt::Value listallobjects2d(hg::Handle hfig) { return list_of(hfig, "axes2D", kListAll2d); }
-rt::Value listobjects2d() { return listobjects2d(hg::gcf()); }
-rt::Value listobjects3d() { return listobjects3d(hg::gcf()); }
-rt::Value listallobjects2d() { return listallobjects2d(hg::gcf()); }
+rt::Value listobjects2d(hg::Handle hfig) {
+  return list_of(hfig, "axes2D", kList2d);
+}
+rt::Value listobjects3d(hg::Handle hfig) {
+  return list_of(hfig, "axes3D", kList3d);
+}
+rt::Value listallobjects2d(hg::Handle hfig) {
+  return list_of(hfig, "axes2D", kListAll2d);
+}
+rt::Value listobjects2d() {
+  return listobjects2d(hg::gcf());
+}
+rt::Value listobjects3d() {
+  return listobjects3d(hg::gcf());
+}
+rt::Value listallobjects2d() {
+  return listallobjects2d(hg::gcf());
+}
 
 std::string newname(hg::Handle hfig, const std::string& base) {
   const std::unordered_set<std::string> names = taken_names(hfig);

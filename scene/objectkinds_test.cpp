@@ -25,12 +25,24 @@ TEST_F(ObjectKinds, PlanLevels) {
     const char* name;
     double level;
   };
-  for (const Case& c : {Case{"Hfond", -1000}, {"Himage", 0}, {"Hshadow", 270}, {"Hgrille", 500},
-                        {"Htext", 800}, {"Haxes", 950}, {"HShadowCopy", 200}, {"Hmesh", 250},
-                        {"Hobjects", 300}, {"Hgroups", 220}, {"HSelectedobject", 350},
-                        {"Hcopieobjet", 400}, {"Hboussole", 900}, {"Hpointdevue", 1000},
-                        {"Hcentrerotation", 1200}, {"Hpointdecontrole", 1300},
-                        {"Hconstruction", 1500}, {"Hgluepoint", 2000}})
+  for (const Case& c : {Case{"Hfond", -1000},
+                        {"Himage", 0},
+                        {"Hshadow", 270},
+                        {"Hgrille", 500},
+                        {"Htext", 800},
+                        {"Haxes", 950},
+                        {"HShadowCopy", 200},
+                        {"Hmesh", 250},
+                        {"Hobjects", 300},
+                        {"Hgroups", 220},
+                        {"HSelectedobject", 350},
+                        {"Hcopieobjet", 400},
+                        {"Hboussole", 900},
+                        {"Hpointdevue", 1000},
+                        {"Hcentrerotation", 1200},
+                        {"Hpointdecontrole", 1300},
+                        {"Hconstruction", 1500},
+                        {"Hgluepoint", 2000}})
     EXPECT_EQ(gn::getdefaultvalue(c.name), rt::Value(c.level)) << c.name;
   EXPECT_TRUE(gn::getdefaultvalue("Hcopie").isempty());
   EXPECT_TRUE(gn::getdefaultvalue("hobjects").isempty()) << "names are case-sensitive";
@@ -46,7 +58,8 @@ TEST_F(ObjectKinds, NewNameTakesTheFirstFreeNumber) {
   plan("Prism", "Prism0003");
   EXPECT_EQ(gn::newname(w.fig, "Prism"), "Prism0002");
   plan("Hpanel", "hpanel0001");
-  EXPECT_EQ(gn::newname(w.fig, "Hpanel"), "Hpanel0001") << "names are compared whole and case-sensitively";
+  EXPECT_EQ(gn::newname(w.fig, "Hpanel"), "Hpanel0001")
+      << "names are compared whole and case-sensitively";
   // Names of any named kind block, value markers and untagged objects do not.
   plan("Image", "Vpanel0001");
   plan("ValueAtPoint", "Vpanel0002");
@@ -55,7 +68,8 @@ TEST_F(ObjectKinds, NewNameTakesTheFirstFreeNumber) {
 }
 
 TEST_F(ObjectKinds, NewNameGoesPastTenThousandRatherThanReturnATakenName) {
-  for (int i = 1; i <= 10001; ++i) plan("Hmesh", ("Hmesh" + rt::sprintf("%04i", {rt::Value(i)})).c_str());
+  for (int i = 1; i <= 10001; ++i)
+    plan("Hmesh", ("Hmesh" + rt::sprintf("%04i", {rt::Value(i)})).c_str());
   EXPECT_EQ(gn::newname(w.fig, "Hmesh"), "Hmesh10002");
 }
 
@@ -91,7 +105,8 @@ TEST_F(ObjectKinds, ListsGoKindByKindInTheirOrder) {
 }
 
 TEST_F(ObjectKinds, AWindowWithoutObjectsListsNothing) {
-  for (const rt::Value& l : {gn::listobjects2d(w.fig), gn::listobjects3d(w.fig), gn::listallobjects2d(w.fig)})
+  for (const rt::Value& l :
+       {gn::listobjects2d(w.fig), gn::listobjects3d(w.fig), gn::listallobjects2d(w.fig)})
     EXPECT_TRUE(l.isempty());
 }
 
@@ -117,9 +132,11 @@ TEST_F(ObjectKinds, LinkedObjects) {
   };
   const std::vector<Case> cases{
       {"panel with a live mesh", record("Hpanel", "mesh_handles", rt::Value::row({dead, mesh})), 1},
-      {"panel whose mesh was deleted", record("Vpanel", "mesh_handles", rt::Value::row({dead, NAN})), 0},
+      {"panel whose mesh was deleted",
+       record("Vpanel", "mesh_handles", rt::Value::row({dead, NAN})), 0},
       {"prism without meshes", record("Prism", "mesh_handles", rt::Value()), 0},
-      {"STL with a live mesh on its second selection", record("STL", "mesh_selection", selection), 1},
+      {"STL with a live mesh on its second selection", record("STL", "mesh_selection", selection),
+       1},
       {"STL with only deleted meshes", record("STL", "mesh_selection", deadselection), 0},
       {"mesh on a live object", record("Vmesh", "hreal", rt::Value(mesh)), 1},
       {"mesh on a deleted object", record("Hmesh", "hreal", rt::Value(dead)), 0},

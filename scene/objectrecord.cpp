@@ -64,7 +64,8 @@ RecordCheck::RecordCheck(const rt::Value& rec, std::string_view kind) : rec_(rec
 void RecordCheck::fail(std::string_view name, std::string_view what) const {
   std::string who = kind_;
   if (rec_.has_field("nom") && rec_.field("nom").is_char()) who += " " + rec_.field("nom").str();
-  throw rt::RuntimeError("Object " + who + ": " + std::string(name) + " " + std::string(what) + ".");
+  throw rt::RuntimeError("Object " + who + ": " + std::string(name) + " " + std::string(what) +
+                         ".");
 }
 
 const rt::Value& RecordCheck::key(std::string_view name) const {
@@ -74,7 +75,8 @@ const rt::Value& RecordCheck::key(std::string_view name) const {
 
 double RecordCheck::number(std::string_view name) const {
   const rt::Value& v = key(name);
-  if (!real_numeric(v) || v.numel() != 1 || !std::isfinite(v.scalar())) fail(name, "must be a finite number");
+  if (!real_numeric(v) || v.numel() != 1 || !std::isfinite(v.scalar()))
+    fail(name, "must be a finite number");
   return v.scalar();
 }
 
@@ -118,7 +120,8 @@ void RecordCheck::point(std::string_view name) const {
     if (!std::isfinite(c)) fail(name, "must be a finite plan point");
 }
 
-rt::Matrix RecordCheck::points(std::string_view name, std::size_t minRows, std::size_t maxRows) const {
+rt::Matrix RecordCheck::points(std::string_view name, std::size_t minRows,
+                               std::size_t maxRows) const {
   const rt::Value& v = key(name);
   if (!real_numeric(v) || v.ndims() != 2 || v.cols() != 2) fail(name, "must have 2 columns");
   if (v.rows() < minRows || v.rows() > maxRows) fail(name, "has a wrong number of points");
@@ -138,7 +141,8 @@ void fillin(rt::Value& rec, std::string_view name, const rt::Value& v) {
   if (!rec.has_field(name)) rec.set_field(name, v);
 }
 
-rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k, const rt::Value& P) {
+rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k,
+                          const rt::Value& P) {
   rt::Value rec = rt::Value::structure();
   for (const std::string& key : k.keys) rec.set_field(key, rt::Value());
   rec.set_field("type", k.kind);
@@ -196,8 +200,11 @@ hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const st
     V(i, 1) = P(i, 1);
     face[i] = static_cast<double>(i + 1);
   }
-  const hg::Handle h = hg::patch(ax2, {{"Vertices", V.to_value()}, {"Faces", rt::Value::row(face)}});
-  hg::set(h, {{"Tag", kind}, {"HitTest", "on"}, {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
+  const hg::Handle h =
+      hg::patch(ax2, {{"Vertices", V.to_value()}, {"Faces", rt::Value::row(face)}});
+  hg::set(h, {{"Tag", kind},
+              {"HitTest", "on"},
+              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
               {"UserData", name}});
   hg::set(h, style);
   return h;
@@ -215,8 +222,12 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
   std::vector<double> v(nv * 3);
   for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
   const hg::Handle h3 = patchopengl(rec.field("tri"), rt::Value::matrix(nv, 3, v), ax3);
-  hg::set(h3, {{"Tag", kind}, {"UserData", rec.field("nom")}, {"HitTest", "on"},
-               {"FaceColor", rec.field("couleur")}, {"EdgeColor", "none"}, {"FaceLighting", "flat"},
+  hg::set(h3, {{"Tag", kind},
+               {"UserData", rec.field("nom")},
+               {"HitTest", "on"},
+               {"FaceColor", rec.field("couleur")},
+               {"EdgeColor", "none"},
+               {"FaceLighting", "flat"},
                {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
   hg::set(h3, style);
   hg::setappdata(h3, "handleParent", rt::Value(plan));
@@ -236,7 +247,9 @@ void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool dra
   updatemasks(hfig, "exact");
 }
 
-rt::Value tablevalue(const rt::Matrix& m) { return m.empty() ? rt::Value() : m.to_value(); }
+rt::Value tablevalue(const rt::Matrix& m) {
+  return m.empty() ? rt::Value() : m.to_value();
+}
 
 rt::Value columnvalue(const std::vector<double>& v) {
   return v.empty() ? rt::Value() : rt::Value::column(v);

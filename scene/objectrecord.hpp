@@ -30,15 +30,15 @@ MainDefaults mainaxes(hg::Handle hfig);
 class RecordCheck {
  public:
   RecordCheck(const rt::Value& rec, std::string_view kind);
-  const rt::Value& key(std::string_view name) const;    // present
-  double number(std::string_view name) const;           // finite real scalar
-  double positive(std::string_view name) const;         // finite, > 0
-  void flag(std::string_view name) const;               // 0 or 1
-  void fraction(std::string_view name) const;           // finite scalar in [0, 1]
-  void colour(std::string_view name) const;             // 3 values in [0, 1]
-  void text(std::string_view name) const;               // a character row
-  void list(std::string_view name) const;               // [], a cell or a struct array
-  void point(std::string_view name) const;              // 2 finite values
+  const rt::Value& key(std::string_view name) const;  // present
+  double number(std::string_view name) const;         // finite real scalar
+  double positive(std::string_view name) const;       // finite, > 0
+  void flag(std::string_view name) const;             // 0 or 1
+  void fraction(std::string_view name) const;         // finite scalar in [0, 1]
+  void colour(std::string_view name) const;           // 3 values in [0, 1]
+  void text(std::string_view name) const;             // a character row
+  void list(std::string_view name) const;             // [], a cell or a struct array
+  void point(std::string_view name) const;            // 2 finite values
   // np x 2 finite plan points, minRows <= np <= maxRows.
   rt::Matrix points(std::string_view name, std::size_t minRows, std::size_t maxRows) const;
   // Every key of `keys` present.
@@ -62,7 +62,8 @@ struct DrawnKind {
   std::vector<std::string> keys, modes;
   std::size_t minPoints = 3, maxPoints = static_cast<std::size_t>(-1);
 };
-rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k, const rt::Value& P);
+rt::Value drawnrealrecord(hg::Handle hfig, const MainDefaults& d, const DrawnKind& k,
+                          const rt::Value& P);
 // A stored real object's record with what older records lack filled in: alpha 0, and both
 // measuring-mesh keys emptied when one of them is missing. True when they were emptied.
 bool completedrealrecord(rt::Value& rec);

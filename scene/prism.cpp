@@ -12,16 +12,40 @@ namespace gn {
 
 namespace {
 
-const std::vector<std::string> kKeys{
-    "type",      "nom",       "polygone", "alpha", "handle3D",       "height",
-    "altitude",  "modes",     "mode",     "centreRotation", "indiceCentreRotation", "couleur",
-    "active",    "visible2D", "visible3D", "X",    "Y",              "Z",
-    "tri",       "vnor",      "tabc",     "Xf",    "Yf",             "Zf",
-    "windows",   "gsize",     "group",    "mesh_handles", "mesh_names"};
+const std::vector<std::string> kKeys{"type",
+                                     "nom",
+                                     "polygone",
+                                     "alpha",
+                                     "handle3D",
+                                     "height",
+                                     "altitude",
+                                     "modes",
+                                     "mode",
+                                     "centreRotation",
+                                     "indiceCentreRotation",
+                                     "couleur",
+                                     "active",
+                                     "visible2D",
+                                     "visible3D",
+                                     "X",
+                                     "Y",
+                                     "Z",
+                                     "tri",
+                                     "vnor",
+                                     "tabc",
+                                     "Xf",
+                                     "Yf",
+                                     "Zf",
+                                     "windows",
+                                     "gsize",
+                                     "group",
+                                     "mesh_handles",
+                                     "mesh_names"};
 constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& P) {
-  rt::Value rec = drawnrealrecord(hfig, d, {"Prism", kKeys, {"move", "resize", "draw", "rotate", "height", "lift"}}, P);
+  rt::Value rec = drawnrealrecord(
+      hfig, d, {"Prism", kKeys, {"move", "resize", "draw", "rotate", "height", "lift"}}, P);
   rec.set_field("height", d.objectHeight);
   rec.set_field("altitude", 0.0);
   return rec;
@@ -44,8 +68,9 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   rec.set_field("Xf", tablevalue(m.Xf));
   rec.set_field("Yf", tablevalue(m.Yf));
   rec.set_field("Zf", tablevalue(m.Zf));
-  rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Prism", h2,
-                                        {{"BackFaceLighting", "reverselit"}, {"EdgeLighting", "none"}}));
+  rec.set_field("handle3D",
+                realpatch3d(d.ax3, rec, "Prism", h2,
+                            {{"BackFaceLighting", "reverselit"}, {"EdgeLighting", "none"}}));
   storerecord(h2, rec, kKeys);
   enterscene(hfig, h2, rec, drawn);
 }

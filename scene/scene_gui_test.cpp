@@ -26,7 +26,8 @@ std::size_t count(const rt::Value& m, std::size_t c0, std::size_t c1, std::array
   std::size_t n = 0;
   for (std::size_t c = c0; c < c1; ++c)
     for (std::size_t r = 0; r < rows; ++r) {
-      const std::array<double, 3> p{m[r + c * rows], m[r + c * rows + plane], m[r + c * rows + 2 * plane]};
+      const std::array<double, 3> p{m[r + c * rows], m[r + c * rows + plane],
+                                    m[r + c * rows + 2 * plane]};
       const double s = (p[0] * rgb[0] + p[1] * rgb[1] + p[2] * rgb[2]) / norm2;
       bool near = s > 0.3;
       for (std::size_t k = 0; k < 3; ++k) near = near && std::abs(p[k] - s * rgb[k]) <= 12;
@@ -37,9 +38,11 @@ std::size_t count(const rt::Value& m, std::size_t c0, std::size_t c1, std::array
 
 TEST_F(SceneWindow, OneObjectOfEachKindInPlanAndIn3D) {
   const gn::testing::SceneWindow w = gn::testing::makescenewindow();
-  hg::set(w.fig, {{"Position", rt::Value::row({50, 50, 1200, 600})}, {"Color", rt::Value::row({1, 1, 1})}});
+  hg::set(w.fig, {{"Position", rt::Value::row({50, 50, 1200, 600})},
+                  {"Color", rt::Value::row({1, 1, 1})}});
   hg::set(w.ax2, {{"DataAspectRatio", rt::Value::row({1, 1, 1})}});
-  hg::set(w.ax3, {{"DataAspectRatio", rt::Value::row({1, 1, 1})}, {"View", rt::Value::row({-37.5, 30})}});
+  hg::set(w.ax3,
+          {{"DataAspectRatio", rt::Value::row({1, 1, 1})}, {"View", rt::Value::row({-37.5, 30})}});
   hg::light(w.ax3, {{"Position", rt::Value::row({-1, -2, 3})}});
 
   // A picture of 200 x 100 pixels at 0.5 m: a grey field with a green band.
@@ -63,14 +66,16 @@ TEST_F(SceneWindow, OneObjectOfEachKindInPlanAndIn3D) {
   hg::set(w.fig, "Visible", "on");
   settle();
   const rt::Value m = hgqt::getframe(w.fig);
-  const std::filesystem::path shots = std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  const std::filesystem::path shots =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
   std::filesystem::create_directories(shots);
   hgqt::imwrite(m, (shots / "scene.png").string(), "png");
 
   // Left half the plan, right half the 3D view: every object shows in both, the panels and
   // the prism in their colours (lit in 3D), the picture with its band.
   const std::size_t half = m.dims()[1] / 2;
-  for (const auto& [c0, c1, view] : {std::tuple{std::size_t{0}, half, "plan"}, {half, m.dims()[1], "3D"}}) {
+  for (const auto& [c0, c1, view] :
+       {std::tuple{std::size_t{0}, half, "plan"}, {half, m.dims()[1], "3D"}}) {
     EXPECT_GT(count(m, c0, c1, {255, 155, 0}), 200u) << view << ": horizontal panel";
     EXPECT_GT(count(m, c0, c1, {60, 160, 60}), 200u) << view << ": picture";
     EXPECT_GT(count(m, c0, c1, {51, 77, 230}), 200u) << view << ": prism";

@@ -14,7 +14,8 @@ namespace gn {
 
 namespace {
 
-constexpr std::array<const char*, 7> kKeys{"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"};
+constexpr std::array<const char*, 7> kKeys{"X",        "Y",        "Z",      "Faces",
+                                           "Fnormals", "Frontier", "Indices"};
 enum Key { kX, kY, kZ, kFaces, kFnormals, kFrontier, kIndices };
 
 template <std::size_t N>
@@ -51,7 +52,8 @@ bool same_value(const rt::Value& a, const rt::Value& b) {
 }
 
 std::vector<double> column_of(const rt::Value& v, const char* name) {
-  if (!v.isempty() && (!v.is_numeric() || !v.is_vector())) bad_set(std::string(name) + " is not a column");
+  if (!v.isempty() && (!v.is_numeric() || !v.is_vector()))
+    bad_set(std::string(name) + " is not a column");
   return v.to_doubles();
 }
 
@@ -110,7 +112,8 @@ State& state_of(hg::Handle hfig) {
   auto [it, fresh] = all.try_emplace(hfig);
   State& s = it->second;
   bool outside = fresh;
-  for (std::size_t k = 0; k < kKeys.size() && !outside; ++k) outside = !same_value(keys[k], s.stored[k]);
+  for (std::size_t k = 0; k < kKeys.size() && !outside; ++k)
+    outside = !same_value(keys[k], s.stored[k]);
   // What the keys hold wins over changes not stored yet: whoever wrote them meant them.
   if (outside) rebuild(s, keys);
   return s;
@@ -118,7 +121,7 @@ State& state_of(hg::Handle hfig) {
 
 void store(hg::Handle hfig, State& s) {
   const Buffers& b = s.b;
-  const std::array<rt::Value, 7> v{column_value(b.X),  column_value(b.Y),   column_value(b.Z),
+  const std::array<rt::Value, 7> v{column_value(b.X),  column_value(b.Y),    column_value(b.Z),
                                    value_of(b.faces),  value_of(b.fnormals), value_of(b.frontier),
                                    value_of(b.indices)};
   for (std::size_t k = 0; k < kKeys.size(); ++k) hg::setappdata(hfig, kKeys[k], v[k]);
@@ -217,7 +220,8 @@ void updatetriangles(hg::Handle hfig, hg::Handle h) {
   b.faces.erase(b.faces.begin() + first(row[2]), b.faces.begin() + past(row[3]));
   b.fnormals.erase(b.fnormals.begin() + first(row[2]), b.fnormals.begin() + past(row[3]));
   b.frontier.erase(b.frontier.begin() + first(row[4]), b.frontier.begin() + past(row[5]));
-  for (auto* v : {&b.X, &b.Y, &b.Z}) v->erase(v->begin() + first(row[0]), v->begin() + past(row[1]));
+  for (auto* v : {&b.X, &b.Y, &b.Z})
+    v->erase(v->begin() + first(row[0]), v->begin() + past(row[1]));
   b.indices.erase(b.indices.begin() + static_cast<std::ptrdiff_t>(ind));
   changed(hfig, s);
 }

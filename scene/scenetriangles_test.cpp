@@ -21,7 +21,8 @@ class SceneTriangles : public ::testing::Test {
   Piece piece(std::size_t nv, rt::Value tri, rt::Value tabc, std::vector<double> colour) {
     Piece p;
     std::vector<double> x(nv), y(nv), z(nv);
-    for (std::size_t i = 0; i < nv; ++i) x[i] = static_cast<double>(i), y[i] = 10.0 + i, z[i] = 20.0 + i;
+    for (std::size_t i = 0; i < nv; ++i)
+      x[i] = static_cast<double>(i), y[i] = 10.0 + i, z[i] = 20.0 + i;
     p.X = rt::Value::column(x), p.Y = rt::Value::column(y), p.Z = rt::Value::column(z);
     p.vnor = rt::Value::matrix(tri.rows(), 3, std::vector<double>(tri.rows() * 3, 0.5));
     p.tri = std::move(tri);
@@ -30,7 +31,9 @@ class SceneTriangles : public ::testing::Test {
     hg::setappdata(p.h, "couleur", rt::Value::row(colour));
     return p;
   }
-  void add(const Piece& p) { gn::updatetriangles(w.fig, p.h, p.X, p.Y, p.Z, p.tri, p.tabc, p.vnor); }
+  void add(const Piece& p) {
+    gn::updatetriangles(w.fig, p.h, p.X, p.Y, p.Z, p.tri, p.tabc, p.vnor);
+  }
   rt::Matrix key(const char* k) const { return rt::Matrix::from_value(hg::getappdata(w.fig, k)); }
   std::vector<double> indexrow(std::size_t r) const {
     std::vector<double> v = key("Indices").row_values(r);
@@ -41,7 +44,8 @@ class SceneTriangles : public ::testing::Test {
   hg::HeadlessApp app;
   gn::testing::SceneWindow w = gn::testing::makescenewindow();
   // A square of 4 vertices, 2 faces and 4 frontier edges; a triangle of 3, 1 and 3.
-  Piece square = piece(4, points({{1, 2, 3}, {1, 3, 4}}), points({{1, 2}, {2, 3}, {3, 4}, {4, 1}}), {1, 0, 0});
+  Piece square =
+      piece(4, points({{1, 2, 3}, {1, 3, 4}}), points({{1, 2}, {2, 3}, {3, 4}, {4, 1}}), {1, 0, 0});
   Piece triangle = piece(3, points({{1, 2, 3}}), points({{1, 2}, {2, 3}, {3, 1}}), {0, 1, 0});
 };
 
@@ -50,7 +54,8 @@ TEST_F(SceneTriangles, AddingAppendsRenumberedTablesAndOneIndexRowPerObject) {
   EXPECT_EQ(key("Indices"), rt::Matrix({{1, 4, 1, 2, 1, 4, 1, 0, 0, square.h}}));
   EXPECT_EQ(key("Faces"), rt::Matrix::from_value(square.tri));
   add(triangle);
-  EXPECT_EQ(key("Indices").row_values(1), (std::vector<double>{5, 7, 3, 3, 5, 7, 0, 1, 0, triangle.h}));
+  EXPECT_EQ(key("Indices").row_values(1),
+            (std::vector<double>{5, 7, 3, 3, 5, 7, 0, 1, 0, triangle.h}));
   EXPECT_EQ(key("Faces"), rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}}));
   EXPECT_EQ(key("Frontier").rows_of({4, 5, 6}), rt::Matrix({{5, 6}, {6, 7}, {7, 5}}));
   EXPECT_EQ(key("X").col(0), (std::vector<double>{0, 1, 2, 3, 0, 1, 2}));
@@ -66,13 +71,16 @@ TEST_F(SceneTriangles, RemovingRenumbersOnlyWhatFollows) {
     rt::Matrix frontier;
   };
   const std::vector<Case> cases{
-      {"first", {{1, 3, 1, 1, 1, 3}, {4, 7, 2, 3, 4, 7}},
+      {"first",
+       {{1, 3, 1, 1, 1, 3}, {4, 7, 2, 3, 4, 7}},
        rt::Matrix({{1, 2, 3}, {4, 5, 6}, {4, 6, 7}}),
        rt::Matrix({{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 7}, {7, 4}})},
-      {"middle", {{1, 4, 1, 2, 1, 4}, {5, 8, 3, 4, 5, 8}},
+      {"middle",
+       {{1, 4, 1, 2, 1, 4}, {5, 8, 3, 4, 5, 8}},
        rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}, {5, 7, 8}}),
        rt::Matrix({{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7}, {7, 8}, {8, 5}})},
-      {"last", {{1, 4, 1, 2, 1, 4}, {5, 7, 3, 3, 5, 7}},
+      {"last",
+       {{1, 4, 1, 2, 1, 4}, {5, 7, 3, 3, 5, 7}},
        rt::Matrix({{1, 2, 3}, {1, 3, 4}, {5, 6, 7}}),
        rt::Matrix({{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7}, {7, 5}})},
   };
@@ -120,7 +128,8 @@ TEST_F(SceneTriangles, AnObjectAddedAgainComesLastWithItsColourOfThen) {
   gn::updatetriangles(w.fig, square.h);
   hg::setappdata(square.h, "couleur", rt::Value::row({0.2, 0.3, 0.4}));
   add(square);
-  EXPECT_EQ(key("Indices").row_values(1), (std::vector<double>{4, 7, 2, 3, 4, 7, 0.2, 0.3, 0.4, square.h}));
+  EXPECT_EQ(key("Indices").row_values(1),
+            (std::vector<double>{4, 7, 2, 3, 4, 7, 0.2, 0.3, 0.4, square.h}));
 }
 
 TEST_F(SceneTriangles, AnObjectWithoutFrontierEdgesHasAnEmptyEdgeRange) {
@@ -178,7 +187,8 @@ TEST_F(SceneTriangles, AMeshThatDoesNotFitItsVerticesChangesNothing) {
       {"normals missing", points({{1, 2, 3}}), rt::Value(), rt::Value()},
   };
   for (const Case& c : cases) {
-    EXPECT_THROW(gn::updatetriangles(w.fig, triangle.h, triangle.X, triangle.Y, triangle.Z, c.tri, c.tabc, c.vnor),
+    EXPECT_THROW(gn::updatetriangles(w.fig, triangle.h, triangle.X, triangle.Y, triangle.Z, c.tri,
+                                     c.tabc, c.vnor),
                  rt::RuntimeError)
         << c.what;
     EXPECT_EQ(key("Indices").rows, 1u) << c.what;

@@ -13,12 +13,36 @@ namespace gn {
 
 namespace {
 
-const std::vector<std::string> kKeys{
-    "type",      "nom",       "polygone", "alpha", "handle3D",       "altitude",
-    "height",    "modes",     "mode",     "centreRotation", "indiceCentreRotation", "couleur",
-    "active",    "visible2D", "visible3D", "X",    "Y",              "Z",
-    "tri",       "vnor",      "tabc",     "Xf",    "Yf",             "Zf",
-    "windows",   "gsize",     "group",    "mesh_handles", "mesh_names", "mesh_normal"};
+const std::vector<std::string> kKeys{"type",
+                                     "nom",
+                                     "polygone",
+                                     "alpha",
+                                     "handle3D",
+                                     "altitude",
+                                     "height",
+                                     "modes",
+                                     "mode",
+                                     "centreRotation",
+                                     "indiceCentreRotation",
+                                     "couleur",
+                                     "active",
+                                     "visible2D",
+                                     "visible3D",
+                                     "X",
+                                     "Y",
+                                     "Z",
+                                     "tri",
+                                     "vnor",
+                                     "tabc",
+                                     "Xf",
+                                     "Yf",
+                                     "Zf",
+                                     "windows",
+                                     "gsize",
+                                     "group",
+                                     "mesh_handles",
+                                     "mesh_names",
+                                     "mesh_normal"};
 
 // The two end points, which must differ: a wall needs a direction.
 rt::Matrix segment(const RecordCheck& c) {
@@ -64,20 +88,26 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const double al = rec.field("altitude").scalar(), hp = rec.field("height").scalar();
   const std::string name = rec.field("nom").str();
 
-  const hg::Handle h2 = hg::line(
-      d.ax2, {{"XData", rt::Value::row(P.col(0))}, {"YData", rt::Value::row(P.col(1))},
-              {"ZData", rt::Value::row(std::vector<double>(2, planlevel("Hobjects")))},
-              {"Tag", "Vpanel"}, {"HitTest", "on"}, {"Color", rec.field("couleur")},
-              {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")}, {"UserData", name}});
+  const hg::Handle h2 =
+      hg::line(d.ax2, {{"XData", rt::Value::row(P.col(0))},
+                       {"YData", rt::Value::row(P.col(1))},
+                       {"ZData", rt::Value::row(std::vector<double>(2, planlevel("Hobjects")))},
+                       {"Tag", "Vpanel"},
+                       {"HitTest", "on"},
+                       {"Color", rec.field("couleur")},
+                       {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
+                       {"UserData", name}});
   planstate(h2, rec);
 
   const WallFrame w = wallframe(P);
-  const VPanelMesh m = meshvpanel(P, al, hp, d.meshAspectRatio, openings(rec.field("windows"), w.L, hp));
+  const VPanelMesh m =
+      meshvpanel(P, al, hp, d.meshAspectRatio, openings(rec.field("windows"), w.L, hp));
   setmesh(rec, m.X, m.Y, m.Z, m.tri, m.vnor, m.tabc);
   rec.set_field("Xf", rt::Value::row(m.Xf));
   rec.set_field("Yf", rt::Value::row(m.Yf));
   rec.set_field("Zf", rt::Value::row(m.Zf));
-  rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Vpanel", h2, {{"BackFaceLighting", "reverselit"}}));
+  rec.set_field("handle3D",
+                realpatch3d(d.ax3, rec, "Vpanel", h2, {{"BackFaceLighting", "reverselit"}}));
   storerecord(h2, rec, kKeys);
   enterscene(hfig, h2, rec, drawn);
 }
