@@ -11,15 +11,15 @@ namespace {
 using gn::testing::points;
 
 // One object's own mesh, numbered from 1, and the plan patch that stands for it.
-struct Piece {
+struct Shape {
   rt::Value X, Y, Z, tri, tabc, vnor;
   hg::Handle h = 0;
 };
 
 class SceneTriangles : public ::testing::Test {
  protected:
-  Piece piece(std::size_t nv, rt::Value tri, rt::Value tabc, std::vector<double> colour) {
-    Piece p;
+  Shape shape(std::size_t nv, rt::Value tri, rt::Value tabc, std::vector<double> colour) {
+    Shape p;
     std::vector<double> x(nv), y(nv), z(nv);
     for (std::size_t i = 0; i < nv; ++i)
       x[i] = static_cast<double>(i), y[i] = 10.0 + i, z[i] = 20.0 + i;
@@ -31,7 +31,7 @@ class SceneTriangles : public ::testing::Test {
     hg::setappdata(p.h, "couleur", rt::Value::row(colour));
     return p;
   }
-  void add(const Piece& p) {
+  void add(const Shape& p) {
     gn::updatetriangles(w.fig, p.h, p.X, p.Y, p.Z, p.tri, p.tabc, p.vnor);
   }
   rt::Matrix key(const char* k) const { return rt::Matrix::from_value(hg::getappdata(w.fig, k)); }
@@ -44,9 +44,9 @@ class SceneTriangles : public ::testing::Test {
   hg::HeadlessApp app;
   gn::testing::SceneWindow w = gn::testing::makescenewindow();
   // A square of 4 vertices, 2 faces and 4 frontier edges; a triangle of 3, 1 and 3.
-  Piece square =
-      piece(4, points({{1, 2, 3}, {1, 3, 4}}), points({{1, 2}, {2, 3}, {3, 4}, {4, 1}}), {1, 0, 0});
-  Piece triangle = piece(3, points({{1, 2, 3}}), points({{1, 2}, {2, 3}, {3, 1}}), {0, 1, 0});
+  Shape square =
+      shape(4, points({{1, 2, 3}, {1, 3, 4}}), points({{1, 2}, {2, 3}, {3, 4}, {4, 1}}), {1, 0, 0});
+  Shape triangle = shape(3, points({{1, 2, 3}}), points({{1, 2}, {2, 3}, {3, 1}}), {0, 1, 0});
 };
 
 TEST_F(SceneTriangles, AddingAppendsRenumberedTablesAndOneIndexRowPerObject) {
@@ -87,10 +87,10 @@ TEST_F(SceneTriangles, RemovingRenumbersOnlyWhatFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
     w = gn::testing::makescenewindow();
-    const Piece a = piece(4, square.tri, square.tabc, {1, 0, 0});
-    const Piece b = piece(3, triangle.tri, triangle.tabc, {0, 1, 0});
-    const Piece d = piece(4, square.tri, square.tabc, {0, 0, 1});
-    for (const Piece& p : {a, b, d}) add(p);
+    const Shape a = shape(4, square.tri, square.tabc, {1, 0, 0});
+    const Shape b = shape(3, triangle.tri, triangle.tabc, {0, 1, 0});
+    const Shape d = shape(4, square.tri, square.tabc, {0, 0, 1});
+    for (const Shape& p : {a, b, d}) add(p);
     const std::string removed = c.removed;
     gn::updatetriangles(w.fig, removed == "first" ? a.h : removed == "middle" ? b.h : d.h);
     ASSERT_EQ(key("Indices").rows, 2u);
@@ -133,7 +133,7 @@ TEST_F(SceneTriangles, AnObjectAddedAgainComesLastWithItsColourOfThen) {
 }
 
 TEST_F(SceneTriangles, AnObjectWithoutFrontierEdgesHasAnEmptyEdgeRange) {
-  const Piece bare = piece(3, points({{1, 2, 3}}), rt::Value(), {0, 0, 1});
+  const Shape bare = shape(3, points({{1, 2, 3}}), rt::Value(), {0, 0, 1});
   add(square);
   add(bare);
   add(triangle);
