@@ -19,21 +19,24 @@ class ChartDisplay : public ::testing::Test {
     std::string s;
     for (hg::Handle h : hg::handles_of(c.cell_at(group))) {
       const std::string v = hg::get_string(h, "Visible");
-      if (s.empty()) s = v;
-      else if (s != v) return "mixed";
+      if (s.empty())
+        s = v;
+      else if (s != v)
+        return "mixed";
     }
     return s;
+  }
+  // Visibility of the six groups, in their order.
+  std::vector<std::string> groups() {
+    std::vector<std::string> v;
+    for (std::size_t g = 0; g < 6; ++g) v.push_back(visible(g));
+    return v;
   }
   std::string shown(const char* tag) { return hg::get_string(app.byTag(tag), "Visible"); }
 };
 
 TEST_F(ChartDisplay, DefaultFlagsShowPathsAndHoursOnly) {
-  EXPECT_EQ(visible(0), "off");
-  EXPECT_EQ(visible(1), "on");
-  EXPECT_EQ(visible(2), "off");
-  EXPECT_EQ(visible(3), "off");
-  EXPECT_EQ(visible(4), "on");
-  EXPECT_EQ(visible(5), "on");
+  EXPECT_EQ(groups(), (std::vector<std::string>{"off", "on", "off", "off", "on", "on"}));
   EXPECT_EQ(shown("Nord"), "on");
   EXPECT_EQ(shown("NordSud"), "on");
   const rt::Value c = hg::getappdata(hfig, "StereoHandles");
@@ -46,11 +49,7 @@ TEST_F(ChartDisplay, LabelsShowOnlyWithThePaths) {
   hg::setappdata(hfig, "StereoShowParallelExtent", 1);
   hg::setappdata(hfig, "StereoShowCardinalPoints", 0);
   gn::updatestereo(hfig);
-  EXPECT_EQ(visible(0), "on");
-  EXPECT_EQ(visible(1), "off");
-  EXPECT_EQ(visible(2), "off");
-  EXPECT_EQ(visible(4), "off");
-  EXPECT_EQ(visible(5), "off");
+  EXPECT_EQ(groups(), (std::vector<std::string>{"on", "off", "off", "off", "off", "off"}));
   EXPECT_EQ(shown("Ouest"), "off");
 }
 
@@ -60,7 +59,7 @@ TEST_F(ChartDisplay, OtherProjectionsHideTheSunAndItsPaths) {
   gn::updatestereo(hfig);
   gn::updatesun(hfig);
   EXPECT_EQ(shown("sun"), "off");
-  for (std::size_t g = 0; g < 6; ++g) EXPECT_EQ(visible(g), "off") << g;
+  EXPECT_EQ(groups(), std::vector<std::string>(6, "off"));
   EXPECT_EQ(shown("Nord"), "on");
   const rt::Value c = hg::getappdata(hfig, "StereoHandles");
   EXPECT_EQ(hg::get_double(hg::handles_of(c.cell_at(5)).front(), "FontSize"), 6)

@@ -16,10 +16,11 @@ inline rt::Value colorbarrecord() {
 }
 
 inline hg::Handle chartwindow(double latitude = 45) {
-  // The window shows the chart alone; the plan and 3D axes and the controls lie far beyond its right edge
-  // (an axes paints its label margin over what lies beneath).
+  // The window shows the chart alone; the plan and 3D axes and the controls lie far beyond its
+  // right edge (an axes paints its label margin over what lies beneath).
   const hg::Handle hfig = hg::figure({{"Position", rt::Value::row({100, 100, 362, 362})},
-                                      {"MenuBar", "none"}, {"ToolBar", "none"},
+                                      {"MenuBar", "none"},
+                                      {"ToolBar", "none"},
                                       {"Color", rt::Value::row({1, 1, 1})}});
   hg::set(hg::kRoot, "CurrentFigure", hfig);
   const hg::Handle ax2 = hg::axes(hfig, {{"Units", "pixels"},
@@ -34,12 +35,13 @@ inline hg::Handle chartwindow(double latitude = 45) {
   createaxes1d(hfig);
   const rt::Value beyond = rt::Value::row({1000, 20, 60, 20});
   for (const char* tag : {"dateslider", "timeslider"})
-    hg::uicontrol(hfig, {{"Style", "slider"}, {"Tag", tag}, {"Min", -180}, {"Max", 180},
-                         {"Position", beyond}});
+    hg::uicontrol(
+        hfig,
+        {{"Style", "slider"}, {"Tag", tag}, {"Min", -180}, {"Max", 180}, {"Position", beyond}});
   for (const char* tag : {"dateT", "timeT"})
     hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
-  for (const char* tag : {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D",
-                          "SSolidshadows3D"})
+  for (const char* tag :
+       {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
     hg::patch(ax2, {{"Tag", tag}});
 
   const std::pair<const char*, rt::Value> keys[] = {

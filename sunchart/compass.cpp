@@ -51,7 +51,8 @@ rt::Value col(const std::vector<double>& v) {
 }
 
 void setxyz(hg::Handle h, const std::vector<double>& x, const std::vector<double>& y, double z) {
-  hg::set(h, {{"XData", col(x)}, {"YData", col(y)}, {"ZData", col(std::vector<double>(x.size(), z))}});
+  hg::set(h,
+          {{"XData", col(x)}, {"YData", col(y)}, {"ZData", col(std::vector<double>(x.size(), z))}});
 }
 
 void CreateCompass(hg::Handle hfig);
@@ -64,10 +65,14 @@ void CreateCompass(hg::Handle hfig) {
   const rt::Value one = rt::Value(1.0);
   const hg::PropList point{{"XData", one}, {"YData", one}, {"ZData", one}};
   hg::PropList ring = point, needle = point, diagram = point;
-  ring.insert(ring.end(), {{"FaceColor", "none"}, {"EdgeColor", "k"},
-                           {"ButtonDownFcn", "gnomara('preparemoveCO')"}, {"Tag", "compass1"}});
-  needle.insert(needle.end(), {{"FaceColor", "k"}, {"EdgeColor", "k"},
-                               {"ButtonDownFcn", "gnomara('preparemoveCO')"}, {"Tag", "compass2"}});
+  ring.insert(ring.end(), {{"FaceColor", "none"},
+                           {"EdgeColor", "k"},
+                           {"ButtonDownFcn", "gnomara('preparemoveCO')"},
+                           {"Tag", "compass1"}});
+  needle.insert(needle.end(), {{"FaceColor", "k"},
+                               {"EdgeColor", "k"},
+                               {"ButtonDownFcn", "gnomara('preparemoveCO')"},
+                               {"Tag", "compass2"}});
   diagram.insert(diagram.end(), {{"Color", "k"}, {"HitTest", "off"}, {"Tag", "compass3"}});
   hg::patch(ha, ring);
   hg::patch(ha, needle);
@@ -96,7 +101,8 @@ void UpdateCompass(hg::Handle hfig) {
   chart::setall(parts, "Visible", "on");
 
   const rt::Value xl = hg::get(ha, "XLim"), yl = hg::get(ha, "YLim");
-  const CompassPlace c = placecompass({record[0], record[1], record[2]}, xl[0], xl[1], yl[0], yl[1]);
+  const CompassPlace c =
+      placecompass({record[0], record[1], record[2]}, xl[0], xl[1], yl[0], yl[1]);
   const double H = kCompassLevel;
 
   if (hg::ishandle(h1)) {
@@ -122,7 +128,8 @@ void UpdateCompass(hg::Handle hfig) {
   }
   if (hg::ishandle(h3)) {
     if (style == 1) {
-      hg::set(h3, {{"XData", rt::Value::empty()}, {"YData", rt::Value::empty()},
+      hg::set(h3, {{"XData", rt::Value::empty()},
+                   {"YData", rt::Value::empty()},
                    {"ZData", rt::Value::empty()}});
     } else {
       ChartPolyline d = stereoTSC(alpha);
@@ -131,7 +138,8 @@ void UpdateCompass(hg::Handle hfig) {
         d.y[i] = c.y + c.R * d.y[i];
       }
       turn(d.x, d.y, c.x, c.y, N);
-      hg::set(h3, {{"XData", rt::Value::row(d.x)}, {"YData", rt::Value::row(d.y)},
+      hg::set(h3, {{"XData", rt::Value::row(d.x)},
+                   {"YData", rt::Value::row(d.y)},
                    {"ZData", rt::Value::row(std::vector<double>(d.x.size(), H + 10))}});
     }
   }

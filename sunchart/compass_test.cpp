@@ -15,8 +15,11 @@ TEST(CompassPlacement, ComesBackIntoTheViewWithABoundedRadius) {
     double x, y, R, ex, ey, eR;
   };
   // Plan limits 0..100 x 0..50: diagonal 111.80.
-  for (const Case& c : {Case{50, 20, 1, 50, 20, 2.236}, {50, 20, 20, 50, 20, 8.944},
-                        {50, 20, 5, 50, 20, 5}, {150, 20, 5, 85, 20, 5}, {10, -10, 5, 10, 7.5, 5},
+  for (const Case& c : {Case{50, 20, 1, 50, 20, 2.236},
+                        {50, 20, 20, 50, 20, 8.944},
+                        {50, 20, 5, 50, 20, 5},
+                        {150, 20, 5, 85, 20, 5},
+                        {10, -10, 5, 10, 7.5, 5},
                         {-1, 51, 5, 85, 7.5, 5}}) {
     const gn::CompassPlace p = gn::placecompass({c.x, c.y, c.R}, 0, 100, 0, 50);
     EXPECT_NEAR(p.x, c.ex, 1e-9) << c.x << "," << c.y;

@@ -66,8 +66,8 @@ HeightLine heightline(double p, double alpha) {
     H.push_back(std::atan2(C2, C1));
   }
   const double hmax = std::sin(23.5 * kDeg), hmin = -hmax;
-  const auto inband = std::count_if(sd.begin(), sd.end(),
-                                    [&](double s) { return hmin <= s && s <= hmax; });
+  const auto inband =
+      std::count_if(sd.begin(), sd.end(), [&](double s) { return hmin <= s && s <= hmax; });
   if (inband < 2) return {};
   std::size_t first = 0, last = sd.size() - 1;
   for (std::size_t i = 0; i < sd.size(); ++i)
@@ -104,7 +104,8 @@ void fourlines(hg::Handle ha, const HeightLine& l, double dyc, const char* tag, 
 // hours and 365 days have equal length.
 void heightlabel(hg::Handle ha, const HeightLine& l, double p, bool visible) {
   const std::size_t nn = l.hour.size();
-  const std::size_t nm = std::max<std::size_t>(2, static_cast<std::size_t>(rt::num::round(nn / 2.0)));
+  const std::size_t nm =
+      std::max<std::size_t>(2, static_cast<std::size_t>(rt::num::round(nn / 2.0)));
   const double x1 = l.hour[nm - 1], y1 = l.day[nm - 1], x2 = l.hour[nm - 2], y2 = l.day[nm - 2];
   double dx = x2 - x1, dy = (y2 - y1) * 24 / 365;
   if (dx < 0) {
@@ -149,8 +150,8 @@ void nightzones(hg::Handle ha, HeightLine l, double alpha, double dyc, const rt:
   std::vector<double> face(X.size());
   for (std::size_t i = 0; i < face.size(); ++i) face[i] = static_cast<double>(i + 1);
   using Outline = std::pair<const std::vector<double>*, const std::vector<double>*>;
-  for (const auto& [x, y] : {Outline{&X, &Y}, Outline{&X, &Yother}, Outline{&Xpm, &Y},
-                             Outline{&Xpm, &Yother}}) {
+  for (const auto& [x, y] :
+       {Outline{&X, &Y}, Outline{&X, &Yother}, Outline{&Xpm, &Y}, Outline{&Xpm, &Yother}}) {
     std::vector<double> v(*x);
     v.insert(v.end(), y->begin(), y->end());
     v.insert(v.end(), x->size(), kNightZ);

@@ -84,7 +84,8 @@ TEST_F(IsochronalChart, HiddenGridAndSunHeightsStillExist) {
       ++grid;
     }
   EXPECT_EQ(grid, 37u);
-  for (hg::Handle h : hg::findall(ha, {{"Tag", "sunheight"}})) EXPECT_EQ(hg::get_string(h, "Visible"), "off");
+  for (hg::Handle h : hg::findall(ha, {{"Tag", "sunheight"}}))
+    EXPECT_EQ(hg::get_string(h, "Visible"), "off");
   for (hg::Handle h : tagged("sunheight0", "line")) EXPECT_EQ(hg::get_string(h, "Visible"), "on");
 }
 

@@ -16,8 +16,7 @@
 namespace gn {
 namespace {
 
-constexpr std::array<std::string_view, 3> kCycle = {"stereography", "equivalent",
-                                                    "orthographic"};
+constexpr std::array<std::string_view, 3> kCycle = {"stereography", "equivalent", "orthographic"};
 
 void setprojection(hg::Handle hfig, std::string_view name) {
   hg::setappdata(hfig, "ProjectionType", rt::Value(name));

@@ -15,9 +15,12 @@ TEST(ProjectionCycle, NextType) {
     const char* from;
     const char* to;
   };
-  for (const Case& c : {Case{"stereography", "equivalent"}, {"equivalent", "orthographic"},
-                        {"orthographic", "stereography"}, {"stereography2", "equivalent"},
-                        {"Stereography", "equivalent"}, {"", "equivalent"}})
+  for (const Case& c : {Case{"stereography", "equivalent"},
+                        {"equivalent", "orthographic"},
+                        {"orthographic", "stereography"},
+                        {"stereography2", "equivalent"},
+                        {"Stereography", "equivalent"},
+                        {"", "equivalent"}})
     EXPECT_EQ(gn::nextprojection(c.from), c.to) << c.from;
 }
 

@@ -30,9 +30,12 @@ rt::Value emptymask() {
 }
 
 void maskpatch(hg::Handle hS, const char* tag, bool empty_data) {
-  hg::PropList p{{"FaceColor", rgb(0.5, 0.5, 0.5)}, {"EdgeColor", "none"},
-                 {"FaceLighting", "none"},         {"FaceOffsetBias", 0},
-                 {"HitTest", "off"},               {"Tag", tag}};
+  hg::PropList p{{"FaceColor", rgb(0.5, 0.5, 0.5)},
+                 {"EdgeColor", "none"},
+                 {"FaceLighting", "none"},
+                 {"FaceOffsetBias", 0},
+                 {"HitTest", "off"},
+                 {"Tag", tag}};
   if (empty_data) {
     p.emplace_back("Faces", emptymask());
     p.emplace_back("Vertices", emptymask());
@@ -79,27 +82,29 @@ hg::Handle createaxes1d(hg::Handle hfig) {
   const double d = param_projectionaxeslimit();
   const ZRange z = param_projectionaxeszmin();
 
-  const hg::Handle hS = hg::axes(
-      hfig, {{"Units", "pixels"},
-             {"Position", rt::Value::row({1, 1, L, L})},
-             {"XLim", rt::Value::row({-d, d})},
-             {"YLim", rt::Value::row({-d, d})},
-             {"ZLim", rt::Value::row({z.zmin, z.zmax})},
-             {"NextPlot", "add"},
-             {"XTick", rt::Value::empty()},
-             {"YTick", rt::Value::empty()},
-             {"ZTick", rt::Value::empty()},
-             {"XColor", "w"},
-             {"YColor", "w"},
-             {"ZColor", "w"},
-             {"Visible", "on"},
-             {"Tag", "axesS"}});
+  const hg::Handle hS = hg::axes(hfig, {{"Units", "pixels"},
+                                        {"Position", rt::Value::row({1, 1, L, L})},
+                                        {"XLim", rt::Value::row({-d, d})},
+                                        {"YLim", rt::Value::row({-d, d})},
+                                        {"ZLim", rt::Value::row({z.zmin, z.zmax})},
+                                        {"NextPlot", "add"},
+                                        {"XTick", rt::Value::empty()},
+                                        {"YTick", rt::Value::empty()},
+                                        {"ZTick", rt::Value::empty()},
+                                        {"XColor", "w"},
+                                        {"YColor", "w"},
+                                        {"ZColor", "w"},
+                                        {"Visible", "on"},
+                                        {"Tag", "axesS"}});
   hg::set(hS, "DataAspectRatio", rt::Value::row({1, 1, 1}));
 
   const hg::Handle bg = patchopengl(
       rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4}),
       rt::Value::matrix(4, 3, {-d, d, d, -d, -d, -d, d, d, z.zmin, z.zmin, z.zmin, z.zmin}), hS);
-  hg::set(bg, {{"FaceColor", "w"}, {"EdgeColor", "w"}, {"FaceOffsetBias", 0}, {"HitTest", "off"},
+  hg::set(bg, {{"FaceColor", "w"},
+               {"EdgeColor", "w"},
+               {"FaceOffsetBias", 0},
+               {"HitTest", "off"},
                {"Tag", "patch1D"}});
   hg::setappdata(hfig, "patch1D", bg);
 

@@ -43,7 +43,8 @@ class SunChartPicture : public hgqt::testing::QtTest {
     return false;
   }
   static void save(hg::Handle hfig, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    const std::filesystem::path dir =
+        std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / name;
     hgqt::print_figure(hfig, file.string(), "-dpng", 96);

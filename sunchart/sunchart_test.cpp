@@ -17,17 +17,18 @@ struct Expect {
 };
 
 TEST(SunState, FromTheMarkerAndTheNorthAngle) {
-  for (const Expect& c : {Expect{0, -0.414214, 0, "(180°,45°) ", 360, 45, 0, -0.707107, 0.707107},
-                          {0, -0.414214, 30, "(180°,45°) ", 360, 45, -0.353553, -0.612372, 0.707107},
-                          {1, 0, 0, "(90°,0°) ", 90, 0.1, 0.999998, 0, 0.001745},
-                          {1, 0, 90, "(90°,0°) ", 90, 0.1, 0, -0.999998, 0.001745},
-                          {0, 0, 0, "(0°,90°) ", 90, 90, 0, 0, 1},
-                          {-0.5, 0.5, 0, "(315°,19°) ", 225, 19.4712, -0.666667, 0.666667, 0.333333},
-                          // Near the zenith the bearing reads 0 whatever the azimuth.
-                          {0.0005, -0.0005, 0, "(0°,90°) ", 405, 89.9190, 0.001, -0.001, 0.999999}}) {
+  for (const Expect& c :
+       {Expect{0, -0.414214, 0, "(180°,45°) ", 360, 45, 0, -0.707107, 0.707107},
+        {0, -0.414214, 30, "(180°,45°) ", 360, 45, -0.353553, -0.612372, 0.707107},
+        {1, 0, 0, "(90°,0°) ", 90, 0.1, 0.999998, 0, 0.001745},
+        {1, 0, 90, "(90°,0°) ", 90, 0.1, 0, -0.999998, 0.001745},
+        {0, 0, 0, "(0°,90°) ", 90, 90, 0, 0, 1},
+        {-0.5, 0.5, 0, "(315°,19°) ", 225, 19.4712, -0.666667, 0.666667, 0.333333},
+        // Near the zenith the bearing reads 0 whatever the azimuth.
+        {0.0005, -0.0005, 0, "(0°,90°) ", 405, 89.9190, 0.001, -0.001, 0.999999}}) {
     const gn::SunState s = gn::sunstate(c.xs, c.ys, c.N);
-    const std::string where = std::to_string(c.xs) + "," + std::to_string(c.ys) + " N" +
-                              std::to_string(c.N);
+    const std::string where =
+        std::to_string(c.xs) + "," + std::to_string(c.ys) + " N" + std::to_string(c.N);
     EXPECT_EQ(s.bearing, c.bearing) << where;
     EXPECT_NEAR(s.thetaS, c.thetaS, 1e-3) << where;
     EXPECT_NEAR(s.phiS, c.phiS, 1e-3) << where;
@@ -100,8 +101,8 @@ TEST_F(SunChart, ObjectsAreStackedBackgroundPathsAxesHorizonSun) {
     const char* tag;
     double z;
   };
-  for (const Layer& l : {Layer{"patch1D", -1000}, {"NordSud", 1}, {"EstOuest", 1}, {"cercle1", 2},
-                         {"sun", 10}}) {
+  for (const Layer& l :
+       {Layer{"patch1D", -1000}, {"NordSud", 1}, {"EstOuest", 1}, {"cercle1", 2}, {"sun", 10}}) {
     const hg::Handle h = app.byTag(l.tag);
     const rt::Value z = hg::type_of(h) == "patch" ? hg::get(h, "Vertices") : hg::get(h, "ZData");
     const std::vector<double> v = z.to_doubles();

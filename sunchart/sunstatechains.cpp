@@ -40,8 +40,8 @@ void followsun(hg::Handle hfig) {
 
 void updatesdt(hg::Handle hfig) {
   const double alpha = chart::keynumber(hfig, "Latitude");
-  const std::optional<ChartPoint> p =
-      tausigmapositionsolaire(chart::keynumber(hfig, "tauS"), chart::keynumber(hfig, "sigmaS"), alpha);
+  const std::optional<ChartPoint> p = tausigmapositionsolaire(
+      chart::keynumber(hfig, "tauS"), chart::keynumber(hfig, "sigmaS"), alpha);
   // A state without a chart point leaves the marker where it is.
   if (p) movesunmarker(chart::tagged1(hfig, "sun"), p->x, p->y);
   updatedateheure(hfig);

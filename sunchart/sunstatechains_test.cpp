@@ -49,7 +49,8 @@ TEST_F(SunStateChains, ANewDateAndHourMoveTheSunTheReadOutsAndTheSliders) {
   EXPECT_NEAR(num(ds, "Value"), 23.5, 1e-6);
   EXPECT_LE(num(ds, "Value"), num(ds, "Max"));
   const rt::Value dawn = hg::get(app.byTag("AubeCrepuscule"), "String");
-  EXPECT_EQ(dawn.cellstr_items(), (std::vector<std::string>{"Sunrise at 04:17 ", "Sunset at 19:43 "}));
+  EXPECT_EQ(dawn.cellstr_items(),
+            (std::vector<std::string>{"Sunrise at 04:17 ", "Sunset at 19:43 "}));
   // The camera stays where it is outside the "sun" mode.
   EXPECT_EQ(hg::get_string(ax3, "CameraPositionMode"), "auto");
 }
@@ -112,8 +113,8 @@ TEST(SlidersText, HoursAndMinutes) {
     double h;
     const char* text;
   };
-  for (const Case& c : {Case{5.999, "06:00"}, {5.5, "05:30"}, {0, "00:00"}, {19.72, "19:43"},
-                        {23.995, "24:00"}})
+  for (const Case& c :
+       {Case{5.999, "06:00"}, {5.5, "05:30"}, {0, "00:00"}, {19.72, "19:43"}, {23.995, "24:00"}})
     EXPECT_EQ(gn::hourminutes(c.h), c.text) << c.h;
 }
 

@@ -11,7 +11,8 @@ std::vector<hg::Handle> tagged(hg::Handle hfig, std::string_view tag) {
 
 hg::Handle tagged1(hg::Handle hfig, std::string_view tag) {
   const std::vector<hg::Handle> hs = tagged(hfig, tag);
-  if (hs.empty()) throw rt::RuntimeError("The window has no object tagged " + std::string(tag) + ".");
+  if (hs.empty())
+    throw rt::RuntimeError("The window has no object tagged " + std::string(tag) + ".");
   return hs.front();
 }
 
