@@ -96,7 +96,7 @@ hg::Handle createaxes1d(hg::Handle hfig) {
                                         {"ZColor", "w"},
                                         {"Visible", "on"},
                                         {"Tag", "axesS"}});
-  hg::set(hS, "DataAspectRatio", rt::Value::row({1, 1, 1}));
+  hg::set(hS, "PlotBoxAspectRatio", rt::Value::row({1, 1, 1}));  // a square chart
 
   const hg::Handle bg = patchopengl(
       rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4}),
