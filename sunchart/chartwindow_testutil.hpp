@@ -1,0 +1,76 @@
+// A window with what the sun chart's functions read: the sun chart, a plan axes, a 3D axes,
+// the date and time sliders and labels, the six shadow patches, `handles`, and the keys of
+// the main property record at their defaults. Tests change only the keys they study.
+#pragma once
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/value.hpp"
+#include "sunchart/sunchart.hpp"
+
+namespace gn::testing {
+
+inline rt::Value colorbarrecord() {
+  rt::Value cb = rt::Value::structure();
+  cb.set_field("ColorBarTitle", rt::Value("hours"));
+  return cb;
+}
+
+inline hg::Handle chartwindow(double latitude = 45) {
+  // The window shows the chart alone; the plan and 3D axes and the controls lie far beyond its
+  // right edge (an axes paints its label margin over what lies beneath).
+  const hg::Handle hfig = hg::figure({{"Position", rt::Value::row({100, 100, 362, 362})},
+                                      {"MenuBar", "none"},
+                                      {"ToolBar", "none"},
+                                      {"Color", rt::Value::row({1, 1, 1})}});
+  hg::set(hg::kRoot, "CurrentFigure", hfig);
+  const hg::Handle ax2 = hg::axes(hfig, {{"Units", "pixels"},
+                                         {"Position", rt::Value::row({1000, 20, 360, 360})},
+                                         {"XLim", rt::Value::row({0, 100})},
+                                         {"YLim", rt::Value::row({0, 50})},
+                                         {"Tag", "axes2D"}});
+  hg::axes(hfig, {{"Units", "pixels"},
+                  {"Position", rt::Value::row({1000, 20, 10, 10})},
+                  {"Visible", "off"},
+                  {"Tag", "axes3D"}});
+  createaxes1d(hfig);
+  const rt::Value beyond = rt::Value::row({1000, 20, 60, 20});
+  for (const char* tag : {"dateslider", "timeslider"})
+    hg::uicontrol(
+        hfig,
+        {{"Style", "slider"}, {"Tag", tag}, {"Min", -180}, {"Max", 180}, {"Position", beyond}});
+  for (const char* tag : {"dateT", "timeT"})
+    hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
+  for (const char* tag :
+       {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
+    hg::patch(ax2, {{"Tag", tag}});
+
+  const std::pair<const char*, rt::Value> keys[] = {
+      {"ProjectionType", rt::Value("stereography")},
+      {"StereoShowSunTrajectories", 1},
+      {"StereoLabelFontsize", 6},
+      {"StereoShowTimeLabels", 1},
+      {"StereoShowDateLabels", 0},
+      {"StereoShowCardinalPoints", 1},
+      {"StereoShowAxes", 1},
+      {"StereoShowMeridianExtent", 0},
+      {"StereoShowParallelExtent", 0},
+      {"Latitude", latitude},
+      {"NorthAngle", 0},
+      {"Compass", rt::Value::row({10, -10, 2, 0.2, 0.15, 0})},
+      {"CompassStyle", 1},
+      {"CameraMode", rt::Value("normal")},
+      {"ActiveSun", 1},
+      {"tauS", 0},
+      {"sigmaS", 0},
+      {"BackGroundColor", rt::Value::row({1, 1, 1})},
+      {"ColorBarProperties", colorbarrecord()},
+      {"IsochronalMapType", 1},
+      {"StereoHandles", rt::Value::cell(1, 6)},
+      {"axes2D", ax2},
+  };
+  for (const auto& [key, value] : keys) hg::setappdata(hfig, key, value);
+  hg::setappdata(hfig, "handles", hg::guihandles(hfig));
+  return hfig;
+}
+
+}  // namespace gn::testing

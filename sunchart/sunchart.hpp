@@ -1,0 +1,40 @@
+// The sun chart of the main window: the sky seen from above (horizon = unit circle, zenith
+// at the centre, +x East, +y North, always North up) with the sun marker the user drags,
+// the mask patches and four read-outs; and the sun state that the whole program reads,
+// derived from the marker's place.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+// Side of the chart axes in pixels (360) and their half extent in chart units (1.2).
+double param_projectionaxessize();
+double param_projectionaxeslimit();
+
+// Builds the chart axes "axesS" in hfig (the current figure) with every tagged object;
+// stores the background patch as the window key `patch1D`. Returns the axes.
+hg::Handle createaxes1d(hg::Handle hfig);
+
+// The sun state of a chart point (xs, ys) for the north angle N (degrees clockwise from the
+// plan's +y to geographic North).
+struct SunState {
+  std::string bearing;                 // "(b°,e°) ": compass bearing and elevation, whole degrees
+  double thetaS = 0;                   // azimuth counter-clockwise from South, 90..450
+  double phiS = 0;                     // elevation, at least 0.1
+  std::array<double, 3> directionS{};  // towards the sun in plan coordinates
+};
+SunState sunstate(double xs, double ys, double N);
+
+// From the sun marker: the text of AnglesSolaires, then the keys thetaS, phiS, directionS,
+// then the 3D light.
+void updateanglessolaires(hg::Handle hfig);
+void updateanglessolaires();
+// The date and hour read-out from tauS and sigmaS.
+void updatedateheure(hg::Handle hfig);
+void updatedateheure();
+
+}  // namespace gn
