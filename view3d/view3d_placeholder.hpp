@@ -1,0 +1,21 @@
+// The 3D view is not built yet. createaxes3d gives the main window a bare 3D axes tagged
+// "axes3D" so that the window can be laid out; the other entry points do nothing yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+hg::Handle createaxes3d(hg::Handle hfig);
+// Start of a view drag on a press in the main window ("3D" forces the 3D view).
+void startrzm(const std::string& mode = {});
+void showviewpoint3d(hg::Handle hfig);
+void showviewpoint3d();  // the current window
+void illuminationmodele3d(hg::Handle hfig, const std::string& material);
+// The entry of the gnomara3d program: says on the console that its window is not built.
+void gnomara3d(const std::vector<std::string>& args);
+
+}  // namespace gn
