@@ -31,12 +31,6 @@ constexpr const char* kReadout = "gnomara('PointerPosition')";
 
 // --- the window and object an action addresses ----------------------------------------------
 
-// The window the root holds as current; NaN when there is none (never creates one).
-hg::Handle current_window() {
-  const rt::Value f = hg::get(hg::kRoot, "CurrentFigure");
-  return (!f.isempty() && hg::ishandle(f.scalar())) ? f.scalar() : NAN;
-}
-
 hg::Handle cur() { return current_window(); }
 
 // The object that was pressed: the one whose callback runs, else the current object.
@@ -486,6 +480,11 @@ std::string argument_text(const rt::Value& a) {
 }
 
 }  // namespace
+
+hg::Handle current_window() {
+  const rt::Value f = hg::get(hg::kRoot, "CurrentFigure");
+  return (!f.isempty() && hg::ishandle(f.scalar())) ? f.scalar() : NAN;
+}
 
 void gnomara(const std::vector<rt::Value>& args) {
   if (args.empty()) {

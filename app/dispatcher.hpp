@@ -13,6 +13,10 @@ namespace gn {
 // existing model file opens a main window on it; anything else prints " Unknown argument ".
 void gnomara(const std::vector<rt::Value>& args);
 
+// The window the root holds as current (the one last pressed, typed in or resized); NaN
+// when there is none. Unlike gcf it never creates a window.
+double current_window();
+
 // Registers gnomara with the callback router under its name.
 void register_gnomara();
 

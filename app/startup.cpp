@@ -23,11 +23,6 @@ namespace gn {
 
 namespace {
 
-hg::Handle current_window() {
-  const rt::Value f = hg::get(hg::kRoot, "CurrentFigure");
-  return (!f.isempty() && hg::ishandle(f.scalar())) ? f.scalar() : NAN;
-}
-
 // Why a command-line argument is not opened, or "" when it is a model file.
 std::string refusal(const std::vector<std::string>& args) {
   if (args.size() > 1)
