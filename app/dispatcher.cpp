@@ -31,7 +31,9 @@ constexpr const char* kReadout = "gnomara('PointerPosition')";
 
 // --- the window and object an action addresses ----------------------------------------------
 
-hg::Handle cur() { return current_window(); }
+hg::Handle cur() {
+  return current_window();
+}
 
 // The object that was pressed: the one whose callback runs, else the current object.
 hg::Handle pressed() {
@@ -59,10 +61,18 @@ hg::Handle selected_object(hg::Handle fig) {
 void install(hg::Handle fig, const char* motion, const char* release) {
   hg::set(fig, {{"WindowButtonMotionFcn", motion}, {"WindowButtonUpFcn", release}});
 }
-void clear_drag(hg::Handle fig) { install(fig, "", ""); }
-void restore_readout(hg::Handle fig) { hg::set(fig, "WindowButtonMotionFcn", kReadout); }
-void pointer(hg::Handle fig, const char* shape) { hg::set(fig, "Pointer", shape); }
-void mark_unsaved(hg::Handle fig) { hg::setappdata(fig, "SaveStatus", rt::Value(0.0)); }
+void clear_drag(hg::Handle fig) {
+  install(fig, "", "");
+}
+void restore_readout(hg::Handle fig) {
+  hg::set(fig, "WindowButtonMotionFcn", kReadout);
+}
+void pointer(hg::Handle fig, const char* shape) {
+  hg::set(fig, "Pointer", shape);
+}
+void mark_unsaved(hg::Handle fig) {
+  hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
+}
 
 // The platform's renderer is the same for every drag: startrzm never switches it, so the
 // end of a view drag has nothing to restore.

@@ -29,7 +29,10 @@ struct Dispatcher : gn::testing::MainWindowTest {
   // A marker in the plan whose press runs the action.
   hg::Handle marker(const std::string& action, const std::string& tag = "marker") {
     const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
-    return hg::line(ax, {{"XData", 2.5}, {"YData", -1.5}, {"Marker", "o"}, {"Tag", tag},
+    return hg::line(ax, {{"XData", 2.5},
+                         {"YData", -1.5},
+                         {"Marker", "o"},
+                         {"Tag", tag},
                          {"ButtonDownFcn", "gnomara('" + action + "')"}});
   }
 
@@ -58,11 +61,9 @@ TEST_F(Dispatcher, PressesInstallTheirDrag) {
     const char* pointer;
   };
   const std::vector<Case> cases = {
-      {"preparemoveSUN", "normal", "gnomara('moveSUN')", "drawnow;gnomara('endmoveSUN')",
-       "fleur"},
+      {"preparemoveSUN", "normal", "gnomara('moveSUN')", "drawnow;gnomara('endmoveSUN')", "fleur"},
       {"preparemoveVP", "normal", "gnomara('moveVP')", "drawnow;gnomara('endmoveVP')", "fleur"},
-      {"preparemoveVP", "extend", "gnomara('liftVP')", "drawnow;gnomara('endliftVP')",
-       "custom"},
+      {"preparemoveVP", "extend", "gnomara('liftVP')", "drawnow;gnomara('endliftVP')", "custom"},
       {"preparemoveCP", "normal", "gnomara('moveCP')", "gnomara('endmoveCP')", "fleur"},
       {"preparemoveCP", "alt", "", "", "fleur"},
       {"preparemoveRP", "normal", "gnomara('moveRP')", "gnomara('endmoveRP')", "arrow"},
@@ -176,8 +177,8 @@ TEST_F(Dispatcher, ArgumentsThatAreNoActionAndNoModelFile) {
   struct Case {
     std::string argument;
   };
-  for (const Case& c : {Case{"foo"}, Case{"moveSun"}, Case{(app.home() / "missing.gnomara").string()},
-                        Case{other.string()}})
+  for (const Case& c : {Case{"foo"}, Case{"moveSun"},
+                        Case{(app.home() / "missing.gnomara").string()}, Case{other.string()}})
     EXPECT_EQ(run(c.argument), " Unknown argument " + c.argument + "\n");
   EXPECT_EQ(mainwindows().size(), 1u);
 }

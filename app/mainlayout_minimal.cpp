@@ -47,9 +47,9 @@ void updatefigure(hg::Handle hfig) {
     const char* tag;
     double dx;
   };
-  for (const Offset& o : {Offset{"latitudeT", 0}, Offset{"latitudeslider", 20},
-                          Offset{"dateT", 120}, Offset{"dateslider", 140}, Offset{"timeT", 240},
-                          Offset{"timeslider", 260}}) {
+  for (const Offset& o :
+       {Offset{"latitudeT", 0}, Offset{"latitudeslider", 20}, Offset{"dateT", 120},
+        Offset{"dateslider", 140}, Offset{"timeT", 240}, Offset{"timeslider", 260}}) {
     if (!handles.has_field(o.tag)) continue;
     const hg::Handle h = hg::handles_of(handles.field(o.tag)).front();
     const rt::Value p = hg::get(h, "Position");

@@ -15,8 +15,12 @@ namespace gn {
 
 namespace {
 
-rt::Value rgb(double r, double g, double b) { return rt::Value::row({r, g, b}); }
-rt::Value rgb(const std::array<double, 3>& c) { return rgb(c[0], c[1], c[2]); }
+rt::Value rgb(double r, double g, double b) {
+  return rt::Value::row({r, g, b});
+}
+rt::Value rgb(const std::array<double, 3>& c) {
+  return rgb(c[0], c[1], c[2]);
+}
 
 // Rows `first` to `last` (1-based) of a colour table.
 std::vector<std::size_t> rows(std::size_t first, std::size_t last) {
@@ -25,7 +29,9 @@ std::vector<std::size_t> rows(std::size_t first, std::size_t last) {
   return r;
 }
 
-rt::Value colormapcolors_default() { return hg::copper(16).rows_of(rows(5, 16)).to_value(); }
+rt::Value colormapcolors_default() {
+  return hg::copper(16).rows_of(rows(5, 16)).to_value();
+}
 
 rt::Value windowscolors_default() {
   std::vector<std::size_t> r = rows(3, 8);
@@ -34,7 +40,9 @@ rt::Value windowscolors_default() {
 }
 
 // A configured folder; the record keeps whatever the configuration holds.
-rt::Value folder(const char* name) { return getparameters(name); }
+rt::Value folder(const char* name) {
+  return getparameters(name);
+}
 
 }  // namespace
 

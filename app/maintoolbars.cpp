@@ -45,11 +45,9 @@ const std::vector<Tool>& tools() {
       {"verticalmesh", "Add a vertical mesh", "icon16_vmesh", false},
       {"InteractiveMultiSelection", "Select several objects (interactive selection)",
        "icon16_selection", true},
-      {"ListSelection", "Select several objects (list of objects)", "icon16_selectionliste",
-       false},
+      {"ListSelection", "Select several objects (list of objects)", "icon16_selectionliste", false},
       {"exportstl", "Export objects to STL model", "icon16_save2", true},
-      {"exportcsv",
-       "Export numerical results to csv file (Comma Separated Values) for Excel",
+      {"exportcsv", "Export numerical results to csv file (Comma Separated Values) for Excel",
        "icon16_excel", false},
       {"help", "Gnomara manual", "icon16_help", true},
   };
@@ -95,11 +93,10 @@ void objects_menu(hg::Handle menu) {
     const char* label;
     bool sep;
   };
-  for (const Kind& k : {Kind{"Horizontal panels", true}, Kind{"Vertical panels", false},
-                        Kind{"Prisms", false}, Kind{"STL models", true},
-                        Kind{"Solar panels", true}, Kind{"Horizontal meshes", true},
-                        Kind{"Vertical meshes", false}, Kind{"Surface meshes", false},
-                        Kind{"Images", true}})
+  for (const Kind& k :
+       {Kind{"Horizontal panels", true}, Kind{"Vertical panels", false}, Kind{"Prisms", false},
+        Kind{"STL models", true}, Kind{"Solar panels", true}, Kind{"Horizontal meshes", true},
+        Kind{"Vertical meshes", false}, Kind{"Surface meshes", false}, Kind{"Images", true}})
     item(menu, k.label, "", k.sep);
 }
 
@@ -167,15 +164,22 @@ void views_menu(hg::Handle menu) {
     const hg::Handle sub = item(menu, label, "", true);
     for (const View& v : views) item(sub, v.label, v.tag);
   };
-  submenu("Isometric view",
-          {{" 45\u00b0", "ISO45"}, {"135\u00b0", "ISO135"}, {"225\u00b0", "ISO225"},
-           {"315\u00b0", "ISO315"}});
-  submenu("From cardinal points",
-          {{"north", "Vnorth"}, {"north-east", "Vnortheast"}, {"east", "Veast"},
-           {"south-east", "Vsoutheast"}, {"south", "Vsouth"}, {"south-west", "Vsouthwest"},
-           {"west", "Vwest"}, {"north-west", "Vnorthwest"}});
-  submenu("From top", {{"north up", "Vnorthup"}, {"east up", "Veastup"},
-                       {"south up", "Vsouthup"}, {"west up", "Vwestup"}});
+  submenu("Isometric view", {{" 45\u00b0", "ISO45"},
+                             {"135\u00b0", "ISO135"},
+                             {"225\u00b0", "ISO225"},
+                             {"315\u00b0", "ISO315"}});
+  submenu("From cardinal points", {{"north", "Vnorth"},
+                                   {"north-east", "Vnortheast"},
+                                   {"east", "Veast"},
+                                   {"south-east", "Vsoutheast"},
+                                   {"south", "Vsouth"},
+                                   {"south-west", "Vsouthwest"},
+                                   {"west", "Vwest"},
+                                   {"north-west", "Vnorthwest"}});
+  submenu("From top", {{"north up", "Vnorthup"},
+                       {"east up", "Veastup"},
+                       {"south up", "Vsouthup"},
+                       {"west up", "Vwestup"}});
   // Filled with the saved views by the views menu refresh; the entries have no callback.
   hg::uimenu(menu, {{"Label", "Custom 2D views"}, {"Tag", "Vsaved2D"}, {"Separator", "on"}});
   hg::uimenu(menu, {{"Label", "Custom 3D views"}, {"Tag", "Vsaved3D"}});
@@ -198,21 +202,20 @@ struct Readout {
 
 const std::vector<Readout>& readouts() {
   static const std::vector<Readout> r = {
-      {"Xposition", "", 70, "0.00 [m]",
-       "Pointer X position or view point X position (right-clic)", true, Menu::None},
-      {"Yposition", "", 70, "0.00 [m]",
-       "Pointer Y position or view point Y position (right-clic)", true, Menu::None},
+      {"Xposition", "", 70, "0.00 [m]", "Pointer X position or view point X position (right-clic)",
+       true, Menu::None},
+      {"Yposition", "", 70, "0.00 [m]", "Pointer Y position or view point Y position (right-clic)",
+       true, Menu::None},
       {"Zposition", "", 70, "0.00 [m]", "View point elevation (right-clic)", true, Menu::None},
       {"grid", "", 30, "ON*", "Hide/show grid", true, Menu::None},
       {"gridS", "", 50, "1.0 [m]", "Grid spacing (right-clic for menu)", false, Menu::Grid},
-      {"objectcolor", "", -1, "OO", "Default color for new objects (right-clic)", true,
-       Menu::None},
-      {"objectheight", "", 70, "0.00 [m]",
-       "Default height/elevation for new objects (right-clic)", true, Menu::None},
+      {"objectcolor", "", -1, "OO", "Default color for new objects (right-clic)", true, Menu::None},
+      {"objectheight", "", 70, "0.00 [m]", "Default height/elevation for new objects (right-clic)",
+       true, Menu::None},
       {"object", "", 150, "none", "Selected object name", false, Menu::Objects},
       {"mode", "", 70, "none", "Selected object mode (right-clic for menu)", false, Menu::Modes},
-      {"indicateurM", "", 120, "--", "Set selected object properties manually (right-clic)",
-       true, Menu::None},
+      {"indicateurM", "", 120, "--", "Set selected object properties manually (right-clic)", true,
+       Menu::None},
       {"projection", "projectionF", 80, "normal", "Projection (right-click fore menu)", false,
        Menu::Projection},
       {"cameramode", "cameramodeF", 70, "normal", "Camera mode", true, Menu::None},
@@ -225,13 +228,24 @@ const std::vector<Readout>& readouts() {
 
 void fill_menu(hg::Handle menu, Menu kind) {
   switch (kind) {
-    case Menu::Grid: grid_menu(menu); break;
-    case Menu::Objects: objects_menu(menu); break;
-    case Menu::Projection: projection_menu(menu); break;
-    case Menu::Functions: functions_menu(menu); break;
-    case Menu::Views: views_menu(menu); break;
+    case Menu::Grid:
+      grid_menu(menu);
+      break;
+    case Menu::Objects:
+      objects_menu(menu);
+      break;
+    case Menu::Projection:
+      projection_menu(menu);
+      break;
+    case Menu::Functions:
+      functions_menu(menu);
+      break;
+    case Menu::Views:
+      views_menu(menu);
+      break;
     case Menu::Modes:  // filled with the edit modes when an object is selected
-    case Menu::None: break;
+    case Menu::None:
+      break;
   }
 }
 
@@ -276,13 +290,9 @@ void createTB2(hg::Handle hfig) {
     if (*r.frame_tag) frame.emplace_back("Tag", r.frame_tag);
     hg::uicontrol(hfig, frame);
 
-    hg::PropList text = {{"Style", "text"},
-                         {"Units", "pixels"},
-                         {"String", r.text},
-                         {"TooltipString", r.tooltip},
-                         {"Tag", r.tag},
-                         {"HitTest", "on"},
-                         {"Enable", "on"}};
+    hg::PropList text = {
+        {"Style", "text"}, {"Units", "pixels"}, {"String", r.text}, {"TooltipString", r.tooltip},
+        {"Tag", r.tag},    {"HitTest", "on"},   {"Enable", "on"}};
     if (swatch) {
       text.emplace_back("Position", rt::Value::row({x + 2, 5, w - 4, H - 10}));
       text.emplace_back("BackgroundColor", "r");

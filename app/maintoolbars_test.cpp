@@ -65,12 +65,20 @@ TEST_F(Bars, BottomBarPairsSitSideBySide) {
     const char* tag;
     const char* string;
   };
-  const std::vector<Text> texts = {
-      {"Xposition", "0.00 [m]"}, {"Yposition", "0.00 [m]"}, {"Zposition", "0.00 [m]"},
-      {"grid", "ON*"},           {"gridS", "1.0 [m]"},      {"objectcolor", "OO"},
-      {"objectheight", "0.00 [m]"}, {"object", "none"},     {"mode", "none"},
-      {"indicateurM", "--"},     {"projection", "normal"},  {"cameramode", "normal"},
-      {"fonctions", "functions"}, {"views", "views"}};
+  const std::vector<Text> texts = {{"Xposition", "0.00 [m]"},
+                                   {"Yposition", "0.00 [m]"},
+                                   {"Zposition", "0.00 [m]"},
+                                   {"grid", "ON*"},
+                                   {"gridS", "1.0 [m]"},
+                                   {"objectcolor", "OO"},
+                                   {"objectheight", "0.00 [m]"},
+                                   {"object", "none"},
+                                   {"mode", "none"},
+                                   {"indicateurM", "--"},
+                                   {"projection", "normal"},
+                                   {"cameramode", "normal"},
+                                   {"fonctions", "functions"},
+                                   {"views", "views"}};
   for (std::size_t i = 0; i < 14; ++i) {
     const rt::Value f = hg::get(frames[i], "Position");
     EXPECT_EQ(f[0], x[i]) << i;
@@ -126,8 +134,7 @@ TEST_F(Bars, MenusOfTheBottomBar) {
     std::vector<std::string> labels;
   };
   const std::vector<Case> cases = {
-      {"gridS",
-       {"-- Grid spacing --", "Set spacing", "12.5", "25.0", "50.0", "100.0", "200.0"}},
+      {"gridS", {"-- Grid spacing --", "Set spacing", "12.5", "25.0", "50.0", "100.0", "200.0"}},
       {"object",
        {"-- Objects --", "Horizontal panels", "Vertical panels", "Prisms", "STL models",
         "Solar panels", "Horizontal meshes", "Vertical meshes", "Surface meshes", "Images"}},

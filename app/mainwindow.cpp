@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/mainlayout_minimal.hpp"
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
-#include "app/mainlayout_minimal.hpp"
 #include "app/refresh_placeholder.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
@@ -29,7 +29,9 @@ namespace {
 
 constexpr const char* kSet = "gnomara('Set')";
 
-rt::Value rgb(const std::array<double, 3>& c) { return rt::Value::row({c[0], c[1], c[2]}); }
+rt::Value rgb(const std::array<double, 3>& c) {
+  return rt::Value::row({c[0], c[1], c[2]});
+}
 
 // "gnomara" and a random whole number from 0 to 10000.
 std::string window_name() {
@@ -114,23 +116,50 @@ struct Slider {
 
 std::vector<Slider> sliders() {
   return {
-      {"latitudeT", "L", "Latitude menu (right-clic)", "latitudeslider", 0, -90, 90,
-       1.0 / 180, 5.0 / 180, 0, "Move slider to change latitude",
+      {"latitudeT",
+       "L",
+       "Latitude menu (right-clic)",
+       "latitudeslider",
+       0,
+       -90,
+       90,
+       1.0 / 180,
+       5.0 / 180,
+       0,
+       "Move slider to change latitude",
        {{"-- Latitude menu --", "", false}, {"Set latitude", "latitude", true}},
        {"North Pole", "Arctic circle", "Tropic of Cancer", "Equator", "Tropic of Capricorn",
         "Antarctic circle", "South Pole"},
        "preL",
        {{"Select town", "towns", true}}},
-      {"dateT", "D", "Date menu (right-clic)", "dateslider", 20, 1, 365, 5.0 / 365, 15.0 / 365,
-       1, "Move slider to change solar date",
+      {"dateT",
+       "D",
+       "Date menu (right-clic)",
+       "dateslider",
+       20,
+       1,
+       365,
+       5.0 / 365,
+       15.0 / 365,
+       1,
+       "Move slider to change solar date",
        {{"-- Date menu --", "", false},
         {"Set date", "date", true},
         {"Current date", "currentdate", true}},
        {"Spring equinox", "Summer solstice", "Autumnal equinox", "Winter solstice"},
        "preD",
        {}},
-      {"timeT", "T", "Time menu (right-clic)", "timeslider", 40, -180, 180, 1.0 / 48, 1.0 / 24,
-       12, "Move slider to change solar time",
+      {"timeT",
+       "T",
+       "Time menu (right-clic)",
+       "timeslider",
+       40,
+       -180,
+       180,
+       1.0 / 48,
+       1.0 / 24,
+       12,
+       "Move slider to change solar time",
        {{"-- Time menu --", "", false},
         {"Set time", "heure", true},
         {"Current time", "currenttime", true}},
@@ -152,18 +181,17 @@ void menu_item(hg::Handle menu, const MenuItem& m) {
 }
 
 void create_slider(hg::Handle hfig, const Slider& s, const std::array<double, 3>& frame_color) {
-  const hg::Handle label =
-      hg::uicontrol(hfig, {{"Style", "text"},
-                           {"Units", "pixels"},
-                           {"String", s.letter},
-                           {"Position", rt::Value::row({0, s.y, 20, 12})},
-                           {"HorizontalAlignment", "center"},
-                           {"FontSize", 8},
-                           {"BackgroundColor", rt::Value::row({frame_color[0] - 0.15,
-                                                               frame_color[1] - 0.15,
-                                                               frame_color[2] - 0.15})},
-                           {"TooltipString", s.label_tooltip},
-                           {"Tag", s.label_tag}});
+  const hg::Handle label = hg::uicontrol(
+      hfig, {{"Style", "text"},
+             {"Units", "pixels"},
+             {"String", s.letter},
+             {"Position", rt::Value::row({0, s.y, 20, 12})},
+             {"HorizontalAlignment", "center"},
+             {"FontSize", 8},
+             {"BackgroundColor", rt::Value::row({frame_color[0] - 0.15, frame_color[1] - 0.15,
+                                                 frame_color[2] - 0.15})},
+             {"TooltipString", s.label_tooltip},
+             {"Tag", s.label_tag}});
   const hg::Handle menu = hg::uicontextmenu(hfig);
   hg::set(label, "UIContextMenu", rt::Value(menu));
   for (const MenuItem& m : s.items) menu_item(menu, m);

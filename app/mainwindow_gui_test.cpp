@@ -74,7 +74,8 @@ TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
   EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame);
   EXPECT_EQ(pixel(img, 200, 400), QColor(Qt::white));
 
-  const std::filesystem::path dir = std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "mainwindow.png").string();
   ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));

@@ -17,37 +17,146 @@ namespace {
 using gn::testing::MainWindowTest;
 
 // The keys of a new main window's record, in the order they are created.
-const std::vector<std::string> kRecordKeys = {
-    "DefaultWVisual", "Directory", "ImageDirectory", "StlDirectory", "Renderer", "oldrenderer",
-    "DataFile", "FrameThickness", "FrameColor", "ToolBarHeight", "Sensitivity", "GridSize",
-    "BackGroundColor", "absoluteCentreRotation", "ProjectionType", "StereoShowSunTrajectories",
-    "StereoLabelFontsize", "StereoShowTimeLabels", "StereoShowDateLabels",
-    "StereoShowCardinalPoints", "StereoShowAxes", "StereoShowMeridianExtent",
-    "StereoShowParallelExtent", "StereoNorthPosition", "Latitude", "Ville", "NorthAngle",
-    "Compass", "CompassStyle", "Xorigin", "Yorigin", "ViewPointPosition", "ViewPointSnap",
-    "ViewPoint3D", "ViewPointColor", "ViewPointSize", "ViewXYAxes", "ActiveSun", "tauS",
-    "sigmaS", "thetaS", "phiS", "directionS", "X", "Y", "Z", "Faces", "Fnormals", "Frontier",
-    "Indices", "X0", "Y0", "Z0", "Faces0", "Fnormals0", "FaceColors0", "CameraMode",
-    "MeshAspectRatio", "MaskPrecision", "MaskInteractiveMode", "Shadow2D", "Shadow2DColor",
-    "Shadow2DAlpha", "Shadow3D", "Shadow3DColor", "Shadow3DAlpha", "SolidShadows",
-    "SolidShadowsColor", "SolidShadowsAlpha", "SelectedObject", "CurrentFunction", "temp",
-    "ColorMapColors", "WindowsColors", "ObjectColor", "ObjectHeight", "LineColor",
-    "MeshContraction", "IlluminationModele3D", "Skyline", "SkylineBackground", "SkylineActive",
-    "SavedViews", "IndiceView", "SaveStatus", "NoUpdates", "Fortran", "FortranGridSize",
-    "FortranGridSizeIso", "DecalageMCO", "MeshSizeMCO", "handlesGnomara1D", "handlesGnomara2D",
-    "handlesGnomara3D", "FigureSize1D", "FigureSize2D", "FigureSize3D", "SharpEdgeAngle",
-    "OldSelectionType", "UsedHeights", "UsedElevations", "VisibilityPlanHeight", "GridMarker",
-    "GridMarkerSize", "AntiAliasing", "ComputeInProjection", "handleFigureIsochronal",
-    "handleFigurePerspective", "handleFigureMapColoring", "ColorMap", "ColorMapMCO",
-    "ColorBarProperties", "ColorBarPropertiesMCO", "Period", "DateCutPeriod", "OneDayPeriod",
-    "IsochronalMapType", "IsochronalMapTime", "IsochronalMapMean", "IsochronalProperties",
-    "EnergyEvolutionProperties", "Altitude", "LastCopyOperation", "PerspectiveProperties",
-    "PointerRZM", "PointerLift", "PointerZoom", "PointerRotate", "axesS", "axes2D", "axes3D",
-    "handles"};
+const std::vector<std::string> kRecordKeys = {"DefaultWVisual",
+                                              "Directory",
+                                              "ImageDirectory",
+                                              "StlDirectory",
+                                              "Renderer",
+                                              "oldrenderer",
+                                              "DataFile",
+                                              "FrameThickness",
+                                              "FrameColor",
+                                              "ToolBarHeight",
+                                              "Sensitivity",
+                                              "GridSize",
+                                              "BackGroundColor",
+                                              "absoluteCentreRotation",
+                                              "ProjectionType",
+                                              "StereoShowSunTrajectories",
+                                              "StereoLabelFontsize",
+                                              "StereoShowTimeLabels",
+                                              "StereoShowDateLabels",
+                                              "StereoShowCardinalPoints",
+                                              "StereoShowAxes",
+                                              "StereoShowMeridianExtent",
+                                              "StereoShowParallelExtent",
+                                              "StereoNorthPosition",
+                                              "Latitude",
+                                              "Ville",
+                                              "NorthAngle",
+                                              "Compass",
+                                              "CompassStyle",
+                                              "Xorigin",
+                                              "Yorigin",
+                                              "ViewPointPosition",
+                                              "ViewPointSnap",
+                                              "ViewPoint3D",
+                                              "ViewPointColor",
+                                              "ViewPointSize",
+                                              "ViewXYAxes",
+                                              "ActiveSun",
+                                              "tauS",
+                                              "sigmaS",
+                                              "thetaS",
+                                              "phiS",
+                                              "directionS",
+                                              "X",
+                                              "Y",
+                                              "Z",
+                                              "Faces",
+                                              "Fnormals",
+                                              "Frontier",
+                                              "Indices",
+                                              "X0",
+                                              "Y0",
+                                              "Z0",
+                                              "Faces0",
+                                              "Fnormals0",
+                                              "FaceColors0",
+                                              "CameraMode",
+                                              "MeshAspectRatio",
+                                              "MaskPrecision",
+                                              "MaskInteractiveMode",
+                                              "Shadow2D",
+                                              "Shadow2DColor",
+                                              "Shadow2DAlpha",
+                                              "Shadow3D",
+                                              "Shadow3DColor",
+                                              "Shadow3DAlpha",
+                                              "SolidShadows",
+                                              "SolidShadowsColor",
+                                              "SolidShadowsAlpha",
+                                              "SelectedObject",
+                                              "CurrentFunction",
+                                              "temp",
+                                              "ColorMapColors",
+                                              "WindowsColors",
+                                              "ObjectColor",
+                                              "ObjectHeight",
+                                              "LineColor",
+                                              "MeshContraction",
+                                              "IlluminationModele3D",
+                                              "Skyline",
+                                              "SkylineBackground",
+                                              "SkylineActive",
+                                              "SavedViews",
+                                              "IndiceView",
+                                              "SaveStatus",
+                                              "NoUpdates",
+                                              "Fortran",
+                                              "FortranGridSize",
+                                              "FortranGridSizeIso",
+                                              "DecalageMCO",
+                                              "MeshSizeMCO",
+                                              "handlesGnomara1D",
+                                              "handlesGnomara2D",
+                                              "handlesGnomara3D",
+                                              "FigureSize1D",
+                                              "FigureSize2D",
+                                              "FigureSize3D",
+                                              "SharpEdgeAngle",
+                                              "OldSelectionType",
+                                              "UsedHeights",
+                                              "UsedElevations",
+                                              "VisibilityPlanHeight",
+                                              "GridMarker",
+                                              "GridMarkerSize",
+                                              "AntiAliasing",
+                                              "ComputeInProjection",
+                                              "handleFigureIsochronal",
+                                              "handleFigurePerspective",
+                                              "handleFigureMapColoring",
+                                              "ColorMap",
+                                              "ColorMapMCO",
+                                              "ColorBarProperties",
+                                              "ColorBarPropertiesMCO",
+                                              "Period",
+                                              "DateCutPeriod",
+                                              "OneDayPeriod",
+                                              "IsochronalMapType",
+                                              "IsochronalMapTime",
+                                              "IsochronalMapMean",
+                                              "IsochronalProperties",
+                                              "EnergyEvolutionProperties",
+                                              "Altitude",
+                                              "LastCopyOperation",
+                                              "PerspectiveProperties",
+                                              "PointerRZM",
+                                              "PointerLift",
+                                              "PointerZoom",
+                                              "PointerRotate",
+                                              "axesS",
+                                              "axes2D",
+                                              "axes3D",
+                                              "handles"};
 
-rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
+rt::Value row(std::vector<double> v) {
+  return rt::Value::row(v);
+}
 
-std::vector<std::string> names_in(const rt::Value& store) { return store.field_names(); }
+std::vector<std::string> names_in(const rt::Value& store) {
+  return store.field_names();
+}
 
 TEST_F(MainWindowTest, RecordHoldsTheKeysInCreationOrder) {
   ASSERT_EQ(kRecordKeys.size(), 132u);
@@ -131,9 +240,9 @@ TEST_F(MainWindowTest, PalettesColourMapAndPointers) {
   EXPECT_NEAR(palette.at(0, 2), 0.1327, 1e-4);
   EXPECT_NEAR(palette.at(11, 1), 0.7812, 1e-4);
   EXPECT_EQ(hg::getappdata(fig, "WindowsColors"),
-            rt::Value::matrix(12, 3, {1, 1, 0, 0, 0, 1, 0.5, 0.5, 0, 0, 0, 0.5,
-                                      0, 1, 1, 1, 0, 0, 0, 0.5, 0.5, 0.5, 0, 0,
-                                      0, 0, 0, 1, 1, 1, 0, 0, 0, 0.5, 0.5, 0.5}));
+            rt::Value::matrix(
+                12, 3, {1, 1,   0,   0,   0, 1, 0.5, 0.5, 0, 0, 0, 0.5, 0, 1, 1, 1,   0,   0,
+                        0, 0.5, 0.5, 0.5, 0, 0, 0,   0,   0, 1, 1, 1,   0, 0, 0, 0.5, 0.5, 0.5}));
 
   const rt::Value map = hg::getappdata(fig, "ColorMap");
   ASSERT_EQ(map.dims(), (rt::Dims{256, 3}));
@@ -146,10 +255,14 @@ TEST_F(MainWindowTest, PalettesColourMapAndPointers) {
     ASSERT_EQ(p.dims(), (rt::Dims{16, 16})) << key;
     int dark = 0, light = 0, clear = 0;
     for (double v : p.to_doubles()) {
-      if (std::isnan(v)) ++clear;
-      else if (v == 1) ++dark;
-      else if (v == 2) ++light;
-      else ADD_FAILURE() << key << " holds " << v;
+      if (std::isnan(v))
+        ++clear;
+      else if (v == 1)
+        ++dark;
+      else if (v == 2)
+        ++light;
+      else
+        ADD_FAILURE() << key << " holds " << v;
     }
     EXPECT_GT(dark, 0) << key;
     EXPECT_GT(clear, 0) << key;
@@ -165,10 +278,10 @@ TEST_F(MainWindowTest, SubRecordsFieldByField) {
   };
   const std::vector<Case> cases = {
       {"ColorBarProperties",
-       {"ColorBarPosition", "ColorBarMargin", "ColorBarLabels", "ColorBarTitle",
-        "ColorBarFontSize", "ColorBarFontName", "ColorBarFontAngle", "ColorBarFontWeight",
-        "ColorBarMatch", "ColorBarFlip", "ColorBarWidth", "ColorBarMaximiseHeight",
-        "ColorBarCLim", "ColorBarCLim0", "ColorBarVerticalSpacing", "ColorBarDiscrete"}},
+       {"ColorBarPosition", "ColorBarMargin", "ColorBarLabels", "ColorBarTitle", "ColorBarFontSize",
+        "ColorBarFontName", "ColorBarFontAngle", "ColorBarFontWeight", "ColorBarMatch",
+        "ColorBarFlip", "ColorBarWidth", "ColorBarMaximiseHeight", "ColorBarCLim", "ColorBarCLim0",
+        "ColorBarVerticalSpacing", "ColorBarDiscrete"}},
       {"Period", {"date1", "date2", "hour1", "hour2"}},
       {"IsochronalProperties", {"grid", "sunheight", "nightcolor", "period"}},
       {"EnergyEvolutionProperties",
@@ -177,8 +290,8 @@ TEST_F(MainWindowTest, SubRecordsFieldByField) {
       {"LastCopyOperation",
        {"nbcopy", "translation", "dx", "dy", "dz", "rotation", "alpha", "xrot", "yrot"}},
       {"PerspectiveProperties",
-       {"GroundColor", "DisplayGround", "SkyColor", "DisplaySky", "DisplayHorizon",
-        "ViewAngle", "View", "Position", "SensitivityD", "SensitivityA"}},
+       {"GroundColor", "DisplayGround", "SkyColor", "DisplaySky", "DisplayHorizon", "ViewAngle",
+        "View", "Position", "SensitivityD", "SensitivityA"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hg::getappdata(fig, c.key).field_names(), c.fields) << c.key;
@@ -219,11 +332,10 @@ TEST_F(MainWindowTest, WindowPropertiesAndCallbacks) {
     const char* prop;
     const char* command;
   };
-  for (const Case& c : {Case{"KeyPressFcn", "gnomara('Keyboard')"},
-                        Case{"ButtonDownFcn", "gnomara('StartRZM')"},
-                        Case{"CloseRequestFcn", "gnomara('Close')"},
-                        Case{"ResizeFcn", "gnomara('UpdateFigure')"},
-                        Case{"WindowButtonMotionFcn", "gnomara('PointerPosition')"}})
+  for (const Case& c :
+       {Case{"KeyPressFcn", "gnomara('Keyboard')"}, Case{"ButtonDownFcn", "gnomara('StartRZM')"},
+        Case{"CloseRequestFcn", "gnomara('Close')"}, Case{"ResizeFcn", "gnomara('UpdateFigure')"},
+        Case{"WindowButtonMotionFcn", "gnomara('PointerPosition')"}})
     EXPECT_EQ(hg::get_callback(a, c.prop).text(), c.command) << c.prop;
   // Controls made in the window are not interruptible and drop events while busy.
   const hg::Handle slider = hg::getappdata(a, "handles").field("timeslider").scalar();
@@ -235,18 +347,77 @@ TEST_F(MainWindowTest, WindowPropertiesAndCallbacks) {
 TEST_F(MainWindowTest, HandleTableHasEveryToolReadoutAndSlider) {
   const hg::Handle fig = gn::createmainwindow();
   const rt::Value handles = hg::getappdata(fig, "handles");
-  for (const char* tag :
-       {"new", "open", "save", "saveas", "print", "SaveView", "SelectView", "graphicsettings",
-        "editcolors", "editcolormap", "windowcolor", "updates", "image", "towns",
-        "horizontalpanel", "verticalpanel", "prism", "stl", "solarpanel", "horizontalmesh",
-        "verticalmesh", "InteractiveMultiSelection", "ListSelection", "exportstl",
-        "exportcsv", "help", "MainToolBar", "Xposition", "Yposition", "Zposition", "grid",
-        "gridS", "objectcolor", "objectheight", "object", "mode", "indicateurM", "projection",
-        "projectionF", "cameramode", "cameramodeF", "fonctions", "views", "latitudeT",
-        "latitudeslider", "dateT", "dateslider", "timeT", "timeslider", "MidV", "MidH",
-        "Left", "Right", "Bottom", "latitude", "date", "currentdate", "heure",
-        "currenttime", "gsize", "stereography", "equivalent", "orthographic", "KEf12",
-        "KF27", "ISO45", "Vnorthup", "Vsaved2D3D", "axesS", "axes2D", "axes3D"})
+  for (const char* tag : {"new",
+                          "open",
+                          "save",
+                          "saveas",
+                          "print",
+                          "SaveView",
+                          "SelectView",
+                          "graphicsettings",
+                          "editcolors",
+                          "editcolormap",
+                          "windowcolor",
+                          "updates",
+                          "image",
+                          "towns",
+                          "horizontalpanel",
+                          "verticalpanel",
+                          "prism",
+                          "stl",
+                          "solarpanel",
+                          "horizontalmesh",
+                          "verticalmesh",
+                          "InteractiveMultiSelection",
+                          "ListSelection",
+                          "exportstl",
+                          "exportcsv",
+                          "help",
+                          "MainToolBar",
+                          "Xposition",
+                          "Yposition",
+                          "Zposition",
+                          "grid",
+                          "gridS",
+                          "objectcolor",
+                          "objectheight",
+                          "object",
+                          "mode",
+                          "indicateurM",
+                          "projection",
+                          "projectionF",
+                          "cameramode",
+                          "cameramodeF",
+                          "fonctions",
+                          "views",
+                          "latitudeT",
+                          "latitudeslider",
+                          "dateT",
+                          "dateslider",
+                          "timeT",
+                          "timeslider",
+                          "MidV",
+                          "MidH",
+                          "Left",
+                          "Right",
+                          "Bottom",
+                          "latitude",
+                          "date",
+                          "currentdate",
+                          "heure",
+                          "currenttime",
+                          "gsize",
+                          "stereography",
+                          "equivalent",
+                          "orthographic",
+                          "KEf12",
+                          "KF27",
+                          "ISO45",
+                          "Vnorthup",
+                          "Vsaved2D3D",
+                          "axesS",
+                          "axes2D",
+                          "axes3D"})
     EXPECT_TRUE(handles.has_field(tag)) << tag;
   // Presets share a tag: the field holds them all.
   struct Group {
@@ -269,9 +440,15 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
     const char* tooltip;
   };
   for (const Case& c :
-       {Case{"latitudeslider", -90, 90, 0, {1.0 / 180, 5.0 / 180}, "Move slider to change latitude"},
+       {Case{
+            "latitudeslider", -90, 90, 0, {1.0 / 180, 5.0 / 180}, "Move slider to change latitude"},
         Case{"dateslider", 1, 365, 1, {5.0 / 365, 15.0 / 365}, "Move slider to change solar date"},
-        Case{"timeslider", -180, 180, 12, {1.0 / 48, 1.0 / 24}, "Move slider to change solar time"}}) {
+        Case{"timeslider",
+             -180,
+             180,
+             12,
+             {1.0 / 48, 1.0 / 24},
+             "Move slider to change solar time"}}) {
     const hg::Handle s = h.field(c.tag).scalar();
     EXPECT_EQ(hg::get_double(s, "Min"), c.min) << c.tag;
     EXPECT_EQ(hg::get_double(s, "Max"), c.max) << c.tag;
@@ -290,12 +467,27 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
     got.push_back(hg::get_string(i, "Label") + "|" + hg::get_string(i, "Tag") + "|" +
                   hg::get_string(i, "Separator"));
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "-- Latitude menu --||off", "Set latitude|latitude|on",
-                     "North Pole|preL|on", "Arctic circle|preL|off",
-                     "Tropic of Cancer|preL|off", "Equator|preL|off",
+                     "-- Latitude menu --||off", "Set latitude|latitude|on", "North Pole|preL|on",
+                     "Arctic circle|preL|off", "Tropic of Cancer|preL|off", "Equator|preL|off",
                      "Tropic of Capricorn|preL|off", "Antarctic circle|preL|off",
                      "South Pole|preL|off", "Select town|towns|on"}));
   EXPECT_EQ(hg::get_string(items.front(), "Enable"), "off");
+}
+
+TEST_F(MainWindowTest, ViewsFramesAndSlidersAreLaidOutForTheWindowSize) {
+  const hg::Handle fig = gn::createmainwindow();
+  const rt::Value h = hg::getappdata(fig, "handles");
+  struct Case {
+    const char* tag;
+    std::vector<double> position;
+  };
+  // 1024 x 768: a 360-pixel sun chart at the top right, the 3D view under it, the plan on
+  // the left above the bottom bar, the slider row centred under the chart.
+  for (const Case& c : {Case{"axesS", {656, 408, 360, 361}}, Case{"axes2D", {8, 25, 640, 744}},
+                        Case{"axes3D", {656, 25, 360, 359}}, Case{"MidH", {648, 384, 376, 24}},
+                        Case{"Bottom", {0, 0, 1025, 25}}, Case{"latitudeT", {656, 390, 20, 12}},
+                        Case{"timeslider", {916, 390, 100, 12}}})
+    EXPECT_EQ(hg::get(h.field(c.tag).scalar(), "Position"), row(c.position)) << c.tag;
 }
 
 TEST_F(MainWindowTest, MissingIconLibraryMakesNoWindow) {

@@ -32,8 +32,7 @@ std::string refusal(const std::vector<std::string>& args) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(a, ec))
     return rt::sprintf("Model file %s not found.", {rt::Value(a)});
-  if (!ismodelfile(a))
-    return rt::sprintf("%s is not a model file (*.gnomara).", {rt::Value(a)});
+  if (!ismodelfile(a)) return rt::sprintf("%s is not a model file (*.gnomara).", {rt::Value(a)});
   return "";
 }
 
@@ -78,8 +77,8 @@ void gnomaraclose(hg::Handle hfig) {
     deleteallwindows(hfig);
     return;
   }
-  const std::string answer = rt::lower(questiondialog(
-      rt::Value("Save model before closing?"), "Quit", {"Yes", "No", "Cancel"}, "Yes"));
+  const std::string answer = rt::lower(questiondialog(rt::Value("Save model before closing?"),
+                                                      "Quit", {"Yes", "No", "Cancel"}, "Yes"));
   if (answer == "cancel") return;
   if (answer != "no") {
     gnomarasave(hfig, getappdata1(hfig, "DataFile").str());

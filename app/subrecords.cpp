@@ -18,7 +18,9 @@ rt::Value record(std::initializer_list<Field> fields) {
   return s;
 }
 
-rt::Value rgb(double r, double g, double b) { return rt::Value::row({r, g, b}); }
+rt::Value rgb(double r, double g, double b) {
+  return rt::Value::row({r, g, b});
+}
 
 // Row `k` (1-based) of the colour circle, scaled to 0..1.
 rt::Value itten_row(std::size_t k) {
@@ -52,8 +54,7 @@ rt::Value period_default() {
 }
 
 rt::Value isochronalproperties_default() {
-  return record(
-      {{"grid", 1}, {"sunheight", 1}, {"nightcolor", rgb(0.4, 0.4, 0.4)}, {"period", 0}});
+  return record({{"grid", 1}, {"sunheight", 1}, {"nightcolor", rgb(0.4, 0.4, 0.4)}, {"period", 0}});
 }
 
 rt::Value energyevolutionproperties_default(const rt::Matrix& colormap) {

@@ -6,8 +6,8 @@
 
 namespace gn {
 
-void cbproperties(const std::string& action);      // does nothing yet
-void gnomaracolorbar(const std::string& action);   // does nothing yet
-void selectcolor(const std::string& action);       // does nothing yet
+void cbproperties(const std::string& action);     // does nothing yet
+void gnomaracolorbar(const std::string& action);  // does nothing yet
+void selectcolor(const std::string& action);      // does nothing yet
 
 }  // namespace gn

@@ -11,9 +11,13 @@ int gnomaraopen(hg::Handle, const std::string& file) {
   return 1;
 }
 
-int gnomarasave(hg::Handle, const std::string&) { return 0; }
+int gnomarasave(hg::Handle, const std::string&) {
+  return 0;
+}
 
-std::vector<hg::Handle> listobjects2d(hg::Handle) { return {}; }
+std::vector<hg::Handle> listobjects2d(hg::Handle) {
+  return {};
+}
 
 void deleteallwindows(hg::Handle hfig) {
   if (hg::ishandle(hfig)) hg::delete_object(hfig);
