@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
@@ -15,7 +16,7 @@ void gnomara(const std::vector<rt::Value>& args);
 
 // The window the root holds as current (the one last pressed, typed in or resized); NaN
 // when there is none. Unlike gcf it never creates a window.
-double current_window();
+hg::Handle current_window();
 
 // Registers gnomara with the callback router under its name.
 void register_gnomara();
