@@ -8,7 +8,7 @@
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
 #include "view3d/meshimage.hpp"
-#include "view3d/objects3d_placeholder.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 

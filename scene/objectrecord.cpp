@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "maps/scenerefresh_placeholder.hpp"
+#include "maps/refresh_placeholder.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
-#include "view3d/objects3d_placeholder.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 

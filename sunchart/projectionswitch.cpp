@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "app/refresh_placeholder_sunchart.hpp"
-#include "maps/refresh_placeholder_sunchart.hpp"
+#include "app/refresh_placeholder.hpp"
+#include "maps/refresh_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "solar/chartgeometry.hpp"
 #include "sunchart/chartdisplay.hpp"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <optional>
 
-#include "app/refresh_placeholder_sunchart.hpp"
+#include "app/refresh_placeholder.hpp"
 #include "app/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
-#include "settings/colours_placeholder_sunchart.hpp"
+#include "settings/settings_placeholder.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "sunchart/projectionswitch.hpp"

@@ -1,0 +1,535 @@
+#include "app/dispatcher.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/mainlayout_minimal.hpp"
+#include "app/refresh_placeholder.hpp"
+#include "app/startup.hpp"
+#include "colormaps/colormaps_placeholder.hpp"
+#include "commands/commands_placeholder.hpp"
+#include "maps/refresh_placeholder.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "settings/settings_placeholder.hpp"
+#include "sunchart/chartdisplay.hpp"
+#include "sunchart/compass.hpp"
+#include "sunchart/projectionswitch.hpp"
+#include "sunchart/sunchart.hpp"
+#include "ui/appdata.hpp"
+#include "ui/dispatchguard.hpp"
+#include "ui/windowpictures.hpp"
+#include "view3d/view3d_placeholder.hpp"
+
+namespace gn {
+
+namespace {
+
+constexpr const char* kReadout = "gnomara('PointerPosition')";
+
+// --- the window and object an action addresses ----------------------------------------------
+
+hg::Handle cur() {
+  return current_window();
+}
+
+// The object that was pressed: the one whose callback runs, else the current object.
+hg::Handle pressed() {
+  const hg::Handle o = hg::gcbo();
+  return hg::ishandle(o) ? o : hg::gco();
+}
+
+// The window whose callback runs, else the current one.
+hg::Handle callback_window() {
+  const hg::Handle f = hg::gcbf();
+  return hg::ishandle(f) ? f : cur();
+}
+
+std::string selection_type(hg::Handle fig) {
+  return rt::lower(hg::get_string(fig, "SelectionType"));
+}
+
+hg::Handle selected_object(hg::Handle fig) {
+  const rt::Value v = getappdata1(fig, "SelectedObject");
+  return v.isempty() ? NAN : v.scalar();
+}
+
+// --- drag callbacks ---------------------------------------------------------------------------
+
+void install(hg::Handle fig, const char* motion, const char* release) {
+  hg::set(fig, {{"WindowButtonMotionFcn", motion}, {"WindowButtonUpFcn", release}});
+}
+void clear_drag(hg::Handle fig) {
+  install(fig, "", "");
+}
+void restore_readout(hg::Handle fig) {
+  hg::set(fig, "WindowButtonMotionFcn", kReadout);
+}
+void pointer(hg::Handle fig, const char* shape) {
+  hg::set(fig, "Pointer", shape);
+}
+void mark_unsaved(hg::Handle fig) {
+  hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
+}
+
+// The platform's renderer is the same for every drag: startrzm never switches it, so the
+// end of a view drag has nothing to restore.
+void restore_renderer(hg::Handle) {}
+
+// --- press actions ----------------------------------------------------------------------------
+
+void preparemoveSUN() {
+  const hg::Handle f = cur();
+  const std::string st = selection_type(f);
+  if (st == "normal") {
+    install(f, "gnomara('moveSUN')", "drawnow;gnomara('endmoveSUN')");
+    pointer(f, "fleur");
+  } else if (st == "alt") {
+    const double on = getappdata1(f, "ActiveSun").scalar();
+    hg::setappdata(f, "ActiveSun", rt::Value(on == 1 ? 0.0 : 1.0));
+    updatesun(f);
+  }
+}
+
+void preparemoveVP() {
+  const hg::Handle f = cur();
+  if (!getappdata1(f, "CurrentFunction").isempty()) return;  // a drawing tool runs
+  const std::string st = selection_type(f);
+  if (st == "normal") {
+    install(f, "gnomara('moveVP')", "drawnow;gnomara('endmoveVP')");
+    pointer(f, "fleur");
+  } else if (st == "extend") {
+    install(f, "gnomara('liftVP')", "drawnow;gnomara('endliftVP')");
+    hg::set(f, {{"Pointer", "custom"}, {"PointerShapeCData", getappdata1(f, "PointerLift")}});
+    const rt::Value vp = getappdata1(f, "ViewPointPosition");
+    hg::setappdata(pressed(), "z0", rt::Value(vp[2]));
+  }
+}
+
+void preparemoveCP() {
+  const hg::Handle f = cur();
+  const std::string st = selection_type(f);
+  if (st == "normal") {
+    install(f, "gnomara('moveCP')", "gnomara('endmoveCP')");
+    const hg::Handle m = pressed();
+    hg::setappdata(hg::kRoot, "Ptemp",
+                   rt::Value::row({hg::get(m, "XData")[0], hg::get(m, "YData")[0]}));
+  }
+  if (st == "normal" || st == "extend" || st == "alt" || st == "open") pointer(f, "fleur");
+}
+
+void press_normal(const char* motion, const char* release, const char* shape = nullptr) {
+  const hg::Handle f = cur();
+  if (selection_type(f) != "normal") return;
+  install(f, motion, release);
+  if (shape) pointer(f, shape);
+}
+
+void preparemoveCO() {
+  const hg::Handle f = cur();
+  const std::string st = selection_type(f);
+  const std::string tag = hg::get_string(pressed(), "Tag");
+  if ((tag == "compass1" && (st == "normal" || st == "extend")) ||
+      (tag == "compass2" && st == "normal"))
+    install(f, "gnomara('moveCO')", "gnomara('endmoveCO')");
+  else if (tag == "compass2" && st == "alt")
+    setnorthangle(f);
+}
+
+// The pointer position in the editor's axes, snapped to its grid step when it has one.
+void preparemoveCPWIN() {
+  const hg::Handle f = cur();
+  if (selection_type(f) != "normal") return;
+  install(f, "gnomara('moveCPWIN')", "gnomara('endmoveCPWIN')");
+  const hg::Handle ax = getappdata1(f, "axes").scalar();
+  const double grid = getappdata1(f, "GridSize").scalar();
+  const rt::Value cp = hg::get(ax, "CurrentPoint");
+  double x = cp.at(0, 0), y = cp.at(0, 1);
+  if (grid > 0) x = std::round(x / grid) * grid, y = std::round(y / grid) * grid;
+  hg::setappdata(f, "lastcp", rt::Value::row({x, y}));
+}
+
+void prepareESL() {
+  const hg::Handle f = callback_window();
+  if (selection_type(f) != "normal") return;
+  install(f, "gnomara('moveESL')", "gnomara('endmoveESL')");
+}
+
+// --- release actions --------------------------------------------------------------------------
+
+void endmoveSUN() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  pointer(f, "arrow");
+  hg::drawnow();
+  updateshadows(f);
+  restore_readout(f);
+}
+
+void endmoveVP() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  hg::drawnow();
+  pointer(f, "watch");
+  updateshadows(f);
+  updatemasks(f, "exact");
+  showviewpoint3d(f);
+  pointer(f, "arrow");
+  restore_readout(f);
+}
+
+void endliftVP() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  hg::drawnow();
+  pointer(f, "watch");
+  updatemesh0(f);
+  updateshadows(f);
+  updatemasks(f, "exact");
+  resetvalues(f);
+  pointer(f, "arrow");
+  restore_readout(f);
+  mark_unsaved(f);
+}
+
+void refresh_after_object_drag(hg::Handle f) {
+  updateshadows(f);
+  updatemasks(f, "exact", selected_object(f));
+  mark_unsaved(f);
+}
+
+void endmoveCP() {
+  const hg::Handle f = cur();
+  restore_readout(f);
+  hg::set(f, "WindowButtonUpFcn", "");
+  pointer(f, "arrow");
+  endmovecp();
+  refresh_after_object_drag(f);
+}
+
+// Rotate and move drags: a release without any motion finishes nothing.
+void end_rotate_or_move(void (*end_tool)()) {
+  const hg::Handle f = cur();
+  restore_readout(f);
+  hg::set(f, "WindowButtonUpFcn", "");
+  pointer(f, "arrow");
+  const rt::Value state = hg::getappdata(hg::kRoot, "GnomaraSelectionType");
+  if (state.is_char() && state.str() == "normal_wait") return;
+  end_tool();
+  refresh_after_object_drag(f);
+}
+
+void endliftOBJ() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  pointer(f, "arrow");
+  endliftobj();
+  refresh_after_object_drag(f);
+}
+
+void endheightOBJ() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  endheightobj();
+  mark_unsaved(f);
+  pointer(f, "arrow");
+}
+
+void endmoveRP() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  hg::drawnow();
+  const hg::Handle marker = getfield1(getappdata1(f, "handles"), "rotatepoint").scalar();
+  const rt::Value xy = rt::Value::row({hg::get(marker, "XData")[0], hg::get(marker, "YData")[0]});
+  const hg::Handle sel = selected_object(f);
+  hg::setappdata(sel, "centreRotation", xy);
+  if (getappdata1(sel, "indiceCentreRotation").scalar() == -1)
+    hg::setappdata(f, "absoluteCentreRotation", xy);
+  mark_unsaved(f);
+}
+
+void endmoveCO() {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  const hg::Handle measure = getfield1(getappdata1(f, "handles"), "indicateurM").scalar();
+  hg::set(measure, "String", "--");
+  // Only a drag of the needle turned the north direction.
+  if (hg::get_string(hg::gco(), "Tag") == "compass2" && selection_type(f) == "normal") {
+    updatelatitudeville(f);
+    updateanglessolaires(f);
+    updatemasks(f, "exact");
+    updateshadows(f);
+    if (getappdata1(f, "ProjectionType").str() == "stereography") {
+      resetvalues(f);
+      resetmaps(f);
+    }
+  }
+  restore_readout(f);
+  mark_unsaved(f);
+}
+
+void endmoveESL() {
+  clear_drag(callback_window());
+  editskyline("endmove");
+  mark_unsaved(cur());
+}
+
+// --- view navigation and window events ------------------------------------------------------
+
+void doubleClic() {
+  const hg::Handle f = cur();
+  if (selection_type(f) != "open") {
+    startrzm();
+    return;
+  }
+  pointer(f, "arrow");
+  setmodeobject();
+}
+
+void editObject3() {
+  const hg::Handle f = cur();
+  if (selection_type(f) != "open") {
+    startrzm();
+    return;
+  }
+  const hg::Handle ho = getappdata1(pressed(), "handleParent").scalar();
+  hg::set(ho, "Visible", "on");
+  setmodeobject(ho);
+  if (rt::lower(getappdata1(f, "OldSelectionType").str()) == "alt") editselectedobject("init");
+  mark_unsaved(f);
+}
+
+void end_view_drag(bool plan) {
+  const hg::Handle f = cur();
+  clear_drag(f);
+  restore_renderer(f);
+  if (plan) restore_readout(f);
+  pointer(f, "arrow");
+  if (plan) {
+    updatexyaxes(f);
+    updategrid(f);
+  } else {
+    restore_readout(f);
+  }
+}
+
+void printC() {
+  const hg::Handle f = cur();
+  if (selection_type(f) == "open") gnomaraprint(f, "");
+}
+
+void rendererC() {
+  const hg::Handle f = cur();
+  if (rt::lower(hg::get_string(f, "Renderer")) == "opengl") {
+    hg::set(f, "Renderer", "zbuffer");
+    std::printf("Renderer: Z-Buffer\n");
+  } else {
+    hg::set(f, "Renderer", "opengl");
+    std::printf("Renderer: OpenGL\n");
+  }
+  std::fflush(stdout);
+}
+
+void endPW() {
+  panelwindows("end");
+  const hg::Handle f = cur();  // the main window again, once the editor is closed
+  updateshadows(f);
+  updatemasks(f, "exact", selected_object(f));
+}
+
+// A worker followed by marking the current window unsaved.
+std::function<void()> then_unsaved(std::function<void()> fn) {
+  return [fn = std::move(fn)] {
+    fn();
+    mark_unsaved(cur());
+  };
+}
+
+// A motion step of an object drag: the first one tells the release that the object moved.
+std::function<void()> moved(void (*tool)()) {
+  return [tool] {
+    hg::setappdata(hg::kRoot, "GnomaraSelectionType", rt::Value("normal_ok"));
+    tool();
+  };
+}
+
+using Table = std::map<std::string, std::function<void()>, std::less<>>;
+
+const Table& actions() {
+  static const Table t = {
+      // presses
+      {"preparemoveSUN", preparemoveSUN},
+      {"preparemoveVP", preparemoveVP},
+      {"preparemoveCP", preparemoveCP},
+      {"preparemoveRP", [] { press_normal("gnomara('moveRP')", "gnomara('endmoveRP')"); }},
+      {"preparemoveA", [] { press_normal("gnomara('moveA')", "gnomara('endmoveA')"); }},
+      {"preparemoveCO", preparemoveCO},
+      {"preparemoveVPW",
+       [] { press_normal("gnomara('moveVPW')", "gnomara('endmoveVPW')", "fleur"); }},
+      {"preparemoveCPWIN", preparemoveCPWIN},
+      {"prepareESL", prepareESL},
+      // motions
+      {"moveSUN", [] { movesun(); }},
+      {"moveVP", [] { movevp(); }},
+      {"liftVP", [] { liftvp(); }},
+      {"moveRP", [] { moverp(); }},
+      {"moveA", [] { movea(); }},
+      {"moveCO", [] { moveco(); }},
+      {"moveSGI", [] { movesgi(); }},
+      {"moveCP", [] { movecp(); }},
+      {"rotateOBJ", moved(rotateobj)},
+      {"moveOBJ", moved(moveobj)},
+      {"liftOBJ", [] { liftobj(); }},
+      {"heightOBJ", [] { heightobj(); }},
+      {"moveVPW", [] { panelwindows("moveVPW"); }},
+      {"moveWIN", [] { panelwindows("move"); }},
+      {"moveCPWIN", [] { panelwindows("moveCP"); }},
+      {"moveESL", [] { editskyline("move"); }},
+      // releases
+      {"endmoveSUN", endmoveSUN},
+      {"endmoveVP", endmoveVP},
+      {"endliftVP", endliftVP},
+      {"endmoveCP", endmoveCP},
+      {"endrotateOBJ", [] { end_rotate_or_move(endrotateobj); }},
+      {"endmoveOBJ", [] { end_rotate_or_move(endmoveobj); }},
+      {"endliftOBJ", endliftOBJ},
+      {"endheightOBJ", endheightOBJ},
+      {"endmoveRP", endmoveRP},
+      {"endmoveA",
+       [] {
+         clear_drag(cur());
+         endmovea();
+       }},
+      {"endmoveCO", endmoveCO},
+      {"endmoveVPW",
+       [] {
+         clear_drag(cur());
+         pointer(cur(), "arrow");
+       }},
+      {"endmoveWIN",
+       [] {
+         clear_drag(cur());
+         panelwindows("endmove");
+       }},
+      {"endmoveCPWIN",
+       [] {
+         const hg::Handle f = cur();
+         clear_drag(f);
+         panelwindows("endmoveCP");
+         hg::drawnow();
+         mark_unsaved(f);
+       }},
+      {"endmoveESL", endmoveESL},
+      // view navigation and window events
+      {"StartRZM", [] { startrzm(); }},
+      {"StartRZM3", [] { startrzm("3D"); }},
+      {"DoubleClic", doubleClic},
+      {"EditObject3", editObject3},
+      {"Move2D", [] { movefunc2d(); }},
+      {"Zoom2D", [] { zoomfunc2d(); }},
+      {"Rotate3D", [] { rotatefunc3d(); }},
+      {"Zoom3D", [] { zoomfunc3d(); }},
+      {"Move3D", [] { movefunc3d(); }},
+      {"TurnLeftRight", [] { turnleftright(); }},
+      {"MoveForwardBackward", [] { moveforwardbackward(); }},
+      {"CameraAngle", [] { cameraangle(); }},
+      {"EndZoomMove", [] { end_view_drag(true); }},
+      {"EndRotateZoomMove", [] { end_view_drag(false); }},
+      {"PointerPosition", [] { pointerposition(); }},
+      {"PointerGlue", [] { pointerglue(); }},
+      {"UpdateFigure", [] { updatefigure(callback_window()); }},
+      {"ModifyObject", then_unsaved([] { modifyobject(); })},
+      {"Keyboard", [] { keyboardfunction(); }},
+      {"Version", [] { showversioninfo(cur()); }},
+      {"Help", [] { keyboardfunction("?", rt::Value(), cur()); }},
+      {"Set", [] { setfunction(); }},
+      {"Close", [] { gnomaraclose(); }},
+      {"printC", printC},
+      {"rendererC", rendererC},
+      // dialogs and the colour bar
+      {"SetColorBarProperties", [] { cbproperties("set"); }},
+      {"PrepareMoveFCB", [] { gnomaracolorbar("preparemove"); }},
+      {"MoveFCB", [] { gnomaracolorbar("move"); }},
+      {"EndMoveFCB", [] { gnomaracolorbar("endmove"); }},
+      {"SetSCO", then_unsaved([] { selectcolor("set"); })},
+      {"KeyboardGS", [] { graphicsettings("keyboard"); }},
+      {"SelectGS", then_unsaved([] { graphicsettings("select"); })},
+      {"setEC", then_unsaved([] { editcolors("set"); })},
+      {"endEC", [] { editcolors("end"); }},
+      {"SetESO", then_unsaved([] { editselectedobject("set"); })},
+      {"EndESO", [] { editselectedobject("end"); }},
+      {"SetCV", then_unsaved([] { customviews("set"); })},
+      {"EndCV", [] { customviews("end"); }},
+      {"SetPW", then_unsaved([] { panelwindows("set"); })},
+      {"EndPW", endPW},
+      {"SetSWP", then_unsaved([] { setwindowposition("set"); })},
+      {"EndSWP", [] { setwindowposition("end"); }},
+      {"SetESL", then_unsaved([] { editskyline("set"); })},
+      {"EndESL", [] { editskyline("end"); }},
+  };
+  return t;
+}
+
+// The STL import window makes the main window wait: every call only brings it forward.
+bool pending_window() {
+  const rt::Value w = hg::getappdata(hg::kRoot, "PendingWindow");
+  if (w.isempty() || !w.is_numeric() || !hg::ishandle(w.scalar())) return false;
+  const hg::Handle fig = w.scalar();
+  if (hg::type_of(fig) != "figure") return false;
+  hg::set(fig, "Visible", "on");
+  hg::set(hg::kRoot, "CurrentFigure", rt::Value(fig));
+  return true;
+}
+
+std::string argument_text(const rt::Value& a) {
+  if (a.is_char()) return a.str();
+  if (a.is_numeric() && a.is_scalar()) return rt::num2str(a.scalar());
+  return "";
+}
+
+}  // namespace
+
+hg::Handle current_window() {
+  const rt::Value f = hg::get(hg::kRoot, "CurrentFigure");
+  return (!f.isempty() && hg::ishandle(f.scalar())) ? f.scalar() : NAN;
+}
+
+void gnomara(const std::vector<rt::Value>& args) {
+  if (args.empty()) {
+    init();
+    return;
+  }
+  const hg::Handle f = current_window();
+  if (hg::ishandle(f) && tempedit_guard(f)) return;
+  if (pending_window()) return;
+  if (args.size() == 2) return;
+
+  const std::string action = argument_text(args[0]);
+  if (args[0].is_char()) {
+    const Table& t = actions();
+    if (const auto it = t.find(action); it != t.end()) {
+      it->second();
+      return;
+    }
+    if (ismodelfile(action)) {
+      init(action);
+      return;
+    }
+  }
+  std::printf(" Unknown argument %s\n", action.c_str());
+  std::fflush(stdout);
+}
+
+void register_gnomara() {
+  hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
+    gnomara(args);
+    return rt::Value();
+  });
+}
+
+}  // namespace gn

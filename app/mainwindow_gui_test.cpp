@@ -1,0 +1,89 @@
+// The main window as the user sees it: shown by the program entry, with its tool bar, views,
+// sliders and bottom bar; a picture of it is kept in build/screenshots/mainwindow.png.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/dispatcher.hpp"
+#include "app/startup.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/startupcheck.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
+
+namespace {
+
+struct MainWindowGui : hgqt::testing::QtTest {
+  gn::testing::EnvGuard env;
+  std::filesystem::path home;
+
+  void SetUp() override {
+    QtTest::SetUp();
+    char tmpl[] = "/tmp/gnomara-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    home = tmpl;
+    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
+    ASSERT_EQ(gn::createconfiggnomara(), 0);
+  }
+  void TearDown() override {
+    QtTest::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  }
+};
+
+// The colour of a pixel at figure coordinates (pixels from the bottom left).
+QColor pixel(const QImage& img, double x, double y) {
+  return img.pixelColor(static_cast<int>(x), img.height() - 1 - static_cast<int>(y));
+}
+
+TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
+  gn::gnomara_program({});
+  const std::vector<hg::Handle> mains = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}});
+  ASSERT_EQ(mains.size(), 1u);
+  const hg::Handle fig = mains.front();
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  EXPECT_EQ(w->windowTitle().toStdString(), "untitled.gnomara  -  GNOMARA 2.6-01");
+
+  const QList<QToolBar*> bars = w->findChildren<QToolBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  int tools = 0;
+  for (QAction* a : bars.front()->actions())
+    if (!a->isSeparator()) ++tools;
+  EXPECT_EQ(tools, 26);
+
+  QWidget* area = widget(fig);
+  ASSERT_NE(area, nullptr);
+  const QImage img = area->grab().toImage();
+  // The bottom band and the band between the chart and the 3D view are in the frame colour;
+  // the plan view is white.
+  const QColor frame(212, 208, 200);
+  const rt::Value pos = hg::get(fig, "Position");
+  EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame);
+  EXPECT_EQ(pixel(img, 200, 400), QColor(Qt::white));
+
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "mainwindow.png").string();
+  ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  hg::request_close(fig);
+  settle();
+  EXPECT_FALSE(hg::ishandle(fig));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The refreshes of the main window's controls, grid, axis lines and objects menu are not
+// built yet: the window's construction and start-up call them where they must, and each
+// does nothing yet.
+#pragma once
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+void updatebuttons(hg::Handle hfig);
+void updatepositionsolaire(hg::Handle hfig);
+void updateviewpoint(hg::Handle hfig);
+void updatelatitudeville(hg::Handle hfig);
+void listoftowns(hg::Handle hfig);
+void updategrid(hg::Handle hfig);
+void updatexyaxes(hg::Handle hfig);
+void updateobjectsmenu(hg::Handle hfig);
+
+}  // namespace gn

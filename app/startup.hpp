@@ -1,0 +1,32 @@
+// Opening and closing the editor's main window, its title, and the program's entry.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+// Opens a main window: the configuration check, the window built hidden, its title and
+// first state, the model read when `infile` is given, then shown at the top left of the
+// screen. A model that cannot be read leaves the window showing a new model.
+void init(const std::string& infile = {});
+
+// The title of a main window: the model file's name, "  -  GNOMARA " and the version text.
+std::string figurename(const std::string& name, hg::Handle hfig = NAN);
+
+// The close request of a main window (NaN: the current window); asks to save a modified
+// model that holds objects.
+void gnomaraclose(hg::Handle hfig = NAN);
+
+// True for the path of an existing file whose extension is ".gnomara" in any case.
+bool ismodelfile(const std::string& path);
+
+// The entry of the gnomara program. Its command line holds at most one model file: no
+// argument opens a new model; anything but an existing model file opens a new model and
+// tells the user why the argument was not used.
+void gnomara_program(const std::vector<std::string>& args);
+
+}  // namespace gn

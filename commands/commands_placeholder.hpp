@@ -1,0 +1,45 @@
+// The commands, keys and pointer tools of the main window are not built yet: these entry
+// points exist so that the dispatcher can route every action to its worker; each does
+// nothing yet.
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// Command of the control or menu item whose callback runs.
+void setfunction();
+// Key typed in the current window; the second form runs the command of a named key.
+void keyboardfunction();
+void keyboardfunction(const std::string& key, const rt::Value& unused, hg::Handle hfig);
+// The information box on the program and the model of the current window.
+void showversioninfo(hg::Handle hfig);
+
+// Drags of the sun, the compass, the view point, the rotation point, the axis lines and the
+// selection rectangle: one motion step each.
+void movesun();
+void moveco();
+void movevp();
+void liftvp();
+void moverp();
+void movea();
+void movesgi();
+void endmovea();
+void setnorthangle(hg::Handle hfig);
+
+// View drags and pointer read-outs.
+void movefunc2d();
+void zoomfunc2d();
+void rotatefunc3d();
+void zoomfunc3d();
+void movefunc3d();
+void turnleftright();
+void moveforwardbackward();
+void cameraangle();
+void pointerposition();
+void pointerglue();
+
+}  // namespace gn

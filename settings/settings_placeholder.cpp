@@ -1,0 +1,11 @@
+#include "settings/settings_placeholder.hpp"
+
+namespace gn {
+
+void graphicsettings(const std::string&) {}
+void editcolors(const std::string&) {}
+void customviews(const std::string&) {}
+void editskyline(const std::string&) {}
+void changebackgroundcolor(hg::Handle, const rt::Value&) {}
+
+}  // namespace gn
