@@ -77,7 +77,7 @@ void init(const std::string& infile) {
 void gnomaraclose(hg::Handle hfig) {
   if (std::isnan(hfig)) hfig = current_window();
   if (!hg::ishandle(hfig)) return;
-  if (getappdata1(hfig, "SaveStatus").scalar() == 1 || listobjects2d(hfig).empty()) {
+  if (getappdata1(hfig, "SaveStatus").scalar() == 1 || listobjects2d(hfig).isempty()) {
     deleteallwindows(hfig);
     return;
   }
