@@ -109,14 +109,11 @@ void deliver(Handle busy_object, Handle fig, Delivery kind, std::function<void()
       const Object* target = world().find(busy_object);
       if (!target || string_of(*target, "BusyAction") == "cancel") return;
       auto& h = detail::held();
-      if (kind == Delivery::Motion) {
-        auto it = std::find_if(h.begin(), h.end(), [&](const detail::HeldEvent& e) {
-          return e.motion && e.fig == fig;
-        });
-        if (it != h.end()) {
-          it->run = std::move(run);  // only the latest position counts
-          return;
-        }
+      // A motion replaces a held motion of the same figure only when nothing came after it:
+      // merging across a release would move the pointer ahead of the release.
+      if (kind == Delivery::Motion && !h.empty() && h.back().motion && h.back().fig == fig) {
+        h.back().run = std::move(run);  // only the latest position counts
+        return;
       }
       h.push_back({fig, kind == Delivery::Motion, std::move(run)});
       return;
