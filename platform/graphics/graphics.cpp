@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/colorlimits.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
 #include "platform/graphics/observer.hpp"
@@ -345,6 +346,10 @@ rt::Value get_one(const Object& o, std::string_view name) {
       if (iequals(p.name, limits[axis]) &&
           string_of(o, std::string(limits[axis]) + "Mode") == "auto")
         if (const auto l = automatic_limits(o, axis)) return rt::Value::row({(*l)[0], (*l)[1]});
+    if (iequals(p.name, "CLim") && string_of(o, "CLimMode") == "auto") {
+      const std::array<double, 2> c = automatic_color_limits(o.handle());
+      return rt::Value::row({c[0], c[1]});
+    }
   }
   switch (index) {
     case prop::Type:

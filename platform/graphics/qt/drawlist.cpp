@@ -172,15 +172,6 @@ class ColorSource {
     return kNoColor;
   }
 
-  // Range of the indexed values (scaled mapping only).
-  void range(double& lo, double& hi) const {
-    if (!indexed() || !scaled_) return;
-    for (std::size_t k = 0; k < data_->size(); ++k) {
-      const double x = (*data_)[k];
-      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
-    }
-  }
-
  private:
   // Element `index` of the colour data; true colours have their planes plane_ apart.
   Rgba color(std::size_t index) const {
@@ -310,7 +301,6 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   ColorSource colors(cc, hg::get_string(h, "CDataMapping") == "scaled");
   colors.from_patch(hg::get(h, "FaceVertexCData"), hg::get(h, "CData"), nf, nv, m);
   it.uses_colormap = colors.indexed();
-  colors.range(it.cmin, it.cmax);
 
   const Paint face = paint_of(hg::get(h, "FaceColor"));
   const Paint edge = paint_of(hg::get(h, "EdgeColor"));
@@ -477,13 +467,11 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
                   : indexed_color(cc, pic[k], scaled);
         }
       it.uses_colormap = !rgb;
-      if (!rgb && scaled) colors.range(it.cmin, it.cmax);
     } else {
       face.mode = Paint::Mode::None;
     }
   } else {
     it.uses_colormap = colors.indexed();
-    colors.range(it.cmin, it.cmax);
   }
 
   const bool fill = face.mode != Paint::Mode::None;
@@ -628,7 +616,6 @@ void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
       const std::size_t k = r + c * m;
       it.texture[r * n + c] = rgb ? rgba(C.unit(k), C.unit(k + m * n), C.unit(k + 2 * m * n))
                                   : indexed_color(cc, scaled ? C[k] : C[k] + base, scaled);
-      if (!rgb && scaled && std::isfinite(C[k])) it.cmin = std::min(it.cmin, C[k]), it.cmax = std::max(it.cmax, C[k]);
     }
   it.uses_colormap = !rgb;
 }
@@ -726,14 +713,9 @@ const AxesLook& DrawList::update() {
   if (cmap.cols() == 3)
     for (std::size_t r = 0; r < cmap.rows(); ++r)
       cc.colormap.push_back({cmap.at(r, 0), cmap.at(r, 1), cmap.at(r, 2)});
-  const bool clim_auto = hg::get_string(axes_, "CLimMode") == "auto";
-  if (!clim_auto) {
-    const rt::Value cl = hg::get(axes_, "CLim");
-    if (cl.is_numeric() && cl.numel() == 2) cc.cmin = cl[0], cc.cmax = cl[1];
-  } else {
-    cc.cmin = look_.colors.cmin, cc.cmax = look_.colors.cmax;  // refined below
-  }
-  const ColorContext first_pass = cc;
+  // Automatic colour limits come from the model, like the automatic axis limits.
+  const rt::Value cl = hg::get(axes_, "CLim");
+  if (cl.is_numeric() && cl.numel() == 2) cc.cmin = cl[0], cc.cmax = cl[1];
 
   std::vector<hg::Handle> kids = hg::allchild(axes_);
   std::reverse(kids.begin(), kids.end());  // oldest first: the drawing order
@@ -766,34 +748,18 @@ const AxesLook& DrawList::update() {
   for (auto it = items_.begin(); it != items_.end();)
     it = alive.count(it->first) ? std::next(it) : items_.erase(it);
 
-  auto rebuild = [&](hg::Handle h) {
-    DrawItem item = build_item(h, cc);
-    item.serial = ++serial_;
-    items_[h] = std::move(item);
-    ++rebuilt_;
-  };
-  std::unordered_set<hg::Handle> done;
-  for (hg::Handle h : drawable)
-    if (all_dirty_ || dirty_.count(h) || !items_.count(h)) {
-      rebuild(h);
-      done.insert(h);
+  // Items coloured through the map also follow a change of the map or of the limits.
+  const bool colors_changed = !(cc == look_.colors);
+  for (hg::Handle h : drawable) {
+    auto found = items_.find(h);
+    if (all_dirty_ || dirty_.count(h) || found == items_.end() ||
+        (colors_changed && found->second.uses_colormap)) {
+      DrawItem item = build_item(h, cc);
+      item.serial = ++serial_;
+      items_[h] = std::move(item);
+      ++rebuilt_;
     }
-  if (clim_auto) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (hg::Handle h : drawable) {
-      const DrawItem& it = items_[h];
-      if (it.visible) lo = std::min(lo, it.cmin), hi = std::max(hi, it.cmax);
-    }
-    if (!(lo <= hi)) lo = 0, hi = 1;
-    if (lo == hi) lo -= 1, hi += 1;
-    cc.cmin = lo, cc.cmax = hi;
   }
-  // Items coloured through the map follow a change of the map or of the limits: those built
-  // above with other limits, and the others when anything changed since the last update.
-  for (hg::Handle h : drawable)
-    if (items_[h].uses_colormap &&
-        (!(cc == first_pass) || (!(cc == look_.colors) && !done.count(h))))
-      rebuild(h);
   look_.colors = cc;
   all_dirty_ = false;
   dirty_.clear();

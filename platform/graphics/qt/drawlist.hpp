@@ -75,8 +75,6 @@ struct DrawItem {
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
   bool uses_colormap = false;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
-  double cmin = std::numeric_limits<double>::infinity();  // indexed colour data range
-  double cmax = -std::numeric_limits<double>::infinity();
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
 };
 
@@ -95,7 +93,7 @@ Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
 DrawItem build_item(hg::Handle h, const ColorContext& cc);
 
 // The view of an axes as it is drawn: limits (automatic ones from the children's data),
-// colour limits (automatic ones from their indexed colour data) and the camera.
+// colour limits and the camera, as the model gives them.
 struct AxesLook {
   hg::ViewState view;
   ColorContext colors;
