@@ -14,6 +14,7 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
 #include "platform/graphics/observer.hpp"
+#include "platform/graphics/textposition.hpp"
 #include "platform/runtime/errors.hpp"
 
 namespace hg {
@@ -181,7 +182,18 @@ void destroy(Object& o) {
 
 void set_units(Object& o, int index, const rt::Value& v) {
   const int pos = detail::prop_index(o, "Position");
-  if (pos < 0 || o.type() == Type::Text) {
+  if (o.type() == Type::Text) {
+    // The anchor stays where it is drawn: its Position is restated in the new units.
+    const Vec3 at = o.parent() && o.parent()->type() == Type::Axes
+                        ? text_anchor_pixels(o.handle())
+                        : Vec3{kNaN, kNaN, 0};
+    const rt::Value previous = o.value(pos);
+    store(o, index, v);
+    if (std::isfinite(at.x) && std::isfinite(at.y))
+      store(o, pos, text_position_at(o.handle(), at.x, at.y, v.str(), previous));
+    return;
+  }
+  if (pos < 0) {
     store(o, index, v);
     return;
   }
