@@ -208,7 +208,7 @@ void sync_patch(Object& o, std::string_view changed) {
     Inputs in{value_of(o, "XData"), value_of(o, "YData"), value_of(o, "ZData")};
     if (columns_usable(in)) derive_later(o, from_columns, std::move(in), {"Vertices", "Faces"});
   } else if (changed == "Faces" || changed == "Vertices") {
-    Inputs in{value_of(o, "Faces"), value_of(o, "Vertices")};
+    Inputs in{value_of(o, "Faces"), value_of(o, "Vertices"), rt::Value()};
     if (faces_usable(in)) derive_later(o, from_faces, std::move(in), {"XData", "YData", "ZData"});
   } else if (changed == "CData") {
     Inputs in{value_of(o, "CData"), value_of(o, "Faces"), value_of(o, "Vertices")};

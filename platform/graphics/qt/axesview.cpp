@@ -16,7 +16,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
-#include "platform/graphics/qt/picking.hpp"
+#include "platform/graphics/picking.hpp"
 #include "platform/graphics/textposition.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/texlayout.hpp"
@@ -467,8 +467,7 @@ void AxesView::place() {
 }
 
 hg::Handle AxesView::pick(double fig_x, double fig_y) {
-  list_->update();
-  return hgqt::pick(*list_, fig_x, fig_y);
+  return hg::pick(axes_, fig_x, fig_y);
 }
 
 void AxesView::initializeGL() {
@@ -618,9 +617,9 @@ void AxesView::draw_gl(int width, int height, double scale) {
     return hg::Vec3{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
   };
   auto depth_of = [&](const hg::Vec3& p) {
-    const float f[3] = {float(p.x), float(p.y), float(p.z)};
+    const double f[3] = {p.x, p.y, p.z};
     double x = 0, y = 0, d = 0;
-    project(clip, vs.viewport, f, x, y, d);
+    hg::project(clip, vs.viewport, f, x, y, d);
     return d;
   };
   const double centre_depth = depth_of((lo + hi) / 2);

@@ -1,8 +1,8 @@
 // What the axes renderer draws, as plain arrays: every child of an axes turned into
 // triangles, line segments, markers, a texture or a text anchor, ready to upload to the GPU
-// and to hit test on the CPU. An item is rebuilt only when its object changed, or when the
+// (picking works on the model: picking.hpp). An item is rebuilt only when its object changed, or when the
 // colours it took from the colour map and the colour limits changed. No Qt here, so the
-// building and the picking are tested without a display.
+// building is tested without a display.
 #pragma once
 
 #include <array>
