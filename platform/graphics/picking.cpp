@@ -82,15 +82,20 @@ double pixels_per_point() {
 void patch_shape(Handle h, PickShape& s) {
   const Doubles F(get(h, "Faces")), V(get(h, "Vertices"));
   if (F.empty() || V.empty() || V.cols() < 2) return;
-  const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
-  s.xyz.resize(3 * nv);
+  const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows(), dims = V.cols();
+  s.xyz.reserve(3 * nv);
+  Bounds& b = s.bounds;
   for (std::size_t r = 0; r < nv; ++r) {
-    const Vec3 p{V.at(r, 0), V.at(r, 1), V.cols() > 2 ? V.at(r, 2) : 0.0};
-    s.xyz[3 * r] = p.x, s.xyz[3 * r + 1] = p.y, s.xyz[3 * r + 2] = p.z;
-    if (finite(p)) s.bounds.add(p);
+    const double p[3] = {V.at(r, 0), V.at(r, 1), dims > 2 ? V.at(r, 2) : 0.0};
+    s.xyz.insert(s.xyz.end(), p, p + 3);
+    if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))) continue;
+    b.lo = {std::min(b.lo.x, p[0]), std::min(b.lo.y, p[1]), std::min(b.lo.z, p[2])};
+    b.hi = {std::max(b.hi.x, p[0]), std::max(b.hi.y, p[1]), std::max(b.hi.z, p[2])};
   }
   const bool fill = fills(h), edges = draws_edges(h);
   auto point = [&](std::size_t v) { return Vec3{s.xyz[3 * v], s.xyz[3 * v + 1], s.xyz[3 * v + 2]}; };
+  std::vector<char> ok(nv);
+  for (std::size_t v = 0; v < nv; ++v) ok[v] = finite(point(v));
   std::vector<std::size_t> ids;
   std::vector<Vec3> poly;
   std::vector<std::array<std::size_t, 3>> tris;
@@ -98,10 +103,11 @@ void patch_shape(Handle h, PickShape& s) {
   for (std::size_t j = 0; j < nf; ++j) {
     if (!face_corners(F.data(), nf, m, j, nv, ids) || ids.empty()) continue;
     bool has_nan = false;
-    for (std::size_t v : ids) has_nan = has_nan || !finite(point(v));
+    for (std::size_t v : ids) has_nan = has_nan || !ok[v];
     if (fill && !has_nan && ids.size() >= 3) {
       if (ids.size() == 3) {
-        for (std::size_t v : ids) s.tris.push_back(static_cast<std::uint32_t>(v));
+        s.tris.insert(s.tris.end(), {static_cast<std::uint32_t>(ids[0]), static_cast<std::uint32_t>(ids[1]),
+                                     static_cast<std::uint32_t>(ids[2])});
       } else {
         poly.clear();
         for (std::size_t v : ids) poly.push_back(point(v));
@@ -114,7 +120,7 @@ void patch_shape(Handle h, PickShape& s) {
     const std::size_t n = ids.size();
     for (std::size_t k = 0; k < outline_edges(n, has_nan); ++k) {
       const std::size_t a = ids[k], b = ids[(k + 1) % n];
-      if (!finite(point(a)) || !finite(point(b))) continue;
+      if (!ok[a] || !ok[b]) continue;
       s.segs.push_back(static_cast<std::uint32_t>(a));
       s.segs.push_back(static_cast<std::uint32_t>(b));
     }
@@ -254,7 +260,7 @@ class ShapeSearch {
     best_ = not_beyond;
     if (!near_bounds()) return kInf;
     const std::size_t n = s_.xyz.size() / 3;
-    screen_.resize(n);
+    screen_ = scratch(n);
     for (std::size_t k = 0; k < n; ++k) screen_[k] = proj_(&s_.xyz[3 * k]);
     found_ = false;
     triangles();
@@ -350,7 +356,16 @@ class ShapeSearch {
   double px_, py_;
   double best_ = kInf;
   bool found_ = false;
-  std::vector<Screen> screen_;
+  Screen* screen_ = nullptr;
+
+  // Room for n projected points, kept between picks (a large patch would otherwise cost a
+  // fresh, zeroed table on every press).
+  static Screen* scratch(std::size_t n) {
+    static std::unique_ptr<Screen[]> buffer;
+    static std::size_t size = 0;
+    if (n > size) buffer.reset(new Screen[n]), size = n;
+    return buffer.get();
+  }
 };
 
 // --- texts ----------------------------------------------------------------------------------

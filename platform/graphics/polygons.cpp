@@ -77,21 +77,6 @@ void triangulate(const std::vector<Vec3>& poly, std::vector<std::array<std::size
 
 namespace hg {
 
-bool face_corners(const double* faces, std::size_t nf, std::size_t m, std::size_t j,
-                  std::size_t nv, std::vector<std::size_t>& ids) {
-  ids.clear();
-  for (std::size_t i = 0; i < m; ++i) {
-    const double f = faces[j + nf * i];
-    if (std::isnan(f)) break;
-    if (!(f >= 1 && f <= static_cast<double>(nv)) || f != std::floor(f)) {
-      ids.clear();
-      return false;
-    }
-    ids.push_back(static_cast<std::size_t>(f) - 1);
-  }
-  return true;
-}
-
 std::size_t outline_edges(std::size_t n, bool has_nan) {
   if (n < 2) return 0;
   return has_nan ? n - 1 : n;
