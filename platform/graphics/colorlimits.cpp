@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/objectcache.hpp"
 #include "platform/graphics/properties.hpp"
 
 namespace hg {
@@ -87,25 +87,15 @@ Range scaled_color_range(Handle h) {
 }
 
 std::array<double, 2> automatic_color_limits(Handle ax) {
-  // Each object's range is kept until it changes (a large patch beside a small one is not
-  // scanned again when only the small one changes).
-  struct Cached {
-    std::uint64_t stamp;
-    Range range;
-  };
-  static std::unordered_map<Handle, Cached> cache;
-  if (cache.size() > 100000) cache.clear();
+  static ObjectCache<Range> cache;
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (Handle h : allchild(ax)) {
     const std::string type = type_of(h);
     if (!(type == "patch" || type == "surface" || type == "image") ||
         get_string(h, "Visible") != "on")
       continue;
-    const std::uint64_t stamp = change_stamp(h);
-    auto it = cache.find(h);
-    if (it == cache.end() || it->second.stamp != stamp)
-      it = cache.insert_or_assign(h, Cached{stamp, scaled_color_range(h)}).first;
-    if (const Range& r = it->second.range) lo = std::min(lo, (*r)[0]), hi = std::max(hi, (*r)[1]);
+    if (const Range& r = cache.get(h, scaled_color_range))
+      lo = std::min(lo, (*r)[0]), hi = std::max(hi, (*r)[1]);
   }
   if (!(lo <= hi)) return {0, 1};
   if (lo == hi) return {lo - 1, hi + 1};

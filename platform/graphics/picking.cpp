@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/objectcache.hpp"
 #include "platform/graphics/polygons.hpp"
 #include "platform/graphics/textposition.hpp"
 
@@ -498,18 +498,8 @@ std::optional<std::array<Vec3, 4>> image_corners(Handle h) {
 }
 
 std::shared_ptr<const PickShape> pick_shape(Handle h) {
-  struct Cached {
-    std::uint64_t stamp;
-    std::shared_ptr<const PickShape> shape;
-  };
-  static std::unordered_map<Handle, Cached> cache;
-  if (cache.size() > 4096)  // forget the shapes of objects that are gone
-    std::erase_if(cache, [](const auto& kv) { return !ishandle(kv.first); });
-  const std::uint64_t stamp = change_stamp(h);
-  auto it = cache.find(h);
-  if (it == cache.end() || it->second.stamp != stamp)
-    it = cache.insert_or_assign(h, Cached{stamp, build_shape(h)}).first;
-  return it->second.shape;
+  static ObjectCache<std::shared_ptr<const PickShape>> cache;
+  return cache.get(h, build_shape);
 }
 
 Handle pick(Handle ax, double px, double py) {
