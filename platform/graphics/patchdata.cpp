@@ -26,6 +26,19 @@ void put(Object& o, const char* name, rt::Value v) {
   o.store(o.info().index(name), std::move(v));
 }
 
+// Calls visit(j, i, r) for corner i of face j naming vertex r (0-based); corners that name
+// no vertex are passed over.
+template <typename Visit>
+void for_each_corner(const rt::Value& F, std::size_t nv, Visit visit) {
+  const std::size_t nf = F.rows(), m = F.cols();
+  for (std::size_t j = 0; j < nf; ++j)
+    for (std::size_t i = 0; i < m; ++i) {
+      const double idx = F.at(j, i);
+      if (!(idx >= 1 && idx <= static_cast<double>(nv))) continue;
+      visit(j, i, static_cast<std::size_t>(idx) - 1);
+    }
+}
+
 // The inputs of a derivation as they were when a property was set.
 struct Inputs {
   rt::Value a, b, c;
@@ -66,15 +79,11 @@ void from_faces(Object& o, const Inputs& in) {
   const std::size_t n = F.rows(), m = F.cols(), nv = V.rows();
   const bool has_z = V.cols() >= 3;
   std::vector<double> x(m * n, kNaN), y(m * n, kNaN), z(has_z ? m * n : 0, kNaN);
-  for (std::size_t j = 0; j < n; ++j)
-    for (std::size_t i = 0; i < m; ++i) {
-      const double idx = F.at(j, i);
-      if (!(idx >= 1 && idx <= static_cast<double>(nv))) continue;
-      const auto r = static_cast<std::size_t>(idx) - 1;
-      x[i + j * m] = V.at(r, 0);
-      y[i + j * m] = V.at(r, 1);
-      if (has_z) z[i + j * m] = V.at(r, 2);
-    }
+  for_each_corner(F, nv, [&](std::size_t j, std::size_t i, std::size_t r) {
+    x[i + j * m] = V.at(r, 0);
+    y[i + j * m] = V.at(r, 1);
+    if (has_z) z[i + j * m] = V.at(r, 2);
+  });
   put(o, "XData", rt::Value::matrix(m, n, x));
   put(o, "YData", rt::Value::matrix(m, n, y));
   put(o, "ZData", has_z ? rt::Value::matrix(m, n, z) : rt::Value());
@@ -132,13 +141,9 @@ void colors_from_cdata(Object& o, const Inputs& in) {
     case ColorShape::PerPoint: {
       const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
       std::vector<double> out(nv * channels, kNaN);
-      for (std::size_t j = 0; j < nf; ++j)
-        for (std::size_t i = 0; i < m; ++i) {
-          const double idx = F.at(j, i);
-          if (!(idx >= 1 && idx <= static_cast<double>(nv))) continue;
-          const auto r = static_cast<std::size_t>(idx) - 1;
-          for (std::size_t c = 0; c < channels; ++c) out[r + c * nv] = C[i + j * m + c * m * nf];
-        }
+      for_each_corner(F, nv, [&](std::size_t j, std::size_t i, std::size_t r) {
+        for (std::size_t c = 0; c < channels; ++c) out[r + c * nv] = C[i + j * m + c * m * nf];
+      });
       return put(o, "FaceVertexCData", rt::Value::matrix(nv, channels, out));
     }
   }
@@ -163,13 +168,9 @@ void cdata_from_colors(Object& o, const Inputs& in) {
     case ColorShape::PerPoint: {
       const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
       std::vector<double> out(m * nf * channels, kNaN);
-      for (std::size_t j = 0; j < nf; ++j)
-        for (std::size_t i = 0; i < m; ++i) {
-          const double idx = F.at(j, i);
-          if (!(idx >= 1 && idx <= static_cast<double>(nv))) continue;
-          const auto r = static_cast<std::size_t>(idx) - 1;
-          for (std::size_t c = 0; c < channels; ++c) out[i + j * m + c * m * nf] = D[r + c * nv];
-        }
+      for_each_corner(F, nv, [&](std::size_t j, std::size_t i, std::size_t r) {
+        for (std::size_t c = 0; c < channels; ++c) out[i + j * m + c * m * nf] = D[r + c * nv];
+      });
       return put(o, "CData", shaped(m, nf, out));
     }
   }
