@@ -83,17 +83,17 @@ void set_each_time(benchmark::State& state, const char* property, MakeValue make
 void BM_SetVertices100kTriangles(benchmark::State& state) {
   set_each_time(state, "Vertices", [](bool f) { return vertices(f ? 0.5 : 0); });
 }
-BENCHMARK(BM_SetVertices100kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetVertices100kTriangles)->Unit(benchmark::kMicrosecond);
 
 void BM_SetFaces100kTriangles(benchmark::State& state) {
   set_each_time(state, "Faces", [](bool f) { return faces(f); });
 }
-BENCHMARK(BM_SetFaces100kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetFaces100kTriangles)->Unit(benchmark::kMicrosecond);
 
 void BM_SetFaceVertexCData100kTriangles(benchmark::State& state) {
   set_each_time(state, "FaceVertexCData", [](bool f) { return colors(f ? 1 : 0); });
 }
-BENCHMARK(BM_SetFaceVertexCData100kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetFaceVertexCData100kTriangles)->Unit(benchmark::kMicrosecond);
 
 // A press over the middle of the patch: the hit test finds it among its faces.
 void BM_PressOn100kTriangles(benchmark::State& state) {
