@@ -12,6 +12,7 @@
 
 #include "platform/graphics/generators.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/objectcache.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matrix.hpp"
 
@@ -346,25 +347,14 @@ std::array<double, 2> auto_limits(double lo, double hi) {
 }
 
 Bounds limits_bounds(Handle ax) {
-  // Each object's bounds are kept until it changes, so that changing one small object
-  // beside a large one does not scan the large one again.
-  struct Cached {
-    std::uint64_t stamp;
-    Bounds bounds;
-  };
-  static std::unordered_map<Handle, Cached> cache;
-  if (cache.size() > 100000) cache.clear();
+  static ObjectCache<Bounds> cache;
   Bounds b;
   for (Handle h : allchild(ax)) {
     const std::string type = type_of(h);
     if (!(type == "patch" || type == "surface" || type == "line" || type == "image") ||
         get_string(h, "Visible") != "on")
       continue;
-    const std::uint64_t stamp = change_stamp(h);
-    auto it = cache.find(h);
-    if (it == cache.end() || it->second.stamp != stamp)
-      it = cache.insert_or_assign(h, Cached{stamp, data_bounds(h)}).first;
-    b.add(it->second.bounds);
+    b.add(cache.get(h, data_bounds));
   }
   return b;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/picking.hpp"
 #include "platform/graphics/viewtransform.hpp"
 #include "platform/runtime/errors.hpp"
 
@@ -109,14 +110,11 @@ void deliver(Handle busy_object, Handle fig, Delivery kind, std::function<void()
       const Object* target = world().find(busy_object);
       if (!target || string_of(*target, "BusyAction") == "cancel") return;
       auto& h = detail::held();
-      if (kind == Delivery::Motion) {
-        auto it = std::find_if(h.begin(), h.end(), [&](const detail::HeldEvent& e) {
-          return e.motion && e.fig == fig;
-        });
-        if (it != h.end()) {
-          it->run = std::move(run);  // only the latest position counts
-          return;
-        }
+      // A motion replaces a held motion of the same figure only when nothing came after it:
+      // merging across a release would move the pointer ahead of the release.
+      if (kind == Delivery::Motion && !h.empty() && h.back().motion && h.back().fig == fig) {
+        h.back().run = std::move(run);  // only the latest position counts
+        return;
       }
       h.push_back({fig, kind == Delivery::Motion, std::move(run)});
       return;
@@ -159,213 +157,27 @@ void pointer_pixels(const Object& fig, double& x, double& y) {
 using detail::ViewTransform;
 
 // --- hit testing -------------------------------------------------------------------------
-constexpr double kTolerance = 3.0;  // pixels
-constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
-
 bool inside_rect(const Rect& r, double x, double y) {
   return x >= r[0] && x <= r[0] + r[2] && y >= r[1] && y <= r[1] + r[3];
-}
-
-double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
-bool inside_polygon(const std::vector<double>& xs, const std::vector<double>& ys, double x,
-                    double y) {
-  bool in = false;
-  const std::size_t n = xs.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    if (((ys[i] > y) != (ys[j] > y)) && x < (xs[j] - xs[i]) * (y - ys[i]) / (ys[j] - ys[i]) + xs[i])
-      in = !in;
-  }
-  return in;
-}
-
-double max_finite(const rt::Value& v, double fallback) {
-  double m = kMinusInf;
-  for (double d : v.to_doubles())
-    if (std::isfinite(d)) m = std::max(m, d);
-  return m == kMinusInf ? fallback : m;
-}
-
-// Height of the hit, -inf when missed: the highest object wins, which is the nearest one in
-// a plan view (in 3-D views an approximation of the nearest).
-double hit_line(const Object& o, const ViewTransform& v, double px, double py) {
-  const std::vector<double> xs = value_of(o, "XData").to_doubles(),
-                            ys = value_of(o, "YData").to_doubles(),
-                            zs = value_of(o, "ZData").to_doubles();
-  const std::size_t n = std::min(xs.size(), ys.size());
-  const bool has_z = zs.size() == xs.size();
-  const bool segments = string_of(o, "LineStyle") != "none";
-  const bool markers = string_of(o, "Marker") != "none";
-  double lx = 0, ly = 0;
-  bool have_last = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
-      have_last = false;
-      continue;
-    }
-    double qx, qy;
-    v.to_pixels(xs[i], ys[i], has_z && std::isfinite(zs[i]) ? zs[i] : 0, qx, qy);
-    if (markers && std::hypot(qx - px, qy - py) <= kTolerance)
-      return max_finite(value_of(o, "ZData"), 0);
-    if (segments && have_last && segment_distance(px, py, lx, ly, qx, qy) <= kTolerance)
-      return max_finite(value_of(o, "ZData"), 0);
-    if (segments && !have_last && n == 1 && std::hypot(qx - px, qy - py) <= kTolerance)
-      return max_finite(value_of(o, "ZData"), 0);
-    lx = qx, ly = qy, have_last = true;
-  }
-  return kMinusInf;
-}
-
-double hit_patch(const Object& o, const ViewTransform& v, double px, double py) {
-  rt::Value verts = value_of(o, "Vertices"), faces = value_of(o, "Faces");
-  const bool fill = !(value_of(o, "FaceColor").is_char() && string_of(o, "FaceColor") == "none");
-  const bool edges = !(value_of(o, "EdgeColor").is_char() && string_of(o, "EdgeColor") == "none");
-  double best = kMinusInf;
-  auto try_face = [&](const std::vector<double>& fx, const std::vector<double>& fy,
-                      const std::vector<double>& fz) {
-    std::vector<double> qx, qy;
-    for (std::size_t i = 0; i < fx.size(); ++i) {
-      if (!std::isfinite(fx[i]) || !std::isfinite(fy[i])) continue;
-      double a, b;
-      v.to_pixels(fx[i], fy[i], std::isfinite(fz[i]) ? fz[i] : 0, a, b);
-      qx.push_back(a);
-      qy.push_back(b);
-    }
-    if (qx.empty()) return;
-    bool hit = fill && qx.size() >= 3 && inside_polygon(qx, qy, px, py);
-    for (std::size_t i = 0; !hit && edges && i < qx.size(); ++i) {
-      const std::size_t j = (i + 1) % qx.size();
-      hit = segment_distance(px, py, qx[i], qy[i], qx[j], qy[j]) <= kTolerance;
-    }
-    if (hit) {
-      double z = kMinusInf;
-      for (double d : fz)
-        if (std::isfinite(d)) z = std::max(z, d);
-      best = std::max(best, z == kMinusInf ? 0.0 : z);
-    }
-  };
-  if (!verts.isempty() && !faces.isempty()) {
-    const std::size_t nv = verts.rows(), nf = faces.rows(), m = faces.cols();
-    const bool has_z = verts.cols() >= 3;
-    for (std::size_t f = 0; f < nf; ++f) {
-      std::vector<double> fx, fy, fz;
-      for (std::size_t k = 0; k < m; ++k) {
-        const double idx = faces.at(f, k);
-        if (!std::isfinite(idx) || idx < 1 || idx > static_cast<double>(nv)) continue;
-        const auto r = static_cast<std::size_t>(idx) - 1;
-        fx.push_back(verts.at(r, 0));
-        fy.push_back(verts.at(r, 1));
-        fz.push_back(has_z ? verts.at(r, 2) : 0.0);
-      }
-      try_face(fx, fy, fz);
-    }
-    return best;
-  }
-  const rt::Value X = value_of(o, "XData"), Y = value_of(o, "YData"), Z = value_of(o, "ZData");
-  if (X.isempty() || X.numel() != Y.numel()) return kMinusInf;
-  const std::size_t rows = X.rows(), cols = X.cols();
-  for (std::size_t c = 0; c < cols; ++c) {
-    std::vector<double> fx, fy, fz;
-    for (std::size_t r = 0; r < rows; ++r) {
-      fx.push_back(X.at(r, c));
-      fy.push_back(Y.at(r, c));
-      fz.push_back(Z.numel() == X.numel() ? Z.at(r, c) : 0.0);
-    }
-    try_face(fx, fy, fz);
-  }
-  return best;
-}
-
-double hit_box(const rt::Value& X, const rt::Value& Y, const rt::Value& Z, const ViewTransform& v,
-               double px, double py, double pad_x = 0, double pad_y = 0) {
-  double xmin = std::numeric_limits<double>::infinity(), xmax = kMinusInf;
-  double ymin = xmin, ymax = kMinusInf;
-  for (double d : X.to_doubles())
-    if (std::isfinite(d)) xmin = std::min(xmin, d), xmax = std::max(xmax, d);
-  for (double d : Y.to_doubles())
-    if (std::isfinite(d)) ymin = std::min(ymin, d), ymax = std::max(ymax, d);
-  if (xmax < xmin || ymax < ymin) return kMinusInf;
-  double zmin = std::numeric_limits<double>::infinity(), zmax = kMinusInf;
-  for (double d : Z.to_doubles())
-    if (std::isfinite(d)) zmin = std::min(zmin, d), zmax = std::max(zmax, d);
-  if (zmax < zmin) zmin = zmax = 0;
-  // The box's corners on the screen, and the pixel box around them.
-  double lo_x = std::numeric_limits<double>::infinity(), hi_x = kMinusInf, lo_y = lo_x,
-         hi_y = kMinusInf;
-  for (double cx : {xmin - pad_x, xmax + pad_x})
-    for (double cy : {ymin - pad_y, ymax + pad_y})
-      for (double cz : {zmin, zmax}) {
-        double qx, qy;
-        v.to_pixels(cx, cy, cz, qx, qy);
-        lo_x = std::min(lo_x, qx), hi_x = std::max(hi_x, qx);
-        lo_y = std::min(lo_y, qy), hi_y = std::max(hi_y, qy);
-      }
-  if (px < lo_x || px > hi_x || py < lo_y || py > hi_y) return kMinusInf;
-  return max_finite(Z, 0);
-}
-
-double hit_child(const Object& o, const ViewTransform& v, double px, double py) {
-  switch (o.type()) {
-    case Type::Line:
-      return hit_line(o, v, px, py);
-    case Type::Patch:
-      return hit_patch(o, v, px, py);
-    case Type::Surface:
-      return hit_box(value_of(o, "XData"), value_of(o, "YData"), value_of(o, "ZData"), v, px, py);
-    case Type::Image: {
-      const rt::Value c = value_of(o, "CData");
-      const rt::Value X = value_of(o, "XData"), Y = value_of(o, "YData");
-      // Pixel centres at XData/YData ends: the picture reaches half a cell beyond.
-      const double cols = c.isempty() ? 1 : static_cast<double>(c.dims()[1]);
-      const double rows = c.isempty() ? 1 : static_cast<double>(c.dims()[0]);
-      const double hx = cols > 1 ? std::abs(X[X.numel() - 1] - X[0]) / (cols - 1) / 2 : 0.5;
-      const double hy = rows > 1 ? std::abs(Y[Y.numel() - 1] - Y[0]) / (rows - 1) / 2 : 0.5;
-      return hit_box(X, Y, rt::Value(0.0), v, px, py, hx, hy);
-    }
-    case Type::Text: {
-      const rt::Value e = detail::extent(o);
-      if (string_of(o, "Units") != "data") return kMinusInf;
-      const rt::Value pos = value_of(o, "Position");
-      return hit_box(rt::Value::row({e[0], e[0] + e[2]}), rt::Value::row({e[1], e[1] + e[3]}),
-                     rt::Value(pos.numel() > 2 ? pos[2] : 0.0), v, px, py);
-    }
-    default:
-      return kMinusInf;
-  }
 }
 
 bool on(const Object& o, std::string_view name) {
   return string_of(o, name) == "on";
 }
 
-Object* hit_in_axes(Object& ax, double px, double py) {
-  const ViewTransform v(ax);
-  if (!v.valid()) return nullptr;
-  Object* best = nullptr;
-  double best_z = kMinusInf;
-  for (Object* c : ax.children()) {
-    if (!on(*c, "Visible") || !on(*c, "HitTest")) continue;
-    const double z = hit_child(*c, v, px, py);
-    if (z > best_z) best = c, best_z = z;  // ties keep the newest
-  }
-  return best;
-}
-
+// Controls first (they lie over the axes), then each axes' drawing (picking.hpp), then the
+// plot box of an axes, then the figure.
 Object& hit_test(Object& fig, double px, double py) {
   for (Object* c : fig.children())
     if (c->type() == Type::UIControl && on(*c, "Visible") && on(*c, "HitTest") &&
         inside_rect(detail::pixel_rect(*c), px, py))
       return *c;
   for (Object* c : fig.children()) {
-    if (c->type() != Type::Axes || !inside_rect(detail::pixel_rect(*c), px, py)) continue;
-    if (Object* hit = hit_in_axes(*c, px, py)) return *hit;
-    if (on(*c, "Visible") && on(*c, "HitTest")) return *c;
+    if (c->type() != Type::Axes) continue;
+    const Handle hit = pick(c->handle(), px, py);
+    if (!std::isnan(hit)) return world().at(hit);
+    if (inside_rect(detail::pixel_rect(*c), px, py) && on(*c, "Visible") && on(*c, "HitTest"))
+      return *c;
   }
   return fig;
 }

@@ -258,6 +258,42 @@ TEST(Busy, MotionDuringASlowCallbackIsCoalescedToTheLastPosition) {
   EXPECT_EQ(xs, (std::vector<double>{50}));
 }
 
+// Events held while a non-interruptible callback runs keep their order: a motion merges
+// only with a held motion that nothing followed.
+TEST(Busy, HeldEventsKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<char, double>> events;  // m: motion, u: release, d: press
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"motion release motion", {{'m', 10}, {'u', 20}, {'m', 30}}, {"m10", "u20", "m30"}},
+      {"motions merge before a release",
+       {{'m', 10}, {'m', 15}, {'u', 20}, {'m', 30}, {'m', 35}},
+       {"m15", "u20", "m35"}},
+      {"press between motions", {{'m', 1}, {'d', 2}, {'m', 3}, {'u', 4}}, {"m1", "d2", "m3", "u4"}},
+  };
+  for (const Case& c : cases) {
+    hg::HeadlessApp app;
+    const Handle fig = hg::figure({{"Interruptible", "off"}, {"BusyAction", "queue"}});
+    std::vector<std::string> log;
+    auto x = [&] { return std::to_string(static_cast<int>(hg::get(fig, "CurrentPoint")[0])); };
+    hg::set(fig, "WindowButtonMotionFcn", [&] { log.push_back("m" + x()); });
+    hg::set(fig, "WindowButtonUpFcn", [&] { log.push_back("u" + x()); });
+    hg::set(fig, "KeyPressFcn", [&] {
+      for (const auto& [kind, at] : c.events) {
+        if (kind == 'm') hg::motion(fig, at, 5);
+        if (kind == 'u') hg::release(fig, {at, 5});
+        if (kind == 'd') hg::press(fig, {at, 5});
+      }
+      EXPECT_TRUE(log.empty()) << c.name << ": an event ran inside the busy callback";
+    });
+    hg::set(fig, "WindowButtonDownFcn", [&] { log.push_back("d" + x()); });
+    app.key(fig, 'k');
+    EXPECT_EQ(log, c.expected) << c.name;
+  }
+}
+
 TEST(Busy, InterruptibleCallbacksLetEventsRunAtDrawnow) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();  // Interruptible on by default

@@ -10,9 +10,11 @@
 #include <unordered_map>
 
 #include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/colorlimits.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
 #include "platform/graphics/observer.hpp"
+#include "platform/graphics/textposition.hpp"
 #include "platform/runtime/errors.hpp"
 
 namespace hg {
@@ -180,7 +182,18 @@ void destroy(Object& o) {
 
 void set_units(Object& o, int index, const rt::Value& v) {
   const int pos = detail::prop_index(o, "Position");
-  if (pos < 0 || o.type() == Type::Text) {
+  if (o.type() == Type::Text) {
+    // The anchor stays where it is drawn: its Position is restated in the new units.
+    const Vec3 at = o.parent() && o.parent()->type() == Type::Axes
+                        ? text_anchor_pixels(o.handle())
+                        : Vec3{kNaN, kNaN, 0};
+    const rt::Value previous = o.value(pos);
+    store(o, index, v);
+    if (std::isfinite(at.x) && std::isfinite(at.y))
+      store(o, pos, text_position_at(o.handle(), at.x, at.y, v.str(), previous));
+    return;
+  }
+  if (pos < 0) {
     store(o, index, v);
     return;
   }
@@ -345,6 +358,10 @@ rt::Value get_one(const Object& o, std::string_view name) {
       if (iequals(p.name, limits[axis]) &&
           string_of(o, std::string(limits[axis]) + "Mode") == "auto")
         if (const auto l = automatic_limits(o, axis)) return rt::Value::row({(*l)[0], (*l)[1]});
+    if (iequals(p.name, "CLim") && string_of(o, "CLimMode") == "auto") {
+      const std::array<double, 2> c = automatic_color_limits(o.handle());
+      return rt::Value::row({c[0], c[1]});
+    }
   }
   switch (index) {
     case prop::Type:

@@ -385,6 +385,33 @@ TEST(Patches, CornerColoursAndFaceVertexColoursStayInStep) {
   EXPECT_TRUE(hg::get(p, "FaceVertexCData").isempty());
 }
 
+// The second view is filled in when first read, from the values as they were when the first
+// was set: the order of sets decides, not the order of reads.
+TEST(Patches, DerivedViewsFollowTheOrderOfSets) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  const Handle p = hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0, 1, 1, 0, 0, 0, 1, 1})},
+                                  {"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})},
+                                  {"CData", rt::Value::matrix(3, 2, {1, 2, 3, 1, 3, 4})}});
+  // Colours per corner were turned into colours per vertex through the faces then in force.
+  hg::set(p, "Faces", rt::Value::matrix(2, 3, {4, 4, 3, 2, 2, 1}));
+  EXPECT_EQ(hg::get(p, "FaceVertexCData"), rt::Value::column({1, 2, 3, 4}));
+  // Replacing one column keeps the others as derived from the faces.
+  hg::set(p, "XData", rt::Value::matrix(3, 2, {5, 5, 5, 6, 6, 6}));
+  EXPECT_EQ(hg::get(p, "YData"), rt::Value::matrix(3, 2, {1, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(hg::get(p, "Vertices"),
+            rt::Value::matrix(6, 2, {5, 5, 5, 6, 6, 6, 1, 1, 0, 1, 0, 0}));
+  // A copy made before anything read the derived view has it too.
+  hg::set(p, "Vertices", rt::Value::matrix(6, 2, {0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0}));
+  const Handle q = hg::copyobj(p, ax);
+  EXPECT_EQ(hg::get(q, "XData"), hg::get(p, "XData"));
+  EXPECT_EQ(hg::get(q, "XData"), rt::Value::matrix(3, 2, {0, 1, 2, 3, 4, 5}));
+  // A column set that fits no faces leaves the vertices as they were.
+  hg::set(p, "Faces", rt::Value::matrix(1, 3, {1, 2, 3}));
+  hg::set(p, "XData", rt::Value::column({9, 9}));
+  EXPECT_EQ(hg::get(p, "Vertices"), rt::Value::matrix(6, 2, {0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/object.hpp"
+#include "platform/graphics/textmeasure.hpp"
 
 namespace hg::detail {
 
@@ -51,6 +52,11 @@ void sync_patch(Object& o, std::string_view changed);
 
 // Forgets events held back by busy callbacks (reset).
 void clear_held_events();
+
+// The font an object's FontName, FontSize, FontUnits, FontWeight and FontAngle name.
+Font font_of(const Object& o);
+// Pixel size of a text or control's String in its font (lines one under the other).
+TextSize text_size_pixels(const Object& o);
 
 // Computed properties.
 rt::Value extent(const Object& o);

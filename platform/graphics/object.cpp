@@ -38,13 +38,33 @@ rt::Value AppData::as_struct() const {
   return s;
 }
 
+void Object::defer(std::shared_ptr<const Derivation> d, int some_written_index) {
+  std::erase_if(pending_, [&](const auto& p) { return p->writes(some_written_index); });
+  pending_.push_back(std::move(d));
+}
+
+void Object::settle(int index) const {
+  for (std::size_t k = 0; k < pending_.size();) {
+    if (!pending_[k]->writes(index)) {
+      ++k;
+      continue;
+    }
+    const std::shared_ptr<const Derivation> d = pending_[k];
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(k));
+    // Reading a value may fill it in: the object is only logically const here.
+    d->apply(const_cast<Object&>(*this));
+  }
+}
+
 const rt::Value& Object::value(int index) const {
+  if (!pending_.empty()) settle(index);
   for (const auto& [i, v] : values_)
     if (i == index) return v;
   return info_->def(index).def;
 }
 
 bool Object::is_set(int index) const {
+  if (!pending_.empty()) settle(index);
   for (const auto& kv : values_)
     if (kv.first == index) return true;
   for (const auto& kv : callbacks_)
@@ -53,6 +73,8 @@ bool Object::is_set(int index) const {
 }
 
 void Object::store(int index, rt::Value v) {
+  // The other values a deferred derivation writes along with this one are filled in first.
+  if (!pending_.empty()) settle(index);
   for (auto& [i, old] : values_)
     if (i == index) {
       old = std::move(v);
@@ -80,6 +102,7 @@ void Object::store_callback(int index, Callback cb) {
 
 void Object::copy_state_from(const Object& o) {
   values_ = o.values_;
+  pending_ = o.pending_;
   callbacks_ = o.callbacks_;
   appdata_ = o.appdata_;
   defaults_ = o.defaults_;

@@ -33,6 +33,20 @@ class AppData {
   std::vector<std::pair<std::string, rt::Value>> items_;
 };
 
+class Object;
+
+// Values derived from others when first read: a patch keeps two views of its data and fills
+// the second only when something reads it (patchdata.cpp). A derivation holds the values it
+// derives from, as they were when it was made, so the result does not depend on when it runs.
+class Derivation {
+ public:
+  virtual ~Derivation() = default;
+  // Whether it writes property `index`.
+  virtual bool writes(int index) const = 0;
+  // Stores the derived values (Object::store: no notice, no checks).
+  virtual void apply(Object& o) const = 0;
+};
+
 class Object {
  public:
   Object(Handle h, const TypeInfo& info, Object* parent)
@@ -78,6 +92,10 @@ class Object {
   // Copies values, callbacks, application data and defaults (not the tree).
   void copy_state_from(const Object& o);
 
+  // Defers a derivation until one of the properties it writes is read or stored; it replaces
+  // a deferred one that writes the same properties.
+  void defer(std::shared_ptr<const Derivation> d, int some_written_index);
+
   // Set while delete runs on this object, so that it runs once.
   bool deleting = false;
   // Set once observers were told of the object; changes before that are not reported.
@@ -94,6 +112,9 @@ class Object {
   std::vector<std::pair<std::uint16_t, Callback>> callbacks_;
   AppData appdata_;
   std::vector<DefaultValue> defaults_;
+  mutable std::vector<std::shared_ptr<const Derivation>> pending_;
+  // Runs the deferred derivations that write property `index`.
+  void settle(int index) const;
 };
 
 // The registry of live objects: one per run (tests reset it).

@@ -146,7 +146,7 @@ Rect pixel_rect(const Object& o) {
   return rect_to_pixels(o, {p[0], p[1], p[2], p[3]}, units < 0 ? "pixels" : o.value(units).str());
 }
 
-rt::Value extent(const Object& o) {
+Font font_of(const Object& o) {
   Font f;
   f.name = string_of(o, "FontName");
   f.weight = string_of(o, "FontWeight");
@@ -161,6 +161,10 @@ rt::Value extent(const Object& o) {
     f.points = size * 72.0 / 2.54;
   else
     f.points = size;
+  return f;
+}
+
+TextSize text_size_pixels(const Object& o) {
   const rt::Value s = value_of(o, "String");
   std::string txt;
   if (s.is_cell() || (s.is_char() && s.rows() > 1)) {
@@ -169,7 +173,11 @@ rt::Value extent(const Object& o) {
   } else {
     txt = s.str();
   }
-  const TextSize ts = measure_text(txt, f);
+  return measure_text(txt, font_of(o));
+}
+
+rt::Value extent(const Object& o) {
+  const TextSize ts = text_size_pixels(o);
   const std::string units = string_of(o, "Units");
   if (o.type() == Type::Text) {
     // Data units: through the axes' 2-D scale.

@@ -16,7 +16,8 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
-#include "platform/graphics/qt/picking.hpp"
+#include "platform/graphics/picking.hpp"
+#include "platform/graphics/textposition.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/texlayout.hpp"
 
@@ -466,8 +467,7 @@ void AxesView::place() {
 }
 
 hg::Handle AxesView::pick(double fig_x, double fig_y) {
-  list_->update();
-  return hgqt::pick(*list_, fig_x, fig_y);
+  return hg::pick(axes_, fig_x, fig_y);
 }
 
 void AxesView::initializeGL() {
@@ -617,9 +617,9 @@ void AxesView::draw_gl(int width, int height, double scale) {
     return hg::Vec3{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
   };
   auto depth_of = [&](const hg::Vec3& p) {
-    const float f[3] = {float(p.x), float(p.y), float(p.z)};
+    const double f[3] = {p.x, p.y, p.z};
     double x = 0, y = 0, d = 0;
-    project(clip, vs.viewport, f, x, y, d);
+    hg::project(clip, vs.viewport, f, x, y, d);
     return d;
   };
   const double centre_depth = depth_of((lo + hi) / 2);
@@ -969,7 +969,6 @@ void AxesView::paint_overlay(QPainter& p) {
   const double wh = vs.viewport.h + margin_[1] + margin_[3];
   auto to_widget = [&](double fx, double fy) { return QPointF(fx - ox, wh - (fy - oy)); };
   const bool shown = hg::get_string(axes_, "Visible") == "on";
-  const double ppi = hg::get_double(hg::kRoot, "ScreenPixelsPerInch");
 
   // Tick labels.
   const QFont axfont = qfont_of(font_of(axes_));
@@ -1043,28 +1042,9 @@ void AxesView::paint_overlay(QPainter& p) {
         anchor.rx() -= label_room[2] + 4;
       }
     } else {
-      const rt::Value pos = hg::get(t, "Position");
-      const double x = pos.numel() > 0 ? pos[0] : 0, y = pos.numel() > 1 ? pos[1] : 0;
-      const double z = pos.numel() > 2 ? pos[2] : 0;
-      const std::string units = hg::get_string(t, "Units");
-      double fx = 0, fy = 0;
-      if (units == "data") {
-        const hg::Vec3 px = hg::data_to_pixel(vs, {x, y, z});
-        if (!std::isfinite(px.x) || !std::isfinite(px.y)) continue;
-        fx = px.x, fy = px.y;
-      } else {
-        double k = 1;  // pixels
-        if (units == "points") k = ppi / 72;
-        else if (units == "inches") k = ppi;
-        else if (units == "centimeters") k = ppi / 2.54;
-        else if (units == "characters") k = fm.averageCharWidth();
-        const double ky = units == "characters" ? fm.height() : k;
-        if (units == "normalized") {
-          fx = vs.viewport.x + x * vs.viewport.w, fy = vs.viewport.y + y * vs.viewport.h;
-        } else {
-          fx = vs.viewport.x + x * k, fy = vs.viewport.y + y * ky;
-        }
-      }
+      const hg::Vec3 at = hg::text_anchor_pixels(t);
+      if (!std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+      const double fx = at.x, fy = at.y;
       anchor = to_widget(fx, fy);
     }
     draw_text_block(p, anchor, lines, st);

@@ -6,6 +6,8 @@
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/picking.hpp"
+#include "platform/graphics/polygons.hpp"
 
 namespace hgqt {
 
@@ -37,6 +39,7 @@ class Numbers {
   std::size_t pages() const { return pages_; }
   std::size_t size() const { return rows_ * cols_ * pages_; }
   double operator[](std::size_t i) const { return p_[i]; }
+  const double* data() const { return p_; }
   double at(std::size_t r, std::size_t c, std::size_t k = 0) const {
     return p_[r + rows_ * (c + cols_ * k)];
   }
@@ -172,15 +175,6 @@ class ColorSource {
     return kNoColor;
   }
 
-  // Range of the indexed values (scaled mapping only).
-  void range(double& lo, double& hi) const {
-    if (!indexed() || !scaled_) return;
-    for (std::size_t k = 0; k < data_->size(); ++k) {
-      const double x = (*data_)[k];
-      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
-    }
-  }
-
  private:
   // Element `index` of the colour data; true colours have their planes plane_ apart.
   Rgba color(std::size_t index) const {
@@ -217,75 +211,6 @@ Paint paint_of(const rt::Value& v) {
   return p;
 }
 
-// Newell's normal of a polygon (right-hand rule, length twice its area).
-hg::Vec3 newell(const std::vector<hg::Vec3>& poly) {
-  hg::Vec3 n;
-  for (std::size_t k = 0; k < poly.size(); ++k) {
-    const hg::Vec3& a = poly[k];
-    const hg::Vec3& b = poly[(k + 1) % poly.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  return n;
-}
-
-// Triangles of a simple polygon, as corner triples: a fan for triangles and convex
-// quadrilaterals, ear clipping in the polygon's own plane otherwise (plan outlines are often
-// concave).
-void triangulate(const std::vector<hg::Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out) {
-  const std::size_t n = poly.size();
-  out.clear();
-  if (n < 3) return;
-  if (n == 3) {
-    out.push_back({0, 1, 2});
-    return;
-  }
-  const hg::Vec3 nrm = newell(poly);
-  // Project on the plane most facing the normal.
-  int ax = 0, ay = 1;
-  const double ux = std::abs(nrm.x), uy = std::abs(nrm.y), uz = std::abs(nrm.z);
-  double sign = nrm.z;
-  if (ux >= uy && ux >= uz) ax = 1, ay = 2, sign = nrm.x;
-  else if (uy >= uz) ax = 2, ay = 0, sign = nrm.y;
-  if (sign == 0) {  // degenerate: a fan draws what there is
-    for (std::size_t k = 1; k + 1 < n; ++k) out.push_back({0, k, k + 1});
-    return;
-  }
-  const double orient = sign > 0 ? 1 : -1;
-  auto cross2 = [&](std::size_t a, std::size_t b, std::size_t c) {
-    const double x1 = poly[b][ax] - poly[a][ax], y1 = poly[b][ay] - poly[a][ay];
-    const double x2 = poly[c][ax] - poly[a][ax], y2 = poly[c][ay] - poly[a][ay];
-    return orient * (x1 * y2 - y1 * x2);
-  };
-  std::vector<std::size_t> idx(n);
-  for (std::size_t k = 0; k < n; ++k) idx[k] = k;
-  std::size_t guard = 0;
-  while (idx.size() > 3 && guard < 2 * n * n) {
-    bool clipped = false;
-    for (std::size_t k = 0; k < idx.size(); ++k, ++guard) {
-      const std::size_t a = idx[(k + idx.size() - 1) % idx.size()], b = idx[k],
-                        c = idx[(k + 1) % idx.size()];
-      if (cross2(a, b, c) <= 0) continue;  // reflex corner
-      bool inside = false;
-      for (std::size_t q : idx) {
-        if (q == a || q == b || q == c) continue;
-        if (cross2(a, b, q) >= 0 && cross2(b, c, q) >= 0 && cross2(c, a, q) >= 0) {
-          inside = true;
-          break;
-        }
-      }
-      if (inside) continue;
-      out.push_back({a, b, c});
-      idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(k));
-      clipped = true;
-      break;
-    }
-    if (!clipped) break;  // self-intersecting: finish with a fan
-  }
-  for (std::size_t k = 1; k + 1 < idx.size(); ++k) out.push_back({idx[0], idx[k], idx[k + 1]});
-}
-
 void add_segment(DrawItem& it, const hg::Vec3& a, const hg::Vec3& b, Rgba ca, Rgba cb) {
   push(it.seg_xyz, a);
   push(it.seg_xyz, b);
@@ -310,7 +235,6 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   ColorSource colors(cc, hg::get_string(h, "CDataMapping") == "scaled");
   colors.from_patch(hg::get(h, "FaceVertexCData"), hg::get(h, "CData"), nf, nv, m);
   it.uses_colormap = colors.indexed();
-  colors.range(it.cmin, it.cmax);
 
   const Paint face = paint_of(hg::get(h, "FaceColor"));
   const Paint edge = paint_of(hg::get(h, "EdgeColor"));
@@ -349,26 +273,14 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   std::vector<hg::Vec3> poly;
   std::vector<std::size_t> ids;
   std::vector<std::array<std::size_t, 3>> tris;
-  auto corners_of = [&](std::size_t j) {
-    ids.clear();
-    for (std::size_t i = 0; i < m; ++i) {
-      const double f = F.at(j, i);
-      if (std::isnan(f)) break;
-      if (!(f >= 1 && f <= static_cast<double>(nv)) || f != std::floor(f)) {
-        ids.clear();  // a face naming no vertex is left out
-        return false;
-      }
-      ids.push_back(static_cast<std::size_t>(f) - 1);
-    }
-    return true;
-  };
+  auto corners_of = [&](std::size_t j) { return hg::face_corners(F.data(), nf, m, j, nv, ids); };
   if (lit && it.lighting == Lighting::Gouraud) {
     vnormal.assign(nv, hg::Vec3{});
     for (std::size_t j = 0; j < nf; ++j) {
       if (!corners_of(j) || ids.size() < 3) continue;
       poly.clear();
       for (std::size_t v : ids) poly.push_back(point(V, v));
-      const hg::Vec3 n = -1.0 * newell(poly);
+      const hg::Vec3 n = -1.0 * hg::newell(poly);
       if (!finite(n)) continue;
       for (std::size_t v : ids) vnormal[v] = vnormal[v] + n;
     }
@@ -390,8 +302,8 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
     if (fill && !has_nan && ids.size() >= 3) {
       Rgba flat = face.solid;
       if (face.mode == Paint::Mode::Flat) flat = colors.at(j, 0, ids[0]);
-      const hg::Vec3 fn = lit ? -1.0 * newell(poly) : hg::Vec3{};
-      triangulate(poly, tris);
+      const hg::Vec3 fn = lit ? -1.0 * hg::newell(poly) : hg::Vec3{};
+      hg::triangulate(poly, tris);
       for (const auto& t : tris)
         for (std::size_t c : t) {
           push(it.tri_xyz, poly[c]);
@@ -405,8 +317,8 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
     if (edges) {
       // A closed outline, except when NaN vertices break it into open pieces.
       const std::size_t n = poly.size();
-      const std::size_t count = has_nan || n < 2 ? n - 1 : n;
-      for (std::size_t k = 0; k < count && n >= 2; ++k) {
+      const std::size_t count = hg::outline_edges(n, has_nan);
+      for (std::size_t k = 0; k < count; ++k) {
         const std::size_t k2 = (k + 1) % n;
         if (!finite(poly[k]) || !finite(poly[k2])) continue;
         Rgba ca = edge.solid, cb = edge.solid;
@@ -421,25 +333,11 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   }
 }
 
-// A grid value: a matrix m x n, or a vector along rows (y) or columns (x).
-double grid_at(const Numbers& a, std::size_t i, std::size_t j, bool along_columns) {
-  if (a.rows() > 1 && a.cols() > 1) return a.at(i, j);
-  return along_columns ? a[j] : a[i];
-}
-
 void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
-  const Numbers Z(hg::get(h, "ZData"));
-  if (Z.empty()) return;
-  const std::size_t m = Z.rows(), n = Z.cols();
-  const Numbers X(hg::get(h, "XData")), Y(hg::get(h, "YData"));
-  auto at = [&](std::size_t i, std::size_t j) -> hg::Vec3 {
-    const double x = X.empty() ? static_cast<double>(j + 1) : grid_at(X, i, j, true);
-    const double y = Y.empty() ? static_cast<double>(i + 1) : grid_at(Y, i, j, false);
-    return {x, y, Z.at(i, j)};
-  };
-  if ((!X.empty() && X.size() != m * n && X.size() != n) ||
-      (!Y.empty() && Y.size() != m * n && Y.size() != m))
-    return;  // shapes that do not fit draw nothing
+  const hg::SurfaceGrid grid(h);
+  if (!grid.valid()) return;  // shapes that do not fit draw nothing
+  const std::size_t m = grid.rows(), n = grid.cols();
+  auto at = [&](std::size_t i, std::size_t j) { return grid.at(i, j); };
 
   const rt::Value cdata = hg::get(h, "CData");
   Paint face = paint_of(hg::get(h, "FaceColor"));
@@ -477,13 +375,11 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
                   : indexed_color(cc, pic[k], scaled);
         }
       it.uses_colormap = !rgb;
-      if (!rgb && scaled) colors.range(it.cmin, it.cmax);
     } else {
       face.mode = Paint::Mode::None;
     }
   } else {
     it.uses_colormap = colors.indexed();
-    colors.range(it.cmin, it.cmax);
   }
 
   const bool fill = face.mode != Paint::Mode::None;
@@ -599,19 +495,7 @@ void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   const bool scaled = hg::get_string(h, "CDataMapping") == "scaled";
   // Integer indices count from 0, double ones from 1.
   const double base = cdata.is_numeric() && !cdata.is_double() && cdata.class_id() != rt::ClassId::Single ? 1 : 0;
-  const Numbers xd(hg::get(h, "XData")), yd(hg::get(h, "YData"));
-  // XData/YData name the centres of the first and last pixels; the defaults [1 1] stand for
-  // [1 n] and [1 m].
-  double x1 = xd.empty() ? 1 : xd[0], x2 = xd.size() > 1 ? xd[xd.size() - 1] : x1;
-  double y1 = yd.empty() ? 1 : yd[0], y2 = yd.size() > 1 ? yd[yd.size() - 1] : y1;
-  if (x1 == x2 && n > 1 && x1 == 1) x2 = static_cast<double>(n);
-  if (y1 == y2 && m > 1 && y1 == 1) y2 = static_cast<double>(m);
-  const double dx = n > 1 ? (x2 - x1) / static_cast<double>(n - 1) : 1;
-  const double dy = m > 1 ? (y2 - y1) / static_cast<double>(m - 1) : 1;
-  const hg::Vec3 p[4] = {{x1 - dx / 2, y1 - dy / 2, 0},
-                         {x2 + dx / 2, y1 - dy / 2, 0},
-                         {x2 + dx / 2, y2 + dy / 2, 0},
-                         {x1 - dx / 2, y2 + dy / 2, 0}};
+  const std::array<hg::Vec3, 4> p = *hg::image_corners(h);
   const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const hg::Vec3& q : p) it.bounds.add(q);
   for (int k : {0, 1, 2, 0, 2, 3}) {
@@ -628,7 +512,6 @@ void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
       const std::size_t k = r + c * m;
       it.texture[r * n + c] = rgb ? rgba(C.unit(k), C.unit(k + m * n), C.unit(k + 2 * m * n))
                                   : indexed_color(cc, scaled ? C[k] : C[k] + base, scaled);
-      if (!rgb && scaled && std::isfinite(C[k])) it.cmin = std::min(it.cmin, C[k]), it.cmax = std::max(it.cmax, C[k]);
     }
   it.uses_colormap = !rgb;
 }
@@ -726,14 +609,9 @@ const AxesLook& DrawList::update() {
   if (cmap.cols() == 3)
     for (std::size_t r = 0; r < cmap.rows(); ++r)
       cc.colormap.push_back({cmap.at(r, 0), cmap.at(r, 1), cmap.at(r, 2)});
-  const bool clim_auto = hg::get_string(axes_, "CLimMode") == "auto";
-  if (!clim_auto) {
-    const rt::Value cl = hg::get(axes_, "CLim");
-    if (cl.is_numeric() && cl.numel() == 2) cc.cmin = cl[0], cc.cmax = cl[1];
-  } else {
-    cc.cmin = look_.colors.cmin, cc.cmax = look_.colors.cmax;  // refined below
-  }
-  const ColorContext first_pass = cc;
+  // Automatic colour limits come from the model, like the automatic axis limits.
+  const rt::Value cl = hg::get(axes_, "CLim");
+  if (cl.is_numeric() && cl.numel() == 2) cc.cmin = cl[0], cc.cmax = cl[1];
 
   std::vector<hg::Handle> kids = hg::allchild(axes_);
   std::reverse(kids.begin(), kids.end());  // oldest first: the drawing order
@@ -766,34 +644,18 @@ const AxesLook& DrawList::update() {
   for (auto it = items_.begin(); it != items_.end();)
     it = alive.count(it->first) ? std::next(it) : items_.erase(it);
 
-  auto rebuild = [&](hg::Handle h) {
-    DrawItem item = build_item(h, cc);
-    item.serial = ++serial_;
-    items_[h] = std::move(item);
-    ++rebuilt_;
-  };
-  std::unordered_set<hg::Handle> done;
-  for (hg::Handle h : drawable)
-    if (all_dirty_ || dirty_.count(h) || !items_.count(h)) {
-      rebuild(h);
-      done.insert(h);
+  // Items coloured through the map also follow a change of the map or of the limits.
+  const bool colors_changed = !(cc == look_.colors);
+  for (hg::Handle h : drawable) {
+    auto found = items_.find(h);
+    if (all_dirty_ || dirty_.count(h) || found == items_.end() ||
+        (colors_changed && found->second.uses_colormap)) {
+      DrawItem item = build_item(h, cc);
+      item.serial = ++serial_;
+      items_[h] = std::move(item);
+      ++rebuilt_;
     }
-  if (clim_auto) {
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (hg::Handle h : drawable) {
-      const DrawItem& it = items_[h];
-      if (it.visible) lo = std::min(lo, it.cmin), hi = std::max(hi, it.cmax);
-    }
-    if (!(lo <= hi)) lo = 0, hi = 1;
-    if (lo == hi) lo -= 1, hi += 1;
-    cc.cmin = lo, cc.cmax = hi;
   }
-  // Items coloured through the map follow a change of the map or of the limits: those built
-  // above with other limits, and the others when anything changed since the last update.
-  for (hg::Handle h : drawable)
-    if (items_[h].uses_colormap &&
-        (!(cc == first_pass) || (!(cc == look_.colors) && !done.count(h))))
-      rebuild(h);
   look_.colors = cc;
   all_dirty_ = false;
   dirty_.clear();

@@ -1,8 +1,8 @@
 // What the axes renderer draws, as plain arrays: every child of an axes turned into
 // triangles, line segments, markers, a texture or a text anchor, ready to upload to the GPU
-// and to hit test on the CPU. An item is rebuilt only when its object changed, or when the
+// (picking works on the model: picking.hpp). An item is rebuilt only when its object changed, or when the
 // colours it took from the colour map and the colour limits changed. No Qt here, so the
-// building and the picking are tested without a display.
+// building is tested without a display.
 #pragma once
 
 #include <array>
@@ -75,8 +75,6 @@ struct DrawItem {
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
   bool uses_colormap = false;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
-  double cmin = std::numeric_limits<double>::infinity();  // indexed colour data range
-  double cmax = -std::numeric_limits<double>::infinity();
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
 };
 
@@ -95,7 +93,7 @@ Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
 DrawItem build_item(hg::Handle h, const ColorContext& cc);
 
 // The view of an axes as it is drawn: limits (automatic ones from the children's data),
-// colour limits (automatic ones from their indexed colour data) and the camera.
+// colour limits and the camera, as the model gives them.
 struct AxesLook {
   hg::ViewState view;
   ColorContext colors;

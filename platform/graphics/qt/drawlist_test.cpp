@@ -125,8 +125,7 @@ TEST_F(DrawListTest, PerFaceCDataAndFaceAlpha) {
   EXPECT_EQ(it.tri_rgba[3], (Rgba{255, 255, 255, 128}));
   EXPECT_TRUE(it.translucent);
   EXPECT_TRUE(it.uses_colormap);
-  EXPECT_EQ(it.cmin, 0);
-  EXPECT_EQ(it.cmax, 1);
+  EXPECT_EQ(hg::get(ax, "CLim"), rt::Value::row({0, 1}));
 }
 
 TEST_F(DrawListTest, PerFaceAlphaAndEdgeAlpha) {
