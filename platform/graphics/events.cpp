@@ -102,6 +102,7 @@ enum class Delivery { Normal, Motion, Always };
 
 // Runs an event now, holds it, or drops it, by the busy rules.
 void deliver(Handle busy_object, Handle fig, Delivery kind, std::function<void()> run) {
+  if (kind != Delivery::Always && blocked_by_modal(fig)) return;
   auto& frames = detail::frames();
   if (kind != Delivery::Always && !frames.empty() && !frames.back().waiting) {
     const Object* running = world().find(frames.back().object);
@@ -578,6 +579,13 @@ void activate_with_text(Handle edit, std::string_view text) {
       edit, [t](Object& o) { store(o, "String", rt::Value(t)); }, 1);
 }
 
+void activate_with_values(Handle list, const std::vector<double>& items, int clicks) {
+  world().at(list);
+  const rt::Value v = items.empty() ? rt::Value() : rt::Value::row(items);
+  activate_control(
+      list, [v](Object& o) { store(o, "Value", v); }, clicks);
+}
+
 void activate_with_value(Handle control, double value, int clicks) {
   world().at(control);
   activate_control(
@@ -612,8 +620,17 @@ void choose(Handle item) {
   (void)o;
 }
 
+bool blocked_by_modal(Handle fig) {
+  for (const Object* f : world().root().children())
+    if (f->type() == Type::Figure && string_of(*f, "Visible") == "on" &&
+        string_of(*f, "WindowStyle") == "modal")
+      return f->handle() != fig;
+  return false;
+}
+
 void request_close(Handle fig) {
   figure_at(fig);
+  if (blocked_by_modal(fig)) return;
   deliver(fig, fig, Delivery::Always, [fig] {
     if (Object* f = world().find(fig)) {
       make_current(*f);

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 
@@ -54,10 +55,18 @@ void key(Handle target, const KeyEvent& e);
 void activate(Handle control);
 void activate_with_text(Handle edit, std::string_view text);
 void activate_with_value(Handle control, double value, int clicks = 1);
+// Several items chosen in a list box that allows it (Max - Min > 1): Value is their row of
+// 1-based numbers ([] for none).
+void activate_with_values(Handle list, const std::vector<double>& items, int clicks = 1);
 // A menu item or a tool chosen (uitoggletool flips State).
 void choose(Handle item);
 void request_close(Handle fig);
 void resize(Handle fig, double width, double height);
+
+// While a visible figure whose WindowStyle is "modal" is shown, the input above for any other
+// figure is ignored, as the toolkit ignores it (resizes excepted); the modal figure nearest
+// the front (newest, or last brought forward) is the one that takes input.
+bool blocked_by_modal(Handle fig);
 
 // Runs the callback property `prop` of h with gcbo/gcbf set; an error raised inside is
 // reported (hg::report_error) and ends only that callback.

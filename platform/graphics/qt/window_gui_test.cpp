@@ -12,7 +12,7 @@
 
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 namespace {
 
@@ -127,17 +127,17 @@ class QtStdDialogs : public QtTest {
 
 TEST_F(QtStdDialogs, CancelGivesThePlatformResults) {
   whenShown([](QDialog* d) { d->reject(); });
-  const hgqt::FileAnswer put = hgqt::uiputfile(Value("*.mat"), "Save");
+  const hg::FileAnswer put = hg::uiputfile(Value("*.mat"), "Save");
   EXPECT_EQ(put.name, Value(0.0));
   EXPECT_EQ(put.folder, Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
+  EXPECT_EQ(hg::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uisetcolor(Value::row({0.25, 0.5, 1}), "Colour"), Value::row({0.25, 0.5, 1}));
+  EXPECT_EQ(hg::uisetcolor(Value::row({0.25, 0.5, 1}), "Colour"), Value::row({0.25, 0.5, 1}));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uisetfont(Value(), "Font"), Value(0.0));
+  EXPECT_EQ(hg::uisetfont(Value(), "Font"), Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uigetfolder("Folder"), Value(0.0));
+  EXPECT_EQ(hg::uigetfolder("Folder"), Value(0.0));
 }
 
 TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
@@ -145,27 +145,27 @@ TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "site.gnomara") << "x";
   whenShown([](QDialog* d) { d->accept(); });
-  const hgqt::FileAnswer a = hgqt::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
+  const hg::FileAnswer a = hg::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
   EXPECT_EQ(a.name, Value("site.gnomara"));
   EXPECT_EQ(a.folder, Value(dir.string() + "/"));
   whenShown([](QDialog* d) {
     static_cast<QColorDialog*>(d)->setCurrentColor(Qt::red);
     d->accept();
   });
-  EXPECT_EQ(hgqt::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
+  EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
-  EXPECT_EQ(hgqt::filters_of(Value("*.stl;*.STL")),
-            (hgqt::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
+  EXPECT_EQ(hg::filters_of(Value("*.stl;*.STL")),
+            (hg::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
   Value cell = Value::cell(2, 2);
   cell.set_cell(0, Value("*.gnomara"));
   cell.set_cell(1, Value("*.mat"));
   cell.set_cell(2, Value("Models"));
   cell.set_cell(3, Value("Data"));
-  EXPECT_EQ(hgqt::filters_of(cell),
-            (hgqt::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
+  EXPECT_EQ(hg::filters_of(cell),
+            (hg::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/graphics/textmeasure.hpp"
 #include "platform/runtime/value.hpp"
 
-namespace hgqt {
+namespace hg {
 
 // The toolkit side: what the user chose, or nothing when the dialog was cancelled.
 class StdDialogs {
@@ -26,7 +26,7 @@ class StdDialogs {
                                                const std::string& start) = 0;
   virtual std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                                      const std::string& title) = 0;
-  virtual std::optional<hg::Font> font(const hg::Font& start, const std::string& title) = 0;
+  virtual std::optional<Font> font(const Font& start, const std::string& title) = 0;
   virtual std::optional<std::string> folder(const std::string& title, const std::string& start) = 0;
 };
 
@@ -56,4 +56,4 @@ rt::Value uisetfont(const rt::Value& start, const std::string& title);
 // The chosen folder; the number 0 when cancelled.
 rt::Value uigetfolder(const std::string& title, const std::string& start = {});
 
-}  // namespace hgqt
+}  // namespace hg

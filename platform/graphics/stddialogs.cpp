@@ -1,11 +1,11 @@
 // The platform's results of the standard dialogs, over whichever dialogs are installed.
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 #include <filesystem>
 
 #include "platform/runtime/errors.hpp"
 
-namespace hgqt {
+namespace hg {
 
 namespace {
 
@@ -15,7 +15,7 @@ class NoDialogs : public StdDialogs {
   std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&, bool) override { refuse(); }
   std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&) override { refuse(); }
   std::optional<std::array<double, 3>> color(const std::array<double, 3>&, const std::string&) override { refuse(); }
-  std::optional<hg::Font> font(const hg::Font&, const std::string&) override { refuse(); }
+  std::optional<Font> font(const Font&, const std::string&) override { refuse(); }
   std::optional<std::string> folder(const std::string&, const std::string&) override { refuse(); }
 };
 
@@ -91,7 +91,7 @@ rt::Value uisetcolor(const rt::Value& start, const std::string& title) {
 }
 
 rt::Value uisetfont(const rt::Value& start, const std::string& title) {
-  hg::Font f;
+  Font f;
   if (start.is_struct() && start.numel() == 1) {
     if (start.has_field("FontName")) f.name = start.field("FontName").str();
     if (start.has_field("FontSize") && !start.field("FontSize").isempty())
@@ -99,7 +99,7 @@ rt::Value uisetfont(const rt::Value& start, const std::string& title) {
     if (start.has_field("FontWeight")) f.weight = start.field("FontWeight").str();
     if (start.has_field("FontAngle")) f.angle = start.field("FontAngle").str();
   }
-  const std::optional<hg::Font> chosen = std_dialogs().font(f, title);
+  const std::optional<Font> chosen = std_dialogs().font(f, title);
   if (!chosen) return rt::Value(0.0);
   rt::Value s = rt::Value::structure();
   s.set_field("FontName", rt::Value(chosen->name));
@@ -116,4 +116,4 @@ rt::Value uigetfolder(const std::string& title, const std::string& start) {
   return rt::Value(*d);
 }
 
-}  // namespace hgqt
+}  // namespace hg
