@@ -529,7 +529,7 @@ void key(Handle target, const KeyEvent& e) {
     Object* t = world().find(target);
     if (t && t->type() == Type::UIControl && !t->callback(t->info().index("KeyPressFcn")).empty())
       detail::run_callback(*t, t->info().index("KeyPressFcn"));
-    else
+    else if (!t || t->type() != Type::UIControl || !control_uses_key(target, e))
       detail::run_callback(f, f.info().index("KeyPressFcn"));
   });
 }
@@ -618,6 +618,21 @@ void choose(Handle item) {
     }
   });
   (void)o;
+}
+
+bool control_uses_key(Handle control, const KeyEvent& e) {
+  const Object* c = world().find(control);
+  if (!c || c->type() != Type::UIControl) return false;
+  const std::string style = string_of(*c, "Style");
+  if (style == "edit") return true;
+  const std::string& k = e.key;
+  const bool moves = k == "leftarrow" || k == "rightarrow" || k == "uparrow" || k == "downarrow" ||
+                     k == "pageup" || k == "pagedown" || k == "home" || k == "end";
+  if (style == "slider") return moves;
+  if (style == "listbox" || style == "popupmenu") return moves || k == "space";
+  if (style == "pushbutton" || style == "togglebutton" || style == "radiobutton" || style == "checkbox")
+    return k == "space";
+  return false;
 }
 
 bool blocked_by_modal(Handle fig) {

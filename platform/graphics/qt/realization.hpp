@@ -61,6 +61,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void created(hg::Handle h) override;
   void deleted(hg::Handle h) override;
   void changed(hg::Handle h, std::string_view property) override;
+  void raised(hg::Handle fig) override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
