@@ -578,13 +578,8 @@ namespace {
 
 constexpr std::size_t kDebugElements = 24;
 
-std::string size_text(const Value& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.ndims(); ++i) s += (i ? "x" : "") + std::to_string(v.dims()[i]);
-  return s;
-}
-
-std::string number_text(double d) {
+// Every digit a double needs to come back the same.
+std::string exact_text(double d) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.17g", d);
   return buf;
@@ -593,7 +588,7 @@ std::string number_text(double d) {
 }  // namespace
 
 std::string debug_text(const Value& v) {
-  const std::string head = std::string(v.class_name()) + " " + size_text(v) + " ";
+  const std::string head = std::string(v.class_name()) + " " + dims_text(v.dims()) + " ";
   const std::size_t n = std::min(v.numel(), kDebugElements);
   const std::string more = v.numel() > n ? " ...]" : "]";
   if (v.is_char() && v.rows() <= 1) return "char '" + v.str() + "'";
@@ -621,8 +616,8 @@ std::string debug_text(const Value& v) {
   const std::vector<double> re = v.to_doubles();
   const std::vector<double> im = v.is_complex() ? v.imag_doubles() : std::vector<double>();
   for (std::size_t i = 0; i < n; ++i) {
-    s += (i ? " " : "") + number_text(re[i]);
-    if (!im.empty()) s += (im[i] < 0 ? "-" : "+") + number_text(std::abs(im[i])) + "i";
+    s += (i ? " " : "") + exact_text(re[i]);
+    if (!im.empty()) s += (im[i] < 0 ? "-" : "+") + exact_text(std::abs(im[i])) + "i";
   }
   return s + more;
 }
