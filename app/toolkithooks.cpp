@@ -2,8 +2,8 @@
 
 #include "config/dialoghooks.hpp"
 #include "platform/graphics/qt/session.hpp"
-#include "platform/graphics/stddialogs.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/graphics/stddialogs.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
@@ -14,7 +14,7 @@ namespace gn {
 namespace {
 
 FileDialogHook file_dialog(hg::FileAnswer (*dialog)(const rt::Value&, const std::string&,
-                                                      const std::string&)) {
+                                                    const std::string&)) {
   return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
     const hg::FileAnswer a = dialog(filter, title, start);
     return FileChoice{a.name, a.folder};
@@ -25,8 +25,8 @@ FileDialogHook file_dialog(hg::FileAnswer (*dialog)(const rt::Value&, const std:
 
 void install_toolkit_hooks() {
   install_message_hooks();
-  set_file_dialog_hooks({file_dialog(&hg::uigetfile), file_dialog(&hg::uigetfiles),
-                         file_dialog(&hg::uiputfile)});
+  set_file_dialog_hooks(
+      {file_dialog(&hg::uigetfile), file_dialog(&hg::uigetfiles), file_dialog(&hg::uiputfile)});
   set_uigetfolder_hook([](const std::string& title, const std::string& start) {
     const rt::Value folder = hg::uigetfolder(title, start);
     return folder.is_char() ? folder.str() : std::string();

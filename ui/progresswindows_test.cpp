@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/toolrun.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/graphics/toolrun.hpp"
 #include "ui/appdata.hpp"
 
 namespace {

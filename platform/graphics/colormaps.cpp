@@ -41,9 +41,12 @@ void rgb_to_hsv(double r, double g, double b, double& h, double& s, double& v) {
     h = 0;
     return;
   }
-  if (r == v) h = (g - b) / delta;
-  else if (g == v) h = 2 + (b - r) / delta;
-  else h = 4 + (r - g) / delta;
+  if (r == v)
+    h = (g - b) / delta;
+  else if (g == v)
+    h = 2 + (b - r) / delta;
+  else
+    h = 4 + (r - g) / delta;
   h /= 6;
   if (h < 0) h += 1;
 }

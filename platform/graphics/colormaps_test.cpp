@@ -147,15 +147,20 @@ TEST(Rgb2hsv, KnownColoursAndRoundTrip) {
     std::array<double, 3> rgb, hsv;
   };
   const Case cases[] = {
-      {{1, 0, 0}, {0, 1, 1}},           {{0, 1, 0}, {1.0 / 3, 1, 1}},
-      {{0, 0, 1}, {2.0 / 3, 1, 1}},     {{1, 1, 0}, {1.0 / 6, 1, 1}},
-      {{1, 0, 1}, {5.0 / 6, 1, 1}},     {{0, 0, 0}, {0, 0, 0}},
-      {{0.5, 0.5, 0.5}, {0, 0, 0.5}},   {{1, 0, 0.5}, {11.0 / 12, 1, 1}},  // hue below 0 wraps
+      {{1, 0, 0}, {0, 1, 1}},
+      {{0, 1, 0}, {1.0 / 3, 1, 1}},
+      {{0, 0, 1}, {2.0 / 3, 1, 1}},
+      {{1, 1, 0}, {1.0 / 6, 1, 1}},
+      {{1, 0, 1}, {5.0 / 6, 1, 1}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{0.5, 0.5, 0.5}, {0, 0, 0.5}},
+      {{1, 0, 0.5}, {11.0 / 12, 1, 1}},  // hue below 0 wraps
       {{0.2, 0.4, 0.8}, {0.6111111111111112, 0.75, 0.8}},
   };
   for (const Case& c : cases) {
     const rt::Matrix hsv = hg::rgb2hsv(rt::Matrix({{c.rgb[0], c.rgb[1], c.rgb[2]}}));
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(hsv(0, k), c.hsv[k], 1e-12) << c.rgb[0] << c.rgb[1] << c.rgb[2];
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(hsv(0, k), c.hsv[k], 1e-12) << c.rgb[0] << c.rgb[1] << c.rgb[2];
     double r = 0, g = 0, b = 0;
     hg::hsv_to_rgb(hsv(0, 0), hsv(0, 1), hsv(0, 2), r, g, b);
     EXPECT_NEAR(r, c.rgb[0], 1e-12);

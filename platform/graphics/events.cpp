@@ -630,7 +630,8 @@ bool control_uses_key(Handle control, const KeyEvent& e) {
                      k == "pageup" || k == "pagedown" || k == "home" || k == "end";
   if (style == "slider") return moves;
   if (style == "listbox" || style == "popupmenu") return moves || k == "space";
-  if (style == "pushbutton" || style == "togglebutton" || style == "radiobutton" || style == "checkbox")
+  if (style == "pushbutton" || style == "togglebutton" || style == "radiobutton" ||
+      style == "checkbox")
     return k == "space";
   return false;
 }

@@ -38,9 +38,11 @@ TEST(FigureStacking, AModalWindowKeepsInputFromTheOthers) {
   std::vector<std::string> seen;
   auto window = [&](const char* name) {
     const hg::Handle f = hg::figure({{"Name", name}});
-    hg::set(f, {{"WindowButtonDownFcn", [&seen, name] { seen.push_back(std::string(name) + " press"); }},
-                {"KeyPressFcn", [&seen, name] { seen.push_back(std::string(name) + " key"); }},
-                {"CloseRequestFcn", [&seen, name] { seen.push_back(std::string(name) + " close"); }}});
+    hg::set(
+        f,
+        {{"WindowButtonDownFcn", [&seen, name] { seen.push_back(std::string(name) + " press"); }},
+         {"KeyPressFcn", [&seen, name] { seen.push_back(std::string(name) + " key"); }},
+         {"CloseRequestFcn", [&seen, name] { seen.push_back(std::string(name) + " close"); }}});
     const hg::Handle b = hg::uicontrol(f, {{"Style", "pushbutton"}});
     hg::set(b, "Callback", [&seen, name] { seen.push_back(std::string(name) + " button"); });
     return std::pair{f, b};
@@ -56,7 +58,8 @@ TEST(FigureStacking, AModalWindowKeepsInputFromTheOthers) {
   hg::set(dialog, "WindowStyle", "modal");
   use(main, main_button);
   use(dialog, dialog_button);
-  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "dialog press", "dialog key", "dialog close"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "dialog press", "dialog key",
+                                            "dialog close"}));
 
   // Hidden, or normal again, it lets the others be used; the newest modal window wins.
   seen.clear();

@@ -12,9 +12,18 @@ namespace {
 class NoDialogs : public StdDialogs {
  public:
   [[noreturn]] static void refuse() { throw rt::RuntimeError("No dialog can be shown here."); }
-  std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&, bool) override { refuse(); }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&) override { refuse(); }
-  std::optional<std::array<double, 3>> color(const std::array<double, 3>&, const std::string&) override { refuse(); }
+  std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&,
+                                      bool) override {
+    refuse();
+  }
+  std::optional<std::string> save_file(const Filters&, const std::string&,
+                                       const std::string&) override {
+    refuse();
+  }
+  std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
+                                             const std::string&) override {
+    refuse();
+  }
   std::optional<Font> font(const Font&, const std::string&) override { refuse(); }
   std::optional<std::string> folder(const std::string&, const std::string&) override { refuse(); }
 };
@@ -30,7 +39,9 @@ std::string folder_text(const std::filesystem::path& p) {
   return s;
 }
 
-FileAnswer cancelled() { return {rt::Value(0.0), rt::Value(0.0)}; }
+FileAnswer cancelled() {
+  return {rt::Value(0.0), rt::Value(0.0)};
+}
 
 }  // namespace
 
@@ -40,7 +51,9 @@ StdDialogs& std_dialogs() {
   return d ? *d : none;
 }
 
-void set_std_dialogs(StdDialogs* d) { installed() = d; }
+void set_std_dialogs(StdDialogs* d) {
+  installed() = d;
+}
 
 StdDialogs::Filters filters_of(const rt::Value& filter) {
   StdDialogs::Filters out;
@@ -59,17 +72,20 @@ StdDialogs::Filters filters_of(const rt::Value& filter) {
 }
 
 FileAnswer uigetfile(const rt::Value& filter, const std::string& title, const std::string& start) {
-  const std::vector<std::string> files = std_dialogs().open_files(filters_of(filter), title, start, false);
+  const std::vector<std::string> files =
+      std_dialogs().open_files(filters_of(filter), title, start, false);
   if (files.empty()) return cancelled();
   const std::filesystem::path p(files.front());
   return {rt::Value(p.filename().string()), rt::Value(folder_text(p.parent_path()))};
 }
 
 FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const std::string& start) {
-  const std::vector<std::string> files = std_dialogs().open_files(filters_of(filter), title, start, true);
+  const std::vector<std::string> files =
+      std_dialogs().open_files(filters_of(filter), title, start, true);
   if (files.empty()) return cancelled();
   std::vector<rt::Value> names;
-  for (const std::string& f : files) names.emplace_back(std::filesystem::path(f).filename().string());
+  for (const std::string& f : files)
+    names.emplace_back(std::filesystem::path(f).filename().string());
   return {rt::Value::cell_row(names),
           rt::Value(folder_text(std::filesystem::path(files.front()).parent_path()))};
 }

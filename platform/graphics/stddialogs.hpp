@@ -44,10 +44,13 @@ struct FileAnswer {
   rt::Value name;
   rt::Value folder;
 };
-FileAnswer uigetfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+FileAnswer uigetfile(const rt::Value& filter, const std::string& title,
+                     const std::string& start = {});
 // Several files: `name` a 1xN cell of names (always a cell when something was chosen).
-FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const std::string& start = {});
-FileAnswer uiputfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+FileAnswer uigetfiles(const rt::Value& filter, const std::string& title,
+                      const std::string& start = {});
+FileAnswer uiputfile(const rt::Value& filter, const std::string& title,
+                     const std::string& start = {});
 // The chosen colour (1x3 row in [0,1]); the starting colour when cancelled.
 rt::Value uisetcolor(const rt::Value& start, const std::string& title);
 // The chosen font as a struct (FontName, FontUnits "points", FontSize, FontWeight,

@@ -24,11 +24,13 @@ class Answers : public hg::StdDialogs {
     asked_many = many;
     return files;
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&) override {
+  std::optional<std::string> save_file(const Filters&, const std::string&,
+                                       const std::string&) override {
     if (files.empty()) return std::nullopt;
     return files.front();
   }
-  std::optional<std::array<double, 3>> color(const std::array<double, 3>&, const std::string&) override {
+  std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
+                                             const std::string&) override {
     return colour;
   }
   std::optional<hg::Font> font(const hg::Font&, const std::string&) override { return chosen_font; }

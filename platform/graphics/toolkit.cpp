@@ -29,12 +29,20 @@ Toolkit& toolkit() {
   return t ? *t : none;
 }
 
-void set_toolkit(Toolkit* t) { installed() = t; }
+void set_toolkit(Toolkit* t) {
+  installed() = t;
+}
 
-Picture imread(const std::string& file) { return toolkit().read_picture(file); }
+Picture imread(const std::string& file) {
+  return toolkit().read_picture(file);
+}
 
-rt::Value imfinfo(const std::string& file) { return toolkit().picture_info(file); }
+rt::Value imfinfo(const std::string& file) {
+  return toolkit().picture_info(file);
+}
 
-rt::Value opengl_data() { return toolkit().renderer_info(); }
+rt::Value opengl_data() {
+  return toolkit().renderer_info();
+}
 
 }  // namespace hg

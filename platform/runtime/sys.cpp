@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,7 +385,8 @@ void open_with_desktop(const fs::path& file) {
   const fs::path opener = find_in_path("xdg-open");
   if (opener.empty())
     throw RuntimeError("Cannot open " + file.string() + ": xdg-open was not found");
-  wait_for(start(opener, {fs::absolute(file).string()}, {}, {.detached = true}));  // only the intermediate child
+  // Only the intermediate child is waited for.
+  wait_for(start(opener, {fs::absolute(file).string()}, {}, {.detached = true}));
 }
 
 void bell() {

@@ -608,7 +608,8 @@ std::string debug_text(const Value& v) {
     for (std::size_t e = 0; e < elements; ++e) {
       s += e ? "; " : "";
       for (std::size_t f = 0; f < v.field_names().size(); ++f)
-        s += (f ? ", " : "") + v.field_names()[f] + ": " + debug_text(v.field(v.field_names()[f], e));
+        s += (f ? ", " : "") + v.field_names()[f] + ": " +
+             debug_text(v.field(v.field_names()[f], e));
     }
     return s + (v.numel() > elements ? "; ...}" : "}");
   }

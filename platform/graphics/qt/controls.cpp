@@ -364,8 +364,10 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
     hg::PointerEvent pe = pointer_event(fig, me, t == QEvent::MouseButtonDblClick ? 2 : 1);
     // A control that is not hit-testable lets the press through to what lies below it,
     // which the model's hit test finds.
-    if (is_on(h, "HitTest")) hg::press_on(h, pe);
-    else hg::press(fig, pe);
+    if (is_on(h, "HitTest"))
+      hg::press_on(h, pe);
+    else
+      hg::press(fig, pe);
   });
   if (!alive || !hg::ishandle(h) || right) return true;  // the model opened any context menu
   // Inactive controls take no action of their own; texts and frames have none, and their
@@ -407,8 +409,10 @@ void Session::Impl::list_changed(hg::Handle h, int clicks) {
   for (int i = 0; i < lw->count(); ++i)
     if (lw->item(i)->isSelected()) rows.push_back(i + 1.0);
   guarded([&] {
-    if (rows.size() == 1) hg::activate_with_value(h, rows.front(), clicks);
-    else hg::activate_with_values(h, rows, clicks);
+    if (rows.size() == 1)
+      hg::activate_with_value(h, rows.front(), clicks);
+    else
+      hg::activate_with_values(h, rows, clicks);
   });
 }
 

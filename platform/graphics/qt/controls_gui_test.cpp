@@ -325,8 +325,8 @@ TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
     ASSERT_TRUE(w->hasFocus()) << c.key;
     QTest::keyClick(w, c.key);
     settle();
-    EXPECT_EQ(window_keys.size(), c.window_runs ? 1u : 0u) << hg::get_string(c.control, "Style")
-                                                         << " key " << c.key;
+    EXPECT_EQ(window_keys.size(), c.window_runs ? 1u : 0u)
+        << hg::get_string(c.control, "Style") << " key " << c.key;
   }
   // What the controls did with their own keys.
   EXPECT_NEAR(hg::get_double(slider, "Value"), 6, 1e-9);
@@ -354,11 +354,17 @@ TEST_F(QtPressThrough, ALabelThatIsNotHitTestableLetsThePressThrough) {
   std::vector<std::string> seen;
   auto log = [&seen](const char* what) { return [&seen, what] { seen.push_back(what); }; };
   hg::set(fig, "WindowButtonDownFcn", log("window"));
-  const hg::Handle frame = hg::uicontrol(fig, {{"Style", "frame"}, {"Position", rect(10, 10, 120, 150)},
-                                               {"Enable", "inactive"}, {"ButtonDownFcn", log("frame")}});
+  const hg::Handle frame = hg::uicontrol(fig, {{"Style", "frame"},
+                                               {"Position", rect(10, 10, 120, 150)},
+                                               {"Enable", "inactive"},
+                                               {"ButtonDownFcn", log("frame")}});
   auto label = [&](Value pos) {
-    return hg::uicontrol(fig, {{"Style", "text"}, {"String", "1.5"}, {"Position", pos}, {"Enable", "inactive"},
-                               {"HitTest", "off"}, {"ButtonDownFcn", log("label")}});
+    return hg::uicontrol(fig, {{"Style", "text"},
+                               {"String", "1.5"},
+                               {"Position", pos},
+                               {"Enable", "inactive"},
+                               {"HitTest", "off"},
+                               {"ButtonDownFcn", log("label")}});
   };
   const hg::Handle on_frame = label(rect(20, 20, 60, 20));
   const hg::Handle on_window = label(rect(180, 20, 60, 20));

@@ -34,31 +34,41 @@ struct Kind {
 Kind kind_of(QImage::Format f) {
   switch (f) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: return {"indexed", 1};
-    case QImage::Format_Indexed8: return {"indexed", 8};
-    case QImage::Format_Grayscale8: return {"grayscale", 8};
-    case QImage::Format_Grayscale16: return {"grayscale", 16};
+    case QImage::Format_MonoLSB:
+      return {"indexed", 1};
+    case QImage::Format_Indexed8:
+      return {"indexed", 8};
+    case QImage::Format_Grayscale8:
+      return {"grayscale", 8};
+    case QImage::Format_Grayscale16:
+      return {"grayscale", 16};
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied: return {"truecolor", 32};
+    case QImage::Format_RGBA8888_Premultiplied:
+      return {"truecolor", 32};
     case QImage::Format_RGBA64:
     case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_RGBX64: return {"truecolor", 48};
-    default: return {"truecolor", 24};
+    case QImage::Format_RGBX64:
+      return {"truecolor", 48};
+    default:
+      return {"truecolor", 24};
   }
 }
 
 [[noreturn]] void unreadable(const std::string& file, const QImageReader& reader) {
-  throw rt::RuntimeError("Unable to read file \"" + file + "\": " + utf8(reader.errorString()) + ".");
+  throw rt::RuntimeError("Unable to read file \"" + file + "\": " + utf8(reader.errorString()) +
+                         ".");
 }
 
 rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
-  const auto rows = static_cast<std::size_t>(img.height()), cols = static_cast<std::size_t>(img.width());
+  const auto rows = static_cast<std::size_t>(img.height()),
+             cols = static_cast<std::size_t>(img.width());
   std::vector<std::uint8_t> v(rows * cols);
   for (std::size_t r = 0; r < rows; ++r) {
     const uchar* line = img.constScanLine(static_cast<int>(r));
-    for (std::size_t c = 0; c < cols; ++c) v[r + c * rows] = line[c * static_cast<std::size_t>(bytes_per_pixel)];
+    for (std::size_t c = 0; c < cols; ++c)
+      v[r + c * rows] = line[c * static_cast<std::size_t>(bytes_per_pixel)];
   }
   return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols}, v);
 }
@@ -97,8 +107,8 @@ rt::Value QtToolkit::picture_info(const std::string& file) {
   if (!reader.canRead()) unreadable(file, reader);
   const std::size_t n = static_cast<std::size_t>(std::max(1, reader.imageCount()));
   const QFileInfo fi(qstr(file));
-  rt::Value info = rt::Value::struct_array({1, n}, {"Filename", "FileSize", "Format", "Width", "Height",
-                                                    "BitDepth", "ColorType"});
+  rt::Value info = rt::Value::struct_array(
+      {1, n}, {"Filename", "FileSize", "Format", "Width", "Height", "BitDepth", "ColorType"});
   const std::string format = format_name(reader.format());
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0 && !reader.jumpToImage(static_cast<int>(i))) break;
@@ -130,13 +140,13 @@ rt::Value QtToolkit::renderer_info() {
   GLint max_texture = 0;
   gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
   const QSurfaceFormat f = context.format();
-  const std::string visual = "RGBA " + std::to_string(f.redBufferSize()) + "-" +
-                             std::to_string(f.greenBufferSize()) + "-" + std::to_string(f.blueBufferSize()) +
-                             "-" + std::to_string(std::max(0, f.alphaBufferSize())) + ", depth " +
-                             std::to_string(std::max(0, f.depthBufferSize())) + ", stencil " +
-                             std::to_string(std::max(0, f.stencilBufferSize())) +
-                             (f.swapBehavior() == QSurfaceFormat::SingleBuffer ? ", single buffer"
-                                                                               : ", double buffer");
+  const std::string visual =
+      "RGBA " + std::to_string(f.redBufferSize()) + "-" + std::to_string(f.greenBufferSize()) +
+      "-" + std::to_string(f.blueBufferSize()) + "-" +
+      std::to_string(std::max(0, f.alphaBufferSize())) + ", depth " +
+      std::to_string(std::max(0, f.depthBufferSize())) + ", stencil " +
+      std::to_string(std::max(0, f.stencilBufferSize())) +
+      (f.swapBehavior() == QSurfaceFormat::SingleBuffer ? ", single buffer" : ", double buffer");
   std::vector<std::string> extensions;
   for (const QByteArray& e : context.extensions()) extensions.push_back(e.toStdString());
   std::sort(extensions.begin(), extensions.end());

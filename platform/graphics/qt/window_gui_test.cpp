@@ -175,8 +175,9 @@ TEST_F(QtWindows, PictureFilesReadAsTrueColourGreyOrIndexed) {
 
 TEST_F(QtWindows, RendererDataAsTheGraphicsLibraryReportsIt) {
   const Value data = hg::opengl_data();
-  EXPECT_EQ(data.field_names(), (std::vector<std::string>{"Version", "Vendor", "Renderer", "Visual",
-                                                          "MaxTextureSize", "Software", "Extensions"}));
+  EXPECT_EQ(data.field_names(),
+            (std::vector<std::string>{"Version", "Vendor", "Renderer", "Visual", "MaxTextureSize",
+                                      "Software", "Extensions"}));
   for (const char* f : {"Version", "Vendor", "Renderer", "Visual"}) {
     EXPECT_TRUE(data.field(f).is_char()) << f;
     EXPECT_FALSE(data.field(f).isempty()) << f;
@@ -221,7 +222,8 @@ TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "site.gnomara") << "x";
   whenShown([](QDialog* d) { d->accept(); });
-  const hg::FileAnswer a = hg::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
+  const hg::FileAnswer a =
+      hg::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
   EXPECT_EQ(a.name, Value("site.gnomara"));
   EXPECT_EQ(a.folder, Value(dir.string() + "/"));
   whenShown([](QDialog* d) {

@@ -184,7 +184,8 @@ void HeadlessApp::dragPixels(Handle fig, const std::vector<std::array<double, 2>
                              Modifiers m) {
   if (path.empty()) return;
   press(fig, PointerEvent(path.front()[0], path.front()[1], b, m));
-  for (std::size_t i = 1; i < path.size() && ishandle(fig); ++i) motion(fig, path[i][0], path[i][1]);
+  for (std::size_t i = 1; i < path.size() && ishandle(fig); ++i)
+    motion(fig, path[i][0], path[i][1]);
   if (ishandle(fig)) release(fig, PointerEvent(path.back()[0], path.back()[1], b, m));
 }
 

@@ -45,9 +45,11 @@ class HeadlessApp {
   void select(Handle list, const std::vector<std::string>& items);
 
   // A press at a data point of an axes; hit testing decides what is pressed, as for a user.
-  void pressAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left, Modifiers m = {});
+  void pressAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left,
+               Modifiers m = {});
   void releaseAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left);
-  void clickAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left, Modifiers m = {});
+  void clickAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left,
+               Modifiers m = {});
   // A drag through data points of an axes: a press at the first point (hit tested), a motion
   // to each later point, a release at the last.
   void drag(Handle ax, const std::vector<std::array<double, 3>>& path, Button b = Button::Left,

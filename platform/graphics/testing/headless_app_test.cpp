@@ -17,8 +17,10 @@ using rt::Value;
 // A 2-D axes over [0 10] x [0 10] with two squares side by side.
 struct Scene {
   hg::Handle fig = hg::figure({{"Position", Value::row({100, 100, 400, 400})}});
-  hg::Handle ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 400, 400})},
-                                 {"XLim", Value::row({0, 10})}, {"YLim", Value::row({0, 10})}});
+  hg::Handle ax = hg::axes(fig, {{"Units", "pixels"},
+                                 {"Position", Value::row({1, 1, 400, 400})},
+                                 {"XLim", Value::row({0, 10})},
+                                 {"YLim", Value::row({0, 10})}});
   hg::Handle left = square(1);
   hg::Handle right = square(6);
 
@@ -35,7 +37,8 @@ TEST(HeadlessFixture, PressAtADataPointHitsWhatIsThere) {
     double x, y;
     hg::Handle Scene::*expected;
   };
-  for (const Case& c : {Case{2.5, 2.5, &Scene::left}, {7.5, 2.5, &Scene::right}, {5, 8, &Scene::ax}}) {
+  for (const Case& c :
+       {Case{2.5, 2.5, &Scene::left}, {7.5, 2.5, &Scene::right}, {5, 8, &Scene::ax}}) {
     app.clickAt(s.ax, c.x, c.y);
     EXPECT_EQ(hg::get_double(s.fig, "CurrentObject"), s.*c.expected) << c.x << " " << c.y;
     const Value cp = hg::get(s.ax, "CurrentPoint");
@@ -80,7 +83,8 @@ TEST(HeadlessFixture, SeveralItemsChosenInAList) {
 TEST(HeadlessFixture, ExpectedErrorsAreTakenAndCleared) {
   hg::HeadlessApp app;
   const hg::Handle fig = hg::figure();
-  const hg::Handle b = hg::uicontrol(fig, {{"Style", "pushbutton"}, {"Callback", "nosuchwindow('go')"}});
+  const hg::Handle b =
+      hg::uicontrol(fig, {{"Style", "pushbutton"}, {"Callback", "nosuchwindow('go')"}});
   app.click(b);
   const std::vector<std::string> errors = app.takeErrors();
   ASSERT_EQ(errors.size(), 1u);
@@ -93,7 +97,8 @@ TEST(HeadlessFixture, DialogsAndPicturesAnswerAsScripted) {
   app.services().colors.push_back(std::array<double, 3>{1, 0, 0});
   app.services().colors.push_back(std::nullopt);
   EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 1}), "Line color"), Value::row({1, 0, 0}));
-  EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 1}), "Line color"), Value::row({0, 0, 1}));  // cancelled
+  EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 1}), "Line color"),
+            Value::row({0, 0, 1}));  // cancelled
   EXPECT_THROW(hg::uisetcolor(Value::row({0, 0, 1}), "Again"), hg::WouldBlock);
   EXPECT_EQ(app.services().titles, (std::vector<std::string>{"Line color", "Line color", "Again"}));
   app.services().files.push_back({"/site/a.png"});

@@ -24,9 +24,9 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   std::deque<std::optional<std::string>> folders;
   std::vector<std::string> titles;  // every dialog's title, in the order they were shown
 
-  std::map<std::string, Picture> pictures;     // by file name; others cannot be read
-  std::map<std::string, rt::Value> infos;      // imfinfo by file name
-  rt::Value renderer;                          // opengl('data'); [] raises
+  std::map<std::string, Picture> pictures;  // by file name; others cannot be read
+  std::map<std::string, rt::Value> infos;   // imfinfo by file name
+  rt::Value renderer;                       // opengl('data'); [] raises
 
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                       const std::string& start, bool many) override;
