@@ -2,8 +2,8 @@
 
 #include "config/dialoghooks.hpp"
 #include "platform/graphics/qt/session.hpp"
-#include "platform/graphics/qt/stddialogs.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/graphics/stddialogs.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
@@ -13,10 +13,10 @@ namespace gn {
 
 namespace {
 
-FileDialogHook file_dialog(hgqt::FileAnswer (*dialog)(const rt::Value&, const std::string&,
-                                                      const std::string&)) {
+FileDialogHook file_dialog(hg::FileAnswer (*dialog)(const rt::Value&, const std::string&,
+                                                    const std::string&)) {
   return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
-    const hgqt::FileAnswer a = dialog(filter, title, start);
+    const hg::FileAnswer a = dialog(filter, title, start);
     return FileChoice{a.name, a.folder};
   };
 }
@@ -25,10 +25,10 @@ FileDialogHook file_dialog(hgqt::FileAnswer (*dialog)(const rt::Value&, const st
 
 void install_toolkit_hooks() {
   install_message_hooks();
-  set_file_dialog_hooks({file_dialog(&hgqt::uigetfile), file_dialog(&hgqt::uigetfiles),
-                         file_dialog(&hgqt::uiputfile)});
+  set_file_dialog_hooks(
+      {file_dialog(&hg::uigetfile), file_dialog(&hg::uigetfiles), file_dialog(&hg::uiputfile)});
   set_uigetfolder_hook([](const std::string& title, const std::string& start) {
-    const rt::Value folder = hgqt::uigetfolder(title, start);
+    const rt::Value folder = hg::uigetfolder(title, start);
     return folder.is_char() ? folder.str() : std::string();
   });
   set_picture_hooks({[](hg::Handle fig) { return hgqt::getframe(fig); },

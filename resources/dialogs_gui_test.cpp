@@ -63,4 +63,16 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
 }
 
+TEST_F(DialogWindows, AReusedHelpWindowComesToTheFront) {
+  gn::helpdialog(rt::Value::cellstr({"a: all"}), "Available keys");
+  const hg::Handle help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}}).front();
+  const hg::Handle other = hg::figure({{"Name", "Main"}});
+  settle();
+  ASSERT_TRUE(activate(other));
+  gn::helpdialog(rt::Value::cellstr({"a: all"}), "Available keys");
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window(help), 2000));
+  EXPECT_EQ(QApplication::activeWindow(), window(help));
+  EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}}).size(), 1u);
+}
+
 }  // namespace

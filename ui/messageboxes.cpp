@@ -155,7 +155,7 @@ void infodialog(const rt::Value& st, const std::string& titre, bool inormal, boo
 void helpdialog(const rt::Value& st, const std::string& titre) {
   for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
     if (hg::get_string(f, "Name") == titre && hg::get_string(f, "Tag") == "HelpDialog") {
-      hg::set(hg::kRoot, "CurrentFigure", f);
+      hg::figure(f);  // made current and brought to the front
       return;
     }
   const hg::Handle box = make_box(st, titre, false, Symbol::None);

@@ -95,6 +95,7 @@ TEST_F(MessageBoxes, HelpWindowIsReusedByTitle) {
   gn::helpdialog(rt::Value::cellstr({"something else"}), "Available keys");
   EXPECT_EQ(figures().size(), 2u);
   EXPECT_EQ(hg::get_double(hg::kRoot, "CurrentFigure"), first);
+  EXPECT_EQ(hg::allchild(hg::kRoot).front(), first);  // brought in front of the newer window
   EXPECT_EQ(message_of(first), "a: all");  // the old text stays
 
   gn::helpdialog(rt::Value::cellstr({"z: zoom"}), "Available keys for 3D view window");

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/graphics/toolrun.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -39,6 +40,18 @@ TEST(ProgressWindow, PercentageBarAndStopRequest) {
   const hg::Handle again = gn::waitbar1("Writing solid B", 0);
   EXPECT_NE(again, w);
   EXPECT_EQ(gn::getappdata1(again, "Stop"), rt::Value(0.0));
+}
+
+// A tool run shows the progress window; a click in it stops the tool.
+TEST(ProgressWindow, AClickInItStopsAToolRun) {
+  hg::HeadlessApp app;
+  const hg::Handle w = gn::waitbar1("Computing sun map", 0);
+  app.post([&] { app.click(w); });
+  const hg::ToolRun run = hg::run_tool("/bin/sleep", {"60"}, {}, [w] {
+    return hg::ishandle(w) && gn::getappdata1(w, "Stop") != rt::Value(1.0);
+  });
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(run.status, 128 + 9);
 }
 
 TEST(ProgressWindow, WidthFromTheFirstMessage) {

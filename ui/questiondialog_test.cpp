@@ -75,19 +75,19 @@ TEST_F(QuestionDialog, DefaultMatchingNoButtonLeavesOnlyTheButtons) {
 }
 
 TEST_F(QuestionDialog, EachDialogKeepsItsOwnDefault) {
-  // A dialog opened while another waits must not change what Return means in the first.
-  const hg::Handle caller = hg::figure({{"Visible", "off"}});
+  // A dialog opened while another waits must not change what Return means in the first. The
+  // first is modal: only a control of its own can open the second.
   std::string inner;
-  const hg::Handle opener = hg::uicontrol(
-      caller, {{"Callback",
-                hg::Callback(
-                    [&] {
-                      app.whenWaiting([&] { app.click(app.byTag("Btn1")); });
-                      inner = gn::questiondialog(rt::Value("Inner?"), "inner", {"A", "B"}, "none");
-                    },
-                    "open inner")}});
   app.whenWaiting([&] {
     const hg::Handle outer = dialog();
+    const hg::Handle opener = hg::uicontrol(
+        outer, {{"Callback",
+                 hg::Callback(
+                     [&] {
+                       app.whenWaiting([&] { app.click(app.byTag("Btn1")); });
+                       inner = gn::questiondialog(rt::Value("Inner?"), "inner", {"A", "B"}, "none");
+                     },
+                     "open inner")}});
     app.click(opener);
     app.key(outer, 13);
   });

@@ -189,6 +189,16 @@ void unregister_dispatcher(std::string_view name) {
   if (it != registry().end()) registry().erase(it);
 }
 
+struct DispatcherScope::Saved {
+  std::map<std::string, Entry, std::less<>> registry;
+};
+
+DispatcherScope::DispatcherScope() : saved_(std::make_unique<Saved>(Saved{registry()})) {}
+
+DispatcherScope::~DispatcherScope() {
+  registry() = std::move(saved_->registry);
+}
+
 bool has_dispatcher(std::string_view name) {
   return registry().find(name) != registry().end();
 }

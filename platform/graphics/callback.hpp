@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,20 @@ using Dispatcher = std::function<rt::Value(const std::vector<rt::Value>&)>;
 void register_dispatcher(std::string name, int declared_inputs, Dispatcher fn, int line = 1);
 void unregister_dispatcher(std::string_view name);
 bool has_dispatcher(std::string_view name);
+
+// Keeps the dispatchers registered when it is made and registers exactly those again when it
+// goes: what a test registered or replaced does not leak into the next test.
+class DispatcherScope {
+ public:
+  DispatcherScope();
+  ~DispatcherScope();
+  DispatcherScope(const DispatcherScope&) = delete;
+  DispatcherScope& operator=(const DispatcherScope&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
 
 // Calls a registered function by name with the argument-count check.
 rt::Value call(std::string_view name, const std::vector<rt::Value>& args = {});

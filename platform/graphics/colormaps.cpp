@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/errors.hpp"
+
 namespace hg {
 namespace {
 
@@ -30,6 +32,32 @@ rt::Matrix from_ramp(std::size_t m, F f) {
 }
 
 }  // namespace
+
+void rgb_to_hsv(double r, double g, double b, double& h, double& s, double& v) {
+  v = std::max({r, g, b});
+  const double delta = v - std::min({r, g, b});
+  s = v > 0 ? delta / v : 0;
+  if (!(delta > 0)) {
+    h = 0;
+    return;
+  }
+  if (r == v)
+    h = (g - b) / delta;
+  else if (g == v)
+    h = 2 + (b - r) / delta;
+  else
+    h = 4 + (r - g) / delta;
+  h /= 6;
+  if (h < 0) h += 1;
+}
+
+rt::Matrix rgb2hsv(const rt::Matrix& rgb) {
+  if (rgb.cols != 3) throw rt::RuntimeError("rgb2hsv: a table of [r g b] rows is expected.");
+  rt::Matrix out(rgb.rows, 3);
+  for (std::size_t i = 0; i < rgb.rows; ++i)
+    rgb_to_hsv(rgb(i, 0), rgb(i, 1), rgb(i, 2), out(i, 0), out(i, 1), out(i, 2));
+  return out;
+}
 
 void hsv_to_rgb(double h, double s, double v, double& r, double& g, double& b) {
   const double h6 = 6.0 * (h - std::floor(h));

@@ -31,5 +31,10 @@ std::optional<rt::Matrix> colormap_by_name(std::string_view name, std::size_t m)
 
 // One colour from hue, saturation and value, all in 0..1 (hue 0 and 1 are red).
 void hsv_to_rgb(double h, double s, double v, double& r, double& g, double& b);
+// Hue, saturation and value of a colour (the standard model: value is the largest
+// component; grey has hue and saturation 0; hue in [0, 1)).
+void rgb_to_hsv(double r, double g, double b, double& h, double& s, double& v);
+// Each row [r g b] of a colour table as [h s v].
+rt::Matrix rgb2hsv(const rt::Matrix& rgb);
 
 }  // namespace hg

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+
+#include "platform/runtime/errors.hpp"
 
 namespace {
 
@@ -133,6 +136,39 @@ TEST(Colormaps, ByName) {
   EXPECT_EQ(hg::colormap_by_name("vga", 3), hg::vga());
   EXPECT_FALSE(hg::colormap_by_name("Jet", 12).has_value());
   EXPECT_FALSE(hg::colormap_by_name("blue2red", 12).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Rgb2hsv, KnownColoursAndRoundTrip) {
+  struct Case {
+    std::array<double, 3> rgb, hsv;
+  };
+  const Case cases[] = {
+      {{1, 0, 0}, {0, 1, 1}},
+      {{0, 1, 0}, {1.0 / 3, 1, 1}},
+      {{0, 0, 1}, {2.0 / 3, 1, 1}},
+      {{1, 1, 0}, {1.0 / 6, 1, 1}},
+      {{1, 0, 1}, {5.0 / 6, 1, 1}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{0.5, 0.5, 0.5}, {0, 0, 0.5}},
+      {{1, 0, 0.5}, {11.0 / 12, 1, 1}},  // hue below 0 wraps
+      {{0.2, 0.4, 0.8}, {0.6111111111111112, 0.75, 0.8}},
+  };
+  for (const Case& c : cases) {
+    const rt::Matrix hsv = hg::rgb2hsv(rt::Matrix({{c.rgb[0], c.rgb[1], c.rgb[2]}}));
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(hsv(0, k), c.hsv[k], 1e-12) << c.rgb[0] << c.rgb[1] << c.rgb[2];
+    double r = 0, g = 0, b = 0;
+    hg::hsv_to_rgb(hsv(0, 0), hsv(0, 1), hsv(0, 2), r, g, b);
+    EXPECT_NEAR(r, c.rgb[0], 1e-12);
+    EXPECT_NEAR(g, c.rgb[1], 1e-12);
+    EXPECT_NEAR(b, c.rgb[2], 1e-12);
+  }
+  EXPECT_EQ(hg::rgb2hsv(rt::Matrix(0, 3)).rows, 0u);
+  EXPECT_THROW(hg::rgb2hsv(rt::Matrix({{1, 0}})), rt::RuntimeError);
 }
 
 }  // namespace

@@ -30,6 +30,25 @@ void HeadlessLoop::sleep(double seconds) {
   process_events();
 }
 
+namespace detail {
+
+WaitingScope::WaitingScope() {
+  auto& f = frames();
+  if (!f.empty()) {
+    index_ = f.size() - 1;
+    was_ = f[index_].waiting;
+    f[index_].waiting = true;
+  }
+  flush_held_events();
+}
+
+WaitingScope::~WaitingScope() {
+  auto& f = frames();
+  if (index_ < f.size()) f[index_].waiting = was_;
+}
+
+}  // namespace detail
+
 namespace {
 
 EventLoop*& installed_loop() {
@@ -37,33 +56,8 @@ EventLoop*& installed_loop() {
   return loop;
 }
 
-// Marks the running callback as waiting for the time of a nested loop: events are then
-// delivered as if nothing ran.
-class WaitingScope {
- public:
-  WaitingScope() {
-    auto& f = detail::frames();
-    if (!f.empty()) {
-      index_ = f.size() - 1;
-      was_ = f[index_].waiting;
-      f[index_].waiting = true;
-    }
-    detail::flush_held_events();
-  }
-  ~WaitingScope() {
-    auto& f = detail::frames();
-    if (index_ < f.size()) f[index_].waiting = was_;
-  }
-  WaitingScope(const WaitingScope&) = delete;
-  WaitingScope& operator=(const WaitingScope&) = delete;
-
- private:
-  std::size_t index_ = static_cast<std::size_t>(-1);
-  bool was_ = false;
-};
-
 void wait_until(const std::function<bool()>& done, std::string_view what) {
-  WaitingScope scope;
+  detail::WaitingScope scope;
   event_loop().run_until(done, what);
 }
 

@@ -103,6 +103,7 @@ enum class Delivery { Normal, Motion, Always };
 
 // Runs an event now, holds it, or drops it, by the busy rules.
 void deliver(Handle busy_object, Handle fig, Delivery kind, std::function<void()> run) {
+  if (kind != Delivery::Always && blocked_by_modal(fig)) return;
   auto& frames = detail::frames();
   if (kind != Delivery::Always && !frames.empty() && !frames.back().waiting) {
     const Object* running = world().find(frames.back().object);
@@ -340,7 +341,7 @@ void key(Handle target, const KeyEvent& e) {
     Object* t = world().find(target);
     if (t && t->type() == Type::UIControl && !t->callback(t->info().index("KeyPressFcn")).empty())
       detail::run_callback(*t, t->info().index("KeyPressFcn"));
-    else
+    else if (!t || t->type() != Type::UIControl || !control_uses_key(target, e))
       detail::run_callback(f, f.info().index("KeyPressFcn"));
   });
 }
@@ -390,6 +391,13 @@ void activate_with_text(Handle edit, std::string_view text) {
       edit, [t](Object& o) { store(o, "String", rt::Value(t)); }, 1);
 }
 
+void activate_with_values(Handle list, const std::vector<double>& items, int clicks) {
+  world().at(list);
+  const rt::Value v = items.empty() ? rt::Value() : rt::Value::row(items);
+  activate_control(
+      list, [v](Object& o) { store(o, "Value", v); }, clicks);
+}
+
 void activate_with_value(Handle control, double value, int clicks) {
   world().at(control);
   activate_control(
@@ -424,8 +432,33 @@ void choose(Handle item) {
   (void)o;
 }
 
+bool control_uses_key(Handle control, const KeyEvent& e) {
+  const Object* c = world().find(control);
+  if (!c || c->type() != Type::UIControl) return false;
+  const std::string style = string_of(*c, "Style");
+  if (style == "edit") return true;
+  const std::string& k = e.key;
+  const bool moves = k == "leftarrow" || k == "rightarrow" || k == "uparrow" || k == "downarrow" ||
+                     k == "pageup" || k == "pagedown" || k == "home" || k == "end";
+  if (style == "slider") return moves;
+  if (style == "listbox" || style == "popupmenu") return moves || k == "space";
+  if (style == "pushbutton" || style == "togglebutton" || style == "radiobutton" ||
+      style == "checkbox")
+    return k == "space";
+  return false;
+}
+
+bool blocked_by_modal(Handle fig) {
+  for (const Object* f : world().root().children())
+    if (f->type() == Type::Figure && string_of(*f, "Visible") == "on" &&
+        string_of(*f, "WindowStyle") == "modal")
+      return f->handle() != fig;
+  return false;
+}
+
 void request_close(Handle fig) {
   figure_at(fig);
+  if (blocked_by_modal(fig)) return;
   deliver(fig, fig, Delivery::Always, [fig] {
     if (Object* f = world().find(fig)) {
       make_current(*f);

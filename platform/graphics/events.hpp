@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 
@@ -47,17 +48,33 @@ void motion(Handle fig, double x, double y);
 void release(Handle fig, const PointerEvent& e);
 // A press aimed at a given object (tests): no hit test, the rest as press().
 void press_on(Handle target, const PointerEvent& e);
-// A key typed in a figure, or in a control that has the focus (its KeyPressFcn runs).
+// A key typed in a figure, or in a control that has the focus. A key typed in a control is
+// the control's: its own KeyPressFcn runs when it has one; without one, the window's
+// KeyPressFcn runs only for a key the control does not act on itself (control_uses_key), so
+// that one key never has two effects. The program gives keys back to the window by taking
+// the focus from the control.
 void key(Handle target, const KeyEvent& e);
+// Whether a control acts on a key itself: an edit field on every key; a slider on the arrows,
+// page up/down, home and end; a list box or pop-up menu on those and space; a button, toggle,
+// radio button or check box on space. Texts and frames take no keys.
+bool control_uses_key(Handle control, const KeyEvent& e);
 // A control used: push button pressed, toggle/radio/check box flipped, edit text entered,
 // list or pop-up item chosen, slider moved. Sets the value first, then runs Callback.
 void activate(Handle control);
 void activate_with_text(Handle edit, std::string_view text);
 void activate_with_value(Handle control, double value, int clicks = 1);
+// Several items chosen in a list box that allows it (Max - Min > 1): Value is their row of
+// 1-based numbers ([] for none).
+void activate_with_values(Handle list, const std::vector<double>& items, int clicks = 1);
 // A menu item or a tool chosen (uitoggletool flips State).
 void choose(Handle item);
 void request_close(Handle fig);
 void resize(Handle fig, double width, double height);
+
+// While a visible figure whose WindowStyle is "modal" is shown, the input above for any other
+// figure is ignored, as the toolkit ignores it (resizes excepted); the modal figure nearest
+// the front (newest, or last brought forward) is the one that takes input.
+bool blocked_by_modal(Handle fig);
 
 // Runs the callback property `prop` of h with gcbo/gcbf set; an error raised inside is
 // reported (hg::report_error) and ends only that callback.

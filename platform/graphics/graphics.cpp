@@ -507,6 +507,16 @@ Handle create(std::string_view type, Handle parent, const PropList& props) {
 Handle figure(const PropList& props) {
   return create_object(Type::Figure, kRoot, props);
 }
+Handle figure(Handle fig) {
+  const Object* o = world().find(fig);
+  if (!o || o->type() != Type::Figure)
+    throw rt::RuntimeError("figure: the handle names no figure.");
+  set(kRoot, "CurrentFigure", fig);
+  set(fig, "Visible", "on");
+  uistack(fig, "top");
+  for (Observer* ob : world().observers) ob->raised(fig);
+  return fig;
+}
 Handle axes(Handle p, const PropList& props) {
   return create_object(Type::Axes, p, props);
 }

@@ -52,6 +52,9 @@ using PropList = std::vector<std::pair<std::string, Arg>>;
 // properties are set in the order given, after the `Default…` values of its ancestors.
 Handle create(std::string_view type, Handle parent, const PropList& props = {});
 Handle figure(const PropList& props = {});
+// An existing figure made the current one, shown, and brought in front of the others: first
+// among the root's children, and its window raised by the realization.
+Handle figure(Handle fig);
 Handle axes(Handle parent, const PropList& props = {});
 Handle line(Handle parent, const PropList& props = {});
 Handle patch(Handle parent, const PropList& props = {});

@@ -20,6 +20,20 @@ struct Frame {
 };
 std::vector<Frame>& frames();
 
+// Marks the running callback as waiting for the time of a nested loop: events are then
+// delivered as if nothing ran.
+class WaitingScope {
+ public:
+  WaitingScope();
+  ~WaitingScope();
+  WaitingScope(const WaitingScope&) = delete;
+  WaitingScope& operator=(const WaitingScope&) = delete;
+
+ private:
+  std::size_t index_ = static_cast<std::size_t>(-1);
+  bool was_ = false;
+};
+
 void run_callback(Object& o, int index);
 // Runs the events held back by busy callbacks, once nothing is busy.
 void flush_held_events();

@@ -13,6 +13,7 @@ class Observer {
   virtual void created(Handle h) {}
   virtual void deleted(Handle h) {}                             // before the object is freed
   virtual void changed(Handle h, std::string_view property) {}  // property as the table spells it
+  virtual void raised(Handle fig) {}                            // brought to the front
 };
 
 void add_observer(Observer* o);

@@ -1,11 +1,13 @@
 #include "platform/runtime/sys.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -158,12 +160,22 @@ void make_dir(const fs::path& dir) {
 
 namespace {
 
+// How a program is started beside the argument vector and the folder.
+struct StartMode {
+  // An intermediate child starts the program and ends at once: the program is not our
+  // child and never becomes a zombie.
+  bool detached = false;
+  // When >= 0: the program's standard output and error go to this descriptor, its input
+  // comes from /dev/null, and it leads a process group of its own.
+  int output_fd = -1;
+};
+
 // Starts exe with args in workdir without a shell. The child reports a failed chdir or
 // exec through a close-on-exec pipe, so the caller gets a clear error instead of an exit
-// status. With `detached`, an intermediate child starts the program and ends at once: the
-// program is not our child and never becomes a zombie. Returns the pid to wait for.
+// status. Returns the pid to wait for.
 pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir,
-            bool detached) {
+            StartMode mode) {
+  const bool detached = mode.detached;
   if (!exe.is_absolute())
     throw RuntimeError("Cannot start " + exe.string() + ": not an absolute path");
   std::error_code ec;
@@ -181,9 +193,16 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  int pipefd[2];
-  if (::pipe2(pipefd, O_CLOEXEC) != 0)
+  const bool captured = mode.output_fd >= 0;
+  const int null_in = captured ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  if (captured && null_in < 0)
     throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0) {
+    const int e = errno;
+    if (null_in >= 0) ::close(null_in);
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
+  }
   // Our buffered output goes first, and is not written twice by the child.
   std::cout.flush();
   std::cerr.flush();
@@ -194,6 +213,7 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
     const int e = errno;
     ::close(pipefd[0]);
     ::close(pipefd[1]);
+    if (null_in >= 0) ::close(null_in);
     throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
   }
   if (pid == 0) {
@@ -201,6 +221,12 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
     if (detached) {
       const pid_t inner = ::fork();
       if (inner != 0) ::_exit(inner < 0 ? 127 : 0);
+    }
+    if (captured) {
+      ::setpgid(0, 0);
+      ::dup2(null_in, STDIN_FILENO);
+      ::dup2(mode.output_fd, STDOUT_FILENO);
+      ::dup2(mode.output_fd, STDERR_FILENO);
     }
     int stage = 0;  // 0: chdir failed, 1: exec failed
     if (dir.empty() || ::chdir(dir.c_str()) == 0) {
@@ -212,6 +238,9 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
     ::_exit(127);
   }
   ::close(pipefd[1]);
+  if (null_in >= 0) ::close(null_in);
+  // Also set here: a stop may come before the child has run its first line.
+  if (captured) ::setpgid(pid, pid);
   int report[2] = {0, 0};
   ssize_t got;
   do {
@@ -229,15 +258,19 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
   return pid;
 }
 
+int exit_status(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 int wait_for(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       throw RuntimeError(std::string("Waiting for a program failed: ") + std::strerror(errno));
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return exit_status(status);
 }
 
 // The first executable `name` in the folders of PATH (looked up here, never by a shell).
@@ -263,14 +296,97 @@ fs::path find_in_path(std::string_view name) {
 
 int run_program(const fs::path& exe, const std::vector<std::string>& args,
                 const fs::path& workdir) {
-  return wait_for(start(exe, args, workdir, false));
+  return wait_for(start(exe, args, workdir, {}));
+}
+
+Child::Child(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0)
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
+  try {
+    pid_ = start(exe, args, workdir, {.output_fd = out[1]});
+  } catch (...) {
+    ::close(out[0]);
+    ::close(out[1]);
+    throw;
+  }
+  ::close(out[1]);
+  fd_ = out[0];
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+Child::~Child() {
+  if (!status_) stop();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Reads what the pipe holds, waiting up to timeout_ms for the first bytes; false once the
+// pipe is closed (every writer has ended).
+bool Child::read_output(int timeout_ms) {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return true;
+  char buf[4096];
+  while (true) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      output_.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    ::close(fd_);  // end of file, or an error that ends the reading
+    fd_ = -1;
+    return false;
+  }
+}
+
+bool Child::reap(bool block) {
+  if (status_) return true;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  status_ = r < 0 ? -1 : exit_status(status);
+  read_output(0);  // what it wrote before it ended; programs it left behind are not waited for
+  return true;
+}
+
+std::optional<int> Child::poll(double seconds) {
+  if (status_) return status_;
+  const int ms = seconds > 0 ? static_cast<int>(std::min(seconds, 3600.0) * 1000) : 0;
+  if (!read_output(ms) && ms > 0 && !reap(false)) {
+    // Output closed but the program still runs: wait the rest of the time for its end.
+    ::poll(nullptr, 0, ms);
+  }
+  reap(false);
+  return status_;
+}
+
+int Child::wait() {
+  while (!poll(0.2)) {
+  }
+  return *status_;
+}
+
+int Child::stop() {
+  if (status_) return *status_;
+  // The group is signalled before the program is reaped: its number cannot be reused by
+  // another process group in between.
+  ::kill(-pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);
+  reap(true);
+  return *status_;
 }
 
 void open_with_desktop(const fs::path& file) {
   const fs::path opener = find_in_path("xdg-open");
   if (opener.empty())
     throw RuntimeError("Cannot open " + file.string() + ": xdg-open was not found");
-  wait_for(start(opener, {fs::absolute(file).string()}, {}, true));  // only the intermediate child
+  // Only the intermediate child is waited for.
+  wait_for(start(opener, {fs::absolute(file).string()}, {}, {.detached = true}));
 }
 
 void bell() {

@@ -48,6 +48,41 @@ bool write_atomically(const std::filesystem::path& file,
 int run_program(const std::filesystem::path& exe, const std::vector<std::string>& args,
                 const std::filesystem::path& workdir = {});
 
+// A program started without waiting for it, for runs the user can stop. It starts as
+// run_program starts a program (absolute path, argument vector, working folder for the child
+// only, no shell), with its standard input empty and its standard output and error captured
+// together. It leads a process group of its own, so that stopping it also stops the
+// programs it started. Destroying a Child that still runs stops it.
+class Child {
+ public:
+  // Throws rt::RuntimeError when the program cannot be started.
+  Child(const std::filesystem::path& exe, const std::vector<std::string>& args,
+        const std::filesystem::path& workdir = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Collects output for at most `seconds` (0: what is there now) and returns the exit
+  // status once the program has ended (128 + the signal number when a signal ended it).
+  std::optional<int> poll(double seconds = 0);
+  // Waits for the end; the exit status.
+  int wait();
+  // Kills the program and every program of its group, then collects the status.
+  int stop();
+  // Standard output and error so far, in the order written.
+  const std::string& output() const { return output_; }
+  int pid() const { return pid_; }
+
+ private:
+  bool read_output(int timeout_ms);
+  bool reap(bool block);
+
+  int pid_ = -1;
+  int fd_ = -1;
+  std::optional<int> status_;
+  std::string output_;
+};
+
 // Opens a file with the desktop's default application (xdg-open, started without a shell
 // and not waited for). Throws rt::RuntimeError when xdg-open cannot be started.
 void open_with_desktop(const std::filesystem::path& file);

@@ -127,6 +127,65 @@ TEST(Sys, RunProgramReportsWhatCannotStart) {
   }
 }
 
+// State letter of a process ('Z' zombie, ...); 0 when there is no such process.
+char process_state(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  const std::size_t paren = line.rfind(')');
+  return paren + 2 < line.size() ? line[paren + 2] : 0;
+}
+
+TEST(SysChild, CapturesOutputAndExitStatus) {
+  const fs::path work = fresh_dir();
+  struct Case {
+    fs::path exe;
+    std::vector<std::string> args;
+    int status;
+    const char* output;
+  };
+  for (const Case& c : {Case{"/bin/echo", {"a;b", "$(x)"}, 0, "a;b $(x)\n"},
+                        Case{GN_ARGV_ECHO, {"out.txt", "one", "two"}, 2, "echo: one\necho: two\n"},
+                        Case{GN_ARGV_ECHO, {}, 100, ""}}) {
+    rt::sys::Child child(c.exe, c.args, work);
+    EXPECT_EQ(child.wait(), c.status) << c.exe;
+    EXPECT_EQ(child.output(), c.output) << c.exe;
+    EXPECT_EQ(child.poll(), c.status) << c.exe;  // the status stays
+  }
+  EXPECT_TRUE(fs::exists(work / "out.txt"));  // written in the child's folder
+}
+
+TEST(SysChild, StopKillsTheProgramAndWhatItStarted) {
+  rt::sys::Child child(GN_SPAWN_SLEEPER, {});
+  int sleeper = 0;
+  for (int i = 0; i < 500 && !sleeper; ++i) {
+    EXPECT_FALSE(child.poll(0.01).has_value());
+    std::sscanf(child.output().c_str(), "sleeper %d", &sleeper);
+  }
+  ASSERT_GT(sleeper, 0) << child.output();
+  EXPECT_EQ(child.stop(), 128 + 9);
+  // The grandchild is gone (or a zombie waiting for its new parent).
+  char state = process_state(sleeper);
+  for (int i = 0; i < 200 && state != 0 && state != 'Z'; ++i) {
+    ::usleep(10000);
+    state = process_state(sleeper);
+  }
+  EXPECT_TRUE(state == 0 || state == 'Z') << state;
+}
+
+TEST(SysChild, RefusesWhatCannotStartAndStopsWhenDestroyed) {
+  EXPECT_THROW(rt::sys::Child("sleep", {"1"}), rt::RuntimeError);  // relative
+  EXPECT_THROW(rt::sys::Child("/no/such/tool", {}), rt::RuntimeError);
+  int pid = 0;
+  {
+    rt::sys::Child child("/bin/sleep", {"60"});
+    pid = child.pid();
+    EXPECT_FALSE(child.poll().has_value());
+    EXPECT_NE(process_state(pid), 0);
+  }
+  EXPECT_EQ(process_state(pid), 0);  // killed and collected
+}
+
 TEST(Sys, OpenWithDesktopNeedsXdgOpen) {
   const std::string path = rt::sys::getenv("PATH");
   rt::sys::setenv("PATH", fresh_dir().string());

@@ -574,6 +574,59 @@ std::string short_text(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kDebugElements = 24;
+
+// Every digit a double needs to come back the same.
+std::string exact_text(double d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  return buf;
+}
+
+}  // namespace
+
+std::string debug_text(const Value& v) {
+  const std::string head = std::string(v.class_name()) + " " + dims_text(v.dims()) + " ";
+  const std::size_t n = std::min(v.numel(), kDebugElements);
+  const std::string more = v.numel() > n ? " ...]" : "]";
+  if (v.is_char() && v.rows() <= 1) return "char '" + v.str() + "'";
+  if (v.is_char()) {
+    std::string s = head + "[";
+    for (std::size_t r = 0; r < v.rows(); ++r) s += (r ? "; '" : "'") + v.row_str(r) + "'";
+    return s + "]";
+  }
+  if (v.is_cell()) {
+    std::string s = head + "{";
+    for (std::size_t i = 0; i < n; ++i) s += (i ? ", " : "") + debug_text(v.cell_at(i));
+    return s + (v.numel() > n ? ", ...}" : "}");
+  }
+  if (v.is_struct()) {
+    std::string s = head + "{";
+    const std::size_t elements = std::min<std::size_t>(v.numel(), 4);
+    for (std::size_t e = 0; e < elements; ++e) {
+      s += e ? "; " : "";
+      for (std::size_t f = 0; f < v.field_names().size(); ++f)
+        s += (f ? ", " : "") + v.field_names()[f] + ": " +
+             debug_text(v.field(v.field_names()[f], e));
+    }
+    return s + (v.numel() > elements ? "; ...}" : "}");
+  }
+  std::string s = head + "[";
+  const std::vector<double> re = v.to_doubles();
+  const std::vector<double> im = v.is_complex() ? v.imag_doubles() : std::vector<double>();
+  for (std::size_t i = 0; i < n; ++i) {
+    s += (i ? " " : "") + exact_text(re[i]);
+    if (!im.empty()) s += (im[i] < 0 ? "-" : "+") + exact_text(std::abs(im[i])) + "i";
+  }
+  return s + more;
+}
+
+void PrintTo(const Value& v, std::ostream* os) {
+  *os << debug_text(v);
+}
+
 std::string Value::display(std::string_view name) const {
   std::ostringstream os;
   const std::string n(name);

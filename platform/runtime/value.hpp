@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,6 +153,13 @@ class Value {
   Data& detach();
   std::shared_ptr<const Data> d_;
 };
+
+// A one-line text of a value for test failures: class, size and every element at full
+// precision ("double 1x3 [1 2.5 NaN]", "char 'abc'", "cell 1x2 {'a', double 1x1 [2]}",
+// "struct 1x1 {Name: char 'x'}"); long values are cut after their first elements.
+std::string debug_text(const Value& v);
+// GoogleTest finds this by name and prints values with it.
+void PrintTo(const Value& v, std::ostream* os);
 
 // Accessors that read the common shapes of values defensively.
 std::vector<std::string> to_strings(const Value& v);  // cell of strings or char rows

@@ -89,3 +89,38 @@ TEST(RuntimeError, TooManyInputsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a failing comparison of values prints.
+TEST(ValueDebugText, ClassSizeAndElementsAtFullPrecision) {
+  rt::Value s = rt::Value::structure();
+  s.set_field("Name", rt::Value("x"));
+  s.set_field("Size", rt::Value(12.0));
+  std::vector<double> many(30);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = double(i);
+  struct Case {
+    rt::Value v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {rt::Value::row({1, 2.5, std::nan("")}), "double 1x3 [1 2.5 nan]"},
+      {rt::Value(0.1), "double 1x1 [0.10000000000000001]"},
+      {rt::Value(), "double 0x0 []"},
+      {rt::Value("abc"), "char 'abc'"},
+      {rt::Value::empty_string(), "char ''"},
+      {rt::Value::char_rows({"ab", "c"}), "char 2x2 ['ab'; 'c ']"},
+      {rt::Value::logical(true), "logical 1x1 [1]"},
+      {rt::Value::cell_row({rt::Value("a"), rt::Value(2.0)}),
+       "cell 1x2 {char 'a', double 1x1 [2]}"},
+      {s, "struct 1x1 {Name: char 'x', Size: double 1x1 [12]}"},
+      {rt::Value::row(many).reshaped({1, 30}),
+       "double 1x30 [0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 ...]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt::debug_text(c.v), c.text);
+    EXPECT_EQ(::testing::PrintToString(c.v), c.text);
+  }
+}
+
+}  // namespace

@@ -193,8 +193,13 @@ void Session::Impl::apply_control_geometry(hg::Handle h) {
   // Figure pixels from the bottom-left (1-based) to the drawing area's top-left.
   n->widget->setGeometry(px(r[0] - 1), px(fig_h - (r[1] - 1) - r[3]), std::max(0, px(r[2])),
                          std::max(0, px(r[3])));
-  if (auto* s = dynamic_cast<QScrollBar*>(n->widget.data()))
-    s->setOrientation(r[3] > r[2] ? Qt::Vertical : Qt::Horizontal);
+  if (auto* s = dynamic_cast<QScrollBar*>(n->widget.data())) {
+    const bool vertical = r[3] > r[2];
+    s->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+    // A scroll bar's arrow keys are inverted by default; a horizontal slider's right arrow
+    // must raise its value.
+    s->setInvertedControls(vertical);
+  }
 }
 
 void Session::Impl::drop_focus(QWidget* w) {
@@ -339,13 +344,16 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
   QPointer<QObject> alive(watched);
   if (t == QEvent::KeyPress) {
     auto* ke = static_cast<QKeyEvent*>(event);
-    const bool own = !hg::get_callback(h, "KeyPressFcn").empty();
-    // Typing in an edit field is the field's own; other controls pass keys to the window's
-    // handler (or their own KeyPressFcn). The control then handles the key itself, and the
-    // key goes no further: the window's handler has had it already, or must not have it.
-    if (n->style != "edit" || own)
-      guarded([&] { hg::key(h, key_event_of(ke->key(), ke->modifiers(), ke->text())); });
-    if (alive && hg::ishandle(h)) static_cast<QObject*>(watched)->event(ke);
+    const hg::KeyEvent key = key_event_of(ke->key(), ke->modifiers(), ke->text());
+    // The model runs the control's own KeyPressFcn, or the window's for a key the control
+    // does not use. Only a key the control uses reaches the widget: one key, one effect.
+    bool uses = false;
+    guarded([&] {
+      uses = hg::control_uses_key(h, key);
+      if (uses && hg::get_callback(h, "KeyPressFcn").empty()) return;
+      hg::key(h, key);
+    });
+    if (uses && alive && hg::ishandle(h)) static_cast<QObject*>(watched)->event(ke);
     return true;
   }
   auto* me = static_cast<QMouseEvent*>(event);
@@ -354,7 +362,12 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
   const bool right = me->button() == Qt::RightButton;
   guarded([&] {
     hg::PointerEvent pe = pointer_event(fig, me, t == QEvent::MouseButtonDblClick ? 2 : 1);
-    hg::press_on(h, pe);
+    // A control that is not hit-testable lets the press through to what lies below it,
+    // which the model's hit test finds.
+    if (is_on(h, "HitTest"))
+      hg::press_on(h, pe);
+    else
+      hg::press(fig, pe);
   });
   if (!alive || !hg::ishandle(h) || right) return true;  // the model opened any context menu
   // Inactive controls take no action of their own; texts and frames have none, and their
@@ -396,12 +409,10 @@ void Session::Impl::list_changed(hg::Handle h, int clicks) {
   for (int i = 0; i < lw->count(); ++i)
     if (lw->item(i)->isSelected()) rows.push_back(i + 1.0);
   guarded([&] {
-    if (rows.size() == 1) {
+    if (rows.size() == 1)
       hg::activate_with_value(h, rows.front(), clicks);
-    } else {
-      hg::set(h, "Value", rows.empty() ? rt::Value() : rt::Value::row(rows));
-      hg::activate(h);
-    }
+    else
+      hg::activate_with_values(h, rows, clicks);
   });
 }
 

@@ -302,6 +302,84 @@ TEST_F(QtControlsFigure, DisablingOrHidingAFocusedControlGivesKeysBackToTheWindo
   EXPECT_EQ(keys, (std::vector<int>{28, 28}));
 }
 
+TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
+  std::vector<std::string> window_keys;
+  hg::set(fig, "KeyPressFcn", [&] { window_keys.push_back(hg::get_string(fig, "CurrentKey")); });
+  int pushed = 0;
+  hg::set(push, "Callback", [&] { ++pushed; });
+  ASSERT_TRUE(activate(fig));
+  struct Case {
+    hg::Handle control;
+    Qt::Key key;
+    bool window_runs;
+  };
+  const Case cases[] = {{slider, Qt::Key_Right, false}, {slider, Qt::Key_A, true},
+                        {list, Qt::Key_Down, false},    {list, Qt::Key_B, true},
+                        {edit, Qt::Key_A, false},       {push, Qt::Key_Space, false},
+                        {push, Qt::Key_C, true}};
+  for (const Case& c : cases) {
+    window_keys.clear();
+    QWidget* w = widget(c.control);
+    w->setFocus();
+    settle();
+    ASSERT_TRUE(w->hasFocus()) << c.key;
+    QTest::keyClick(w, c.key);
+    settle();
+    EXPECT_EQ(window_keys.size(), c.window_runs ? 1u : 0u)
+        << hg::get_string(c.control, "Style") << " key " << c.key;
+  }
+  // What the controls did with their own keys.
+  EXPECT_NEAR(hg::get_double(slider, "Value"), 6, 1e-9);
+  EXPECT_EQ(hg::get_double(list, "Value"), 2);
+  EXPECT_EQ(static_cast<QLineEdit*>(widget(edit))->text(), "a");
+  EXPECT_EQ(pushed, 1);
+  // A control's own key handler takes every key typed in it, and the control still acts.
+  int own = 0;
+  hg::set(slider, "KeyPressFcn", [&] { ++own; });
+  window_keys.clear();
+  widget(slider)->setFocus();
+  QTest::keyClick(widget(slider), Qt::Key_Right);
+  QTest::keyClick(widget(slider), Qt::Key_A);
+  EXPECT_EQ(own, 2);
+  EXPECT_TRUE(window_keys.empty());
+  EXPECT_NEAR(hg::get_double(slider, "Value"), 7, 1e-9);
+}
+
+class QtPressThrough : public QtTest {};
+
+// Labels that are not hit-testable let presses through: to the frame under them (the drag of a
+// panel made of a frame and labels), or to the bare window.
+TEST_F(QtPressThrough, ALabelThatIsNotHitTestableLetsThePressThrough) {
+  const hg::Handle fig = hg::figure({{"Position", rect(150, 150, 300, 200)}});
+  std::vector<std::string> seen;
+  auto log = [&seen](const char* what) { return [&seen, what] { seen.push_back(what); }; };
+  hg::set(fig, "WindowButtonDownFcn", log("window"));
+  const hg::Handle frame = hg::uicontrol(fig, {{"Style", "frame"},
+                                               {"Position", rect(10, 10, 120, 150)},
+                                               {"Enable", "inactive"},
+                                               {"ButtonDownFcn", log("frame")}});
+  auto label = [&](Value pos) {
+    return hg::uicontrol(fig, {{"Style", "text"},
+                               {"String", "1.5"},
+                               {"Position", pos},
+                               {"Enable", "inactive"},
+                               {"HitTest", "off"},
+                               {"ButtonDownFcn", log("label")}});
+  };
+  const hg::Handle on_frame = label(rect(20, 20, 60, 20));
+  const hg::Handle on_window = label(rect(180, 20, 60, 20));
+  settle();
+  QTest::mouseClick(widget(on_frame), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"window", "frame"}));
+  EXPECT_EQ(hg::get_double(fig, "CurrentObject"), frame);
+  seen.clear();
+  QTest::mouseClick(widget(on_window), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(seen, std::vector<std::string>{"window"});
+  EXPECT_EQ(hg::get_double(fig, "CurrentObject"), fig);
+}
+
 class QtKeys : public QtTest {};
 
 TEST_F(QtKeys, ReachTheFigureAsCharacterCodesAndKeyNames) {

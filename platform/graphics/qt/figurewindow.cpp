@@ -158,6 +158,14 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
   }
 }
 
+void Session::Impl::raised(hg::Handle fig) {
+  FigureWindow* w = figure_window(fig);
+  if (!w) return;
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
 void Session::Impl::apply_title(hg::Handle h) {
   FigureWindow* w = figure_window(h);
   const std::string name = hg::get_string(h, "Name");

@@ -14,7 +14,7 @@ namespace hgqt {
 namespace {
 
 // "Models (*.gnomara)" lines from (patterns, description) pairs, all files last.
-QStringList name_filters(const StdDialogs::Filters& filters) {
+QStringList name_filters(const hg::StdDialogs::Filters& filters) {
   QStringList out;
   for (const auto& [patterns, description] : filters) {
     QString p = qstr(patterns);

@@ -2,11 +2,11 @@
 // the same everywhere and can be driven in tests).
 #pragma once
 
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 namespace hgqt {
 
-class QtDialogs : public StdDialogs {
+class QtDialogs : public hg::StdDialogs {
  public:
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                       const std::string& start, bool many) override;

@@ -17,6 +17,7 @@
 #include "platform/graphics/properties.hpp"
 #include "platform/graphics/qt/qtdialogs.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/graphics/qt/session.hpp"
 
 namespace hgqt {
@@ -49,6 +50,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   QtEventLoop loop;
   QtTextMeasure measure;
   QtDialogs dialogs;
+  QtToolkit toolkit;
   bool quit_when_empty = false;
   bool placing = false;  // while a window is moved to its figure's Position
 
@@ -59,6 +61,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void created(hg::Handle h) override;
   void deleted(hg::Handle h) override;
   void changed(hg::Handle h, std::string_view property) override;
+  void raised(hg::Handle fig) override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -35,7 +35,8 @@ Session::Impl::Impl() {
   hg::add_observer(this);
   hg::set_event_loop(&loop);
   hg::set_text_measure(&measure);
-  set_std_dialogs(&dialogs);
+  hg::set_std_dialogs(&dialogs);
+  hg::set_toolkit(&toolkit);
   // The model's screen is the primary screen. Its resolution stays the model's own: fonts
   // are scaled to it (qfont_of).
   if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -51,7 +52,8 @@ Session::Impl::~Impl() {
   hg::remove_observer(this);
   hg::set_event_loop(nullptr);
   hg::set_text_measure(nullptr);
-  set_std_dialogs(nullptr);
+  hg::set_std_dialogs(nullptr);
+  hg::set_toolkit(nullptr);
   for (auto& [h, n] : nodes)
     if (n.type == hg::Type::Figure && n.widget) delete n.widget.data();
 }

@@ -12,7 +12,8 @@
 
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
+#include "platform/graphics/toolkit.hpp"
 
 namespace {
 
@@ -111,6 +112,82 @@ TEST_F(QtWindows, ArialIsMeasuredWithItsOwnMetrics) {
   EXPECT_NEAR(hg::get(t, "Extent")[2], em * 4667 / 2048, 0.3);
 }
 
+TEST_F(QtWindows, FigureOfAnExistingWindowBringsItToTheFront) {
+  const hg::Handle back = hg::figure({{"Name", "Back"}, {"Position", rect(100, 100, 300, 200)}});
+  const hg::Handle front = hg::figure({{"Name", "Front"}, {"Position", rect(150, 150, 300, 200)}});
+  settle();
+  ASSERT_TRUE(activate(front));
+  hg::figure(back);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window(back), 2000));
+  EXPECT_EQ(QApplication::activeWindow(), window(back));
+  // A hidden window is shown as it comes forward.
+  hg::set(front, "Visible", "off");
+  settle();
+  hg::figure(front);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window(front), 2000));
+  EXPECT_TRUE(window(front)->isVisible());
+}
+
+// --- toolkit services ----------------------------------------------------------------------
+
+TEST_F(QtWindows, PictureFilesReadAsTrueColourGreyOrIndexed) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gn_qt_toolkit_test";
+  std::filesystem::create_directories(dir);
+  QImage indexed(3, 2, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+  indexed.fill(0);
+  indexed.setPixel(2, 1, 1);  // bottom-right pixel blue
+  QImage grey(3, 2, QImage::Format_Grayscale8);
+  grey.fill(200);
+  QImage colour(3, 2, QImage::Format_RGB32);
+  colour.fill(qRgb(10, 20, 30));
+  struct Case {
+    const QImage* image;
+    const char* file;
+    const char* format;
+    const char* type;
+    rt::Dims dims;
+  };
+  const Case cases[] = {{&indexed, "i.png", "png", "indexed", {2, 3}},
+                        {&grey, "g.png", "png", "grayscale", {2, 3}},
+                        {&colour, "c.jpg", "jpg", "truecolor", {2, 3, 3}},
+                        {&colour, "c.tif", "tif", "truecolor", {2, 3, 3}}};
+  for (const Case& c : cases) {
+    const std::string file = (dir / c.file).string();
+    ASSERT_TRUE(c.image->save(QString::fromStdString(file))) << c.file;
+    const Value info = hg::imfinfo(file);
+    EXPECT_EQ(info.field("Format"), Value(c.format)) << c.file;
+    EXPECT_EQ(info.field("Width"), Value(3.0)) << c.file;
+    EXPECT_EQ(info.field("Height"), Value(2.0)) << c.file;
+    EXPECT_EQ(info.field("ColorType"), Value(c.type)) << c.file;
+    const hg::Picture p = hg::imread(file);
+    EXPECT_EQ(p.pixels.dims(), c.dims) << c.file;
+    EXPECT_EQ(p.pixels.class_id(), rt::ClassId::UInt8) << c.file;
+  }
+  const hg::Picture p = hg::imread((dir / "i.png").string());
+  EXPECT_EQ(p.pixels, Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 3}, {0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(p.colormap, Value::matrix(2, 3, {1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(hg::imread((dir / "g.png").string()).pixels[0], 200);
+  EXPECT_THROW(hg::imfinfo((dir / "none.png").string()), rt::RuntimeError);
+  EXPECT_THROW(hg::imread((dir / "none.png").string()), rt::RuntimeError);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(QtWindows, RendererDataAsTheGraphicsLibraryReportsIt) {
+  const Value data = hg::opengl_data();
+  EXPECT_EQ(data.field_names(),
+            (std::vector<std::string>{"Version", "Vendor", "Renderer", "Visual", "MaxTextureSize",
+                                      "Software", "Extensions"}));
+  for (const char* f : {"Version", "Vendor", "Renderer", "Visual"}) {
+    EXPECT_TRUE(data.field(f).is_char()) << f;
+    EXPECT_FALSE(data.field(f).isempty()) << f;
+  }
+  EXPECT_GE(data.field("MaxTextureSize").scalar(), 1024);
+  // Tests draw with Mesa's software rasterizer.
+  EXPECT_EQ(data.field("Software"), Value::logical(true)) << data.field("Renderer").str();
+  EXPECT_TRUE(data.field("Extensions").is_cell());
+}
+
 // --- standard dialogs ----------------------------------------------------------------------
 
 class QtStdDialogs : public QtTest {
@@ -127,17 +204,17 @@ class QtStdDialogs : public QtTest {
 
 TEST_F(QtStdDialogs, CancelGivesThePlatformResults) {
   whenShown([](QDialog* d) { d->reject(); });
-  const hgqt::FileAnswer put = hgqt::uiputfile(Value("*.mat"), "Save");
+  const hg::FileAnswer put = hg::uiputfile(Value("*.mat"), "Save");
   EXPECT_EQ(put.name, Value(0.0));
   EXPECT_EQ(put.folder, Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
+  EXPECT_EQ(hg::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uisetcolor(Value::row({0.25, 0.5, 1}), "Colour"), Value::row({0.25, 0.5, 1}));
+  EXPECT_EQ(hg::uisetcolor(Value::row({0.25, 0.5, 1}), "Colour"), Value::row({0.25, 0.5, 1}));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uisetfont(Value(), "Font"), Value(0.0));
+  EXPECT_EQ(hg::uisetfont(Value(), "Font"), Value(0.0));
   whenShown([](QDialog* d) { d->reject(); });
-  EXPECT_EQ(hgqt::uigetfolder("Folder"), Value(0.0));
+  EXPECT_EQ(hg::uigetfolder("Folder"), Value(0.0));
 }
 
 TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
@@ -145,27 +222,28 @@ TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "site.gnomara") << "x";
   whenShown([](QDialog* d) { d->accept(); });
-  const hgqt::FileAnswer a = hgqt::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
+  const hg::FileAnswer a =
+      hg::uigetfile(Value("*.gnomara"), "Open", (dir / "site.gnomara").string());
   EXPECT_EQ(a.name, Value("site.gnomara"));
   EXPECT_EQ(a.folder, Value(dir.string() + "/"));
   whenShown([](QDialog* d) {
     static_cast<QColorDialog*>(d)->setCurrentColor(Qt::red);
     d->accept();
   });
-  EXPECT_EQ(hgqt::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
+  EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
-  EXPECT_EQ(hgqt::filters_of(Value("*.stl;*.STL")),
-            (hgqt::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
+  EXPECT_EQ(hg::filters_of(Value("*.stl;*.STL")),
+            (hg::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
   Value cell = Value::cell(2, 2);
   cell.set_cell(0, Value("*.gnomara"));
   cell.set_cell(1, Value("*.mat"));
   cell.set_cell(2, Value("Models"));
   cell.set_cell(3, Value("Data"));
-  EXPECT_EQ(hgqt::filters_of(cell),
-            (hgqt::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
+  EXPECT_EQ(hg::filters_of(cell),
+            (hg::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
 }
 
 }  // namespace

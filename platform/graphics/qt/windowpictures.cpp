@@ -187,11 +187,4 @@ void imwrite(const rt::Value& picture, const std::string& file, std::string_view
   write(img, file, std::string(format), options);
 }
 
-rt::Value imread(const std::string& file) {
-  QImageReader reader(qstr(file));
-  const QImage img = reader.read();
-  if (img.isNull()) throw rt::RuntimeError("Unable to read file \"" + file + "\".");
-  return picture_value(img);
-}
-
 }  // namespace hgqt

@@ -1,5 +1,6 @@
 // Pictures of windows and picture files: getframe (a figure's own pixels), print (the figure
-// drawn again at a resolution, written to a file), imwrite and imread. TIFF files are written
+// drawn again at a resolution, written to a file) and imwrite (files are read through the
+// toolkit services, platform/graphics/toolkit.hpp). TIFF files are written
 // through libtiff, which can compress them with PackBits; the other formats through Qt.
 #pragma once
 
@@ -35,8 +36,6 @@ struct ImageWriteOptions {
 // "bmp", "tif"/"tiff" or "jpg"/"jpeg". Raises rt::RuntimeError on failure.
 void imwrite(const rt::Value& picture, const std::string& file, std::string_view format,
              const ImageWriteOptions& options = {});
-// Reads a picture file as uint8 rows x columns x 3. Raises rt::RuntimeError when unreadable.
-rt::Value imread(const std::string& file);
 
 // --- for the Qt layer ---
 // The drawing area of a figure (the session's, else its axes views' parent); nullptr when none.

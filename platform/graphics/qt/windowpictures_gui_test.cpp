@@ -14,6 +14,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
 
 namespace hgqt {
@@ -107,7 +108,7 @@ TEST_F(WindowPicturesTest, PrintedTiffIsPackBitsAtTheResolution) {
   EXPECT_EQ(compression, COMPRESSION_PACKBITS);
   EXPECT_EQ(w, 2u * kW);
   EXPECT_EQ(h, 2u * kH);
-  const rt::Value back = imread(file);
+  const rt::Value back = hgqt::QtToolkit().read_picture(file).pixels;
   EXPECT_EQ(rgb_at(back, 150, 100), (std::array<int, 3>{255, 0, 0}));
   EXPECT_EQ(rgb_at(back, 150, 300), (std::array<int, 3>{0, 0, 255}));
 }
@@ -123,7 +124,7 @@ TEST_F(WindowPicturesTest, PrintDevicesAndPictureFiles) {
   for (const Case& c : cases) {
     const std::string file = (dir / c.name).string();
     print_figure(fig, file, c.device, c.dpi);
-    const rt::Value m = imread(file);
+    const rt::Value m = hgqt::QtToolkit().read_picture(file).pixels;
     const std::size_t k = static_cast<std::size_t>(c.dpi / 96);
     EXPECT_EQ(m.dims(), (rt::Dims{kH * k, kW * k, 3})) << c.name;
     const auto px = rgb_at(m, kH * k / 2, kW * k / 4);
@@ -145,7 +146,7 @@ TEST_F(WindowPicturesTest, ImwriteRoundTrips) {
     ImageWriteOptions o;
     if (std::string(fmt) == "tif") o.compression = "packbits";
     imwrite(pic, file, fmt, o);
-    const rt::Value back = imread(file);
+    const rt::Value back = hgqt::QtToolkit().read_picture(file).pixels;
     EXPECT_EQ(back.dims(), (rt::Dims{2, 3, 3})) << fmt;
     EXPECT_EQ(rgb_at(back, 0, 0), (std::array<int, 3>{255, 0, 0})) << fmt;
     EXPECT_EQ(rgb_at(back, 1, 0), (std::array<int, 3>{0, 255, 0})) << fmt;
@@ -153,7 +154,7 @@ TEST_F(WindowPicturesTest, ImwriteRoundTrips) {
     EXPECT_EQ(rgb_at(back, 1, 2), (std::array<int, 3>{128, 128, 128})) << fmt;
   }
   EXPECT_THROW(imwrite(rt::Value("text"), (dir / "t.png").string(), "png"), rt::RuntimeError);
-  EXPECT_THROW(imread((dir / "missing.png").string()), rt::RuntimeError);
+  EXPECT_THROW(hgqt::QtToolkit().read_picture((dir / "missing.png").string()), rt::RuntimeError);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ HeadlessApp::HeadlessApp() {
   reset();
   set_event_loop(&loop_);
   set_text_measure(&measure_);
+  set_std_dialogs(&services_);
+  set_toolkit(&services_);
   set_error_sink([this](const std::string& m) { errors_.push_back(m); });
   std::string tmpl = (std::filesystem::temp_directory_path() / "gnomara-home-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("HeadlessApp: no temporary folder");
@@ -93,6 +95,8 @@ HeadlessApp::~HeadlessApp() {
   reset();
   set_event_loop(nullptr);
   set_text_measure(nullptr);
+  set_std_dialogs(nullptr);
+  set_toolkit(nullptr);
   set_error_sink(nullptr);
   for (const auto& [name, value] : saved_env_) setenv(name.c_str(), value.c_str(), 1);
   for (const std::string& name : unset_env_) unsetenv(name.c_str());
@@ -136,6 +140,53 @@ void HeadlessApp::doubleClick(Handle list, std::string_view item) {
 
 void HeadlessApp::select(Handle list, std::string_view item) {
   activate_with_value(list, item_index(list, item), 1);
+}
+
+void HeadlessApp::select(Handle list, const std::vector<std::string>& items) {
+  std::vector<double> rows;
+  for (const std::string& item : items) rows.push_back(item_index(list, item));
+  activate_with_values(list, rows);
+}
+
+namespace {
+
+PointerEvent event_at(Handle ax, double x, double y, double z, Button b, Modifiers m) {
+  const Rect px = data_to_pixels(ax, x, y, z);
+  return PointerEvent(px[0], px[1], b, m);
+}
+
+}  // namespace
+
+void HeadlessApp::pressAt(Handle ax, double x, double y, double z, Button b, Modifiers m) {
+  press(ancestor_figure(ax), event_at(ax, x, y, z, b, m));
+}
+
+void HeadlessApp::releaseAt(Handle ax, double x, double y, double z, Button b) {
+  release(ancestor_figure(ax), event_at(ax, x, y, z, b, {}));
+}
+
+void HeadlessApp::clickAt(Handle ax, double x, double y, double z, Button b, Modifiers m) {
+  pressAt(ax, x, y, z, b, m);
+  if (ishandle(ax)) releaseAt(ax, x, y, z, b);
+}
+
+void HeadlessApp::drag(Handle ax, const std::vector<std::array<double, 3>>& path, Button b,
+                       Modifiers m) {
+  std::vector<std::array<double, 2>> pixels;
+  for (const auto& p : path) {
+    const Rect px = data_to_pixels(ax, p[0], p[1], p[2]);
+    pixels.push_back({px[0], px[1]});
+  }
+  dragPixels(ancestor_figure(ax), pixels, b, m);
+}
+
+void HeadlessApp::dragPixels(Handle fig, const std::vector<std::array<double, 2>>& path, Button b,
+                             Modifiers m) {
+  if (path.empty()) return;
+  press(fig, PointerEvent(path.front()[0], path.front()[1], b, m));
+  for (std::size_t i = 1; i < path.size() && ishandle(fig); ++i)
+    motion(fig, path[i][0], path[i][1]);
+  if (ishandle(fig)) release(fig, PointerEvent(path.back()[0], path.back()[1], b, m));
 }
 
 void HeadlessApp::key(Handle target, int character) {

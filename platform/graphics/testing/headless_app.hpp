@@ -1,17 +1,21 @@
 // The fixture of headless window tests: a fresh object model, the headless event loop, the
-// fake text measure, a private HOME, callback errors collected, and helpers that drive the
+// fake text measure, scripted dialogs and toolkit services, a private HOME, callback errors
+// collected, the callback router as it was before the test, and helpers that drive the
 // input API the way a user would.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/scripted_services.hpp"
 #include "platform/graphics/textmeasure.hpp"
 
 namespace hg {
@@ -37,6 +41,22 @@ class HeadlessApp {
   void doubleClick(Handle list, std::string_view item);
   // Chooses the item whose text is `item` in a list box or pop-up menu.
   void select(Handle list, std::string_view item);
+  // Chooses several items at once in a list box that allows it.
+  void select(Handle list, const std::vector<std::string>& items);
+
+  // A press at a data point of an axes; hit testing decides what is pressed, as for a user.
+  void pressAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left,
+               Modifiers m = {});
+  void releaseAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left);
+  void clickAt(Handle ax, double x, double y, double z = 0, Button b = Button::Left,
+               Modifiers m = {});
+  // A drag through data points of an axes: a press at the first point (hit tested), a motion
+  // to each later point, a release at the last.
+  void drag(Handle ax, const std::vector<std::array<double, 3>>& path, Button b = Button::Left,
+            Modifiers m = {});
+  // The same through figure pixels.
+  void dragPixels(Handle fig, const std::vector<std::array<double, 2>>& path,
+                  Button b = Button::Left, Modifiers m = {});
   void key(Handle target, int character);
   void key(Handle target, const KeyEvent& e) { hg::key(target, e); }
   // Types a text into an edit control and confirms it (its Callback runs).
@@ -47,11 +67,19 @@ class HeadlessApp {
   // first), hidden ones included; raises when there is none.
   Handle byTag(std::string_view tag) const;
 
+  // Errors raised inside callbacks so far. A test that expects some takes them, which
+  // clears the list for what follows.
   const std::vector<std::string>& errors() const { return errors_; }
+  std::vector<std::string> takeErrors() { return std::exchange(errors_, {}); }
+
+  // The dialogs' answers and the picture files a test scripts.
+  ScriptedServices& services() { return services_; }
   const std::filesystem::path& home() const { return home_; }
 
  private:
+  DispatcherScope dispatchers_;
   HeadlessLoop loop_;
+  ScriptedServices services_;
   FakeTextMeasure measure_;
   std::vector<std::string> errors_;
   std::filesystem::path home_;

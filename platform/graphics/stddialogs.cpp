@@ -1,21 +1,30 @@
 // The platform's results of the standard dialogs, over whichever dialogs are installed.
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 #include <filesystem>
 
 #include "platform/runtime/errors.hpp"
 
-namespace hgqt {
+namespace hg {
 
 namespace {
 
 class NoDialogs : public StdDialogs {
  public:
   [[noreturn]] static void refuse() { throw rt::RuntimeError("No dialog can be shown here."); }
-  std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&, bool) override { refuse(); }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&) override { refuse(); }
-  std::optional<std::array<double, 3>> color(const std::array<double, 3>&, const std::string&) override { refuse(); }
-  std::optional<hg::Font> font(const hg::Font&, const std::string&) override { refuse(); }
+  std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&,
+                                      bool) override {
+    refuse();
+  }
+  std::optional<std::string> save_file(const Filters&, const std::string&,
+                                       const std::string&) override {
+    refuse();
+  }
+  std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
+                                             const std::string&) override {
+    refuse();
+  }
+  std::optional<Font> font(const Font&, const std::string&) override { refuse(); }
   std::optional<std::string> folder(const std::string&, const std::string&) override { refuse(); }
 };
 
@@ -30,7 +39,9 @@ std::string folder_text(const std::filesystem::path& p) {
   return s;
 }
 
-FileAnswer cancelled() { return {rt::Value(0.0), rt::Value(0.0)}; }
+FileAnswer cancelled() {
+  return {rt::Value(0.0), rt::Value(0.0)};
+}
 
 }  // namespace
 
@@ -40,7 +51,9 @@ StdDialogs& std_dialogs() {
   return d ? *d : none;
 }
 
-void set_std_dialogs(StdDialogs* d) { installed() = d; }
+void set_std_dialogs(StdDialogs* d) {
+  installed() = d;
+}
 
 StdDialogs::Filters filters_of(const rt::Value& filter) {
   StdDialogs::Filters out;
@@ -59,17 +72,20 @@ StdDialogs::Filters filters_of(const rt::Value& filter) {
 }
 
 FileAnswer uigetfile(const rt::Value& filter, const std::string& title, const std::string& start) {
-  const std::vector<std::string> files = std_dialogs().open_files(filters_of(filter), title, start, false);
+  const std::vector<std::string> files =
+      std_dialogs().open_files(filters_of(filter), title, start, false);
   if (files.empty()) return cancelled();
   const std::filesystem::path p(files.front());
   return {rt::Value(p.filename().string()), rt::Value(folder_text(p.parent_path()))};
 }
 
 FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const std::string& start) {
-  const std::vector<std::string> files = std_dialogs().open_files(filters_of(filter), title, start, true);
+  const std::vector<std::string> files =
+      std_dialogs().open_files(filters_of(filter), title, start, true);
   if (files.empty()) return cancelled();
   std::vector<rt::Value> names;
-  for (const std::string& f : files) names.emplace_back(std::filesystem::path(f).filename().string());
+  for (const std::string& f : files)
+    names.emplace_back(std::filesystem::path(f).filename().string());
   return {rt::Value::cell_row(names),
           rt::Value(folder_text(std::filesystem::path(files.front()).parent_path()))};
 }
@@ -91,7 +107,7 @@ rt::Value uisetcolor(const rt::Value& start, const std::string& title) {
 }
 
 rt::Value uisetfont(const rt::Value& start, const std::string& title) {
-  hg::Font f;
+  Font f;
   if (start.is_struct() && start.numel() == 1) {
     if (start.has_field("FontName")) f.name = start.field("FontName").str();
     if (start.has_field("FontSize") && !start.field("FontSize").isempty())
@@ -99,7 +115,7 @@ rt::Value uisetfont(const rt::Value& start, const std::string& title) {
     if (start.has_field("FontWeight")) f.weight = start.field("FontWeight").str();
     if (start.has_field("FontAngle")) f.angle = start.field("FontAngle").str();
   }
-  const std::optional<hg::Font> chosen = std_dialogs().font(f, title);
+  const std::optional<Font> chosen = std_dialogs().font(f, title);
   if (!chosen) return rt::Value(0.0);
   rt::Value s = rt::Value::structure();
   s.set_field("FontName", rt::Value(chosen->name));
@@ -116,4 +132,4 @@ rt::Value uigetfolder(const std::string& title, const std::string& start) {
   return rt::Value(*d);
 }
 
-}  // namespace hgqt
+}  // namespace hg

@@ -11,7 +11,7 @@
 #include "platform/graphics/textmeasure.hpp"
 #include "platform/runtime/value.hpp"
 
-namespace hgqt {
+namespace hg {
 
 // The toolkit side: what the user chose, or nothing when the dialog was cancelled.
 class StdDialogs {
@@ -26,7 +26,7 @@ class StdDialogs {
                                                const std::string& start) = 0;
   virtual std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                                      const std::string& title) = 0;
-  virtual std::optional<hg::Font> font(const hg::Font& start, const std::string& title) = 0;
+  virtual std::optional<Font> font(const Font& start, const std::string& title) = 0;
   virtual std::optional<std::string> folder(const std::string& title, const std::string& start) = 0;
 };
 
@@ -44,10 +44,13 @@ struct FileAnswer {
   rt::Value name;
   rt::Value folder;
 };
-FileAnswer uigetfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+FileAnswer uigetfile(const rt::Value& filter, const std::string& title,
+                     const std::string& start = {});
 // Several files: `name` a 1xN cell of names (always a cell when something was chosen).
-FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const std::string& start = {});
-FileAnswer uiputfile(const rt::Value& filter, const std::string& title, const std::string& start = {});
+FileAnswer uigetfiles(const rt::Value& filter, const std::string& title,
+                      const std::string& start = {});
+FileAnswer uiputfile(const rt::Value& filter, const std::string& title,
+                     const std::string& start = {});
 // The chosen colour (1x3 row in [0,1]); the starting colour when cancelled.
 rt::Value uisetcolor(const rt::Value& start, const std::string& title);
 // The chosen font as a struct (FontName, FontUnits "points", FontSize, FontWeight,
@@ -56,4 +59,4 @@ rt::Value uisetfont(const rt::Value& start, const std::string& title);
 // The chosen folder; the number 0 when cancelled.
 rt::Value uigetfolder(const std::string& title, const std::string& start = {});
 
-}  // namespace hgqt
+}  // namespace hg

@@ -1,5 +1,5 @@
 // The platform's results of the standard dialogs, over scripted answers (no display).
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using rt::Value;
 
-class Answers : public hgqt::StdDialogs {
+class Answers : public hg::StdDialogs {
  public:
   std::vector<std::string> files;  // empty: cancelled
   std::optional<std::array<double, 3>> colour;
@@ -24,11 +24,13 @@ class Answers : public hgqt::StdDialogs {
     asked_many = many;
     return files;
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&) override {
+  std::optional<std::string> save_file(const Filters&, const std::string&,
+                                       const std::string&) override {
     if (files.empty()) return std::nullopt;
     return files.front();
   }
-  std::optional<std::array<double, 3>> color(const std::array<double, 3>&, const std::string&) override {
+  std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
+                                             const std::string&) override {
     return colour;
   }
   std::optional<hg::Font> font(const hg::Font&, const std::string&) override { return chosen_font; }
@@ -39,38 +41,38 @@ class Answers : public hgqt::StdDialogs {
 
 class StdDialogResults : public ::testing::Test {
  protected:
-  void SetUp() override { hgqt::set_std_dialogs(&answers); }
-  void TearDown() override { hgqt::set_std_dialogs(nullptr); }
+  void SetUp() override { hg::set_std_dialogs(&answers); }
+  void TearDown() override { hg::set_std_dialogs(nullptr); }
   Answers answers;
 };
 
 TEST_F(StdDialogResults, CancelledDialogsGiveThePlatformsValues) {
-  EXPECT_EQ(hgqt::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
-  EXPECT_EQ(hgqt::uigetfile(Value("*.gnomara"), "Open").folder, Value(0.0));
-  EXPECT_EQ(hgqt::uigetfiles(Value("*.stl"), "Open").name, Value(0.0));
-  EXPECT_EQ(hgqt::uiputfile(Value("*.mat"), "Save").name, Value(0.0));
-  EXPECT_EQ(hgqt::uisetcolor(Value::row({0.1, 0.2, 0.3}), "Colour"), Value::row({0.1, 0.2, 0.3}));
-  EXPECT_EQ(hgqt::uisetfont(Value(), "Font"), Value(0.0));
-  EXPECT_EQ(hgqt::uigetfolder("Folder"), Value(0.0));
+  EXPECT_EQ(hg::uigetfile(Value("*.gnomara"), "Open").name, Value(0.0));
+  EXPECT_EQ(hg::uigetfile(Value("*.gnomara"), "Open").folder, Value(0.0));
+  EXPECT_EQ(hg::uigetfiles(Value("*.stl"), "Open").name, Value(0.0));
+  EXPECT_EQ(hg::uiputfile(Value("*.mat"), "Save").name, Value(0.0));
+  EXPECT_EQ(hg::uisetcolor(Value::row({0.1, 0.2, 0.3}), "Colour"), Value::row({0.1, 0.2, 0.3}));
+  EXPECT_EQ(hg::uisetfont(Value(), "Font"), Value(0.0));
+  EXPECT_EQ(hg::uigetfolder("Folder"), Value(0.0));
 }
 
 TEST_F(StdDialogResults, ChosenFilesComeAsNamesAndTheirFolder) {
   answers.files = {"/data/site/a.stl", "/data/site/b.stl"};
-  const hgqt::FileAnswer many = hgqt::uigetfiles(Value("*.stl;*.STL"), "Models");
+  const hg::FileAnswer many = hg::uigetfiles(Value("*.stl;*.STL"), "Models");
   EXPECT_TRUE(answers.asked_many);
   EXPECT_EQ(many.name, Value::cell_row({Value("a.stl"), Value("b.stl")}));
   EXPECT_EQ(many.folder, Value("/data/site/"));
   answers.files = {"/data/site/a.stl"};
-  const hgqt::FileAnswer one = hgqt::uigetfiles(Value("*.stl"), "Models");
+  const hg::FileAnswer one = hg::uigetfiles(Value("*.stl"), "Models");
   EXPECT_EQ(one.name, Value::cell_row({Value("a.stl")}));  // a cell even for one file
-  const hgqt::FileAnswer put = hgqt::uiputfile(Value("*.stl"), "Save");
+  const hg::FileAnswer put = hg::uiputfile(Value("*.stl"), "Save");
   EXPECT_EQ(put.name, Value("a.stl"));
   EXPECT_EQ(put.folder, Value("/data/site/"));
 }
 
 TEST_F(StdDialogResults, ChosenFontIsAFontStructInPoints) {
   answers.chosen_font = hg::Font{"Liberation Sans", 12, "bold", "italic"};
-  const Value f = hgqt::uisetfont(Value(), "Font");
+  const Value f = hg::uisetfont(Value(), "Font");
   EXPECT_EQ(f.field("FontName"), Value("Liberation Sans"));
   EXPECT_EQ(f.field("FontUnits"), Value("points"));
   EXPECT_EQ(f.field("FontSize"), Value(12.0));
@@ -79,8 +81,8 @@ TEST_F(StdDialogResults, ChosenFontIsAFontStructInPoints) {
 }
 
 TEST(StdDialogsMissing, RaiseAnErrorInsteadOfAnswering) {
-  hgqt::set_std_dialogs(nullptr);
-  EXPECT_THROW(hgqt::uigetfile(Value("*.gnomara"), "Open"), rt::RuntimeError);
+  hg::set_std_dialogs(nullptr);
+  EXPECT_THROW(hg::uigetfile(Value("*.gnomara"), "Open"), rt::RuntimeError);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Which window is in front and which takes input: figure(h) brings a window forward, and a
+// modal window shown keeps input from the others as the toolkit does.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/observer.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace {
+
+struct RaiseLog : hg::Observer {
+  std::vector<hg::Handle> raised_figures;
+  void raised(hg::Handle fig) override { raised_figures.push_back(fig); }
+};
+
+TEST(FigureStacking, FigureOfAnExistingWindowBringsItForward) {
+  hg::HeadlessApp app;
+  const hg::Handle back = hg::figure({{"Visible", "off"}});
+  const hg::Handle front = hg::figure();
+  RaiseLog log;
+  hg::add_observer(&log);
+  EXPECT_EQ(hg::figure(back), back);
+  hg::remove_observer(&log);
+  EXPECT_EQ(log.raised_figures, std::vector<hg::Handle>{back});
+  EXPECT_EQ(hg::allchild(hg::kRoot), (std::vector<hg::Handle>{back, front}));
+  EXPECT_EQ(hg::get_double(hg::kRoot, "CurrentFigure"), back);
+  EXPECT_EQ(hg::get_string(back, "Visible"), "on");
+  const hg::Handle ax = hg::axes(front);
+  EXPECT_THROW(hg::figure(ax), rt::RuntimeError);
+  hg::delete_object(front);
+  EXPECT_THROW(hg::figure(front), rt::RuntimeError);
+}
+
+TEST(FigureStacking, AModalWindowKeepsInputFromTheOthers) {
+  hg::HeadlessApp app;
+  std::vector<std::string> seen;
+  auto window = [&](const char* name) {
+    const hg::Handle f = hg::figure({{"Name", name}});
+    hg::set(
+        f,
+        {{"WindowButtonDownFcn", [&seen, name] { seen.push_back(std::string(name) + " press"); }},
+         {"KeyPressFcn", [&seen, name] { seen.push_back(std::string(name) + " key"); }},
+         {"CloseRequestFcn", [&seen, name] { seen.push_back(std::string(name) + " close"); }}});
+    const hg::Handle b = hg::uicontrol(f, {{"Style", "pushbutton"}});
+    hg::set(b, "Callback", [&seen, name] { seen.push_back(std::string(name) + " button"); });
+    return std::pair{f, b};
+  };
+  const auto [main, main_button] = window("main");
+  const auto [dialog, dialog_button] = window("dialog");
+  auto use = [&](hg::Handle f, hg::Handle b) {
+    app.click(b);
+    hg::press(f, hg::PointerEvent(2, 2));
+    app.key(f, 'a');
+    app.close(f);
+  };
+  hg::set(dialog, "WindowStyle", "modal");
+  use(main, main_button);
+  use(dialog, dialog_button);
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "dialog press", "dialog key",
+                                            "dialog close"}));
+
+  // Hidden, or normal again, it lets the others be used; the newest modal window wins.
+  seen.clear();
+  hg::set(dialog, "Visible", "off");
+  hg::press(main, hg::PointerEvent(2, 2));
+  hg::set(dialog, "Visible", "on");
+  const auto [inner, inner_button] = window("inner");
+  hg::set(inner, "WindowStyle", "modal");
+  hg::press(dialog, hg::PointerEvent(2, 2));
+  hg::press(inner, hg::PointerEvent(2, 2));
+  hg::set(inner, "WindowStyle", "normal");
+  hg::press(inner, hg::PointerEvent(2, 2));  // the dialog is modal still
+  EXPECT_EQ(seen, (std::vector<std::string>{"main press", "inner press"}));
+  // Resizes reach every window: the window manager does not ask.
+  hg::resize(main, 300, 200);
+  EXPECT_EQ(hg::pixel_position(main)[2], 300);
+}
+
+}  // namespace

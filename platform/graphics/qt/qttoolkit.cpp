@@ -1,0 +1,170 @@
+#include "platform/graphics/qt/qttoolkit.hpp"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
+#include <QtGui/QOffscreenSurface>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/runtime/errors.hpp"
+
+namespace hgqt {
+
+namespace {
+
+// The platform's format names: "jpg" and "tif" rather than Qt's "jpeg" and "tiff".
+std::string format_name(const QByteArray& qt_format) {
+  const std::string f = qt_format.toLower().toStdString();
+  if (f == "jpeg") return "jpg";
+  if (f == "tiff") return "tif";
+  return f;
+}
+
+struct Kind {
+  const char* color_type;
+  int bit_depth;
+};
+
+Kind kind_of(QImage::Format f) {
+  switch (f) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return {"indexed", 1};
+    case QImage::Format_Indexed8:
+      return {"indexed", 8};
+    case QImage::Format_Grayscale8:
+      return {"grayscale", 8};
+    case QImage::Format_Grayscale16:
+      return {"grayscale", 16};
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+      return {"truecolor", 32};
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBX64:
+      return {"truecolor", 48};
+    default:
+      return {"truecolor", 24};
+  }
+}
+
+[[noreturn]] void unreadable(const std::string& file, const QImageReader& reader) {
+  throw rt::RuntimeError("Unable to read file \"" + file + "\": " + utf8(reader.errorString()) +
+                         ".");
+}
+
+rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
+  const auto rows = static_cast<std::size_t>(img.height()),
+             cols = static_cast<std::size_t>(img.width());
+  std::vector<std::uint8_t> v(rows * cols);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const uchar* line = img.constScanLine(static_cast<int>(r));
+    for (std::size_t c = 0; c < cols; ++c)
+      v[r + c * rows] = line[c * static_cast<std::size_t>(bytes_per_pixel)];
+  }
+  return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols}, v);
+}
+
+}  // namespace
+
+hg::Picture QtToolkit::read_picture(const std::string& file) {
+  QImageReader reader(qstr(file));
+  QImage img = reader.read();
+  if (img.isNull()) unreadable(file, reader);
+  hg::Picture p;
+  const std::string type = kind_of(img.format()).color_type;
+  if (type == "indexed") {
+    img = img.convertToFormat(QImage::Format_Indexed8);
+    const QList<QRgb> table = img.colorTable();
+    const auto n = static_cast<std::size_t>(table.size());
+    std::vector<double> map(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+      const QRgb c = table[static_cast<qsizetype>(i)];
+      map[i] = qRed(c) / 255.0;
+      map[i + n] = qGreen(c) / 255.0;
+      map[i + 2 * n] = qBlue(c) / 255.0;
+    }
+    p.pixels = plane_of(img, 1);
+    p.colormap = rt::Value::array({n, 3}, map);
+  } else if (type == "grayscale") {
+    p.pixels = plane_of(img.convertToFormat(QImage::Format_Grayscale8), 1);
+  } else {
+    p.pixels = picture_value(img);
+  }
+  return p;
+}
+
+rt::Value QtToolkit::picture_info(const std::string& file) {
+  QImageReader reader(qstr(file));
+  if (!reader.canRead()) unreadable(file, reader);
+  const std::size_t n = static_cast<std::size_t>(std::max(1, reader.imageCount()));
+  const QFileInfo fi(qstr(file));
+  rt::Value info = rt::Value::struct_array(
+      {1, n}, {"Filename", "FileSize", "Format", "Width", "Height", "BitDepth", "ColorType"});
+  const std::string format = format_name(reader.format());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && !reader.jumpToImage(static_cast<int>(i))) break;
+    const QSize size = reader.size();
+    const Kind k = kind_of(reader.imageFormat());
+    info.set_field("Filename", rt::Value(utf8(fi.absoluteFilePath())), i);
+    info.set_field("FileSize", rt::Value(static_cast<double>(fi.size())), i);
+    info.set_field("Format", rt::Value(format), i);
+    info.set_field("Width", rt::Value(static_cast<double>(size.width())), i);
+    info.set_field("Height", rt::Value(static_cast<double>(size.height())), i);
+    info.set_field("BitDepth", rt::Value(static_cast<double>(k.bit_depth)), i);
+    info.set_field("ColorType", rt::Value(k.color_type), i);
+  }
+  return info;
+}
+
+rt::Value QtToolkit::renderer_info() {
+  QOpenGLContext context;
+  QOffscreenSurface surface;
+  if (!context.create()) throw rt::RuntimeError("No OpenGL context can be made.");
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) throw rt::RuntimeError("No OpenGL context can be made.");
+  QOpenGLFunctions* gl = context.functions();
+  auto text = [gl](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(gl->glGetString(name));
+    return std::string(s ? s : "");
+  };
+  GLint max_texture = 0;
+  gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+  const QSurfaceFormat f = context.format();
+  const std::string visual =
+      "RGBA " + std::to_string(f.redBufferSize()) + "-" + std::to_string(f.greenBufferSize()) +
+      "-" + std::to_string(f.blueBufferSize()) + "-" +
+      std::to_string(std::max(0, f.alphaBufferSize())) + ", depth " +
+      std::to_string(std::max(0, f.depthBufferSize())) + ", stencil " +
+      std::to_string(std::max(0, f.stencilBufferSize())) +
+      (f.swapBehavior() == QSurfaceFormat::SingleBuffer ? ", single buffer" : ", double buffer");
+  std::vector<std::string> extensions;
+  for (const QByteArray& e : context.extensions()) extensions.push_back(e.toStdString());
+  std::sort(extensions.begin(), extensions.end());
+  rt::Value data = rt::Value::structure();
+  data.set_field("Version", rt::Value(text(GL_VERSION)));
+  data.set_field("Vendor", rt::Value(text(GL_VENDOR)));
+  data.set_field("Renderer", rt::Value(text(GL_RENDERER)));
+  data.set_field("Visual", rt::Value(visual));
+  data.set_field("MaxTextureSize", rt::Value(static_cast<double>(max_texture)));
+  // Software rasterizers name themselves in the renderer text.
+  const std::string renderer = QByteArray::fromStdString(text(GL_RENDERER)).toLower().toStdString();
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("software") != std::string::npos;
+  data.set_field("Software", rt::Value::logical(software));
+  data.set_field("Extensions", rt::Value::cellstr(extensions));
+  context.doneCurrent();
+  return data;
+}
+
+}  // namespace hgqt

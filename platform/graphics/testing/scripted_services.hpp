@@ -1,0 +1,45 @@
+// The toolkit as a test scripts it: standard dialogs that give queued answers and picture
+// files and adapter data that a test lays down, so that window tests run without a display.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/stddialogs.hpp"
+#include "platform/graphics/toolkit.hpp"
+
+namespace hg {
+
+// Each dialog takes the next answer queued for its kind (nullopt, or no file, is the user's
+// cancel). A dialog with nothing queued raises WouldBlock, as a wait with nothing to do does.
+class ScriptedServices : public StdDialogs, public Toolkit {
+ public:
+  std::deque<std::vector<std::string>> files;  // open (one or many) and save dialogs
+  std::deque<std::optional<std::array<double, 3>>> colors;
+  std::deque<std::optional<Font>> fonts;
+  std::deque<std::optional<std::string>> folders;
+  std::vector<std::string> titles;  // every dialog's title, in the order they were shown
+
+  std::map<std::string, Picture> pictures;  // by file name; others cannot be read
+  std::map<std::string, rt::Value> infos;   // imfinfo by file name
+  rt::Value renderer;                       // opengl('data'); [] raises
+
+  std::vector<std::string> open_files(const Filters& filters, const std::string& title,
+                                      const std::string& start, bool many) override;
+  std::optional<std::string> save_file(const Filters& filters, const std::string& title,
+                                       const std::string& start) override;
+  std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
+                                             const std::string& title) override;
+  std::optional<Font> font(const Font& start, const std::string& title) override;
+  std::optional<std::string> folder(const std::string& title, const std::string& start) override;
+
+  Picture read_picture(const std::string& file) override;
+  rt::Value picture_info(const std::string& file) override;
+  rt::Value renderer_info() override;
+};
+
+}  // namespace hg

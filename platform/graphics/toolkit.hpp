@@ -1,0 +1,44 @@
+// What the subsystems need of the windowing toolkit beside windows and dialogs: picture files
+// and what the graphics library says of the graphics adapter. Plain C++: the Qt session
+// installs the toolkit's own services (as it installs the event loop, the text measure and
+// the standard dialogs); headless tests install scripted answers.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/value.hpp"
+
+namespace hg {
+
+// A picture as read from a file, its first row the top row of the file. True colour:
+// uint8 rows x columns x 3; grey: uint8 rows x columns; indexed: uint8 rows x columns of
+// 0-based indices into `colormap` (n x 3, values in 0..1), which is [] for the other kinds.
+struct Picture {
+  rt::Value pixels;
+  rt::Value colormap;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  // The first picture of a file. Throws rt::RuntimeError when it cannot be read.
+  virtual Picture read_picture(const std::string& file) = 0;
+  // 1 x n struct, one element per picture of the file: Filename, FileSize, Format (lower
+  // case: "png", "jpg", "bmp", "tif", "gif", ...), Width, Height, BitDepth, ColorType
+  // ("truecolor", "grayscale" or "indexed"). Throws rt::RuntimeError when unreadable.
+  virtual rt::Value picture_info(const std::string& file) = 0;
+  // Struct of texts Version, Vendor, Renderer, Visual, then MaxTextureSize (a number),
+  // Software (logical) and Extensions (a cell column), as the graphics library reports them.
+  virtual rt::Value renderer_info() = 0;
+};
+
+// The services in use; until some are installed, each raises rt::RuntimeError.
+Toolkit& toolkit();
+void set_toolkit(Toolkit* t);  // nullptr: none
+
+// The platform's names for them.
+Picture imread(const std::string& file);
+rt::Value imfinfo(const std::string& file);
+rt::Value opengl_data();  // opengl('data')
+
+}  // namespace hg
