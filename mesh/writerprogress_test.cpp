@@ -103,10 +103,6 @@ class WriterProgress : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  std::size_t files_in_dir() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-  }
   hg::Handle waitbar() const {
     const auto found = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}});
     return found.empty() ? 0 : found.front();
@@ -117,7 +113,8 @@ class WriterProgress : public ::testing::Test {
 
 TEST_F(WriterProgress, StopLeavesTheFormerFileAndClosesTheWindow) {
   for (const WriterCase& w : writers()) {
-    const fs::path file = dir / (std::string("model") + w.ext);
+    const fs::path file = dir / w.name / (std::string("model") + w.ext);
+    fs::create_directories(file.parent_path());
     { std::ofstream(file) << "former content"; }
     // The click reaches the window at its first update, as a user's click would.
     app.post([&] { app.click(waitbar()); });
@@ -125,7 +122,8 @@ TEST_F(WriterProgress, StopLeavesTheFormerFileAndClosesTheWindow) {
     EXPECT_EQ(s.status, 1) << w.name;
     EXPECT_TRUE(s.message.empty()) << w.name;
     EXPECT_EQ(read_all(file), "former content") << w.name;
-    EXPECT_EQ(files_in_dir(), 1u) << w.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+        << w.name;  // no temporary file left
     EXPECT_EQ(waitbar(), 0) << w.name;
   }
 }
@@ -133,20 +131,28 @@ TEST_F(WriterProgress, StopLeavesTheFormerFileAndClosesTheWindow) {
 TEST_F(WriterProgress, WindowNamesTheFileAndClosesAndNowbShowsNone) {
   for (const WriterCase& w : writers()) {
     const fs::path shown = dir / (std::string("model") + w.ext);
-    std::string text = "no window";
+    // What the window shows when the writer closes it.
+    std::string text = "no window", percent;
     app.post([&] {
-      if (const hg::Handle h = waitbar())
-        text = hg::get_string(hg::findall(h, {{"Tag", rt::Value("texte")}}).front(), "String");
+      const hg::Handle h = waitbar();
+      if (!h) return;
+      for (const char* tag : {"texte", "pourcent"}) {
+        const hg::Handle item = hg::findall(h, {{"Tag", rt::Value(tag)}}).front();
+        std::string& into = std::string(tag) == "texte" ? text : percent;
+        hg::set(item, "DeleteFcn",
+                hg::Callback([&into, item] { into = hg::get_string(item, "String"); }, "probe"));
+      }
     });
     ASSERT_EQ(w.write(shown).status, 0) << w.name;
     EXPECT_EQ(text, w.message) << w.name;
+    EXPECT_EQ(percent, "99%") << w.name;  // the last report: 100 k / n just above 99
     EXPECT_EQ(waitbar(), 0) << w.name;
 
     // Without the window nothing lets events through while writing.
     const fs::path quiet = dir / (std::string("quiet") + w.ext);
     bool events = false;
     app.post([&] { events = true; });
-    ASSERT_EQ(w.write_nowb(quiet).status, 0) << w.name;
+    ASSERT_EQ(w.write_nowb(quiet, gn::nowb).status, 0) << w.name;
     EXPECT_FALSE(events) << w.name;
     hg::drawnow();
     // The same bytes but for the solid name, which follows the file name.
