@@ -22,8 +22,11 @@ constexpr std::size_t kChunk = 4096;
 // together in one parallel region. Every region ends in a join that waits for all threads,
 // and on a busy desktop each join costs scheduler time slices, not microseconds: a batch
 // therefore takes as many steps as the memory bound allows (a few points over a whole year
-// make one or a few regions), and a region never starts more threads than it has tasks.
+// make one or a few regions), and a region starts no more threads than its work warrants.
 constexpr std::size_t kBatchFlags = std::size_t{1} << 22;
+// Work of a region, in point and triangle visits (a direction visits each once or so), that
+// is worth one more thread: about a millisecond.
+constexpr std::size_t kWorkPerThread = std::size_t{1} << 18;
 constexpr std::size_t kMaxBatchSteps = std::size_t{1} << 15;
 // Steps walked into one batch, dark ones included (polar nights light nothing).
 constexpr std::size_t kMaxBatchWalk = std::size_t{1} << 16;
@@ -139,8 +142,10 @@ class Shading {
     const std::size_t nchunk = (np + kChunk - 1) / kChunk;
     const auto ntask = static_cast<std::int64_t>(suns.size() * nchunk);
     if (ntask == 0) return;
+    const std::size_t work = suns.size() * (np + tris_.size());
+    const std::size_t wanted = std::max<std::size_t>(1, work / kWorkPerThread);
     const int nthreads = static_cast<int>(
-        std::min<std::int64_t>(ntask, static_cast<std::int64_t>(threads_.size())));
+        std::min({static_cast<std::size_t>(ntask), threads_.size(), wanted}));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
     for (std::int64_t task = 0; task < ntask; ++task) {
       const std::size_t s = static_cast<std::size_t>(task) / nchunk;
