@@ -1,9 +1,11 @@
 #include "app/toolkithooks.hpp"
 
 #include "config/dialoghooks.hpp"
+#include "config/paths.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/graphics/stddialogs.hpp"
+#include "platform/runtime/format.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
@@ -38,9 +40,14 @@ void install_toolkit_hooks() {
                                      {target.compression.empty() ? "none" : target.compression,
                                       target.quality});
                      }});
-  // Code 101 asks for a window's icon from a file; the stock icons have no picture here.
+  // Code 101 asks for a window's icon from a file; the stock icons 1..6 are pictures of our
+  // own icon folder.
   set_icon_module([](int code, const std::string& caption, const std::string& file) {
     if (code == 101) hgqt::set_window_icon(figure_by_caption(caption), file);
+    const std::string stock = stock_icon_file(code);
+    if (!stock.empty())
+      hgqt::set_window_icon(figure_by_caption(caption),
+                            rt::fullfile(getpathtext("IconDir"), stock));
   });
 }
 

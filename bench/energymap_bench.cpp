@@ -63,4 +63,40 @@ BENCHMARK(BM_EnergymapYear)
     ->UseRealTime()
     ->Iterations(1);
 
+// One triangle over one point for a whole year at 5-minute steps: the work of a step is
+// a few hundred nanoseconds, so what is measured is the cost of sharing the steps out to
+// threads. Run it beside other busy programs too: a desktop is never idle, and a tool whose
+// threads wait on each other at every short step becomes many times slower there.
+// Args: threads (0 = all cores).
+void BM_EnergymapManyShortSteps(benchmark::State& state) {
+  Job job;
+  job.scene.faces = {1, 2, 3};
+  job.scene.X = {-1, 1, 0};
+  job.scene.Y = {-1, -1, 1};
+  job.scene.Z = {3, 3, 3};
+  job.scene.PX = {0};
+  job.scene.PY = {0};
+  job.scene.PZ = {0};
+  job.nbg1 = 288;
+  job.nbg2 = 365;
+  job.hour1 = 0;
+  job.hour2 = 24;
+  job.latitude = 45;
+  const int threads = state.range(0) ? static_cast<int>(state.range(0)) : omp_get_num_procs();
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    CountingSink sink;
+    benchmark::DoNotOptimize(gn::energymap::compute(job, {}, &sink));
+  }
+  state.counters["threads"] = threads;
+  state.counters["steps/s"] =
+      benchmark::Counter(double(job.nbg1) * job.nbg2, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EnergymapManyShortSteps)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

@@ -61,9 +61,9 @@ int delete1(const std::string& file) {
   const fs::path path(file);
   const std::string pattern = path.filename().string();
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  // A pattern made of wildcards alone would empty the folder.
+  // A pattern made of wildcards alone ("*", "*.*") would empty the folder; "*.tmp" would not.
   if (folder.string().find('*') != std::string::npos ||
-      rt::strrep(rt::fileparts(pattern).name, "*", "").empty())
+      pattern.find_first_not_of("*.") == std::string::npos)
     return 1;
   std::vector<fs::path> matches;
   std::error_code ec;

@@ -8,8 +8,8 @@ namespace gn {
 
 // Deletes one file, or every file of a folder whose name matches a pattern with "*"
 // (wildcards in the file name only). 0 when all were deleted; 1 when nothing was
-// attempted (no such file, a folder, no match, a pattern whose name part is nothing but
-// wildcards) or a deletion failed.
+// attempted (no such file, a folder, no match, a file name made of nothing but wildcards
+// and dots such as "*" or "*.*") or a deletion failed.
 int delete1(const std::string& file);
 
 // Copies file1 onto file2, replacing it. 0 when copied; 1 when file1 is no existing file

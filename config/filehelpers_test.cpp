@@ -63,11 +63,16 @@ TEST_F(FileHelpers, DeletePatternTakesOnlyMatchingFiles) {
 TEST_F(FileHelpers, PatternOfWildcardsAloneIsRefused) {
   put("a.txt");
   put("b.png");
-  for (const char* p : {"*", "**", "*.*", "*.txt", "s*b/a.txt"})
+  for (const char* p : {"*", "**", "*.*", "*.", "s*b/a.txt"})
     EXPECT_EQ(gn::delete1(at(p)), 1) << p;
   EXPECT_TRUE(fs::exists(at("a.txt")));
   EXPECT_TRUE(fs::exists(at("b.png")));
   EXPECT_EQ(gn::delete1(at("a*")), 0);
+  // A wildcard name with an extension takes the files of that extension only.
+  put("c.txt");
+  EXPECT_EQ(gn::delete1(at("*.txt")), 0);
+  EXPECT_FALSE(fs::exists(at("c.txt")));
+  EXPECT_TRUE(fs::exists(at("b.png")));
 }
 
 TEST_F(FileHelpers, CopyOverwritesAndNeedsAnExistingSource) {

@@ -130,13 +130,17 @@ rt::Value textread1(const std::string& file, const std::string& delimiter) {
     const std::size_t last = line.find_last_not_of(" \t\n\r\f\v");
     line.erase(last == std::string::npos ? 0 : last + 1);
     if (line.empty()) continue;
+    // Every place where the delimiter starts counts, overlapping ones too ("==" in "===");
+    // a piece runs from the end of one occurrence to the start of the next.
     const std::string framed = delimiter + line + delimiter;
+    std::vector<std::size_t> starts;
+    for (std::size_t at = framed.find(delimiter); at != std::string::npos;
+         at = framed.find(delimiter, at + 1))
+      starts.push_back(at);
     std::vector<std::string> pieces;
-    std::size_t from = delimiter.size();
-    for (std::size_t at = framed.find(delimiter, from); at != std::string::npos;
-         at = framed.find(delimiter, from)) {
-      if (at > from) pieces.push_back(framed.substr(from, at - from));
-      from = at + delimiter.size();
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+      const std::size_t from = starts[i] + delimiter.size();
+      if (starts[i + 1] > from) pieces.push_back(framed.substr(from, starts[i + 1] - from));
     }
     if (pieces.empty()) continue;
     widest = std::max(widest, pieces.size());

@@ -73,6 +73,18 @@ TEST(TextRead, RowsOfNonEmptyPiecesBetweenDelimiters) {
   std::ofstream(f) << "one::two:three\n";
   const rt::Value u = gn::textread1(f, "::");
   EXPECT_EQ(u, rt::Value::cell_row({rt::Value("one"), rt::Value("two:three")}));
+  // Every start of the delimiter counts, overlapping ones too.
+  struct Case {
+    const char *delimiter, *line;
+    std::vector<const char*> pieces;
+  };
+  for (const Case& c : {Case{"==", "a===b", {"a", "b"}}, {"==", "===x", {"x"}},
+                        {"::", "x:::y", {"x", "y"}}, {"::", "p::::q", {"p", "q"}}}) {
+    std::ofstream(f) << c.line << "\n";
+    std::vector<rt::Value> want;
+    for (const char* p : c.pieces) want.push_back(rt::Value(p));
+    EXPECT_EQ(gn::textread1(f, c.delimiter), rt::Value::cell_row(want)) << c.line;
+  }
   EXPECT_TRUE(gn::textread1((dir.path() / "missing").string(), "=").isempty());
   std::ofstream(f) << "=\n\n==\n";
   EXPECT_TRUE(gn::textread1(f, "=").isempty());

@@ -28,6 +28,24 @@ bool write_file_atomically(const std::filesystem::path& file,
   });
 }
 
+ProgressSteps::ProgressSteps(std::size_t rows, const WriteProgress& progress)
+    : rows_(rows), progress_(progress) {}
+
+bool ProgressSteps::start() {
+  if (progress_ && !stopped_) stopped_ = !progress_(0);
+  return !stopped_;
+}
+
+bool ProgressSteps::row(std::size_t k) {
+  if (!progress_ || stopped_ || rows_ == 0) return !stopped_;
+  const double percent = 100.0 * static_cast<double>(k) / static_cast<double>(rows_);
+  if (percent > counter_) {
+    counter_ += 1;
+    stopped_ = !progress_(percent);
+  }
+  return !stopped_;
+}
+
 void append_number(std::string& out, const char* fmt, int width, double v) {
   char buf[64];
   if (std::isfinite(v)) {

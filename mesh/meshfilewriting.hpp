@@ -26,6 +26,32 @@ struct MeshFileStatus {
   std::string message;
 };
 
+// What a writer tells about its progress: the percentage of its rows written. Returning
+// false asks the writer to stop; it then leaves an existing file as it was.
+using WriteProgress = std::function<bool(double percent)>;
+
+// The input "nowb" of the writers: no progress window, and so no Stop button.
+struct Nowb {};
+inline constexpr Nowb nowb{};
+
+// Tells a writer's progress as its rows go: at the start (0 %) and then each time 100 k / n
+// of row k exceeds a counter that starts at 1 and grows by one at each report, so about
+// once per percent for long tables and at every row of a table under 100 rows.
+class ProgressSteps {
+ public:
+  ProgressSteps(std::size_t rows, const WriteProgress& progress);
+  // False once the progress asked to stop.
+  bool start();
+  bool row(std::size_t k);  // k: 1-based row just reached
+  bool stopped() const { return stopped_; }
+
+ private:
+  std::size_t rows_;
+  const WriteProgress& progress_;
+  double counter_ = 1;
+  bool stopped_ = false;
+};
+
 // Writes file through a temporary file in its folder, renamed over it once body returned
 // true and everything reached the disk; otherwise the temporary file is removed and an
 // existing file keeps its content. Returns whether the file was written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace gn {
 
@@ -50,6 +51,30 @@ std::array<double, 3> mean_direction(const std::vector<std::array<double, 3>>& r
   const double len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
   if (len <= 1e-6) return {0, 0, 0};
   return {m[0] / len, m[1] / len, m[2] / len};
+}
+
+// Distinct-normal mean at one vertex: NaN rows and exact repeats of a kept row are dropped.
+// kept is scratch space reused from vertex to vertex.
+std::array<double, 3> unique_normals(const std::vector<std::array<double, 3>>& rows,
+                                     std::vector<std::array<double, 3>>& kept) {
+  struct Hash {
+    std::size_t operator()(const std::array<double, 3>& r) const {
+      std::size_t h = 0;
+      for (double x : r) h = h * 1000003u ^ std::hash<double>{}(x);
+      return h;
+    }
+  };
+  kept.clear();
+  if (rows.size() <= 64) {
+    for (const auto& r : rows)
+      if (!std::isnan(r[0]) && std::find(kept.begin(), kept.end(), r) == kept.end())
+        kept.push_back(r);
+  } else {  // a fan of many faces: avoid the quadratic scan
+    std::unordered_set<std::array<double, 3>, Hash> seen;
+    for (const auto& r : rows)
+      if (!std::isnan(r[0]) && seen.insert(r).second) kept.push_back(r);
+  }
+  return mean_direction(kept);
 }
 
 }  // namespace gn

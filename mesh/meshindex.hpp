@@ -39,6 +39,12 @@ inline double round_micro(double v) {
 // Mean of the rows, normalised; [0 0 0] for no row or a mean shorter than 1e-6.
 std::array<double, 3> mean_direction(const std::vector<std::array<double, 3>>& rows);
 
+// Distinct-normal mean at one vertex: NaN rows and exact repeats of a kept row are dropped,
+// and the kept rows are summed in list order (both vertex-normal paths use it, so they agree
+// bit for bit). kept is scratch space reused from vertex to vertex.
+std::array<double, 3> unique_normals(const std::vector<std::array<double, 3>>& rows,
+                                     std::vector<std::array<double, 3>>& kept);
+
 // The directed flood fill that defines the numbering of domains.
 std::vector<double> domains_by_flood_fill(const rt::Matrix& adja, double& nbdom);
 

@@ -252,7 +252,7 @@ VertexNormalsResult mex_vertex_normals(double nbn, const rt::Matrix& faces,
   const FaceLists lists = faces_at_vertices(faces, nv);
   res.vnormals = rt::Matrix(nv, 3, 0.0);
   res.nfan.assign(nv, 0.0);
-  std::vector<std::array<double, 3>> rows;
+  std::vector<std::array<double, 3>> rows, kept;
   for (std::size_t v = 0; v < nv; ++v) {
     const std::size_t b = lists.start[v], e = lists.start[v + 1];
     res.nfan[v] = double(e - b);
@@ -262,17 +262,13 @@ VertexNormalsResult mex_vertex_normals(double nbn, const rt::Matrix& faces,
       for (std::size_t c = 0; c < 3; ++c) res.vnormals(v, c) = round_micro(fnormals(f, c));
       continue;
     }
-    // Distinct directions by sorting the rounded rows; each counts once.
     rows.clear();
     for (std::size_t k = b; k < e; ++k) {
       const std::size_t f = lists.face[k];
-      const std::array<double, 3> n{round_micro(fnormals(f, 0)), round_micro(fnormals(f, 1)),
-                                    round_micro(fnormals(f, 2))};
-      if (!std::isnan(n[0])) rows.push_back(n);
+      rows.push_back({round_micro(fnormals(f, 0)), round_micro(fnormals(f, 1)),
+                      round_micro(fnormals(f, 2))});
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const auto m = mean_direction(rows);
+    const auto m = unique_normals(rows, kept);
     for (std::size_t c = 0; c < 3; ++c) res.vnormals(v, c) = m[c];
   }
   return res;

@@ -66,8 +66,9 @@ TEST(ModulesAgree, VertexNormalsOnRandomMeshes) {
     const gn::VertexNormals b = gn::mesh_vertexnormals(m.faces, fn, true);
     ASSERT_EQ(a.vnormals.rows, b.vnormals.rows);
     EXPECT_EQ(a.nfan, b.nfan);
+    // Bit for bit: both sum the distinct normals in the same order.
     for (std::size_t i = 0; i < a.vnormals.numel(); ++i)
-      EXPECT_NEAR(a.vnormals[i], b.vnormals[i], 1e-12) << seed << " " << i;
+      EXPECT_EQ(a.vnormals[i], b.vnormals[i]) << seed << " " << i;
   }
 }
 

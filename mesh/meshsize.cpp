@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mesh/trianglegeometry.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matrix.hpp"
 
@@ -48,6 +49,11 @@ MeshSize computemeshsize(std::string_view kind, const rt::Value& record) {
   // A size range of [0, 0] would send the mesher after an unbounded number of points.
   if (!(s > 0) || !std::isfinite(s)) throw rt::RuntimeError("object of zero extent");
   return {s, s / 300, s / 10};
+}
+
+MeshSize computemeshsize(const rt::Value& prop) {
+  const rt::Value record = hg::ishandle(prop) ? hg::getappdata(prop.scalar()) : prop;
+  return computemeshsize(key(record, "type").str(), record);
 }
 
 }  // namespace gn

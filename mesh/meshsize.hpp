@@ -17,5 +17,8 @@ struct MeshSize {
 // `width`, `height`, `retrait`; `tri0`, `vertices0`). Throws rt::RuntimeError for a missing
 // key and for an object of zero extent, on which no mesh can be made.
 MeshSize computemeshsize(std::string_view kind, const rt::Value& record);
+// prop: an object record, or the plan patch of an object (a live graphics handle), whose whole
+// application data is then the record; the kind is the record's `type`.
+MeshSize computemeshsize(const rt::Value& prop);
 
 }  // namespace gn

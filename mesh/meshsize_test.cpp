@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matrix.hpp"
 
@@ -54,6 +56,38 @@ TEST(MeshSize, MissingKeyOrNoExtentIsAnError) {
   } catch (const rt::RuntimeError& e) {
     EXPECT_STREQ(e.what(), "object of zero extent");
   }
+}
+
+TEST(MeshSize, KindFromTheRecordOrFromThePlanPatch) {
+  hg::HeadlessApp app;
+  const rt::Value box = rt::Matrix({{0, 0}, {30, 0}, {30, 40}, {0, 40}}).to_value();
+  const rt::Value wall = rt::Matrix({{1, 1}, {1, 5}}).to_value();
+  struct Case {
+    const char* type;
+    double s;
+  };
+  // One record read as each kind: the `type` alone decides which keys count.
+  for (const Case& c : {Case{"Hmesh", 50}, {"Spanel", std::hypot(1.9, 0.9)}}) {
+    const rt::Value r = record({{"type", rt::Value(c.type)},
+                                {"polygone", box},
+                                {"width", 2},
+                                {"height", 1},
+                                {"retrait", 0.05}});
+    EXPECT_DOUBLE_EQ(gn::computemeshsize(r).s, c.s) << c.type;
+    const hg::Handle patch = hg::patch(hg::axes(hg::figure()));
+    for (const char* k : {"type", "polygone", "width", "height", "retrait"})
+      hg::setappdata(patch, k, r.field(k));
+    EXPECT_DOUBLE_EQ(gn::computemeshsize(rt::Value(patch)).s, c.s) << c.type;
+  }
+  EXPECT_DOUBLE_EQ(
+      gn::computemeshsize(record({{"type", rt::Value("Vmesh")}, {"polygone", wall}, {"height", 3}}))
+          .smax,
+      0.5);
+  // No kind, or a handle that names nothing: an error, not a guess.
+  EXPECT_THROW(gn::computemeshsize(record({{"polygone", box}})), rt::RuntimeError);
+  const hg::Handle gone = hg::figure();
+  hg::delete_object(gone);
+  EXPECT_THROW(gn::computemeshsize(rt::Value(gone)), rt::RuntimeError);
 }
 
 }  // namespace

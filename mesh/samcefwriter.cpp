@@ -3,15 +3,21 @@
 #include <cmath>
 #include <string>
 
+#include "mesh/writerprogresswindow.hpp"
 #include "platform/runtime/errors.hpp"
 
 namespace gn {
 
-MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
-                                           const std::filesystem::path& file) {
+namespace {
+
+// Nodes, then elements: progress counts the lines of both tables.
+MeshFileStatus write_samcef(const rt::Matrix& tri, const rt::Matrix& vertices,
+                            const std::filesystem::path& file, const WriteProgress& progress) {
   if (vertices.rows > 0 && vertices.cols < 3)
     throw rt::RuntimeError("Samcef bank: the vertices need three coordinates");
+  ProgressSteps steps(vertices.rows + tri.rows, progress);
   const bool ok = write_file_atomically(file, [&](std::FILE* f) {
+    if (!steps.start()) return false;
     std::string buf = ".NOEUDS\r\n";
     auto flush = [&] {
       const bool w = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
@@ -19,6 +25,7 @@ MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matr
       return w;
     };
     for (std::size_t k = 0; k < vertices.rows; ++k) {
+      if (!steps.row(k + 1)) return false;
       buf += "I ";
       append_number(buf, "%.0f", 0, double(k + 1));
       buf += " X ";
@@ -32,6 +39,7 @@ MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matr
     }
     buf += ".MAILLES\r\n";
     for (std::size_t k = 0; k < tri.rows; ++k) {
+      if (!steps.row(vertices.rows + k + 1)) return false;
       buf += "I ";
       append_number(buf, "%.0f", 0, double(k + 1));
       buf += " AT 1 0 N";
@@ -47,12 +55,26 @@ MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matr
     buf += "RETURN\r\n";
     return flush();
   });
+  if (steps.stopped()) return {1, {}};
   if (!ok) {
     MeshFileStatus s{1, "Unable to open file " + file.string() + "."};
     std::printf("%s\n", s.message.c_str());
     return s;
   }
   return {0, {}};
+}
+
+}  // namespace
+
+MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                           const std::filesystem::path& file) {
+  WriterProgressWindow window("Creating Samcef bank file " + file.filename().string());
+  return write_samcef(tri, vertices, file, window.progress());
+}
+
+MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                           const std::filesystem::path& file, Nowb) {
+  return write_samcef(tri, vertices, file, {});
 }
 
 MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,

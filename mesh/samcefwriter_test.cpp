@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graphics/testing/headless_app.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,6 +27,7 @@ class SamcefBank : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  hg::HeadlessApp app;  // the writers show their progress window
   fs::path dir;
 };
 

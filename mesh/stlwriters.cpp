@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mesh/trianglegeometry.hpp"
+#include "mesh/writerprogresswindow.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/num.hpp"
 
@@ -71,13 +72,19 @@ unsigned stl_colour_word(double red, double green, double blue) {
   return five(red) * 2048 + five(green) * 64 + five(blue) * 2 + 1;
 }
 
-MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
-                              const rt::Matrix& fnormals, const std::filesystem::path& file) {
+namespace {
+
+MeshFileStatus write_ascii_stl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                               const rt::Matrix& fnormals, const std::filesystem::path& file,
+                               const WriteProgress& progress) {
   const rt::Matrix nor = normals_for(tri, vertices, fnormals);
   const std::string solid = solid_name(file);
+  ProgressSteps steps(tri.rows, progress);
   const bool ok = write_file_atomically(file, [&](std::FILE* f) {
+    if (!steps.start()) return false;
     std::string buf = "solid " + solid + " \n";
     for (std::size_t k = 0; k < tri.rows; ++k) {
+      if (!steps.row(k + 1)) return false;
       buf += "  facet normal ";
       for (std::size_t c = 0; c < 3; ++c) {
         append_number(buf, "%f", 0, nor(k, c));
@@ -99,31 +106,29 @@ MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
     buf += "endsolid " + solid + " \n";
     return flush(buf, f);
   });
+  if (steps.stopped()) return {1, {}};
   if (!ok) return failed(file);
   return {0, {}};
 }
 
-MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
-                              const rt::Matrix& fnormals, const SaveFileDialog& dialog) {
-  const auto file = ask_stl_file(dialog);
-  if (!file) return {1, {}};
-  return mesh_createstl(tri, vertices, fnormals, *file);
-}
-
-MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
-                                    const rt::Matrix& fnormals, const rt::Matrix& fcolors,
-                                    const std::filesystem::path& file) {
+MeshFileStatus write_binary_stl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                const rt::Matrix& fnormals, const rt::Matrix& fcolors,
+                                const std::filesystem::path& file,
+                                const WriteProgress& progress) {
   const rt::Matrix nor = normals_for(tri, vertices, fnormals);
   if (!fcolors.empty() && (fcolors.rows != tri.rows || fcolors.cols < 3))
     throw rt::RuntimeError("STL file: the colours do not match the faces");
   if (tri.rows > 0x7FFFFFFF) throw rt::RuntimeError("STL file: too many faces");
   std::string header = solid_name(file).substr(0, 80);
   header.resize(80, ' ');
+  ProgressSteps steps(tri.rows, progress);
   const bool ok = write_file_atomically(file, [&](std::FILE* f) {
+    if (!steps.start()) return false;
     std::string buf = header;
     const auto nf = static_cast<std::uint32_t>(tri.rows);
     for (int b = 0; b < 4; ++b) buf.push_back(static_cast<char>((nf >> (8 * b)) & 0xFF));
     for (std::size_t k = 0; k < tri.rows; ++k) {
+      if (!steps.row(k + 1)) return false;
       for (std::size_t c = 0; c < 3; ++c) put_f32(buf, nor(k, c));
       for (std::size_t j = 0; j < 3; ++j) {
         const std::size_t v = static_cast<std::size_t>(tri(k, j)) - 1;
@@ -137,8 +142,48 @@ MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& ver
     }
     return flush(buf, f);
   });
+  if (steps.stopped()) return {1, {}};
   if (!ok) return failed(file);
   return {0, {}};
+}
+
+// The progress window's message names the solid being written.
+WriterProgressWindow stl_window(const std::filesystem::path& file) {
+  return WriterProgressWindow("Creating STL file for solid " + solid_name(file));
+}
+
+}  // namespace
+
+MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                              const rt::Matrix& fnormals, const std::filesystem::path& file) {
+  WriterProgressWindow window = stl_window(file);
+  return write_ascii_stl(tri, vertices, fnormals, file, window.progress());
+}
+
+MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                              const rt::Matrix& fnormals, const std::filesystem::path& file,
+                              Nowb) {
+  return write_ascii_stl(tri, vertices, fnormals, file, {});
+}
+
+MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                              const rt::Matrix& fnormals, const SaveFileDialog& dialog) {
+  const auto file = ask_stl_file(dialog);
+  if (!file) return {1, {}};
+  return mesh_createstl(tri, vertices, fnormals, *file);
+}
+
+MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                    const rt::Matrix& fnormals, const rt::Matrix& fcolors,
+                                    const std::filesystem::path& file) {
+  WriterProgressWindow window = stl_window(file);
+  return write_binary_stl(tri, vertices, fnormals, fcolors, file, window.progress());
+}
+
+MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                    const rt::Matrix& fnormals, const rt::Matrix& fcolors,
+                                    const std::filesystem::path& file, Nowb) {
+  return write_binary_stl(tri, vertices, fnormals, fcolors, file, {});
 }
 
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,

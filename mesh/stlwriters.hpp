@@ -1,6 +1,8 @@
 // STL writers: ASCII, and binary with an optional colour per face in the attribute word.
 // Both write through a temporary file renamed over the target, so a failure leaves an existing
-// file as it was. There is no progress window yet: they always run as with "nowb".
+// file as it was. While writing they show a progress window ("Creating STL file for solid
+// <name>") whose Stop ends the write with status 1, the existing file kept; with `nowb` they
+// show none.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +18,9 @@ namespace gn {
 // match (nothing is written).
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const std::filesystem::path& file);
+MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                              const rt::Matrix& fnormals, const std::filesystem::path& file,
+                              Nowb);
 // The file asked for with the save dialog ("*.stl", "Select STL output"); ".stl" appended when
 // the name has another extension. Cancel: status 1, nothing written.
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
@@ -25,6 +30,9 @@ MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                     const rt::Matrix& fnormals, const rt::Matrix& fcolors,
                                     const std::filesystem::path& file);
+MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
+                                    const rt::Matrix& fnormals, const rt::Matrix& fcolors,
+                                    const std::filesystem::path& file, Nowb);
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                     const rt::Matrix& fnormals, const rt::Matrix& fcolors,
                                     const SaveFileDialog& dialog);

@@ -10,6 +10,8 @@
 
 #include "platform/runtime/errors.hpp"
 
+#include "platform/graphics/testing/headless_app.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,6 +33,7 @@ class StlWriters : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  hg::HeadlessApp app;  // the writers show their progress window
   std::size_t files_in_dir() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(dir), fs::directory_iterator()));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "mesh/meshindex.hpp"
 #include "mesh/meshmodules.hpp"
@@ -47,29 +46,6 @@ double norm3(const std::array<double, 3>& v) {
   return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
-// Distinct-normal mean at one vertex: NaN rows and exact repeats of a kept row are dropped.
-// kept is scratch space reused from vertex to vertex.
-std::array<double, 3> unique_normals(const std::vector<std::array<double, 3>>& rows,
-                                     std::vector<std::array<double, 3>>& kept) {
-  struct Hash {
-    std::size_t operator()(const std::array<double, 3>& r) const {
-      std::size_t h = 0;
-      for (double x : r) h = h * 1000003u ^ std::hash<double>{}(x);
-      return h;
-    }
-  };
-  kept.clear();
-  if (rows.size() <= 64) {
-    for (const auto& r : rows)
-      if (!std::isnan(r[0]) && std::find(kept.begin(), kept.end(), r) == kept.end())
-        kept.push_back(r);
-  } else {  // a fan of many faces: avoid the quadratic scan
-    std::unordered_set<std::array<double, 3>, Hash> seen;
-    for (const auto& r : rows)
-      if (!std::isnan(r[0]) && seen.insert(r).second) kept.push_back(r);
-  }
-  return mean_direction(kept);
-}
 
 }  // namespace
 

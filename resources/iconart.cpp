@@ -156,6 +156,12 @@ const std::vector<Art>& window_art() {
         {"sablier2", "y T 4 13 11 13 7 9; k L 3 1 12 1; L 3 14 12 14; L 3 2 12 13; L 12 2 3 13"},
         {"windows", "b F 1 1 14 3; w F 1 4 14 11; k R 1 1 14 14; L 7 4 7 14"},
         {"gnomaradata32", "w F 3 1 10 14; k R 3 1 10 14; y D 8 8 3; o C 8 8 3"},
+        // The six stock icons a window may ask for by name or number.
+        {"stock_application", "b F 1 1 14 3; w F 1 4 14 11; k R 1 1 14 14"},
+        {"stock_hand", "r D 7 7 7; w F 3 6 10 3"},
+        {"stock_question", "b D 7 7 7; w G 6 5 ?"},
+        {"stock_exclamation", "y T 7 0 0 14 15 14; k L 7 0 0 14; L 7 0 15 14; L 0 14 15 14; G 6 6 !"},
+        {"stock_asterisk", "b D 7 7 7; w G 6 5 i"},
     };
     // Window icons that show a button picture of the library use its drawing.
     const std::pair<const char*, const char*> same[] = {{"colorbar", "icon16_colorbar"},
@@ -171,7 +177,8 @@ const std::vector<Art>& window_art() {
                                                         {"selection", "icon16_selection"},
                                                         {"selectionliste", "icon16_selectionliste"},
                                                         {"stl", "icon16_stl"},
-                                                        {"edit", "icon16_edition"}};
+                                                        {"edit", "icon16_edition"},
+                                                        {"stock_logo", "icon16_gnomara"}};
     for (const auto& [file, picture] : same)
       for (const Art& l : library_art())
         if (std::string_view(l.name) == picture) a.push_back({file, l.drawing});

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/runtime/matfile.hpp"
+#include "ui/icons.hpp"
 
 namespace {
 
@@ -95,7 +96,9 @@ const char* const kWindowNames[] = {
     "edit",           "error",     "eye",     "gnomara",      "gnomara3d",   "help",
     "info",           "lightning", "map",     "mountains2",   "question",    "rgb",
     "sablier1",       "sablier2",  "save",    "screen",       "selectcolor", "selection",
-    "selectionliste", "stl",       "windows", "gnomaradata32"};
+    "selectionliste", "stl",       "windows", "gnomaradata32",
+    "stock_application", "stock_hand", "stock_question", "stock_exclamation", "stock_asterisk",
+    "stock_logo"};
 
 std::set<std::string> names_of(const std::vector<icons::Art>& art) {
   std::set<std::string> s;
@@ -163,6 +166,11 @@ TEST(IconArt, InstalledFiles) {
   EXPECT_DOUBLE_EQ(save[1 + 16 * 1 + 256 * 2], 0);  // the disk's outline: black
   for (const char* n : kWindowNames)
     EXPECT_TRUE(std::filesystem::exists(dir / (std::string(n) + ".ico"))) << n;
+  // The six stock icons are pictures of the folder; other numbers name none.
+  for (int code = 1; code <= 6; ++code)
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / gn::stock_icon_file(code))) << code;
+  EXPECT_EQ(gn::stock_icon_file(0), "");
+  EXPECT_EQ(gn::stock_icon_file(7), "");
   const rt::Value q = rt::matfile::load(dir / "dialogicons.mat");
   const rt::Value& data = q.field("questIconData");
   EXPECT_EQ(data.dims(), (rt::Dims{32, 32}));

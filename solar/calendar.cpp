@@ -223,7 +223,8 @@ void registerCalendar() {
 }  // namespace
 
 rt::Matrix calendar2(double Y, double M) {
-  if (!(M >= 1 && M < 13)) throw rt::RuntimeError("M must contain values between 1 and 12.");
+  // The month is checked as given, before it is truncated: 12.5 is no month.
+  if (!(M >= 1 && M <= 12)) throw rt::RuntimeError("M must contain values between 1 and 12.");
   Y = rt::fix(Y);
   M = rt::fix(M);
   // Weekday of the 1st, Sunday = 1: its position in a 7x7 table of weeks from Monday is 6 + w.

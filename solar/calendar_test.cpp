@@ -42,8 +42,11 @@ TEST(Calendar2, MonthMatrices) {
 }
 
 TEST(Calendar2, MonthOutOfRangeIsRefused) {
-  for (double M : {0.0, 0.5, 13.0, -1.0})
+  for (double M : {0.0, 0.5, 12.5, 12.999, 13.0, -1.0})
     EXPECT_THROW(gn::calendar2(2009, M), rt::RuntimeError) << M;
+  // Inside 1..12 a fraction is truncated.
+  EXPECT_EQ(gn::calendar2(2009, 3.7), gn::calendar2(2009, 3));
+  EXPECT_EQ(gn::calendar2(2009, 12), gn::calendar2(2009, 12.0));
 }
 
 TEST(Calendar2, ConsoleForm) {

@@ -41,28 +41,40 @@ struct Layout {
 };
 
 // Rows and columns of the grid. When the buttons do not fit in one row they are spread over
-// as many rows as needed, the rows then rebalanced; the height is checked on the final grid.
+// as many rows as the usable width needs, and that grid must fit the usable height; the rows
+// are then rebalanced (which may add one), unless the rebalanced window would not fit on the
+// screen at all, in which case the grid that fits is kept.
 Layout layout(std::size_t count, double Lmax, double Hmax, double Htit, double usable_w,
-              double usable_h) {
+              double usable_h, double screen_h) {
   const double n = static_cast<double>(count);
+  auto height = [&](double nlig) { return kOffsetH + Htit + nlig * Hmax + (nlig + 1) * kOffsetH; };
   Layout l;
   l.Lf = (n + 1) * kOffsetL + n * Lmax;
   if (l.Lf <= usable_w) {
     l.ncol = n;
     l.nlig = 1;
-  } else {
-    l.ncol = std::floor((usable_w - kDL) / Lmax);
-    if (l.ncol < 1) {  // not even one button fits across
-      l.fits = false;
-      return l;
-    }
-    l.nlig = std::ceil(n / l.ncol);
-    l.ncol = std::floor(n / l.nlig);
-    l.nlig = std::ceil(n / l.ncol);
-    l.Lf = (l.ncol + 1) * kOffsetL + l.ncol * Lmax;
+    l.Hf = height(1);
+    l.fits = l.Hf <= usable_h;
+    return l;
   }
-  l.Hf = kOffsetH + Htit + l.nlig * Hmax + (l.nlig + 1) * kOffsetH;
-  if (l.Hf > usable_h) l.fits = false;
+  l.ncol = std::floor((usable_w - kDL) / Lmax);
+  if (l.ncol < 1) {  // not even one button fits across
+    l.fits = false;
+    return l;
+  }
+  l.nlig = std::ceil(n / l.ncol);
+  if (height(l.nlig) > usable_h) {
+    l.fits = false;
+    return l;
+  }
+  const double ncol = std::floor(n / l.nlig);
+  const double nlig = std::ceil(n / ncol);
+  if (height(nlig) <= screen_h) {
+    l.ncol = ncol;
+    l.nlig = nlig;
+  }
+  l.Lf = (l.ncol + 1) * kOffsetL + l.ncol * Lmax;
+  l.Hf = height(l.nlig);
   return l;
 }
 
@@ -118,7 +130,8 @@ int choixmultiple(const std::string& titre, const rt::Value& choix, const rt::Va
   Hmax += kDH;
 
   const rt::Value screen = hg::get(hg::kRoot, "ScreenSize");
-  const Layout l = layout(n, Lmax, Hmax, Htit, kScreenShare * screen[2], kScreenShare * screen[3]);
+  const Layout l =
+      layout(n, Lmax, Hmax, Htit, kScreenShare * screen[2], kScreenShare * screen[3], screen[3]);
   if (!l.fits) {
     hg::delete_object(fig);
     return -2;

@@ -59,11 +59,32 @@ TEST_F(ChoiceDialog, TenLabelsMakeFourRowsOfThree) {
   EXPECT_TRUE(figures().empty());
 }
 
-TEST_F(ChoiceDialog, TooTallAfterTheRowsAreRebalancedIsRefused) {
-  // Three rows (the first estimate) would fit in 112.5 pixels, the rebalanced four do not.
-  screen(250, 125);
-  EXPECT_EQ(gn::choixmultiple("Pick a map", labels(10)), -2);
-  EXPECT_TRUE(figures().empty());
+TEST_F(ChoiceDialog, HeightIsCheckedOnTheFirstGridBeforeTheRowsAreRebalanced) {
+  // Buttons 19.67 pixels high under a heading of 16.67: three rows make a window 100.67
+  // high, the rebalanced four 125.33. Ten labels, four per row at most.
+  struct Case {
+    double screen_h;
+    double k;         // answer (the click picks "map07")
+    std::size_t rows;  // rows shown
+  };
+  for (const Case& c : {Case{130, 7, 4},  // three rows fit in 90 %: rebalanced to four
+                        Case{125, 7, 3},  // four rows would leave the screen: the three kept
+                        Case{110, -2, 0}}) {  // not even three rows fit in 90 % of 110
+    screen(250, c.screen_h);
+    std::set<double> ys;
+    if (c.k > 0)
+      app.whenWaiting([&] {
+        const hg::Handle fig = figures().front();
+        EXPECT_LE(hg::pixel_position(fig)[3], c.screen_h);
+        for (hg::Handle b : buttons(fig)) {
+          ys.insert(hg::get(b, "Position")[1]);
+          if (hg::get_string(b, "String") == "map07") app.click(b);
+        }
+      });
+    EXPECT_EQ(gn::choixmultiple("Pick a map", labels(10)), c.k) << c.screen_h;
+    EXPECT_EQ(ys.size(), c.rows) << c.screen_h;
+    EXPECT_TRUE(figures().empty());
+  }
 }
 
 TEST_F(ChoiceDialog, NotEvenOneColumnFits) {

@@ -34,6 +34,13 @@ int stock_code(const std::string& name) {
 
 }  // namespace
 
+std::string stock_icon_file(int code) {
+  const char* const files[] = {"stock_application.ico", "stock_hand.ico",
+                               "stock_question.ico",    "stock_exclamation.ico",
+                               "stock_asterisk.ico",    "stock_logo.ico"};
+  return code >= 1 && code <= 6 ? files[code - 1] : "";
+}
+
 void set_icon_module(IconModule m) {
   module() = std::move(m);
 }

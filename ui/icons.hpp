@@ -18,6 +18,10 @@ using IconModule =
     std::function<void(int code, const std::string& caption, const std::string& file)>;
 void set_icon_module(IconModule module);
 
+// The icon file (in the icon folder) that pictures stock icon `code` 1..6: application,
+// hand, question, exclamation, asterisk and the program's logo; empty for other codes.
+std::string stock_icon_file(int code);
+
 // The caption of a window: "Figure No. %d: %s" (or "Figure No. %d" without a name) when it
 // shows its number, else its name.
 std::string wgetname(hg::Handle h);

@@ -118,4 +118,13 @@ std::size_t clip_scene_at_height(std::span<const std::int32_t> faces, std::span<
   return out.size();
 }
 
+std::size_t clip_scene_below_points(std::span<const std::int32_t> faces,
+                                    std::span<const double> X, std::span<const double> Y,
+                                    std::span<const double> Z, double zlow,
+                                    std::vector<Triangle>& out) {
+  if (zlow == 0) return clip_scene_at_height(faces, X, Y, Z, 0, out);
+  clip_scene_above(faces, X, Y, Z, zlow + kHeightTolerance, out);
+  return out.size();
+}
+
 }  // namespace gn::tools

@@ -35,4 +35,13 @@ std::size_t clip_scene_at_height(std::span<const std::int32_t> faces, std::span<
                                  std::span<const double> Y, std::span<const double> Z, double h,
                                  std::vector<Triangle>& out);
 
+// The cut below free map points whose lowest height is zlow: just above zlow whatever its
+// sign, since a face between a point below 0 and the ground can hide that point's sky; zlow
+// exactly 0 keeps every face, as clip_scene_at_height does (the points' own height test
+// makes the two cuts give the same shadows). Returns the number of triangles.
+std::size_t clip_scene_below_points(std::span<const std::int32_t> faces,
+                                    std::span<const double> X, std::span<const double> Y,
+                                    std::span<const double> Z, double zlow,
+                                    std::vector<Triangle>& out);
+
 }  // namespace gn::tools

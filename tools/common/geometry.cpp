@@ -66,7 +66,8 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   // unmoved positions, as a point is never tested again once it has moved.
   std::vector<int> first(np, INT_MAX);
   const std::int64_t nedges = static_cast<std::int64_t>(3 * nf);
-#pragma omp parallel for schedule(dynamic, 256)
+  // A few edges are not worth waking threads for: on a busy desktop the wake-up costs more.
+#pragma omp parallel for schedule(dynamic, 256) if (nedges >= 4096)
   for (std::int64_t e = 0; e < nedges; ++e) {
     const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
     const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);

@@ -19,9 +19,17 @@ constexpr double kPi = std::numbers::pi;
 // verdict of a point does not depend on the chunking or on the thread that computes it.
 constexpr std::size_t kChunk = 4096;
 // Shadow flags held at once (lit steps x points), bounding the batch of steps computed
-// together between two synchronisations.
+// together in one parallel region. Every region ends in a join that waits for all threads,
+// and on a busy desktop each join costs scheduler time slices, not microseconds: a batch
+// therefore takes as many steps as the memory bound allows (a few points over a whole year
+// make one or a few regions), and a region starts no more threads than its work warrants.
 constexpr std::size_t kBatchFlags = std::size_t{1} << 22;
-constexpr std::size_t kMaxBatchSteps = 64;
+// Work of a region, in point and triangle visits (a direction visits each once or so), that
+// is worth one more thread: about a millisecond.
+constexpr std::size_t kWorkPerThread = std::size_t{1} << 18;
+constexpr std::size_t kMaxBatchSteps = std::size_t{1} << 15;
+// Steps walked into one batch, dark ones included (polar nights light nothing).
+constexpr std::size_t kMaxBatchWalk = std::size_t{1} << 16;
 
 // One examined time step. The sun's path alone decides which steps are examined, so the
 // steps are known before any shadow is computed.
@@ -133,7 +141,12 @@ class Shading {
     const std::size_t np = px_.size();
     const std::size_t nchunk = (np + kChunk - 1) / kChunk;
     const auto ntask = static_cast<std::int64_t>(suns.size() * nchunk);
-#pragma omp parallel for schedule(dynamic, 1)
+    if (ntask == 0) return;
+    const std::size_t work = suns.size() * (np + tris_.size());
+    const std::size_t wanted = std::max<std::size_t>(1, work / kWorkPerThread);
+    const int nthreads = static_cast<int>(
+        std::min({static_cast<std::size_t>(ntask), threads_.size(), wanted}));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
     for (std::int64_t task = 0; task < ntask; ++task) {
       const std::size_t s = static_cast<std::size_t>(task) / nchunk;
       const std::size_t i0 = (static_cast<std::size_t>(task) % nchunk) * kChunk;
@@ -188,9 +201,11 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
 
   // With no point the cut height is free: 0 keeps the scene as it is.
   const double zlow = np ? *std::min_element(pz.begin(), pz.end()) : 0.0;
-  const double h = job.isobj != 0 ? -1.0 : zlow;
   std::vector<tools::Triangle> tris;
-  tools::clip_scene_at_height(sc.faces, sc.X, sc.Y, sc.Z, h, tris);
+  if (job.isobj != 0)
+    tools::clip_scene_at_height(sc.faces, sc.X, sc.Y, sc.Z, -1.0, tris);
+  else
+    tools::clip_scene_below_points(sc.faces, sc.X, sc.Y, sc.Z, zlow, tris);
 
   Result res;
   res.ttot = (job.hour2 - job.hour1) * job.nbg2;
@@ -212,7 +227,7 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
     batch.clear();
     suns.clear();
     Step st;
-    while (suns.size() < batch_lit && batch.size() < kMaxBatchSteps * 16 &&
+    while (suns.size() < batch_lit && batch.size() < kMaxBatchWalk &&
            (more = walker.next(st))) {
       batch.push_back(st);
       if (st.lit) suns.push_back(st.sun);

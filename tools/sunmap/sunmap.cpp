@@ -54,7 +54,10 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
   if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
 
   std::vector<Triangle> tris;
-  clip_scene_at_height(s.faces, s.X, s.Y, s.Z, free_points ? ex.zmin : -1, tris);
+  if (free_points)
+    clip_scene_below_points(s.faces, s.X, s.Y, s.Z, ex.zmin, tris);
+  else
+    clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, tris);
   if (!free_points && np > 0) {
     const Extremes shifted = extremes(s);
     ex.xmin = shifted.xmin;
