@@ -260,4 +260,21 @@ TEST(Energymap, ThreadsDoNotChangeTheResult) {
     EXPECT_EQ(one.records[i].shaded, many.records[i].shaded);
 }
 
+TEST(Energymap, TimeGridBoundsFollowAOneMinuteStepOverAtMostAYear) {
+  struct Case {
+    std::int32_t nbg1, nbg2;
+    bool ok;
+  };
+  for (const Case& c : {Case{1, 1, true},
+                        {24 * 60, 366, true},
+                        {0, 1, false},
+                        {1, 0, false},
+                        {-1, 5, false},
+                        {24 * 60 + 1, 1, false},
+                        {1, 367, false},
+                        {2147483647, 1, false},
+                        {1, 2147483647, false}})
+    EXPECT_EQ(gn::energymap::time_grid_ok(c.nbg1, c.nbg2), c.ok) << c.nbg1 << " " << c.nbg2;
+}
+
 }  // namespace

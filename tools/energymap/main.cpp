@@ -46,10 +46,12 @@ std::string with_unit(std::string_view label, double v, std::string_view unit) {
   return std::string(label) + buf + std::string(unit);
 }
 
-// Reads the body after the five header counts; false on a short or inconsistent file.
+// Reads the body after the five header counts; false on a short or inconsistent file: a
+// time grid with no step or beyond the bounds, a value that is not finite.
 bool read_body(tl::JobReader& in, std::span<const std::int32_t> header, Job& job) {
   job.nbg1 = header[3];
   job.nbg2 = header[4];
+  if (!gn::energymap::time_grid_ok(job.nbg1, job.nbg2)) return false;
   // hour1, hour2, day1, day2, latitude, icut, altitude, isobj and the frame axes.
   constexpr std::size_t kTrailing = 2 * 8 + 2 * 4 + 8 + 4 + 8 + 4 + 9 * 8;
   std::vector<double> axes;
@@ -58,8 +60,11 @@ bool read_body(tl::JobReader& in, std::span<const std::int32_t> header, Job& job
                   in.read_int32(job.day2) && in.read_real8(job.latitude) &&
                   in.read_int32(job.icut) && in.read_real8(job.altitude) &&
                   in.read_int32(job.isobj) && in.read_real8s(9, axes);
-  if (ok) std::copy(axes.begin(), axes.end(), job.axes.begin());
-  return ok;
+  if (!ok || !tl::all_finite(axes) ||
+      !tl::all_finite(std::array{job.hour1, job.hour2, job.latitude, job.altitude}))
+    return false;
+  std::copy(axes.begin(), axes.end(), job.axes.begin());
+  return true;
 }
 
 }  // namespace
