@@ -69,6 +69,52 @@ TEST(StlRead, AsciiKeywordsInAnyCaseAndLongLines) {
   EXPECT_EQ(f.normals, square().normals);
 }
 
+TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
+  struct Count {
+    std::string text;
+    std::size_t lines;
+  };
+  for (const Count& c : {Count{"", 0}, {"a", 1}, {"a\n", 1}, {"a\nb", 2}, {"\n\n", 2},
+                         {std::string(200000, 'x') + "\n", 1}}) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(sc::count_lines(in), c.lines) << c.text.size();
+  }
+
+  const std::string facet =
+      " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
+      " endloop\n endfacet\n";
+  const std::string huge(1'000'000, 'n');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok;
+    std::size_t facets;
+  };
+  const Case cases[] = {
+      {"a solid line of a million characters", "solid " + huge + "\n" + facet, true, 1},
+      {"an outer loop line beyond the bound",
+       " facet normal 0 0 1\n outer loop" + huge + "\n vertex 0 0 0\n vertex 1 0 0\n"
+       " vertex 0 1 0\n",
+       true, 1},
+      {"a vertex line beyond the bound",
+       " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0" +
+           std::string(sc::kMaxLine, ' ') + "\n vertex 0 1 0\n",
+       false, 0},
+      {"a normal line beyond the bound",
+       " facet normal 0 0 1" + std::string(sc::kMaxLine, ' ') + "\n outer loop\n"
+       " vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n",
+       false, 0}};
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    sc::Facets f;
+    EXPECT_EQ(sc::read_ascii_stl(in, 10, f), c.ok) << c.what;
+    EXPECT_EQ(f.size(), c.facets) << c.what;
+  }
+  // A binary file without any line end is one line: binary, its first "line" never held.
+  std::istringstream endless(std::string(2'000'000, 'b'));
+  EXPECT_EQ(sc::detect_stl(endless), sc::StlKind::binary);
+}
+
 TEST(StlRead, AsciiFacetCutShortOrUnreadableFails) {
   for (const char* text : {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
                            "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
