@@ -11,8 +11,8 @@
 #include "platform/runtime/matfile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("gn_matfuzz_" + std::to_string(::getpid()) + ".mat");
+  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                            ("gn_matfuzz_" + std::to_string(::getpid()) + ".mat");
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

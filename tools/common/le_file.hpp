@@ -22,7 +22,12 @@ class JobReader {
  public:
   // The open file, or nullopt when it cannot be opened or its size cannot be had.
   static std::optional<JobReader> load(const std::filesystem::path& path);
-  explicit JobReader(std::vector<std::byte> bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
+  // Bytes in memory, as a fuzzer or a test holds them.
+  JobReader(const std::uint8_t* data, std::size_t size)
+      : JobReader(std::vector<std::byte>(reinterpret_cast<const std::byte*>(data),
+                                         reinterpret_cast<const std::byte*>(data) + size)) {}
+  explicit JobReader(std::vector<std::byte> bytes)
+      : bytes_(std::move(bytes)), size_(bytes_.size()) {}
 
   std::size_t size() const { return size_; }
   std::size_t remaining() const { return size_ - pos_; }

@@ -34,7 +34,8 @@ TEST(PlaneGridBounds, ExtremeExtentsGiveABoundedGridThatHoldsEveryPoint) {
       EXPECT_GE(g.ny(), 1u) << c.what;
       EXPECT_LE(g.size(), 2 * cells + 2) << c.what;
       for (double x : {c.x0, c.x1, 0.0, -kInf, kInf, nan})
-        for (double y : {c.y0, c.y1, 0.0, -kInf, kInf, nan}) EXPECT_LT(g.cell(x, y), g.size()) << c.what;
+        for (double y : {c.y0, c.y1, 0.0, -kInf, kInf, nan})
+          EXPECT_LT(g.cell(x, y), g.size()) << c.what;
       // Every cell near a line through the extent is a real cell.
       g.for_cells_near_line(std::sqrt(0.5), std::sqrt(0.5), 0, 1e-4,
                             [&](std::size_t cell) { EXPECT_LT(cell, g.size()) << c.what; });

@@ -10,9 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace tl = gn::tools;
-  std::vector<std::byte> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = std::byte{data[i]};
-  tl::JobReader reader(std::move(bytes));
+  tl::JobReader reader(data, size);
   std::vector<std::int32_t> header;
   if (!reader.read_int32s(5, header)) return 0;
   gn::energymap::Job job;

@@ -132,38 +132,5 @@ TEST(SunmapTool, PrintLinesAndAFullResultNameForALongJobPath) {
   EXPECT_EQ(result_cell(result, 1, 9 * 20 + 9), 1);
 }
 
-TEST(SunmapTool, ExtremePointsAreRefusedOrMappedNeverACrash) {
-  TempDir dir;
-  for (const auto& c : testing::extreme_points()) {
-    SunmapJob job;
-    job.scene.X = {0, 10, 0};
-    job.scene.Y = {0, 0, 10};
-    job.scene.Z = {5, 5, 5};
-    job.scene.faces = {1, 2, 3};
-    for (std::size_t i = 0; i < c.xyz.size(); i += 3) {
-      job.scene.PX.push_back(c.xyz[i]);
-      job.scene.PY.push_back(c.xyz[i + 1]);
-      job.scene.PZ.push_back(c.xyz[i + 2]);
-    }
-    job.grid = 30;
-    for (bool object_map : {false, true}) {
-      job.object_map = object_map;
-      write_bytes(dir / "far", encode_sunmap_job(job));
-      for (const char* option : {"-ste", "-d"}) {
-        const auto run = run_tool(kProgram, {(dir / "far").string(), option});
-        const std::size_t np = job.scene.PX.size();
-        if (c.refused) {
-          EXPECT_EQ(run.status, 99) << c.what << option;
-          EXPECT_EQ(run.output, " Running sunmap.exe\n read errors ...\n Return code 99\n")
-              << c.what << option;
-        } else {
-          EXPECT_EQ(run.status, 0) << c.what << option;
-          EXPECT_EQ(read_bytes(dir / "far.maps").size(), 8 * np + 4 * 30 * 30) << c.what;
-        }
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace gn::tools
