@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -76,6 +77,45 @@ void BM_StlconvertBinary(benchmark::State& state) {
 BENCHMARK(BM_StlconvertBinary)
     ->ArgNames({"nx", "ny"})
     ->Args({500, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Facets whose corners all lie on one arc in the plane x = 1 around the reference corner:
+// every corner has the same distance key and the same x, so the whole model is one merge
+// group. Facet k joins arc points k, k + 1 and k + 2, so corners are shared three times.
+sc::Facets arc_model(int nf) {
+  sc::Facets f;
+  const double R = 100, rho = std::sqrt(R * R - 1), phi0 = std::asin(1 / rho);
+  const double span = std::acos(-1.0) / 2 - 2 * phi0;
+  auto point = [&](int k) {
+    const double phi = phi0 + span * k / (nf + 2);
+    return std::array<double, 3>{1.0, rho * std::cos(phi), rho * std::sin(phi)};
+  };
+  for (int k = 0; k < nf; ++k) {
+    f.normals.insert(f.normals.end(), {1, 0, 0});
+    for (int m = 0; m < 3; ++m) {
+      const auto p = point(k + m);
+      f.corners.insert(f.corners.end(), p.begin(), p.end());
+    }
+  }
+  return f;
+}
+
+void BM_StlconvertArc(benchmark::State& state) {
+  const sc::Facets facets = arc_model(static_cast<int>(state.range(0)));
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    sc::Report report;
+    vertices = sc::convert(facets, {}, report).X.size();
+  }
+  state.counters["facets"] = double(facets.size());
+  state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_StlconvertArc)
+    ->ArgNames({"facets"})
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,13 +10,18 @@
 #       *_interop_test.cpp  label interop   (GNU Octave as the peer)
 #   gn_tool(NAME <program> [DEPS ...])
 #     A console program built into the stage's exec/ folder.
+#   gn_sanitized_tests(NAME <target> FOLDERS <folders> TESTS <test files> [DEPS <targets>])
+#     The given tests once more, built with the library sources of FOLDERS under
+#     AddressSanitizer and UndefinedBehaviorSanitizer (GN_SANITIZE); label sanitize.
+#   gn_fuzzer(NAME <target> FOLDERS <folders> SOURCE <harness> [DEPS <targets>])
+#     A libFuzzer program over the library sources of FOLDERS (GN_FUZZ, clang only).
 
 set_property(GLOBAL PROPERTY GN_LIBRARIES "")
 
 function(gn_library)
   cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${A_NAME} STATIC ${srcs})
@@ -65,4 +70,53 @@ function(gn_tool)
   add_executable(${A_NAME} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GN_STAGE}/exec)
+endfunction()
+
+# The library sources of the given folders (tests, fuzz harnesses and program mains left out).
+function(gn_folder_sources out)
+  set(srcs "")
+  foreach(folder IN LISTS ARGN)
+    file(GLOB fs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER fs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+    list(FILTER fs EXCLUDE REGEX "/main\\.cpp$")
+    list(APPEND srcs ${fs})
+  endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+set(GN_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+function(gn_sanitized_tests)
+  if(NOT GN_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME" "FOLDERS;TESTS;DEPS" ${ARGN})
+  gn_folder_sources(srcs ${A_FOLDERS})
+  add_executable(${A_NAME} ${srcs} ${A_TESTS})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${A_NAME} PRIVATE ${GN_SANITIZE_FLAGS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=address,undefined)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${A_NAME} PRIVATE
+    GN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GN_STAGE_DIR="${GN_STAGE}"
+    GN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST TEST_PREFIX "sanitize."
+    PROPERTIES LABELS sanitize
+               ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_stack_use_after_return=1"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+function(gn_fuzzer)
+  if(NOT GN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME;SOURCE" "FOLDERS;DEPS" ${ARGN})
+  gn_folder_sources(srcs ${A_FOLDERS})
+  add_executable(${A_NAME} ${srcs} ${A_SOURCE})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined
+                                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
 endfunction()

@@ -101,7 +101,12 @@ rt::Value loadiconlibrary() {
     errordialog(rt::Value(rt::sprintf(" Icon Library (%s) is missing.", {rt::Value(file)})));
     return {};
   }
-  const rt::Value vars = rt::matfile::load(file);
+  // A damaged library is reported as a missing one.
+  rt::Value vars;
+  try {
+    vars = rt::matfile::load(file);
+  } catch (const rt::matfile::Error&) {
+  }
   if (!vars.is_struct() || !vars.has_field("S")) {
     errordialog(rt::Value(rt::sprintf(" Icon Library (%s) is missing.", {rt::Value(file)})));
     return {};

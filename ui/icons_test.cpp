@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/errors.hpp"
@@ -57,14 +59,23 @@ TEST_F(Icons, IconFileOnlyWhenItExists) {
 
 TEST_F(Icons, IconLibrary) {
   std::string shown;
-  app.whenWaiting([&] {
+  const auto read_message = [&] {
     const hg::Handle box = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front();
     shown =
         rt::Value(hg::get(hg::findall(box, {{"Tag", rt::Value("MessageBox")}}).front(), "String"))
             .cellstr_items()
             .at(0);
     app.key(box, 13);
-  });
+  };
+  app.whenWaiting(read_message);
+  EXPECT_TRUE(gn::loadiconlibrary().isempty());
+  EXPECT_EQ(shown,
+            " Icon Library (" + (install.icons() / "IconLibrary.mat").string() + ") is missing.");
+
+  // A damaged library reads as a missing one.
+  std::ofstream(install.icons() / "IconLibrary.mat", std::ios::binary) << "MATLAB 5.0 but no more";
+  shown.clear();
+  app.whenWaiting(read_message);
   EXPECT_TRUE(gn::loadiconlibrary().isempty());
   EXPECT_EQ(shown,
             " Icon Library (" + (install.icons() / "IconLibrary.mat").string() + ") is missing.");

@@ -99,7 +99,15 @@ void draw_picture(hg::Handle fig, double bottom) {
                                        {"Tag", "IconAxes"}});
   hg::set(fig, "NextPlot", "add");
   const std::string file = rt::fullfile(getpathtext("IconDir"), "dialogicons.mat");
-  const rt::Value vars = rt::matfile::load(file);
+  // A picture file that cannot be read leaves the dialog without its picture: the question
+  // must still be answerable.
+  rt::Value vars;
+  try {
+    vars = rt::matfile::load(file);
+  } catch (const rt::matfile::Error&) {
+    return;
+  }
+  if (!vars.has_field("questIconData") || !vars.has_field("questIconMap")) return;
   const rt::Value& data = vars.field("questIconData");
   rt::Value map = vars.field("questIconMap");
   if (map.rows() < 256 || map.cols() != 3)

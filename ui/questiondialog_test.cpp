@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
@@ -109,6 +111,15 @@ TEST_F(QuestionDialog, LongQuestionSetsTheHeightAndThePictureFollows) {
     app.click(button("Btn1"));
   });
   EXPECT_EQ(gn::questiondialog(rt::Value::cellstr(lines), "t", {"OK"}, "OK"), "OK");
+}
+
+TEST_F(QuestionDialog, DamagedPictureFileLeavesTheQuestionAnswerable) {
+  std::ofstream(install.icons() / "dialogicons.mat", std::ios::binary) << "not a MAT-file";
+  app.whenWaiting([&] {
+    EXPECT_TRUE(hg::findall(app.byTag("IconAxes"), {{"Type", rt::Value("image")}}).empty());
+    app.click(button("Btn2"));
+  });
+  EXPECT_EQ(gn::questiondialog(rt::Value("Keep it?"), "Keep", {"Yes", "No"}, "Yes"), "No");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace rt::matfile {
 
@@ -69,11 +70,23 @@ const ClassMap* by_ours(ClassId c) {
   return nullptr;
 }
 
-// Number of elements of a variable, or max() on overflow.
+// --- reading -----------------------------------------------------------------------------------
+
+Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth);
+
+Dims dims_of(const matvar_t* v) {
+  Dims d;
+  for (int i = 0; i < v->rank && v->dims; ++i) d.push_back(v->dims[i]);
+  if (d.empty()) d = {0, 0};
+  if (d.size() == 1) d.push_back(1);
+  return d;
+}
+
+// Number of elements of the value built from a variable (the product of dims_of(), so the
+// two always agree), or max() on overflow.
 std::uint64_t element_count(const matvar_t* v) {
   std::uint64_t n = 1;
-  for (int i = 0; i < v->rank; ++i) {
-    const std::uint64_t d = v->dims[i];
+  for (const std::size_t d : dims_of(v)) {
     if (d != 0 && n > std::numeric_limits<std::uint64_t>::max() / d)
       return std::numeric_limits<std::uint64_t>::max();
     n *= d;
@@ -81,16 +94,11 @@ std::uint64_t element_count(const matvar_t* v) {
   return n;
 }
 
-// --- reading -----------------------------------------------------------------------------------
-
-Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth);
-
-Dims dims_of(const matvar_t* v) {
-  Dims d;
-  for (int i = 0; i < v->rank; ++i) d.push_back(v->dims[i]);
-  if (d.empty()) d = {0, 0};
-  if (d.size() == 1) d.push_back(1);
-  return d;
+// The library's data of a variable holds at least `n` items of `size` bytes.
+void require_data(const std::filesystem::path& file, const matvar_t* v, std::uint64_t n,
+                  std::uint64_t size) {
+  if (n == 0) return;
+  if (!v->data || size == 0 || n > v->nbytes / size) fail(file, "data shorter than its dimensions");
 }
 
 Value numeric_value(const std::filesystem::path& file, const matvar_t* v) {
@@ -104,8 +112,14 @@ Value numeric_value(const std::filesystem::path& file, const matvar_t* v) {
       for (std::size_t i = 0; i < n; ++i) {
         double x = 0;
         switch (v->data_type) {
-          case MAT_T_UINT8: case MAT_T_INT8: x = static_cast<const std::uint8_t*>(v->data)[i]; break;
-          case MAT_T_DOUBLE: x = static_cast<const double*>(v->data)[i]; break;
+          case MAT_T_UINT8: case MAT_T_INT8:
+            if (i == 0) require_data(file, v, n, 1);
+            x = static_cast<const std::uint8_t*>(v->data)[i];
+            break;
+          case MAT_T_DOUBLE:
+            if (i == 0) require_data(file, v, n, sizeof(double));
+            x = static_cast<const double*>(v->data)[i];
+            break;
           default: fail(file, "unsupported logical storage");
         }
         p[i] = x != 0;
@@ -120,6 +134,7 @@ Value numeric_value(const std::filesystem::path& file, const matvar_t* v) {
   if (!v->data) fail(file, "missing data");
   if (v->data_size != static_cast<int>(class_element_size(m->ours)))
     fail(file, "unexpected element size");
+  require_data(file, v, n, class_element_size(m->ours));
   if (v->isComplex) {
     const auto* z = static_cast<const mat_complex_split_t*>(v->data);
     if (!z->Re || !z->Im) fail(file, "missing complex data");
@@ -141,9 +156,11 @@ Value char_value(const std::filesystem::path& file, const matvar_t* v) {
   std::u16string text;
   switch (v->data_type) {
     case MAT_T_UINT16: case MAT_T_UTF16: case MAT_T_INT16:
+      require_data(file, v, n, 2);
       text.assign(static_cast<const char16_t*>(v->data), n);
       break;
     case MAT_T_UINT8: case MAT_T_INT8: {
+      require_data(file, v, n, 1);
       const auto* p = static_cast<const unsigned char*>(v->data);
       for (std::size_t i = 0; i < n; ++i) text.push_back(p[i]);
       break;
@@ -169,6 +186,7 @@ Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth) 
     case MAT_C_CELL: {
       Value out = Value::cell(dims_of(v));
       auto** items = static_cast<matvar_t**>(v->data);
+      if (items) require_data(file, v, n, sizeof(matvar_t*));
       for (std::size_t i = 0; i < n; ++i)
         out.set_cell(i, items && items[i] ? to_value(file, items[i], depth + 1) : Value());
       return out;
@@ -180,6 +198,7 @@ Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth) 
       for (unsigned f = 0; f < nf; ++f) fields.emplace_back(names && names[f] ? names[f] : "");
       Value out = Value::struct_array(dims_of(v), fields);
       auto** items = static_cast<matvar_t**>(v->data);
+      if (items && nf) require_data(file, v, n * nf, sizeof(matvar_t*));
       for (std::size_t e = 0; e < n; ++e)
         for (unsigned f = 0; f < nf; ++f) {
           const matvar_t* item = items ? items[e * nf + f] : nullptr;
@@ -195,7 +214,28 @@ Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth) 
 
 }  // namespace
 
+namespace {
+
+Value load_checked(const std::filesystem::path& file);
+
+}  // namespace
+
 Value load(const std::filesystem::path& file) {
+  // Whatever goes wrong while reading, the caller gets the one error this function promises.
+  try {
+    return load_checked(file);
+  } catch (const Error&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    fail(file, "too large to be read");
+  } catch (const std::exception& e) {
+    fail(file, e.what());
+  }
+}
+
+namespace {
+
+Value load_checked(const std::filesystem::path& file) {
   install_log();
   std::vector<unsigned char> bytes;
   {
@@ -242,6 +282,8 @@ Value load(const std::filesystem::path& file) {
   }
   return out;
 }
+
+}  // namespace
 
 // --- writing -------------------------------------------------------------------------------------
 

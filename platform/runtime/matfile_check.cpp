@@ -35,9 +35,14 @@ std::uint64_t type_size(std::uint32_t t) {
   }
 }
 
+// Walks the elements as the MAT library reads them, refusing every form it would read
+// differently from us (small elements where it expects full tags, names it would not skip,
+// dimensions it would take for another rank), so that what passes is read as checked.
 class Walker {
  public:
-  Walker(const unsigned char* p, std::size_t n, bool swap) : p_(p), n_(n), swap_(swap) {}
+  // `file_bytes`: size of the file on disk, the bound of elements that hold no data.
+  Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes)
+      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes) {}
 
   std::uint32_t u32(std::size_t at) const {
     if (at + 4 > n_) throw Bad("truncated");
@@ -52,6 +57,7 @@ class Walker {
     std::uint64_t bytes;
     std::size_t data;  // offset of the data
     std::size_t next;  // offset after the element and its padding
+    bool small;        // data packed in the tag's second word
   };
 
   // One element starting at `at`, which must end by `end`.
@@ -61,25 +67,29 @@ class Walker {
     if (w >> 16) {  // small data element: 4-byte tag, data in the next 4 bytes
       const std::uint64_t bytes = w >> 16;
       if (bytes > 4) throw Bad("bad small element");
-      return {w & 0xFFFF, bytes, at + 4, at + 8};
+      return {w & 0xFFFF, bytes, at + 4, at + 8, true};
     }
     const std::uint64_t bytes = u32(at + 4);
     const std::uint64_t next = at + 8 + ((bytes + 7) / 8) * 8;
     if (at + 8 + bytes > end) throw Bad("element larger than its container");
-    return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next)};
+    return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next), false};
   }
 
   // The body of a matrix element spanning [at, end); returns where its contents end.
   std::size_t matrix(std::size_t at, std::size_t end, int depth) const {
     if (depth > kMaxDepth) throw Bad("nesting too deep");
     if (at == end) return end;  // an empty element stands for []
+    // Array flags: always a full 8-byte element; the library reads 16 bytes blindly.
     const Sub flags = sub(at, end);
-    if (flags.type != miUINT32 || flags.bytes < 8) throw Bad("bad array flags");
+    if (flags.small || flags.type != miUINT32 || flags.bytes != 8) throw Bad("bad array flags");
     const std::uint32_t f = u32(flags.data);
     const std::uint32_t cls = f & 0xFF;
     const bool complex = (f & 0x0800) != 0;
+    // Dimensions: a full int32 element of rank 2 or more. The library takes a small
+    // element for rank 0, which no array has.
     const Sub dims = sub(flags.next, end);
-    if (dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 > kMaxRank)
+    if (dims.small || dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 < 2 ||
+        dims.bytes / 4 > kMaxRank)
       throw Bad("bad dimensions");
     std::uint64_t count = 1;
     for (std::uint64_t i = 0; i < dims.bytes / 4; ++i) {
@@ -89,7 +99,11 @@ class Walker {
         throw Bad("too many elements");
       count *= std::uint64_t(d);
     }
+    // Name: int8 text; inside cells and structs it must be empty or packed in its tag, as
+    // the library reads 8 bytes there and nothing more.
     const Sub name = sub(dims.next, end);
+    if (name.type != miINT8 || (depth > 0 && name.next != dims.next + 8))
+      throw Bad("bad array name");
     std::size_t pos = name.next;
     const std::uint64_t room = end - pos;
     switch (cls) {
@@ -98,13 +112,21 @@ class Walker {
         for (std::uint64_t i = 0; i < count; ++i) pos = child(pos, end, depth);
         return pos;
       case 2: {  // struct
+        // Field name length: the library reads it from the second word of an int32 tag
+        // whatever size the tag states, so only the small form reads as written.
         const Sub len = sub(pos, end);
-        if (len.type != miINT32) throw Bad("bad field name length");
-        const std::uint32_t fl = len.bytes >= 4 ? u32(len.data) : 0;
+        if (!len.small || len.type != miINT32) throw Bad("bad field name length");
+        const std::uint32_t fl = u32(pos + 4);
+        if (fl == 0) throw Bad("bad field name length");
+        // Field names: int8 text holding whole names (the library reads whole names only).
         const Sub names = sub(len.next, end);
-        const std::uint64_t nf = fl ? names.bytes / fl : 0;
+        if (names.type != miINT8 || names.bytes % fl) throw Bad("bad field names");
+        const std::uint64_t nf = names.bytes / fl;
         pos = names.next;
-        if (nf && count > (end - pos) / 8 / nf) throw Bad("more fields than the file holds");
+        // Every field of every element is an element of at least a tag; elements without
+        // fields hold nothing, so their number is bounded by the file's size alone.
+        if (nf ? count > (end - pos) / 8 / nf : count > file_bytes_)
+          throw Bad("more struct elements than the file holds");
         for (std::uint64_t i = 0; i < count * nf; ++i) pos = child(pos, end, depth);
         return pos;
       }
@@ -134,6 +156,7 @@ class Walker {
   const unsigned char* p_;
   std::size_t n_;
   bool swap_;
+  std::uint64_t file_bytes_;
 };
 
 std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n) {
@@ -176,7 +199,7 @@ Level5Check check_level5(const std::vector<unsigned char>& b) {
     if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
     const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
     if (version != 0x0100) return bad("only level 5 MAT-files are read");
-    const Walker top(b.data(), b.size(), swap);
+    const Walker top(b.data(), b.size(), swap, b.size());
     std::size_t pos = 128;
     while (pos + 8 <= b.size()) {
       const std::uint32_t type = top.u32(pos);
@@ -184,7 +207,7 @@ Level5Check check_level5(const std::vector<unsigned char>& b) {
       if (type == miCOMPRESSED) {
         if (pos + 8 + bytes > b.size()) return bad("truncated");
         const std::vector<unsigned char> in = inflate_element(b.data() + pos + 8, bytes);
-        const Walker w(in.data(), in.size(), swap);
+        const Walker w(in.data(), in.size(), swap, b.size());
         if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
         // The same overstated sizes occur inside compressed elements.
         w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0);

@@ -115,4 +115,82 @@ TEST(MatFileMalformed, CorruptedBytesNeverCrash) {
   }
 }
 
+// A level 5 file holding one variable whose array element body is `body`.
+std::vector<char> one_variable(const std::vector<char>& body) {
+  std::vector<char> b = lying_file(1, 1);
+  b.resize(128);
+  put32(b, 14);
+  put32(b, static_cast<std::uint32_t>(body.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// Array flags of a class, full dimensions, and the name "s" packed in its tag.
+std::vector<char> array_head(std::uint32_t cls, std::vector<std::uint32_t> dims) {
+  std::vector<char> m;
+  put32(m, 6); put32(m, 8); put32(m, cls); put32(m, 0);
+  put32(m, 5); put32(m, static_cast<std::uint32_t>(4 * dims.size()));
+  for (std::uint32_t d : dims) put32(m, d);
+  if (dims.size() % 2) put32(m, 0);
+  put32(m, (1u << 16) | 1); m.push_back('s'); m.resize(m.size() + 3, 0);
+  return m;
+}
+
+// Files that the reader once took hours over, allocated gigabytes for, or read beyond.
+TEST(MatFileMalformed, HostileStructuresEndAtOnceWithAnError) {
+  // 2^24 x 2^24 struct elements without fields, in under 200 bytes.
+  std::vector<char> nofields = array_head(2, {1u << 24, 1u << 24});
+  put32(nofields, (4u << 16) | 5); put32(nofields, 1);  // field name length 1
+  put32(nofields, 1); put32(nofields, 0);               // no field names
+
+  // 2,000,000 elements whose field name length sits in a 2-byte small element: the MAT
+  // library reads all four bytes of its word (32) and finds three fields.
+  std::vector<char> small_length = array_head(2, {2000000, 1});
+  put32(small_length, (2u << 16) | 5); put32(small_length, 32);
+  put32(small_length, 1); put32(small_length, 96);
+  for (const char* f : {"a", "b", "c"}) {
+    std::vector<char> name(32, 0);
+    name[0] = f[0];
+    small_length.insert(small_length.end(), name.begin(), name.end());
+  }
+
+  // Dimensions as a 4-byte small element holding [1]: rank 0 to the MAT library.
+  std::vector<char> small_dims;
+  put32(small_dims, 6); put32(small_dims, 8); put32(small_dims, 6); put32(small_dims, 0);
+  put32(small_dims, (4u << 16) | 5); put32(small_dims, 1);
+  put32(small_dims, (1u << 16) | 1); small_dims.push_back('s'); small_dims.resize(small_dims.size() + 3, 0);
+  put32(small_dims, 9); put32(small_dims, 8); small_dims.resize(small_dims.size() + 8, 0);
+
+  // A cell holding an element whose name the MAT library would not skip.
+  std::vector<char> named_cell = array_head(1, {1, 1});
+  std::vector<char> inner = array_head(6, {1, 1});
+  inner.resize(inner.size() - 8);
+  put32(inner, 1); put32(inner, 1); inner.push_back('x'); inner.resize(inner.size() + 7, 0);
+  put32(inner, 9); put32(inner, 8); inner.resize(inner.size() + 8, 0);
+  put32(named_cell, 14); put32(named_cell, static_cast<std::uint32_t>(inner.size()));
+  named_cell.insert(named_cell.end(), inner.begin(), inner.end());
+
+  struct Case { const char* name; std::vector<char> bytes; };
+  const Case cases[] = {{"struct of 2^48 elements without fields", one_variable(nofields)},
+                        {"field name length in a 2-byte element", one_variable(small_length)},
+                        {"dimensions in a small element", one_variable(small_dims)},
+                        {"named element inside a cell", one_variable(named_cell)}};
+  for (const Case& c : cases) {
+    const fs::path p = scratch("hostile.mat");
+    write_all(p, c.bytes);
+    EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << c.name;
+  }
+}
+
+TEST(MatFileMalformed, SmallStructsWithAndWithoutFieldsStillRead) {
+  rt::Value none = rt::Value::struct_array({1, 3}, {});
+  rt::Value some = rt::Value::struct_array({2, 1}, {"a", "bb"});
+  some.set_field("a", rt::Value(1.5), 1);
+  const fs::path p = scratch("structs.mat");
+  rt::matfile::save(p, {{"none", none}, {"some", some}});
+  const rt::Value back = rt::matfile::load(p);
+  EXPECT_EQ(back.field("none").dims(), (rt::Dims{1, 3}));
+  EXPECT_EQ(back.field("some").field("a", 1).scalar(), 1.5);
+}
+
 }  // namespace

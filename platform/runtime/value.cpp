@@ -538,8 +538,11 @@ bool operator==(const Value& a, const Value& b) {
     case ClassId::Char: return x.chars == y.chars;
     case ClassId::Cell: return x.items == y.items;
     case ClassId::Struct: return x.fields == y.fields && x.items == y.items;
-    default:
-      return std::memcmp(x.bytes(), y.bytes(), x.numel() * class_element_size(x.cls)) == 0;
+    default: {
+      // Empty arrays may hold no storage at all: memcmp must not see their null pointers.
+      const std::size_t n = x.numel() * class_element_size(x.cls);
+      return n == 0 || std::memcmp(x.bytes(), y.bytes(), n) == 0;
+    }
   }
 }
 

@@ -88,6 +88,17 @@ TEST(RuntimeError, TooManyInputsMessage) {
             "\"stl/InitSTL\" was called with more than the declared number of outputs (1).");
 }
 
+TEST(Value, EmptyArraysOfEveryClassCompareEqual) {
+  for (rt::ClassId c : {rt::ClassId::Int8, rt::ClassId::UInt8, rt::ClassId::Int16,
+                        rt::ClassId::UInt16, rt::ClassId::Int32, rt::ClassId::UInt32,
+                        rt::ClassId::Int64, rt::ClassId::UInt64, rt::ClassId::Logical,
+                        rt::ClassId::Single, rt::ClassId::Double}) {
+    EXPECT_TRUE(rt::Value::zeros({0, 0}, c) == rt::Value::zeros({0, 0}, c)) << int(c);
+    EXPECT_TRUE(rt::Value::zeros({1, 0}, c) == rt::Value::zeros({1, 0}, c)) << int(c);
+    EXPECT_FALSE(rt::Value::zeros({0, 0}, c) == rt::Value::zeros({1, 0}, c)) << int(c);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -26,22 +26,6 @@ void to_le(T v, std::byte* p) {
 }
 
 template <class T>
-bool read_many(const std::vector<std::byte>& bytes, std::size_t& pos, std::uint64_t count,
-               std::vector<T>& out) {
-  out.clear();
-  if (count > (bytes.size() - pos) / sizeof(T)) return false;
-  out.resize(count);
-  const std::byte* p = bytes.data() + pos;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (count) std::memcpy(out.data(), p, count * sizeof(T));
-  } else {
-    for (std::size_t i = 0; i < count; ++i) out[i] = from_le<T>(p + i * sizeof(T));
-  }
-  pos += count * sizeof(T);
-  return true;
-}
-
-template <class T>
 void write_many(std::FILE* f, bool& ok, std::span<const T> v) {
   if (!f || v.empty()) {
     ok = ok && f;
@@ -59,41 +43,69 @@ void write_many(std::FILE* f, bool& ok, std::span<const T> v) {
 }  // namespace
 
 std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff n = in.tellg();
-  if (n < 0) return std::nullopt;
-  in.seekg(0, std::ios::beg);
-  std::vector<std::byte> bytes(static_cast<std::size_t>(n));
-  if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), n)) return std::nullopt;
-  return JobReader(std::move(bytes));
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) return std::nullopt;
+  std::error_code ec;
+  const std::uintmax_t n = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  JobReader r({});
+  r.file_ = std::move(f);
+  r.size_ = static_cast<std::size_t>(n);
+  return r;
 }
 
 bool JobReader::has(std::uint64_t count, std::size_t width) const {
   return width == 0 || count <= remaining() / width;
 }
 
+bool JobReader::fetch(void* dst, std::size_t n) {
+  if (n == 0) return true;
+  if (!file_) {
+    std::memcpy(dst, bytes_.data() + pos_, n);
+  } else if (std::fread(dst, 1, n, file_.get()) != n) {
+    // The file changed under us: nothing more can be trusted.
+    size_ = pos_;
+    return false;
+  }
+  pos_ += n;
+  return true;
+}
+
+template <class T>
+bool JobReader::read_many(std::uint64_t count, std::vector<T>& out) {
+  out.clear();
+  if (!has(count, sizeof(T))) return false;
+  out.resize(count);
+  if (!fetch(out.data(), count * sizeof(T))) {
+    out.clear();
+    return false;
+  }
+  if constexpr (std::endian::native != std::endian::little) {
+    for (T& v : out) v = from_le<T>(reinterpret_cast<const std::byte*>(&v));
+  }
+  return true;
+}
+
 bool JobReader::read_int32(std::int32_t& v) {
-  if (!has(1, 4)) return false;
-  v = from_le<std::int32_t>(bytes_.data() + pos_);
-  pos_ += 4;
+  std::byte b[4];
+  if (!has(1, 4) || !fetch(b, 4)) return false;
+  v = from_le<std::int32_t>(b);
   return true;
 }
 
 bool JobReader::read_real8(double& v) {
-  if (!has(1, 8)) return false;
-  v = from_le<double>(bytes_.data() + pos_);
-  pos_ += 8;
+  std::byte b[8];
+  if (!has(1, 8) || !fetch(b, 8)) return false;
+  v = from_le<double>(b);
   return true;
 }
 
 bool JobReader::read_int32s(std::uint64_t count, std::vector<std::int32_t>& out) {
-  return read_many(bytes_, pos_, count, out);
+  return read_many(count, out);
 }
 
 bool JobReader::read_real8s(std::uint64_t count, std::vector<double>& out) {
-  return read_many(bytes_, pos_, count, out);
+  return read_many(count, out);
 }
 
 std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {

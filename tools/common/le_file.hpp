@@ -1,29 +1,36 @@
-// Little-endian binary stream files of the console tools: job files are read whole and
-// every count is checked against the bytes that remain before anything is sized from it;
-// result files are written value after value with no header, markers or padding.
+// Little-endian binary stream files of the console tools: job files are read as far as their
+// counts need, every count checked against the bytes that remain before anything is sized
+// from it; result files are written value after value with no header, markers or padding.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace gn::tools {
 
-// A whole job file in memory with a read position. Every read either consumes exactly what
-// was asked for or fails without consuming anything, so a lying count can never cause an
-// out-of-bounds read or an allocation larger than the file.
+// A job file (or bytes in memory) with a read position. Every read either consumes exactly
+// what was asked for or fails without consuming anything, so a lying count can never cause
+// an out-of-bounds read or an allocation larger than the file. A file is read as the reads
+// ask, never whole: what a run holds is what its counts need.
 class JobReader {
  public:
-  // The file's bytes, or nullopt when it cannot be opened or read.
+  // The open file, or nullopt when it cannot be opened or its size cannot be had.
   static std::optional<JobReader> load(const std::filesystem::path& path);
-  explicit JobReader(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
+  // Bytes in memory, as a fuzzer or a test holds them.
+  JobReader(const std::uint8_t* data, std::size_t size)
+      : JobReader(std::vector<std::byte>(reinterpret_cast<const std::byte*>(data),
+                                         reinterpret_cast<const std::byte*>(data) + size)) {}
+  explicit JobReader(std::vector<std::byte> bytes)
+      : bytes_(std::move(bytes)), size_(bytes_.size()) {}
 
-  std::size_t size() const { return bytes_.size(); }
-  std::size_t remaining() const { return bytes_.size() - pos_; }
+  std::size_t size() const { return size_; }
+  std::size_t remaining() const { return size_ - pos_; }
   // True when `count` values of `width` bytes each remain (no overflow for any count).
   bool has(std::uint64_t count, std::size_t width) const;
 
@@ -35,7 +42,17 @@ class JobReader {
   bool read_real8s(std::uint64_t count, std::vector<double>& out);
 
  private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  // Copies the next n bytes (n <= remaining()) to dst; false when the file fails.
+  bool fetch(void* dst, std::size_t n);
+  template <class T>
+  bool read_many(std::uint64_t count, std::vector<T>& out);
+
+  std::unique_ptr<std::FILE, FileCloser> file_;  // null for bytes in memory
   std::vector<std::byte> bytes_;
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
 };
 

@@ -1,28 +1,69 @@
 #include "tools/common/plane_grid.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace gn::tools {
 
+namespace {
+
+// A bound kept finite: images of far points along a grazing direction may overflow.
+double finite_bound(double v) {
+  constexpr double big = std::numeric_limits<double>::max();
+  return std::isnan(v) ? 0.0 : std::clamp(v, -big, big);
+}
+
+// Width of [a, b], never NaN and never infinite (the difference of two huge bounds
+// overflows).
+double finite_width(double a, double b) {
+  const double w = b - a;
+  if (!(w > 0)) return 0;
+  return std::min(w, std::numeric_limits<double>::max());
+}
+
+// A cell count from a real factor: at least 1, at most `cells`, whatever the factor holds.
+std::size_t cell_count(double f, std::size_t cells) {
+  if (!(f >= 1)) return 1;
+  if (!(f < static_cast<double>(cells))) return cells;
+  return static_cast<std::size_t>(std::round(f));
+}
+
+}  // namespace
+
 PlaneGrid PlaneGrid::over(double x0, double x1, double y0, double y1, std::size_t cells) {
   PlaneGrid g;
   cells = std::max<std::size_t>(cells, 1);
-  const double wx = std::max(x1 - x0, 0.0), wy = std::max(y1 - y0, 0.0);
+  x0 = finite_bound(x0);
+  x1 = finite_bound(x1);
+  y0 = finite_bound(y0);
+  y1 = finite_bound(y1);
+  const double wx = finite_width(x0, x1), wy = finite_width(y0, y1);
   double fx = 1, fy = 1;
   if (wx > 0 && wy > 0) {
-    fx = std::sqrt(static_cast<double>(cells) * wx / wy);
+    // Square roots first: the product of a huge width and a large count overflows.
+    fx = std::sqrt(static_cast<double>(cells)) * std::sqrt(wx) / std::sqrt(wy);
     fy = static_cast<double>(cells) / fx;
   } else if (wx > 0) {
     fx = static_cast<double>(cells);
   } else if (wy > 0) {
     fy = static_cast<double>(cells);
   }
-  g.nx_ = static_cast<std::size_t>(std::clamp(std::round(fx), 1.0, static_cast<double>(cells)));
-  g.ny_ = static_cast<std::size_t>(std::clamp(std::round(fy), 1.0, static_cast<double>(cells)));
+  g.nx_ = cell_count(fx, cells);
+  g.ny_ = cell_count(fy, cells);
   g.x0_ = x0;
   g.y0_ = y0;
   g.w_ = wx > 0 ? wx / static_cast<double>(g.nx_) : 1;
   g.h_ = wy > 0 ? wy / static_cast<double>(g.ny_) : 1;
+  // Cells too narrow to invert (subnormal widths) fold into one.
+  if (!std::isfinite(1 / g.w_)) {
+    g.nx_ = 1;
+    g.w_ = 1;
+  }
+  if (!std::isfinite(1 / g.h_)) {
+    g.ny_ = 1;
+    g.h_ = 1;
+  }
   g.inv_w_ = 1 / g.w_;
   g.inv_h_ = 1 / g.h_;
   return g;

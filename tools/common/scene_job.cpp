@@ -1,6 +1,7 @@
 #include "tools/common/scene_job.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tools/common/geometry.hpp"
 
@@ -15,11 +16,15 @@ bool read_scene(JobReader& job, std::int32_t nv, std::int32_t nf, std::int32_t n
   if (need > job.remaining()) return false;
   std::vector<double> rows;
   if (!job.read_int32s(3 * f, scene.faces)) return false;
-  if (!job.read_real8s(3 * v, rows)) return false;
+  if (!job.read_real8s(3 * v, rows) || !all_finite(rows)) return false;
   split_columns(rows, scene.X, scene.Y, scene.Z);
-  if (!job.read_real8s(3 * p, rows)) return false;
+  if (!job.read_real8s(3 * p, rows) || !all_finite(rows)) return false;
   split_columns(rows, scene.PX, scene.PY, scene.PZ);
   return faces_in_range(scene.faces, static_cast<std::int64_t>(v));
+}
+
+bool all_finite(std::span<const double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 void append_scene(std::vector<std::byte>& out, const SceneInput& scene) {

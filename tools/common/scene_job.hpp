@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tools/common/le_file.hpp"
@@ -19,9 +20,13 @@ struct SceneInput {
 // Reads nf faces (int32 x 3), nv vertices and np points (real8 x 3 each) in that order.
 // Negative counts read as empty tables. Fails, reading nothing and allocating nothing,
 // when the file does not hold all of them plus `trailing_bytes` more; fails after reading
-// when a vertex number lies outside 1..nv.
+// when a vertex number lies outside 1..nv or a coordinate is not finite (an infinite or
+// NaN coordinate has no place in a scene and would poison every extent computed from it).
 bool read_scene(JobReader& job, std::int32_t nv, std::int32_t nf, std::int32_t np,
                 std::size_t trailing_bytes, SceneInput& scene);
+
+// True when every value is finite.
+bool all_finite(std::span<const double> values);
 
 // Appends the faces, vertices and points as a job file holds them (rows of three), for
 // writing jobs in tests and benchmarks.

@@ -73,6 +73,14 @@ std::filesystem::path result_path(std::string_view job_path, std::string_view ex
   return std::filesystem::path(name);
 }
 
+bool fits_beside(const std::filesystem::path& file, std::uint64_t bytes) {
+  std::error_code ec;
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::filesystem::space_info info = std::filesystem::space(folder, ec);
+  return ec || info.available >= bytes;
+}
+
 std::variant<OpenJob, int> open_job(
     const std::string& job_path, const JobTool& tool,
     const std::function<void(std::span<const std::int32_t>)>& print_header) {

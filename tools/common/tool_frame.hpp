@@ -91,6 +91,11 @@ void match_options(std::span<const std::string> args, std::span<const std::strin
 // The result file name: the job path followed by the extension, never cut.
 std::filesystem::path result_path(std::string_view job_path, std::string_view extension);
 
+// True unless the folder of `file` is known to have less than `bytes` free: a result that
+// cannot fit is refused before it is started. When the free space cannot be had the
+// answer is true (the writes themselves are still checked).
+bool fits_beside(const std::filesystem::path& file, std::uint64_t bytes);
+
 // ---- opening a job -------------------------------------------------------------------
 
 // What a job-reading tool states about itself.

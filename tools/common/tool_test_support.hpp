@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +91,23 @@ inline ToolRun run_tool(const std::filesystem::path& program, const std::vector<
   ::waitpid(pid, &st, 0);
   if (WIFEXITED(st)) run.status = WEXITSTATUS(st);
   return run;
+}
+
+// Map points at extreme coordinates under one roof triangle at height 5: what once crashed
+// the map tools while binning. Each case holds the points' x, y, z rows and whether the
+// job must be refused as unreadable (non-finite) or computed (finite, however far).
+struct ExtremePoints {
+  const char* what;
+  std::vector<double> xyz;
+  bool refused;
+};
+inline std::vector<ExtremePoints> extreme_points() {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  return {{"two points at +-1e308", {1e308, 1e308, 0, -1e308, -1e308, 0}, false},
+          {"far and near", {1e308, -1e308, 1, 0.5, 0.5, 0}, false},
+          {"a point at +-inf", {inf, inf, 0, -inf, -inf, 0}, true},
+          {"a point at z = -inf", {1, 1, -inf, 2, 2, 0}, true},
+          {"a NaN point", {nan, 1, 0}, true}};
 }
 
 }  // namespace gn::tools::testing

@@ -58,7 +58,8 @@ class StepWalker {
   bool next(Step& st) {
     if (k_ > job_.nbg1 || day_over_) start_day();
     if (j_ > job_.nbg2) return false;
-    st = {j_, k_, d_, job_.hour1 + (k_ - 1) * dt_ + dt_ / 2, false, 0, {}};
+    st = {static_cast<std::int32_t>(j_), static_cast<std::int32_t>(k_), d_,
+          job_.hour1 + static_cast<double>(k_ - 1) * dt_ + dt_ / 2, false, 0, {}};
     ++k_;
     const double H = (st.hour - 12) * kPi / 12;
     const double sx = -cd_ * std::sin(H);
@@ -93,7 +94,8 @@ class StepWalker {
     ++j_;
     k_ = 1;
     risen_ = day_over_ = false;
-    d_ = job_.day1 + (j_ - 1) + (job_.icut == 12 ? 182.5 : 0.0);
+    d_ = static_cast<double>(job_.day1) + static_cast<double>(j_ - 1) +
+         (job_.icut == 12 ? 182.5 : 0.0);
     const double delta = 23.5 * std::sin(2 * kPi * (d_ - 273.75) / 365) * kPi / 180;
     sd_ = std::sin(delta);
     cd_ = std::cos(delta);
@@ -102,7 +104,8 @@ class StepWalker {
   const Job& job_;
   bool object_;
   double slat_, clat_, pressure_, dt_;
-  std::int32_t j_ = 0, k_ = 1;
+  // Wider than the counts they run to, so that the step after the last one never wraps.
+  std::int64_t j_ = 0, k_ = 1;
   bool risen_ = false, day_over_ = true;
   double d_ = 0, sd_ = 0, cd_ = 0, tday_ = 0;
 };

@@ -12,6 +12,17 @@
 
 namespace gn::energymap {
 
+// Largest time grid a job may ask for: the window program's step is at least a minute
+// and its period at most a year. Larger counts are refused as a bad job: they would run
+// for days and, with the evolution records, write without bound.
+inline constexpr std::int32_t kMaxStepsPerDay = 24 * 60;
+inline constexpr std::int32_t kMaxDays = 366;
+
+// A time grid a run can examine: at least one step per day and one day, within the bounds.
+inline bool time_grid_ok(std::int32_t nbg1, std::int32_t nbg2) {
+  return nbg1 >= 1 && nbg1 <= kMaxStepsPerDay && nbg2 >= 1 && nbg2 <= kMaxDays;
+}
+
 struct Job {
   tools::SceneInput scene;  // faces (checked vertex numbers), vertex and map point columns
   std::int32_t nbg1 = 1;    // time steps per day

@@ -260,4 +260,42 @@ TEST(Energymap, ThreadsDoNotChangeTheResult) {
     EXPECT_EQ(one.records[i].shaded, many.records[i].shaded);
 }
 
+TEST(Energymap, TimeGridBoundsFollowAOneMinuteStepOverAtMostAYear) {
+  struct Case {
+    std::int32_t nbg1, nbg2;
+    bool ok;
+  };
+  for (const Case& c : {Case{1, 1, true},
+                        {24 * 60, 366, true},
+                        {0, 1, false},
+                        {1, 0, false},
+                        {-1, 5, false},
+                        {24 * 60 + 1, 1, false},
+                        {1, 367, false},
+                        {2147483647, 1, false},
+                        {1, 2147483647, false}})
+    EXPECT_EQ(gn::energymap::time_grid_ok(c.nbg1, c.nbg2), c.ok) << c.nbg1 << " " << c.nbg2;
+}
+
+TEST(Energymap, PointsAtHugeFiniteExtentsAreComputed) {
+  Job job;
+  job.scene.X = {0, 10, 0};
+  job.scene.Y = {0, 0, 10};
+  job.scene.Z = {5, 5, 5};
+  job.scene.faces = {1, 2, 3};
+  job.scene.PX = {1e308, -1e308};
+  job.scene.PY = {1e308, -1e308};
+  job.scene.PZ = {0, 0};
+  job.nbg1 = 4;
+  job.hour1 = 10;
+  job.hour2 = 14;
+  job.latitude = 45;
+  for (bool shift : {true, false}) {
+    const gn::energymap::Result r = gn::energymap::compute(job, Options{shift}, nullptr);
+    ASSERT_EQ(r.sunny.size(), 2u);
+    EXPECT_EQ(r.sunny[0], 4.0);  // far from the roof: sunny all the period
+    EXPECT_EQ(r.sunny[1], 4.0);
+  }
+}
+
 }  // namespace

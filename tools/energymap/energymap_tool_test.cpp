@@ -1,6 +1,7 @@
 // End-to-end runs of the built energymap program on job files written here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "tools/common/le_file.hpp"
@@ -144,6 +145,72 @@ TEST(EnergymapTool, UsageMissingAndBadJobs) {
     EXPECT_EQ(run.status, 99);
     EXPECT_EQ(run.output, " Running energymap.exe\n read errors ...\n Return code 99\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "bad.maps"));
+  }
+}
+
+// Jobs that once ran forever or crashed: time grids with no step or beyond what the window
+// program writes, and map points at extreme coordinates. Each ends at once.
+TEST(EnergymapTool, HostileJobsEndWithReadErrors) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    EnergyJob job;
+  };
+  auto grid = [](std::int32_t nbg1, std::int32_t nbg2) {
+    EnergyJob j = zenith();
+    j.header[3] = nbg1;
+    j.header[4] = nbg2;
+    return j;
+  };
+  auto points = [](std::vector<double> p) {
+    EnergyJob j = zenith();
+    j.header = {3, 1, static_cast<std::int32_t>(p.size() / 3), 4, 2};
+    j.faces = {1, 2, 3};
+    j.vertices = {0, 0, 5, 10, 0, 5, 0, 10, 5};
+    j.points = std::move(p);
+    return j;
+  };
+  const double inf = INFINITY;
+  const Case cases[] = {
+      {"no step per day", grid(0, 1)},
+      {"negative day count", grid(1, -1)},
+      {"no day", grid(1, 0)},
+      {"2^31 - 1 steps", grid(2147483647, 1)},
+      {"2^31 - 1 days", grid(1, 2147483647)},
+      {"steps under a minute", grid(24 * 60 + 1, 1)},
+      {"more than a year", grid(1, 367)},
+      {"infinite points", points({inf, inf, 0, -inf, -inf, 0})},
+      {"point at z = -inf", points({1, 1, -inf, 2, 2, 0})},
+      {"NaN point", points({NAN, 1, 0})},
+      {"infinite vertex", [&] {
+         EnergyJob j = points({1, 1, 0});
+         j.vertices[4] = inf;
+         return j;
+       }()},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir / "bad", bytes_of(c.job));
+    for (const char* option : {"-evol", "-d"}) {
+      const auto run = run_tool(kProgram, {(dir / "bad").string(), option});
+      EXPECT_EQ(run.status, 99) << c.what << option;
+      EXPECT_EQ(run.output, " Running energymap.exe\n read errors ...\n Return code 99\n")
+          << c.what << option;
+    }
+  }
+}
+
+TEST(EnergymapTool, PointsAtHugeFiniteExtentsAreComputed) {
+  TempDir dir;
+  EnergyJob far = zenith();
+  far.header = {3, 1, 2, 4, 2};
+  far.faces = {1, 2, 3};
+  far.vertices = {0, 0, 5, 10, 0, 5, 0, 10, 5};
+  far.points = {1e308, 1e308, 0, -1e308, -1e308, 0};
+  write_bytes(dir / "job", bytes_of(far));
+  for (const char* option : {"-print", "-d"}) {
+    const auto run = run_tool(kProgram, {(dir / "job").string(), option});
+    EXPECT_EQ(run.status, 0) << option << run.output;
+    EXPECT_EQ(read_bytes(dir / "job.maps").size(), 4u + 24 + 16 * 2);
   }
 }
 

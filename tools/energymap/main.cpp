@@ -10,6 +10,7 @@
 #include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/energymap/energymap.hpp"
+#include "tools/energymap/energymap_job.hpp"
 
 namespace {
 
@@ -46,22 +47,6 @@ std::string with_unit(std::string_view label, double v, std::string_view unit) {
   return std::string(label) + buf + std::string(unit);
 }
 
-// Reads the body after the five header counts; false on a short or inconsistent file.
-bool read_body(tl::JobReader& in, std::span<const std::int32_t> header, Job& job) {
-  job.nbg1 = header[3];
-  job.nbg2 = header[4];
-  // hour1, hour2, day1, day2, latitude, icut, altitude, isobj and the frame axes.
-  constexpr std::size_t kTrailing = 2 * 8 + 2 * 4 + 8 + 4 + 8 + 4 + 9 * 8;
-  std::vector<double> axes;
-  if (!tl::read_scene(in, header[0], header[1], header[2], kTrailing, job.scene)) return false;
-  const bool ok = in.read_real8(job.hour1) && in.read_real8(job.hour2) && in.read_int32(job.day1) &&
-                  in.read_int32(job.day2) && in.read_real8(job.latitude) &&
-                  in.read_int32(job.icut) && in.read_real8(job.altitude) &&
-                  in.read_int32(job.isobj) && in.read_real8s(9, axes);
-  if (ok) std::copy(axes.begin(), axes.end(), job.axes.begin());
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +74,7 @@ int main(int argc, char** argv) {
 
   if (print) tl::say("Reading data ...");
   Job job;
-  if (!read_body(run.reader, run.header, job)) return tl::finish(tl::read_errors());
+  if (!gn::energymap::read_energymap_body(run.reader, run.header, job)) return tl::finish(tl::read_errors());
   if (print) {
     tl::say("day1:      ", {double(job.day1)});
     tl::say("day2:      ", {double(job.day2)});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/common/geometry.hpp"
+#include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/maskcalc/maskcalc.hpp"
 
@@ -86,16 +87,24 @@ int main(int argc, char** argv) {
   std::vector<std::int32_t> faces;
   if (!run.reader.read_real8s(3, view) || !run.reader.read_int32s(3 * nf, faces) ||
       !run.reader.read_real8s(3 * nv, vertices) ||
-      !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)))
+      !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)) || !tl::all_finite(view) ||
+      !tl::all_finite(vertices))
     return tl::finish(tl::read_errors());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] -= view[i % 3];
 
   const gn::maskcalc::Cut cut = gn::maskcalc::cut_at_view_point(faces, vertices, view[2] == 0);
   if (cutfile) cutfile->write_real8s(cut.cut_record);
   FileSink sink(run.result);
-  // Counts that do not fit the file's int32 fields (or a precision below 1) are refused.
-  if (!gn::maskcalc::write_mask(cut.kept, p, projection, sink))
+  // Counts that do not fit the file's int32 fields (or a precision outside its bounds) are
+  // refused, and so is a result the folder has no room for, before anything is written.
+  std::int32_t nvo = 0, nfo = 0;
+  if (!gn::maskcalc::mask_counts(cut.kept.size(), p, nvo, nfo))
     return tl::finish(tl::read_errors());
+  if (!tl::fits_beside(run.result_path, gn::maskcalc::mask_file_bytes(nvo, nfo))) {
+    tl::say(tl::kWriteErrors);
+    return tl::finish(tl::kExitBody);
+  }
+  (void)gn::maskcalc::write_mask(cut.kept, p, projection, sink);
   if (!run.result.close() || (cutfile && !cutfile->close())) {
     tl::say(tl::kWriteErrors);
     return tl::finish(tl::kExitBody);

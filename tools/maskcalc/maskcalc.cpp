@@ -172,7 +172,7 @@ Vec3 project(const Vec3& v, Projection projection) {
 }
 
 bool mask_counts(std::size_t ntri, std::int32_t p, std::int32_t& nvo, std::int32_t& nfo) {
-  if (p < 1) return false;
+  if (p < 1 || p > kMaxPrecision) return false;
   const std::int64_t m = std::int64_t{p} + 2;
   const std::int64_t per_vertex = m * (m + 1) / 2, per_face = (m - 1) * (m - 1);
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -54,9 +54,19 @@ class MaskSink {
   virtual void triangles(std::span<const std::int32_t> t) = 0;  // rows of four
 };
 
+// Largest precision a job may ask for. The window program writes 2 to 36; the output of one
+// triangle grows with the square of p (about 28 MB per triangle at this bound), so a
+// larger p is refused as a bad job rather than started.
+inline constexpr std::int32_t kMaxPrecision = 1000;
+
 // Output sizes for the kept triangles at precision p; false when a count does not fit an
-// int32 (or p < 1).
+// int32 or p lies outside 1..kMaxPrecision.
 bool mask_counts(std::size_t ntri, std::int32_t p, std::int32_t& nvo, std::int32_t& nfo);
+
+// Bytes of the result file holding nvo vertices and nfo triangles.
+inline std::uint64_t mask_file_bytes(std::int32_t nvo, std::int32_t nfo) {
+  return 8 + 24 * static_cast<std::uint64_t>(nvo) + 16 * static_cast<std::uint64_t>(nfo);
+}
 
 // Writes the whole mask into the sink: counts, vertices, triangles. Returns false (having
 // written nothing) when mask_counts() refuses.

@@ -142,7 +142,10 @@ TEST(Maskcalc, CountsThatDoNotFitAnInt32AreRefused) {
   EXPECT_FALSE(gn::maskcalc::mask_counts(1'600'000, 36, nvo, nfo));  // triangles overflow
   EXPECT_FALSE(gn::maskcalc::mask_counts(1, 46340, nvo, nfo));       // 46341^2 triangles
   EXPECT_FALSE(gn::maskcalc::mask_counts(1, 0, nvo, nfo));
-  EXPECT_TRUE(gn::maskcalc::mask_counts(0, 2'000'000'000, nvo, nfo));
+  // A precision beyond the bound is refused even where no triangle would use it.
+  EXPECT_FALSE(gn::maskcalc::mask_counts(0, 2'000'000'000, nvo, nfo));
+  EXPECT_FALSE(gn::maskcalc::mask_counts(1, gn::maskcalc::kMaxPrecision + 1, nvo, nfo));
+  EXPECT_TRUE(gn::maskcalc::mask_counts(0, gn::maskcalc::kMaxPrecision, nvo, nfo));
   EXPECT_EQ(nvo, 0);
 
   const KeptTriangle face{{1, 0, 1}, {0, 1, 1}, {-1, -1, 1}, 1};

@@ -111,6 +111,17 @@ TEST(MaskcalcTool, BadJobsAreRefused) {
                         Case{"face count beyond the file", lying},
                         Case{"output counts beyond int32", job_bytes(46340, {1, 2, 3}, kFace)},
                         Case{"precision 0", job_bytes(0, {1, 2, 3}, kFace)},
+                        // 120 bytes that would start a 59 GB result.
+                        Case{"precision 46000", job_bytes(46000, {1, 2, 3}, kFace)},
+                        Case{"precision beyond the bound", job_bytes(1001, {1, 2, 3}, kFace)},
+                        Case{"infinite vertex",
+                             job_bytes(2, {1, 2, 3}, {1, 0, 1, 0, 1, 1, -1, -1, INFINITY})},
+                        Case{"NaN view point", [] {
+                               auto b = job_bytes(2, {1, 2, 3}, kFace);
+                               const double nan = NAN;
+                               std::memcpy(b.data() + 12, &nan, 8);
+                               return b;
+                             }()},
                         Case{"body cut short", {good.begin(), good.end() - 1}}}) {
     write_bytes(dir / "bad", c.bytes);
     const auto run = run_tool(kProgram, {(dir / "bad").string()});
@@ -118,6 +129,17 @@ TEST(MaskcalcTool, BadJobsAreRefused) {
     EXPECT_EQ(run.output, " Running maskcalc.exe\n read errors ...\n Return code 99\n") << c.what;
     EXPECT_EQ(std::filesystem::file_size(dir / "bad.masks"), 0u) << c.what;
   }
+}
+
+TEST(MaskcalcTool, PrecisionAtTheBoundIsComputed) {
+  TempDir dir;
+  write_bytes(dir / "fine", job_bytes(1000, {1, 2, 3}, kFace));
+  const auto run = run_tool(kProgram, {(dir / "fine").string()});
+  ASSERT_EQ(run.status, 0);
+  const auto result = read_bytes(dir / "fine.masks");
+  ASSERT_GE(result.size(), 8u);
+  EXPECT_EQ(at<std::int32_t>(result, 0), 1002 * 1003 / 2);
+  EXPECT_EQ(at<std::int32_t>(result, 4), 1001 * 1001);
 }
 
 }  // namespace

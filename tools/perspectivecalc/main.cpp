@@ -1,6 +1,7 @@
 // perspectivecalc: the central perspective of the scene from a view point.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tools/common/geometry.hpp"
+#include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/perspectivecalc/perspectivecalc.hpp"
 
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
   if (!fits || !run.reader.read_real8s(6, pd) || !run.reader.read_real8(angle) ||
       !run.reader.read_int32s(3 * static_cast<std::uint64_t>(nf), faces) ||
       !run.reader.read_real8s(3 * static_cast<std::uint64_t>(nv), vertices) ||
-      !tl::faces_in_range(faces, nv))
+      !tl::faces_in_range(faces, nv) || !tl::all_finite(pd) || !std::isfinite(angle) ||
+      !tl::all_finite(vertices))
     return tl::finish(tl::read_errors());
 
   const gn::perspectivecalc::View view{{pd[0], pd[1], pd[2]}, {pd[3], pd[4], pd[5]}, angle};

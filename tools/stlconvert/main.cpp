@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/stlconvert/stlconvert.hpp"
 #include "tools/stlconvert/stlread.hpp"
@@ -27,7 +28,9 @@ bool parse_options(std::span<const std::string> args, sc::Options& o) {
     for (std::size_t k = 0; k < kOptions.size(); ++k) {
       if (!tl::selects_option(args[a], kOptions[k])) continue;
       if (k == 0) o.keep_normals = true;
+      // -n, -t and -T choose among no merging and the two merging modes.
       if (k == 1) o.merge = false;
+      if (k == 2 || k == 3) o.merge = true;
       if (k < 2) continue;
       double v = 0;
       if (!sc::read_numbers(std::string_view(args[a]).substr(2), {&v, 1})) return false;
@@ -43,14 +46,6 @@ bool parse_options(std::span<const std::string> args, sc::Options& o) {
     }
   }
   return true;
-}
-
-// The model's own extension, in any case, must be ".stl"; the result replaces it.
-bool is_stl_name(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".stl";
 }
 
 int read_errors_exit(int status) {
@@ -99,11 +94,9 @@ int main(int argc, char** argv) {
     tl::say("Number of vertices: ", {3.0 * double(nf)});
   }
   tl::say(options.keep_normals ? "computing normals: no" : "computing normals: yes");
-  if (!is_stl_name(model)) return tl::finish(tl::kExitNotStl);
-
-  fs::path tri = model;
-  tri.replace_extension(".tri");
-  auto out = tl::LeWriter::create(tri);
+  const std::optional<fs::path> tri = sc::triangle_file_name(model);
+  if (!tri) return tl::finish(tl::kExitNotStl);
+  auto out = tl::LeWriter::create(*tri);
   if (!out) {
     tl::say(tl::kWriteErrors);
     return tl::finish(tl::kExitBody);
@@ -122,6 +115,9 @@ int main(int argc, char** argv) {
              !sc::read_binary_facets(in, nf, file_size, facets)) {
     return read_errors_exit(tl::kExitBody);
   }
+
+  // A corner that is not finite has no place in a model and no tolerance can merge it.
+  if (!tl::all_finite(facets.corners)) return read_errors_exit(tl::kExitBody);
 
   sc::Report report;
   const sc::TriMesh mesh = sc::convert(facets, options, report);

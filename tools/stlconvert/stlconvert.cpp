@@ -1,13 +1,15 @@
 #include "tools/stlconvert/stlconvert.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cmath>
 
 namespace gn::stlconvert {
 
 namespace {
 
-// Groups up to this size are merged pair by pair; larger ones through an x-sorted window.
+// Groups up to this size are merged pair by pair; larger ones through a grid of cells.
 constexpr std::size_t kSmallGroup = 32;
 
 struct Corners {
@@ -23,8 +25,29 @@ struct Corners {
 
 constexpr std::uint32_t kUnmerged = 0xffffffffu;
 
-// Merges the group order[g0..g1]: each corner not yet merged, in key order, takes in every
-// later unmerged corner of the group that lies within tol of it.
+// Cell coordinate of a value: cells of width 2 tol, so the values of two close corners
+// (|a - b| <= tol) lie in the same or neighbouring cells, also where the division rounds.
+// Without a tolerance only equal values are close: the value is its own cell.
+double cell_of(double v, double tol) {
+  return tol > 0 ? std::floor(v / (2 * tol)) : v;
+}
+
+// The cell values next to c: c - 1 and c + 1 while these are exact, else the neighbouring
+// representable values (cells of huge values are spaced wider than 1).
+void neighbour_cells(double c, double out[3], int& n) {
+  constexpr double kExact = 4503599627370496.0;  // 2^52
+  const double lo = std::abs(c) < kExact ? c - 1 : std::nextafter(c, -HUGE_VAL);
+  const double hi = std::abs(c) < kExact ? c + 1 : std::nextafter(c, HUGE_VAL);
+  n = 0;
+  for (double v : {lo, c, hi})
+    if (n == 0 || v != out[n - 1]) out[n++] = v;
+}
+
+// Merges the group order[g0..g1] as the pairwise loop does: each corner not yet merged, in
+// key order, takes in every later unmerged corner of the group that lies within tol of it.
+// Large groups look only at the corners of the 27 cells around a corner; corners merged
+// or passed are dropped from their cells as they are met, so every cell is scanned a
+// bounded number of times and the work stays near linear whatever the keys.
 void merge_group(const Corners& pts, const std::vector<std::uint32_t>& order, std::size_t g0,
                  std::size_t g1, double tol, std::vector<std::uint32_t>& target) {
   if (g1 - g0 + 1 <= kSmallGroup) {
@@ -38,33 +61,120 @@ void merge_group(const Corners& pts, const std::vector<std::uint32_t>& order, st
     }
     return;
   }
-  // Same outcome without comparing all pairs: only corners in the x window can be close.
   struct Member {
-    double x;
-    std::size_t pos;
+    double cx, cy, cz;
+    std::size_t pos;  // position in key order
   };
-  std::vector<Member> byx;
-  byx.reserve(g1 - g0 + 1);
-  for (std::size_t i = g0; i <= g1; ++i) byx.push_back({pts.x(order[i]), i});
-  std::sort(byx.begin(), byx.end(), [](const Member& a, const Member& b) {
-    return a.x < b.x || (a.x == b.x && a.pos < b.pos);
+  std::vector<Member> members;
+  members.reserve(g1 - g0 + 1);
+  for (std::size_t i = g0; i <= g1; ++i) {
+    const std::uint32_t v = order[i];
+    members.push_back(
+        {cell_of(pts.x(v), tol), cell_of(pts.y(v), tol), cell_of(pts.z(v), tol), i});
+  }
+  const auto cell_less = [](const Member& a, const Member& b) {
+    if (a.cx != b.cx) return a.cx < b.cx;
+    if (a.cy != b.cy) return a.cy < b.cy;
+    return a.cz < b.cz;
+  };
+  std::sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+    return cell_less(a, b) || (!cell_less(b, a) && a.pos < b.pos);
   });
-  for (std::size_t i = g0; i < g1; ++i) {
+  // Cells as ranges of `members`; a range shrinks as its corners are merged or passed.
+  std::vector<std::size_t> cell_begin, cell_end;
+  std::vector<std::size_t> cell_of_pos(g1 - g0 + 1);
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    if (m == 0 || cell_less(members[m - 1], members[m])) {
+      cell_begin.push_back(m);
+      cell_end.push_back(m);
+    }
+    ++cell_end.back();
+    cell_of_pos[members[m].pos - g0] = cell_begin.size() - 1;
+  }
+  const auto find_cell = [&](double cx, double cy, double cz) -> std::ptrdiff_t {
+    const Member probe{cx, cy, cz, 0};
+    std::size_t lo = 0, hi = cell_begin.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (cell_less(members[cell_begin[mid]], probe))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == cell_begin.size() || cell_less(probe, members[cell_begin[lo]])) return -1;
+    return static_cast<std::ptrdiff_t>(lo);
+  };
+  for (std::size_t i = g0; i <= g1; ++i) {
     const std::uint32_t v = order[i];
     if (target[v] != kUnmerged) continue;
-    const double xv = pts.x(v);
-    const double slack = tol + 1e-12 * (std::abs(xv) + tol);  // a superset of the window
-    auto lo = std::lower_bound(byx.begin(), byx.end(), xv - slack,
-                               [](const Member& m, double x) { return m.x < x; });
-    for (auto it = lo; it != byx.end() && it->x <= xv + slack; ++it) {
-      if (it->pos <= i) continue;
-      const std::uint32_t w = order[it->pos];
-      if (target[w] == kUnmerged && pts.close(v, w, tol)) target[w] = v;
-    }
+    const Member& me = members[cell_begin[cell_of_pos[i - g0]]];
+    double nx[3], ny[3], nz[3];
+    int kx, ky, kz;
+    neighbour_cells(me.cx, nx, kx);
+    neighbour_cells(me.cy, ny, ky);
+    neighbour_cells(me.cz, nz, kz);
+    for (int a = 0; a < kx; ++a)
+      for (int b = 0; b < ky; ++b)
+        for (int c = 0; c < kz; ++c) {
+          const std::ptrdiff_t cell = find_cell(nx[a], ny[b], nz[c]);
+          if (cell < 0) continue;
+          std::size_t& end = cell_end[static_cast<std::size_t>(cell)];
+          std::size_t keep = cell_begin[static_cast<std::size_t>(cell)];
+          for (std::size_t m = keep; m < end; ++m) {
+            const std::size_t pos = members[m].pos;
+            const std::uint32_t w = order[pos];
+            if (pos <= i || target[w] != kUnmerged) continue;  // passed or merged: drop
+            if (pts.close(v, w, tol)) {
+              target[w] = v;
+              continue;
+            }
+            members[keep++] = members[m];
+          }
+          end = keep;
+        }
   }
 }
 
 }  // namespace
+
+void heap_sort_keys(std::vector<double>& key, std::vector<std::uint32_t>& number) {
+  const std::size_t n = key.size();
+  if (n < 2) return;
+  // 1-based positions, as the format states the sort.
+  const auto K = [&](std::size_t i) -> double& { return key[i - 1]; };
+  const auto N = [&](std::size_t i) -> std::uint32_t& { return number[i - 1]; };
+  std::size_t l = n / 2 + 1, ir = n;
+  for (;;) {
+    double rk;
+    std::uint32_t rn;
+    if (l > 1) {
+      --l;
+      rk = K(l);
+      rn = N(l);
+    } else {
+      rk = K(ir);
+      rn = N(ir);
+      K(ir) = K(1);
+      N(ir) = N(1);
+      if (--ir == 1) {
+        K(1) = rk;
+        N(1) = rn;
+        return;
+      }
+    }
+    std::size_t i = l, j = 2 * l;
+    while (j <= ir) {
+      if (j < ir && K(j) < K(j + 1)) ++j;
+      if (!(rk < K(j))) break;
+      K(i) = K(j);
+      N(i) = N(j);
+      i = j;
+      j *= 2;
+    }
+    K(i) = rk;
+    N(i) = rn;
+  }
+}
 
 double model_diagonal(const std::vector<double>& corners) {
   if (corners.empty()) return std::sqrt(12.0);  // an empty box enlarged by 1
@@ -88,26 +198,24 @@ Merged merge_corners(const std::vector<double>& corners, double tol) {
     for (int k = 0; k < 3; ++k) r[k] = std::min(r[k], corners[i + k]);
   for (double& v : r) v -= 1;
 
-  // Distance keys sorted ascending; equal keys keep reading order, so the first-read of
-  // coincident corners represents them.
+  // Distance keys sorted ascending by the heap sort of the format, whose order of equal
+  // keys decides which of coincident corners represents them.
   std::vector<double> key(n);
+  std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double dx = corners[3 * i] - r[0], dy = corners[3 * i + 1] - r[1],
                  dz = corners[3 * i + 2] - r[2];
     key[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    order[i] = static_cast<std::uint32_t>(i);
   }
-  std::vector<std::uint32_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return key[a] < key[b] || (key[a] == key[b] && a < b);
-  });
+  heap_sort_keys(key, order);
 
   const Corners pts{corners};
   std::vector<std::uint32_t> target(n, kUnmerged);
   std::size_t j1 = 0;
   while (j1 + 1 < n) {
     std::size_t k = j1 + 1;
-    while (k < n && !(key[order[k]] - key[order[j1]] > tol)) ++k;
+    while (k < n && !(key[k] - key[j1] > tol)) ++k;
     if (k - j1 >= 2) merge_group(pts, order, j1, k - 1, tol, target);
     j1 = k;
   }
@@ -120,6 +228,16 @@ Merged merge_corners(const std::vector<double>& corners, double tol) {
   for (std::size_t i = 0; i < n; ++i)
     if (target[i] != kUnmerged) out.number[i] = out.number[target[i]];
   return out;
+}
+
+std::optional<std::filesystem::path> triangle_file_name(const std::filesystem::path& model) {
+  const std::string name = model.filename().string();
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::size_t at = lower.find(".stl");
+  if (at == std::string::npos) return std::nullopt;
+  return model.parent_path() / (name.substr(0, at) + ".tri");
 }
 
 TriMesh convert(const Facets& facets, const Options& options, Report& report) {

@@ -69,6 +69,52 @@ TEST(StlRead, AsciiKeywordsInAnyCaseAndLongLines) {
   EXPECT_EQ(f.normals, square().normals);
 }
 
+TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
+  struct Count {
+    std::string text;
+    std::size_t lines;
+  };
+  for (const Count& c : {Count{"", 0}, {"a", 1}, {"a\n", 1}, {"a\nb", 2}, {"\n\n", 2},
+                         {std::string(200000, 'x') + "\n", 1}}) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(sc::count_lines(in), c.lines) << c.text.size();
+  }
+
+  const std::string facet =
+      " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
+      " endloop\n endfacet\n";
+  const std::string huge(1'000'000, 'n');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok;
+    std::size_t facets;
+  };
+  const Case cases[] = {
+      {"a solid line of a million characters", "solid " + huge + "\n" + facet, true, 1},
+      {"an outer loop line beyond the bound",
+       " facet normal 0 0 1\n outer loop" + huge + "\n vertex 0 0 0\n vertex 1 0 0\n"
+       " vertex 0 1 0\n",
+       true, 1},
+      {"a vertex line beyond the bound",
+       " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0" +
+           std::string(sc::kMaxLine, ' ') + "\n vertex 0 1 0\n",
+       false, 0},
+      {"a normal line beyond the bound",
+       " facet normal 0 0 1" + std::string(sc::kMaxLine, ' ') + "\n outer loop\n"
+       " vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n",
+       false, 0}};
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    sc::Facets f;
+    EXPECT_EQ(sc::read_ascii_stl(in, 10, f), c.ok) << c.what;
+    EXPECT_EQ(f.size(), c.facets) << c.what;
+  }
+  // A binary file without any line end is one line: binary, its first "line" never held.
+  std::istringstream endless(std::string(2'000'000, 'b'));
+  EXPECT_EQ(sc::detect_stl(endless), sc::StlKind::binary);
+}
+
 TEST(StlRead, AsciiFacetCutShortOrUnreadableFails) {
   for (const char* text : {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
                            "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
@@ -116,11 +162,13 @@ TEST(StlRead, BinaryCountIsCheckedAgainstTheFileSize) {
 TEST(StlConvert, SharedCornersMergeIntoFourVertices) {
   sc::Report r;
   const sc::TriMesh m = sc::convert(square(), {}, r);
-  EXPECT_EQ(m.X, (std::vector<double>{0, 1, 0, 1}));
-  EXPECT_EQ(m.Y, (std::vector<double>{0, 0, 1, 1}));
-  EXPECT_EQ(m.F1, (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(m.F2, (std::vector<std::int32_t>{2, 4}));
-  EXPECT_EQ(m.F3, (std::vector<std::int32_t>{3, 3}));
+  // The heap sort puts the second (1, 0, 0) and the first (0, 1, 0) first among the equal
+  // keys, so they represent the shared corners: reading order c1, c3, c4, c5.
+  EXPECT_EQ(m.X, (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_EQ(m.Y, (std::vector<double>{0, 1, 0, 1}));
+  EXPECT_EQ(m.F1, (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(m.F2, (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(m.F3, (std::vector<std::int32_t>{2, 2}));
   EXPECT_EQ(m.N3, (std::vector<double>{1, 1}));
   EXPECT_EQ(r.unique, 4u);
   EXPECT_EQ(r.degenerate_nodes, 0u);
@@ -162,6 +210,43 @@ TEST(StlConvert, DegenerateAndSmallFacesAreDropped) {
   EXPECT_EQ(r.degenerate_nodes, 0u);
 }
 
+TEST(StlConvert, HeapSortPutsEqualKeysInItsOwnOrder) {
+  struct Case {
+    std::vector<double> keys;
+    std::vector<std::uint32_t> numbers;  // corner numbers after the sort
+  };
+  for (const Case& c : {Case{{5, 5}, {2, 1}},
+                        {{7, 7, 7}, {2, 3, 1}},
+                        {{3, 1, 2}, {2, 3, 1}},
+                        {{1, 2, 3, 4}, {1, 2, 3, 4}},
+                        {{9}, {1}},
+                        {{}, {}}}) {
+    std::vector<double> key = c.keys;
+    std::vector<std::uint32_t> number(key.size());
+    for (std::size_t i = 0; i < number.size(); ++i) number[i] = static_cast<std::uint32_t>(i + 1);
+    sc::heap_sort_keys(key, number);
+    EXPECT_EQ(number, c.numbers) << c.keys.size();
+    EXPECT_TRUE(std::is_sorted(key.begin(), key.end()));
+  }
+}
+
+TEST(StlConvert, TriangleFileIsNamedUpToTheFirstStlOfTheFileName) {
+  struct Case {
+    const char* model;
+    const char* tri;  // empty: no triangle file
+  };
+  for (const Case& c : {Case{"/m/d.stl.bak", "/m/d.tri"},
+                        {"/m/e.stl.x.stl", "/m/e.tri"},
+                        {"f.STL", "f.tri"},
+                        {"g.Stl", "g.tri"},
+                        {"/m/a.stl/h.stl", "/m/a.stl/h.tri"},
+                        {"/m/a.stl/h.txt", ""},
+                        {"plain", ""}}) {
+    const auto tri = sc::triangle_file_name(c.model);
+    EXPECT_EQ(tri ? tri->string() : "", c.tri) << c.model;
+  }
+}
+
 // The merge as a plain pairwise loop over every group of nearly equal keys.
 std::vector<std::int32_t> reference_merge(const std::vector<double>& c, double tol) {
   const std::size_t n = c.size() / 3;
@@ -172,13 +257,13 @@ std::vector<std::int32_t> reference_merge(const std::vector<double>& c, double t
   for (std::size_t i = 0; i < n; ++i)
     key[i] = std::sqrt(std::pow(c[3 * i] - r[0], 2) + std::pow(c[3 * i + 1] - r[1], 2) +
                        std::pow(c[3 * i + 2] - r[2], 2));
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return key[a] < key[b]; });
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  sc::heap_sort_keys(key, order);
   std::vector<long> target(n, -1);
   for (std::size_t j1 = 0; j1 + 1 < n;) {
     std::size_t k = j1 + 1;
-    while (k < n && key[order[k]] - key[order[j1]] <= tol) ++k;
+    while (k < n && key[k] - key[j1] <= tol) ++k;
     for (std::size_t i = j1; i < k; ++i) {
       const std::size_t v = order[i];
       if (target[v] >= 0) continue;
@@ -220,6 +305,28 @@ TEST(StlConvert, LargeGroupsMergeAsThePairwiseLoopDoes) {
     EXPECT_EQ(m.number, reference_merge(c, tol)) << tol;
     EXPECT_EQ(m.corner.size(),
               static_cast<std::size_t>(*std::max_element(m.number.begin(), m.number.end())));
+  }
+}
+
+// Corners on one arc in the plane x = 1 around the reference corner (0, 0, 0): every
+// key is the same, so all corners fall in one group, and their x coordinates are all
+// equal. Every fifth corner repeats one of the arc.
+std::vector<double> arc_corners(std::size_t n) {
+  const double R = 100, rho = std::sqrt(R * R - 1), phi0 = std::asin(1 / rho);
+  std::vector<double> c;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t k = i % 5 == 4 ? i / 2 : i;
+    const double phi = phi0 + (std::acos(-1.0) / 2 - 2 * phi0) * double(k) / double(n);
+    c.insert(c.end(), {1.0, rho * std::cos(phi), rho * std::sin(phi)});
+  }
+  return c;
+}
+
+TEST(StlConvert, CornersOnOneArcMergeAsThePairwiseLoopDoes) {
+  const std::vector<double> c = arc_corners(3000);
+  for (double tol : {0.0, 1e-9, 0.02, 0.5}) {
+    const sc::Merged m = sc::merge_corners(c, tol);
+    EXPECT_EQ(m.number, reference_merge(c, tol)) << tol;
   }
 }
 

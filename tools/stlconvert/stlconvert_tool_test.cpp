@@ -55,9 +55,10 @@ void expect_square(const std::filesystem::path& tri) {
   ASSERT_EQ(b.size(), 184u);
   EXPECT_EQ(at<std::int32_t>(b, 0), 4);
   EXPECT_EQ(at<std::int32_t>(b, 4), 2);
-  const double xyz[12] = {0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0};
+  // Vertex numbers as the merge's heap sort defines them.
+  const double xyz[12] = {0, 0, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(at<double>(b, 8 + 8 * i), xyz[i]) << i;
-  const std::int32_t faces[6] = {1, 2, 2, 4, 3, 3};
+  const std::int32_t faces[6] = {1, 3, 3, 4, 2, 2};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(at<std::int32_t>(b, 104 + 4 * i), faces[i]) << i;
   const double normals[6] = {0, 0, 0, 0, 1, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(at<double>(b, 128 + 8 * i), normals[i]) << i;
@@ -88,20 +89,48 @@ TEST(StlconvertTool, AsciiAndBinarySquaresGiveTheSameTriangleFile) {
   expect_square(dir / "binary.tri");
 }
 
-TEST(StlconvertTool, ResultIsNamedFromTheFilesOwnExtension) {
+TEST(StlconvertTool, ResultIsNamedUpToTheFirstStlOfTheFileName) {
   TempDir dir;
   std::filesystem::create_directory(dir / "old.stl.d");
-  write_text(dir / "old.stl.d" / "model.Stl", kAsciiSquare);
-  EXPECT_EQ(run_tool(kProgram, {(dir / "old.stl.d" / "model.Stl").string()}).status, 0);
-  expect_square(dir / "old.stl.d" / "model.tri");
+  struct Case {
+    const char* model;
+    const char* tri;
+  };
+  for (const Case& c : {Case{"old.stl.d/model.Stl", "old.stl.d/model.tri"},
+                        {"d.stl.bak", "d.tri"},
+                        {"e.stl.x.stl", "e.tri"}}) {
+    write_text(dir / c.model, kAsciiSquare);
+    EXPECT_EQ(run_tool(kProgram, {(dir / c.model).string()}).status, 0) << c.model;
+    expect_square(dir / c.tri);
+  }
 
-  write_text(dir / "model.stl.txt", kAsciiSquare);
-  const auto txt = run_tool(kProgram, {(dir / "model.stl.txt").string()});
+  // The folder's ".stl" is never taken for the model's.
+  write_text(dir / "old.stl.d" / "model.txt", kAsciiSquare);
+  const auto txt = run_tool(kProgram, {(dir / "old.stl.d" / "model.txt").string()});
   EXPECT_EQ(txt.status, 10);
   EXPECT_NE(txt.output.find(" computing normals: yes\n Return code 10\n"), std::string::npos);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "old.stl.d"),
                           std::filesystem::directory_iterator()),
-            2);  // nothing written beside it
+            3);  // nothing written beside it
+}
+
+TEST(StlconvertTool, MergeOptionsAreOneSettingAndTheLastWins) {
+  TempDir dir;
+  write_text(dir / "m.stl", kAsciiSquare);
+  struct Case {
+    std::vector<std::string> options;
+    std::int32_t vertices;
+  };
+  for (const Case& c : {Case{{"-n"}, 6},
+                        {{"-n", "-t1e-6"}, 4},
+                        {{"-t1e-6", "-n"}, 6},
+                        {{"-n", "-T0.5"}, 4},
+                        {{"-T0.5", "-n", "-c"}, 6}}) {
+    std::vector<std::string> args{(dir / "m.stl").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(run_tool(kProgram, args).status, 0);
+    EXPECT_EQ(at<std::int32_t>(read_bytes(dir / "m.tri"), 0), c.vertices) << c.options.size();
+  }
 }
 
 TEST(StlconvertTool, BadModelsAndOptions) {
@@ -129,7 +158,20 @@ TEST(StlconvertTool, BadModelsAndOptions) {
                         {"lie.stl", lie, {}, 99},
                         {"huge.stl", huge, {}, 99},
                         {"negative.stl", negative, {}, 99},
-                        {"cut.stl", cut + std::string(80, '\n'), {}, 99}}) {
+                        {"cut.stl", cut + std::string(80, '\n'), {}, 99},
+                        // A vertex line beyond what a line may hold, and infinite corners.
+                        {"longline.stl",
+                         "solid\n facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex " +
+                             std::string(5000, ' ') + "1 0 0\n vertex 0 1 0\n" +
+                             std::string(80, '\n'),
+                         {}, 99},
+                        {"inf.stl",
+                         [] {
+                           std::string t = kAsciiSquare;
+                           return t.replace(t.find("vertex 1 0 0") + 7, 1, "inf");
+                         }(),
+                         {},
+                         99}}) {
     write_text(dir / c.name, c.content);
     std::vector<std::string> args{(dir / c.name).string()};
     args.insert(args.end(), c.options.begin(), c.options.end());

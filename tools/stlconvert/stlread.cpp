@@ -22,10 +22,40 @@ std::size_t find_nocase(std::string_view line, std::string_view key) {
                           : static_cast<std::size_t>(it - line.begin()) + key.size();
 }
 
+// Reads one line, keeping at most kMaxLine characters of it; `cut` tells whether more were
+// skipped. False at the end of the stream with nothing read.
+bool getline_bounded(std::istream& in, std::string& line, bool& cut) {
+  line.clear();
+  cut = false;
+  std::streambuf* sb = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) in.setstate(std::ios::failbit);
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxLine)
+      line.push_back(static_cast<char>(c));
+    else
+      cut = true;
+  }
+  if (!line.empty() && line.back() == '\r' && !cut) line.pop_back();
+  return any;
+}
+
 bool getline_any(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  bool cut = false;
+  return getline_bounded(in, line, cut);
+}
+
+// A line the reader must read whole: false when missing or longer than kMaxLine.
+bool getline_whole(std::istream& in, std::string& line) {
+  bool cut = false;
+  return getline_bounded(in, line, cut) && !cut;
 }
 
 float le_float(const unsigned char* p) {
@@ -46,9 +76,20 @@ StlKind detect_stl(std::istream& in) {
 
 std::size_t count_lines(std::istream& in) {
   std::size_t n = 0;
-  std::string line;
-  while (std::getline(in, line)) ++n;
-  return n;
+  bool open_line = false;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const std::streamsize got = in.gcount();
+    for (std::streamsize i = 0; i < got; ++i) {
+      if (buf[i] == '\n') {
+        ++n;
+        open_line = false;
+      } else {
+        open_line = true;
+      }
+    }
+  }
+  return n + (open_line ? 1 : 0);
 }
 
 bool read_numbers(std::string_view text, std::span<double> out) {
@@ -65,14 +106,15 @@ bool read_numbers(std::string_view text, std::span<double> out) {
 
 bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out) {
   std::string line;
-  while (out.size() < cap && getline_any(in, line)) {
+  bool cut = false;
+  while (out.size() < cap && getline_bounded(in, line, cut)) {
     const std::size_t at = find_nocase(line, "facet normal");
     if (at == std::string_view::npos) continue;
     double n[3], c[9];
-    if (!read_numbers(std::string_view(line).substr(at), n)) return false;
+    if (cut || !read_numbers(std::string_view(line).substr(at), n)) return false;
     if (!getline_any(in, line)) return false;  // the "outer loop" line
     for (int k = 0; k < 3; ++k) {
-      if (!getline_any(in, line)) return false;
+      if (!getline_whole(in, line)) return false;
       std::size_t v = find_nocase(line, "vertex");
       if (v == std::string_view::npos) v = std::min<std::size_t>(5, line.size());
       if (!read_numbers(std::string_view(line).substr(v), {c + 3 * k, 3})) return false;

@@ -15,18 +15,23 @@ struct Facets {
   std::size_t size() const { return normals.size() / 3; }
 };
 
+// Characters of a line the reader looks at; the rest of a longer line is skipped unread
+// into memory. A facet or vertex line longer than this is refused rather than read cut.
+inline constexpr std::size_t kMaxLine = 4096;
+
 enum class StlKind { none, ascii, binary };  // none: the file has no first line
 
 // Tells ASCII from binary by the second line: it holds "facet normal" (any case) in an
 // ASCII model. A file with a single line is binary.
 StlKind detect_stl(std::istream& in);
 
-// Number of lines of a text stream (a last line without a line end counts).
+// Number of lines of a text stream (a last line without a line end counts), read in blocks.
 std::size_t count_lines(std::istream& in);
 
 // Reads at most `cap` facets of an ASCII model from the start of the stream. Keywords are
-// matched in any case and lines may have any length. False when a facet is cut short by the
-// end of the file or holds an unreadable number.
+// matched in any case within the first kMaxLine characters of a line. False when a facet is
+// cut short by the end of the file, holds an unreadable number or a line longer than
+// kMaxLine.
 bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out);
 
 // Reads the 80-byte header and the facet count of a binary model; false when they are not

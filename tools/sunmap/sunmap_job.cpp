@@ -15,7 +15,7 @@ bool read_sunmap_body(JobReader& reader, std::span<const std::int32_t> header, S
   if (!read_scene(reader, nv, nf, np, kTrailing, job.scene)) return false;
   std::int32_t isobj = 0;
   std::vector<double> axes;
-  if (!reader.read_int32(isobj) || !reader.read_real8s(9, axes)) return false;
+  if (!reader.read_int32(isobj) || !reader.read_real8s(9, axes) || !all_finite(axes)) return false;
   job.object_map = isobj != 0;
   for (int a = 0; a < 3; ++a) job.frame_z[a] = axes[3 * a + 2];
   return true;

@@ -41,7 +41,8 @@ struct SunmapResult {
 using StageReport = std::function<void(std::string_view)>;
 
 // Reads the body after the header (nv, nf, np, G). False for a short or inconsistent job:
-// counts that the file cannot hold, vertex numbers outside 1..nv, G outside 1..kMaxSkyGrid.
+// counts that the file cannot hold, vertex numbers outside 1..nv, G outside 1..kMaxSkyGrid,
+// a coordinate or frame axis that is not finite.
 bool read_sunmap_body(JobReader& reader, std::span<const std::int32_t> header, SunmapJob& job);
 // The job file of `job` with header (nv, nf, np, G), for tests and benchmarks.
 std::vector<std::byte> encode_sunmap_job(const SunmapJob& job);

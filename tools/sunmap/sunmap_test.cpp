@@ -175,5 +175,26 @@ TEST(Sunmap, PointsAtOneHeightAreLevelledWithTheScene) {
   EXPECT_EQ(sunmap(high, {}).factors, sunmap(low, {}).factors);
 }
 
+TEST(Sunmap, PointsAtHugeFiniteExtentsAreMapped) {
+  SunmapJob job;
+  job.scene.X = {0, 10, 0};
+  job.scene.Y = {0, 0, 10};
+  job.scene.Z = {5, 5, 5};
+  job.scene.faces = {1, 2, 3};
+  job.scene.PX = {1e308, -1e308, 0.5};
+  job.scene.PY = {1e308, -1e308, 0.5};
+  job.scene.PZ = {0, 0, 0};
+  job.grid = 20;
+  for (bool shift : {true, false}) {
+    SunmapJob j = job;
+    SunmapOptions options;
+    options.shift = shift;
+    const SunmapResult r = sunmap(j, options);
+    ASSERT_EQ(r.factors.size(), 3u);
+    EXPECT_EQ(r.factors[0], 100.0);  // far from the roof: the whole sky
+    EXPECT_LT(r.factors[2], 100.0);  // under it
+  }
+}
+
 }  // namespace
 }  // namespace gn::tools

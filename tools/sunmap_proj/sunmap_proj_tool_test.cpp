@@ -110,5 +110,41 @@ TEST(SunmapProjTool, AgreesWithSunmapOnARandomScene) {
   }
 }
 
+// Both programs read the same job: each refuses non-finite points and maps far ones.
+TEST(SunmapProjTool, ExtremePointsAreRefusedOrMappedNeverACrashByBothPrograms) {
+  TempDir dir;
+  for (const auto& [program, start] : {std::pair{kProj, std::string(" Running sunmap_proj.exe\n")},
+                                       {kRays, std::string(" Running sunmap.exe\n")}})
+    for (const auto& c : testing::extreme_points()) {
+      SunmapJob job;
+      job.scene.X = {0, 10, 0};
+      job.scene.Y = {0, 0, 10};
+      job.scene.Z = {5, 5, 5};
+      job.scene.faces = {1, 2, 3};
+      for (std::size_t i = 0; i < c.xyz.size(); i += 3) {
+        job.scene.PX.push_back(c.xyz[i]);
+        job.scene.PY.push_back(c.xyz[i + 1]);
+        job.scene.PZ.push_back(c.xyz[i + 2]);
+      }
+      job.grid = 30;
+      for (bool object_map : {false, true}) {
+        job.object_map = object_map;
+        write_bytes(dir / "far", encode_sunmap_job(job));
+        for (const char* option : {"-ste", "-d"}) {
+          const auto run = run_tool(program, {(dir / "far").string(), option});
+          const std::size_t np = job.scene.PX.size();
+          if (c.refused) {
+            EXPECT_EQ(run.status, 99) << c.what << option;
+            EXPECT_EQ(run.output, start + " read errors ...\n Return code 99\n")
+                << c.what << option;
+          } else {
+            EXPECT_EQ(run.status, 0) << c.what << option;
+            EXPECT_EQ(read_bytes(dir / "far.maps").size(), 8 * np + 4 * 30 * 30) << c.what;
+          }
+        }
+      }
+    }
+}
+
 }  // namespace
 }  // namespace gn::tools
