@@ -14,7 +14,6 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/load1.hpp"
-#include "ui/questiondialog.hpp"
 
 namespace gn {
 
@@ -64,7 +63,7 @@ int CheckFileDB(const std::string& DBFile, double iver) {
 }
 
 bool agrees(const std::string& question, const std::string& title) {
-  return rt::lower(questiondialog(rt::Value(question), title, {"Yes", "Cancel"}, "Yes")) == "yes";
+  return rt::lower(ask_questiondialog(question, title, {"Yes", "Cancel"}, "Yes")) == "yes";
 }
 
 bool has(const std::vector<int>& action, int part) {

@@ -14,8 +14,8 @@
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/num.hpp"
 #include "scene/load1.hpp"
-#include "ui/filesearch.hpp"
-#include "ui/texthelpers.hpp"
+#include "config/filesearch.hpp"
+#include "config/texthelpers.hpp"
 
 namespace gn {
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/controlsizing.hpp"
-#include "ui/texthelpers.hpp"
+#include "config/texthelpers.hpp"
 
 namespace gn {
 
