@@ -8,14 +8,14 @@
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/filesearch.hpp"
 #include "config/paths.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/num.hpp"
 #include "scene/load1.hpp"
-#include "config/filesearch.hpp"
-#include "config/texthelpers.hpp"
 
 namespace gn {
 
