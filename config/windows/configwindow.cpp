@@ -355,7 +355,7 @@ void initCFG() {
 }  // namespace
 
 void register_config() {
-  static const bool done = [] {
+  if (!hg::has_dispatcher("config"))
     hg::register_dispatcher("config", 1, [](const std::vector<rt::Value>& args) -> rt::Value {
       if (args.empty())
         config();
@@ -363,9 +363,6 @@ void register_config() {
         config(args[0].is_char() ? args[0].str() : args[0].display(""));
       return {};
     });
-    return true;
-  }();
-  (void)done;
 }
 
 void config() {

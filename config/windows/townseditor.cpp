@@ -543,7 +543,7 @@ std::string initTOW(std::optional<hg::Handle> caller) {
 }  // namespace
 
 void register_towns() {
-  static const bool done = [] {
+  if (!hg::has_dispatcher("towns"))
     hg::register_dispatcher("towns", 1, [](const std::vector<rt::Value>& args) -> rt::Value {
       if (args.empty()) return rt::Value(towns(std::nullopt));
       if (args[0].is_char()) {
@@ -554,9 +554,6 @@ void register_towns() {
                                  ? std::optional<hg::Handle>(args[0].scalar())
                                  : std::nullopt));
     });
-    return true;
-  }();
-  (void)done;
 }
 
 std::string towns(std::optional<hg::Handle> caller) {

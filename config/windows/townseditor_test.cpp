@@ -246,6 +246,20 @@ TEST_F(TownEditor, UnreadableDatabaseAtClosingOffersToCloseWithoutSaving) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
 }
 
+TEST_F(TownEditor, OpensBesideTheCallingWindow) {
+  const hg::Handle caller =
+      hg::figure({{"Units", "pixels"}, {"Position", rt::Value::row({700, 300, 400, 300})}});
+  hg::uitoolbar(caller);
+  app.whenWaiting([&] {
+    const hg::Handle fig = tagged("TownDatabase");
+    const hg::Rect p = hg::pixel_position(fig);
+    EXPECT_DOUBLE_EQ(p[0] + p[2], 700 - 7);             // its right edge left of the caller
+    EXPECT_DOUBLE_EQ(p[1] + p[3], 300 + 300 + 1 + 31);  // its top above the caller's tool bar
+    app.key(fig, 27);
+  });
+  EXPECT_EQ(gn::towns(caller), "");
+}
+
 TEST_F(TownEditor, AnUnreadableDatabaseOpensNoWindow) {
   std::ofstream(dbFile(), std::ios::trunc) << "damaged";
   EXPECT_THROW(gn::towns(), rt::RuntimeError);
