@@ -315,18 +315,8 @@ void initCFG() {
                                      {"Renderer", "zbuffer"},
                                      {"IntegerHandle", "off"},
                                      {"KeyPressFcn", kCallback},
-                                     {"CloseRequestFcn", "config('close')"},
-                                     {"DefaultUicontrolUnits", "pixels"},
-                                     {"DefaultUicontrolHorizontalAlignment", "left"},
-                                     {"DefaultUicontrolHitTest", "on"},
-                                     {"DefaultUicontrolFontName", "arial"},
-                                     {"DefaultUicontrolFontSize", 8},
-                                     {"DefaultUicontrolFontAngle", "normal"},
-                                     {"DefaultUicontrolFontWeight", "light"},
-                                     {"DefaultUicontrolForegroundColor", rt::Value::row({0, 0, 0})},
-                                     {"DefaultUicontrolBackgroundColor", colb},
-                                     {"DefaultUicontrolInterruptible", "off"},
-                                     {"DefaultUicontrolBusyAction", "queue"}});
+                                     {"CloseRequestFcn", "config('close')"}});
+  hg::set(fig, dialog_control_defaults(colb, 8, "queue"));
   const UserFolders u = getwindowsuserfolders();
   hg::uicontrol(fig, {{"Style", "frame"}, {"Position", rt::Value::row({2, 2, 296, 199})}});
   folder_row(fig, kFolders[0], 159, "Application folder",

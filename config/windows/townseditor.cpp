@@ -457,18 +457,8 @@ hg::Handle build(const rt::Value& D, const rt::Value& library, std::optional<hg:
                                      {"BusyAction", "cancel"},
                                      {"Interruptible", "off"},
                                      {"KeyPressFcn", kCallback},
-                                     {"CloseRequestFcn", "towns('stop')"},
-                                     {"DefaultUicontrolHorizontalAlignment", "left"},
-                                     {"DefaultUicontrolFontName", "arial"},
-                                     {"DefaultUicontrolFontSize", 10},
-                                     {"DefaultUicontrolFontAngle", "normal"},
-                                     {"DefaultUicontrolFontWeight", "light"},
-                                     {"DefaultUicontrolForegroundColor", rt::Value::row({0, 0, 0})},
-                                     {"DefaultUicontrolBackgroundColor", colour},
-                                     {"DefaultUicontrolInterruptible", "off"},
-                                     {"DefaultUicontrolBusyAction", "cancel"},
-                                     {"DefaultUicontrolUnits", "pixels"},
-                                     {"DefaultUicontrolHitTest", "on"}});
+                                     {"CloseRequestFcn", "towns('stop')"}});
+  hg::set(fig, dialog_control_defaults(colour, 10, "cancel"));
   const Parts p = parts_of(rows_of(D));
   const FrameSize list = measurebuttongroup(fig, "list", p.list_styles, p.list_strings);
   const FrameSize town = measurebuttongroup(fig, "town", p.town_styles, p.town_strings);
