@@ -79,8 +79,9 @@ TEST_F(FileAssociation, WritesTheMimeTypesAndDesktopEntriesOfTheUser) {
   gn::SetGnomaraAssocREGEDIT();
   EXPECT_EQ(read(data() / "applications" / "gnomara.desktop"), first);
   // The MIME database is rebuilt where its tool is installed.
-  if (fs::exists("/usr/bin/update-mime-database"))
+  if (fs::exists("/usr/bin/update-mime-database")) {
     EXPECT_TRUE(fs::exists(data() / "mime" / "application" / "x-gnomaradata.xml"));
+  }
 }
 
 TEST_F(FileAssociation, UnusableFoldersWriteNothing) {

@@ -8,6 +8,7 @@
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/existence.hpp"
 #include "config/paths.hpp"
 #include "config/upgrade.hpp"
 #include "platform/runtime/errors.hpp"
@@ -24,16 +25,6 @@ namespace fs = std::filesystem;
 void console(std::string_view fmt, const std::vector<rt::Value>& args) {
   rt::fprintf(stdout, fmt, args);
   std::fflush(stdout);
-}
-
-bool is_folder(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_directory(p, ec);
-}
-
-bool is_file(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_regular_file(p, ec);
 }
 
 bool same_version(const rt::Value& v, double iver) {

@@ -4,11 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "config/dialoghooks.hpp"
+#include "config/existence.hpp"
 #include "config/fileassociation.hpp"
 #include "config/filehelpers.hpp"
 #include "config/parameters.hpp"
@@ -28,19 +27,7 @@ namespace gn {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* const kCallback = "config('set')";
-
-bool is_folder(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_directory(p, ec);
-}
-
-bool is_file(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_regular_file(p, ec);
-}
 
 std::string text_field(const rt::Value& param, std::string_view name) {
   const rt::Value v = param.field_or(name, rt::Value());
