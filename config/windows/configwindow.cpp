@@ -166,7 +166,7 @@ std::string search_start(const rt::Value& param, const Folder& f, const UserFold
 }
 
 // One control, menu item or tool; false for the actions that end without a refresh.
-bool act(hg::Handle fig, hg::Handle obj, rt::Value& param) {
+bool act(hg::Handle obj, rt::Value& param) {
   const std::string tag = hg::get_string(obj, "Tag");
   const UserFolders u = getwindowsuserfolders();
   if (tag == "assoc") {
@@ -194,7 +194,6 @@ bool act(hg::Handle fig, hg::Handle obj, rt::Value& param) {
       if (is_folder(label)) param.set_field(f.field, rt::Value(label));
     }
   }
-  (void)fig;
   return true;
 }
 
@@ -213,7 +212,7 @@ void setCFG() {
     return;
   }
   rt::Value param = parameters(fig);
-  if (!act(fig, obj, param) || !hg::ishandle(fig)) return;
+  if (!act(obj, param) || !hg::ishandle(fig)) return;
   hg::setappdata(fig, "Parameters", param);
   UpdateButtons(fig);
 }
