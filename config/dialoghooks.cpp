@@ -10,6 +10,7 @@ namespace {
 struct Hooks {
   MessageHook error, info;
   FolderHook folder;
+  QuestionHook question;
 };
 
 Hooks& hooks() {
@@ -29,6 +30,10 @@ void set_uigetfolder_hook(FolderHook hook) {
   hooks().folder = std::move(hook);
 }
 
+void set_questiondialog_hook(QuestionHook hook) {
+  hooks().question = std::move(hook);
+}
+
 void show_errordialog(const std::string& message) {
   if (hooks().error)
     hooks().error(message);
@@ -45,6 +50,11 @@ void show_infodialog(const std::string& message) {
 
 std::string run_uigetfolder(const std::string& title, const std::string& initial_path) {
   return hooks().folder ? hooks().folder(title, initial_path) : std::string();
+}
+
+std::string ask_questiondialog(const std::string& question, const std::string& title,
+                               const std::vector<std::string>& buttons, const std::string& dflt) {
+  return hooks().question ? hooks().question(question, title, buttons, dflt) : std::string();
 }
 
 }  // namespace gn

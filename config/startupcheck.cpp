@@ -8,13 +8,13 @@
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/existence.hpp"
 #include "config/paths.hpp"
 #include "config/upgrade.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/load1.hpp"
-#include "ui/questiondialog.hpp"
 
 namespace gn {
 
@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 void console(std::string_view fmt, const std::vector<rt::Value>& args) {
   rt::fprintf(stdout, fmt, args);
   std::fflush(stdout);
-}
-
-bool is_folder(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_directory(p, ec);
-}
-
-bool is_file(const std::string& p) {
-  std::error_code ec;
-  return !p.empty() && fs::is_regular_file(p, ec);
 }
 
 bool same_version(const rt::Value& v, double iver) {
@@ -64,7 +54,7 @@ int CheckFileDB(const std::string& DBFile, double iver) {
 }
 
 bool agrees(const std::string& question, const std::string& title) {
-  return rt::lower(questiondialog(rt::Value(question), title, {"Yes", "Cancel"}, "Yes")) == "yes";
+  return rt::lower(ask_questiondialog(question, title, {"Yes", "Cancel"}, "Yes")) == "yes";
 }
 
 bool has(const std::vector<int>& action, int part) {

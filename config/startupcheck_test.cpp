@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,31 +11,39 @@
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
-#include "platform/graphics/eventloop.hpp"
-#include "platform/graphics/events.hpp"
-#include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // An installation (GNOMARA), a per-user folder under a private APPDATA, the message boxes
-// recorded and the question boxes answered by script through the built-in headless loop.
+// recorded and the question boxes answered by script.
 class StartupCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    install.addDialogIcons();
-    env.set("APPDATA", appdata.str()).set("USER", "ana");
+    env.set("GNOMARA", install.str()).set("APPDATA", appdata.str()).set("USER", "ana");
     gn::set_infodialog_hook([this](const std::string& m) { infos.push_back(m); });
     gn::set_errordialog_hook([this](const std::string& m) { errors.push_back(m); });
-    hg::reset();
+    gn::set_questiondialog_hook([this](const std::string& question, const std::string&,
+                                       const std::vector<std::string>& buttons,
+                                       const std::string&) {
+      asked.push_back(question);
+      if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question;
+        return std::string();
+      }
+      const std::string a = answers.front();
+      answers.erase(answers.begin());
+      EXPECT_NE(std::find(buttons.begin(), buttons.end(), a), buttons.end()) << a;
+      ++questions;
+      return a;
+    });
   }
   void TearDown() override {
     gn::set_infodialog_hook({});
     gn::set_errordialog_hook({});
-    hg::reset();
+    gn::set_questiondialog_hook({});
   }
   fs::path dir() const { return appdata.path() / "Gnomara2"; }
   std::string configFile() const { return (dir() / "gnomara.2601.config").string(); }
@@ -46,18 +55,7 @@ class StartupCheck : public ::testing::Test {
     return status;
   }
   // The next question box is answered with `button`.
-  void answer(const std::string& button) {
-    dynamic_cast<hg::HeadlessLoop&>(hg::event_loop()).when_waiting([this, button] {
-      for (const char* tag : {"Btn1", "Btn2"})
-        for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}}))
-          if (hg::get_string(h, "String") == button) {
-            ++questions;
-            hg::activate(h);
-            return;
-          }
-      ADD_FAILURE() << "no question with the button " << button;
-    });
-  }
+  void answer(const std::string& button) { answers.push_back(button); }
   static void save(const std::string& file, const rt::matfile::Variables& vars) {
     rt::matfile::save(file, vars);
   }
@@ -67,10 +65,10 @@ class StartupCheck : public ::testing::Test {
     return p;
   }
 
-  gn::testing::Installation install;
+  gn::testing::ScratchDir install;
   gn::testing::ScratchDir appdata;
   gn::testing::EnvGuard env;
-  std::vector<std::string> infos, errors;
+  std::vector<std::string> infos, errors, answers, asked;
   std::string out;
   int questions = 0;
 };
@@ -176,18 +174,7 @@ TEST_F(StartupCheck, DamagedFilesAreReplacedOnlyWhenTheUserAgrees) {
 
 TEST_F(StartupCheck, QuestionTextsCarryTheErrorCode) {
   EXPECT_EQ(check(), 0);
-  std::vector<std::string> asked;
-  const auto ask = [&] {
-    dynamic_cast<hg::HeadlessLoop&>(hg::event_loop()).when_waiting([&] {
-      std::string text;
-      for (const std::string& line : rt::to_strings(
-               hg::get(hg::findall(hg::kRoot, {{"Tag", rt::Value("Question")}}).at(0), "String")))
-        text += line + " ";
-      asked.push_back(text);
-      for (hg::Handle h : hg::findall(hg::kRoot, {{"String", rt::Value("Cancel")}}))
-        hg::activate(h);
-    });
-  };
+  const auto ask = [&] { answer("Cancel"); };
   struct Case {
     rt::matfile::Variables vars;
     bool config;

@@ -8,14 +8,14 @@
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/filesearch.hpp"
 #include "config/paths.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/num.hpp"
 #include "scene/load1.hpp"
-#include "ui/filesearch.hpp"
-#include "ui/texthelpers.hpp"
 
 namespace gn {
 
@@ -163,6 +163,12 @@ int updatefileconfig(const std::string& ConfigFile0) {
 }
 
 int updatefiledb(const std::string& DBFile0) {
+  bool written = false;
+  return updatefiledb(DBFile0, written);
+}
+
+int updatefiledb(const std::string& DBFile0, bool& written) {
+  written = false;
   const double n = getversion().version_number;
   try {
     const rt::Value file = load1(DBFile0);
@@ -174,6 +180,7 @@ int updatefiledb(const std::string& DBFile0) {
         rt::matfile::save(running_file("DBFile"), {{"ColorMaps", file.field("ColorMaps")},
                                                    {"Towns", file.field("Towns")},
                                                    {"Version", rt::Value(n)}});
+        written = true;
       }
       return 0;
     }
@@ -198,6 +205,7 @@ int updatefiledb(const std::string& DBFile0) {
     const std::string reached = stversion(V);
     rt::matfile::save(running_file("DBFile"),
                       {{"ColorMaps", ColorMaps}, {"Towns", Towns}, {"Version", rt::Value(n)}});
+    written = true;
     console("Database imported from version %s.\n", {reached});
     return 0;
   } catch (const std::exception&) {

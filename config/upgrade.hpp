@@ -21,5 +21,8 @@ std::string lastdbfile();
 // keeps what it held).
 int updatefileconfig(const std::string& ConfigFile0);
 int updatefiledb(const std::string& DBFile0);
+// The same, telling also whether the running version's file was written: a file of the
+// running version without its colour maps or towns counts as imported but writes nothing.
+int updatefiledb(const std::string& DBFile0, bool& written);
 
 }  // namespace gn

@@ -197,13 +197,17 @@ TEST_F(Upgrade, DatabaseOfTheRunningVersionIsCopiedOnlyWhenWhole) {
   rt::matfile::save(partial, {{"ColorMaps", d.ColorMaps}, {"Version", rt::Value(2601.0)}});
   EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(partial), 0); }), "");
   EXPECT_FALSE(fs::exists(db_file()));
+  bool written = true;
+  EXPECT_EQ(gn::updatefiledb(partial, written), 0);
+  EXPECT_FALSE(written);  // counted as imported, yet nothing was saved
   const std::string whole = file("whole.db");
   rt::Value towns = rt::Value::cell(1, 8);
   towns.set_cell(0, rt::Value("Hanoï"));
   towns.set_cell(3, rt::Value(21.0167));
   rt::matfile::save(whole,
                     {{"Towns", towns}, {"ColorMaps", d.ColorMaps}, {"Version", rt::Value(2601.0)}});
-  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(whole), 0); }), "");
+  EXPECT_EQ(captured([&] { EXPECT_EQ(gn::updatefiledb(whole, written), 0); }), "");
+  EXPECT_TRUE(written);
   const rt::Value db = gn::load1(db_file());
   EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
   EXPECT_EQ(db.field("Towns"), towns);

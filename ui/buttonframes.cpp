@@ -5,11 +5,11 @@
 #include <numeric>
 #include <string>
 
+#include "config/texthelpers.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/controlsizing.hpp"
-#include "ui/texthelpers.hpp"
 
 namespace gn {
 

@@ -94,6 +94,21 @@ double param_axessize() {
   return 20;
 }
 
+hg::PropList dialog_control_defaults(const rt::Value& background, double fontsize,
+                                     const std::string& busyaction) {
+  return {{"DefaultUicontrolHorizontalAlignment", "left"},
+          {"DefaultUicontrolHitTest", "on"},
+          {"DefaultUicontrolFontName", "arial"},
+          {"DefaultUicontrolFontSize", fontsize},
+          {"DefaultUicontrolFontAngle", "normal"},
+          {"DefaultUicontrolFontWeight", "light"},
+          {"DefaultUicontrolForegroundColor", rt::Value::row({0, 0, 0})},
+          {"DefaultUicontrolBackgroundColor", background},
+          {"DefaultUicontrolInterruptible", "off"},
+          {"DefaultUicontrolBusyAction", busyaction},
+          {"DefaultUicontrolUnits", "pixels"}};
+}
+
 void releasefocusuicontrol(hg::Handle huic) {
   hg::set(huic, {{"Enable", "off"}, {"Enable", "on"}});
 }

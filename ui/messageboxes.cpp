@@ -10,6 +10,7 @@
 #include "platform/graphics/textmeasure.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "ui/questiondialog.hpp"
 #include "ui/textwrap.hpp"
 
 namespace gn {
@@ -168,6 +169,10 @@ void helpdialog(const rt::Value& st, const std::string& titre) {
 void install_message_hooks() {
   set_errordialog_hook([](const std::string& m) { errordialog(rt::Value(m)); });
   set_infodialog_hook([](const std::string& m) { infodialog(rt::Value(m)); });
+  set_questiondialog_hook([](const std::string& question, const std::string& title,
+                             const std::vector<std::string>& buttons, const std::string& dflt) {
+    return questiondialog(rt::Value(question), title, buttons, dflt);
+  });
 }
 
 }  // namespace gn

@@ -24,7 +24,7 @@ void infodialog(const rt::Value& st, const std::string& titre, bool inormal = fa
 // brings that window to the front and keeps its old text.
 void helpdialog(const rt::Value& st, const std::string& titre);
 
-// Routes the configuration code's messages to these boxes.
+// Routes the configuration code's messages and questions to these boxes.
 void install_message_hooks();
 
 }  // namespace gn

@@ -111,8 +111,17 @@ TEST_F(MessageBoxes, ConfigurationMessagesReachTheBoxes) {
     app.key(newest_figure(), 13);
   });
   gn::show_errordialog("Configuration file x not found ...");
+  // The start-up check's questions reach the question box and get the button chosen.
+  install.addDialogIcons();
+  app.whenWaiting([&] {
+    EXPECT_EQ(hg::get_string(newest_figure(), "Name"), "Replace?");
+    app.click(app.byTag("Btn2"));
+  });
+  EXPECT_EQ(gn::ask_questiondialog("Replace the file?", "Replace?", {"Yes", "Cancel"}, "Yes"),
+            "Cancel");
   gn::set_errordialog_hook({});
   gn::set_infodialog_hook({});
+  gn::set_questiondialog_hook({});
   EXPECT_TRUE(figures().empty());
 }
 

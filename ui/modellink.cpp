@@ -56,18 +56,8 @@ void createlinkgnomara(hg::Handle hhel, int itype) {
                                      {"Renderer", "zbuffer"},
                                      {"IntegerHandle", "off"}});
   seticonfile(fig, "info.ico");
-  hg::set(fig, {{"DefaultUicontrolHorizontalAlignment", "left"},
-                {"DefaultUicontrolHitTest", "on"},
-                {"DefaultUicontrolFontName", "arial"},
-                {"DefaultUicontrolFontSize", 10},
-                {"DefaultUicontrolFontAngle", "normal"},
-                {"DefaultUicontrolFontWeight", "light"},
-                {"DefaultUicontrolForegroundColor", rt::Value::row({0, 0, 0})},
-                {"DefaultUicontrolBackgroundColor", colour},
-                {"DefaultUicontrolInterruptible", "off"},
-                {"DefaultUicontrolBusyAction", "cancel"},
-                {"DefaultUicontrolSelectionHighlight", "off"},
-                {"DefaultUicontrolUnits", "pixels"}});
+  hg::set(fig, dialog_control_defaults(colour, 10, "cancel"));
+  hg::set(fig, "DefaultUicontrolSelectionHighlight", "off");
   const rt::Value Styles = rt::Value::cellstr({"edit"});
   const rt::Value Strings = rt::Value::cellstr({st});
   const FrameSize size = measurebuttongroup(fig, "link", Styles, Strings);

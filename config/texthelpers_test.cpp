@@ -1,4 +1,4 @@
-#include "ui/texthelpers.hpp"
+#include "config/texthelpers.hpp"
 
 #include <gtest/gtest.h>
 

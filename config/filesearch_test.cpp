@@ -1,4 +1,4 @@
-#include "ui/filesearch.hpp"
+#include "config/filesearch.hpp"
 
 #include <gtest/gtest.h>
 

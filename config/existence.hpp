@@ -1,0 +1,21 @@
+// Whether a path names an existing folder or file; an empty path names nothing and errors
+// of the file system count as "no".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace gn {
+
+inline bool is_folder(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_directory(p, ec);
+}
+
+inline bool is_file(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+}  // namespace gn

@@ -1,0 +1,233 @@
+#include "config/windows/configwindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/defaults.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/paths.hpp"
+#include "config/startupcheck.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "scene/load1.hpp"
+#include "ui/filechoosers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The installed program, a per-user folder with fresh files, a home with Documents and
+// Desktop, the message boxes recorded and the file dialogs answered by script.
+class ConfigWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", appdata.str());
+    for (const char* d : {"Documents", "Desktop"}) fs::create_directories(app.home() / d);
+    quietly([] { EXPECT_EQ(gn::checkgnomara(), 0); });
+    gn::set_errordialog_hook([this](const std::string& m) { errors.push_back(m); });
+    gn::set_infodialog_hook([this](const std::string& m) { infos.push_back(m); });
+    gn::set_uigetfolder_hook([this](const std::string& title, const std::string& start) {
+      asked.push_back(title + " @ " + start);
+      return chosenFolder;
+    });
+    const auto answer = [this](const rt::Value&, const std::string& title, const std::string&) {
+      asked.push_back(title);
+      if (chosenFile.empty()) return gn::FileChoice{};
+      return gn::FileChoice{rt::Value(chosenFile), rt::Value(scratch.str())};
+    };
+    gn::set_file_dialog_hooks({answer, answer, answer});
+  }
+  void TearDown() override {
+    gn::set_errordialog_hook({});
+    gn::set_infodialog_hook({});
+    gn::set_uigetfolder_hook({});
+    gn::set_file_dialog_hooks({});
+  }
+
+  template <class F>
+  std::string quietly(F f) {
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
+  }
+  std::string configFile() const { return gn::getpathtext("ConfigFile"); }
+  std::string folder(const std::string& name) const {
+    fs::create_directories(scratch.path() / name);
+    return (scratch.path() / name).string();
+  }
+  void writeParam(const rt::Value& param) const {
+    rt::matfile::save(configFile(), {{"param", param}, {"Version", rt::Value(2601.0)}});
+  }
+  hg::Handle open() {
+    gn::config();
+    return hg::findall(hg::kRoot, {{"Tag", rt::Value("GnomaraConfig")}}).at(0);
+  }
+  static hg::Handle tagged(hg::Handle fig, const char* tag) {
+    return hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0);
+  }
+  // Labels of a menu's items from the top, a "-" before an item with a separator.
+  static std::vector<std::string> menu(hg::Handle fig, const char* tag) {
+    return items(tagged(fig, tag));
+  }
+  static std::vector<std::string> items(hg::Handle menu) {
+    std::vector<hg::Handle> items = hg::allchild(menu);
+    std::reverse(items.begin(), items.end());
+    std::vector<std::string> out;
+    for (hg::Handle h : items) {
+      if (hg::get_string(h, "Separator") == "on") out.push_back("-");
+      out.push_back(hg::get_string(h, "Label"));
+    }
+    return out;
+  }
+  static rt::Value param_of(hg::Handle fig) { return hg::getappdata(fig, "Parameters"); }
+  static std::vector<std::string> remembered(const rt::Value& param) {
+    return param.field("ListOfApplicationFolders").cellstr_items();
+  }
+
+  hg::HeadlessApp app;
+  gn::testing::EnvGuard env;
+  gn::testing::ScratchDir appdata, scratch;
+  std::vector<std::string> errors, infos, asked;
+  std::string chosenFolder, chosenFile;
+};
+
+TEST_F(ConfigWindow, FolderMenusListUserFoldersThenRememberedFoldersNewestFirst) {
+  const std::string a = folder("a"), b = folder("b"), gone = (scratch.path() / "gone").string();
+  rt::Value param = gn::param_configparameters();
+  param.set_field("ListOfApplicationFolders",
+                  rt::Value::cell_row({rt::Value(a), rt::Value(b), rt::Value(gone)}));
+  writeParam(param);
+  const hg::Handle fig = open();
+  const std::string home = app.home().string();
+  const std::vector<std::string> user{home, home + "/Documents", home + "/Desktop"};
+  std::vector<std::string> expected = user;
+  expected.insert(expected.end(), {"-", b, a});
+  EXPECT_EQ(menu(fig, "ListOfApplicationFolders"), expected);
+  for (hg::Handle edit : {tagged(fig, "imagepath"), tagged(fig, "stlpath")})
+    EXPECT_EQ(items(hg::get_double(edit, "UIContextMenu")), user);
+
+  // Typed folders: a new existing one is remembered once; anything else is refused.
+  const std::string c = folder("c");
+  app.typeInto(tagged(fig, "applicationpath"), c);
+  app.typeInto(tagged(fig, "applicationpath"), a);
+  app.typeInto(tagged(fig, "applicationpath"), gone);
+  EXPECT_EQ(hg::get_string(tagged(fig, "applicationpath"), "String"), a);
+  expected = user;
+  expected.insert(expected.end(), {"-", c, b, a});
+  EXPECT_EQ(menu(fig, "ListOfApplicationFolders"), expected);
+  // A menu item sets the folder without touching the list.
+  app.click(hg::findall(fig, {{"Label", rt::Value(c)}}).at(0));
+  EXPECT_EQ(param_of(fig).field("ApplicationPath"), rt::Value(c));
+  EXPECT_EQ(remembered(param_of(fig)), (std::vector<std::string>{a, b, gone, c}));
+  // A cleared field is an empty folder, not a refusal.
+  app.typeInto(tagged(fig, "imagepath"), "");
+  EXPECT_EQ(param_of(fig).field("ImagePath").str(), "");
+}
+
+TEST_F(ConfigWindow, EscapeWritesParamAndVersionOnlyAfterAChange) {
+  rt::Value param = gn::param_configparameters();
+  param.set_field("Video", rt::Value(3.0));  // carried through unchanged
+  writeParam(param);
+  const auto written = fs::last_write_time(configFile());
+
+  hg::Handle fig = open();
+  EXPECT_NE(quietly([&] { app.key(fig, 'l'); }).find("ApplicationPath"), std::string::npos);
+  app.key(fig, 27);
+  EXPECT_FALSE(hg::ishandle(fig));
+  EXPECT_EQ(fs::last_write_time(configFile()), written);  // nothing changed, nothing written
+
+  // Two windows: closing the unchanged one does not undo the other's edit.
+  fig = open();
+  const hg::Handle other = open();
+  const std::string stl = folder("stl");
+  app.typeInto(tagged(fig, "stlpath"), stl);
+  app.key(fig, 27);
+  app.close(other);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
+
+  const rt::Value file = rt::matfile::load(configFile());
+  EXPECT_EQ(file.field_names(), (std::vector<std::string>{"param", "Version"}));
+  EXPECT_EQ(file.field("Version"), rt::Value(2601.0));
+  EXPECT_EQ(file.field("param").field("StlPath"), rt::Value(stl));
+  EXPECT_EQ(file.field("param").field("Video"), rt::Value(3.0));
+  EXPECT_TRUE(remembered(file.field("param")).empty());  // added as an empty list
+}
+
+TEST_F(ConfigWindow, AFailedWriteOnCloseSaysSo) {
+  const hg::Handle fig = open();
+  app.click(tagged(fig, "imagepathS"));  // the chooser is cancelled
+  chosenFolder = folder("pictures");
+  app.click(tagged(fig, "imagepathS"));
+  EXPECT_EQ(param_of(fig).field("ImagePath"), rt::Value(chosenFolder));
+  EXPECT_EQ(asked.front(), "Select image folder @ " + app.home().string());
+  fs::remove(configFile());
+  fs::create_directories(configFile());  // a folder where the file should go
+  app.close(fig);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Unable to save GNOMARA configuration file " + configFile() +
+                           ": the changes are lost.");
+  EXPECT_FALSE(hg::ishandle(fig));
+}
+
+TEST_F(ConfigWindow, DatabaseExportAndImport) {
+  const hg::Handle fig = open();
+  const std::string db = gn::getpathtext("DBFile");
+  struct Export {
+    const char* typed;
+    const char* written;
+  };
+  for (const Export& e : {Export{"mydb", "mydb.db"}, Export{"mydb.DB", "mydb.DB"}}) {
+    chosenFile = e.typed;
+    app.click(tagged(fig, "dbexport"));
+    const std::string path = (scratch.path() / e.written).string();
+    EXPECT_TRUE(fs::is_regular_file(path)) << e.typed;
+    EXPECT_EQ(infos.back(), "Gnomara database copied under " + path + " ...");
+  }
+  EXPECT_EQ(asked.front(), "Export Gnomara database");
+
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  rt::matfile::save(scratch.path() / "partial.db",
+                    {{"ColorMaps", d.ColorMaps}, {"Version", rt::Value(2601.0)}});
+  std::ofstream(scratch.path() / "towns.txt") << "Paris";
+  struct Import {
+    const char* file;
+    const char* message;
+  };
+  errors.clear();
+  infos.clear();
+  for (const Import& i :
+       {Import{"towns.txt", "File towns.txt is not an Gnomara database."},
+        Import{"partial.db", "Unable to import Gnomara database %s."},  // nothing was saved
+        Import{"mydb.DB", "Gnomara database %s imported successfuly."}}) {
+    chosenFile = i.file;
+    quietly([&] { app.click(tagged(fig, "dbimport")); });
+    const std::string path = (scratch.path() / i.file).string();
+    const std::vector<std::string>& boxes =
+        std::string(i.message).find("success") != std::string::npos ? infos : errors;
+    ASSERT_FALSE(boxes.empty()) << i.file;
+    EXPECT_EQ(boxes.back(), rt::sprintf(i.message, {path})) << i.file;
+  }
+  fs::remove(db);
+  app.click(tagged(fig, "dbexport"));
+  EXPECT_EQ(errors.back(), "Gnomara database " + db + " not found.");
+  chosenFile.clear();  // cancelled dialogs change nothing
+  app.click(tagged(fig, "dbimport"));
+  EXPECT_EQ(errors.size(), 3u);
+  app.key(fig, 27);
+}
+
+TEST_F(ConfigWindow, ActionsAreMatchedWithoutRegardToCase) {
+  EXPECT_EQ(quietly([] { gn::config("open"); }), "Unknown argument open for function config ...\n");
+  EXPECT_EQ(quietly([] { gn::config("SET"); }), "");  // outside a callback: nothing to do
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
+}
+
+}  // namespace

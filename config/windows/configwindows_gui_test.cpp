@@ -1,0 +1,137 @@
+// The configuration window and the town editor in real windows: the town editor driven with
+// the mouse and the keyboard, and a picture of each window in build/screenshots.
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QListWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/paths.hpp"
+#include "config/startupcheck.hpp"
+#include "config/windows/configwindow.hpp"
+#include "config/windows/townseditor.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
+#include "platform/graphics/qt/windowpictures.hpp"
+#include "scene/load1.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigWindows : public hgqt::testing::QtTest {
+ protected:
+  void SetUp() override {
+    QtTest::SetUp();
+    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", appdata.str()).set("HOME", home.str());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gn::checkgnomara(), 0);
+    ::testing::internal::GetCapturedStdout();
+    gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
+  }
+  void TearDown() override {
+    gn::set_errordialog_hook({});
+    QtTest::TearDown();
+  }
+  static hg::Handle figure(const char* tag) {
+    const std::vector<hg::Handle> f = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
+    return f.empty() ? 0 : f.front();
+  }
+  hg::Handle control(hg::Handle fig, const char* tag) const {
+    return hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0);
+  }
+  static void screenshot(hg::Handle fig, const std::string& name) {
+    const fs::path dir = fs::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    fs::create_directories(dir);
+    hgqt::imwrite(hgqt::getframe(fig), (dir / (name + ".png")).string(), "png");
+  }
+  // Runs `action` once the window tagged `tag` is on the screen.
+  void whenShown(const char* tag, std::function<void(hg::Handle)> action) {
+    QTimer::singleShot(50, [this, tag, action] {
+      const hg::Handle fig = figure(tag);
+      if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
+        action(fig);
+      else
+        whenShown(tag, action);
+    });
+  }
+  QListWidget* list(hg::Handle fig) const {
+    return static_cast<QListWidget*>(widget(control(fig, "liste")));
+  }
+  void type(hg::Handle fig, const char* tag, const QString& text) {
+    QWidget* field = widget(control(fig, tag));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+  }
+
+  gn::testing::EnvGuard env;
+  gn::testing::ScratchDir appdata, home;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(ConfigWindows, ConfigurationWindowShowsItsFoldersAndClosesOnEscape) {
+  gn::config();
+  const hg::Handle fig = figure("GnomaraConfig");
+  ASSERT_TRUE(window(fig));
+  settle();
+  EXPECT_TRUE(window(fig)->isVisible());
+  EXPECT_EQ(window(fig)->windowTitle(), "GNOMARA configuration");
+  screenshot(fig, "configwindow");
+  hg::key(fig, hg::key_of_character(27));
+  EXPECT_FALSE(hg::ishandle(fig));
+}
+
+TEST_F(ConfigWindows, TownEditorFiltersRefusesADuplicateAndChoosesADoubleClickedTown) {
+  std::vector<std::string> steps;
+  whenShown("TownDatabase", [&](hg::Handle fig) {
+    settle();
+    ASSERT_TRUE(activate(fig));
+    QListWidget* l = list(fig);
+    ASSERT_EQ(l->count(), 24);
+    EXPECT_EQ(l->item(0)->text(), "Baghdad");
+    EXPECT_EQ(l->item(23)->text(), "Tokyo");
+    screenshot(fig, "towneditor");
+    type(fig, "tags", "Europe");
+    EXPECT_EQ(l->count(), 9);
+    type(fig, "tags", "Europe Asia");
+    EXPECT_EQ(l->count(), 15);
+    QTest::mouseClick(widget(control(fig, "new")), Qt::LeftButton);
+    settle();
+    type(fig, "name", "Paris");
+    QTest::mouseClick(widget(control(fig, "save")), Qt::LeftButton);
+    settle();
+    steps.push_back("saved");
+    QTest::mouseClick(widget(control(fig, "deletetags")), Qt::LeftButton);
+    settle();
+    const QList<QListWidgetItem*> paris = l->findItems("Paris", Qt::MatchExactly);
+    ASSERT_EQ(paris.size(), 1);
+    const QRect r = l->visualItemRect(paris.front());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    steps.push_back("chosen");
+  });
+  QTimer::singleShot(8000, [] {  // a failed check above must not leave the editor waiting
+    if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
+  });
+  const std::string chosen = gn::towns();
+  EXPECT_EQ(steps, (std::vector<std::string>{"saved", "chosen"}));
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{"Town Paris already in database. Select another name."});
+  EXPECT_EQ(chosen, "Paris");
+  const rt::Value towns = gn::load1(gn::getpathtext("DBFile")).field("Towns");
+  ASSERT_EQ(towns.rows(), 24u);
+  EXPECT_EQ(towns.cell_at(23).str(), "Paris");
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "config/windows/townseditor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/defaults.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/paths.hpp"
+#include "config/startupcheck.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "scene/load1.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The installed program (icons), a per-user folder holding the default database, the error
+// boxes recorded and the question boxes answered by script.
+class TownEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", appdata.str());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gn::checkgnomara(), 0);
+    ::testing::internal::GetCapturedStdout();
+    gn::set_errordialog_hook([this](const std::string& m) { errors.push_back(m); });
+    gn::set_questiondialog_hook([this](const std::string& q, const std::string&,
+                                       const std::vector<std::string>&, const std::string&) {
+      questions.push_back(q);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    gn::set_errordialog_hook({});
+    gn::set_questiondialog_hook({});
+  }
+
+  std::string dbFile() const { return gn::getpathtext("DBFile"); }
+  rt::Value storedTowns() const { return gn::load1(dbFile()).field("Towns"); }
+  static std::vector<std::string> names(const rt::Value& towns) {
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < towns.rows(); ++r) out.push_back(towns.cell_at(r).str());
+    return out;
+  }
+  hg::Handle tagged(const char* tag) const { return app.byTag(tag); }
+  std::vector<std::string> listed() const {
+    return rt::to_strings(hg::get(tagged("liste"), "String"));
+  }
+  std::string field(const char* tag) const { return hg::get_string(tagged(tag), "String"); }
+  std::vector<std::string> menuLabels(const char* menu) const {
+    std::vector<std::string> out;
+    for (hg::Handle h : hg::allchild(tagged(menu))) out.push_back(hg::get_string(h, "Label"));
+    std::reverse(out.begin(), out.end());  // children are listed newest first
+    return out;
+  }
+  // Runs the editor; `steps` acts on the open window and must close it.
+  std::string run(const std::function<void(hg::Handle)>& steps) {
+    app.whenWaiting([this, steps] { steps(tagged("TownDatabase")); });
+    ::testing::internal::CaptureStdout();
+    const std::string chosen = gn::towns();
+    console = ::testing::internal::GetCapturedStdout();
+    return chosen;
+  }
+
+  hg::HeadlessApp app;
+  gn::testing::EnvGuard env;
+  gn::testing::ScratchDir appdata;
+  std::vector<std::string> errors, questions;
+  std::string answer = "No", console;
+};
+
+TEST_F(TownEditor, OpensOnTheDefaultTableSortedAndFiltersByTags) {
+  const rt::Value before = storedTowns();
+  const auto modified = fs::last_write_time(dbFile());
+  const std::string chosen = run([&](hg::Handle fig) {
+    const std::vector<std::string> all = listed();
+    ASSERT_EQ(all.size(), 24u);
+    EXPECT_EQ(all.front(), "Baghdad");
+    EXPECT_EQ(all.back(), "Tokyo");
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(hg::get_double(tagged("liste"), "Value"), 1);
+    EXPECT_EQ(field("name"), "");
+    EXPECT_EQ(hg::get_string(tagged("name"), "Enable"), "off");
+    const std::vector<std::string> continents{"Africa",        "Asia",    "Europe",
+                                              "North-America", "Oceania", "South-America"};
+    EXPECT_EQ(menuLabels("ListOfTags"), continents);
+    EXPECT_EQ(menuLabels("ListOfExistingTags"), continents);
+
+    struct Case {
+      const char* typed;
+      std::size_t shown;
+      const char* kept;
+    };
+    for (const Case& c :
+         {Case{"Europe", 9, "Europe"}, Case{"Europe Asia", 15, "Asia Europe"},
+          Case{"Atlantis Europe", 9, "Europe"}, Case{"Atlantis", 24, ""}, Case{"", 24, ""}}) {
+      app.typeInto(tagged("tags"), c.typed);
+      EXPECT_EQ(listed().size(), c.shown) << c.typed;
+      EXPECT_EQ(field("tags"), c.kept) << c.typed;
+    }
+    app.click(hg::allchild(tagged("ListOfTags")).back());  // "Africa" from the menu
+    EXPECT_EQ(field("tags"), "Africa");
+    app.click(tagged("deletetags"));
+    EXPECT_EQ(listed().size(), 24u);
+    app.key(fig, 27);
+  });
+  EXPECT_EQ(chosen, "");
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("TownDatabase")}}).empty());
+  // Nothing changed: the file is not written.
+  EXPECT_EQ(fs::last_write_time(dbFile()), modified);
+  EXPECT_EQ(storedTowns(), before);
+  EXPECT_EQ(console, "");
+}
+
+TEST_F(TownEditor, NewTownsAreCheckedSavedAndShown) {
+  const std::string chosen = run([&](hg::Handle fig) {
+    app.typeInto(tagged("tags"), "Asia");
+    app.click(tagged("new"));
+    EXPECT_EQ(hg::get_string(tagged("name"), "Enable"), "on");
+    EXPECT_EQ(field("name"), "New");
+    app.click(tagged("save"));  // the name was never typed
+    app.typeInto(tagged("name"), "Paris");
+    app.click(tagged("save"));
+    app.typeInto(tagged("name"), "paris  ");
+    app.typeInto(tagged("tag"), "Europe  Capital");
+    app.typeInto(tagged("latitude"), "48°51'N");
+    app.typeInto(tagged("altitude"), "35");
+    app.click(tagged("save"));
+    // The filter is cleared and the new town is shown, highlighted and no longer renamable.
+    EXPECT_EQ(field("tags"), "");
+    EXPECT_EQ(listed().size(), 25u);
+    const std::vector<std::string> all = listed();
+    EXPECT_EQ(all[static_cast<std::size_t>(hg::get_double(tagged("liste"), "Value")) - 1], "paris");
+    EXPECT_EQ(hg::get_string(tagged("name"), "Enable"), "off");
+    EXPECT_EQ(field("tag"), "Europe Capital");
+    EXPECT_EQ(field("latitude"), "48° 51' N");
+    app.close(fig);
+  });
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(errors, (std::vector<std::string>{"Type in a valid name to save the town",
+                                              "Town Paris already in database. Select another "
+                                              "name."}));
+  const rt::Value towns = storedTowns();
+  ASSERT_EQ(towns.rows(), 25u);
+  EXPECT_EQ(names(towns).back(), "paris");
+  EXPECT_EQ(towns.cell_at(24 + 25),
+            rt::Value::cell_row({rt::Value("Europe"), rt::Value("Capital")}));
+  EXPECT_NEAR(towns.cell_at(24 + 3 * 25).scalar(), 48.85, 1e-12);
+  EXPECT_EQ(towns.cell_at(24 + 4 * 25), rt::Value(35.0));
+  EXPECT_TRUE(towns.cell_at(24 + 2 * 25).isempty());
+  EXPECT_EQ(console, "Saving towns in database " + dbFile() + " ...\n");
+}
+
+TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
+  struct Case {
+    const char* typed;
+    const char* latitude;  // shown after the edit
+    const char* altitude;
+  };
+  run([&](hg::Handle fig) {
+    app.select(tagged("liste"), "Paris");
+    EXPECT_EQ(field("latitude"), "48° 52' N");
+    for (const Case& c : {Case{"-32.75", "32° 45' S", "-32.75"},
+                          Case{"32°45'S", "32° 45' S", "-32.75"},  // altitude keeps the last
+                          Case{"abc", "32° 45' S", "-32.75"},
+                          Case{"45 30", "45° 30' N", "-32.75"},  // degrees and minutes
+                          Case{"1e3", "90° 0' N", "1000"},       // a plain number as typed
+                          Case{"2*3", "6° 0' N", "6"},           // plain arithmetic
+                          Case{"exit", "6° 0' N", "6"},          // never evaluated as code
+                          Case{"", "", ""}}) {
+      app.typeInto(tagged("latitude"), c.typed);
+      app.typeInto(tagged("altitude"), c.typed);
+      EXPECT_EQ(field("latitude"), c.latitude) << c.typed;
+      EXPECT_EQ(field("altitude"), c.altitude) << c.typed;
+    }
+    // Clicking another town drops the unsaved edits.
+    app.select(tagged("liste"), "Tokyo");
+    app.select(tagged("liste"), "Paris");
+    EXPECT_EQ(field("latitude"), "48° 52' N");
+    app.key(fig, 27);
+  });
+}
+
+TEST_F(TownEditor, DoubleClickChoosesTheTownAndMovesItLast) {
+  const std::string chosen = run([&](hg::Handle) { app.doubleClick(tagged("liste"), "Paris"); });
+  EXPECT_EQ(chosen, "Paris");
+  const std::vector<std::string> stored = names(storedTowns());
+  ASSERT_EQ(stored.size(), 24u);
+  EXPECT_EQ(stored.back(), "Paris");
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "Paris"), 1);
+  const rt::Value db = gn::load1(dbFile());
+  EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(db.field("ColorMaps"), gn::param_databaseparameters().ColorMaps);
+}
+
+TEST_F(TownEditor, DeletionAsksFirst) {
+  run([&](hg::Handle fig) {
+    app.select(tagged("liste"), "Paris");
+    answer = "No";
+    app.click(tagged("delete"));
+    EXPECT_EQ(listed().size(), 24u);
+    answer = "";  // the box closed
+    app.click(tagged("delete"));
+    EXPECT_EQ(listed().size(), 24u);
+    answer = "Yes";
+    app.click(tagged("delete"));
+    EXPECT_EQ(listed().size(), 23u);
+    EXPECT_EQ(field("name"), "");
+    app.click(tagged("delete"));  // nothing selected: nothing asked
+    app.key(fig, 27);
+  });
+  EXPECT_EQ(questions, std::vector<std::string>(3, "Remove town Paris from database?"));
+  const std::vector<std::string> stored = names(storedTowns());
+  EXPECT_EQ(stored.size(), 23u);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), "Paris"), 0);
+}
+
+TEST_F(TownEditor, UnreadableDatabaseAtClosingOffersToCloseWithoutSaving) {
+  run([&](hg::Handle fig) {
+    answer = "Yes";
+    app.click(tagged("delete"));  // nothing selected
+    app.select(tagged("liste"), "Paris");
+    app.click(tagged("delete"));
+    std::ofstream(dbFile(), std::ios::trunc) << "damaged";
+    answer = "No";
+    app.key(fig, 27);
+    EXPECT_TRUE(hg::ishandle(fig));  // stays open, nothing written
+    answer = "Yes";
+    app.close(fig);
+    EXPECT_FALSE(hg::ishandle(fig));
+  });
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions[1],
+            "Unable to save the towns in Gnomara database " + dbFile() + ". Close without saving?");
+  std::ifstream in(dbFile());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+}
+
+TEST_F(TownEditor, OpensBesideTheCallingWindow) {
+  const hg::Handle caller =
+      hg::figure({{"Units", "pixels"}, {"Position", rt::Value::row({700, 300, 400, 300})}});
+  hg::uitoolbar(caller);
+  app.whenWaiting([&] {
+    const hg::Handle fig = tagged("TownDatabase");
+    const hg::Rect p = hg::pixel_position(fig);
+    EXPECT_DOUBLE_EQ(p[0] + p[2], 700 - 7);             // its right edge left of the caller
+    EXPECT_DOUBLE_EQ(p[1] + p[3], 300 + 300 + 1 + 31);  // its top above the caller's tool bar
+    app.key(fig, 27);
+  });
+  EXPECT_EQ(gn::towns(caller), "");
+}
+
+TEST_F(TownEditor, AnUnreadableDatabaseOpensNoWindow) {
+  std::ofstream(dbFile(), std::ios::trunc) << "damaged";
+  EXPECT_THROW(gn::towns(), rt::RuntimeError);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
+}
+
+TEST(SaveTown, AppendsOrRewritesTheNamedRow) {
+  rt::Value D = rt::Value::cell(1, 8);
+  D.set_cell(0, rt::Value("Oslo"));
+  D.set_cell(1, rt::Value::cell_row({rt::Value("Europe")}));
+  D.set_cell(2, rt::Value("kept"));
+  const rt::Value edited =
+      gn::SaveTownTOW(D, false, "Oslo", rt::Value(), rt::Value(59.9), rt::Value(23.0));
+  ASSERT_EQ(edited.rows(), 1u);
+  EXPECT_TRUE(edited.cell_at(1).isempty());
+  EXPECT_EQ(edited.cell_at(2), rt::Value("kept"));  // columns the editor does not own stay
+  EXPECT_EQ(edited.cell_at(3), rt::Value(59.9));
+  const rt::Value added =
+      gn::SaveTownTOW(rt::Value::cell(0, 8), true, "Lima", rt::Value::empty_string(),
+                      rt::Value(0.0), rt::Value(0.0));
+  ASSERT_EQ(added.rows(), 1u);
+  EXPECT_EQ(added.cell_at(0), rt::Value("Lima"));
+  EXPECT_EQ(gn::Cell2StringTOW(rt::Value::cell_row({rt::Value("a"), rt::Value("b")})), "a b");
+  EXPECT_EQ(gn::Cell2StringTOW(rt::Value()), "");
+}
+
+}  // namespace
