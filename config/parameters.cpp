@@ -9,7 +9,7 @@
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include "config/paths.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 namespace gn {
 

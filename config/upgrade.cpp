@@ -15,7 +15,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/num.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 namespace gn {
 

@@ -10,7 +10,7 @@
 #include "config/envguard_testutil.hpp"
 #include "config/paths.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/filechoosers.hpp"

@@ -20,7 +20,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 namespace {
 

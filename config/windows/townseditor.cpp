@@ -16,7 +16,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 #include "ui/appdata.hpp"
 #include "ui/buttonframes.hpp"
 #include "ui/controlsizing.hpp"

@@ -18,7 +18,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 namespace {
 

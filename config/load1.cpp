@@ -1,4 +1,4 @@
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 
 #include "platform/runtime/matfile.hpp"
 
