@@ -49,12 +49,7 @@ const std::vector<std::string> kKeys{"type",
 
 // Three or more points, not all on one line: a polygon of no area has nothing to mesh.
 rt::Matrix outline(const rt::Value& P) {
-  rt::Value rec = rt::Value::structure();
-  rec.set_field("type", "Hmesh");
-  rec.set_field("nom", "");
-  rec.set_field("polygone", P);
-  const rt::Matrix m =
-      RecordCheck(rec, "Hmesh").points("polygone", 1, static_cast<std::size_t>(-1));
+  const rt::Matrix m = drawnpoints("Hmesh", P, 1, static_cast<std::size_t>(-1));
   if (m.rows < 3 || std::abs(signedarea2(m.col(0), m.col(1))) < 1e-12)
     throw rt::RuntimeError(
         "A horizontal measuring mesh needs a polygon of three or more points enclosing an area.");
@@ -73,32 +68,18 @@ rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P
   return rec;
 }
 
-// The openings as plan polygons: element i of Xw and Yw, the x and y of opening i.
-std::vector<PlanPolygon> openings(const rt::Value& Xw, const rt::Value& Yw) {
-  std::vector<PlanPolygon> out;
-  if (Xw.isempty()) return out;
-  if (!Xw.is_cell() || !Yw.is_cell() || Xw.numel() != Yw.numel())
-    throw rt::RuntimeError("The openings Xw and Yw must be two lists of the same length.");
-  for (std::size_t i = 0; i < Xw.numel(); ++i) {
-    PlanPolygon p{Xw.cell_at(i).to_doubles(), Yw.cell_at(i).to_doubles()};
-    if (p.x.size() != p.y.size())
-      throw rt::RuntimeError("An opening has different numbers of x and y values.");
-    if (!p.empty()) out.push_back(std::move(p));
-  }
-  return out;
-}
-
 void mesh(rt::Value& rec) {
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const PolygonMesh m = meshhorizontalpolygons(rec.field("size").scalar(), {P.col(0), P.col(1)},
-                                               openings(rec.field("Xw"), rec.field("Yw")),
+                                               openingpolygons(rec.field("Xw"), rec.field("Yw")),
                                                rec.field("retrait").scalar());
   setmeshpoints(rec, m.X, m.Y, std::vector<double>(m.X.size(), rec.field("altitude").scalar()),
                 m.tri);
   rec.set_field("tabc", tablevalue(freeedges(m.tabc)));
 }
 
-hg::Handle build(const MeshDefaults& d, rt::Value rec) {
+hg::Handle build(const MeshDefaults& d, const rt::Value& stored) {
+  rt::Value rec = stored;
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const hg::Handle h2 = planpatch(d.ax2, P, planlevel("Hmesh"), "Hmesh", rec.field("nom").str(),
                                   {{"FaceColor", "none"}, {"EdgeColor", d.outline}});
@@ -115,43 +96,30 @@ void checkrecord(const rt::Value& rec) {
   c.points("polygone", 1, static_cast<std::size_t>(-1));
 }
 
+MeshMaking making(hg::Handle hfig, const rt::Value& arg) {
+  return {{"hreal", "Xw", "Yw"},
+          [hfig, arg](const MeshDefaults& d) { return drawnrecord(hfig, d, arg); },
+          checkrecord,
+          mesh,
+          build};
+}
+
 }  // namespace
 
 hg::Handle createhorizontalmesh(hg::Handle hfig, const rt::Value& arg) {
-  const MeshDefaults d = meshdefaults(hfig);
-  if (arg.is_struct()) {
-    rt::Value rec = arg;
-    completemeshrecord(rec, {"hreal", "Xw", "Yw"});
-    checkrecord(rec);
-    return build(d, rec);
-  }
-  rt::Value rec = drawnrecord(hfig, d, arg);
-  mesh(rec);
-  return build(d, rec);
+  return makemeasuringmesh(hfig, making(hfig, arg), arg);
 }
 
 hg::Handle createhorizontalmesh(hg::Handle hfig, const rt::Value& arg, const rt::Value& hreal,
                                 const std::string& name1, double alti, const rt::Value& Xw,
                                 const rt::Value& Yw) {
-  const MeshDefaults d = meshdefaults(hfig);
-  rt::Value rec;
-  if (arg.is_struct()) {
-    rec = arg;
-    completemeshrecord(rec, {"hreal", "Xw", "Yw"});
-  } else {
-    rec = drawnrecord(hfig, d, arg);
-  }
-  rec.set_field("altitude", alti);
-  rec.set_field("nom", name1);
-  rec.set_field("hreal", hreal);
-  rec.set_field("Xw", Xw);
-  rec.set_field("Yw", Yw);
-  if (arg.is_struct()) {
-    checkrecord(rec);
-  } else {
-    mesh(rec);
-  }
-  return build(d, rec);
+  return makemeasuringmesh(hfig, making(hfig, arg), arg, [&](rt::Value& rec) {
+    rec.set_field("altitude", alti);
+    rec.set_field("nom", name1);
+    rec.set_field("hreal", hreal);
+    rec.set_field("Xw", Xw);
+    rec.set_field("Yw", Yw);
+  });
 }
 
 }  // namespace gn

@@ -118,6 +118,37 @@ hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
   return h3;
 }
 
+std::vector<PlanPolygon> openingpolygons(const rt::Value& a, const rt::Value& b) {
+  std::vector<PlanPolygon> out;
+  if (a.isempty() && b.isempty()) return out;
+  if (!a.is_cell() || !b.is_cell() || a.numel() != b.numel())
+    throw rt::RuntimeError("The openings must be two lists of the same length.");
+  for (std::size_t i = 0; i < a.numel(); ++i) {
+    PlanPolygon p{a.cell_at(i).to_doubles(), b.cell_at(i).to_doubles()};
+    if (p.x.size() != p.y.size())
+      throw rt::RuntimeError("An opening has different numbers of first and second coordinates.");
+    if (!p.empty()) out.push_back(std::move(p));
+  }
+  return out;
+}
+
+hg::Handle makemeasuringmesh(hg::Handle hfig, const MeshMaking& k, const rt::Value& arg,
+                             const std::function<void(rt::Value&)>& overrides) {
+  const MeshDefaults d = meshdefaults(hfig);
+  const bool stored = arg.is_struct();
+  rt::Value rec = arg;
+  if (stored)
+    completemeshrecord(rec, k.tie);
+  else
+    rec = k.drawn(d);
+  if (overrides) overrides(rec);
+  if (stored)
+    k.check(rec);
+  else
+    k.mesh(rec);
+  return k.build(d, rec);
+}
+
 void checktiename(hg::Handle hfig, const std::string& name) {
   if (newname(hfig, name, rt::Value("check")).isempty())
     throw rt::RuntimeError("An object named " + name +

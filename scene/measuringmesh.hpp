@@ -4,9 +4,11 @@
 // a mesh to a real object.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "mesh/planpolygon.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/value.hpp"
@@ -48,6 +50,23 @@ hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
 // Colours the 3D patch h3 of faces tri by the values v, one per vertex, interpolated inside
 // each face through the window's colour map.
 void showmapvalues(hg::Handle h3, const rt::Value& v, const rt::Value& tri);
+
+// The openings as polygons: element i of the lists a and b holds the first and the second
+// coordinates of opening i. Lists of other lengths raise rt::RuntimeError.
+std::vector<PlanPolygon> openingpolygons(const rt::Value& a, const rt::Value& b);
+
+// How a kind of measuring mesh is made.
+struct MeshMaking {
+  std::vector<std::string> tie;  // the tie keys, emptied together in an older record
+  std::function<rt::Value(const MeshDefaults&)> drawn;  // a new record of the drawn geometry
+  std::function<void(const rt::Value&)> check;          // checks of a stored record
+  std::function<void(rt::Value&)> mesh;                 // meshes a new record
+  std::function<hg::Handle(const MeshDefaults&, const rt::Value&)> build;  // draws and stores
+};
+// From a record (arg a structure): completed, given the overrides, checked, drawn with its
+// stored mesh. From drawn geometry: a new record, given the overrides, meshed and drawn.
+hg::Handle makemeasuringmesh(hg::Handle hfig, const MeshMaking& k, const rt::Value& arg,
+                             const std::function<void(rt::Value&)>& overrides = {});
 
 // Raises rt::RuntimeError when an object of the window already bears `name`: a mesh is tied to
 // its real object again by its name, which must then name it alone.

@@ -137,6 +137,15 @@ void RecordCheck::keys(const std::vector<std::string>& names) const {
 
 // --- records and patches -------------------------------------------------------------------
 
+rt::Matrix drawnpoints(std::string_view kind, const rt::Value& P, std::size_t minRows,
+                       std::size_t maxRows) {
+  rt::Value rec = rt::Value::structure();
+  rec.set_field("type", kind);
+  rec.set_field("nom", "");
+  rec.set_field("polygone", P);
+  return RecordCheck(rec, kind).points("polygone", minRows, maxRows);
+}
+
 void fillin(rt::Value& rec, std::string_view name, const rt::Value& v) {
   if (!rec.has_field(name)) rec.set_field(name, v);
 }

@@ -52,6 +52,11 @@ class RecordCheck {
   std::string kind_;
 };
 
+// Drawn plan points P of an object of kind `kind`: minRows to maxRows rows of 2 finite
+// coordinates, else rt::RuntimeError.
+rt::Matrix drawnpoints(std::string_view kind, const rt::Value& P, std::size_t minRows,
+                       std::size_t maxRows);
+
 // The record with `name` set to `v` when it has no such key.
 void fillin(rt::Value& rec, std::string_view name, const rt::Value& v);
 

@@ -60,11 +60,7 @@ const std::vector<std::string> kKeys{"type",
 constexpr double kDeg = std::numbers::pi / 180;
 
 rt::Value drawnrecord(hg::Handle hfig, const MainDefaults& d, const rt::Value& S) {
-  rt::Value probe = rt::Value::structure();
-  probe.set_field("type", "Spanel");
-  probe.set_field("nom", "");
-  probe.set_field("polygone", S);
-  const rt::Matrix P = RecordCheck(probe, "Spanel").points("polygone", 2, 2);
+  const rt::Matrix P = drawnpoints("Spanel", S, 2, 2);
   const double W = std::hypot(P(1, 0) - P(0, 0), P(1, 1) - P(0, 1));
   if (!(W > 0)) throw rt::RuntimeError("A solar panel needs two distinct end points.");
   const rt::Value P0 = meanpoint(P);

@@ -50,20 +50,15 @@ const std::vector<std::string> kKeys{"type",
 constexpr double kMinHeight = 0.01;
 
 // Two distinct end points: a wall of length 0 has no direction.
-rt::Matrix segment(const rt::Value& rec) {
-  const rt::Matrix P = RecordCheck(rec, "Vmesh").points("polygone", 2, 2);
-  if (P(0, 0) == P(1, 0) && P(0, 1) == P(1, 1))
+rt::Matrix segment(const rt::Value& P) {
+  const rt::Matrix m = drawnpoints("Vmesh", P, 2, 2);
+  if (m(0, 0) == m(1, 0) && m(0, 1) == m(1, 1))
     throw rt::RuntimeError("A vertical measuring mesh needs two distinct end points.");
-  return P;
+  return m;
 }
 
 rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P) {
-  rt::Value probe = rt::Value::structure();
-  probe.set_field("type", "Vmesh");
-  probe.set_field("nom", "");
-  probe.set_field("polygone", P);
-  const rt::Matrix m = segment(probe);
-  rt::Value rec = newmeshrecord("Vmesh", newname(hfig, "Vmesh"), m, d.meshContraction,
+  rt::Value rec = newmeshrecord("Vmesh", newname(hfig, "Vmesh"), segment(P), d.meshContraction,
                                 {"move", "resize", "draw", "rotate", "height", "lift"});
   rec.set_field("altitude", 0.0);
   rec.set_field("height", std::max(windowscalar(hfig, "ObjectHeight"), kMinHeight));
@@ -73,31 +68,17 @@ rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P
   return rec;
 }
 
-// The openings in wall coordinates: abscissae along the segment, heights above the ground.
-std::vector<PlanPolygon> openings(const rt::Value& Xw, const rt::Value& Zw) {
-  std::vector<PlanPolygon> out;
-  if (Xw.isempty()) return out;
-  if (!Xw.is_cell() || !Zw.is_cell() || Xw.numel() != Zw.numel())
-    throw rt::RuntimeError("The openings Xw and Zw must be two lists of the same length.");
-  for (std::size_t i = 0; i < Xw.numel(); ++i) {
-    PlanPolygon p{Xw.cell_at(i).to_doubles(), Zw.cell_at(i).to_doubles()};
-    if (p.x.size() != p.y.size())
-      throw rt::RuntimeError("An opening has different numbers of abscissae and heights.");
-    if (!p.empty()) out.push_back(std::move(p));
-  }
-  return out;
-}
-
 void mesh(rt::Value& rec) {
-  const VSurfaceMesh m =
-      meshvsurface(segment(rec), rec.field("altitude").scalar(), rec.field("height").scalar(),
-                   rec.field("size").scalar(), rec.field("retrait").scalar(),
-                   openings(rec.field("Xw"), rec.field("Zw")));
+  const VSurfaceMesh m = meshvsurface(segment(rec.field("polygone")),
+                                      rec.field("altitude").scalar(), rec.field("height").scalar(),
+                                      rec.field("size").scalar(), rec.field("retrait").scalar(),
+                                      openingpolygons(rec.field("Xw"), rec.field("Zw")));
   setmeshpoints(rec, m.X, m.Y, m.Z, m.tri);
   rec.set_field("tabc", tablevalue(m.tabc));
 }
 
-hg::Handle build(const MeshDefaults& d, rt::Value rec) {
+hg::Handle build(const MeshDefaults& d, const rt::Value& stored) {
+  rt::Value rec = stored;
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const hg::Handle h2 =
       hg::line(d.ax2, {{"XData", rt::Value::row(P.col(0))},
@@ -118,23 +99,22 @@ hg::Handle build(const MeshDefaults& d, rt::Value rec) {
 void checkrecord(const rt::Value& rec) {
   const RecordCheck c(rec, "Vmesh");
   checkmeshrecord(c, kKeys);
-  segment(rec);
+  segment(c.key("polygone"));
   c.number("height");
+}
+
+MeshMaking making(hg::Handle hfig, const rt::Value& arg) {
+  return {{"hreal", "Xw", "Zw"},
+          [hfig, arg](const MeshDefaults& d) { return drawnrecord(hfig, d, arg); },
+          checkrecord,
+          mesh,
+          build};
 }
 
 }  // namespace
 
 hg::Handle createverticalmesh(hg::Handle hfig, const rt::Value& arg) {
-  const MeshDefaults d = meshdefaults(hfig);
-  if (arg.is_struct()) {
-    rt::Value rec = arg;
-    completemeshrecord(rec, {"hreal", "Xw", "Zw"});
-    checkrecord(rec);
-    return build(d, rec);
-  }
-  rt::Value rec = drawnrecord(hfig, d, arg);
-  mesh(rec);
-  return build(d, rec);
+  return makemeasuringmesh(hfig, making(hfig, arg), arg);
 }
 
 hg::Handle createverticalmesh(hg::Handle hfig, const rt::Value& arg, const rt::Value& hreal,
@@ -142,28 +122,15 @@ hg::Handle createverticalmesh(hg::Handle hfig, const rt::Value& arg, const rt::V
                               const rt::Value& Xw, const rt::Value& Zw) {
   if (!(height >= kMinHeight) || !std::isfinite(height) || !std::isfinite(alti))
     throw rt::RuntimeError(
-        "A vertical measuring mesh needs a finite altitude and a height of "
-        "0.01 m or more.");
-  const MeshDefaults d = meshdefaults(hfig);
-  rt::Value rec;
-  if (arg.is_struct()) {
-    rec = arg;
-    completemeshrecord(rec, {"hreal", "Xw", "Zw"});
-  } else {
-    rec = drawnrecord(hfig, d, arg);
-  }
-  rec.set_field("altitude", alti);
-  rec.set_field("height", height);
-  rec.set_field("nom", name1);
-  rec.set_field("hreal", hreal);
-  rec.set_field("Xw", Xw);
-  rec.set_field("Zw", Zw);
-  if (arg.is_struct()) {
-    checkrecord(rec);
-  } else {
-    mesh(rec);
-  }
-  return build(d, rec);
+        "A vertical measuring mesh needs a finite altitude and a height of 0.01 m or more.");
+  return makemeasuringmesh(hfig, making(hfig, arg), arg, [&](rt::Value& rec) {
+    rec.set_field("altitude", alti);
+    rec.set_field("height", height);
+    rec.set_field("nom", name1);
+    rec.set_field("hreal", hreal);
+    rec.set_field("Xw", Xw);
+    rec.set_field("Zw", Zw);
+  });
 }
 
 }  // namespace gn
