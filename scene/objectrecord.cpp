@@ -21,18 +21,18 @@ hg::Handle axes_of(hg::Handle hfig, std::string_view key) {
   return ax.scalar();
 }
 
-double scalar_of(hg::Handle hfig, std::string_view key) {
-  const rt::Value v = getappdata1(hfig, key);
-  if (!v.is_numeric() || !v.is_scalar() || !std::isfinite(v.scalar()))
-    throw rt::RuntimeError("The main window's " + std::string(key) + " is not a number.");
-  return v.scalar();
-}
-
 bool real_numeric(const rt::Value& v) {
   return (v.is_numeric() || v.is_logical()) && !v.is_complex();
 }
 
 }  // namespace
+
+double windowscalar(hg::Handle hfig, std::string_view key) {
+  const rt::Value v = getappdata1(hfig, key);
+  if (!v.is_numeric() || !v.is_scalar() || !std::isfinite(v.scalar()))
+    throw rt::RuntimeError("The main window's " + std::string(key) + " is not a number.");
+  return v.scalar();
+}
 
 MainDefaults mainaxes(hg::Handle hfig) {
   MainDefaults d;
@@ -44,8 +44,8 @@ MainDefaults mainaxes(hg::Handle hfig) {
 MainDefaults maindefaults(hg::Handle hfig) {
   MainDefaults d = mainaxes(hfig);
   d.objectColor = getappdata1(hfig, "ObjectColor");
-  d.objectHeight = scalar_of(hfig, "ObjectHeight");
-  d.meshAspectRatio = scalar_of(hfig, "MeshAspectRatio");
+  d.objectHeight = windowscalar(hfig, "ObjectHeight");
+  d.meshAspectRatio = windowscalar(hfig, "MeshAspectRatio");
   const std::array<double, 3> fg = foregroundcolor(getappdata1(hfig, "BackGroundColor"));
   d.outline = rt::Value::row({fg[0], fg[1], fg[2]});
   return d;
@@ -137,6 +137,15 @@ void RecordCheck::keys(const std::vector<std::string>& names) const {
 
 // --- records and patches -------------------------------------------------------------------
 
+rt::Matrix drawnpoints(std::string_view kind, const rt::Value& P, std::size_t minRows,
+                       std::size_t maxRows) {
+  rt::Value rec = rt::Value::structure();
+  rec.set_field("type", kind);
+  rec.set_field("nom", "");
+  rec.set_field("polygone", P);
+  return RecordCheck(rec, kind).points("polygone", minRows, maxRows);
+}
+
 void fillin(rt::Value& rec, std::string_view name, const rt::Value& v) {
   if (!rec.has_field(name)) rec.set_field(name, v);
 }
@@ -200,8 +209,12 @@ hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const st
     V(i, 1) = P(i, 1);
     face[i] = static_cast<double>(i + 1);
   }
-  const hg::Handle h =
-      hg::patch(ax2, {{"Vertices", V.to_value()}, {"Faces", rt::Value::row(face)}});
+  return planpatch(ax2, V.to_value(), rt::Value::row(face), kind, name, style);
+}
+
+hg::Handle planpatch(hg::Handle ax2, const rt::Value& vertices, const rt::Value& faces,
+                     const std::string& kind, const std::string& name, const hg::PropList& style) {
+  const hg::Handle h = hg::patch(ax2, {{"Vertices", vertices}, {"Faces", faces}});
   hg::set(h, {{"Tag", kind},
               {"HitTest", "on"},
               {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
@@ -238,6 +251,10 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
 
 void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn) {
   illuminationmodele3d(hfig, rec.field("handle3D").scalar());
+  joinscene(hfig, plan, rec, drawn);
+}
+
+void joinscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn) {
   if (rec.field("active").scalar() != 1) return;
   updatetriangles(hfig, plan, rec.field("X"), rec.field("Y"), rec.field("Z"), rec.field("tri"),
                   rec.field("tabc"), rec.field("vnor"));

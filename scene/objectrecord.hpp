@@ -22,6 +22,8 @@ struct MainDefaults {
   rt::Value outline;            // foregroundcolor of BackGroundColor
 };
 MainDefaults maindefaults(hg::Handle hfig);
+// A number key of the main window; rt::RuntimeError when it is not a finite number.
+double windowscalar(hg::Handle hfig, std::string_view key);
 // Only the two axes (images read nothing else).
 MainDefaults mainaxes(hg::Handle hfig);
 
@@ -49,6 +51,11 @@ class RecordCheck {
   const rt::Value& rec_;
   std::string kind_;
 };
+
+// Drawn plan points P of an object of kind `kind`: minRows to maxRows rows of 2 finite
+// coordinates, else rt::RuntimeError.
+rt::Matrix drawnpoints(std::string_view kind, const rt::Value& P, std::size_t minRows,
+                       std::size_t maxRows);
 
 // The record with `name` set to `v` when it has no such key.
 void fillin(rt::Value& rec, std::string_view name, const rt::Value& v);
@@ -82,6 +89,9 @@ void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::stri
 // `name`, pickable and calling the main window's double click.
 hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
                      const std::string& name, const hg::PropList& style);
+// The same from its vertices (nv x 3) and faces.
+hg::Handle planpatch(hg::Handle ax2, const rt::Value& vertices, const rt::Value& faces,
+                     const std::string& kind, const std::string& name, const hg::PropList& style);
 // Plan patch or line: dashed when the record is inactive, hidden when visible2D is 0.
 void planstate(hg::Handle h, const rt::Value& rec);
 
@@ -93,6 +103,8 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
 // Light for the 3D copy, then, for an active object, its triangles into the scene set and,
 // for one just drawn, the refresh of the cut mesh, shadows and masks.
 void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn);
+// The same without the light (a 3D copy that shows map colours is not lit).
+void joinscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn);
 
 // Vertex numbers and coordinates as values: [] for an empty table.
 rt::Value tablevalue(const rt::Matrix& m);

@@ -28,11 +28,26 @@ inline SceneWindow makescenewindow() {
   hg::setappdata(w.fig, "ObjectHeight", 3.0);
   hg::setappdata(w.fig, "MeshAspectRatio", 2.0);
   hg::setappdata(w.fig, "BackGroundColor", rt::Value::row({1, 1, 1}));
+  hg::setappdata(w.fig, "MeshContraction", 0.001);
+  hg::setappdata(w.fig, "ViewPointPosition", rt::Value::row({0, 0, 0}));
   return w;
 }
 
 inline rt::Value points(std::initializer_list<std::initializer_list<double>> rows) {
   return rt::Matrix(rows).to_value();
+}
+
+// The newest object of the axes ax.
+inline hg::Handle newest(hg::Handle ax) {
+  return hg::allchild(ax).front();
+}
+
+// The whole record of the object h, as a model file or a copy hands it back.
+inline rt::Value storedrecord(hg::Handle h) {
+  const rt::Value all = hg::getappdata(h);
+  rt::Value rec = rt::Value::structure();
+  for (const std::string& k : all.field_names()) rec.set_field(k, all.field(k));
+  return rec;
 }
 
 inline std::vector<std::string> appdatakeys(hg::Handle h) {
