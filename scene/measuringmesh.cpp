@@ -6,7 +6,7 @@
 #include "scene/objectkinds.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
-#include "view3d/objects3d_placeholder.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 

@@ -10,7 +10,7 @@
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
 #include "ui/colours.hpp"
-#include "view3d/objects3d_placeholder.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 
