@@ -27,7 +27,7 @@ struct ModelWriter : ::testing::Test {
   void closeErrorBoxes() {
     app.whenWaiting([this] {
       const hg::Handle box = app.byTag("MessageBox");
-      boxes.push_back(rt::Value(hg::get(box, "String")).cellstr_items().at(0));
+      boxes.push_back(gn::testing::boxtext(box));
       app.key(hg::ancestor_figure(box), 13);
     });
   }
@@ -121,8 +121,11 @@ TEST_F(ModelWriter, CancelledOrFailedSaveChangesNothing) {
   EXPECT_EQ(gn::gnomarasave(w.fig, locked), 0);
 
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0], "Unable to save model file " + tmp.file("missing/Garden.gnomara") + ".");
-  EXPECT_EQ(boxes[1], "Unable to save model file " + locked + ".");
+  const std::string missing = tmp.file("missing/Garden.gnomara");
+  EXPECT_EQ(boxes[0], "Unable to save model file " + missing + ". cannot write " + missing +
+                          ": No such file or directory");
+  EXPECT_EQ(boxes[1], "Unable to save model file " + locked + ". the file " + locked +
+                          " is read-only");
   EXPECT_EQ(rt::matfile::load(locked).field_names(), std::vector<std::string>{"old"});
   EXPECT_EQ(hg::getappdata(w.fig), keysBefore);
   EXPECT_EQ(hg::get_string(w.fig, "Name"), "Before");

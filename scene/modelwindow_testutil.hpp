@@ -98,4 +98,12 @@ struct ScriptedDialogs {
   ~ScriptedDialogs() { set_file_dialog_hooks({}); }
 };
 
+// The text of a message box, its wrapped lines joined by blanks.
+inline std::string boxtext(hg::Handle box) {
+  std::string text;
+  for (const std::string& line : rt::Value(hg::get(box, "String")).cellstr_items())
+    text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
 }  // namespace gn::testing
