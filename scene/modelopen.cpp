@@ -31,7 +31,6 @@
 namespace gn {
 namespace {
 
-const char* const kTriangleKeys[] = {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"};
 const char* const kShadowEntries[] = {"maskSL", "SSolidshadows3D", "Solidshadows3D",
                                       "Sshadows3D", "shadows3D", "Sshadows2D",
                                       "shadows2D", "Smasks", "masks"};
@@ -156,7 +155,7 @@ void deleteobjects(hg::Handle hfig) {
 // Every record recreated under NoUpdates, then one forced refresh of the whole scene.
 void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
   const rt::Value noupdates = hg::getappdata(hfig, "NoUpdates");
-  for (const char* k : kTriangleKeys) hg::setappdata(hfig, k, rt::Value());
+  emptytriangles(hfig);
   hg::setappdata(hfig, "NoUpdates", rt::Value(1.0));
   for (const rt::Value& rec : records) restoreobject(hfig, rec);
   flushtriangles(hfig);
@@ -215,7 +214,8 @@ WindowState windowstate(hg::Handle hfig) {
 
 void restorewindow(hg::Handle hfig, const WindowState& s) {
   deleteobjects(hfig);
-  for (const std::string& k : hg::getappdata(hfig).field_names())
+  const rt::Value now = hg::getappdata(hfig);
+  for (const std::string& k : now.field_names())
     if (!s.keys.has_field(k)) hg::rmappdata(hfig, k);
   for (const std::string& k : s.keys.field_names()) hg::setappdata(hfig, k, s.keys.field(k));
   recreateobjects(hfig, s.records);

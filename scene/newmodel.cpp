@@ -11,6 +11,7 @@
 #include "platform/runtime/format.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/scenetriangles.hpp"
 #include "ui/questiondialog.hpp"
 
 namespace gn {
@@ -33,8 +34,7 @@ double reinit(hg::Handle hfig, bool noquestion) {
   for (double h : all)
     if (hg::ishandle(h)) hg::delete_object(h);
   hg::setappdata(hfig, "DataFile", rt::Value::empty_string());
-  for (const char* k : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"})
-    hg::setappdata(hfig, k, rt::Value());
+  emptytriangles(hfig);
   updatemesh0(hfig, "force");
   updatemasks(hfig, "force");
   updateshadows(hfig, "force");
