@@ -337,6 +337,32 @@ TEST_F(ModelReader, DialogChoosesAModelFile) {
   }
 }
 
+TEST_F(ModelReader, OlderReadOnlyFileOpensFromMemory) {
+  gn::createimage(w.fig, rt::Value::zeros({2, 3}), 1.0, "Photo");
+  gn::createimage(w.fig, rt::Value::zeros({3, 2}), 1.0, "Plan");
+  for (hg::Handle h : objects(w.fig)) hg::setappdata(h, "transparency", rt::Value(0.5));
+  rt::Value model = gn::modelcontent(w.fig, "");
+  model.set_field("Version", rt::Value(2500.0));
+  const std::string file = tmp.file("old.gnomara");
+  gn::writemodel(file, model);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+
+  gn::testing::SceneWindow w2 = gn::testing::makemodelwindow();
+  closeBoxes();
+  double status = -1;
+  const std::string out = open(w2.fig, file, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "\nChecking file " + file + " ...\nVersion is 2.5-00 ... Updating.\n" +
+                     "Updated to version 2.5-03 ...\nFile " + file +
+                     " updated correctly to version 2.6-01.\n");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 5 + file.size()), "File " + file);
+  for (hg::Handle h : objects(w2.fig))
+    EXPECT_EQ(hg::getappdata(h, "transparency"), rt::Value(1.0));
+  EXPECT_EQ(objects(w2.fig).size(), 2u);
+  EXPECT_EQ(rt::matfile::load(file).field("Version"), rt::Value(2500.0));
+}
+
 TEST(ModelKeys, MissingKeysAreAddedFromTheDefaultRecord) {
   rt::Value defaults = rt::Value::structure();
   defaults.set_field("Latitude", rt::Value(45.0));
