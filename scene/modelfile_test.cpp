@@ -83,7 +83,8 @@ TEST_F(ModelWriter, DialogNameGetsTheModelExtension) {
     const char* typed;
     const char* written;
   };
-  for (const Case& c : {Case{"Garden", "Garden.gnomara"}, {"Garden.txt", "Garden.gnomara"},
+  for (const Case& c : {Case{"Garden", "Garden.gnomara"},
+                        {"Garden.txt", "Garden.gnomara"},
                         {"Garden.GNOMARA", "Garden.GNOMARA"}}) {
     hg::setappdata(w.fig, "Directory", rt::Value(tmp.dir.string()));
     dialogs.folder = tmp.dir.string();
@@ -124,8 +125,8 @@ TEST_F(ModelWriter, CancelledOrFailedSaveChangesNothing) {
   const std::string missing = tmp.file("missing/Garden.gnomara");
   EXPECT_EQ(boxes[0], "Unable to save model file " + missing + ". cannot write " + missing +
                           ": No such file or directory");
-  EXPECT_EQ(boxes[1], "Unable to save model file " + locked + ". the file " + locked +
-                          " is read-only");
+  EXPECT_EQ(boxes[1],
+            "Unable to save model file " + locked + ". the file " + locked + " is read-only");
   EXPECT_EQ(rt::matfile::load(locked).field_names(), std::vector<std::string>{"old"});
   EXPECT_EQ(hg::getappdata(w.fig), keysBefore);
   EXPECT_EQ(hg::get_string(w.fig, "Name"), "Before");

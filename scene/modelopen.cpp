@@ -31,9 +31,9 @@
 namespace gn {
 namespace {
 
-const char* const kShadowEntries[] = {"maskSL", "SSolidshadows3D", "Solidshadows3D",
-                                      "Sshadows3D", "shadows3D", "Sshadows2D",
-                                      "shadows2D", "Smasks", "masks"};
+const char* const kShadowEntries[] = {"maskSL",     "SSolidshadows3D", "Solidshadows3D",
+                                      "Sshadows3D", "shadows3D",       "Sshadows2D",
+                                      "shadows2D",  "Smasks",          "masks"};
 // Fixed-size number arrays up to this many elements must keep their size exactly.
 constexpr std::size_t kFixedSize = 16;
 
@@ -53,7 +53,8 @@ std::vector<rt::Value> storedrecords(const rt::Value& propOBJ) {
   for (std::size_t i = 0; i < propOBJ.numel(); ++i) {
     const rt::Value& rec = propOBJ.cell_at(i);
     if (!rec.is_struct() || rec.numel() != 1)
-      throw rt::RuntimeError("element " + std::to_string(i + 1) + " of its object list is no record");
+      throw rt::RuntimeError("element " + std::to_string(i + 1) +
+                             " of its object list is no record");
     out.push_back(rec);
   }
   return out;
@@ -229,14 +230,31 @@ void cannotread(const std::string& file, const std::string& why) {
 }  // namespace
 
 const std::vector<std::string>& excludedmodelkeys() {
-  static const std::vector<std::string> k{
-      "SaveStatus",     "VersionNumber",          "SelectedObject",          "temp",
-      "BackGroundImage", "Scale",                 "handleMainToolBar",       "axesS",
-      "axes2D",          "axes3D",                "patch1D",                 "patch2D",
-      "handles",         "handleFigureIsochronal", "handleFigurePerspective", "handleFigureMapColoring",
-      "StereoHandles",   "Decalage",              "xlimS",                   "ylimS",
-      "handlesGnomara1D", "handlesGnomara2D",     "handlesGnomara3D",        "IsochronalMapUnit",
-      "lastcp"};
+  static const std::vector<std::string> k{"SaveStatus",
+                                          "VersionNumber",
+                                          "SelectedObject",
+                                          "temp",
+                                          "BackGroundImage",
+                                          "Scale",
+                                          "handleMainToolBar",
+                                          "axesS",
+                                          "axes2D",
+                                          "axes3D",
+                                          "patch1D",
+                                          "patch2D",
+                                          "handles",
+                                          "handleFigureIsochronal",
+                                          "handleFigurePerspective",
+                                          "handleFigureMapColoring",
+                                          "StereoHandles",
+                                          "Decalage",
+                                          "xlimS",
+                                          "ylimS",
+                                          "handlesGnomara1D",
+                                          "handlesGnomara2D",
+                                          "handlesGnomara3D",
+                                          "IsochronalMapUnit",
+                                          "lastcp"};
   return k;
 }
 
@@ -318,8 +336,8 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
     return 1;
   }
   const WindowState before = windowstate(hfig);
-  const hg::Handle wait = waitbar2(rt::sprintf("Loading model %s. Please wait ...",
-                                               {rt::Value(parts.name)}));
+  const hg::Handle wait =
+      waitbar2(rt::sprintf("Loading model %s. Please wait ...", {rt::Value(parts.name)}));
   const auto closewait = [wait] {
     if (hg::ishandle(wait)) hg::delete_object(wait);
   };

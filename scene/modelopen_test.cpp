@@ -178,9 +178,10 @@ TEST_F(ModelReader, BackgroundColourTextAndPicture) {
     rt::Value expected;
     std::size_t records;
   };
-  for (const Case& c : {Case{rt::Value("w"), rt::Value(), rt::Value::row({1, 1, 1}), 0},
-                        {rt::Value("k"), rt::Value::zeros({2, 2}), rt::Value::row({0, 0, 0}), 1},
-                        {rt::Value::row({0.5, 0.5, 0.5}), rt::Value(), rt::Value::row({0.5, 0.5, 0.5}), 0}}) {
+  for (const Case& c :
+       {Case{rt::Value("w"), rt::Value(), rt::Value::row({1, 1, 1}), 0},
+        {rt::Value("k"), rt::Value::zeros({2, 2}), rt::Value::row({0, 0, 0}), 1},
+        {rt::Value::row({0.5, 0.5, 0.5}), rt::Value(), rt::Value::row({0.5, 0.5, 0.5}), 0}}) {
     rt::Value propF = rt::Value::structure();
     propF.set_field("BackGroundColor", c.colour);
     propF.set_field("Scale", rt::Value(1.0));
@@ -199,8 +200,11 @@ TEST_F(ModelReader, PeriodIsKeptWithinTheYear) {
     double N, d1, d2;
     double N1, e1, e2;
   };
-  for (const Case& c : {Case{7, 1, 1, 7, 3, 3}, {31, 350, 350, 31, 349, 349},
-                        {120, 10, 20, 1, 10, 20}, {0, 5, 300, 0, 5, 300}, {3, 0, 364, 3, 363, 363}}) {
+  for (const Case& c : {Case{7, 1, 1, 7, 3, 3},
+                        {31, 350, 350, 31, 349, 349},
+                        {120, 10, 20, 1, 10, 20},
+                        {0, 5, 300, 0, 5, 300},
+                        {3, 0, 364, 3, 363, 363}}) {
     rt::Value propF = rt::Value::structure();
     propF.set_field("OneDayPeriod", rt::Value(c.N));
     propF.set_field("Period", gn::testing::periodrecord(c.d1, c.d2));
@@ -221,9 +225,10 @@ TEST_F(ModelReader, KeysThatDoNotFitTheirDefaultAreReplaced) {
   double status = -1;
   const std::string out = open(w.fig, file, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(out, "\nFile " + file + " is up-to-date ...\n" +
-                     "Key Town of the model file does not fit (double 1x1): default value used.\n" +
-                     "Key Compass of the model file does not fit (double 1x3): default value used.\n");
+  EXPECT_EQ(out,
+            "\nFile " + file + " is up-to-date ...\n" +
+                "Key Town of the model file does not fit (double 1x1): default value used.\n" +
+                "Key Compass of the model file does not fit (double 1x3): default value used.\n");
   EXPECT_EQ(hg::getappdata(w.fig, "Compass"), defaults.record.field("Compass"));
   EXPECT_EQ(hg::getappdata(w.fig, "Town"), defaults.record.field("Town"));
   EXPECT_EQ(hg::getappdata(w.fig, "Latitude"), rt::Value(-33.0));
@@ -283,7 +288,8 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
   for (const Case& c :
        {Case{"missing.gnomara", rt::Value(), "it is missing, damaged or no MAT-file."},
         {"nopropF.gnomara", rt::Value(), "it holds no window record (propF)"},
-        {"nolist.gnomara", modelfile(propF, rt::Value(5.0)), "its object list (propOBJ) is no list"},
+        {"nolist.gnomara", modelfile(propF, rt::Value(5.0)),
+         "its object list (propOBJ) is no list"},
         {"stl.gnomara", modelfile(propF, rt::Value::cell_row({good, stl})),
          "Objects of kind STL cannot be read yet (createstl is not built)."},
         {"badprism.gnomara", modelfile(propF, rt::Value::cell_row({good, badprism})), ""}}) {
@@ -357,8 +363,7 @@ TEST_F(ModelReader, OlderReadOnlyFileOpensFromMemory) {
                      " updated correctly to version 2.6-01.\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].substr(0, 5 + file.size()), "File " + file);
-  for (hg::Handle h : objects(w2.fig))
-    EXPECT_EQ(hg::getappdata(h, "transparency"), rt::Value(1.0));
+  for (hg::Handle h : objects(w2.fig)) EXPECT_EQ(hg::getappdata(h, "transparency"), rt::Value(1.0));
   EXPECT_EQ(objects(w2.fig).size(), 2u);
   EXPECT_EQ(rt::matfile::load(file).field("Version"), rt::Value(2500.0));
 }

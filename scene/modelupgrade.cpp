@@ -82,10 +82,10 @@ ModelCheck checkmodelfile(const std::string& file) {
     return r;
   }
   if (version > iver) {
-    errordialog(rt::Value(rt::sprintf(
-        "GNOMARA version (%s) is older than the last version installed (%s). Please "
-        "re-install at least version %s.",
-        {vtext(iver), vtext(version), vtext(version)})));
+    errordialog(rt::Value(
+        rt::sprintf("GNOMARA version (%s) is older than the last version installed (%s). Please "
+                    "re-install at least version %s.",
+                    {vtext(iver), vtext(version), vtext(version)})));
     r.outcome = ModelCheck::Outcome::Newer;
     return r;
   }
@@ -107,7 +107,8 @@ ModelCheck checkmodelfile(const std::string& file) {
     // A read-only file is still read: the conversion lives in memory and the file keeps its
     // old version (the atomic write left it untouched).
     infodialog(rt::Value::cellstr(
-        {rt::sprintf("File %s could not be rewritten in version %s:", {rt::Value(file), vtext(iver)}),
+        {rt::sprintf("File %s could not be rewritten in version %s:",
+                     {rt::Value(file), vtext(iver)}),
          e.what(), "The model is read from memory; the file itself is not updated."}));
     r.outcome = ModelCheck::Outcome::InMemory;
   }

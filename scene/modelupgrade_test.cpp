@@ -34,8 +34,10 @@ rt::matfile::Variables oldmodel(std::optional<double> version, const rt::Value& 
   rt::Value propF = rt::Value::structure();
   propF.set_field("DataFile", rt::Value("/elsewhere/old.gnomara"));
   propF.set_field("Latitude", rt::Value(45.0));
-  rt::matfile::Variables v{{"propF", propF},          {"propOBJ", objects},
-                           {"prop2D", axesrecord(1)}, {"prop3D", axesrecord(2)},
+  rt::matfile::Variables v{{"propF", propF},
+                           {"propOBJ", objects},
+                           {"prop2D", axesrecord(1)},
+                           {"prop3D", axesrecord(2)},
                            {"propS", axesrecord(3)}};
   if (version) v.emplace_back("Version", rt::Value(*version));
   return v;
@@ -96,8 +98,8 @@ TEST_F(ModelUpgrade, OlderVersionsRunOnlyTheStepsAboveThem) {
     std::optional<double> version;
     bool stepRuns;
   };
-  for (const Case& c : {Case{std::nullopt, true}, {0, true}, {2502, true}, {2503, false},
-                        {2600, false}}) {
+  for (const Case& c :
+       {Case{std::nullopt, true}, {0, true}, {2502, true}, {2503, false}, {2600, false}}) {
     rt::matfile::save(file, oldmodel(c.version, twoimagesandaprism(0.5)));
     double status = -1;
     const std::string out = update(status);
@@ -164,10 +166,11 @@ TEST_F(ModelUpgrade, ReadOnlyOlderFileIsConvertedInMemoryOnly) {
   const gn::ModelCheck check = gn::checkmodelfile(file);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(check.outcome, gn::ModelCheck::Outcome::InMemory);
-  EXPECT_EQ(boxes, std::vector<std::string>{"File " + file +
-                                            " could not be rewritten in version 2.6-01: the file " + file +
-                                            " is read-only The model is read from memory; "
-                                            "the file itself is not updated."});
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{"File " + file +
+                                     " could not be rewritten in version 2.6-01: the file " + file +
+                                     " is read-only The model is read from memory; "
+                                     "the file itself is not updated."});
   EXPECT_EQ(check.model.field("Version"), rt::Value(2601.0));
   EXPECT_EQ(check.model.field("propOBJ").cell_at(2).field("transparency"), rt::Value(1.0));
   EXPECT_EQ(bytes(file), before);

@@ -82,8 +82,7 @@ struct TempFolder {
 struct ScriptedDialogs {
   std::string folder, name, pattern, title;
   ScriptedDialogs() {
-    const auto answer = [this](const rt::Value& filter, const std::string& t,
-                               const std::string&) {
+    const auto answer = [this](const rt::Value& filter, const std::string& t, const std::string&) {
       pattern = filter.str();
       title = t;
       FileChoice c;

@@ -24,8 +24,7 @@ double reinit(hg::Handle hfig, bool noquestion) {
     const std::string answer = questiondialog(rt::Value("Save model before initializing?"),
                                               "Save model", {"Yes", "No", "Cancel"}, "Yes");
     if (rt::lower(answer) == "cancel") return 1;
-    if (answer == "Yes" && gnomarasave(hfig, keytext(hfig, "DataFile")) == 0)
-      return 1;
+    if (answer == "Yes" && gnomarasave(hfig, keytext(hfig, "DataFile")) == 0) return 1;
   }
   unselectobject(hfig);
   std::vector<double> all = hobj;
@@ -45,8 +44,8 @@ double reinit(hg::Handle hfig, bool noquestion) {
 }
 
 void deleteallwindows(hg::Handle hfig, bool keepmain) {
-  for (const char* k : {"handleFigureIsochronal", "handleFigurePerspective",
-                        "handleFigureMapColoring"}) {
+  for (const char* k :
+       {"handleFigureIsochronal", "handleFigurePerspective", "handleFigureMapColoring"}) {
     const rt::Value h = hg::getappdata(hfig, k);
     if (hg::ishandle(h)) hg::delete_object(h.scalar());
     hg::setappdata(hfig, k, rt::Value());

@@ -70,15 +70,14 @@ TEST_F(NewModel, AnswersToTheSaveQuestion) {
     double status;
     bool saved, cleared;
   };
-  for (const Case& c : {Case{"Btn3", 1, false, false}, {"Btn2", 0, false, true},
-                        {"Btn1", 0, true, true}}) {
+  for (const Case& c :
+       {Case{"Btn3", 1, false, false}, {"Btn2", 0, false, true}, {"Btn1", 0, true, true}}) {
     std::filesystem::remove(tmp.file("m.gnomara"));
     edited();
     questions.clear();
     answer(c.button);
     EXPECT_EQ(gn::reinit(w.fig), c.status) << c.button;
-    EXPECT_EQ(questions,
-              std::vector<std::string>{"Save model: Save model before initializing?"});
+    EXPECT_EQ(questions, std::vector<std::string>{"Save model: Save model before initializing?"});
     EXPECT_EQ(std::filesystem::exists(tmp.file("m.gnomara")), c.saved) << c.button;
     EXPECT_EQ(empty(), c.cleared) << c.button;
     EXPECT_EQ(hg::get_string(w.fig, "Name"), c.cleared ? "Untitled.gnomara" : "m.gnomara");
@@ -116,8 +115,10 @@ TEST_F(CloseWindows, SeparateWindowsAreClosedAfterAQuestion) {
     bool keepmain;
     bool separateClosed, mainClosed;
   };
-  for (const Case& c : {Case{"Btn1", false, true, true}, {"Btn2", false, false, true},
-                        {"Btn1", true, true, false}, {"Btn2", true, false, false}}) {
+  for (const Case& c : {Case{"Btn1", false, true, true},
+                        {"Btn2", false, false, true},
+                        {"Btn1", true, true, false},
+                        {"Btn2", true, false, false}}) {
     w = gn::testing::makemodelwindow();
     const hg::Handle iso = hg::figure({{"Visible", "off"}});
     hg::setappdata(w.fig, "handleFigureIsochronal", rt::Value(iso));

@@ -22,8 +22,7 @@ RecordCreator notbuilt(std::string kind, std::string function) {
 // A value marker is remade from its point and its three values.
 void restorevalueatpoint(hg::Handle hfig, const rt::Value& rec) {
   const rt::Value p = rec.field_or("position", rt::Value());
-  if (!p.is_numeric() || p.numel() < 2)
-    throw rt::RuntimeError("The value marker has no position.");
+  if (!p.is_numeric() || p.numel() < 2) throw rt::RuntimeError("The value marker has no position.");
   const auto number = [&](const char* key) {
     const rt::Value v = rec.field_or(key, rt::Value());
     return v.is_numeric() && v.numel() == 1 ? v.scalar() : std::nan("");
