@@ -10,7 +10,8 @@
 namespace {
 
 TEST(Load1, ReadsAnyExtensionAndGivesEmptyOnAnyFailure) {
-  const auto dir = std::filesystem::temp_directory_path() / ("gn_load1_" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("gn_load1_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto db = dir / "gnomara.2601.db";
   rt::matfile::save(db, {{"Towns", rt::Value::cellstr({"Paris"})}, {"Version", rt::Value(2601.0)}});

@@ -63,25 +63,29 @@ struct ModelFileInterop : ::testing::Test {
   }
 };
 
+// Saves the scene of the window and returns what Octave lists of the file.
+std::string savedandlisted(const ModelFileInterop& t) {
+  const std::string file = t.tmp.file("model.gnomara");
+  EXPECT_EQ(gn::gnomarasave(t.w.fig, file), 1);
+  return runoctave(t.tmp.dir, kList);
+}
+
+std::string listing(const std::string& objects, const std::string& kinds, const std::string& file) {
+  return "propF struct 1x1\npropOBJ " + objects +
+         "\nprop2D struct 1x1\nprop3D struct 1x1\npropS struct 1x1\nVersion double 1x1\n" + kinds +
+         file + "\n";
+}
+
 TEST_F(ModelFileInterop, OctaveListsTheSixVariablesOfAnEmptyScene) {
-  const std::string file = tmp.file("model.gnomara");
-  ASSERT_EQ(gn::gnomarasave(w.fig, file), 1);
-  EXPECT_EQ(runoctave(tmp.dir, kList),
-            "propF struct 1x1\npropOBJ double 0x0\nprop2D struct 1x1\nprop3D struct 1x1\n"
-            "propS struct 1x1\nVersion double 1x1\n" +
-                file + "\n");
+  EXPECT_EQ(savedandlisted(*this), listing("double 0x0", "", tmp.file("model.gnomara")));
 }
 
 TEST_F(ModelFileInterop, OctaveReadsTheObjectsKindByKind) {
   gn::createimage(w.fig, rt::Value::zeros({2, 3}), 1.0, "Photo");
   gn::createhorizontalpanel(w.fig, points({{0, 0}, {4, 0}, {4, 4}}));
   gn::createprism(w.fig, points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
-  const std::string file = tmp.file("model.gnomara");
-  ASSERT_EQ(gn::gnomarasave(w.fig, file), 1);
-  EXPECT_EQ(runoctave(tmp.dir, kList),
-            "propF struct 1x1\npropOBJ cell 1x3\nprop2D struct 1x1\nprop3D struct 1x1\n"
-            "propS struct 1x1\nVersion double 1x1\nHpanel\nPrism\nImage\n" +
-                file + "\n");
+  EXPECT_EQ(savedandlisted(*this),
+            listing("cell 1x3", "Hpanel\nPrism\nImage\n", tmp.file("model.gnomara")));
 }
 
 }  // namespace

@@ -24,13 +24,7 @@ struct ModelWriter : ::testing::Test {
   gn::testing::ScriptedDialogs dialogs;
   gn::testing::SceneWindow w = gn::testing::makemodelwindow();
   std::vector<std::string> boxes;  // texts of the error boxes shown
-  void closeErrorBoxes() {
-    app.whenWaiting([this] {
-      const hg::Handle box = app.byTag("MessageBox");
-      boxes.push_back(gn::testing::boxtext(box));
-      app.key(hg::ancestor_figure(box), 13);
-    });
-  }
+  void closeErrorBoxes() { gn::testing::closemessagebox(app, boxes); }
   rt::Value key(const char* k) const { return hg::getappdata(w.fig, k); }
 };
 

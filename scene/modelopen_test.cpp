@@ -61,13 +61,7 @@ struct ModelReader : ::testing::Test {
   gn::testing::DefaultRecord defaults;
   gn::testing::SceneWindow w = gn::testing::makemodelwindow();
   std::vector<std::string> boxes;
-  void closeBoxes() {
-    app.whenWaiting([this] {
-      const hg::Handle box = app.byTag("MessageBox");
-      boxes.push_back(gn::testing::boxtext(box));
-      app.key(hg::ancestor_figure(box), 13);
-    });
-  }
+  void closeBoxes() { gn::testing::closemessagebox(app, boxes); }
   // Opens file in fig; returns the console output.
   std::string open(hg::Handle fig, const std::string& file, double& status) {
     ::testing::internal::CaptureStdout();

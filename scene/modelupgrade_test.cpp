@@ -59,13 +59,7 @@ struct ModelUpgrade : ::testing::Test {
   gn::testing::TempFolder tmp;
   std::string file = tmp.file("old.gnomara");
   std::vector<std::string> boxes;
-  void closeBoxes() {
-    app.whenWaiting([this] {
-      const hg::Handle box = app.byTag("MessageBox");
-      boxes.push_back(gn::testing::boxtext(box));
-      app.key(hg::ancestor_figure(box), 13);
-    });
-  }
+  void closeBoxes() { gn::testing::closemessagebox(app, boxes); }
   // Runs updategnomaramodel; returns the console output.
   std::string update(double& status) {
     ::testing::internal::CaptureStdout();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/scenewindow_testutil.hpp"
@@ -103,6 +104,15 @@ inline std::string boxtext(hg::Handle box) {
   for (const std::string& line : rt::Value(hg::get(box, "String")).cellstr_items())
     text += (text.empty() ? "" : " ") + line;
   return text;
+}
+
+// Closes the next message box the code shows, keeping its text in `boxes`.
+inline void closemessagebox(hg::HeadlessApp& app, std::vector<std::string>& boxes) {
+  app.whenWaiting([&app, &boxes] {
+    const hg::Handle box = app.byTag("MessageBox");
+    boxes.push_back(boxtext(box));
+    app.key(hg::ancestor_figure(box), 13);
+  });
 }
 
 }  // namespace gn::testing
