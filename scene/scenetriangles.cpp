@@ -231,4 +231,9 @@ void flushtriangles(hg::Handle hfig) {
   if (s.pending) store(hfig, s);
 }
 
+void emptytriangles(hg::Handle hfig) {
+  states().erase(hfig);
+  for (const char* k : kKeys) hg::setappdata(hfig, k, rt::Value());
+}
+
 }  // namespace gn

@@ -25,4 +25,7 @@ void updatetriangles(hg::Handle hfig, hg::Handle h);
 // bulk callers call it before they read the set.
 void flushtriangles(hg::Handle hfig);
 
+// Empties the set (new model, model reading), changes not stored yet included.
+void emptytriangles(hg::Handle hfig);
+
 }  // namespace gn

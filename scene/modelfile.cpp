@@ -1,0 +1,107 @@
+#include "scene/modelfile.hpp"
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+
+#include "app/modelfile_placeholder_scene.hpp"
+#include "config/paths.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "scene/objectkinds.hpp"
+#include "ui/filechoosers.hpp"
+#include "ui/messageboxes.hpp"
+
+namespace gn {
+namespace {
+
+const char* const kExtension = ".gnomara";
+
+hg::Handle axeskey(hg::Handle hfig, const char* key) {
+  return hg::getappdata(hfig, key).scalar();
+}
+
+rt::Value objectrecords(hg::Handle hfig) {
+  const std::vector<double> hobj = listobjects2d(hfig).to_doubles();
+  if (hobj.empty()) return rt::Value();  // [] and not an empty list: older readers expect it
+  rt::Value list = rt::Value::cell(1, hobj.size());
+  for (std::size_t i = 0; i < hobj.size(); ++i) list.set_cell(i, hg::getappdata(hobj[i]));
+  return list;
+}
+
+// The dialog's name with the model extension: a missing or other extension becomes
+// ".gnomara", one that differs only in case stays as typed.
+std::string withextension(const std::string& name) {
+  const rt::FileParts p = rt::fileparts(name);
+  if (rt::lower(p.ext) == kExtension) return name;
+  return p.name + kExtension;
+}
+
+}  // namespace
+
+std::string keytext(hg::Handle h, const char* key) {
+  const rt::Value v = hg::getappdata(h, key);
+  return v.is_char() ? v.str() : std::string();
+}
+
+rt::Value modelcontent(hg::Handle hfig, const std::string& file) {
+  rt::Value propF = hg::getappdata(hfig);
+  propF.set_field("DataFile", rt::Value(file));
+  rt::Value m = rt::Value::structure();
+  m.set_field("propF", propF);
+  m.set_field("propOBJ", objectrecords(hfig));
+  m.set_field("prop2D", hg::get(axeskey(hfig, "axes2D")));
+  m.set_field("prop3D", hg::get(axeskey(hfig, "axes3D")));
+  m.set_field("propS", hg::get(axeskey(hfig, "axesS")));
+  m.set_field("Version", rt::Value(getversion().version_number));
+  return m;
+}
+
+bool writablefile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) return true;
+  return (st.permissions() & fs::perms::owner_write) != fs::perms::none &&
+         ::access(file.c_str(), W_OK) == 0;
+}
+
+void writemodel(const std::string& file, const rt::Value& model) {
+  if (!writablefile(file)) throw rt::matfile::Error("the file " + file + " is read-only");
+  rt::matfile::Variables vars;
+  for (const char* name : kModelVariables) vars.emplace_back(name, model.field(name));
+  rt::matfile::save(file, vars);
+}
+
+double gnomarasave(hg::Handle hfig, const std::string& given) {
+  std::string file = given;
+  std::string folder;
+  const bool fromdialog = file.empty();
+  if (fromdialog) {
+    const std::string dir = keytext(hfig, "Directory");
+    const std::string pattern = dir.empty() ? "*.gnomara" : rt::fullfile(dir, "*.gnomara");
+    const FileChoice c = uiputfile(rt::Value(pattern), "Save model");
+    if (c.cancelled()) return 0;
+    folder = c.folder.str();
+    file = rt::fullfile(folder, withextension(c.name.str()));
+  }
+  // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
+  const rt::Value model = modelcontent(hfig, file);
+  try {
+    writemodel(file, model);
+  } catch (const std::exception& e) {
+    errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));
+    return 0;
+  }
+  if (fromdialog) {
+    hg::setappdata(hfig, "Directory", rt::Value(folder));
+    hg::setappdata(hfig, "DataFile", rt::Value(file));
+  }
+  hg::set(hfig, "Name", figurename(rt::fileparts(file).name + kExtension, hfig));
+  hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
+  if (fromdialog) updateallwindows(hfig, "title");
+  return 1;
+}
+
+}  // namespace gn

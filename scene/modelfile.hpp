@@ -1,0 +1,40 @@
+// Model files (".gnomara"): one main window's keys, the records of its objects and the state of
+// its three axes, as six MAT-file variables in a fixed order. This file holds the writer and
+// what the writer, the upgrade and the reader share.
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// The six variables, in the order they are written.
+inline constexpr const char* kModelVariables[] = {"propF",  "propOBJ", "prop2D",
+                                                  "prop3D", "propS",   "Version"};
+
+// The text held by key `key` of h; empty when it holds no text.
+std::string keytext(hg::Handle h, const char* key);
+
+// The six variables of the model of main window hfig as they are now, as one record, with
+// `DataFile` of propF set to `file`: propOBJ is the records of the objects in the order of
+// listobjects2d, or [] without objects.
+rt::Value modelcontent(hg::Handle hfig, const std::string& file);
+
+// False for an existing file that its owner may not write (mode without owner write, or no
+// write access): the atomic rename would otherwise replace a file marked read-only.
+bool writablefile(const std::string& file);
+
+// Writes the six variables of `model` (a record holding at least them) to file, atomically.
+// A file marked read-only raises rt::matfile::Error and stays as it was.
+void writemodel(const std::string& file, const rt::Value& model);
+
+// Saves the model of hfig to file, or to a file chosen in the save dialog when file is empty.
+// Returns 1 when written, 0 when the dialog was cancelled or the file could not be written
+// (an error box says why; the old file, `Directory`, `DataFile`, `SaveStatus` and the title
+// stay as they were).
+double gnomarasave(hg::Handle hfig, const std::string& file);
+
+}  // namespace gn

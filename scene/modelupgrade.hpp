@@ -1,0 +1,41 @@
+// The version check of a model file and the upgrade of a file written by an older program:
+// numbered conversion steps taken in ascending order, the file written back at the program's
+// version before anything reads it.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// What the check of a model file found, and the file's variables at the program's version.
+struct ModelCheck {
+  enum class Outcome {
+    Current,        // written by this version (or the program is a development build)
+    Upgraded,       // older, converted and written back
+    InMemory,       // older, converted, but the file could not be rewritten (read-only)
+    Unreadable,     // missing or no readable MAT-file: nothing shown
+    Newer,          // written by a newer program: refused with an error box
+    UpgradeFailed,  // older but not convertible: refused with an error box
+  };
+  Outcome outcome = Outcome::Unreadable;
+  rt::Value model;  // every variable of the file (converted when older); [] when refused
+  bool readable() const {
+    return outcome == Outcome::Current || outcome == Outcome::Upgraded ||
+           outcome == Outcome::InMemory;
+  }
+};
+
+// Checks file and upgrades it when older, printing the progress on the console. A file that
+// cannot be rewritten is converted in memory only and an information box says so.
+ModelCheck checkmodelfile(const std::string& file);
+
+// 0 when file may be read (current, upgraded, or upgraded in memory only), 1 when not.
+// A development build (version 99999) does not look at the file and gives 0.
+double updategnomaramodel(const std::string& file);
+
+// Conversion step 2503: every record of type "Image" gets transparency 1.
+rt::Value ChangePropOBJ2503(const rt::Value& propOBJ);
+
+}  // namespace gn

@@ -1,0 +1,173 @@
+// The version check and upgrade of model files written by other program versions.
+#include "scene/modelupgrade.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "scene/modelwindow_testutil.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+rt::Value record(const char* type, std::optional<double> transparency = std::nullopt) {
+  rt::Value r = rt::Value::structure();
+  r.set_field("type", rt::Value(type));
+  r.set_field("nom", rt::Value(std::string(type) + "0001"));
+  if (transparency) r.set_field("transparency", rt::Value(*transparency));
+  return r;
+}
+
+rt::Value axesrecord(double x) {
+  rt::Value r = rt::Value::structure();
+  r.set_field("XLim", rt::Value::row({0, x}));
+  return r;
+}
+
+// A model file as an older program wrote it; no Version variable when version is empty.
+rt::matfile::Variables oldmodel(std::optional<double> version, const rt::Value& objects) {
+  rt::Value propF = rt::Value::structure();
+  propF.set_field("DataFile", rt::Value("/elsewhere/old.gnomara"));
+  propF.set_field("Latitude", rt::Value(45.0));
+  rt::matfile::Variables v{{"propF", propF},
+                           {"propOBJ", objects},
+                           {"prop2D", axesrecord(1)},
+                           {"prop3D", axesrecord(2)},
+                           {"propS", axesrecord(3)}};
+  if (version) v.emplace_back("Version", rt::Value(*version));
+  return v;
+}
+
+rt::Value twoimagesandaprism(double transparency) {
+  return rt::Value::cell_row(
+      {record("Image", transparency), record("Prism", 0.25), record("Image")});
+}
+
+std::string bytes(const std::string& file) {
+  std::stringstream ss;
+  ss << std::ifstream(file, std::ios::binary).rdbuf();
+  return ss.str();
+}
+
+struct ModelUpgrade : ::testing::Test {
+  hg::HeadlessApp app;
+  gn::testing::TempFolder tmp;
+  std::string file = tmp.file("old.gnomara");
+  std::vector<std::string> boxes;
+  void closeBoxes() { gn::testing::closemessagebox(app, boxes); }
+  // Runs updategnomaramodel; returns the console output.
+  std::string update(double& status) {
+    ::testing::internal::CaptureStdout();
+    status = gn::updategnomaramodel(file);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(ModelUpgrade, Version2500IsConvertedAndWrittenBack) {
+  const rt::matfile::Variables vars = oldmodel(2500, twoimagesandaprism(0.5));
+  rt::matfile::save(file, vars);
+  double status = -1;
+  EXPECT_EQ(update(status), "\nChecking file " + file + " ...\nVersion is 2.5-00 ... Updating.\n" +
+                                "Updated to version 2.5-03 ...\nFile " + file +
+                                " updated correctly to version 2.6-01.\n");
+  EXPECT_EQ(status, 0);
+  const rt::Value S = rt::matfile::load(file);
+  EXPECT_EQ(S.field_names(),
+            (std::vector<std::string>{"propF", "propOBJ", "prop2D", "prop3D", "propS", "Version"}));
+  EXPECT_EQ(S.field("Version"), rt::Value(2601.0));
+  const rt::Value& obj = S.field("propOBJ");
+  EXPECT_EQ(obj.cell_at(0).field("transparency"), rt::Value(1.0));
+  EXPECT_EQ(obj.cell_at(1), record("Prism", 0.25));
+  EXPECT_EQ(obj.cell_at(2).field("transparency"), rt::Value(1.0));
+  for (std::size_t i : {0u, 2u, 3u, 4u}) EXPECT_EQ(S.field(vars[i].first), vars[i].second);
+}
+
+TEST_F(ModelUpgrade, OlderVersionsRunOnlyTheStepsAboveThem) {
+  struct Case {
+    std::optional<double> version;
+    bool stepRuns;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, true}, {0, true}, {2502, true}, {2503, false}, {2600, false}}) {
+    rt::matfile::save(file, oldmodel(c.version, twoimagesandaprism(0.5)));
+    double status = -1;
+    const std::string out = update(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("Updated to version 2.5-03") != std::string::npos, c.stepRuns)
+        << c.version.value_or(-1);
+    const rt::Value S = rt::matfile::load(file);
+    EXPECT_EQ(S.field("Version"), rt::Value(2601.0));
+    EXPECT_EQ(S.field("propOBJ").cell_at(0).field("transparency"),
+              rt::Value(c.stepRuns ? 1.0 : 0.5));
+  }
+}
+
+TEST_F(ModelUpgrade, CurrentFileIsReadAsItIs) {
+  rt::matfile::save(file, oldmodel(2601, twoimagesandaprism(0.5)));
+  const std::string before = bytes(file);
+  double status = -1;
+  EXPECT_EQ(update(status), "\nFile " + file + " is up-to-date ...\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bytes(file), before);
+}
+
+TEST_F(ModelUpgrade, NewerOrIncompleteFilesAreRefusedUnchanged) {
+  struct Case {
+    rt::matfile::Variables vars;
+    std::string box;
+  };
+  rt::matfile::Variables incomplete = oldmodel(2500, twoimagesandaprism(0.5));
+  incomplete.erase(incomplete.begin() + 4);  // no propS
+  for (const Case& c :
+       {Case{oldmodel(2700, twoimagesandaprism(0.5)),
+             "GNOMARA version (2.6-01) is older than the last version installed (2.7-00). "
+             "Please re-install at least version 2.7-00."},
+        {incomplete, "Unable to update file " + file + " to version 2.6-01 ... Aborting."}}) {
+    rt::matfile::save(file, c.vars);
+    const std::string before = bytes(file);
+    boxes.clear();
+    closeBoxes();
+    double status = -1;
+    update(status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    EXPECT_EQ(bytes(file), before);
+  }
+}
+
+TEST_F(ModelUpgrade, UnreadableFilesAreRefusedSilently) {
+  std::ofstream(tmp.file("empty.gnomara"));
+  std::ofstream(tmp.file("text.gnomara")) << "not a model\n";
+  for (const char* name : {"missing.gnomara", "empty.gnomara", "text.gnomara"}) {
+    file = tmp.file(name);
+    double status = -1;
+    EXPECT_EQ(update(status), "") << name;  // and no box: the headless loop fails on one
+    EXPECT_EQ(status, 1) << name;
+  }
+}
+
+TEST_F(ModelUpgrade, ReadOnlyOlderFileIsConvertedInMemoryOnly) {
+  rt::matfile::save(file, oldmodel(2500, twoimagesandaprism(0.5)));
+  fs::permissions(file, fs::perms::owner_read);
+  const std::string before = bytes(file);
+  closeBoxes();
+  ::testing::internal::CaptureStdout();
+  const gn::ModelCheck check = gn::checkmodelfile(file);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(check.outcome, gn::ModelCheck::Outcome::InMemory);
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{"File " + file +
+                                     " could not be rewritten in version 2.6-01: the file " + file +
+                                     " is read-only The model is read from memory; "
+                                     "the file itself is not updated."});
+  EXPECT_EQ(check.model.field("Version"), rt::Value(2601.0));
+  EXPECT_EQ(check.model.field("propOBJ").cell_at(2).field("transparency"), rt::Value(1.0));
+  EXPECT_EQ(bytes(file), before);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// A stand-in main window for model file tests: the scene test window with the sky-chart axes
+// and the keys the model file operations read, its keys installed as the default record of
+// a new main window, and the file dialogs scripted.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "scene/mainwindowdefaults.hpp"
+#include "scene/scenewindow_testutil.hpp"
+#include "ui/filechoosers.hpp"
+
+namespace gn::testing {
+
+inline rt::Value periodrecord(double d1, double d2) {
+  rt::Value p = rt::Value::structure();
+  p.set_field("date1", rt::Value(d1));
+  p.set_field("date2", rt::Value(d2));
+  return p;
+}
+
+// The window keys of a new window, in their order, for a window whose axes are given.
+inline void setmodelkeys(hg::Handle fig) {
+  hg::setappdata(fig, "Directory", rt::Value::empty_string());
+  hg::setappdata(fig, "DataFile", rt::Value::empty_string());
+  hg::setappdata(fig, "SaveStatus", rt::Value(1.0));
+  hg::setappdata(fig, "NoUpdates", rt::Value(0.0));
+  hg::setappdata(fig, "Fortran", rt::Value(0.0));
+  hg::setappdata(fig, "Latitude", rt::Value(45.0));
+  hg::setappdata(fig, "Town", rt::Value("Lyon"));
+  hg::setappdata(fig, "Compass", rt::Value::row({10, 10, 5, 0}));
+  hg::setappdata(fig, "OneDayPeriod", rt::Value(0.0));
+  hg::setappdata(fig, "Period", periodrecord(0, 364));
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1.7}));
+  hg::setappdata(fig, "SelectedObject", rt::Value());
+  hg::setappdata(fig, "handles", rt::Value::structure());
+}
+
+inline SceneWindow makemodelwindow() {
+  SceneWindow w = makescenewindow();
+  const hg::Handle axS = hg::axes(w.fig, {{"Visible", "off"}});
+  hg::setappdata(w.fig, "axesS", axS);
+  setmodelkeys(w.fig);
+  return w;
+}
+
+// Installs the keys of a fresh stand-in window as the default record while alive.
+struct DefaultRecord {
+  rt::Value record;
+  DefaultRecord() {
+    const SceneWindow w = makemodelwindow();
+    record = hg::getappdata(w.fig);
+    hg::delete_object(w.fig);
+    set_mainwindow_defaults([r = record] { return r; });
+  }
+  ~DefaultRecord() { set_mainwindow_defaults({}); }
+};
+
+// A private folder removed with the object.
+struct TempFolder {
+  std::filesystem::path dir;
+  TempFolder() {
+    char tmpl[] = "/tmp/gn_model_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string file(const std::string& name) const { return (dir / name).string(); }
+};
+
+// Scripts the save and open dialogs: each answers the given folder and name (name "" is a
+// cancel) and records the pattern it was opened on.
+struct ScriptedDialogs {
+  std::string folder, name, pattern, title;
+  ScriptedDialogs() {
+    const auto answer = [this](const rt::Value& filter, const std::string& t, const std::string&) {
+      pattern = filter.str();
+      title = t;
+      FileChoice c;
+      if (!name.empty()) {
+        c.name = rt::Value(name);
+        c.folder = rt::Value(folder);
+      }
+      return c;
+    };
+    set_file_dialog_hooks({answer, answer, answer});
+  }
+  ~ScriptedDialogs() { set_file_dialog_hooks({}); }
+};
+
+// The text of a message box, its wrapped lines joined by blanks.
+inline std::string boxtext(hg::Handle box) {
+  std::string text;
+  for (const std::string& line : rt::Value(hg::get(box, "String")).cellstr_items())
+    text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
+// Closes the next message box the code shows, keeping its text in `boxes`.
+inline void closemessagebox(hg::HeadlessApp& app, std::vector<std::string>& boxes) {
+  app.whenWaiting([&app, &boxes] {
+    const hg::Handle box = app.byTag("MessageBox");
+    boxes.push_back(boxtext(box));
+    app.key(hg::ancestor_figure(box), 13);
+  });
+}
+
+}  // namespace gn::testing

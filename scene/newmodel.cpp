@@ -1,0 +1,73 @@
+#include "scene/newmodel.hpp"
+
+#include <string>
+#include <vector>
+
+#include "app/modelfile_placeholder_scene.hpp"
+#include "maps/modelfile_placeholder_scene.hpp"
+#include "maps/scenerefresh_placeholder.hpp"
+#include "objectedit/modelfile_placeholder_scene.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "scene/modelfile.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/scenetriangles.hpp"
+#include "ui/questiondialog.hpp"
+
+namespace gn {
+
+double reinit(hg::Handle hfig, bool noquestion) {
+  const std::vector<double> hobj = listallobjects2d(hfig).to_doubles();
+  const rt::Value status = hg::getappdata(hfig, "SaveStatus");
+  if (!noquestion && !hobj.empty() && status.is_numeric() && !status.isempty() &&
+      status.scalar() == 0) {
+    const std::string answer = questiondialog(rt::Value("Save model before initializing?"),
+                                              "Save model", {"Yes", "No", "Cancel"}, "Yes");
+    if (rt::lower(answer) == "cancel") return 1;
+    if (answer == "Yes" && gnomarasave(hfig, keytext(hfig, "DataFile")) == 0) return 1;
+  }
+  unselectobject(hfig);
+  std::vector<double> all = hobj;
+  const std::vector<double> h3 = listobjects3d(hfig).to_doubles();
+  all.insert(all.end(), h3.begin(), h3.end());
+  for (double h : all)
+    if (hg::ishandle(h)) hg::delete_object(h);
+  hg::setappdata(hfig, "DataFile", rt::Value::empty_string());
+  emptytriangles(hfig);
+  updatemesh0(hfig, "force");
+  updatemasks(hfig, "force");
+  updateshadows(hfig, "force");
+  updateobjectsmenu(hfig);
+  hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
+  hg::set(hfig, {{"Name", figurename("Untitled.gnomara", hfig)}, {"Pointer", "arrow"}});
+  return 0;
+}
+
+void deleteallwindows(hg::Handle hfig, bool keepmain) {
+  for (const char* k :
+       {"handleFigureIsochronal", "handleFigurePerspective", "handleFigureMapColoring"}) {
+    const rt::Value h = hg::getappdata(hfig, k);
+    if (hg::ishandle(h)) hg::delete_object(h.scalar());
+    hg::setappdata(hfig, k, rt::Value());
+  }
+  std::vector<hg::Handle> hh;
+  for (const char* k : {"handlesGnomara1D", "handlesGnomara2D", "handlesGnomara3D"}) {
+    const rt::Value list = hg::getappdata(hfig, k);
+    if (!list.is_numeric()) continue;
+    for (double h : list.to_doubles())
+      if (hg::ishandle(h) && hg::get_string(h, "Type") == "figure") hh.push_back(h);
+  }
+  if (!hh.empty()) {
+    const std::string answer = questiondialog(
+        rt::Value(rt::sprintf(
+            "There are %i external windows (projection, plan view and/or 3D view) opened.",
+            {rt::Value(static_cast<double>(hh.size()))})),
+        "--- External windows", {"Close", "Keep"}, "Close");
+    if (rt::lower(answer) == "close")
+      for (hg::Handle h : hh)
+        if (hg::ishandle(h)) hg::delete_object(h);
+  }
+  if (!keepmain && hg::ishandle(hfig)) hg::delete_object(hfig);
+}
+
+}  // namespace gn
