@@ -10,5 +10,7 @@ void listoftowns(hg::Handle) {}
 void updategrid(hg::Handle) {}
 void updatexyaxes(hg::Handle) {}
 void updateobjectsmenu(hg::Handle) {}
+void updateviewmenu(hg::Handle) {}
+void updateallwindows(hg::Handle, const std::string&) {}
 
 }  // namespace gn

@@ -3,6 +3,8 @@
 // does nothing yet.
 #pragma once
 
+#include <string>
+
 #include "platform/graphics/callback.hpp"
 
 namespace gn {
@@ -15,5 +17,8 @@ void listoftowns(hg::Handle hfig);
 void updategrid(hg::Handle hfig);
 void updatexyaxes(hg::Handle hfig);
 void updateobjectsmenu(hg::Handle hfig);
+void updateviewmenu(hg::Handle hfig);
+// Passes a change ("title", ...) on to the separate windows of the main window.
+void updateallwindows(hg::Handle hfig, const std::string& what);
 
 }  // namespace gn

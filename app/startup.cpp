@@ -14,7 +14,10 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/scene_placeholder_app.hpp"
+#include "scene/mainwindowdefaults.hpp"
+#include "scene/modelfile.hpp"
+#include "scene/modelopen.hpp"
+#include "scene/newmodel.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/projectionswitch.hpp"
@@ -40,6 +43,14 @@ std::string refusal(const std::vector<std::string>& args) {
   return "";
 }
 
+// The record a model file's keys are checked against: that of a new main window.
+rt::Value newwindowrecord() {
+  const hg::Handle h = createmainwindow();
+  const rt::Value record = hg::getappdata(h);
+  hg::delete_object(h);
+  return record;
+}
+
 }  // namespace
 
 bool ismodelfile(const std::string& path) {
@@ -59,6 +70,7 @@ void init(const std::string& infile) {
                  "GNOMARA is not set: point it at the installation folder (run.sh does).\n");
   if (status != 0) return;  // the check has told the user what went wrong
 
+  set_mainwindow_defaults(newwindowrecord);
   const hg::Handle hfig = createmainwindow();
   hg::set(hfig, "Name", figurename("untitled.gnomara", hfig));
   updatebuttons(hfig);

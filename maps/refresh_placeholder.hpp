@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
@@ -15,5 +16,8 @@ void updatemasks(hg::Handle hfig, const std::string& mode, hg::Handle ho = NAN);
 void updatemesh0(hg::Handle hfig, const std::string& mode = {});
 void resetvalues(hg::Handle hfig);
 void resetmaps(hg::Handle hfig);
+// A value-at-point marker at (x, y) with its values (a model file's "ValueAtPoint" objects).
+void createvalueatpoint(hg::Handle hfig, double x, double y, const rt::Value& values,
+                        const std::string& mode);
 
 }  // namespace gn

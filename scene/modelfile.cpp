@@ -5,7 +5,10 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/modelfile_placeholder_scene.hpp"
+#include "app/mainlayout_minimal.hpp"
+#include "app/refresh_placeholder.hpp"
+#include "app/slidersrefresh.hpp"
+#include "app/startup.hpp"
 #include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/modelfile_placeholder_scene.hpp"
-#include "commands/modelfile_placeholder_scene.hpp"
+#include "app/mainlayout_minimal.hpp"
+#include "app/refresh_placeholder.hpp"
+#include "app/slidersrefresh.hpp"
+#include "app/startup.hpp"
+#include "commands/commands_placeholder.hpp"
 #include "config/parameters.hpp"
-#include "maps/modelfile_placeholder_scene.hpp"
-#include "objectedit/modelfile_placeholder_scene.hpp"
+#include "maps/refresh_placeholder.hpp"
+#include "objectedit/selection_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "results/modelfile_placeholder_scene.hpp"
+#include "results/results_placeholder.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelupgrade.hpp"
@@ -21,12 +24,15 @@
 #include "scene/objectrecord.hpp"
 #include "scene/objectrestore.hpp"
 #include "scene/scenetriangles.hpp"
-#include "settings/modelfile_placeholder_scene.hpp"
-#include "sunchart/modelfile_placeholder_scene.hpp"
+#include "settings/settings_placeholder.hpp"
+#include "sunchart/chartdisplay.hpp"
+#include "sunchart/compass.hpp"
+#include "sunchart/projectionswitch.hpp"
+#include "sunchart/sunchart.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
-#include "view3d/modelfile_placeholder_scene.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 namespace {
@@ -187,9 +193,9 @@ void showmodel(hg::Handle hfig, const ModelRestore& m) {
     hg::set(vp, {{"XData", rt::Value(pos[0])}, {"YData", rt::Value(pos[1])}});
   refreshwindow(hfig);
   recreateobjects(hfig, m.records);
-  changeprojection(hfig, hg::getappdata(hfig, "ProjectionType"));
+  changeprojection(hfig, hg::getappdata(hfig, "ProjectionType").str());
   updaterealmeshes(hfig);
-  illuminationmodele3d(hfig, hg::getappdata(hfig, "IlluminationModele3D"));
+  illuminationmodele3d(hfig, hg::getappdata(hfig, "IlluminationModele3D").str());
   const rt::Value renderer = hg::getappdata(hfig, "Renderer");
   if (renderer.is_string() && !renderer.isempty()) hg::set(hfig, "Renderer", renderer);
   updateobjectsmenu(hfig);

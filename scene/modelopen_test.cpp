@@ -284,8 +284,7 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
         {"nopropF.gnomara", rt::Value(), "it holds no window record (propF)"},
         {"nolist.gnomara", modelfile(propF, rt::Value(5.0)),
          "its object list (propOBJ) is no list"},
-        {"stl.gnomara", modelfile(propF, rt::Value::cell_row({good, stl})),
-         "Objects of kind STL cannot be read yet (createstl is not built)."},
+        {"stl.gnomara", modelfile(propF, rt::Value::cell_row({good, stl})), ""},
         {"badprism.gnomara", modelfile(propF, rt::Value::cell_row({good, badprism})), ""}}) {
     const std::string file = tmp.file(c.name);
     if (c.name == "nopropF.gnomara")

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/modelfile_placeholder_scene.hpp"
-#include "maps/modelfile_placeholder_scene.hpp"
+#include "app/mainlayout_minimal.hpp"
+#include "app/refresh_placeholder.hpp"
+#include "app/slidersrefresh.hpp"
+#include "app/startup.hpp"
+#include "maps/refresh_placeholder.hpp"
 #include "maps/scenerefresh_placeholder.hpp"
-#include "objectedit/modelfile_placeholder_scene.hpp"
+#include "objectedit/selection_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/modelfile.hpp"

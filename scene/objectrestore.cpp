@@ -2,22 +2,20 @@
 
 #include <string>
 
-#include "maps/modelfile_placeholder_scene.hpp"
+#include "maps/refresh_placeholder.hpp"
 #include "platform/runtime/errors.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
 #include "scene/prism.hpp"
+#include "scene/solarpanel.hpp"
+#include "scene/stlobject.hpp"
+#include "scene/surfacemesh.hpp"
+#include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace gn {
 namespace {
-
-RecordCreator notbuilt(std::string kind, std::string function) {
-  return [kind, function](hg::Handle, const rt::Value&) {
-    throw rt::RuntimeError("Objects of kind " + kind + " cannot be read yet (" + function +
-                           " is not built).");
-  };
-}
 
 // A value marker is remade from its point and its three values.
 void restorevalueatpoint(hg::Handle hfig, const rt::Value& rec) {
@@ -41,12 +39,11 @@ RecordCreator recordcreator(std::string_view kind) {
   if (kind == "Vpanel") return [](hg::Handle h, const rt::Value& r) { createverticalpanel(h, r); };
   if (kind == "Prism") return [](hg::Handle h, const rt::Value& r) { createprism(h, r); };
   if (kind == "ValueAtPoint") return restorevalueatpoint;
-  // Wired to their creation functions once those kinds exist.
-  if (kind == "Spanel") return notbuilt("Spanel", "createsolarpanel");
-  if (kind == "Hmesh") return notbuilt("Hmesh", "createhorizontalmesh");
-  if (kind == "Vmesh") return notbuilt("Vmesh", "createverticalmesh");
-  if (kind == "Smesh") return notbuilt("Smesh", "createsurfacemesh");
-  if (kind == "STL") return notbuilt("STL", "createstl");
+  if (kind == "Spanel") return [](hg::Handle h, const rt::Value& r) { createsolarpanel(h, r); };
+  if (kind == "Hmesh") return [](hg::Handle h, const rt::Value& r) { createhorizontalmesh(h, r); };
+  if (kind == "Vmesh") return [](hg::Handle h, const rt::Value& r) { createverticalmesh(h, r); };
+  if (kind == "Smesh") return [](hg::Handle h, const rt::Value& r) { createsurfacemesh(h, r); };
+  if (kind == "STL") return [](hg::Handle h, const rt::Value& r) { createstl(h, r); };
   return {};
 }
 

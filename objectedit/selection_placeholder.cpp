@@ -1,4 +1,4 @@
-#include "objectedit/modelfile_placeholder_scene.hpp"
+#include "objectedit/selection_placeholder.hpp"
 
 namespace gn {
 

@@ -1,4 +1,4 @@
-#include "results/modelfile_placeholder_scene.hpp"
+#include "results/results_placeholder.hpp"
 
 namespace gn {
 
