@@ -8,7 +8,7 @@
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "scene/load1.hpp"
+#include "config/load1.hpp"
 #include "scene/modelfile.hpp"
 #include "ui/messageboxes.hpp"
 

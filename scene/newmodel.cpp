@@ -8,7 +8,7 @@
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "maps/refresh_placeholder.hpp"
-#include "maps/scenerefresh_placeholder.hpp"
+#include "maps/refresh_placeholder.hpp"
 #include "objectedit/selection_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
