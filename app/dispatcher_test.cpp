@@ -10,6 +10,7 @@
 
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
+#include "scene/modelfile.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -40,7 +41,12 @@ struct Dispatcher : gn::testing::MainWindowTest {
 
   static std::string run(const std::string& action) {
     ::testing::internal::CaptureStdout();
-    hg::call("gnomara", {rt::Value(action)});
+    try {
+      hg::call("gnomara", {rt::Value(action)});
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();  // give the console back before failing
+      throw;
+    }
     return ::testing::internal::GetCapturedStdout();
   }
 };
@@ -202,12 +208,13 @@ TEST_F(Dispatcher, ArgumentCountGuards) {
 
 TEST_F(Dispatcher, ModelFileOpensAWindowWhateverTheCaseOfItsExtension) {
   const auto file = app.home() / "site.GNOMARA";
-  std::ofstream(file) << "model";
+  ASSERT_EQ(gn::gnomarasave(fig, file.string()), 1);
   run(file.string());
   ASSERT_EQ(mainwindows().size(), 2u);
   const hg::Handle opened = mainwindows().front();
   EXPECT_EQ(hg::get_string(opened, "Visible"), "on");
-  EXPECT_EQ(hg::get_string(opened, "Name"), "untitled.gnomara  -  GNOMARA 2.6-01");
+  // The title names the model with its usual extension.
+  EXPECT_EQ(hg::get_string(opened, "Name"), "site.gnomara  -  GNOMARA 2.6-01");
 }
 
 TEST_F(Dispatcher, TemporaryEditFieldSwallowsActionsAndEscapeRemovesIt) {

@@ -171,7 +171,9 @@ TEST_F(MainWindowTest, RecordHoldsTheKeysInCreationOrder) {
     if (std::find(kRecordKeys.begin(), kRecordKeys.end(), k) != kRecordKeys.end())
       ours.push_back(k);
   EXPECT_EQ(ours, kRecordKeys);
-  EXPECT_EQ(keys.back(), "handles");
+  // The sun chart's first drawing adds its own keys to the record.
+  for (const char* k : {"StereoHandles", "xlimS", "ylimS"})
+    EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
 }
 
 TEST_F(MainWindowTest, RecordDefaults) {
@@ -442,17 +444,21 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
   for (const Case& c :
        {Case{
             "latitudeslider", -90, 90, 0, {1.0 / 180, 5.0 / 180}, "Move slider to change latitude"},
-        Case{"dateslider", 1, 365, 1, {5.0 / 365, 15.0 / 365}, "Move slider to change solar date"},
+        // The first refresh sets the date and time sliders from the sun state (latitude 0,
+        // the equinox, noon): declinations the sun reaches, and the day from dawn to dusk,
+        // both found by a search to about 1e-4 degree.
+        Case{"dateslider", -23.5, 23.5, 0, {5.0 / 365, 15.0 / 365},
+             "Move slider to change solar date"},
         Case{"timeslider",
-             -180,
-             180,
-             12,
+             -90,
+             90,
+             0,
              {1.0 / 48, 1.0 / 24},
              "Move slider to change solar time"}}) {
     const hg::Handle s = h.field(c.tag).scalar();
-    EXPECT_EQ(hg::get_double(s, "Min"), c.min) << c.tag;
-    EXPECT_EQ(hg::get_double(s, "Max"), c.max) << c.tag;
-    EXPECT_EQ(hg::get_double(s, "Value"), c.value) << c.tag;
+    EXPECT_NEAR(hg::get_double(s, "Min"), c.min, 1e-3) << c.tag;
+    EXPECT_NEAR(hg::get_double(s, "Max"), c.max, 1e-3) << c.tag;
+    EXPECT_NEAR(hg::get_double(s, "Value"), c.value, 1e-3) << c.tag;
     EXPECT_EQ(hg::get(s, "SliderStep"), row(c.step)) << c.tag;
     EXPECT_EQ(hg::get_string(s, "TooltipString"), c.tooltip);
     EXPECT_EQ(hg::get_callback(s, "Callback").text(), "gnomara('Set')");

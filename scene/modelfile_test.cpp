@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/startup.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -53,7 +54,7 @@ TEST_F(ModelWriter, EmptySceneWritesSixVariablesWithEmptyObjectList) {
   EXPECT_EQ(key("SaveStatus"), rt::Value(1.0));
   EXPECT_EQ(key("Directory").str(), "/before");
   EXPECT_EQ(key("DataFile").str(), "");
-  EXPECT_EQ(hg::get_string(w.fig, "Name"), "empty.gnomara");
+  EXPECT_EQ(hg::get_string(w.fig, "Name"), gn::figurename("empty.gnomara", w.fig));
 }
 
 TEST_F(ModelWriter, ObjectsAreStoredKindByKind) {
@@ -90,7 +91,7 @@ TEST_F(ModelWriter, DialogNameGetsTheModelExtension) {
     EXPECT_EQ(dialogs.title, "Save model");
     EXPECT_EQ(key("DataFile").str(), file);
     EXPECT_EQ(key("Directory").str(), tmp.dir.string());
-    EXPECT_EQ(hg::get_string(w.fig, "Name"), "Garden.gnomara") << c.typed;
+    EXPECT_EQ(hg::get_string(w.fig, "Name"), gn::figurename("Garden.gnomara", w.fig)) << c.typed;
     EXPECT_EQ(rt::matfile::load(file).field("propF").field("DataFile").str(), file);
     fs::remove(file);
   }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/startup.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -65,7 +66,12 @@ struct ModelReader : ::testing::Test {
   // Opens file in fig; returns the console output.
   std::string open(hg::Handle fig, const std::string& file, double& status) {
     ::testing::internal::CaptureStdout();
-    status = gn::gnomaraopen(fig, file);
+    try {
+      status = gn::gnomaraopen(fig, file);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();  // give the console back before failing
+      throw;
+    }
     return ::testing::internal::GetCapturedStdout();
   }
   // A prism record made in a scratch window.
@@ -118,7 +124,7 @@ TEST_F(ModelReader, SavedSceneReadsBackWithItsRecordsIndicesAndTies) {
   EXPECT_EQ(hg::getappdata(w2.fig, "NoUpdates"), rt::Value(0.0));
   // Handle keys of the writing window stay the reader's own.
   EXPECT_EQ(hg::getappdata(w2.fig, "axes2D"), rt::Value(w2.ax2));
-  EXPECT_EQ(hg::get_string(w2.fig, "Name"), "scene.gnomara");
+  EXPECT_EQ(hg::get_string(w2.fig, "Name"), gn::figurename("scene.gnomara", w2.fig));
   EXPECT_EQ(hg::get_string(w2.fig, "Pointer"), "arrow");
 }
 
@@ -221,8 +227,8 @@ TEST_F(ModelReader, KeysThatDoNotFitTheirDefaultAreReplaced) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(out,
             "\nFile " + file + " is up-to-date ...\n" +
-                "Key Town of the model file does not fit (double 1x1): default value used.\n" +
-                "Key Compass of the model file does not fit (double 1x3): default value used.\n");
+                "Key Compass of the model file does not fit (double 1x3): default value used.\n" +
+                "Key Town of the model file does not fit (double 1x1): default value used.\n");
   EXPECT_EQ(hg::getappdata(w.fig, "Compass"), defaults.record.field("Compass"));
   EXPECT_EQ(hg::getappdata(w.fig, "Town"), defaults.record.field("Town"));
   EXPECT_EQ(hg::getappdata(w.fig, "Latitude"), rt::Value(-33.0));

@@ -1,17 +1,22 @@
-// A stand-in main window for model file tests: the scene test window with the sky-chart axes
-// and the keys the model file operations read, its keys installed as the default record of
-// a new main window, and the file dialogs scripted.
+// The main window of model file tests: opening and saving refresh the whole window, so the
+// tests use a real one, built from the installation folder of the build, with a few keys
+// set to known values; its keys are installed as the default record of a new main window,
+// and the file dialogs are scripted.
 #pragma once
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/mainwindow.hpp"
+#include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/sys.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/scenewindow_testutil.hpp"
 #include "ui/filechoosers.hpp"
@@ -34,18 +39,19 @@ inline void setmodelkeys(hg::Handle fig) {
   hg::setappdata(fig, "Fortran", rt::Value(0.0));
   hg::setappdata(fig, "Latitude", rt::Value(45.0));
   hg::setappdata(fig, "Town", rt::Value("Lyon"));
-  hg::setappdata(fig, "Compass", rt::Value::row({10, 10, 5, 0}));
   hg::setappdata(fig, "OneDayPeriod", rt::Value(0.0));
   hg::setappdata(fig, "Period", periodrecord(0, 364));
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1.7}));
   hg::setappdata(fig, "SelectedObject", rt::Value());
-  hg::setappdata(fig, "handles", rt::Value::structure());
 }
 
 inline SceneWindow makemodelwindow() {
-  SceneWindow w = makescenewindow();
-  const hg::Handle axS = hg::axes(w.fig, {{"Visible", "off"}});
-  hg::setappdata(w.fig, "axesS", axS);
+  rt::sys::setenv("GNOMARA", GN_STAGE_DIR);
+  if (createconfiggnomara() != 0) throw std::runtime_error("no per-user configuration");
+  SceneWindow w;
+  w.fig = createmainwindow();
+  w.ax2 = hg::getappdata(w.fig, "axes2D").scalar();
+  w.ax3 = hg::getappdata(w.fig, "axes3D").scalar();
   setmodelkeys(w.fig);
   return w;
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/startup.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/modelwindow_testutil.hpp"
@@ -51,7 +52,7 @@ TEST_F(NewModel, WithoutUnsavedObjectsNothingIsAsked) {
   hg::setappdata(w.fig, "DataFile", rt::Value("/models/a.gnomara"));
   EXPECT_EQ(gn::reinit(w.fig), 0);
   EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), "");
-  EXPECT_EQ(hg::get_string(w.fig, "Name"), "Untitled.gnomara");
+  EXPECT_EQ(hg::get_string(w.fig, "Name"), gn::figurename("Untitled.gnomara", w.fig));
 
   gn::createprism(w.fig, points({{10, 0}, {14, 0}, {14, 4}}));
   hg::setappdata(w.fig, "Latitude", rt::Value(-20.0));
@@ -80,7 +81,8 @@ TEST_F(NewModel, AnswersToTheSaveQuestion) {
     EXPECT_EQ(questions, std::vector<std::string>{"Save model: Save model before initializing?"});
     EXPECT_EQ(std::filesystem::exists(tmp.file("m.gnomara")), c.saved) << c.button;
     EXPECT_EQ(empty(), c.cleared) << c.button;
-    EXPECT_EQ(hg::get_string(w.fig, "Name"), c.cleared ? "Untitled.gnomara" : "m.gnomara");
+    EXPECT_EQ(hg::get_string(w.fig, "Name"),
+              c.cleared ? gn::figurename("Untitled.gnomara", w.fig) : "m.gnomara");
     gn::reinit(w.fig, true);
   }
 }

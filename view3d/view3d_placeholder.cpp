@@ -7,14 +7,19 @@
 namespace gn {
 
 hg::Handle createaxes3d(hg::Handle hfig) {
-  return hg::axes(hfig, {{"Tag", "axes3D"},
-                         {"Units", "pixels"},
-                         {"Position", rt::Value::row({1, 1, 360, 300})},
-                         {"View", rt::Value::row({-37.5, 30})},
-                         {"Box", "on"},
-                         {"XLim", rt::Value::row({-10, 10})},
-                         {"YLim", rt::Value::row({-10, 10})},
-                         {"ZLim", rt::Value::row({0, 10})}});
+  const hg::Handle ax = hg::axes(hfig, {{"Tag", "axes3D"},
+                                        {"Units", "pixels"},
+                                        {"Position", rt::Value::row({1, 1, 360, 300})},
+                                        {"View", rt::Value::row({-37.5, 30})},
+                                        {"Box", "on"},
+                                        {"XLim", rt::Value::row({-10, 10})},
+                                        {"YLim", rt::Value::row({-10, 10})},
+                                        {"ZLim", rt::Value::row({0, 10})}});
+  // The ground and solid shadows of the scene and of the selected object, filled by the
+  // shadows.
+  for (const char* tag : {"shadows3D", "Solidshadows3D", "Sshadows3D", "SSolidshadows3D"})
+    hg::patch(ax, {{"Tag", tag}, {"EdgeColor", "none"}, {"HitTest", "off"}});
+  return ax;
 }
 
 void startrzm(const std::string&) {}

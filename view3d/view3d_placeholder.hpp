@@ -1,5 +1,6 @@
-// The 3D view is not built yet. createaxes3d gives the main window a bare 3D axes tagged
-// "axes3D" so that the window can be laid out; the other entry points do nothing yet.
+// The 3D view is not built yet. createaxes3d gives the main window a 3D axes tagged
+// "axes3D", with only its four shadow patches, so that the window can be laid out and the
+// sun switched; the other entry points do nothing yet.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The plan view's own objects (grid, axis lines, view point, rotation and glue points) are
-// not built yet. createaxes2d gives the main window a bare plan axes tagged "axes2D" so that
-// the window can be laid out.
+// not built yet. createaxes2d gives the main window a plan axes tagged "axes2D", with only
+// its two shadow patches, so that the window can be laid out and the sun switched.
 #pragma once
 
 #include "platform/graphics/callback.hpp"
