@@ -20,18 +20,20 @@ struct CommandsTest : MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     fig = createmainwindow();
-    add_shadow_patches();
+    add_plan_markers();
     saved();
   }
 
-  // The shadow patches that the shadow computation gives the window; the projection switch
-  // restyles them.
-  void add_shadow_patches() const {
+  // The view point marker of the plan and the shadow patches, which the plan view and the
+  // shadow computation give the window: the commands move the one and restyle the others.
+  void add_plan_markers() const {
     rt::Value handles = hg::getappdata(fig, "handles");
     const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
     for (const char* tag :
          {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
       if (!handles.has_field(tag)) handles.set_field(tag, rt::Value(hg::patch(ax, {{"Tag", tag}})));
+    if (!handles.has_field("viewpoint"))
+      handles.set_field("viewpoint", rt::Value(hg::line(ax, {{"XData", 0}, {"YData", 0}, {"Tag", "viewpoint"}})));
     hg::setappdata(fig, "handles", handles);
   }
 
@@ -48,11 +50,14 @@ struct CommandsTest : MainWindowTest {
     const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});
     return hg::uimenu(menu, {{"Label", label}, {"Tag", tag}, {"Callback", "gnomara('Set')"}});
   }
-  // Chooses h with its command run alone; true when the button refresh follows.
+  // Chooses h with its command run alone; true when the button refresh follows. Read-outs
+  // (enabled text controls) run it on a right press, the others on their activation.
   bool run(hg::Handle h) {
     bool refresh = false;
-    hg::set(h, "Callback", hg::Callback([&] { refresh = carryoutcommand(fig); }, "command"));
-    app.click(h);
+    const bool readout = hg::type_of(h) == "uicontrol" && hg::get_string(h, "Style") == "text";
+    hg::set(h, readout ? "ButtonDownFcn" : "Callback",
+            hg::Callback([&] { refresh = carryoutcommand(fig); }, "command"));
+    app.click(h, readout ? hg::Button::Right : hg::Button::Left);
     return refresh;
   }
   // Types `text` into the temporary edit field once the command waits for it.
