@@ -2,7 +2,9 @@
 
 namespace gn {
 
-rt::Value selectcolor() { return {}; }
+rt::Value selectcolor() {
+  return {};
+}
 void ccolormap() {}
 
 }  // namespace gn

@@ -9,7 +9,9 @@
 
 namespace gn {
 
-void markmodified(hg::Handle hfig) { hg::setappdata(hfig, "SaveStatus", rt::Value(0.0)); }
+void markmodified(hg::Handle hfig) {
+  hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
+}
 
 std::optional<std::string> typedvalue(hg::Handle hfig, hg::Handle hb, const std::string& shown) {
   const hg::Handle h = createtempeditbutton(hb);
@@ -33,7 +35,9 @@ std::optional<double> leadingnumber(const std::string& text) {
   return n.v.front();
 }
 
-std::string labelof(hg::Handle h) { return hg::get_string(h, "Label"); }
+std::string labelof(hg::Handle h) {
+  return hg::get_string(h, "Label");
+}
 
 void withwatch(hg::Handle hfig, const std::function<void()>& work) {
   hg::set(hfig, "Pointer", "watch");

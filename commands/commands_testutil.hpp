@@ -29,11 +29,12 @@ struct CommandsTest : MainWindowTest {
   void add_plan_markers() const {
     rt::Value handles = hg::getappdata(fig, "handles");
     const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
-    for (const char* tag :
-         {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
+    for (const char* tag : {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D",
+                            "SSolidshadows3D"})
       if (!handles.has_field(tag)) handles.set_field(tag, rt::Value(hg::patch(ax, {{"Tag", tag}})));
     if (!handles.has_field("viewpoint"))
-      handles.set_field("viewpoint", rt::Value(hg::line(ax, {{"XData", 0}, {"YData", 0}, {"Tag", "viewpoint"}})));
+      handles.set_field(
+          "viewpoint", rt::Value(hg::line(ax, {{"XData", 0}, {"YData", 0}, {"Tag", "viewpoint"}})));
     hg::setappdata(fig, "handles", handles);
   }
 
@@ -42,9 +43,7 @@ struct CommandsTest : MainWindowTest {
   rt::Value key(const char* name) const { return hg::getappdata(fig, name); }
 
   // The window's control of this tag (the newest one when several share it).
-  hg::Handle control(const char* tag) const {
-    return hg::getappdata(fig, "handles").field(tag)[0];
-  }
+  hg::Handle control(const char* tag) const { return hg::getappdata(fig, "handles").field(tag)[0]; }
   // A menu item of the window whose choice runs the command of `tag`.
   hg::Handle item(const std::string& tag, const std::string& label = "item") const {
     const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});

@@ -27,7 +27,9 @@
 namespace gn {
 namespace {
 
-bool truth(const rt::Value& v) { return !v.isempty() && v.scalar() != 0; }
+bool truth(const rt::Value& v) {
+  return !v.isempty() && v.scalar() != 0;
+}
 
 // A creation from a drawn or read input; nothing when the user abandoned it.
 After create(const CommandContext& c, const rt::Value& input,
@@ -64,7 +66,6 @@ After object_height(const CommandContext& c) {
   return After::Refresh;
 }
 
-
 void select_entry(const CommandContext& c, hg::Handle hs) {
   if (!(hg::ishandle(c.hs) && c.hs == hs)) unselectobject(c.hfig);
   hg::set(hs, "Visible", "on");
@@ -72,7 +73,8 @@ void select_entry(const CommandContext& c, hg::Handle hs) {
 }
 
 bool has_triangles(const std::string& kind) {
-  return kind == "Hpanel" || kind == "Vpanel" || kind == "Prism" || kind == "STL" || kind == "Spanel";
+  return kind == "Hpanel" || kind == "Vpanel" || kind == "Prism" || kind == "STL" ||
+         kind == "Spanel";
 }
 
 void switch_active(const CommandContext& c, hg::Handle hs) {
@@ -159,7 +161,8 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     const rt::Matrix P = rt::Matrix::from_value(getappdata1(hs, "polygone"));
     if (P.rows != 2) return;
     const double L12 = std::hypot(P(1, 0) - P(0, 0), P(1, 1) - P(0, 1));
-    const std::optional<std::string> a = typedvalue(hfig, hb, rt::sprintf("%8.2f", {rt::Value(L12)}));
+    const std::optional<std::string> a =
+        typedvalue(hfig, hb, rt::sprintf("%8.2f", {rt::Value(L12)}));
     if (!a) return;
     const std::optional<double> L = firstnumber(*a);
     if (!L) return;
@@ -204,8 +207,10 @@ void addobjectcommands(CommandTable& t) {
   const Command polygon_objects = [](const CommandContext& c) {
     unselectobject(c.hfig);
     const rt::Value polygon = createpolygon();
-    if (rt::lower(c.ta) == "prism") return create(c, polygon, [](hg::Handle f, const rt::Value& p) { createprism(f, p); });
-    return create(c, polygon, [](hg::Handle f, const rt::Value& p) { createhorizontalpanel(f, p); });
+    if (rt::lower(c.ta) == "prism")
+      return create(c, polygon, [](hg::Handle f, const rt::Value& p) { createprism(f, p); });
+    return create(c, polygon,
+                  [](hg::Handle f, const rt::Value& p) { createhorizontalpanel(f, p); });
   };
   t["horizontalpanel"] = polygon_objects;
   t["prism"] = polygon_objects;
@@ -250,8 +255,10 @@ void addobjectcommands(CommandTable& t) {
     if (truth(getappdata1(hs, "visible3D")))
       hg::camlookat(c.h3D, {getappdata1(hs, "handle3D").scalar()});
   });
-  t["preOBJ10"] = menu_entry([](const CommandContext& c, hg::Handle hs) { convertprism(hs, -c.hfig); });
-  t["preOBJ20"] = menu_entry([](const CommandContext& c, hg::Handle hs) { deleteobject(hs, -c.hfig); });
+  t["preOBJ10"] =
+      menu_entry([](const CommandContext& c, hg::Handle hs) { convertprism(hs, -c.hfig); });
+  t["preOBJ20"] =
+      menu_entry([](const CommandContext& c, hg::Handle hs) { deleteobject(hs, -c.hfig); });
   t["somode"] = [](const CommandContext& c) {
     hg::setappdata(c.hs, "mode", rt::Value(rt::lower(labelof(c.hb))));
     initmodifyobject();

@@ -55,7 +55,9 @@ CommandContext context(hg::Handle hfig) {
 
 }  // namespace
 
-void setfunction() { setfunction(hg::gcf()); }
+void setfunction() {
+  setfunction(hg::gcf());
+}
 
 void setfunction(hg::Handle hfig) {
   if (carryoutcommand(hfig)) updatebuttons(hfig);

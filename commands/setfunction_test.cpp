@@ -75,7 +75,8 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
     const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
     EXPECT_EQ(modified(), c.modified) << c.tag;
     EXPECT_EQ(refresh, c.refresh) << c.tag;
-    EXPECT_TRUE(app.errors().empty()) << c.tag << ": " << (app.errors().empty() ? "" : app.errors().back());
+    EXPECT_TRUE(app.errors().empty())
+        << c.tag << ": " << (app.errors().empty() ? "" : app.errors().back());
   }
 }
 
@@ -131,7 +132,8 @@ TEST_F(OpenModel, UnsavedChangesAreOfferedForSavingFirst) {
 }
 
 TEST_F(OpenModel, AModifiedWindowWithoutObjectsOpensWithoutAsking) {
-  for (hg::Handle h : hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}}))
+  for (hg::Handle h :
+       hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}}))
     hg::delete_object(h);
   EXPECT_TRUE(opened(open_with("")));
 }
@@ -145,11 +147,12 @@ struct ExportStl : Commands {
     Commands::SetUp();
     std::filesystem::create_directories(dir);
     hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
-    gn::set_file_dialog_hooks({{}, {}, [this](const rt::Value&, const std::string&, const std::string& start) {
-                                 starts.push_back(start);
-                                 if (answer.empty()) return gn::FileChoice{};
-                                 return gn::FileChoice{rt::Value(answer), rt::Value(dir.string())};
-                               }});
+    gn::set_file_dialog_hooks(
+        {{}, {}, [this](const rt::Value&, const std::string&, const std::string& start) {
+           starts.push_back(start);
+           if (answer.empty()) return gn::FileChoice{};
+           return gn::FileChoice{rt::Value(answer), rt::Value(dir.string())};
+         }});
   }
   void TearDown() override { gn::set_file_dialog_hooks({}); }
 };

@@ -23,7 +23,9 @@
 namespace gn {
 namespace {
 
-double key(hg::Handle hfig, std::string_view name) { return getappdata1(hfig, name).scalar(); }
+double key(hg::Handle hfig, std::string_view name) {
+  return getappdata1(hfig, name).scalar();
+}
 
 bool isleap(double y) {
   const long n = static_cast<long>(y);
@@ -64,10 +66,15 @@ void set_declination(hg::Handle hfig, double tau) {
   markmodified(hfig);
 }
 
-void set_hourangle(hg::Handle hfig, double sigma) {
-  hg::setappdata(hfig, "sigmaS", rt::Value(sigma));
+// Stores a key of the sun as it is, then the date-time chain.
+void set_sun_key(hg::Handle hfig, std::string_view name, double v) {
+  hg::setappdata(hfig, name, rt::Value(v));
   datetime_chain(hfig);
   markmodified(hfig);
+}
+
+void set_hourangle(hg::Handle hfig, double sigma) {
+  set_sun_key(hfig, "sigmaS", sigma);
 }
 
 hg::Handle control(const CommandContext& c, std::string_view tag) {
@@ -93,9 +100,8 @@ After town(const CommandContext& c, const std::string& name, bool list_changed) 
 }
 
 After typed_latitude(const CommandContext& c) {
-  const rt::Value answer =
-      inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
-                  rt::Value::cellstr({convertl2dmh(key(c.hfig, "Latitude"))}));
+  const rt::Value answer = inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
+                                       rt::Value::cellstr({convertl2dmh(key(c.hfig, "Latitude"))}));
   if (answer.isempty()) return After::Return;
   const std::optional<double> latitude = typedlatitude(answer.cell_at(0).str());
   if (!latitude) return After::Return;
@@ -109,8 +115,9 @@ After date_of_day(const CommandContext& c, double daynumber) {
 }
 
 After calendar_date(const CommandContext& c) {
-  const std::string proposed = textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS")).substr(0, 6) +
-                               "-" + rt::dates::datestr(rt::dates::now(), "yyyy");
+  const std::string proposed =
+      textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS")).substr(0, 6) + "-" +
+      rt::dates::datestr(rt::dates::now(), "yyyy");
   const std::optional<CalendarDate> d = setdate(proposed);
   if (!d || d->datet.empty()) return After::Return;
   return date_of_day(c, daynumber365(d->Y, d->M, d->nD));
@@ -151,8 +158,9 @@ After typed_time(const CommandContext& c) {
 
 After clock_time(const CommandContext& c) {
   const hg::Handle slider = control(c, "timeslider");
-  const std::optional<double> sigma = typedhourangle(
-      rt::dates::datestr(rt::dates::now(), "HH:MM"), hg::get_double(slider, "Min"), hg::get_double(slider, "Max"));
+  const std::optional<double> sigma =
+      typedhourangle(rt::dates::datestr(rt::dates::now(), "HH:MM"), hg::get_double(slider, "Min"),
+                     hg::get_double(slider, "Max"));
   if (!sigma) return After::Return;
   set_hourangle(c.hfig, *sigma);
   return After::Refresh;
@@ -190,7 +198,8 @@ std::optional<double> daynumber365(const std::string& ddmmyyyy) {
   const std::optional<double> m = firstnumber(ddmmyyyy.substr(3, 2));
   const std::optional<double> y = firstnumber(ddmmyyyy.substr(6, 4));
   if (!d || !m || !y || *m < 1 || *m > 12) return std::nullopt;
-  static constexpr std::array<double, 12> lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr std::array<double, 12> lengths = {31, 28, 31, 30, 31, 30,
+                                                     31, 31, 30, 31, 30, 31};
   double n = *d;
   for (int k = 1; k < static_cast<int>(*m); ++k)
     n += lengths[static_cast<std::size_t>(k - 1)] + ((k == 2 && isleap(*y)) ? 1 : 0);
@@ -220,8 +229,8 @@ void addsitecommands(CommandTable& t) {
   t["latitude"] = typed_latitude;
   t["preL"] = [](const CommandContext& c) {
     static const std::map<std::string, double> presets = {
-        {"North Pole", 90},           {"Arctic circle", 66.5},     {"Tropic of Cancer", 23.5},
-        {"Equator", 0},               {"Tropic of Capricorn", -23.5}, {"Antarctic circle", -66.5},
+        {"North Pole", 90}, {"Arctic circle", 66.5},        {"Tropic of Cancer", 23.5},
+        {"Equator", 0},     {"Tropic of Capricorn", -23.5}, {"Antarctic circle", -66.5},
         {"South Pole", -90}};
     const std::string label = labelof(c.hb);
     const auto it = presets.find(label);
@@ -236,22 +245,19 @@ void addsitecommands(CommandTable& t) {
     return town(c, name, true);
   };
   t["dateslider"] = [](const CommandContext& c) {
-    hg::setappdata(c.hfig, "tauS", rt::Value(c.va.scalar()));
-    datetime_chain(c.hfig);
-    markmodified(c.hfig);
+    set_sun_key(c.hfig, "tauS", c.va.scalar());
     return After::Return;
   };
   t["date"] = calendar_date;
   t["currentdate"] = [](const CommandContext& c) {
-    const std::optional<double> n = daynumber365(rt::dates::datestr(rt::dates::now(), "dd/mm/yyyy"));
+    const std::optional<double> n =
+        daynumber365(rt::dates::datestr(rt::dates::now(), "dd/mm/yyyy"));
     if (!n) return After::Return;
     return date_of_day(c, *n);
   };
   t["preD"] = declination_preset;
   t["timeslider"] = [](const CommandContext& c) {
-    hg::setappdata(c.hfig, "sigmaS", rt::Value(c.va.scalar()));
-    datetime_chain(c.hfig);
-    markmodified(c.hfig);
+    set_sun_key(c.hfig, "sigmaS", c.va.scalar());
     return After::Return;
   };
   t["heure"] = typed_time;

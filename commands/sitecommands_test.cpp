@@ -18,14 +18,18 @@ TEST(TypedLatitude, NumbersAreLimitedAndDegreesMinutesAreReadOtherwise) {
     std::optional<double> latitude;
   };
   const std::vector<Case> cases = {
-      {"95", 90},          {"-120", -90},           {"45 30", 45},   {"12.5", 12.5},
-      {"40+5", 45},        {"45°30' S", -45.5},     {"45°30' N", 45.5}, {"north", std::nullopt},
-      {"", std::nullopt},  {"system('x')", std::nullopt},
+      {"95", 90},         {"-120", -90},
+      {"45 30", 45},      {"12.5", 12.5},
+      {"40+5", 45},       {"45°30' S", -45.5},
+      {"45°30' N", 45.5}, {"north", std::nullopt},
+      {"", std::nullopt}, {"system('x')", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<double> l = gn::typedlatitude(c.answer);
     ASSERT_EQ(l.has_value(), c.latitude.has_value()) << c.answer;
-    if (l) EXPECT_NEAR(*l, *c.latitude, 1e-9) << c.answer;
+    if (l) {
+      EXPECT_NEAR(*l, *c.latitude, 1e-9) << c.answer;
+    }
   }
 }
 
@@ -35,15 +39,17 @@ TEST(DayNumber, DaysFollowAYearOf365Days) {
     std::optional<double> day;
   };
   const std::vector<Case> cases = {
-      {"29/02/2024", 60}, {"01/03/2024", 60},  {"01/03/2023", 60},         {"28/02/2024", 59},
-      {"31/12/2024", 365}, {"31/12/2023", 365}, {"15/01/2000", 15},        {"01/03/1900", 60},
-      {"01/03/2000", 60}, {"xx/01/2024", std::nullopt}, {"01/13/2024", std::nullopt},
-      {"1/1/2024", std::nullopt},
+      {"29/02/2024", 60},           {"01/03/2024", 60},           {"01/03/2023", 60},
+      {"28/02/2024", 59},           {"31/12/2024", 365},          {"31/12/2023", 365},
+      {"15/01/2000", 15},           {"01/03/1900", 60},           {"01/03/2000", 60},
+      {"xx/01/2024", std::nullopt}, {"01/13/2024", std::nullopt}, {"1/1/2024", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<double> d = gn::daynumber365(c.date);
     ASSERT_EQ(d.has_value(), c.day.has_value()) << c.date;
-    if (d) EXPECT_EQ(*d, *c.day) << c.date;
+    if (d) {
+      EXPECT_EQ(*d, *c.day) << c.date;
+    }
   }
 }
 
@@ -53,13 +59,17 @@ TEST(TypedTime, HoursAndMinutesGiveTheHourAngleWithinDawnAndDusk) {
     std::optional<double> sigma;
   };
   const std::vector<Case> cases = {
-      {"12:00", 0}, {"13:30", 22.5}, {"06:00", -90}, {"23:59", 100},  // dusk at 100
-      {"00:10", -100}, {"1200", std::nullopt}, {"12:", std::nullopt}, {":30", std::nullopt},
+      {"12:00", 0},          {"13:30", 22.5},
+      {"06:00", -90},        {"23:59", 100},  // dusk at 100
+      {"00:10", -100},       {"1200", std::nullopt},
+      {"12:", std::nullopt}, {":30", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<double> s = gn::typedhourangle(c.answer, -100, 100);
     ASSERT_EQ(s.has_value(), c.sigma.has_value()) << c.answer;
-    if (s) EXPECT_NEAR(*s, *c.sigma, 1e-9) << c.answer;
+    if (s) {
+      EXPECT_NEAR(*s, *c.sigma, 1e-9) << c.answer;
+    }
   }
 }
 

@@ -26,7 +26,9 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-double key(hg::Handle hfig, std::string_view name) { return getappdata1(hfig, name).scalar(); }
+double key(hg::Handle hfig, std::string_view name) {
+  return getappdata1(hfig, name).scalar();
+}
 
 // Stores a key of the model; the model is marked modified only when the value changes.
 void setmodelkey(hg::Handle hfig, std::string_view name, const rt::Value& v) {
@@ -137,7 +139,8 @@ After preset_view(const CommandContext& c) {
   hg::set(c.h3D, {{"CameraViewAngleMode", "manual"},
                   {"CameraPositionMode", "manual"},
                   {"CameraTargetMode", "manual"}});
-  if (v->up) hg::set(c.h3D, "CameraUpVector", rt::Value::row({(*v->up)[0], (*v->up)[1], (*v->up)[2]}));
+  if (v->up)
+    hg::set(c.h3D, "CameraUpVector", rt::Value::row({(*v->up)[0], (*v->up)[1], (*v->up)[2]}));
   const std::vector<hg::Handle> objects = hg::handles_of(listobjects3d(c.hfig));
   if (!objects.empty()) hg::camlookat(c.h3D, objects);
   hg::drawnow();
@@ -155,7 +158,9 @@ double typedcoordinate(double typed, double origin, double lo, double hi) {
   return std::min(std::max(origin + typed, lo), hi);
 }
 
-double gridspacing(double centimetres) { return std::max(std::abs(centimetres), 0.1) / 100; }
+double gridspacing(double centimetres) {
+  return std::max(std::abs(centimetres), 0.1) / 100;
+}
 
 std::optional<PresetView> presetview(const std::string& tag, double northangle) {
   if (tag.rfind("ISO", 0) == 0) {

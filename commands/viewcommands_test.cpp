@@ -19,11 +19,11 @@ TEST(PresetView, AzimuthsFollowTheSiteNorth) {
     double north, azimuth, elevation;
   };
   const std::vector<Case> cases = {
-      {"Vnorth", 30, 150, 0},     {"Vnortheast", 30, 105, 0}, {"Veast", 30, 60, 0},
-      {"Vsoutheast", 30, 15, 0},  {"Vsouth", 30, -30, 0},     {"Vsouthwest", 30, -75, 0},
-      {"Vwest", 30, -120, 0},     {"Vnorthwest", 30, -165, 0}, {"Vsouth", 0, 0, 0},
-      {"ISO45", 30, 135, 45},     {"ISO135", 0, 45, 45},      {"ISO225", 0, -45, 45},
-      {"ISO315", 0, -135, 45},    {"Vnorthup", 30, 0, 90},
+      {"Vnorth", 30, 150, 0},    {"Vnortheast", 30, 105, 0},  {"Veast", 30, 60, 0},
+      {"Vsoutheast", 30, 15, 0}, {"Vsouth", 30, -30, 0},      {"Vsouthwest", 30, -75, 0},
+      {"Vwest", 30, -120, 0},    {"Vnorthwest", 30, -165, 0}, {"Vsouth", 0, 0, 0},
+      {"ISO45", 30, 135, 45},    {"ISO135", 0, 45, 45},       {"ISO225", 0, -45, 45},
+      {"ISO315", 0, -135, 45},   {"Vnorthup", 30, 0, 90},
   };
   for (const Case& c : cases) {
     const std::optional<gn::PresetView> v = gn::presetview(c.tag, c.north);
@@ -41,8 +41,10 @@ TEST(PresetView, TopViewsTurnTheCameraUpVector) {
     std::array<double, 3> up;
   };
   const double h = std::sqrt(0.5);
-  const std::vector<Case> cases = {{"Vnorthup", 0, {0, 1, 0}},  {"Veastup", 0, {1, 0, 0}},
-                                   {"Vsouthup", 0, {0, -1, 0}}, {"Vwestup", 0, {-1, 0, 0}},
+  const std::vector<Case> cases = {{"Vnorthup", 0, {0, 1, 0}},
+                                   {"Veastup", 0, {1, 0, 0}},
+                                   {"Vsouthup", 0, {0, -1, 0}},
+                                   {"Vwestup", 0, {-1, 0, 0}},
                                    {"Vnorthup", 45, {h, h, 0}}};
   for (const Case& c : cases) {
     const auto v = gn::presetview(c.tag, c.north);
@@ -76,7 +78,9 @@ struct ColourChooser : hgqt::StdDialogs {
     titles.push_back(title);
     return answer;
   }
-  std::optional<hg::Font> font(const hg::Font&, const std::string&) override { return std::nullopt; }
+  std::optional<hg::Font> font(const hg::Font&, const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<std::string> folder(const std::string&, const std::string&) override {
     return std::nullopt;
   }

@@ -2,6 +2,8 @@
 
 namespace gn {
 
-std::string towns(std::optional<hg::Handle>) { return {}; }
+std::string towns(std::optional<hg::Handle>) {
+  return {};
+}
 
 }  // namespace gn

@@ -3,9 +3,15 @@
 namespace gn {
 
 void unselectobject(hg::Handle) {}
-rt::Value createpolygon() { return {}; }
-rt::Value createsegment() { return {}; }
-ImageChoice readimage(hg::Handle) { return {}; }
+rt::Value createpolygon() {
+  return {};
+}
+rt::Value createsegment() {
+  return {};
+}
+ImageChoice readimage(hg::Handle) {
+  return {};
+}
 void convertprism(hg::Handle, hg::Handle) {}
 void deleteobject(hg::Handle, hg::Handle) {}
 void interactivemultiselection() {}

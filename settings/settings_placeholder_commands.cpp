@@ -2,7 +2,9 @@
 
 namespace gn {
 
-rt::Value setcolor(hg::Handle) { return {}; }
+rt::Value setcolor(hg::Handle) {
+  return {};
+}
 void updatecamera(hg::Handle, const std::string&) {}
 
 }  // namespace gn
