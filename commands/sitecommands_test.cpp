@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
+#include "config/towndb.hpp"
 #include "solar/dawndusk.hpp"
 
 namespace {
@@ -134,6 +135,19 @@ TEST_F(SiteCommands, ATypedTimeIsLimitedToTheDay) {
   answerDialog("noon");
   EXPECT_FALSE(run(item("heure")));
   EXPECT_FALSE(modified());
+}
+
+TEST_F(SiteCommands, ATownOfTheMenuGivesItsLatitudeAltitudeAndName) {
+  const gn::TownList towns = gn::loadtowndb();
+  ASSERT_FALSE(towns.town.empty());
+  const std::string name = towns.town.back();
+  const std::optional<gn::Town> t = gn::loadtowndb(name);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(run(item("preTOWN", name)));
+  EXPECT_EQ(key("Ville"), rt::Value(name));
+  EXPECT_EQ(key("Latitude"), rt::Value(t->latitude));
+  EXPECT_EQ(key("Altitude"), rt::Value(t->altitude));
+  EXPECT_TRUE(modified());
 }
 
 }  // namespace
