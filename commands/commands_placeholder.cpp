@@ -2,7 +2,6 @@
 
 namespace gn {
 
-void setfunction() {}
 void keyboardfunction() {}
 void keyboardfunction(const std::string&, const rt::Value&, hg::Handle) {}
 void showversioninfo(hg::Handle) {}

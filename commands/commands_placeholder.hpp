@@ -1,17 +1,16 @@
-// The commands, keys and pointer tools of the main window are not built yet: these entry
-// points exist so that the dispatcher can route every action to its worker; each does
-// nothing yet.
+// The keys and pointer tools of the main window are not built yet: these entry points exist
+// so that the dispatcher can route every action to its worker; each does nothing yet.
 #pragma once
 
 #include <string>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
+// The main window calls the commands through this header until its includes move.
+#include "commands/setfunction.hpp"
 
 namespace gn {
 
-// Command of the control or menu item whose callback runs.
-void setfunction();
 // Key typed in the current window; the second form runs the command of a named key.
 void keyboardfunction();
 void keyboardfunction(const std::string& key, const rt::Value& unused, hg::Handle hfig);

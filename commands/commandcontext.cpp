@@ -1,0 +1,48 @@
+#include "commands/commandcontext.hpp"
+
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "ui/appdata.hpp"
+#include "ui/tempedit.hpp"
+#include "ui/texthelpers.hpp"
+
+namespace gn {
+
+void markmodified(hg::Handle hfig) {
+  hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
+}
+
+std::optional<std::string> typedvalue(hg::Handle hfig, hg::Handle hb, const std::string& shown) {
+  const hg::Handle h = createtempeditbutton(hb);
+  hg::set(h, "String", shown);
+  hg::waitfor(h);
+  const rt::Value answer = hg::getappdata(hfig, "temp");
+  hg::setappdata(hfig, "temp", rt::Value());
+  if (!answer.is_char() || answer.isempty()) return std::nullopt;
+  return answer.str();
+}
+
+std::optional<double> firstnumber(const std::string& text) {
+  const rt::Str2Num n = rt::str2num(text);
+  if (!n.ok || n.values.empty()) return std::nullopt;
+  return n.values.front();
+}
+
+std::optional<double> leadingnumber(const std::string& text) {
+  const Str2Num1 n = str2num1(text);
+  if (n.v.empty()) return std::nullopt;
+  return n.v.front();
+}
+
+std::string labelof(hg::Handle h) {
+  return hg::get_string(h, "Label");
+}
+
+void withwatch(hg::Handle hfig, const std::function<void()>& work) {
+  hg::set(hfig, "Pointer", "watch");
+  work();
+  hg::set(hfig, "Pointer", "arrow");
+}
+
+}  // namespace gn

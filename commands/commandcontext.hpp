@@ -1,0 +1,51 @@
+// What every command of the main window's controls works with: the window, its table of
+// controls, the selection, the control that fired and its value; and the rules the
+// commands share (the modified mark, typed values on a read-out).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+struct CommandContext {
+  hg::Handle hfig = 0;  // the main window
+  rt::Value handles;    // its controls by tag
+  hg::Handle hs = NAN;  // plan patch of the selected object, NaN when none
+  hg::Handle h3D = NAN;
+  hg::Handle hb = NAN;  // the control, menu item or tool that fired
+  std::string ta;       // its tag
+  rt::Value va;         // its value when it is a control, else []
+};
+
+// What follows a command: the refresh of the window's buttons, or nothing.
+enum class After { Refresh, Return };
+
+using Command = std::function<After(const CommandContext&)>;
+using CommandTable = std::unordered_map<std::string, Command>;
+
+// SaveStatus 0: the model differs from its file.
+void markmodified(hg::Handle hfig);
+
+// The value typed into a temporary edit field laid over `hb`, which first shows `shown`.
+// Waits (the event loop runs) until the field goes; nothing when the text is empty or the
+// field was cancelled.
+std::optional<std::string> typedvalue(hg::Handle hfig, hg::Handle hb, const std::string& shown);
+
+// The first number of a text read with the safe parser (numbers, lists, plain arithmetic).
+std::optional<double> firstnumber(const std::string& text);
+// The leading number of a text ("12 points" -> 12).
+std::optional<double> leadingnumber(const std::string& text);
+
+// The label of a menu item.
+std::string labelof(hg::Handle h);
+
+// Runs `work` with the window's pointer showing "watch", then "arrow".
+void withwatch(hg::Handle hfig, const std::function<void()>& work);
+
+}  // namespace gn

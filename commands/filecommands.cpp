@@ -1,0 +1,139 @@
+#include "commands/filecommands.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "colormaps/colormaps_placeholder_commands.hpp"
+#include "mesh/stlwriters.hpp"
+#include "objectedit/objectedit_placeholder_commands.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "results/results_placeholder_commands.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/scene_placeholder_app.hpp"
+#include "scene/scene_placeholder_commands.hpp"
+#include "selection/selection_placeholder_commands.hpp"
+#include "settings/settings_placeholder.hpp"
+#include "settings/settings_placeholder_commands.hpp"
+#include "ui/appdata.hpp"
+#include "ui/filechoosers.hpp"
+#include "ui/messageboxes.hpp"
+#include "ui/questiondialog.hpp"
+#include "ui/windowpictures.hpp"
+
+namespace gn {
+namespace {
+
+std::string text_of(const rt::Value& v) {
+  return v.is_char() ? v.str() : std::string();
+}
+
+After open_model(const CommandContext& c) {
+  const std::string file = text_of(getappdata1(c.hfig, "DataFile"));
+  const bool modified = getappdata1(c.hfig, "SaveStatus").scalar() == 0;
+  if (modified && !listobjects2d(c.hfig).isempty()) {
+    const std::string answer = rt::lower(
+        questiondialog(rt::Value("Save model before?"), "Open", {"Yes", "No", "Cancel"}, "Yes"));
+    if (answer == "cancel") return After::Return;
+    if (answer == "yes" && gnomarasave(c.hfig, file) == 0) return After::Return;
+  }
+  deleteallwindows(c.hfig, "not");
+  gnomaraopen(c.hfig, {});
+  return After::Return;
+}
+
+After export_stl(const CommandContext& c) {
+  unselectobject(c.hfig);
+  const rt::Value X = getappdata1(c.hfig, "X");
+  if (X.isempty()) return After::Return;
+  const rt::Value Y = getappdata1(c.hfig, "Y");
+  const rt::Value Z = getappdata1(c.hfig, "Z");
+  const rt::Matrix faces = rt::Matrix::from_value(getappdata1(c.hfig, "Faces"));
+  const rt::Matrix normals = rt::Matrix::from_value(getappdata1(c.hfig, "Fnormals"));
+  const std::string model = text_of(getappdata1(c.hfig, "DataFile"));
+  const std::string folder = text_of(getappdata1(c.hfig, "StlDirectory"));
+
+  std::string start = folder;
+  if (!model.empty())
+    start = (std::filesystem::path(folder) / (rt::fileparts(model).name + ".stl")).string();
+  const FileChoice choice = uiputfile(rt::Value("*.stl"), "Export to STL", start);
+  if (choice.cancelled()) return After::Return;
+  const std::string file = stlexportfile(text_of(choice.folder), text_of(choice.name));
+
+  rt::Matrix vertices(X.numel(), 3);
+  for (std::size_t i = 0; i < X.numel(); ++i) {
+    vertices(i, 0) = X[i];
+    vertices(i, 1) = Y[i];
+    vertices(i, 2) = Z[i];
+  }
+  if (mesh_createstl(faces, vertices, normals, file).status == 0)
+    infodialog(rt::Value(rt::sprintf("STL model %s created.", {rt::Value(file)})));
+  return After::Return;
+}
+
+After window_colour(const CommandContext& c) {
+  const rt::Value colour = setcolor(c.hfig);
+  if (!colour.isempty()) {
+    hg::setappdata(c.hfig, "BackGroundColor", colour);
+    changebackgroundcolor(c.hfig, colour);
+    markmodified(c.hfig);
+  }
+  return After::Refresh;
+}
+
+// A command that opens a window and marks the model modified, without the refresh.
+Command opens_and_modifies(void (*open)()) {
+  return [open](const CommandContext& c) {
+    open();
+    markmodified(c.hfig);
+    return After::Return;
+  };
+}
+
+}  // namespace
+
+std::string stlexportfile(const std::string& folder, const std::string& name) {
+  std::string n = name;
+  if (rt::lower(rt::fileparts(n).ext) != ".stl") n += ".stl";
+  return (std::filesystem::path(folder) / n).string();
+}
+
+void addfilecommands(CommandTable& t) {
+  t["new"] = [](const CommandContext& c) {
+    reinit(c.hfig);
+    return After::Refresh;
+  };
+  t["save"] = [](const CommandContext& c) {
+    gnomarasave(c.hfig, text_of(getappdata1(c.hfig, "DataFile")));
+    return After::Return;
+  };
+  t["saveas"] = [](const CommandContext& c) {
+    gnomarasave(c.hfig, {});
+    return After::Return;
+  };
+  t["open"] = open_model;
+  t["print"] = [](const CommandContext& c) {
+    gnomaraprint(c.hfig, {});
+    return After::Return;
+  };
+  t["exportstl"] = export_stl;
+  t["exportcsv"] = [](const CommandContext& c) {
+    exportmapresults(c.hfig);
+    return After::Return;
+  };
+  t["graphicsettings"] = opens_and_modifies([] { graphicsettings("init"); });
+  t["windowcolor"] = window_colour;
+  t["editcolors"] = opens_and_modifies([] { editcolors({}); });
+  t["editcolormap"] = opens_and_modifies([] { ccolormap(); });
+  t["InteractiveMultiSelection"] = [](const CommandContext&) {
+    interactivemultiselection();
+    return After::Return;
+  };
+  t["ListSelection"] = [](const CommandContext&) {
+    listselection();
+    return After::Return;
+  };
+}
+
+}  // namespace gn

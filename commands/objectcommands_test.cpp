@@ -1,0 +1,167 @@
+#include "commands/objectcommands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/commands_testutil.hpp"
+#include "scene/horizontalpanel.hpp"
+#include "scene/verticalpanel.hpp"
+
+namespace {
+
+TEST(ResizedSegment, TheSignOfTheLengthTellsWhichEndStays) {
+  struct Case {
+    rt::Matrix wall;
+    double L;
+    std::optional<rt::Matrix> expected;
+  };
+  const std::vector<Case> cases = {
+      // the end with the smaller x comes first in the fixed order
+      {rt::Matrix({{0, 0}, {5, 0}}), -3, rt::Matrix({{2, 0}, {5, 0}})},
+      {rt::Matrix({{0, 0}, {5, 0}}), 3, rt::Matrix({{0, 0}, {3, 0}})},
+      {rt::Matrix({{5, 0}, {0, 0}}), -3, rt::Matrix({{5, 0}, {2, 0}})},  // rows keep their order
+      {rt::Matrix({{5, 0}, {0, 0}}), 8, rt::Matrix({{8, 0}, {0, 0}})},
+      {rt::Matrix({{1, 4}, {1, 0}}), 2, rt::Matrix({{1, 2}, {1, 0}})},  // equal x: smaller y first
+      {rt::Matrix({{0, 0}, {5, 0}}), 0.0005, std::nullopt},
+      {rt::Matrix({{0, 0}, {5, 0}}), -0.0009, std::nullopt},
+      {rt::Matrix({{2, 2}, {2, 2}}), 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<rt::Matrix> r = gn::resizedsegment(c.wall, c.L);
+    ASSERT_EQ(r.has_value(), c.expected.has_value()) << c.L;
+    if (!r) continue;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(r->data[i], c.expected->data[i], 1e-12) << c.L;
+  }
+}
+
+struct ObjectCommands : gn::testing::CommandsTest {
+  hg::Handle panel() const {
+    gn::createhorizontalpanel(fig, rt::Value::matrix(3, 2, {0, 4, 0, 0, 0, 3}));
+    return newest("Hpanel");
+  }
+  hg::Handle wall() const {
+    gn::createverticalpanel(fig, rt::Value::matrix(2, 2, {0, 5, 0, 0}));
+    return newest("Vpanel");
+  }
+  hg::Handle newest(const char* tag) const {
+    return hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value(tag)}}).front();
+  }
+  hg::Handle entry(const char* tag, hg::Handle hs) const {
+    const hg::Handle h = item(tag);
+    hg::set(h, "UserData", rt::Value(hs));
+    return h;
+  }
+  void select(hg::Handle hs) const { hg::setappdata(fig, "SelectedObject", rt::Value(hs)); }
+  std::size_t faces() const { return hg::getappdata(fig, "Faces").rows(); }
+};
+
+TEST_F(ObjectCommands, TheDefaultHeightIsLimited) {
+  struct Case {
+    const char* typed;
+    double height;
+  };
+  for (const Case& c : {Case{"-5", 0}, Case{"2000", 1000}, Case{"2.5", 2.5}}) {
+    saved();
+    answerField(c.typed);
+    EXPECT_TRUE(run(control("objectheight")));
+    EXPECT_EQ(key("ObjectHeight"), rt::Value(c.height)) << c.typed;
+    EXPECT_TRUE(modified());
+  }
+  saved();
+  answerField("tall");
+  EXPECT_FALSE(run(control("objectheight")));
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(ObjectCommands, ATypedLengthOfAWallIsShownAndTooSmallOnesAreIgnored) {
+  const hg::Handle w = wall();
+  select(w);
+  hg::setappdata(w, "mode", rt::Value("resize"));
+  const hg::Handle readout = control("indicateurM");
+  hg::set(readout, "String", "none");
+  answerField("0.0005");
+  run(readout);
+  EXPECT_EQ(hg::get_string(readout, "String"), "none");
+  answerField("-3");
+  run(readout);
+  EXPECT_EQ(hg::get_string(readout, "String"), "   -3.00 [m]");
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(ObjectCommands, TypedRotationsLiftsAndHeightsAreLimited) {
+  const hg::Handle p = panel();
+  const hg::Handle w = wall();
+  const hg::Handle readout = control("indicateurM");
+  struct Case {
+    hg::Handle object;
+    const char* mode;
+    const char* typed;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {{p, "rotate", "270", " 180.0 °"},
+                                   {p, "rotate", "-20", " -20.0 °"},
+                                   {w, "lift", "-1", "    0.00 [m]"},
+                                   {w, "height", "0", "    0.01 [m]"},
+                                   {w, "move", "1 2", "    1.00     2.00 [m]"},
+                                   {w, "move", "3", "    1.00     2.00 [m]"}};  // unchanged
+  for (const Case& c : cases) {
+    select(c.object);
+    hg::setappdata(c.object, "mode", rt::Value(c.mode));
+    answerField(c.typed);
+    run(readout);
+    EXPECT_EQ(hg::get_string(readout, "String"), c.shown) << c.mode << " " << c.typed;
+  }
+  EXPECT_EQ(hg::getappdata(p, "alpha"), rt::Value(160));  // a horizontal panel turns its angle
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(ObjectCommands, SelectingTheSelectedObjectChangesNothing) {
+  const hg::Handle p = panel();
+  select(p);
+  EXPECT_FALSE(run(entry("preOBJ1", p)));
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(ObjectCommands, ShowingSwitchesThePlanAndThe3DPatch) {
+  const hg::Handle p = panel();
+  const hg::Handle h3 = hg::getappdata(p, "handle3D").scalar();
+  run(entry("preOBJ5", p));
+  EXPECT_EQ(hg::get_string(p, "Visible"), "off");
+  EXPECT_EQ(hg::getappdata(p, "visible2D"), rt::Value(0));
+  run(entry("preOBJ6", p));
+  EXPECT_EQ(hg::get_string(h3, "Visible"), "off");
+  EXPECT_EQ(hg::getappdata(p, "visible3D"), rt::Value(0));
+  run(entry("preOBJ6", p));
+  EXPECT_EQ(hg::get_string(h3, "Visible"), "on");
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(ObjectCommands, SwitchingActiveOffTakesAnUnselectedObjectOutOfTheScene) {
+  const hg::Handle p = panel();
+  const std::size_t with = faces();
+  ASSERT_GT(with, 0u);
+  run(entry("preOBJ4", p));
+  EXPECT_EQ(hg::getappdata(p, "active"), rt::Value(0));
+  EXPECT_EQ(hg::get_string(p, "LineStyle"), "--");
+  EXPECT_EQ(faces(), 0u);
+  run(entry("preOBJ4", p));
+  EXPECT_EQ(hg::get_string(p, "LineStyle"), "-");
+  EXPECT_EQ(faces(), with);
+}
+
+TEST_F(ObjectCommands, SwitchingActiveOffForTheSelectedObjectChangesOnlyItsFlag) {
+  const hg::Handle p = panel();
+  select(p);
+  const std::size_t with = faces();
+  const rt::Value style = hg::get(p, "LineStyle");
+  run(entry("preOBJ4", p));
+  EXPECT_EQ(hg::getappdata(p, "active"), rt::Value(0));
+  EXPECT_EQ(hg::get(p, "LineStyle"), style);
+  EXPECT_EQ(faces(), with);
+  EXPECT_TRUE(modified());
+}
+
+}  // namespace

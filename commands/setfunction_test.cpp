@@ -1,0 +1,201 @@
+#include "commands/setfunction.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/commands_testutil.hpp"
+#include "commands/filecommands.hpp"
+#include "platform/graphics/callback.hpp"
+#include "scene/horizontalpanel.hpp"
+#include "tools/stlconvert/stlread.hpp"
+#include "ui/filechoosers.hpp"
+
+namespace {
+
+using Commands = gn::testing::CommandsTest;
+
+std::string console_of(const std::function<void()>& f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
+  struct Case {
+    const char* tag;
+    const char* label;
+    bool modified, refresh;
+  };
+  const std::vector<Case> cases = {
+      {"graphicsettings", "", true, false},
+      {"windowcolor", "", false, true},  // no colour chosen
+      {"editcolors", "", true, false},
+      {"editcolormap", "", true, false},
+      {"InteractiveMultiSelection", "", false, false},
+      {"ListSelection", "", false, false},
+      {"stl", "", false, true},
+      {"horizontalpanel", "", false, false},  // drawing abandoned
+      {"objectcolor", "", false, false},      // no colour chosen
+      {"indicateurM", "", true, false},       // nothing selected
+      {"presize_view_point", "12 points", true, true},
+      {"presize_view_point", "12 points", false, true},  // the size it has already
+      {"set_origin_view_point", "", false, true},        // the origin is there already
+      {"grid", "", true, true},
+      {"preG", "25.0", true, true},
+      {"preL", "Equator", true, true},
+      {"towns", "", false, false},  // no town chosen
+      {"preD", "Summer solstice", true, true},
+      {"preT", "Noon", true, true},
+      {"updates", "", false, true},
+      {"equivalent", "", true, true},
+      {"equivalent", "", false, false},  // the projection in use
+      {"stereography", "", true, true},
+      {"cameramode", "", true, true},
+      {"new", "", false, true},
+      {"save", "", false, false},
+      {"saveas", "", false, false},
+      {"exportcsv", "", false, false},
+      {"ISO45", "", true, true},
+      {"Vsouthwest", "", true, true},
+      {"Veastup", "", true, true},
+      {"CustomView", "v1", true, false},
+      {"SaveView", "", true, true},
+      {"SelectView", "", true, false},
+      {"KF97", "", true, false},
+      {"KEf9", "", true, false},
+      {"KE", "", false, false},  // no key named
+      {"preOBJ9", "update", false, true},
+  };
+  for (const Case& c : cases) {
+    saved();
+    const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
+    EXPECT_EQ(modified(), c.modified) << c.tag;
+    EXPECT_EQ(refresh, c.refresh) << c.tag;
+    EXPECT_TRUE(app.errors().empty())
+        << c.tag << ": " << (app.errors().empty() ? "" : app.errors().back());
+  }
+}
+
+TEST_F(Commands, SlidersMarkTheModelWithoutTheRefresh) {
+  for (const char* tag : {"latitudeslider", "dateslider", "timeslider"}) {
+    saved();
+    const hg::Handle s = control(tag);
+    hg::set(s, "Value", 10);
+    EXPECT_FALSE(run(s)) << tag;
+    EXPECT_TRUE(modified()) << tag;
+    EXPECT_EQ(hg::get_string(s, "Visible"), "on");
+  }
+  EXPECT_EQ(key("Latitude"), rt::Value(10));
+  EXPECT_TRUE(key("Ville").isempty());
+}
+
+TEST_F(Commands, AnEntryWithoutACommandIsNamedOnTheConsoleAndChangesNothing) {
+  const hg::Handle entry = item("preOBJ9", "update");
+  const std::string out = console_of([&] { app.click(entry); });
+  EXPECT_EQ(out, " fonction inconnue preOBJ9\n");
+  EXPECT_FALSE(modified());
+  EXPECT_TRUE(app.errors().empty());
+}
+
+struct OpenModel : Commands {
+  void SetUp() override {
+    Commands::SetUp();
+    gn::createhorizontalpanel(fig, rt::Value::matrix(3, 2, {0, 4, 0, 0, 0, 3}));
+    hg::setappdata(fig, "SaveStatus", rt::Value(0));
+  }
+  // What the console shows when "open" runs with `button` of the question pressed
+  // (none: no question is expected).
+  std::string open_with(const char* button) {
+    if (*button) app.whenWaiting([this, button] { app.click(app.byTag(button)); });
+    return console_of([this] { app.click(item("open")); });
+  }
+  static bool opened(const std::string& console) {
+    return console.find("Model files cannot be read yet") != std::string::npos;
+  }
+};
+
+TEST_F(OpenModel, UnsavedChangesAreOfferedForSavingFirst) {
+  struct Case {
+    const char* button;
+    bool opened;
+  };
+  // Btn1 "Yes" (the saver saves nothing here), Btn2 "No", Btn3 "Cancel".
+  for (const Case& c : {Case{"Btn3", false}, Case{"Btn1", false}, Case{"Btn2", true}}) {
+    EXPECT_EQ(opened(open_with(c.button)), c.opened) << c.button;
+    EXPECT_TRUE(hg::ishandle(fig));
+    EXPECT_TRUE(modified());
+  }
+}
+
+TEST_F(OpenModel, AModifiedWindowWithoutObjectsOpensWithoutAsking) {
+  for (hg::Handle h :
+       hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}}))
+    hg::delete_object(h);
+  EXPECT_TRUE(opened(open_with("")));
+}
+
+struct ExportStl : Commands {
+  std::filesystem::path dir = app.home() / "stl";
+  std::vector<std::string> starts;
+  std::string answer = "out";
+
+  void SetUp() override {
+    Commands::SetUp();
+    std::filesystem::create_directories(dir);
+    hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
+    gn::set_file_dialog_hooks(
+        {{}, {}, [this](const rt::Value&, const std::string&, const std::string& start) {
+           starts.push_back(start);
+           if (answer.empty()) return gn::FileChoice{};
+           return gn::FileChoice{rt::Value(answer), rt::Value(dir.string())};
+         }});
+  }
+  void TearDown() override { gn::set_file_dialog_hooks({}); }
+};
+
+TEST_F(ExportStl, AnEmptySceneAsksNothing) {
+  app.click(item("exportstl"));
+  EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(ExportStl, TheSceneIsWrittenUnderTheChosenNameWithItsExtension) {
+  gn::createhorizontalpanel(fig, rt::Value::matrix(3, 2, {0, 4, 0, 0, 0, 3}));
+  hg::setappdata(fig, "DataFile", rt::Value("/models/site.gnomara"));
+  int infos = 0;
+  app.whenWaiting([&] {
+    ++infos;
+    for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
+      if (f != fig) app.close(f);
+  });
+  app.click(item("exportstl"));
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], (dir / "site.stl").string());
+  EXPECT_EQ(infos, 1);
+  std::ifstream in(dir / "out.stl");
+  gn::stlconvert::Facets facets;
+  ASSERT_TRUE(gn::stlconvert::read_ascii_stl(in, 1000, facets));
+  EXPECT_EQ(facets.size(), hg::getappdata(fig, "Faces").rows());
+  EXPECT_GT(facets.size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "site.stl"));
+}
+
+TEST_F(ExportStl, ACancelledDialogWritesNothing) {
+  gn::createhorizontalpanel(fig, rt::Value::matrix(3, 2, {0, 4, 0, 0, 0, 3}));
+  answer.clear();
+  app.click(item("exportstl"));
+  EXPECT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], dir.string());  // no model name: the folder alone
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST(StlExportFile, TheExtensionIsAddedOnlyWhenMissing) {
+  EXPECT_EQ(gn::stlexportfile("/d", "out"), "/d/out.stl");
+  EXPECT_EQ(gn::stlexportfile("/d", "out.STL"), "/d/out.STL");
+  EXPECT_EQ(gn::stlexportfile("/d/", "a.b"), "/d/a.b.stl");
+}
+
+}  // namespace

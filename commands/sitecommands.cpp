@@ -1,0 +1,268 @@
+#include "commands/sitecommands.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "app/refresh_placeholder.hpp"
+#include "config/towndb.hpp"
+#include "config/townseditor_placeholder_commands.hpp"
+#include "maps/refresh_placeholder.hpp"
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/dates.hpp"
+#include "platform/runtime/format.hpp"
+#include "solar/calendar.hpp"
+#include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
+#include "sunchart/hourcircles.hpp"
+#include "sunchart/sunstatechains.hpp"
+#include "ui/appdata.hpp"
+#include "ui/inputdialog.hpp"
+
+namespace gn {
+namespace {
+
+double key(hg::Handle hfig, std::string_view name) {
+  return getappdata1(hfig, name).scalar();
+}
+
+bool isleap(double y) {
+  const long n = static_cast<long>(y);
+  return (n % 4 == 0 && n % 100 != 0) || n % 400 == 0;
+}
+
+void latitude_chain(hg::Handle hfig) {
+  updatesl(hfig);
+  updateshadows(hfig);
+  if (getappdata1(hfig, "ProjectionType").str() == "stereography") {
+    resetvalues(hfig);
+    resetmaps(hfig);
+  }
+}
+
+void datetime_chain(hg::Handle hfig) {
+  updatesdt(hfig);
+  updateshadows(hfig);
+}
+
+void set_latitude(hg::Handle hfig, double latitude, const std::string& ville) {
+  hg::setappdata(hfig, "Latitude", rt::Value(latitude));
+  hg::setappdata(hfig, "Ville", ville.empty() ? rt::Value::empty_string() : rt::Value(ville));
+  latitude_chain(hfig);
+  markmodified(hfig);
+}
+
+// The declination limited to the dates on which the sun is up at hour angle sigma.
+double limited_declination(hg::Handle hfig, double tau, double sigma) {
+  if (const auto range = tauheureconstante(key(hfig, "Latitude"), sigma))
+    tau = std::min(std::max(tau, range->tau1), range->tau2);
+  return tau;
+}
+
+void set_declination(hg::Handle hfig, double tau) {
+  hg::setappdata(hfig, "tauS", rt::Value(limited_declination(hfig, tau, key(hfig, "sigmaS"))));
+  datetime_chain(hfig);
+  markmodified(hfig);
+}
+
+// Stores a key of the sun as it is, then the date-time chain.
+void set_sun_key(hg::Handle hfig, std::string_view name, double v) {
+  hg::setappdata(hfig, name, rt::Value(v));
+  datetime_chain(hfig);
+  markmodified(hfig);
+}
+
+void set_hourangle(hg::Handle hfig, double sigma) {
+  set_sun_key(hfig, "sigmaS", sigma);
+}
+
+hg::Handle control(const CommandContext& c, std::string_view tag) {
+  return c.handles.field(tag).scalar();
+}
+
+After town(const CommandContext& c, const std::string& name, bool list_changed) {
+  const std::optional<Town> t = loadtowndb(name);
+  if (!t) return After::Return;
+  hg::setappdata(c.hfig, "Latitude", rt::Value(t->latitude));
+  hg::setappdata(c.hfig, "Ville", rt::Value(name));
+  updatesl(c.hfig);
+  updateshadows(c.hfig);
+  hg::setappdata(c.hfig, "Altitude", rt::Value(t->altitude));
+  updatelatitudeville(c.hfig);
+  if (list_changed) listoftowns(c.hfig);
+  if (getappdata1(c.hfig, "ProjectionType").str() == "stereography") {
+    resetvalues(c.hfig);
+    resetmaps(c.hfig);
+  }
+  markmodified(c.hfig);
+  return After::Refresh;
+}
+
+After typed_latitude(const CommandContext& c) {
+  const rt::Value answer = inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
+                                       rt::Value::cellstr({convertl2dmh(key(c.hfig, "Latitude"))}));
+  if (answer.isempty()) return After::Return;
+  const std::optional<double> latitude = typedlatitude(answer.cell_at(0).str());
+  if (!latitude) return After::Return;
+  set_latitude(c.hfig, *latitude, {});
+  return After::Refresh;
+}
+
+After date_of_day(const CommandContext& c, double daynumber) {
+  set_declination(c.hfig, jourtau(daynumber));
+  return After::Refresh;
+}
+
+After calendar_date(const CommandContext& c) {
+  const std::string proposed =
+      textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS")).substr(0, 6) + "-" +
+      rt::dates::datestr(rt::dates::now(), "yyyy");
+  const std::optional<CalendarDate> d = setdate(proposed);
+  if (!d || d->datet.empty()) return After::Return;
+  return date_of_day(c, daynumber365(d->Y, d->M, d->nD));
+}
+
+After declination_preset(const CommandContext& c) {
+  static const std::map<std::string, double> presets = {{"Spring equinox", 0},
+                                                        {"Summer solstice", 23.5},
+                                                        {"Autumnal equinox", 0},
+                                                        {"Winter solstice", -23.5}};
+  const auto it = presets.find(labelof(c.hb));
+  if (it == presets.end()) return After::Return;
+  const double latitude = key(c.hfig, "Latitude");
+  const DawnDusk dd = aubecrepuscule(latitude, it->second);
+  const double sigma = std::min(std::max(key(c.hfig, "sigmaS"), dd.sigma1), dd.sigma2);
+  hg::setappdata(c.hfig, "sigmaS", rt::Value(sigma));
+  hg::setappdata(c.hfig, "tauS", rt::Value(limited_declination(c.hfig, it->second, sigma)));
+  datetime_chain(c.hfig);
+  markmodified(c.hfig);
+  return After::Refresh;
+}
+
+After typed_time(const CommandContext& c) {
+  const hg::Handle slider = control(c, "timeslider");
+  const double lo = hg::get_double(slider, "Min");
+  const double hi = hg::get_double(slider, "Max");
+  const std::string now = textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS"));
+  const std::size_t blank = now.find(' ');
+  const std::string shown = blank == std::string::npos ? std::string() : now.substr(blank + 1);
+  const rt::Value answer = inputdialog(rt::Value("Time (hh:mm):"), "Set current time",
+                                       rt::Value(1.0), rt::Value::cellstr({shown}));
+  if (answer.isempty()) return After::Return;
+  const std::optional<double> sigma = typedhourangle(answer.cell_at(0).str(), lo, hi);
+  if (!sigma) return After::Return;
+  set_hourangle(c.hfig, *sigma);
+  return After::Refresh;
+}
+
+After clock_time(const CommandContext& c) {
+  const hg::Handle slider = control(c, "timeslider");
+  const std::optional<double> sigma =
+      typedhourangle(rt::dates::datestr(rt::dates::now(), "HH:MM"), hg::get_double(slider, "Min"),
+                     hg::get_double(slider, "Max"));
+  if (!sigma) return After::Return;
+  set_hourangle(c.hfig, *sigma);
+  return After::Refresh;
+}
+
+After time_preset(const CommandContext& c) {
+  const std::string label = labelof(c.hb);
+  const hg::Handle slider = control(c, "timeslider");
+  double sigma = 0;
+  if (label == "Sunrise")
+    sigma = hg::get_double(slider, "Min");
+  else if (label == "Sunset")
+    sigma = hg::get_double(slider, "Max");
+  else if (label != "Noon")
+    return After::Return;
+  set_hourangle(c.hfig, sigma);
+  return After::Refresh;
+}
+
+}  // namespace
+
+std::optional<double> typedlatitude(const std::string& answer) {
+  const rt::Str2Num n = rt::str2num(answer);
+  if (n.ok && !n.values.empty()) return std::min(std::max(n.values.front(), -90.0), 90.0);
+  return convertdmh2l(answer);
+}
+
+double daynumber365(double year, double month, double daynumber) {
+  return (isleap(year) && month >= 3) ? daynumber - 1 : daynumber;
+}
+
+std::optional<double> daynumber365(const std::string& ddmmyyyy) {
+  if (ddmmyyyy.size() < 10) return std::nullopt;
+  const std::optional<double> d = firstnumber(ddmmyyyy.substr(0, 2));
+  const std::optional<double> m = firstnumber(ddmmyyyy.substr(3, 2));
+  const std::optional<double> y = firstnumber(ddmmyyyy.substr(6, 4));
+  if (!d || !m || !y || *m < 1 || *m > 12) return std::nullopt;
+  static constexpr std::array<double, 12> lengths = {31, 28, 31, 30, 31, 30,
+                                                     31, 31, 30, 31, 30, 31};
+  double n = *d;
+  for (int k = 1; k < static_cast<int>(*m); ++k)
+    n += lengths[static_cast<std::size_t>(k - 1)] + ((k == 2 && isleap(*y)) ? 1 : 0);
+  return daynumber365(*y, *m, n);
+}
+
+double hourangle(double hours, double minutes, double lo, double hi) {
+  const double sigma = (hours + minutes / 60 - 12) * 15;
+  return std::min(std::max(sigma, lo), hi);
+}
+
+std::optional<double> typedhourangle(const std::string& answer, double lo, double hi) {
+  const std::size_t colon = answer.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::optional<double> h = firstnumber(answer.substr(0, colon));
+  const std::optional<double> m = firstnumber(answer.substr(colon + 1));
+  if (!h || !m) return std::nullopt;
+  return hourangle(*h, *m, lo, hi);
+}
+
+void addsitecommands(CommandTable& t) {
+  t["latitudeslider"] = [](const CommandContext& c) {
+    set_latitude(c.hfig, c.va.scalar(), {});
+    hg::drawnow();
+    return After::Return;
+  };
+  t["latitude"] = typed_latitude;
+  t["preL"] = [](const CommandContext& c) {
+    static const std::map<std::string, double> presets = {
+        {"North Pole", 90}, {"Arctic circle", 66.5},        {"Tropic of Cancer", 23.5},
+        {"Equator", 0},     {"Tropic of Capricorn", -23.5}, {"Antarctic circle", -66.5},
+        {"South Pole", -90}};
+    const std::string label = labelof(c.hb);
+    const auto it = presets.find(label);
+    if (it == presets.end()) return After::Return;
+    set_latitude(c.hfig, it->second, label);
+    return After::Refresh;
+  };
+  t["preTOWN"] = [](const CommandContext& c) { return town(c, labelof(c.hb), false); };
+  t["towns"] = [](const CommandContext& c) {
+    const std::string name = towns(c.hfig);
+    if (name.empty()) return After::Return;
+    return town(c, name, true);
+  };
+  t["dateslider"] = [](const CommandContext& c) {
+    set_sun_key(c.hfig, "tauS", c.va.scalar());
+    return After::Return;
+  };
+  t["date"] = calendar_date;
+  t["currentdate"] = [](const CommandContext& c) {
+    const std::optional<double> n =
+        daynumber365(rt::dates::datestr(rt::dates::now(), "dd/mm/yyyy"));
+    if (!n) return After::Return;
+    return date_of_day(c, *n);
+  };
+  t["preD"] = declination_preset;
+  t["timeslider"] = [](const CommandContext& c) {
+    set_sun_key(c.hfig, "sigmaS", c.va.scalar());
+    return After::Return;
+  };
+  t["heure"] = typed_time;
+  t["currenttime"] = clock_time;
+  t["preT"] = time_preset;
+}
+
+}  // namespace gn

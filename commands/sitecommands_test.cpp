@@ -1,0 +1,153 @@
+#include "commands/sitecommands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/commands_testutil.hpp"
+#include "config/towndb.hpp"
+#include "solar/dawndusk.hpp"
+
+namespace {
+
+TEST(TypedLatitude, NumbersAreLimitedAndDegreesMinutesAreReadOtherwise) {
+  struct Case {
+    const char* answer;
+    std::optional<double> latitude;
+  };
+  const std::vector<Case> cases = {
+      {"95", 90},         {"-120", -90},
+      {"45 30", 45},      {"12.5", 12.5},
+      {"40+5", 45},       {"45°30' S", -45.5},
+      {"45°30' N", 45.5}, {"north", std::nullopt},
+      {"", std::nullopt}, {"system('x')", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> l = gn::typedlatitude(c.answer);
+    ASSERT_EQ(l.has_value(), c.latitude.has_value()) << c.answer;
+    if (l) {
+      EXPECT_NEAR(*l, *c.latitude, 1e-9) << c.answer;
+    }
+  }
+}
+
+TEST(DayNumber, DaysFollowAYearOf365Days) {
+  struct Case {
+    const char* date;
+    std::optional<double> day;
+  };
+  const std::vector<Case> cases = {
+      {"29/02/2024", 60},           {"01/03/2024", 60},           {"01/03/2023", 60},
+      {"28/02/2024", 59},           {"31/12/2024", 365},          {"31/12/2023", 365},
+      {"15/01/2000", 15},           {"01/03/1900", 60},           {"01/03/2000", 60},
+      {"xx/01/2024", std::nullopt}, {"01/13/2024", std::nullopt}, {"1/1/2024", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> d = gn::daynumber365(c.date);
+    ASSERT_EQ(d.has_value(), c.day.has_value()) << c.date;
+    if (d) {
+      EXPECT_EQ(*d, *c.day) << c.date;
+    }
+  }
+}
+
+TEST(TypedTime, HoursAndMinutesGiveTheHourAngleWithinDawnAndDusk) {
+  struct Case {
+    const char* answer;
+    std::optional<double> sigma;
+  };
+  const std::vector<Case> cases = {
+      {"12:00", 0},          {"13:30", 22.5},
+      {"06:00", -90},        {"23:59", 100},  // dusk at 100
+      {"00:10", -100},       {"1200", std::nullopt},
+      {"12:", std::nullopt}, {":30", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> s = gn::typedhourangle(c.answer, -100, 100);
+    ASSERT_EQ(s.has_value(), c.sigma.has_value()) << c.answer;
+    if (s) {
+      EXPECT_NEAR(*s, *c.sigma, 1e-9) << c.answer;
+    }
+  }
+}
+
+using SiteCommands = gn::testing::CommandsTest;
+
+TEST_F(SiteCommands, ATypedLatitudeReplacesTheTownName) {
+  hg::setappdata(fig, "Ville", rt::Value("Lyon"));
+  answerDialog("95");
+  EXPECT_TRUE(run(item("latitude")));
+  EXPECT_EQ(key("Latitude"), rt::Value(90));
+  EXPECT_TRUE(key("Ville").isempty());
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(SiteCommands, AnUnreadableOrCancelledLatitudeChangesNothing) {
+  const rt::Value before = key("Latitude");
+  answerDialog("north");
+  EXPECT_FALSE(run(item("latitude")));
+  app.whenWaiting([this] { app.click(app.byTag("Cancel")); });
+  EXPECT_FALSE(run(item("latitude")));
+  EXPECT_EQ(key("Latitude"), before);
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(SiteCommands, APresetNamesTheLatitude) {
+  EXPECT_TRUE(run(item("preL", "Tropic of Capricorn")));
+  EXPECT_EQ(key("Latitude"), rt::Value(-23.5));
+  EXPECT_EQ(key("Ville"), rt::Value("Tropic of Capricorn"));
+}
+
+TEST_F(SiteCommands, ADeclinationPresetKeepsTheHourBetweenDawnAndDusk) {
+  hg::setappdata(fig, "Latitude", rt::Value(45));
+  hg::setappdata(fig, "sigmaS", rt::Value(-170));
+  run(item("preD", "Winter solstice"));
+  const gn::DawnDusk dd = gn::aubecrepuscule(45, -23.5);
+  EXPECT_NEAR(key("sigmaS").scalar(), dd.sigma1, 1e-6);
+  EXPECT_NEAR(key("tauS").scalar(), -23.5, 1e-6);
+  EXPECT_TRUE(modified());
+}
+
+TEST_F(SiteCommands, TimePresetsTakeTheSliderEndsAndNoon) {
+  const hg::Handle slider = control("timeslider");
+  hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+  struct Case {
+    const char* label;
+    double sigma;
+  };
+  for (const Case& c : {Case{"Sunrise", -95}, Case{"Sunset", 95}, Case{"Noon", 0}}) {
+    hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+    run(item("preT", c.label));
+    EXPECT_NEAR(key("sigmaS").scalar(), c.sigma, 1e-9) << c.label;
+  }
+}
+
+TEST_F(SiteCommands, ATypedTimeIsLimitedToTheDay) {
+  const hg::Handle slider = control("timeslider");
+  hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+  answerDialog("23:59");
+  EXPECT_TRUE(run(item("heure")));
+  EXPECT_NEAR(key("sigmaS").scalar(), 95, 1e-9);
+  saved();
+  answerDialog("noon");
+  EXPECT_FALSE(run(item("heure")));
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(SiteCommands, ATownOfTheMenuGivesItsLatitudeAltitudeAndName) {
+  const gn::TownList towns = gn::loadtowndb();
+  ASSERT_FALSE(towns.town.empty());
+  const std::string name = towns.town.back();
+  const std::optional<gn::Town> t = gn::loadtowndb(name);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(run(item("preTOWN", name)));
+  EXPECT_EQ(key("Ville"), rt::Value(name));
+  EXPECT_EQ(key("Latitude"), rt::Value(t->latitude));
+  EXPECT_EQ(key("Altitude"), rt::Value(t->altitude));
+  EXPECT_TRUE(modified());
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "results/results_placeholder_commands.hpp"
+
+namespace gn {
+
+void exportmapresults(hg::Handle) {}
+
+}  // namespace gn
