@@ -6,4 +6,9 @@ void cbproperties(const std::string&) {}
 void gnomaracolorbar(const std::string&) {}
 void selectcolor(const std::string&) {}
 
+rt::Value selectcolor() {
+  return {};
+}
+void ccolormap() {}
+
 }  // namespace gn

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
 void cbproperties(const std::string& action);     // does nothing yet
 void gnomaracolorbar(const std::string& action);  // does nothing yet
 void selectcolor(const std::string& action);      // does nothing yet
+
+// A colour (1 x 3, 0..1) chosen by the user, [] when none; gives none yet.
+rt::Value selectcolor();
+// Edits the colour map of the calling window; does nothing yet.
+void ccolormap();
 
 }  // namespace gn

@@ -3,19 +3,22 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "colormaps/colormaps_placeholder_commands.hpp"
+#include "colormaps/colormaps_placeholder.hpp"
 #include "mesh/stlwriters.hpp"
-#include "objectedit/objectedit_placeholder_commands.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
-#include "results/results_placeholder_commands.hpp"
+#include "results/results_placeholder.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scene_placeholder_app.hpp"
-#include "scene/scene_placeholder_commands.hpp"
-#include "selection/selection_placeholder_commands.hpp"
+#include "scene/horizontalmesh.hpp"
+#include "scene/newmodel.hpp"
+#include "scene/solarpanel.hpp"
+#include "scene/verticalmesh.hpp"
+#include "selection/selection_placeholder.hpp"
 #include "settings/settings_placeholder.hpp"
-#include "settings/settings_placeholder_commands.hpp"
+#include "settings/settings_placeholder.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
@@ -38,7 +41,7 @@ After open_model(const CommandContext& c) {
     if (answer == "cancel") return After::Return;
     if (answer == "yes" && gnomarasave(c.hfig, file) == 0) return After::Return;
   }
-  deleteallwindows(c.hfig, "not");
+  deleteallwindows(c.hfig, true);
   gnomaraopen(c.hfig, {});
   return After::Return;
 }

@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "app/refresh_placeholder.hpp"
-#include "colormaps/colormaps_placeholder_commands.hpp"
+#include "colormaps/colormaps_placeholder.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
-#include "objectedit/objectedit_placeholder_commands.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
 #include "objectedit/openings_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"
 #include "platform/graphics/axescamera.hpp"
@@ -18,10 +18,13 @@
 #include "scene/image.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
-#include "scene/scene_placeholder_commands.hpp"
+#include "scene/horizontalmesh.hpp"
+#include "scene/newmodel.hpp"
+#include "scene/solarpanel.hpp"
+#include "scene/verticalmesh.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/verticalpanel.hpp"
-#include "stlimport/stlimport_placeholder_commands.hpp"
+#include "stlimport/stlimport_placeholder.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {

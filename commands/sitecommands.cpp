@@ -6,7 +6,7 @@
 
 #include "app/refresh_placeholder.hpp"
 #include "config/towndb.hpp"
-#include "config/townseditor_placeholder_commands.hpp"
+#include "config/windows/townseditor.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"

@@ -14,12 +14,12 @@
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
 #include "settings/settings_placeholder.hpp"
-#include "settings/settings_placeholder_commands.hpp"
+#include "settings/settings_placeholder.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "view3d/view3d_placeholder_commands.hpp"
+#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 namespace {

@@ -9,4 +9,6 @@ namespace gn {
 // nothing yet.
 void updaterealmeshes(hg::Handle hfig);
 
+void exportmapresults(hg::Handle hfig);
+
 }  // namespace gn

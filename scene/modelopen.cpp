@@ -12,7 +12,7 @@
 #include "commands/commands_placeholder.hpp"
 #include "config/parameters.hpp"
 #include "maps/refresh_placeholder.hpp"
-#include "objectedit/selection_placeholder.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"

@@ -9,7 +9,7 @@
 #include "app/startup.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "maps/refresh_placeholder.hpp"
-#include "objectedit/selection_placeholder.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/modelfile.hpp"

@@ -8,4 +8,9 @@ void customviews(const std::string&) {}
 void editskyline(const std::string&) {}
 void changebackgroundcolor(hg::Handle, const rt::Value&) {}
 
+rt::Value setcolor(hg::Handle) {
+  return {};
+}
+void updatecamera(hg::Handle, const std::string&) {}
+
 }  // namespace gn

@@ -17,4 +17,9 @@ void editskyline(const std::string& action);
 // Applies the background colour to the plan and 3D axes and to the object outlines.
 void changebackgroundcolor(hg::Handle hfig, const rt::Value& colour);
 
+// A background colour chosen by the user, [] when none; gives none yet.
+rt::Value setcolor(hg::Handle hfig);
+// Puts the 3D camera into a mode; does nothing yet.
+void updatecamera(hg::Handle hfig, const std::string& mode);
+
 }  // namespace gn

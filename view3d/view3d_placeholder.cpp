@@ -34,4 +34,7 @@ void gnomara3d(const std::vector<std::string>&) {
   std::printf(" The 3D view window is not built yet.\n");
 }
 
+void applyview(const std::string&, hg::Handle) {}
+void savecustomview() {}
+
 }  // namespace gn

@@ -25,4 +25,9 @@ void updatelight(hg::Handle hfig);
 // The entry of the gnomara3d program: says on the console that its window is not built.
 void gnomara3d(const std::vector<std::string>& args);
 
+// Applies the saved view of that name to the plan and, or, the 3D view.
+void applyview(const std::string& name, hg::Handle hfig);
+// Opens the dialog that saves the current view of the current window.
+void savecustomview();
+
 }  // namespace gn

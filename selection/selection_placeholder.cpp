@@ -1,4 +1,4 @@
-#include "selection/selection_placeholder_commands.hpp"
+#include "selection/selection_placeholder.hpp"
 
 namespace gn {
 

@@ -1,0 +1,7 @@
+#include "stlimport/stlimport_placeholder.hpp"
+
+namespace gn {
+
+void stl() {}
+
+}  // namespace gn
