@@ -5,7 +5,7 @@
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
 #include "ui/tempedit.hpp"
-#include "ui/texthelpers.hpp"
+#include "config/texthelpers.hpp"
 
 namespace gn {
 

@@ -11,7 +11,8 @@
 #include "platform/runtime/matrix.hpp"
 #include "results/results_placeholder.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/scene_placeholder_app.hpp"
+#include "scene/modelfile.hpp"
+#include "scene/modelopen.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/newmodel.hpp"
 #include "scene/solarpanel.hpp"
@@ -42,7 +43,7 @@ After open_model(const CommandContext& c) {
     if (answer == "yes" && gnomarasave(c.hfig, file) == 0) return After::Return;
   }
   deleteallwindows(c.hfig, true);
-  gnomaraopen(c.hfig, {});
+  gnomaraopen(c.hfig);
   return After::Return;
 }
 

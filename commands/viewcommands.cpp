@@ -10,7 +10,7 @@
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
 #include "settings/settings_placeholder.hpp"
@@ -53,7 +53,7 @@ After viewpoint_colour(const CommandContext& c) {
   const rt::Value now = getappdata1(c.hfig, "ViewPointColor");
   std::array<double, 3> start{1, 1, 1};
   if (now.numel() == 3) start = {now[0], now[1], now[2]};
-  const auto chosen = hgqt::std_dialogs().color(start, "Select view point color");
+  const auto chosen = hg::std_dialogs().color(start, "Select view point color");
   if (!chosen) return After::Return;
   setmodelkey(c.hfig, "ViewPointColor", rt::Value::row({(*chosen)[0], (*chosen)[1], (*chosen)[2]}));
   updateviewpoint(c.hfig);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
-#include "platform/graphics/qt/stddialogs.hpp"
+#include "platform/graphics/stddialogs.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(GridSpacing, TypedCentimetresBecomePositiveMetres) {
 }
 
 // The colour chooser answers with a fixed colour, or as cancelled.
-struct ColourChooser : hgqt::StdDialogs {
+struct ColourChooser : hg::StdDialogs {
   std::optional<std::array<double, 3>> answer;
   std::vector<std::string> titles;
   std::vector<std::string> open_files(const Filters&, const std::string&, const std::string&,
@@ -90,9 +90,9 @@ struct ViewCommands : gn::testing::CommandsTest {
   ColourChooser chooser;
   void SetUp() override {
     CommandsTest::SetUp();
-    hgqt::set_std_dialogs(&chooser);
+    hg::set_std_dialogs(&chooser);
   }
-  void TearDown() override { hgqt::set_std_dialogs(nullptr); }
+  void TearDown() override { hg::set_std_dialogs(nullptr); }
 };
 
 TEST_F(ViewCommands, ATypedXIsKeptInsideThePlanAndShownFromTheOrigin) {
