@@ -70,14 +70,23 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
       {"KE", "", false, false},  // no key named
       {"preOBJ9", "update", false, true},
   };
+  // Every file dialog is cancelled.
+  const auto cancel = [](const rt::Value&, const std::string&, const std::string&) {
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
   for (const Case& c : cases) {
     saved();
+    // The town editor waits for its user: close it without choosing.
+    if (std::string(c.tag) == "towns")
+      app.whenWaiting([this] { app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front()); });
     const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
     EXPECT_EQ(modified(), c.modified) << c.tag;
     EXPECT_EQ(refresh, c.refresh) << c.tag;
     EXPECT_TRUE(app.errors().empty())
         << c.tag << ": " << (app.errors().empty() ? "" : app.errors().back());
   }
+  gn::set_file_dialog_hooks({});
 }
 
 TEST_F(Commands, SlidersMarkTheModelWithoutTheRefresh) {
@@ -102,19 +111,28 @@ TEST_F(Commands, AnEntryWithoutACommandIsNamedOnTheConsoleAndChangesNothing) {
 }
 
 struct OpenModel : Commands {
+  int dialogs = 0;  // open dialogs shown (each answered with Cancel)
   void SetUp() override {
     Commands::SetUp();
     gn::createhorizontalpanel(fig, rt::Value::matrix(3, 2, {0, 4, 0, 0, 0, 3}));
     hg::setappdata(fig, "SaveStatus", rt::Value(0));
+    const auto open = [this](const rt::Value&, const std::string&, const std::string&) {
+      ++dialogs;
+      return gn::FileChoice{};
+    };
+    const auto cancel = [](const rt::Value&, const std::string&, const std::string&) {
+      return gn::FileChoice{};
+    };
+    gn::set_file_dialog_hooks({open, cancel, cancel});
   }
-  // What the console shows when "open" runs with `button` of the question pressed
+  void TearDown() override { gn::set_file_dialog_hooks({}); }
+  // Whether "open" went on to its file dialog with `button` of the question pressed
   // (none: no question is expected).
-  std::string open_with(const char* button) {
+  bool opened_with(const char* button) {
     if (*button) app.whenWaiting([this, button] { app.click(app.byTag(button)); });
-    return console_of([this] { app.click(item("open")); });
-  }
-  static bool opened(const std::string& console) {
-    return console.find("Model files cannot be read yet") != std::string::npos;
+    const int before = dialogs;
+    console_of([this] { app.click(item("open")); });
+    return dialogs > before;
   }
 };
 
@@ -123,9 +141,9 @@ TEST_F(OpenModel, UnsavedChangesAreOfferedForSavingFirst) {
     const char* button;
     bool opened;
   };
-  // Btn1 "Yes" (the saver saves nothing here), Btn2 "No", Btn3 "Cancel".
+  // Btn1 "Yes" (the save dialog is cancelled, so nothing opens), Btn2 "No", Btn3 "Cancel".
   for (const Case& c : {Case{"Btn3", false}, Case{"Btn1", false}, Case{"Btn2", true}}) {
-    EXPECT_EQ(opened(open_with(c.button)), c.opened) << c.button;
+    EXPECT_EQ(opened_with(c.button), c.opened) << c.button;
     EXPECT_TRUE(hg::ishandle(fig));
     EXPECT_TRUE(modified());
   }
@@ -135,7 +153,7 @@ TEST_F(OpenModel, AModifiedWindowWithoutObjectsOpensWithoutAsking) {
   for (hg::Handle h :
        hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}}))
     hg::delete_object(h);
-  EXPECT_TRUE(opened(open_with("")));
+  EXPECT_TRUE(opened_with(""));
 }
 
 struct ExportStl : Commands {

@@ -22,7 +22,8 @@ void illuminationmodele3d(hg::Handle hfig, hg::Handle h);
 void axistight(hg::Handle ax);
 // Places the sun light of the 3D view.
 void updatelight(hg::Handle hfig);
-// The entry of the gnomara3d program: says on the console that its window is not built.
+// The entry of the gnomara3d program: says on the console and in a small window that its
+// 3D window is not built yet.
 void gnomara3d(const std::vector<std::string>& args);
 
 // Applies the saved view of that name to the plan and, or, the 3D view.
