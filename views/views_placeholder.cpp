@@ -5,12 +5,39 @@
 namespace gn {
 
 hg::Handle createaxes2d(hg::Handle hfig) {
-  return hg::axes(hfig, {{"Tag", "axes2D"},
-                         {"Units", "pixels"},
-                         {"Position", rt::Value::row({8, 25, 600, 700})},
-                         {"Box", "on"},
-                         {"XLim", rt::Value::row({-10, 10})},
-                         {"YLim", rt::Value::row({-10, 10})}});
+  const hg::Handle ax = hg::axes(hfig, {{"Tag", "axes2D"},
+                                        {"Units", "pixels"},
+                                        {"Position", rt::Value::row({8, 25, 600, 700})},
+                                        {"Box", "on"},
+                                        {"XLim", rt::Value::row({-10, 10})},
+                                        {"YLim", rt::Value::row({-10, 10})}});
+  // Levels of the plan layers "Hgrille", "Haxes" and "Hpointdevue".
+  hg::line(ax, {{"Tag", "grille"},
+                {"LineStyle", "none"},
+                {"Marker", "."},
+                {"MarkerSize", 2},
+                {"Color", "k"},
+                {"Visible", "off"},
+                {"HitTest", "off"}});
+  for (const char* tag : {"Xaxis", "Yaxis"})
+    hg::line(ax, {{"Tag", tag},
+                  {"XData", rt::Value::row({0, 0})},
+                  {"YData", rt::Value::row({0, 0})},
+                  {"ZData", rt::Value::row({950, 950})},
+                  {"Color", "k"},
+                  {"Visible", "off"},
+                  {"ButtonDownFcn", "gnomara('preparemoveA')"}});
+  hg::line(ax, {{"Tag", "viewpoint"},
+                {"XData", 0},
+                {"YData", 0},
+                {"ZData", 1000},
+                {"Marker", "o"},
+                {"LineStyle", "none"},
+                {"ButtonDownFcn", "gnomara('preparemoveVP')"}});
+  return ax;
 }
+
+void updatepatch2d(hg::Handle) {}
+void gnomara1d() {}
 
 }  // namespace gn

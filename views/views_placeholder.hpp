@@ -1,6 +1,7 @@
-// The plan view's own objects (grid, axis lines, view point, rotation and glue points) are
-// not built yet. createaxes2d gives the main window a bare plan axes tagged "axes2D" so that
-// the window can be laid out.
+// The plan view is not built yet. createaxes2d gives the main window a plan axes tagged
+// "axes2D" with bare stand-ins of the objects the main window refreshes (grid, axis lines,
+// view point), so that the window can be laid out and its refreshes have their targets;
+// the other entry points do nothing yet.
 #pragma once
 
 #include "platform/graphics/callback.hpp"
@@ -8,5 +9,9 @@
 namespace gn {
 
 hg::Handle createaxes2d(hg::Handle hfig);
+// Fits the plan's background patch to the plan limits: does nothing yet (no patch).
+void updatepatch2d(hg::Handle hfig);
+// Opens the separate sky-chart window of the current main window: does nothing yet.
+void gnomara1d();
 
 }  // namespace gn
