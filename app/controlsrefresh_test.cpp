@@ -33,17 +33,7 @@ TEST(ControlsRefresh, SunriseTextRoundsToTheMinute) {
     EXPECT_EQ(gn::hourminutes(c.h), c.text) << c.h;
 }
 
-struct Controls : gn::testing::MainWindowTest {
-  hg::Handle fig = 0;
-  rt::Value handles;
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    fig = gn::createmainwindow();
-    handles = hg::getappdata(fig, "handles");
-  }
-  hg::Handle tagged(const char* tag) const { return handles.field(tag).scalar(); }
-  std::string text(const char* tag) const { return hg::get_string(tagged(tag), "String"); }
-};
+using Controls = gn::testing::MainWindowFixture;
 
 TEST_F(Controls, GridSpacingMarkIgnoresTheSignOfAHiddenGrid) {
   struct Case {
@@ -93,6 +83,14 @@ TEST_F(Controls, ReadoutsAndSwitches) {
     EXPECT_EQ(text("projection"), label);
     EXPECT_EQ(hg::get_string(tagged("cameramode"), "Enable"), "off");
   }
+}
+
+TEST_F(Controls, SunriseAndSunsetLines) {
+  hg::setappdata(fig, "Latitude", 0.0);
+  hg::setappdata(fig, "tauS", 0.0);
+  gn::updatesliders(fig);
+  EXPECT_EQ(hg::get(tagged("AubeCrepuscule"), "String").cellstr_items(),
+            (std::vector<std::string>{"Sunrise at 06:00 ", "Sunset at 18:00 "}));
 }
 
 TEST_F(Controls, SunNeverSettingLeavesNoSunriseText) {

@@ -12,11 +12,9 @@
 
 namespace {
 
-struct CopyWindows : gn::testing::MainWindowTest {
-  hg::Handle fig = 0;
+struct CopyWindows : gn::testing::MainWindowFixture {
   void SetUp() override {
-    MainWindowTest::SetUp();
-    fig = gn::createmainwindow();
+    MainWindowFixture::SetUp();
     hg::set(fig, "Name", gn::figurename("m.gnomara", fig));
     hg::set(hg::kRoot, "CurrentFigure", fig);
     hg::setappdata(fig, "Directory", "/home/u/models");
@@ -57,7 +55,7 @@ TEST_F(CopyWindows, PlanCopyIsAStillPictureOfThePlan) {
   EXPECT_FALSE(hg::get_callback(copy, "WindowButtonDownFcn").empty());
   // The main window's plan keeps its own presses.
   EXPECT_FALSE(
-      hg::get_callback(hg::getappdata(fig, "handles").field("Xaxis").scalar(), "ButtonDownFcn").empty());
+      hg::get_callback(tagged("Xaxis"), "ButtonDownFcn").empty());
 }
 
 TEST_F(CopyWindows, OtherNumbersOpenTheSeparateWindowsOrAnEmptyCopy) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-using gn::testing::MainWindowTest;
-
 TEST(Layout, SunChartSideFollowsTheWindowHeight) {
   struct Case {
     double H, ep, hb, side;
@@ -53,15 +51,8 @@ TEST(Layout, WindowsPartlyOffTheScreenAreMovedBack) {
     EXPECT_EQ(gn::offscreen(c.pos, 1920, 1080), c.moved) << c.pos[0] << " " << c.pos[1];
 }
 
-struct MainLayout : MainWindowTest {
-  hg::Handle fig = 0;
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    fig = gn::createmainwindow();
-  }
-  rt::Value position(const char* tag) {
-    return hg::get(hg::getappdata(fig, "handles").field(tag).scalar(), "Position");
-  }
+struct MainLayout : gn::testing::MainWindowFixture {
+  rt::Value position(const char* tag) const { return hg::get(tagged(tag), "Position"); }
 };
 
 TEST_F(MainLayout, TallWindowGetsALargerChartAndALowOneIsRaised) {

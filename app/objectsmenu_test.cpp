@@ -12,14 +12,7 @@
 
 namespace {
 
-struct Menus : gn::testing::MainWindowTest {
-  hg::Handle fig = 0;
-  rt::Value handles;
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    fig = gn::createmainwindow();
-    handles = hg::getappdata(fig, "handles");
-  }
+struct Menus : gn::testing::MainWindowFixture {
   // The items of a menu in the order the user sees them (creation order).
   static std::vector<hg::Handle> items(hg::Handle menu) {
     std::vector<hg::Handle> c = hg::allchild(menu);

@@ -45,17 +45,12 @@ TEST(PlanGrid, TooDenseOrZeroSpacingGivesNothing) {
   EXPECT_FALSE(gn::gridcoordinates(0, 0, 0));
 }
 
-struct GridWindow : gn::testing::MainWindowTest {
-  hg::Handle fig = 0, ax = 0;
-  rt::Value handles;
+struct GridWindow : gn::testing::MainWindowFixture {
+  hg::Handle ax = 0;
   void SetUp() override {
-    MainWindowTest::SetUp();
-    fig = gn::createmainwindow();
+    MainWindowFixture::SetUp();
     ax = hg::getappdata(fig, "axes2D").scalar();
-    handles = hg::getappdata(fig, "handles");
   }
-  hg::Handle tagged(const char* tag) const { return handles.field(tag).scalar(); }
-  std::string text(const char* tag) const { return hg::get_string(tagged(tag), "String"); }
   void view(double x1, double x2, double y1, double y2) {
     hg::set(ax, {{"XLim", rt::Value::row({x1, x2})}, {"YLim", rt::Value::row({y1, y2})}});
   }
