@@ -92,7 +92,8 @@ void updatebuttons() {
 }
 
 void updatepositionsolaire(hg::Handle hfig) {
-  const auto p = tausigmapositionsolaire(key(hfig, "tauS"), key(hfig, "sigmaS"), key(hfig, "Latitude"));
+  const auto p =
+      tausigmapositionsolaire(key(hfig, "tauS"), key(hfig, "sigmaS"), key(hfig, "Latitude"));
   if (!p) return;
   hg::set(tagged1(hfig, "sun"), {{"XData", p->x}, {"YData", p->y}});
 }

@@ -17,10 +17,11 @@ TEST(ControlsRefresh, TownAndLatitudeText) {
     double latitude, altitude, north;
     const char* text;
   };
-  for (const Case& c : {Case{"", 45.5, 0, 0, "45\u00b0 30' N"},
-                        Case{"Lyon", 45.5, 0, 0, "Lyon (45\u00b0 30' N)"},
-                        Case{"", -10, 0, 12.6, "10\u00b0 0' S\nNorth: 13\u00b0"},
-                        Case{"Quito", -0.25, 2849.6, -3, "Quito (0\u00b0 15' S)\nAltitude: 2850 m\nNorth: -3\u00b0"}})
+  for (const Case& c :
+       {Case{"", 45.5, 0, 0, "45\u00b0 30' N"}, Case{"Lyon", 45.5, 0, 0, "Lyon (45\u00b0 30' N)"},
+        Case{"", -10, 0, 12.6, "10\u00b0 0' S\nNorth: 13\u00b0"},
+        Case{"Quito", -0.25, 2849.6, -3,
+             "Quito (0\u00b0 15' S)\nAltitude: 2850 m\nNorth: -3\u00b0"}})
     EXPECT_EQ(gn::latitudevilletext(c.ville, c.latitude, c.altitude, c.north), c.text) << c.text;
 }
 
@@ -29,7 +30,8 @@ TEST(ControlsRefresh, SunriseTextRoundsToTheMinute) {
     double h;
     const char* text;
   };
-  for (const Case& c : {Case{5.999, "06:00"}, Case{5.5, "05:30"}, Case{18.25, "18:15"}, Case{0, "00:00"}})
+  for (const Case& c :
+       {Case{5.999, "06:00"}, Case{5.5, "05:30"}, Case{18.25, "18:15"}, Case{0, "00:00"}})
     EXPECT_EQ(gn::hourminutes(c.h), c.text) << c.h;
 }
 
@@ -40,8 +42,8 @@ TEST_F(Controls, GridSpacingMarkIgnoresTheSignOfAHiddenGrid) {
     double g;
     const char* marked;  // "" for none
   };
-  for (const Case& c : {Case{0.5, "50.0"}, Case{-0.5, "50.0"}, Case{0.125, "12.5"}, Case{2, "200.0"},
-                        Case{0.3, ""}}) {
+  for (const Case& c : {Case{0.5, "50.0"}, Case{-0.5, "50.0"}, Case{0.125, "12.5"},
+                        Case{2, "200.0"}, Case{0.3, ""}}) {
     hg::setappdata(fig, "GridSize", c.g);
     gn::updatebuttons(fig);
     std::string marked;
@@ -77,7 +79,8 @@ TEST_F(Controls, ReadoutsAndSwitches) {
   EXPECT_EQ(hg::get_string(tagged("updates"), "TooltipString"), "Updates shadows and masks");
   EXPECT_NE(hg::get(tagged("updates"), "CData"), gray);
   EXPECT_EQ(hg::get_string(tagged("cameramode"), "Enable"), "on");
-  for (const auto& [type, label] : {std::pair{"equivalent", "Equivalent"}, {"orthographic", "Orthographic"}}) {
+  for (const auto& [type, label] :
+       {std::pair{"equivalent", "Equivalent"}, {"orthographic", "Orthographic"}}) {
     hg::setappdata(fig, "ProjectionType", type);
     gn::updatebuttons(fig);
     EXPECT_EQ(text("projection"), label);

@@ -54,8 +54,7 @@ TEST_F(CopyWindows, PlanCopyIsAStillPictureOfThePlan) {
     EXPECT_TRUE(hg::get_callback(h, "ButtonDownFcn").empty()) << hg::get_string(h, "Tag");
   EXPECT_FALSE(hg::get_callback(copy, "WindowButtonDownFcn").empty());
   // The main window's plan keeps its own presses.
-  EXPECT_FALSE(
-      hg::get_callback(tagged("Xaxis"), "ButtonDownFcn").empty());
+  EXPECT_FALSE(hg::get_callback(tagged("Xaxis"), "ButtonDownFcn").empty());
 }
 
 TEST_F(CopyWindows, OtherNumbersOpenTheSeparateWindowsOrAnEmptyCopy) {

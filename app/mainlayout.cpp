@@ -98,7 +98,8 @@ void updatefigure(hg::Handle hfig) {
   updategrid(hfig);
 
   const rt::Value screen = hg::get(hg::kRoot, "ScreenSize");
-  if (offscreen(rect(hg::get(hfig, "Position")), screen[2], screen[3])) hg::movegui(hfig, "onscreen");
+  if (offscreen(rect(hg::get(hfig, "Position")), screen[2], screen[3]))
+    hg::movegui(hfig, "onscreen");
 }
 
 void updatefigure() {

@@ -110,7 +110,8 @@ TEST_F(MainWindowGui, WindowWithAScene) {
   gn::createhorizontalpanel(fig, pts({{-8, -6}, {6, -6}, {6, 4}, {-8, 4}}), 0, 0,
                             rt::Value::row({0.8, 0.8, 0.8}), "terrace");
   gn::createprism(fig, pts({{-4, -3}, {2, -3}, {2, 1}, {-4, 1}}));
-  gn::createverticalpanel(fig, pts({{3, 5}, {8, 5}}), 0, 4, rt::Value::row({0.6, 0.3, 0.2}), "wall");
+  gn::createverticalpanel(fig, pts({{3, 5}, {8, 5}}), 0, 4, rt::Value::row({0.6, 0.3, 0.2}),
+                          "wall");
   hg::setappdata(fig, "ViewXYAxes", 1.0);
   gn::updatefigure(fig);
   gn::updatexyaxes(fig);

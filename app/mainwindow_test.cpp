@@ -173,7 +173,8 @@ TEST_F(MainWindowTest, RecordHoldsTheKeysInCreationOrder) {
   EXPECT_EQ(ours, kRecordKeys);
   // After the handle table come only the keys that the first refresh stores.
   const auto handles = std::find(keys.begin(), keys.end(), "handles");
-  EXPECT_EQ(std::vector<std::string>(handles + 1, keys.end()), (std::vector<std::string>{"StereoHandles", "xlimS", "ylimS"}));
+  EXPECT_EQ(std::vector<std::string>(handles + 1, keys.end()),
+            (std::vector<std::string>{"StereoHandles", "xlimS", "ylimS"}));
 }
 
 TEST_F(MainWindowTest, RecordDefaults) {
@@ -445,13 +446,13 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
        {Case{
             "latitudeslider", -90, 90, 0, {1.0 / 180, 5.0 / 180}, "Move slider to change latitude"},
         // The first refresh gives the date and time sliders the sun's range at latitude 0.
-        Case{"dateslider", -23.5, 23.5, 0, {5.0 / 365, 15.0 / 365}, "Move slider to change solar date"},
-        Case{"timeslider",
-             -90,
-             90,
+        Case{"dateslider",
+             -23.5,
+             23.5,
              0,
-             {1.0 / 48, 1.0 / 24},
-             "Move slider to change solar time"}}) {
+             {5.0 / 365, 15.0 / 365},
+             "Move slider to change solar date"},
+        Case{"timeslider", -90, 90, 0, {1.0 / 48, 1.0 / 24}, "Move slider to change solar time"}}) {
     const hg::Handle s = h.field(c.tag).scalar();
     EXPECT_NEAR(hg::get_double(s, "Min"), c.min, 1e-3) << c.tag;
     EXPECT_NEAR(hg::get_double(s, "Max"), c.max, 1e-3) << c.tag;
@@ -469,7 +470,7 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
   for (hg::Handle i : items)
     if (hg::get_string(i, "Tag") != "preTOWN")  // the recent towns follow the database
       got.push_back(hg::get_string(i, "Label") + "|" + hg::get_string(i, "Tag") + "|" +
-                  hg::get_string(i, "Separator"));
+                    hg::get_string(i, "Separator"));
   EXPECT_EQ(got, (std::vector<std::string>{
                      "-- Latitude menu --||off", "Set latitude|latitude|on", "North Pole|preL|on",
                      "Arctic circle|preL|off", "Tropic of Cancer|preL|off", "Equator|preL|off",

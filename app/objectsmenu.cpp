@@ -43,26 +43,29 @@ struct Kind {
 };
 
 const std::vector<Kind>& kinds() {
-  static const std::vector<Entry> panel = {{kSelect, false}, {kEdit, false},  {kWindows, false},
+  static const std::vector<Entry> panel = {{kSelect, false}, {kEdit, false},   {kWindows, false},
                                            {kActive, true},  {kShow2D, false}, {kShow3D, false},
                                            {kFocus, true},   {kDelete, true}};
-  static const std::vector<Entry> solid = {{kSelect, false}, {kEdit, false},  {kActive, true},
+  static const std::vector<Entry> solid = {{kSelect, false}, {kEdit, false},   {kActive, true},
                                            {kShow2D, false}, {kShow3D, false}, {kFocus, true},
                                            {kDelete, true}};
-  static const std::vector<Entry> mesh = {{kSelect, false}, {kEdit, false},  {kUpdate, true},
+  static const std::vector<Entry> mesh = {{kSelect, false}, {kEdit, false},   {kUpdate, true},
                                           {kActive, true},  {kShow2D, false}, {kShow3D, false},
                                           {kFocus, true},   {kDelete, true}};
-  static const std::vector<Entry> prism = {{kSelect, false}, {kEdit, false},  {kActive, true},
+  static const std::vector<Entry> prism = {{kSelect, false}, {kEdit, false},   {kActive, true},
                                            {kShow2D, false}, {kShow3D, false}, {kFocus, true},
                                            {kConvert, true}, {kDelete, true}};
   static const std::vector<Entry> image = {{kSelect, false}, {kEdit, false}, {kShow2D, true},
                                            {kShow3D, false}, {kFocus, true}, {kDelete, true}};
-  static const std::vector<Kind> k = {
-      {"Horizontal panels", "Hpanel", panel}, {"Vertical panels", "Vpanel", panel},
-      {"Prisms", "Prism", prism},             {"STL models", "STL", solid},
-      {"Solar panels", "Spanel", solid},      {"Horizontal meshes", "Hmesh", mesh},
-      {"Vertical meshes", "Vmesh", mesh},     {"Surface meshes", "Smesh", mesh},
-      {"Images", "Image", image}};
+  static const std::vector<Kind> k = {{"Horizontal panels", "Hpanel", panel},
+                                      {"Vertical panels", "Vpanel", panel},
+                                      {"Prisms", "Prism", prism},
+                                      {"STL models", "STL", solid},
+                                      {"Solar panels", "Spanel", solid},
+                                      {"Horizontal meshes", "Hmesh", mesh},
+                                      {"Vertical meshes", "Vmesh", mesh},
+                                      {"Surface meshes", "Smesh", mesh},
+                                      {"Images", "Image", image}};
   return k;
 }
 

@@ -43,7 +43,8 @@ TEST_F(Menus, ObjectsAreListedByCharacterCode) {
   gn::updateobjectsmenu(fig);
   gn::updateobjectsmenu(fig);  // rebuilt, not doubled
   EXPECT_EQ(labels(kind("Horizontal panels")), (std::vector<std::string>{"A", "a", "b"}));
-  for (const char* k : {"Vertical panels", "Prisms", "Images"}) EXPECT_TRUE(items(kind(k)).empty()) << k;
+  for (const char* k : {"Vertical panels", "Prisms", "Images"})
+    EXPECT_TRUE(items(kind(k)).empty()) << k;
 }
 
 TEST_F(Menus, EntriesOfAnObjectCarryItAndItsState) {
@@ -60,11 +61,11 @@ TEST_F(Menus, EntriesOfAnObjectCarryItAndItsState) {
                   hg::get_string(e, "Separator") + "|" + hg::get_string(e, "Checked"));
     EXPECT_EQ(hg::get(e, "UserData"), rt::Value(h));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "select|preOBJ1|off|off", "edit properties|preOBJ2|off|off",
-                     "edit windows|preOBJ3|off|off", "active|preOBJ4|on|off",
-                     "show (2D)|preOBJ5|off|on", "show (3D)|preOBJ6|off|off",
-                     "focus on|preOBJ7|on|off", "!!! delete !!!|preOBJ20|on|off"}));
+  EXPECT_EQ(
+      got, (std::vector<std::string>{"select|preOBJ1|off|off", "edit properties|preOBJ2|off|off",
+                                     "edit windows|preOBJ3|off|off", "active|preOBJ4|on|off",
+                                     "show (2D)|preOBJ5|off|on", "show (3D)|preOBJ6|off|off",
+                                     "focus on|preOBJ7|on|off", "!!! delete !!!|preOBJ20|on|off"}));
 }
 
 TEST_F(Menus, SavedViewsGoToTheSubmenuOfWhatTheyHold) {

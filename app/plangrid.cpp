@@ -53,10 +53,9 @@ void updategrid(hg::Handle hfig) {
   const rt::Value handles = getappdata1(hfig, "handles");
   const hg::Handle grille = field(handles, "grille");
   const hg::Handle state = field(handles, "grid");
-  hg::set(grille, {{"XData", rt::Value()},
-                   {"YData", rt::Value()},
-                   {"ZData", rt::Value()},
-                   {"Visible", "off"}});
+  hg::set(
+      grille,
+      {{"XData", rt::Value()}, {"YData", rt::Value()}, {"ZData", rt::Value()}, {"Visible", "off"}});
   if (g < 0) {
     hg::set(state, "String", "OFF");
     return;

@@ -28,12 +28,12 @@ TEST(PlanGrid, CoordinatesAreMultiplesWithinTheLimits) {
     double v1, v2, g;
     std::vector<double> want;
   };
-  for (const Case& c : {Case{-1.2, 1.2, 0.5, {-1, -0.5, 0, 0.5, 1}},
-                        // Limits on multiples are included.
-                        Case{0, 2, 1, {0, 1, 2}},
-                        // The first multiple rounds below the lower limit and is dropped.
-                        Case{0.4, 2.6, 1, {1, 2}}, Case{-2.6, -0.4, 1, {-2, -1}},
-                        Case{3.1, 3.2, 1, {}}})
+  for (const Case& c :
+       {Case{-1.2, 1.2, 0.5, {-1, -0.5, 0, 0.5, 1}},
+        // Limits on multiples are included.
+        Case{0, 2, 1, {0, 1, 2}},
+        // The first multiple rounds below the lower limit and is dropped.
+        Case{0.4, 2.6, 1, {1, 2}}, Case{-2.6, -0.4, 1, {-2, -1}}, Case{3.1, 3.2, 1, {}}})
     EXPECT_EQ(gn::gridcoordinates(c.v1, c.v2, c.g), c.want) << c.v1 << " " << c.v2;
 }
 

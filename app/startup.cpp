@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/controlsrefresh.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainlayout.hpp"
 #include "app/mainwindow.hpp"
-#include "app/controlsrefresh.hpp"
 #include "app/plangrid.hpp"
 #include "config/paths.hpp"
-#include "projections/projections_placeholder_app.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/projections_placeholder_app.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scene_placeholder_app.hpp"
 #include "sunchart/chartdisplay.hpp"
@@ -103,8 +103,9 @@ void updateallwindows(hg::Handle hfig, bool titleonly) {
     const char* suffix;
     void (*refresh)(hg::Handle);
   };
-  for (const Dependent& d : {Dependent{"handleFigureIsochronal", " (Isochronal Projection)", isochrone},
-                             Dependent{"handleFigurePerspective", " (Perspective view)", perspective}}) {
+  for (const Dependent& d :
+       {Dependent{"handleFigureIsochronal", " (Isochronal Projection)", isochrone},
+        Dependent{"handleFigurePerspective", " (Perspective view)", perspective}}) {
     const rt::Value h = hg::getappdata(hfig, d.key);
     if (!hg::ishandle(h)) continue;
     if (!titleonly) {

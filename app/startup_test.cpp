@@ -118,7 +118,8 @@ struct Closing : Startup {
         if (f == fig) continue;
         asked = hg::get_string(f, "Name") + ":";
         for (const std::string& line :
-             hg::get(hg::findall(f, {{"Tag", rt::Value("Question")}}).at(0), "String").cellstr_items())
+             hg::get(hg::findall(f, {{"Tag", rt::Value("Question")}}).at(0), "String")
+                 .cellstr_items())
           asked += line;
         if (button.empty())
           app.close(f);
@@ -152,7 +153,8 @@ TEST_F(Closing, ModifiedModelAsksAndOnlyNoOrASavedModelCloses) {
   };
   // The saver reports nothing saved here (no file chosen): "Yes" and closing the question
   // keep the window with its model.
-  for (const Case& c : {Case{"Cancel", false}, Case{"Yes", false}, Case{"", false}, Case{"No", true}}) {
+  for (const Case& c :
+       {Case{"Cancel", false}, Case{"Yes", false}, Case{"", false}, Case{"No", true}}) {
     EXPECT_EQ(close(c.answer), "Quit:Save model before closing?") << c.answer;
     EXPECT_EQ(!hg::ishandle(fig), c.closed) << c.answer;
   }

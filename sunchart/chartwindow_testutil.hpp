@@ -1,6 +1,7 @@
 // A window with what the sun chart's functions read: the sun chart, a plan axes, a 3D axes,
 // the date and time sliders and labels, the controls the main window's refreshes rewrite, the
-// six shadow patches, `handles`, and the keys of the main property record at their defaults. Tests change only the keys they study.
+// six shadow patches, `handles`, and the keys of the main property record at their defaults. Tests
+// change only the keys they study.
 #pragma once
 
 #include <cstdlib>
@@ -45,12 +46,16 @@ inline hg::Handle chartwindow(double latitude = 45) {
   for (const char* tag : {"dateT", "timeT"})
     hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
   // The main window's controls that its refreshes rewrite after a chart change.
-  hg::uicontrol(hfig, {{"Style", "slider"}, {"Tag", "latitudeslider"}, {"Min", -90}, {"Max", 90},
+  hg::uicontrol(hfig, {{"Style", "slider"},
+                       {"Tag", "latitudeslider"},
+                       {"Min", -90},
+                       {"Max", 90},
                        {"Position", beyond}});
   for (const char* tag : {"objectcolor", "objectheight", "Zposition", "projection", "cameramode"})
     hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
   const hg::Handle grid_menu = hg::uicontextmenu(hfig);
-  for (const char* label : {"50.0", "100.0"}) hg::uimenu(grid_menu, {{"Label", label}, {"Tag", "preG"}});
+  for (const char* label : {"50.0", "100.0"})
+    hg::uimenu(grid_menu, {{"Label", label}, {"Tag", "preG"}});
   hg::uipushtool(hg::uitoolbar(hfig), {{"Tag", "updates"}});
   for (const char* tag :
        {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
