@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
+#include "app/mainwindow.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -30,6 +31,20 @@ struct MainWindowTest : ::testing::Test {
   static std::vector<hg::Handle> mainwindows() {
     return hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}});
   }
+};
+
+// A main window made for the test, with its table of tagged objects.
+struct MainWindowFixture : MainWindowTest {
+  hg::Handle fig = 0;
+  rt::Value handles;
+
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    fig = createmainwindow();
+    handles = hg::getappdata(fig, "handles");
+  }
+  hg::Handle tagged(const char* tag) const { return handles.field(tag).scalar(); }
+  std::string text(const char* tag) const { return hg::get_string(tagged(tag), "String"); }
 };
 
 }  // namespace gn::testing

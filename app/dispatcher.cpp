@@ -6,8 +6,9 @@
 #include <map>
 #include <string>
 
-#include "app/mainlayout_minimal.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/mainlayout.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commands_placeholder.hpp"

@@ -65,17 +65,19 @@ TEST_F(Bars, BottomBarPairsSitSideBySide) {
     const char* tag;
     const char* string;
   };
+  // The window's first refresh has rewritten the view-point height, grid, object height and
+  // projection read-outs from the record.
   const std::vector<Text> texts = {{"Xposition", "0.00 [m]"},
                                    {"Yposition", "0.00 [m]"},
-                                   {"Zposition", "0.00 [m]"},
-                                   {"grid", "ON*"},
-                                   {"gridS", "1.0 [m]"},
+                                   {"Zposition", "    0.00 [m]"},
+                                   {"grid", "ON"},
+                                   {"gridS", " 1.00 [m]"},
                                    {"objectcolor", "OO"},
-                                   {"objectheight", "0.00 [m]"},
+                                   {"objectheight", "    3.00 [m]"},
                                    {"object", "none"},
                                    {"mode", "none"},
                                    {"indicateurM", "--"},
-                                   {"projection", "normal"},
+                                   {"projection", "Stereographic"},
                                    {"cameramode", "normal"},
                                    {"fonctions", "functions"},
                                    {"views", "views"}};
@@ -89,11 +91,11 @@ TEST_F(Bars, BottomBarPairsSitSideBySide) {
     const rt::Value p = hg::get(t, "Position");
     EXPECT_EQ(p[0], x[i] + 2) << texts[i].tag;
   }
-  // The colour swatch is square, red until the refresh paints it.
+  // The colour swatch is square, painted in the object colour by the refresh.
   const rt::Value swatch = hg::get(frames[5], "Position");
   EXPECT_EQ(swatch[2], swatch[3]);
   EXPECT_EQ(hg::get(tagged("objectcolor"), "Position"), rt::Value::row({315, 5, 15, 15}));
-  EXPECT_EQ(hg::get(tagged("objectcolor"), "BackgroundColor"), rt::Value::row({1, 0, 0}));
+  EXPECT_EQ(hg::get(tagged("objectcolor"), "BackgroundColor"), hg::getappdata(fig, "ObjectColor"));
   EXPECT_EQ(hg::get(tagged("grid"), "Position"), rt::Value::row({229, 4, 26, 17}));
   EXPECT_EQ(frames[10], tagged("projectionF"));
   EXPECT_EQ(frames[11], tagged("cameramodeF"));

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/mainlayout_minimal.hpp"
+#include "app/mainlayout.hpp"
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
 #include "app/slidersrefresh.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"

@@ -171,9 +171,10 @@ TEST_F(MainWindowTest, RecordHoldsTheKeysInCreationOrder) {
     if (std::find(kRecordKeys.begin(), kRecordKeys.end(), k) != kRecordKeys.end())
       ours.push_back(k);
   EXPECT_EQ(ours, kRecordKeys);
-  // The sun chart's first drawing adds its own keys to the record.
-  for (const char* k : {"StereoHandles", "xlimS", "ylimS"})
-    EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
+  // After the handle table come only the keys that the first refresh stores.
+  const auto handles = std::find(keys.begin(), keys.end(), "handles");
+  EXPECT_EQ(std::vector<std::string>(handles + 1, keys.end()),
+            (std::vector<std::string>{"StereoHandles", "xlimS", "ylimS"}));
 }
 
 TEST_F(MainWindowTest, RecordDefaults) {
@@ -444,21 +445,18 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
   for (const Case& c :
        {Case{
             "latitudeslider", -90, 90, 0, {1.0 / 180, 5.0 / 180}, "Move slider to change latitude"},
-        // The first refresh sets the date and time sliders from the sun state (latitude 0,
-        // the equinox, noon): declinations the sun reaches, and the day from dawn to dusk,
-        // both found by a search to about 1e-4 degree.
-        Case{"dateslider", -23.5, 23.5, 0, {5.0 / 365, 15.0 / 365},
-             "Move slider to change solar date"},
-        Case{"timeslider",
-             -90,
-             90,
+        // The first refresh gives the date and time sliders the sun's range at latitude 0.
+        Case{"dateslider",
+             -23.5,
+             23.5,
              0,
-             {1.0 / 48, 1.0 / 24},
-             "Move slider to change solar time"}}) {
+             {5.0 / 365, 15.0 / 365},
+             "Move slider to change solar date"},
+        Case{"timeslider", -90, 90, 0, {1.0 / 48, 1.0 / 24}, "Move slider to change solar time"}}) {
     const hg::Handle s = h.field(c.tag).scalar();
     EXPECT_NEAR(hg::get_double(s, "Min"), c.min, 1e-3) << c.tag;
     EXPECT_NEAR(hg::get_double(s, "Max"), c.max, 1e-3) << c.tag;
-    EXPECT_NEAR(hg::get_double(s, "Value"), c.value, 1e-3) << c.tag;
+    EXPECT_EQ(hg::get_double(s, "Value"), c.value) << c.tag;
     EXPECT_EQ(hg::get(s, "SliderStep"), row(c.step)) << c.tag;
     EXPECT_EQ(hg::get_string(s, "TooltipString"), c.tooltip);
     EXPECT_EQ(hg::get_callback(s, "Callback").text(), "gnomara('Set')");
@@ -470,8 +468,9 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
   std::reverse(items.begin(), items.end());
   std::vector<std::string> got;
   for (hg::Handle i : items)
-    got.push_back(hg::get_string(i, "Label") + "|" + hg::get_string(i, "Tag") + "|" +
-                  hg::get_string(i, "Separator"));
+    if (hg::get_string(i, "Tag") != "preTOWN")  // the recent towns follow the database
+      got.push_back(hg::get_string(i, "Label") + "|" + hg::get_string(i, "Tag") + "|" +
+                    hg::get_string(i, "Separator"));
   EXPECT_EQ(got, (std::vector<std::string>{
                      "-- Latitude menu --||off", "Set latitude|latitude|on", "North Pole|preL|on",
                      "Arctic circle|preL|off", "Tropic of Cancer|preL|off", "Equator|preL|off",

@@ -4,15 +4,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/controlsrefresh.hpp"
 #include "app/dispatcher.hpp"
-#include "app/mainlayout_minimal.hpp"
+#include "app/mainlayout.hpp"
 #include "app/mainwindow.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/plangrid.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/projections_placeholder_app.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/modelfile.hpp"
@@ -79,7 +81,8 @@ void init(const std::string& infile) {
   compassm(hfig, "create");
   // A model that cannot be read has been explained by the reader; the window then shows a
   // new model rather than staying hidden.
-  if (!infile.empty()) gnomaraopen(hfig, infile);
+  if (!infile.empty() && gnomaraopen(hfig, infile) != 0)
+    hg::set(hfig, "Name", figurename("untitled.gnomara", hfig));
 
   hg::set(hfig, "Visible", "on");
   updatefigure(hfig);
@@ -96,11 +99,38 @@ void gnomaraclose(hg::Handle hfig) {
   const std::string answer = rt::lower(questiondialog(rt::Value("Save model before closing?"),
                                                       "Quit", {"Yes", "No", "Cancel"}, "Yes"));
   if (answer == "cancel") return;
+  // A save cancelled in its file dialog (or failing with an error) keeps the window, so
+  // that the model is not lost.
   if (answer != "no") {
-    gnomarasave(hfig, getappdata1(hfig, "DataFile").str());
+    const rt::Value file = getappdata1(hfig, "DataFile");  // [] for a model never saved
+    if (gnomarasave(hfig, file.is_char() ? file.str() : "") == 0) return;
     hg::drawnow();
   }
   deleteallwindows(hfig);
+}
+
+void updateallwindows(hg::Handle hfig, bool titleonly) {
+  struct Dependent {
+    const char* key;
+    const char* suffix;
+    void (*refresh)(hg::Handle);
+  };
+  for (const Dependent& d :
+       {Dependent{"handleFigureIsochronal", " (Isochronal Projection)", isochrone},
+        Dependent{"handleFigurePerspective", " (Perspective view)", perspective}}) {
+    const rt::Value h = hg::getappdata(hfig, d.key);
+    if (!hg::ishandle(h)) continue;
+    if (!titleonly) {
+      d.refresh(hfig);
+      continue;
+    }
+    hg::set(h.scalar(), "Name",
+            rt::strrep(hg::get_string(hfig, "Name"), "  -  ", std::string(d.suffix) + "  -  "));
+  }
+}
+
+int param_titlemaxwidth() {
+  return 75;
 }
 
 void gnomara_program(const std::vector<std::string>& args) {

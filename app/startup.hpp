@@ -11,15 +11,23 @@ namespace gn {
 
 // Opens a main window: the configuration check, the window built hidden, its title and
 // first state, the model read when `infile` is given, then shown at the top left of the
-// screen. A model that cannot be read leaves the window showing a new model.
+// screen. A model that cannot be read leaves the window shown and untitled.
 void init(const std::string& infile = {});
 
 // The title of a main window: the model file's name, "  -  GNOMARA " and the version text.
 std::string figurename(const std::string& name, hg::Handle hfig = NAN);
 
 // The close request of a main window (NaN: the current window); asks to save a modified
-// model that holds objects.
+// model that holds objects. The window stays open when the user cancels, or when the save
+// is cancelled or fails.
 void gnomaraclose(hg::Handle hfig = NAN);
+
+// Refreshes the open isochronal and perspective windows of a main window; with
+// `titleonly`, only their titles follow the main window's title.
+void updateallwindows(hg::Handle hfig, bool titleonly = false);
+
+// The widest title line of the separate windows, in percent of the window's width.
+int param_titlemaxwidth();
 
 // True for the path of an existing file whose extension is ".gnomara" in any case.
 bool ismodelfile(const std::string& path);

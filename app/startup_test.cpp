@@ -8,6 +8,8 @@
 
 #include "app/app_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/horizontalpanel.hpp"
 
 namespace {
 
@@ -83,6 +85,98 @@ TEST_F(Startup, ModelFileIsTestedByExistenceAndExtension) {
   EXPECT_FALSE(gn::ismodelfile((app.home() / "dir.gnomara").string()));
   EXPECT_FALSE(gn::ismodelfile((app.home() / "b.gnomara").string()));
   EXPECT_FALSE(gn::ismodelfile(""));
+}
+
+TEST_F(Startup, ModelThatCannotBeReadLeavesTheWindowShownAndUntitled) {
+  const auto model = app.home() / "m.gnomara";
+  std::ofstream(model) << "not a model";
+  EXPECT_EQ(start({model.string()}), "");
+  ASSERT_EQ(mainwindows().size(), 1u);
+  const hg::Handle fig = mainwindows().front();
+  EXPECT_EQ(hg::get_string(fig, "Visible"), "on");
+  EXPECT_EQ(hg::get_string(fig, "Name"), "untitled.gnomara  -  GNOMARA 2.6-01");
+}
+
+struct Closing : Startup {
+  hg::Handle fig = 0;
+  void SetUp() override {
+    Startup::SetUp();
+    gn::gnomara_program({});
+    fig = mainwindows().front();
+  }
+  void addpanel() {
+    const rt::Value square = rt::Matrix({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).to_value();
+    gn::createhorizontalpanel(fig, square, 0, 0, rt::Value::row({1, 0, 0}), "p");
+    hg::setappdata(fig, "SaveStatus", 0.0);
+  }
+  // Closes the window answering the question with `button` ("" closes the question window);
+  // returns the question and its title, empty when none was asked.
+  std::string close(const std::string& button) {
+    std::string asked;
+    app.whenWaiting([&] {
+      for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}})) {
+        if (f == fig) continue;
+        asked = hg::get_string(f, "Name") + ":";
+        for (const std::string& line :
+             hg::get(hg::findall(f, {{"Tag", rt::Value("Question")}}).at(0), "String")
+                 .cellstr_items())
+          asked += line;
+        if (button.empty())
+          app.close(f);
+        else
+          for (hg::Handle b : hg::findall(f, {{"Style", rt::Value("pushbutton")}}))
+            if (hg::get_string(b, "String") == button) app.click(b);
+      }
+    });
+    gn::gnomaraclose(fig);
+    return asked;
+  }
+};
+
+TEST_F(Closing, EmptyOrSavedWindowClosesWithoutAQuestion) {
+  EXPECT_EQ(close("Yes"), "");
+  EXPECT_FALSE(hg::ishandle(fig));
+
+  gn::gnomara_program({});
+  fig = mainwindows().front();
+  addpanel();
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  EXPECT_EQ(close("Yes"), "");
+  EXPECT_FALSE(hg::ishandle(fig));
+}
+
+TEST_F(Closing, ModifiedModelAsksAndOnlyNoOrASavedModelCloses) {
+  addpanel();
+  struct Case {
+    const char* answer;
+    bool closed;
+  };
+  // The saver reports nothing saved here (no file chosen): "Yes" and closing the question
+  // keep the window with its model.
+  for (const Case& c :
+       {Case{"Cancel", false}, Case{"Yes", false}, Case{"", false}, Case{"No", true}}) {
+    EXPECT_EQ(close(c.answer), "Quit:Save model before closing?") << c.answer;
+    EXPECT_EQ(!hg::ishandle(fig), c.closed) << c.answer;
+  }
+}
+
+TEST_F(Startup, DependentWindowsFollowTheTitle) {
+  gn::gnomara_program({});
+  const hg::Handle fig = mainwindows().front();
+  const hg::Handle iso = hg::figure({{"Visible", "off"}, {"Name", "old"}});
+  const hg::Handle per = hg::figure({{"Visible", "off"}, {"Name", "old"}});
+  hg::setappdata(fig, "handleFigureIsochronal", rt::Value(iso));
+  hg::setappdata(fig, "handleFigurePerspective", rt::Value(per));
+  hg::set(fig, "Name", gn::figurename("m.gnomara", fig));
+  gn::updateallwindows(fig);
+  EXPECT_EQ(hg::get_string(iso, "Name"), "old");
+  gn::updateallwindows(fig, true);
+  EXPECT_EQ(hg::get_string(iso, "Name"), "m.gnomara (Isochronal Projection)  -  GNOMARA 2.6-01");
+  EXPECT_EQ(hg::get_string(per, "Name"), "m.gnomara (Perspective view)  -  GNOMARA 2.6-01");
+  // A closed dependent window is skipped.
+  hg::delete_object(iso);
+  EXPECT_NO_THROW(gn::updateallwindows(fig, true));
+  EXPECT_EQ(gn::param_titlemaxwidth(), 75);
 }
 
 }  // namespace

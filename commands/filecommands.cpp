@@ -19,7 +19,6 @@
 #include "scene/verticalmesh.hpp"
 #include "selection/selection_placeholder.hpp"
 #include "settings/settings_placeholder.hpp"
-#include "settings/settings_placeholder.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "maps/refresh_placeholder.hpp"
-#include "objectedit/objectedit_placeholder.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "objectedit/openings_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/filecommands.hpp"
 #include "commands/keyboarditems.hpp"

@@ -4,7 +4,9 @@
 #include <array>
 #include <map>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
 #include "maps/refresh_placeholder.hpp"

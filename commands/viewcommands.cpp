@@ -5,7 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -14,11 +16,9 @@
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
 #include "settings/settings_placeholder.hpp"
-#include "settings/settings_placeholder.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
-#include "view3d/view3d_placeholder.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {

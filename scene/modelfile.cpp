@@ -5,8 +5,10 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/mainlayout_minimal.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/mainlayout.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "config/paths.hpp"
@@ -103,7 +105,7 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
   }
   hg::set(hfig, "Name", figurename(rt::fileparts(file).name + kExtension, hfig));
   hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
-  if (fromdialog) updateallwindows(hfig, "title");
+  if (fromdialog) updateallwindows(hfig, true);
   return 1;
 }
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/mainlayout_minimal.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/mainlayout.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "commands/commands_placeholder.hpp"

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/mainlayout_minimal.hpp"
-#include "app/refresh_placeholder.hpp"
+#include "app/mainlayout.hpp"
+#include "app/controlsrefresh.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
-#include "maps/refresh_placeholder.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"

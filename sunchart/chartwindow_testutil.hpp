@@ -1,7 +1,10 @@
 // A window with what the sun chart's functions read: the sun chart, a plan axes, a 3D axes,
-// the date and time sliders and labels, the six shadow patches, `handles`, and the keys of
-// the main property record at their defaults. Tests change only the keys they study.
+// the date and time sliders and labels, the controls the main window's refreshes rewrite, the
+// six shadow patches, `handles`, and the keys of the main property record at their defaults. Tests
+// change only the keys they study.
 #pragma once
+
+#include <cstdlib>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/value.hpp"
@@ -16,6 +19,8 @@ inline rt::Value colorbarrecord() {
 }
 
 inline hg::Handle chartwindow(double latitude = 45) {
+  // The refresh of the main window's buttons reads the installed icon library.
+  setenv("GNOMARA", GN_STAGE_DIR, 0);
   // The window shows the chart alone; the plan and 3D axes and the controls lie far beyond its
   // right edge (an axes paints its label margin over what lies beneath).
   const hg::Handle hfig = hg::figure({{"Position", rt::Value::row({100, 100, 362, 362})},
@@ -40,6 +45,18 @@ inline hg::Handle chartwindow(double latitude = 45) {
         {{"Style", "slider"}, {"Tag", tag}, {"Min", -180}, {"Max", 180}, {"Position", beyond}});
   for (const char* tag : {"dateT", "timeT"})
     hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
+  // The main window's controls that its refreshes rewrite after a chart change.
+  hg::uicontrol(hfig, {{"Style", "slider"},
+                       {"Tag", "latitudeslider"},
+                       {"Min", -90},
+                       {"Max", 90},
+                       {"Position", beyond}});
+  for (const char* tag : {"objectcolor", "objectheight", "Zposition", "projection", "cameramode"})
+    hg::uicontrol(hfig, {{"Style", "text"}, {"Tag", tag}, {"Position", beyond}});
+  const hg::Handle grid_menu = hg::uicontextmenu(hfig);
+  for (const char* label : {"50.0", "100.0"})
+    hg::uimenu(grid_menu, {{"Label", label}, {"Tag", "preG"}});
+  hg::uipushtool(hg::uitoolbar(hfig), {{"Tag", "updates"}});
   for (const char* tag :
        {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
     hg::patch(ax2, {{"Tag", tag}});
@@ -55,6 +72,13 @@ inline hg::Handle chartwindow(double latitude = 45) {
       {"StereoShowMeridianExtent", 0},
       {"StereoShowParallelExtent", 0},
       {"Latitude", latitude},
+      {"Ville", rt::Value("")},
+      {"Altitude", 0},
+      {"GridSize", 1},
+      {"ObjectColor", rt::Value::row({1, 0, 0})},
+      {"ObjectHeight", 3},
+      {"ViewPointPosition", rt::Value::row({0, 0, 1.5})},
+      {"NoUpdates", 0},
       {"NorthAngle", 0},
       {"Compass", rt::Value::row({10, -10, 2, 0.2, 0.15, 0})},
       {"CompassStyle", 1},

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "solar/chartgeometry.hpp"

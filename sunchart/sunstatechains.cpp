@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/refresh_placeholder.hpp"
+#include "app/controlsrefresh.hpp"
 #include "app/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

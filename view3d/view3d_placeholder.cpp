@@ -30,6 +30,8 @@ void illuminationmodele3d(hg::Handle, hg::Handle) {}
 void axistight(hg::Handle) {}
 void updatelight(hg::Handle) {}
 
+void gnomara3d() {}
+
 void gnomara3d(const std::vector<std::string>& args) {
   std::printf(" The 3D view window is not built yet.\n");
   // A small window says so, and the program stays up until it is closed.

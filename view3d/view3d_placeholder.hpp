@@ -22,6 +22,8 @@ void illuminationmodele3d(hg::Handle hfig, hg::Handle h);
 void axistight(hg::Handle ax);
 // Places the sun light of the 3D view.
 void updatelight(hg::Handle hfig);
+// Opens a separate 3D view window on the current main window: does nothing yet.
+void gnomara3d();
 // The entry of the gnomara3d program: says on the console and in a small window that its
 // 3D window is not built yet.
 void gnomara3d(const std::vector<std::string>& args);

@@ -21,7 +21,33 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                    {"FaceLighting", "none"},
                    {"FaceAlpha", 0.5},
                    {"HitTest", "off"}});
+  // Levels of the plan layers "Hgrille", "Haxes" and "Hpointdevue".
+  hg::line(ax, {{"Tag", "grille"},
+                {"LineStyle", "none"},
+                {"Marker", "."},
+                {"MarkerSize", 2},
+                {"Color", "k"},
+                {"Visible", "off"},
+                {"HitTest", "off"}});
+  for (const char* tag : {"Xaxis", "Yaxis"})
+    hg::line(ax, {{"Tag", tag},
+                  {"XData", rt::Value::row({0, 0})},
+                  {"YData", rt::Value::row({0, 0})},
+                  {"ZData", rt::Value::row({950, 950})},
+                  {"Color", "k"},
+                  {"Visible", "off"},
+                  {"ButtonDownFcn", "gnomara('preparemoveA')"}});
+  hg::line(ax, {{"Tag", "viewpoint"},
+                {"XData", 0},
+                {"YData", 0},
+                {"ZData", 1000},
+                {"Marker", "o"},
+                {"LineStyle", "none"},
+                {"ButtonDownFcn", "gnomara('preparemoveVP')"}});
   return ax;
 }
+
+void updatepatch2d(hg::Handle) {}
+void gnomara1d() {}
 
 }  // namespace gn

@@ -1,6 +1,8 @@
-// The plan view's own objects (grid, axis lines, view point, rotation and glue points) are
-// not built yet. createaxes2d gives the main window a plan axes tagged "axes2D", with only
-// its two shadow patches, so that the window can be laid out and the sun switched.
+// The plan view is not built yet. createaxes2d gives the main window a plan axes tagged
+// "axes2D" with bare stand-ins of the objects the main window refreshes (grid, axis lines,
+// view point) and its two shadow patches, so that the window can be laid out, its
+// refreshes have their targets and the sun can be switched; the other entry points do
+// nothing yet.
 #pragma once
 
 #include "platform/graphics/callback.hpp"
@@ -8,5 +10,9 @@
 namespace gn {
 
 hg::Handle createaxes2d(hg::Handle hfig);
+// Fits the plan's background patch to the plan limits: does nothing yet (no patch).
+void updatepatch2d(hg::Handle hfig);
+// Opens the separate sky-chart window of the current main window: does nothing yet.
+void gnomara1d();
 
 }  // namespace gn

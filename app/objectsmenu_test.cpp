@@ -1,0 +1,98 @@
+// The objects menu and the custom-view submenus of the main window.
+#include "app/objectsmenu.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/app_testutil.hpp"
+#include "app/mainwindow.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/horizontalpanel.hpp"
+#include "scene/verticalpanel.hpp"
+
+namespace {
+
+struct Menus : gn::testing::MainWindowFixture {
+  // The items of a menu in the order the user sees them (creation order).
+  static std::vector<hg::Handle> items(hg::Handle menu) {
+    std::vector<hg::Handle> c = hg::allchild(menu);
+    std::reverse(c.begin(), c.end());
+    return c;
+  }
+  static std::vector<std::string> labels(hg::Handle menu) {
+    std::vector<std::string> l;
+    for (hg::Handle h : items(menu)) l.push_back(hg::get_string(h, "Label"));
+    return l;
+  }
+  hg::Handle kind(const char* label) const {
+    const hg::Handle menu = hg::get(handles.field("object").scalar(), "UIContextMenu").scalar();
+    for (hg::Handle h : hg::allchild(menu))
+      if (hg::get_string(h, "Label") == label) return h;
+    return NAN;
+  }
+  hg::Handle panel(const std::string& name) {
+    const rt::Value square = rt::Matrix({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).to_value();
+    gn::createhorizontalpanel(fig, square, 0, 0, rt::Value::row({1, 0, 0}), name);
+    const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+    return hg::findall(ax, {{"Tag", rt::Value("Hpanel")}}).front();
+  }
+};
+
+TEST_F(Menus, ObjectsAreListedByCharacterCode) {
+  for (const char* name : {"b", "A", "a"}) panel(name);
+  gn::updateobjectsmenu(fig);
+  gn::updateobjectsmenu(fig);  // rebuilt, not doubled
+  EXPECT_EQ(labels(kind("Horizontal panels")), (std::vector<std::string>{"A", "a", "b"}));
+  for (const char* k : {"Vertical panels", "Prisms", "Images"})
+    EXPECT_TRUE(items(kind(k)).empty()) << k;
+}
+
+TEST_F(Menus, EntriesOfAnObjectCarryItAndItsState) {
+  const hg::Handle h = panel("p");
+  hg::setappdata(h, "active", 0.0);
+  hg::setappdata(h, "visible3D", 0.0);
+  hg::setappdata(h, "visible2D", 1.0);
+  gn::updateobjectsmenu(fig);
+  const std::vector<hg::Handle> entry = items(kind("Horizontal panels"));
+  ASSERT_EQ(entry.size(), 1u);
+  std::vector<std::string> got;
+  for (hg::Handle e : items(entry.front())) {
+    got.push_back(hg::get_string(e, "Label") + "|" + hg::get_string(e, "Tag") + "|" +
+                  hg::get_string(e, "Separator") + "|" + hg::get_string(e, "Checked"));
+    EXPECT_EQ(hg::get(e, "UserData"), rt::Value(h));
+  }
+  EXPECT_EQ(
+      got, (std::vector<std::string>{"select|preOBJ1|off|off", "edit properties|preOBJ2|off|off",
+                                     "edit windows|preOBJ3|off|off", "active|preOBJ4|on|off",
+                                     "show (2D)|preOBJ5|off|on", "show (3D)|preOBJ6|off|off",
+                                     "focus on|preOBJ7|on|off", "!!! delete !!!|preOBJ20|on|off"}));
+}
+
+TEST_F(Menus, SavedViewsGoToTheSubmenuOfWhatTheyHold) {
+  rt::Value views = rt::Value::cell(5, 7);
+  const auto row = [&](std::size_t r, const char* name, bool camera, bool plan) {
+    views.set_cell(r, rt::Value(name));
+    if (camera) views.set_cell(r + 5, rt::Value::row({1, 2, 3}));
+    if (plan) views.set_cell(r + 6 * 5, rt::Value::row({0, 10}));
+  };
+  row(0, "plan", false, true);
+  row(1, "camera", true, false);
+  row(2, "both", true, true);
+  row(3, "neither", false, false);
+  row(4, "plan", false, true);  // same name twice: both listed
+  hg::setappdata(fig, "SavedViews", views);
+  gn::updateviewmenu(fig);
+  gn::updateviewmenu(fig);
+  const auto sub = [&](const char* tag) { return labels(handles.field(tag).scalar()); };
+  EXPECT_EQ(sub("Vsaved2D"), (std::vector<std::string>{"plan", "plan"}));
+  EXPECT_EQ(sub("Vsaved3D"), (std::vector<std::string>{"camera"}));
+  EXPECT_EQ(sub("Vsaved2D3D"), (std::vector<std::string>{"both"}));
+  const hg::Handle e = items(handles.field("Vsaved3D").scalar()).front();
+  EXPECT_EQ(hg::get_string(e, "Tag"), "CustomView");
+
+  hg::setappdata(fig, "SavedViews", rt::Value());
+  gn::updateviewmenu(fig);
+  EXPECT_TRUE(sub("Vsaved2D").empty());
+}
+
+}  // namespace
