@@ -174,12 +174,16 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
 }
 
 void refreshwindow(hg::Handle hfig) {
-  for (auto* f : {listoftowns, updatefigure}) f(hfig);
+  listoftowns(hfig);
+  updatefigure(hfig);
   generatets(hfig);
-  for (auto* f : {updatelatitudeville, updatepositionsolaire}) f(hfig);
+  updatelatitudeville(hfig);
+  updatepositionsolaire(hfig);
   updateanglessolaires(hfig);
   updatedateheure(hfig);
-  for (auto* f : {updatesliders, updatebuttons, updatexyaxes}) f(hfig);
+  updatesliders(hfig);
+  updatebuttons(hfig);
+  updatexyaxes(hfig);
   showviewpoint3d(hfig);
   updateviewpoint(hfig);
   compassm(hfig, "update");
