@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app_testutil.hpp"
+#include "ui/filechoosers.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -90,7 +93,8 @@ TEST_F(Startup, ModelFileIsTestedByExistenceAndExtension) {
 TEST_F(Startup, ModelThatCannotBeReadLeavesTheWindowShownAndUntitled) {
   const auto model = app.home() / "m.gnomara";
   std::ofstream(model) << "not a model";
-  EXPECT_EQ(start({model.string()}), "");
+  // The reader's error box says why.
+  EXPECT_EQ(start({model.string()}).rfind("Unable to read model file " + model.string(), 0), 0u);
   ASSERT_EQ(mainwindows().size(), 1u);
   const hg::Handle fig = mainwindows().front();
   EXPECT_EQ(hg::get_string(fig, "Visible"), "on");
@@ -99,11 +103,22 @@ TEST_F(Startup, ModelThatCannotBeReadLeavesTheWindowShownAndUntitled) {
 
 struct Closing : Startup {
   hg::Handle fig = 0;
+  std::string saveas;  // the name given in the save dialog; "" cancels it
   void SetUp() override {
     Startup::SetUp();
+    const auto save = [this](const rt::Value&, const std::string&, const std::string&) {
+      gn::FileChoice c;
+      if (!saveas.empty()) {
+        c.name = rt::Value(saveas);
+        c.folder = rt::Value(app.home().string() + "/");
+      }
+      return c;
+    };
+    gn::set_file_dialog_hooks({save, save, save});
     gn::gnomara_program({});
     fig = mainwindows().front();
   }
+  void TearDown() override { gn::set_file_dialog_hooks({}); }
   void addpanel() {
     const rt::Value square = rt::Matrix({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).to_value();
     gn::createhorizontalpanel(fig, square, 0, 0, rt::Value::row({1, 0, 0}), "p");
@@ -151,13 +166,21 @@ TEST_F(Closing, ModifiedModelAsksAndOnlyNoOrASavedModelCloses) {
     const char* answer;
     bool closed;
   };
-  // The saver reports nothing saved here (no file chosen): "Yes" and closing the question
-  // keep the window with its model.
+  // The save dialog is cancelled: "Yes" and closing the question keep the window with its
+  // model.
   for (const Case& c :
        {Case{"Cancel", false}, Case{"Yes", false}, Case{"", false}, Case{"No", true}}) {
     EXPECT_EQ(close(c.answer), "Quit:Save model before closing?") << c.answer;
     EXPECT_EQ(!hg::ishandle(fig), c.closed) << c.answer;
   }
+  // A model saved under the name given closes.
+  gn::gnomara_program({});
+  fig = mainwindows().front();
+  addpanel();
+  saveas = "kept.gnomara";
+  EXPECT_EQ(close("Yes"), "Quit:Save model before closing?");
+  EXPECT_FALSE(hg::ishandle(fig));
+  EXPECT_TRUE(std::filesystem::exists(app.home() / "kept.gnomara"));
 }
 
 TEST_F(Startup, DependentWindowsFollowTheTitle) {
