@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "app/controlsrefresh.hpp"
 #include "app/plangrid.hpp"
+#include "app/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "sunchart/projectionswitch.hpp"
+#include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
 #include "views/views_placeholder.hpp"
 
@@ -104,6 +108,16 @@ void updatefigure(hg::Handle hfig) {
 
 void updatefigure() {
   updatefigure(hg::gcf());
+}
+
+void refreshlayoutandsun(hg::Handle hfig) {
+  updatefigure(hfig);
+  generatets(hfig);
+  updatelatitudeville(hfig);
+  updatepositionsolaire(hfig);
+  updateanglessolaires(hfig);
+  updatedateheure(hfig);
+  updatesliders(hfig);
 }
 
 }  // namespace gn

@@ -11,6 +11,9 @@ namespace gn {
 
 void updatefigure(hg::Handle hfig);
 void updatefigure();  // the current window
+// The layout, the sun paths, the site texts, the sun state and the sliders redrawn from the
+// window's record, in the order of every full refresh (a new window, a model read).
+void refreshlayoutandsun(hg::Handle hfig);
 
 // Side of the sun chart for a window of height H, frame width ep and bottom-bar height hb.
 double sunchartside(double H, double ep, double hb);

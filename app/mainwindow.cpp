@@ -221,13 +221,7 @@ void create_slider(hg::Handle hfig, const Slider& s, const std::array<double, 3>
 
 // The first drawing of every view from the record just stored.
 void first_refresh(hg::Handle hfig) {
-  updatefigure(hfig);
-  generatets(hfig);
-  updatelatitudeville(hfig);
-  updatepositionsolaire(hfig);
-  updateanglessolaires(hfig);
-  updatedateheure(hfig);
-  updatesliders(hfig);
+  refreshlayoutandsun(hfig);
   illuminationmodele3d(hfig, "dull");
   showviewpoint3d();
   updateobjectsmenu(hfig);

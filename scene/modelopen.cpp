@@ -175,13 +175,7 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
 
 void refreshwindow(hg::Handle hfig) {
   listoftowns(hfig);
-  updatefigure(hfig);
-  generatets(hfig);
-  updatelatitudeville(hfig);
-  updatepositionsolaire(hfig);
-  updateanglessolaires(hfig);
-  updatedateheure(hfig);
-  updatesliders(hfig);
+  refreshlayoutandsun(hfig);
   updatebuttons(hfig);
   updatexyaxes(hfig);
   showviewpoint3d(hfig);
