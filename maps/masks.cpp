@@ -53,9 +53,7 @@ Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
   std::vector<double> r(nv);
   for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
-  const double r2 = r.empty() ? 0 : *std::max_element(r.begin(), r.end());
-  // The true distance only while the farthest stays within the chart's depth range.
-  const std::vector<double> depth = maskdepth(r, v.zmin, -1 - r2 >= v.zmin);
+  const std::vector<double> depth = maskdepth(r, v.zmin, true);
   Mask m{rt::Matrix(nv, 3), rt::Matrix(nt, 3), rt::Matrix(nt, 3)};
   for (std::size_t i = 0; i < nv; ++i) {
     m.vertices(i, 0) = t.xyr[3 * i];
@@ -143,14 +141,15 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
 
 }  // namespace
 
-std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool keep_distance) {
+std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool exact) {
   std::vector<double> depth(r.size(), -1.0);
   if (r.empty()) return depth;
-  if (keep_distance) {
+  const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+  // The true distance only while the farthest stays within the chart's depth range.
+  if (exact && -1 - *hi >= zmin) {
     for (std::size_t i = 0; i < r.size(); ++i) depth[i] = -1 - r[i];
     return depth;
   }
-  const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
   const double r1 = *lo, range = *hi - *lo;
   // Obstacles all at one distance lie at the nearest depth.
   if (!(range > 0)) return depth;

@@ -37,9 +37,10 @@ struct MaskView {
 Mask fastmask(const MaskView& v, const std::vector<double>& X, const std::vector<double>& Y,
               const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours);
 
-// Depth of each distance: the true distance below -1 while the farthest stays within the
-// chart's depth range, else spread linearly from -1 (nearest) to zmin (farthest).
-std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool keep_distance);
+// Depth of each distance: for the exact mask the true distance below -1 while the farthest
+// stays within [zmin, -1]; else (and always for the fast mask) spread linearly from -1
+// (nearest) to zmin (farthest). Equal distances all lie at -1.
+std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool exact);
 
 // Turns chart points counter-clockwise by the north angle (degrees).
 void northturn(rt::Matrix& vertices, double north);
