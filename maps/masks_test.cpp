@@ -167,14 +167,11 @@ TEST_F(MapsWindowTest, EmptyCutEmptiesTheMaskWithoutTheTool) {
   EXPECT_TRUE(hg::get(patch("masks"), "FaceVertexCData").isempty());
 }
 
-// Installs a stand-in mask tool (a script, or nothing) in a fresh install folder.
-fs::path faketool(const fs::path& home, const std::string& name, const std::string& script) {
-  const fs::path dir = home / name;
+// A fresh install folder whose mask tool fails the way `how` says (none: no tool at all).
+fs::path faketool(const fs::path& home, const std::string& how) {
+  const fs::path dir = home / ("install-" + how);
   fs::create_directories(dir / "exec");
-  if (!script.empty()) {
-    std::ofstream(dir / "exec" / "maskcalc") << "#!/bin/sh\n" << script << "\n";
-    fs::permissions(dir / "exec" / "maskcalc", fs::perms::owner_all);
-  }
+  if (how != "none") rt::sys::copy_file(GN_FAKE_MASKCALC, dir / "exec" / "maskcalc");
   return dir;
 }
 
@@ -188,33 +185,21 @@ TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
   const rt::Matrix before = masks("Vertices");
   ASSERT_GT(before.rows, 0u);
   const std::size_t files = temporaryfiles();
-  const struct {
-    const char* name;
-    std::string script;
-  } tools[] = {
-      {"job file not found", "exit 2"},
-      {"no tool", ""},
-      {"no result file", "exit 0"},
-      {"short result", "printf 'ab' > \"$1.masks\""},
-      {"vertex out of range",
-       "printf '\\000\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000"
-       "\\001\\000\\000\\000\\001\\000\\000\\000' > \"$1.masks\""},
-      {"killed by a signal", "kill -9 $$"},
-  };
-  for (const auto& t : tools) {
-    env.set("GNOMARA", faketool(app.home(), t.name, t.script).string());
+  for (const char* how : {"exit2", "none", "noresult", "short", "badvertex", "signal"}) {
+    env.set("GNOMARA", faketool(app.home(), how).string());
+    env.set("GN_FAKE_MASKCALC", how);
     int shown = 0;
     app.whenWaiting([&] {
       const std::vector<hg::Handle> ok = hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}});
       if (ok.empty()) return;
       ++shown;
-      EXPECT_EQ(hg::get_string(hg::ancestor_figure(ok.at(0)), "Name"), "Error") << t.name;
+      EXPECT_EQ(hg::get_string(hg::ancestor_figure(ok.at(0)), "Name"), "Error") << how;
       app.click(ok.at(0));
     });
     gn::updatemasks(hfig, "exact");
-    EXPECT_EQ(shown, 1) << t.name;
-    EXPECT_EQ(masks("Vertices"), before) << t.name;
-    EXPECT_EQ(temporaryfiles(), files) << t.name;
+    EXPECT_EQ(shown, 1) << how;
+    EXPECT_EQ(masks("Vertices"), before) << how;
+    EXPECT_EQ(temporaryfiles(), files) << how;
   }
 }
 
