@@ -141,8 +141,11 @@ TEST_F(MaskWindowTest, SelectedObjectGetsItsOwnMaskOnTop) {
   EXPECT_EQ(masks("Vertices"), scene) << "with the object given only its own mask changes";
   const rt::Matrix s = data("Smasks", "Vertices");
   ASSERT_GT(s.rows, 0u);
-  for (std::size_t i = 0; i < s.rows; ++i)
-    if (!std::isnan(s(i, 2))) EXPECT_EQ(s(i, 2), -1);
+  for (std::size_t i = 0; i < s.rows; ++i) {
+    if (!std::isnan(s(i, 2))) {
+      EXPECT_EQ(s(i, 2), -1);
+    }
+  }
   const std::vector<double> c = gn::getappdata1(p, "couleur").to_doubles();
   EXPECT_EQ(data("Smasks", "FaceVertexCData").row_values(0), c);
 
