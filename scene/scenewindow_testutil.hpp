@@ -29,7 +29,22 @@ inline SceneWindow makescenewindow() {
   hg::setappdata(w.fig, "MeshAspectRatio", 2.0);
   hg::setappdata(w.fig, "BackGroundColor", rt::Value::row({1, 1, 1}));
   hg::setappdata(w.fig, "MeshContraction", 0.001);
-  hg::setappdata(w.fig, "ViewPointPosition", rt::Value::row({0, 0, 0}));
+  // What the shadow, cut and mask refreshes after a drawn object read: the sun off, and the
+  // view point high above every test object, so that no mask tool runs. Their patches lie in
+  // a hidden axes of their own, out of the way of the tests' object counts.
+  hg::setappdata(w.fig, "NoUpdates", 0.0);
+  hg::setappdata(w.fig, "ActiveSun", 0.0);
+  hg::setappdata(w.fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+  hg::setappdata(w.fig, "MaskPrecision", 10.0);
+  hg::setappdata(w.fig, "NorthAngle", 0.0);
+  hg::setappdata(w.fig, "ProjectionType", rt::Value("stereography"));
+  hg::setappdata(w.fig, "SelectedObject", rt::Value());
+  const hg::Handle refreshed = hg::axes(w.fig, {{"Visible", "off"}});
+  rt::Value handles = rt::Value::structure();
+  for (const char* p : {"shadows3D", "Solidshadows3D", "Sshadows3D", "SSolidshadows3D",
+                        "shadows2D", "Sshadows2D", "masks", "Smasks"})
+    handles.set_field(p, rt::Value(hg::patch(refreshed, {{"Tag", p}})));
+  hg::setappdata(w.fig, "handles", handles);
   return w;
 }
 

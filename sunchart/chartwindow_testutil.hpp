@@ -33,10 +33,11 @@ inline hg::Handle chartwindow(double latitude = 45) {
                                          {"XLim", rt::Value::row({0, 100})},
                                          {"YLim", rt::Value::row({0, 50})},
                                          {"Tag", "axes2D"}});
-  hg::axes(hfig, {{"Units", "pixels"},
-                  {"Position", rt::Value::row({1000, 20, 10, 10})},
-                  {"Visible", "off"},
-                  {"Tag", "axes3D"}});
+  const hg::Handle ax3 = hg::axes(hfig, {{"Units", "pixels"},
+                                         {"Position", rt::Value::row({1000, 20, 10, 10})},
+                                         {"Visible", "off"},
+                                         {"Tag", "axes3D"}});
+  hg::light(ax3, {{"Tag", "light"}});
   createaxes1d(hfig);
   const rt::Value beyond = rt::Value::row({1000, 20, 60, 20});
   for (const char* tag : {"dateslider", "timeslider"})
@@ -57,9 +58,9 @@ inline hg::Handle chartwindow(double latitude = 45) {
   for (const char* label : {"50.0", "100.0"})
     hg::uimenu(grid_menu, {{"Label", label}, {"Tag", "preG"}});
   hg::uipushtool(hg::uitoolbar(hfig), {{"Tag", "updates"}});
-  for (const char* tag :
-       {"shadows2D", "shadows3D", "Solidshadows3D", "Sshadows2D", "Sshadows3D", "SSolidshadows3D"})
-    hg::patch(ax2, {{"Tag", tag}});
+  for (const char* tag : {"shadows2D", "Sshadows2D"}) hg::patch(ax2, {{"Tag", tag}});
+  for (const char* tag : {"shadows3D", "Solidshadows3D", "Sshadows3D", "SSolidshadows3D"})
+    hg::patch(ax3, {{"Tag", tag}});
 
   const std::pair<const char*, rt::Value> keys[] = {
       {"ProjectionType", rt::Value("stereography")},
@@ -91,6 +92,32 @@ inline hg::Handle chartwindow(double latitude = 45) {
       {"IsochronalMapType", 1},
       {"StereoHandles", rt::Value::cell(1, 6)},
       {"axes2D", ax2},
+      {"axes3D", ax3},
+      // What the shadows, masks and sun light read: an empty scene seen from the origin.
+      {"NoUpdates", 0},
+      {"ViewPointPosition", rt::Value::row({0, 0, 0})},
+      {"directionS", rt::Value::row({0, 0, 1})},
+      {"Shadow3D", 1},
+      {"Shadow3DColor", rt::Value::row({0.5, 0.5, 0.5})},
+      {"Shadow3DAlpha", 0.5},
+      {"SolidShadows", 0},
+      {"SolidShadowsColor", rt::Value::row({0.5, 0.5, 0.5})},
+      {"SolidShadowsAlpha", 0.1},
+      {"Shadow2D", 1},
+      {"Shadow2DColor", rt::Value::row({0.5, 0.5, 0.5})},
+      {"Shadow2DAlpha", 0.5},
+      {"X", rt::Value()},
+      {"Y", rt::Value()},
+      {"Z", rt::Value()},
+      {"Faces", rt::Value()},
+      {"Frontier", rt::Value()},
+      {"X0", rt::Value()},
+      {"Y0", rt::Value()},
+      {"Z0", rt::Value()},
+      {"Faces0", rt::Value()},
+      {"FaceColors0", rt::Value()},
+      {"SelectedObject", rt::Value()},
+      {"MaskPrecision", 10},
   };
   for (const auto& [key, value] : keys) hg::setappdata(hfig, key, value);
   hg::setappdata(hfig, "handles", hg::guihandles(hfig));

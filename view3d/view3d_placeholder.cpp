@@ -6,29 +6,10 @@
 
 namespace gn {
 
-hg::Handle createaxes3d(hg::Handle hfig) {
-  const hg::Handle ax = hg::axes(hfig, {{"Tag", "axes3D"},
-                                        {"Units", "pixels"},
-                                        {"Position", rt::Value::row({1, 1, 360, 300})},
-                                        {"View", rt::Value::row({-37.5, 30})},
-                                        {"Box", "on"},
-                                        {"XLim", rt::Value::row({-10, 10})},
-                                        {"YLim", rt::Value::row({-10, 10})},
-                                        {"ZLim", rt::Value::row({0, 10})}});
-  // The ground and solid shadows of the scene and of the selected object, filled by the
-  // shadows.
-  for (const char* tag : {"shadows3D", "Solidshadows3D", "Sshadows3D", "SSolidshadows3D"})
-    hg::patch(ax, {{"Tag", tag}, {"EdgeColor", "none"}, {"HitTest", "off"}});
-  return ax;
-}
-
 void startrzm(const std::string&) {}
-void showviewpoint3d(hg::Handle) {}
-void showviewpoint3d() {}
 void illuminationmodele3d(hg::Handle, const std::string&) {}
 void illuminationmodele3d(hg::Handle, hg::Handle) {}
 void axistight(hg::Handle) {}
-void updatelight(hg::Handle) {}
 
 void gnomara3d() {}
 

@@ -1,27 +1,23 @@
-// The 3D view is not built yet. createaxes3d gives the main window a 3D axes tagged
-// "axes3D", with only its four shadow patches, so that the window can be laid out and the
-// sun switched; the other entry points do nothing yet.
+// The rest of the 3D view is not built yet: these entry points do nothing yet. The built
+// axes, light and view-point marker (axes3d.hpp) come with this header so that its callers
+// reach them as before.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
+#include "view3d/axes3d.hpp"
 
 namespace gn {
 
-hg::Handle createaxes3d(hg::Handle hfig);
 // Start of a view drag on a press in the main window ("3D" forces the 3D view).
 void startrzm(const std::string& mode = {});
-void showviewpoint3d(hg::Handle hfig);
-void showviewpoint3d();  // the current window
 void illuminationmodele3d(hg::Handle hfig, const std::string& material);
 // Gives one 3D patch the window's lighting model.
 void illuminationmodele3d(hg::Handle hfig, hg::Handle h);
 // Fits the 3D axes to their content.
 void axistight(hg::Handle ax);
-// Places the sun light of the 3D view.
-void updatelight(hg::Handle hfig);
 // Opens a separate 3D view window on the current main window: does nothing yet.
 void gnomara3d();
 // The entry of the gnomara3d program: says on the console and in a small window that its

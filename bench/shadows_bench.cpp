@@ -1,0 +1,78 @@
+// Shadows and the fast sky mask of a 100,000-triangle scene: the work done on every step of a
+// sun or view-point drag.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "maps/masks.hpp"
+#include "maps/shadows.hpp"
+
+namespace {
+
+// A town of n small roofs (two triangles each) on a grid, 2 to 20 m high.
+struct Town {
+  std::vector<double> X, Y, Z;
+  rt::Matrix faces, edges, colours;
+};
+
+Town town(std::size_t ntri) {
+  Town t;
+  const std::size_t nroof = ntri / 2;
+  t.faces = rt::Matrix(2 * nroof, 3);
+  t.edges = rt::Matrix(4 * nroof, 2);
+  t.colours = rt::Matrix(2 * nroof, 3, 0.5);
+  for (std::size_t k = 0; k < nroof; ++k) {
+    const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300);
+    const double h = 2 + double(k % 19);
+    for (auto [dx, dy] : {std::pair{0, 0}, {5, 0}, {5, 5}, {0, 5}}) {
+      t.X.push_back(x + dx);
+      t.Y.push_back(y + dy);
+      t.Z.push_back(h);
+    }
+    const double v = double(4 * k + 1);
+    const double f[2][3] = {{v, v + 1, v + 2}, {v, v + 2, v + 3}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c) t.faces(2 * k + r, c) = f[r][c];
+    for (int e = 0; e < 4; ++e) {
+      t.edges(4 * k + e, 0) = v + e;
+      t.edges(4 * k + e, 1) = v + (e + 1) % 4;
+    }
+  }
+  return t;
+}
+
+const Town& scene() {
+  static const Town t = town(100000);
+  return t;
+}
+
+const std::array<double, 3> kSun{0.3, -0.6, std::sqrt(1 - 0.09 - 0.36)};
+
+void BM_GroundAndPlanShadow(benchmark::State& state) {
+  const Town& t = scene();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(gn::castshadow(t.X, t.Y, t.Z, kSun, 0, 0));
+    benchmark::DoNotOptimize(gn::castshadow(t.X, t.Y, t.Z, kSun, 1.5, 270));
+  }
+}
+BENCHMARK(BM_GroundAndPlanShadow)->Unit(benchmark::kMillisecond);
+
+void BM_SolidShadow(benchmark::State& state) {
+  const Town& t = scene();
+  const rt::Matrix ground = gn::castshadow(t.X, t.Y, t.Z, kSun, 0, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(gn::solidshadow(t.X, t.Y, t.Z, ground, t.edges));
+}
+BENCHMARK(BM_SolidShadow)->Unit(benchmark::kMillisecond);
+
+void BM_FastMask(benchmark::State& state) {
+  const Town& t = scene();
+  gn::MaskView v;
+  v.P0 = {1500, 800, 1.5};
+  v.projection = "stereography";
+  v.north = 20;
+  for (auto _ : state) benchmark::DoNotOptimize(gn::fastmask(v, t.X, t.Y, t.Z, t.faces, t.colours));
+}
+BENCHMARK(BM_FastMask)->Unit(benchmark::kMillisecond);
+
+}  // namespace

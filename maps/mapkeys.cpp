@@ -1,0 +1,58 @@
+#include "maps/mapkeys.hpp"
+
+#include <cmath>
+
+#include "platform/graphics/graphics.hpp"
+#include "ui/appdata.hpp"
+#include "ui/colours.hpp"
+
+namespace gn::maps {
+
+std::vector<double> doubles(hg::Handle h, std::string_view key) {
+  return getappdata1(h, key).to_doubles();
+}
+
+rt::Matrix matrix(hg::Handle h, std::string_view key) {
+  return rt::Matrix::from_value(getappdata1(h, key));
+}
+
+bool flag(hg::Handle h, std::string_view key) {
+  const rt::Value v = getappdata1(h, key);
+  return !v.isempty() && v.scalar() != 0;
+}
+
+std::string text(hg::Handle h, std::string_view key) { return getappdata1(h, key).str(); }
+
+hg::Handle handlesfield(hg::Handle hfig, std::string_view name) {
+  return getfield1(getappdata1(hfig, "handles"), name).scalar();
+}
+
+hg::Handle selectedobject(hg::Handle hfig) {
+  const rt::Value v = getappdata1(hfig, "SelectedObject");
+  return v.isempty() ? hg::Handle(NAN) : hg::Handle(v.scalar());
+}
+
+bool sundirection(hg::Handle hfig, std::array<double, 3>& d) {
+  const std::vector<double> v = doubles(hfig, "directionS");
+  if (v.size() != 3 || !(v[2] > 0)) return false;
+  d = {v[0], v[1], v[2]};
+  return true;
+}
+
+void fillpatch(hg::Handle p, const rt::Matrix& faces, const rt::Matrix& vertices,
+               const rt::Value& colour, const rt::Value& alpha) {
+  const rt::Value f = faces.to_value(), v = vertices.to_value();
+  hg::set(p, {{"Faces", f}, {"Vertices", v}, {"FaceColor", colour}, {"FaceAlpha", alpha}});
+  patchopengl(f, v, p);
+}
+
+void emptypatch(hg::Handle p) {
+  const rt::Value none = rt::Value::empty();
+  hg::set(p, {{"Faces", none},
+              {"Vertices", none},
+              {"XData", none},
+              {"YData", none},
+              {"ZData", none}});
+}
+
+}  // namespace gn::maps

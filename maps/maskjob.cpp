@@ -1,0 +1,99 @@
+#include "maps/maskjob.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+#include "config/paths.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/sys.hpp"
+#include "tools/common/le_file.hpp"
+
+namespace gn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKept = " The previous mask is kept.";
+
+// The job as the tool reads it: nv, nf, p; P0; the faces; the vertices, row after row.
+bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
+              const std::vector<double>& X, const std::vector<double>& Y,
+              const std::vector<double>& Z, const rt::Matrix& faces) {
+  std::optional<tools::LeWriter> out = tools::LeWriter::create(job);
+  if (!out) return false;
+  const std::size_t nf = faces.empty() ? 0 : faces.rows;
+  out->write_int32s(std::vector<std::int32_t>{static_cast<std::int32_t>(X.size()),
+                                              static_cast<std::int32_t>(nf), precision});
+  out->write_real8s(P0);
+  std::vector<std::int32_t> f(3 * nf);
+  for (std::size_t i = 0; i < nf; ++i)
+    for (std::size_t c = 0; c < 3; ++c) f[3 * i + c] = static_cast<std::int32_t>(faces(i, c));
+  out->write_int32s(f);
+  std::vector<double> v(3 * X.size());
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    v[3 * i] = X[i];
+    v[3 * i + 1] = Y[i];
+    v[3 * i + 2] = Z[i];
+  }
+  out->write_real8s(v);
+  return out->close();
+}
+
+std::string failure(const std::string& why) { return "The sky mask was not computed: " + why + kKept; }
+
+// Deletes a file when it goes out of scope, so no path leaves one behind.
+struct Removed {
+  fs::path path;
+  ~Removed() { rt::sys::delete_file(path); }
+};
+
+}  // namespace
+
+std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf) {
+  std::optional<tools::JobReader> in = tools::JobReader::load(path);
+  if (!in) return failure("its result file cannot be read.");
+  std::int32_t nvo = 0, nfo = 0;
+  const std::string bad = failure("its result file is not a mask.");
+  if (!in->read_int32(nvo) || !in->read_int32(nfo) || nvo < 0 || nfo < 0) return bad;
+  if (in->remaining() != 24 * std::uint64_t(nvo) + 16 * std::uint64_t(nfo)) return bad;
+  ToolMask m;
+  if (!in->read_real8s(3 * std::uint64_t(nvo), m.xyr) ||
+      !in->read_int32s(4 * std::uint64_t(nfo), m.triangles))
+    return bad;
+  for (double x : m.xyr)
+    if (!std::isfinite(x)) return bad;
+  for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+    const std::int64_t k = m.triangles[i];
+    const std::int64_t top = i % 4 == 3 ? std::int64_t(nf) : std::int64_t(nvo);
+    if (k < 1 || k > top) return bad;
+  }
+  return m;
+}
+
+std::variant<ToolMask, std::string> runmasktool(const std::vector<double>& P0, int precision,
+                                                const std::string& option,
+                                                const std::vector<double>& X,
+                                                const std::vector<double>& Y,
+                                                const std::vector<double>& Z,
+                                                const rt::Matrix& faces) {
+  const std::string dir = getpathtext("ExecDir");
+  if (dir.empty()) return failure("the tools folder is unknown (GNOMARA is not set).");
+  const fs::path exe = fs::path(dir) / "maskcalc";
+  const Removed job{rt::sys::temp_name("mask")};
+  const Removed result{job.path.string() + ".masks"};
+  if (!writejob(job.path, P0, precision, X, Y, Z, faces))
+    return failure("its job file cannot be written.");
+  int status = 0;
+  try {
+    status = rt::sys::run_program(exe, {job.path.string(), option});
+  } catch (const rt::RuntimeError& e) {
+    return failure(std::string("the mask tool cannot be started (") + e.what() + ").");
+  }
+  rt::sys::delete_file(job.path);
+  if (status != 0)
+    return failure("the mask tool ended with status " + std::to_string(status) + ".");
+  return readmaskresult(result.path.string(), faces.empty() ? 0 : faces.rows);
+}
+
+}  // namespace gn

@@ -1,0 +1,36 @@
+// The exact sky mask: a job file for the mask tool in the private temporary folder, the tool
+// started by absolute path with an argument vector, its result read back and checked. Both
+// files are gone when the call returns, whatever happened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/runtime/matrix.hpp"
+
+namespace gn {
+
+// What the tool returns: rows [chart x, chart y, distance], rows [three 1-based vertex
+// numbers, 1-based source face].
+struct ToolMask {
+  std::vector<double> xyr;
+  std::vector<std::int32_t> triangles;
+};
+
+// The mask of the faces (1-based, into X, Y, Z) seen from P0; the option names the projection
+// ("-ste", "-ortho" or "-equ"). On failure, the text to show the user.
+std::variant<ToolMask, std::string> runmasktool(const std::vector<double>& P0, int precision,
+                                                const std::string& option,
+                                                const std::vector<double>& X,
+                                                const std::vector<double>& Y,
+                                                const std::vector<double>& Z,
+                                                const rt::Matrix& faces);
+
+// Reads and checks a result file of the tool for a job of nf faces: counts that match the
+// file's size exactly, finite values, vertex numbers within the vertices read, source faces
+// within 1..nf. The failure text when it is not such a file.
+std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf);
+
+}  // namespace gn

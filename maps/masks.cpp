@@ -1,0 +1,205 @@
+#include "maps/masks.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <numbers>
+#include <variant>
+
+#include "maps/mapkeys.hpp"
+#include "maps/maskjob.hpp"
+#include "mesh/viewpointcut.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "ui/messageboxes.hpp"
+
+namespace gn {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool stereographic(const std::string& p) { return p == "stereography" || p == "stereography2"; }
+
+std::string tooloption(const std::string& projection) {
+  if (stereographic(projection)) return "-ste";
+  if (projection == "orthographic") return "-ortho";
+  return "-equ";
+}
+
+// Chart point of an offset (dx, dy, dz) from the view point at distance r.
+void projectpoint(const std::string& projection, double dx, double dy, double dz, double r,
+                  double& x, double& y) {
+  if (stereographic(projection)) {
+    const double k = 1 / (r * (dz / r + 1));
+    x = dx * k;
+    y = dy * k;
+  } else if (projection == "orthographic") {
+    x = dx / r;
+    y = dy / r;
+  } else {
+    const double rho = std::max(std::hypot(dx, dy), 1e-10);
+    const double zeta = std::numbers::pi / 2 - std::atan(dz / rho);
+    const double k = std::numbers::sqrt2 * std::sin(zeta / 2) / rho;
+    x = k * dx;
+    y = k * dy;
+  }
+}
+
+// The tool's mask with its depths, turned to north, coloured by source face.
+Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
+  const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
+  std::vector<double> r(nv);
+  for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
+  const std::vector<double> depth = maskdepth(r, v.zmin, true);
+  Mask m{rt::Matrix(nv, 3), rt::Matrix(nt, 3), rt::Matrix(nt, 3)};
+  for (std::size_t i = 0; i < nv; ++i) {
+    m.vertices(i, 0) = t.xyr[3 * i];
+    m.vertices(i, 1) = t.xyr[3 * i + 1];
+    m.vertices(i, 2) = depth[i];
+  }
+  for (std::size_t k = 0; k < nt; ++k) {
+    for (std::size_t c = 0; c < 3; ++c) m.faces(k, c) = t.triangles[4 * k + c];
+    const std::size_t src = static_cast<std::size_t>(t.triangles[4 * k + 3]) - 1;
+    for (std::size_t c = 0; c < 3; ++c) m.colours(k, c) = colours(src, c);
+  }
+  northturn(m.vertices, v.north);
+  return m;
+}
+
+void emptymask(hg::Handle patch) {
+  const rt::Value none = rt::Value::empty();
+  hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
+}
+
+// Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
+// leaves the patch as it was and tells the user.
+void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<double>& X,
+             const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& faces,
+             const rt::Matrix& colours) {
+  if (fast) {
+    drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
+    return;
+  }
+  const std::variant<ToolMask, std::string> t =
+      runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+  if (const std::string* why = std::get_if<std::string>(&t)) {
+    errordialog(rt::Value(*why));
+    return;
+  }
+  const ToolMask& tm = std::get<ToolMask>(t);
+  if (tm.triangles.empty()) {
+    emptymask(patch);
+    return;
+  }
+  drawmask(patch, toolmask(v, tm, colours));
+}
+
+MaskView maskview(hg::Handle hfig) {
+  MaskView v;
+  v.P0 = maps::doubles(hfig, "ViewPointPosition");
+  v.precision = static_cast<int>(maps::doubles(hfig, "MaskPrecision").at(0));
+  v.north = maps::doubles(hfig, "NorthAngle").at(0);
+  v.projection = maps::text(hfig, "ProjectionType");
+  v.zmin = param_projectionaxeszmin().zmin;
+  return v;
+}
+
+void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
+  const hg::Handle patch = maps::handlesfield(hfig, "masks");
+  const rt::Matrix faces = maps::matrix(hfig, "Faces0");
+  if (faces.empty()) {
+    emptymask(patch);
+    return;
+  }
+  updateM(v, patch, fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
+          maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
+}
+
+void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
+  const hg::Handle patch = maps::handlesfield(hfig, "Smasks");
+  const hg::Handle hs = maps::selectedobject(hfig);
+  if (std::isnan(hs)) {
+    emptymask(patch);
+    return;
+  }
+  const std::string type = maps::text(hs, "type");
+  if (type == "Hmesh" || type == "Vmesh" || type == "Smesh" || type == "Image") return;
+  const CutMesh cut = cutmesh(v.P0, maps::doubles(hs, "X"), maps::doubles(hs, "Y"),
+                              maps::doubles(hs, "Z"), maps::matrix(hs, "tri"),
+                              maps::matrix(hs, "vnor"), maps::matrix(hs, "couleur"));
+  if (cut.Faces.empty()) {
+    emptymask(patch);
+    return;
+  }
+  // Drawn above every scene obstacle.
+  v.zmin = -1;
+  updateM(v, patch, fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
+}
+
+}  // namespace
+
+std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool exact) {
+  std::vector<double> depth(r.size(), -1.0);
+  if (r.empty()) return depth;
+  const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+  // The true distance only while the farthest stays within the chart's depth range.
+  if (exact && -1 - *hi >= zmin) {
+    for (std::size_t i = 0; i < r.size(); ++i) depth[i] = -1 - r[i];
+    return depth;
+  }
+  const double r1 = *lo, range = *hi - *lo;
+  // Obstacles all at one distance lie at the nearest depth.
+  if (!(range > 0)) return depth;
+  for (std::size_t i = 0; i < r.size(); ++i) depth[i] = (zmin + 1) * (r[i] - r1) / range - 1;
+  return depth;
+}
+
+void northturn(rt::Matrix& vertices, double north) {
+  if (north == 0 || vertices.empty()) return;
+  const double a = north * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  for (std::size_t i = 0; i < vertices.rows; ++i) {
+    const double x = vertices(i, 0), y = vertices(i, 1);
+    vertices(i, 0) = x * c - y * s;
+    vertices(i, 1) = x * s + y * c;
+  }
+}
+
+Mask fastmask(const MaskView& v, const std::vector<double>& X, const std::vector<double>& Y,
+              const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
+  const std::size_t n = X.size();
+  std::vector<double> r(n);
+  Mask m{rt::Matrix(n, 3), faces, colours};
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = X[i] - v.P0[0], dy = Y[i] - v.P0[1], dz = Z[i] - v.P0[2];
+    r[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    projectpoint(v.projection, dx, dy, dz, r[i], m.vertices(i, 0), m.vertices(i, 1));
+  }
+  northturn(m.vertices, v.north);
+  const std::vector<double> depth = maskdepth(r, v.zmin, false);
+  for (std::size_t i = 0; i < n; ++i) m.vertices(i, 2) = depth[i];
+  return m;
+}
+
+void drawmask(hg::Handle patch, const Mask& m) {
+  rt::Matrix vertices = m.vertices;
+  // A colour list as long as the vertex list would be read per vertex.
+  if (m.colours.rows == vertices.rows) vertices.append_row({NAN, NAN, NAN});
+  hg::set(patch, {{"Faces", m.faces.to_value()},
+                  {"Vertices", vertices.to_value()},
+                  {"FaceVertexCData", m.colours.to_value()},
+                  {"FaceColor", "flat"}});
+}
+
+void updatemasks(hg::Handle hfig, const std::string& mode, hg::Handle ho) {
+  if (mode == "none") return;
+  if (mode != "force" && maps::flag(hfig, "NoUpdates")) return;
+  const MaskView v = maskview(hfig);
+  const bool fast = lower(mode) == "fast";
+  if (std::isnan(ho)) scenemask(hfig, v, fast);
+  selectedmask(hfig, v, fast);
+}
+
+}  // namespace gn

@@ -1,0 +1,243 @@
+// Sky masks on the sun chart: depths, the north turn, the fast and the exact mask of a real
+// scene, and what a failing mask tool leaves behind.
+#include "maps/masks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+
+#include "maps/maps_testutil.hpp"
+#include "maps/maskjob.hpp"
+#include "maps/viewpointmesh.hpp"
+#include "platform/runtime/sys.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gn::testing::MapsWindowTest;
+
+struct DepthCase {
+  const char* what;
+  std::vector<double> r;
+  double zmin;
+  bool exact;
+  std::vector<double> depth;
+};
+
+TEST(MaskDepth, StaysWithinTheChartRange) {
+  const DepthCase cases[] = {
+      {"exact, all within reach: true distances", {5, 10}, -1000, true, {-6, -11}},
+      {"exact, farthest at 1000 m would pass -1000: spread", {5, 1000}, -1000, true, {-1, -1000}},
+      {"exact, beyond 1000 m: spread", {10, 20, 2010}, -1000, true, {-1, -1 - 999.0 / 200, -1000}},
+      {"fast: always spread", {5, 10}, -1000, false, {-1, -1000}},
+      {"one distance only: nearest depth", {7, 7}, -1000, false, {-1, -1}},
+      {"selected object's mask stays at -1", {0.5, 3}, -1, true, {-1, -1}},
+      {"no vertices", {}, -1000, true, {}},
+  };
+  for (const DepthCase& c : cases) {
+    const std::vector<double> d = gn::maskdepth(c.r, c.zmin, c.exact);
+    ASSERT_EQ(d.size(), c.depth.size()) << c.what;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      EXPECT_NEAR(d[i], c.depth[i], 1e-9) << c.what;
+      EXPECT_GE(d[i], c.zmin) << c.what;
+      EXPECT_LE(d[i], -1) << c.what;
+    }
+  }
+}
+
+TEST(MaskDraw, ColoursPerFaceWhenTheyNumberTheVertices) {
+  hg::HeadlessApp app;
+  const hg::Handle p = hg::patch(hg::axes(hg::figure()), {});
+  gn::Mask m{rt::Matrix{{0, 0, -1}, {1, 0, -1}, {0, 1, -1}},
+             rt::Matrix{{1, 2, 3}, {1, 3, 2}, {2, 1, 3}},
+             rt::Matrix{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  gn::drawmask(p, m);
+  const rt::Value v = hg::get(p, "Vertices");
+  ASSERT_EQ(v.rows(), 4u);
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isnan(v.at(3, c)));
+  EXPECT_EQ(hg::get_string(p, "FaceColor"), "flat");
+}
+
+// The chart's centre of what a mask shows: mean of its used vertices.
+std::array<double, 2> centre(const rt::Matrix& vertices, const rt::Matrix& faces) {
+  double x = 0, y = 0, n = 0;
+  for (std::size_t i = 0; i < faces.numel(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(faces[i]) - 1;
+    x += vertices(k, 0);
+    y += vertices(k, 1);
+    ++n;
+  }
+  return {x / n, y / n};
+}
+
+struct MaskWindowTest : MapsWindowTest {
+  // A block standing 5 to 7 m north of the view point (+y of the plan).
+  void SetUp() override {
+    MapsWindowTest::SetUp();
+    prism({{-1, 5}, {1, 5}, {1, 7}, {-1, 7}});
+    hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0, 1}));
+    gn::updatemesh0(hfig);
+  }
+  rt::Matrix masks(const char* p) const { return data("masks", p); }
+};
+
+TEST_F(MaskWindowTest, FastAndExactMasksFillTheChartNorthUp) {
+  struct Case {
+    const char* mode;
+    double north;
+    bool xside;  // the obstacle's side: +y (north) with 0, -x (west) with 90
+  } cases[] = {{"exact", 0, false}, {"Fast", 0, false}, {"exact", 90, true}, {"fast", 90, true}};
+  for (const Case& c : cases) {
+    hg::setappdata(hfig, "NorthAngle", c.north);
+    gn::updatemasks(hfig, c.mode);
+    const rt::Matrix v = masks("Vertices"), f = masks("Faces");
+    ASSERT_GT(f.rows, 0u) << c.mode;
+    EXPECT_EQ(masks("FaceVertexCData").rows, f.rows) << c.mode;
+    const std::array<double, 2> m = centre(v, f);
+    if (c.xside) {
+      EXPECT_LT(m[0], -0.1) << c.mode;
+      EXPECT_LT(std::abs(m[1]), -m[0] / 4) << c.mode;
+    } else {
+      EXPECT_GT(m[1], 0.1) << c.mode;
+      EXPECT_LT(std::abs(m[0]), m[1] / 4) << c.mode;
+    }
+    for (double k : f.data) {
+      const std::size_t i = static_cast<std::size_t>(k) - 1;
+      EXPECT_LE(std::hypot(v(i, 0), v(i, 1)), 1 + 1e-9) << c.mode;
+      EXPECT_GE(v(i, 2), -1000) << c.mode;
+      EXPECT_LE(v(i, 2), -1) << c.mode;
+    }
+  }
+}
+
+TEST_F(MaskWindowTest, ExactMaskFollowsTheCurvedEdges) {
+  gn::updatemasks(hfig, "fast");
+  const std::size_t fast = masks("Faces").rows;
+  gn::updatemasks(hfig, "exact");
+  EXPECT_GT(masks("Faces").rows, fast);
+}
+
+TEST_F(MaskWindowTest, NoneAndNoUpdatesChangeNothingForceDoes) {
+  gn::updatemasks(hfig, "exact");
+  const rt::Matrix before = masks("Vertices");
+  hg::setappdata(hfig, "NorthAngle", 90.0);
+  gn::updatemasks(hfig, "none");
+  EXPECT_EQ(masks("Vertices"), before);
+  hg::setappdata(hfig, "NoUpdates", 1.0);
+  gn::updatemasks(hfig, "exact");
+  gn::updatemasks(hfig, "fast");
+  EXPECT_EQ(masks("Vertices"), before);
+  gn::updatemasks(hfig, "force");
+  EXPECT_NE(masks("Vertices"), before);
+}
+
+TEST_F(MaskWindowTest, SelectedObjectGetsItsOwnMaskOnTop) {
+  const hg::Handle p = prism({{3, -1}, {4, -1}, {4, 1}, {3, 1}});
+  hg::setappdata(hfig, "SelectedObject", rt::Value(p));
+  const rt::Matrix scene = masks("Vertices");
+  gn::updatemasks(hfig, "exact", p);
+  EXPECT_EQ(masks("Vertices"), scene) << "with the object given only its own mask changes";
+  const rt::Matrix s = data("Smasks", "Vertices");
+  ASSERT_GT(s.rows, 0u);
+  for (std::size_t i = 0; i < s.rows; ++i) {
+    if (!std::isnan(s(i, 2))) {
+      EXPECT_EQ(s(i, 2), -1);
+    }
+  }
+  const std::vector<double> c = gn::getappdata1(p, "couleur").to_doubles();
+  EXPECT_EQ(data("Smasks", "FaceVertexCData").row_values(0), c);
+
+  const hg::Handle ax2 = gn::getappdata1(hfig, "axes2D").scalar();
+  const hg::Handle image = hg::patch(ax2, {{"Tag", "Image"}});
+  hg::setappdata(image, "type", rt::Value("Image"));
+  hg::setappdata(hfig, "SelectedObject", rt::Value(image));
+  gn::updatemasks(hfig, "fast");
+  EXPECT_EQ(data("Smasks", "Vertices"), s) << "an image leaves the mask as it was";
+  hg::setappdata(hfig, "SelectedObject", rt::Value());
+  gn::updatemasks(hfig, "fast");
+  EXPECT_TRUE(hg::get(patch("Smasks"), "Faces").isempty());
+}
+
+TEST_F(MapsWindowTest, EmptyCutEmptiesTheMaskWithoutTheTool) {
+  hg::set(patch("masks"), {{"Faces", rt::Value::row({1, 2, 3})},
+                           {"Vertices", rt::Matrix{{0, 0, -1}, {1, 0, -1}, {0, 1, -1}}.to_value()}});
+  env.set("GNOMARA", (app.home() / "nowhere").string());  // a tool run would fail loudly
+  gn::updatemasks(hfig, "exact");
+  EXPECT_TRUE(hg::get(patch("masks"), "Faces").isempty());
+  EXPECT_TRUE(hg::get(patch("masks"), "Vertices").isempty());
+  EXPECT_TRUE(hg::get(patch("masks"), "FaceVertexCData").isempty());
+}
+
+// A fresh install folder whose mask tool fails the way `how` says (none: no tool at all).
+fs::path faketool(const fs::path& home, const std::string& how) {
+  const fs::path dir = home / ("install-" + how);
+  fs::create_directories(dir / "exec");
+  if (how != "none") rt::sys::copy_file(GN_FAKE_MASKCALC, dir / "exec" / "maskcalc");
+  return dir;
+}
+
+std::size_t temporaryfiles() {
+  const fs::directory_iterator it(rt::sys::temp_dir());
+  return static_cast<std::size_t>(std::distance(fs::begin(it), fs::end(it)));
+}
+
+TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
+  gn::updatemasks(hfig, "exact");
+  const rt::Matrix before = masks("Vertices");
+  ASSERT_GT(before.rows, 0u);
+  const std::size_t files = temporaryfiles();
+  for (const char* how : {"exit2", "none", "noresult", "short", "badvertex", "signal"}) {
+    env.set("GNOMARA", faketool(app.home(), how).string());
+    env.set("GN_FAKE_MASKCALC", how);
+    int shown = 0;
+    app.whenWaiting([&] {
+      const std::vector<hg::Handle> ok = hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}});
+      if (ok.empty()) return;
+      ++shown;
+      EXPECT_EQ(hg::get_string(hg::ancestor_figure(ok.at(0)), "Name"), "Error") << how;
+      app.click(ok.at(0));
+    });
+    gn::updatemasks(hfig, "exact");
+    EXPECT_EQ(shown, 1) << how;
+    EXPECT_EQ(masks("Vertices"), before) << how;
+    EXPECT_EQ(temporaryfiles(), files) << how;
+  }
+}
+
+TEST(MaskResult, AToolResultIsReadOnlyWhenItHoldsAMask) {
+  hg::HeadlessApp app;
+  const fs::path file = rt::sys::temp_name("result", ".masks");
+  const auto write = [&](const std::vector<std::int32_t>& ints, const std::vector<double>& xyr,
+                         const std::vector<std::int32_t>& tri) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(ints.data()), std::streamsize(4 * ints.size()));
+    out.write(reinterpret_cast<const char*>(xyr.data()), std::streamsize(8 * xyr.size()));
+    out.write(reinterpret_cast<const char*>(tri.data()), std::streamsize(4 * tri.size()));
+  };
+  const std::vector<double> three = {0, 0, 1, 0.5, 0, 2, 0, 0.5, 3};
+  write({3, 1}, three, {1, 2, 3, 1});
+  EXPECT_TRUE(std::holds_alternative<gn::ToolMask>(gn::readmaskresult(file.string(), 1)));
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> counts;
+    std::vector<double> xyr;
+    std::vector<std::int32_t> tri;
+  } bad[] = {
+      {"source face beyond the job's faces", {3, 1}, three, {1, 2, 3, 2}},
+      {"vertex 0", {3, 1}, three, {0, 2, 3, 1}},
+      {"negative count", {-3, 1}, three, {1, 2, 3, 1}},
+      {"more bytes than counted", {2, 1}, three, {1, 2, 2, 1}},
+      {"count larger than the file", {3, 100000000}, three, {1, 2, 3, 1}},
+      {"not finite", {3, 1}, {0, 0, 1, NAN, 0, 2, 0, 0.5, 3}, {1, 2, 3, 1}},
+  };
+  for (const auto& b : bad) {
+    write(b.counts, b.xyr, b.tri);
+    EXPECT_TRUE(std::holds_alternative<std::string>(gn::readmaskresult(file.string(), 1)))
+        << b.what;
+  }
+  rt::sys::delete_file(file);
+}
+
+}  // namespace

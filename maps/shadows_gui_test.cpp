@@ -1,0 +1,74 @@
+// A prism's shadows in plan and 3D and its sky mask on the sun chart, drawn in a real main
+// window; the picture is kept in build/screenshots/shadows_masks.png.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/dispatcher.hpp"
+#include "app/mainwindow.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/startupcheck.hpp"
+#include "maps/masks.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
+#include "scene/prism.hpp"
+#include "ui/appdata.hpp"
+
+namespace {
+
+struct ShadowsGui : hgqt::testing::QtTest {
+  gn::testing::EnvGuard env;
+  std::filesystem::path home;
+
+  void SetUp() override {
+    QtTest::SetUp();
+    char tmpl[] = "/tmp/gnomara-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    home = tmpl;
+    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
+    ASSERT_EQ(gn::createconfiggnomara(), 0);
+    gn::register_gnomara();
+  }
+  void TearDown() override {
+    QtTest::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  }
+};
+
+TEST_F(ShadowsGui, PrismShadowsAndMask) {
+  const hg::Handle fig = gn::createmainwindow();
+  gn::createprism(fig, rt::Matrix({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}}).to_value());
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -4, 1}));
+  hg::setappdata(fig, "SolidShadows", 1.0);
+  const double e = 40 * M_PI / 180, a = 200 * M_PI / 180;  // sun in the south-south-west
+  hg::setappdata(fig, "directionS",
+                 rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
+  gn::updatemesh0(fig);
+  gn::updateshadows(fig);
+  gn::updatemasks(fig, "exact");
+  const rt::Value h = gn::getappdata1(fig, "handles");
+  for (const char* p : {"shadows2D", "shadows3D", "Solidshadows3D", "masks"})
+    EXPECT_FALSE(hg::get(gn::getfield1(h, p).scalar(), "Faces").isempty()) << p;
+
+  hg::set(fig, "Visible", "on");
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "shadows_masks.png").string();
+  ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+}  // namespace

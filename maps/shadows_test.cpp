@@ -1,0 +1,171 @@
+// Shadows of the main window: the ray cast to a plane, the solid shadows of free edges, and
+// which patches each state of the window fills or empties.
+#include "maps/shadows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "maps/maps_testutil.hpp"
+#include "maps/viewpointmesh.hpp"
+
+namespace {
+
+using gn::testing::MapsWindowTest;
+
+const double kC45 = std::sqrt(0.5);
+
+struct CastCase {
+  const char* what;
+  std::array<double, 3> vertex, d;
+  double h;
+  std::array<double, 2> shadow;
+};
+
+TEST(CastShadow, PointsMeetThePlaneAlongTheSun) {
+  const CastCase cases[] = {
+      {"raised vertex, sun in the south at 45 degrees", {0, 0, 10}, {0, -kC45, kC45}, 0, {0, 10}},
+      {"vertex on the ground casts onto itself", {3, 4, 0}, {0, -kC45, kC45}, 0, {3, 4}},
+      {"sun at the zenith", {3, 4, 7}, {0, 0, 1}, 0, {3, 4}},
+      {"vertex at the plane's height keeps its place", {1, 2, 5}, {0.6, 0, 0.8}, 5, {1, 2}},
+      {"height H at elevation e moves H / tan e", {0, 0, 3}, {0.5, 0, std::sqrt(0.75)}, 0,
+       {-3 / std::tan(M_PI / 3), 0}},
+  };
+  for (const CastCase& c : cases) {
+    const rt::Matrix s = gn::castshadow({c.vertex[0]}, {c.vertex[1]}, {c.vertex[2]}, c.d, c.h, 270);
+    EXPECT_NEAR(s(0, 0), c.shadow[0], 1e-12) << c.what;
+    EXPECT_NEAR(s(0, 1), c.shadow[1], 1e-12) << c.what;
+    EXPECT_EQ(s(0, 2), 270) << c.what;
+  }
+}
+
+TEST(SolidShadow, EachEdgeAndItsShadowMakeTwoTriangles) {
+  const rt::Matrix ground{{0, 0, 0}, {1, 0, 0}, {0, 5, 0}};
+  const gn::SolidShadow s =
+      gn::solidshadow({0, 1, 0}, {0, 0, 0}, {0, 0, 5}, ground, rt::Matrix{{1, 2}, {2, 3}});
+  EXPECT_EQ(s.vertices.rows, 6u);
+  EXPECT_EQ(s.vertices.row_values(5), (std::vector<double>{0, 5, 0}));
+  EXPECT_EQ(s.faces, (rt::Matrix{{1, 4, 5}, {2, 5, 6}, {1, 5, 2}, {2, 6, 3}}));
+  EXPECT_TRUE(gn::solidshadow({0}, {0}, {0}, rt::Matrix{{0, 0, 0}}, {}).faces.empty());
+}
+
+struct ShadowWindowTest : MapsWindowTest {
+  void SetUp() override {
+    MapsWindowTest::SetUp();
+    sun(0, -kC45, kC45);
+  }
+  bool empty(const char* field) const {
+    return hg::get(patch(field), "Faces").isempty() && hg::get(patch(field), "Vertices").isempty();
+  }
+};
+
+TEST_F(ShadowWindowTest, OneWallWithSolidShadowsGivesEightTriangles) {
+  wall(0, 0, 4, 0);
+  hg::setappdata(hfig, "SolidShadows", 1.0);
+  gn::updateshadows(hfig);
+  EXPECT_EQ(gn::getappdata1(hfig, "Frontier").rows(), 4u);
+  EXPECT_EQ(data("Solidshadows3D", "Faces").rows, 8u);
+  EXPECT_EQ(data("Solidshadows3D", "ZData").cols, 8u);
+  // The ground shadow lies on z = 0, north of the wall (the sun is in the south).
+  const rt::Matrix g = data("shadows3D", "Vertices");
+  for (std::size_t i = 0; i < g.rows; ++i) {
+    EXPECT_EQ(g(i, 2), 0);
+    EXPECT_GE(g(i, 1), 0);
+  }
+  EXPECT_FALSE(empty("shadows2D"));
+}
+
+TEST_F(ShadowWindowTest, PlanShadowLiesOnTheViewPointPlaneAtTheShadowLevel) {
+  wall(0, 0, 4, 0);  // 3 m high
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 5, 1}));
+  gn::updatemesh0(hfig);
+  gn::updateshadows(hfig);
+  const rt::Matrix v = data("shadows2D", "Vertices");
+  ASSERT_GT(v.rows, 0u);
+  double ymax = 0;
+  for (std::size_t i = 0; i < v.rows; ++i) {
+    EXPECT_EQ(v(i, 2), 270);
+    ymax = std::max(ymax, v(i, 1));
+  }
+  EXPECT_NEAR(ymax, 2, 1e-9);  // top edge 2 m above the plane, sun at 45 degrees
+}
+
+TEST_F(ShadowWindowTest, SunOffOrOtherProjectionEmptiesTheSceneShadows) {
+  const hg::Handle p = prism({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  hg::setappdata(hfig, "SelectedObject", rt::Value(p));
+  gn::updateshadows(hfig);
+  ASSERT_FALSE(empty("shadows3D"));
+  ASSERT_FALSE(empty("Sshadows3D"));
+
+  hg::setappdata(hfig, "ProjectionType", rt::Value("equivalent"));
+  gn::updateshadows(hfig);
+  EXPECT_TRUE(hg::get(patch("shadows3D"), "Faces").isempty());
+  EXPECT_TRUE(hg::get(patch("shadows2D"), "Faces").isempty());
+  EXPECT_FALSE(empty("Sshadows3D")) << "the selected object still casts its shadow";
+
+  hg::setappdata(hfig, "ProjectionType", rt::Value("stereography"));
+  hg::setappdata(hfig, "ActiveSun", 0.0);
+  const rt::Value before = hg::get(patch("Sshadows3D"), "Vertices");
+  gn::updateshadows(hfig);
+  EXPECT_TRUE(empty("shadows3D"));
+  EXPECT_TRUE(empty("Solidshadows3D"));
+  EXPECT_TRUE(empty("shadows2D"));
+  EXPECT_EQ(hg::get(patch("Sshadows3D"), "Vertices"), before);
+}
+
+TEST_F(ShadowWindowTest, SelectedObjectShadowsAreTintedWithItsColour) {
+  const hg::Handle p = prism({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const std::vector<double> c = gn::getappdata1(p, "couleur").to_doubles();
+  hg::setappdata(hfig, "SelectedObject", rt::Value(p));
+  hg::setappdata(hfig, "SolidShadows", 1.0);
+  gn::updateshadows(hfig);
+  for (const char* f : {"Sshadows3D", "SSolidshadows3D", "Sshadows2D"}) {
+    const std::vector<double> got = hg::get(patch(f), "FaceColor").to_doubles();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], (0.5 + 0.2 * c[i]) / 1.2, 1e-12) << f;
+  }
+  const rt::Matrix g = data("Sshadows3D", "Vertices");
+  for (std::size_t i = 0; i < g.rows; ++i) EXPECT_EQ(g(i, 2), 0.1);
+
+  // A measuring mesh casts nothing: the patches keep what they show.
+  const hg::Handle ax2 = gn::getappdata1(hfig, "axes2D").scalar();
+  const hg::Handle mesh = hg::patch(ax2, {{"Tag", "Hmesh"}});
+  hg::setappdata(mesh, "type", rt::Value("Hmesh"));
+  hg::setappdata(hfig, "SelectedObject", rt::Value(mesh));
+  const rt::Value before = hg::get(patch("Sshadows3D"), "Vertices");
+  gn::updateshadows(hfig);
+  EXPECT_EQ(hg::get(patch("Sshadows3D"), "Vertices"), before);
+
+  hg::setappdata(hfig, "SelectedObject", rt::Value());
+  gn::updateshadows(hfig);
+  EXPECT_TRUE(empty("Sshadows3D"));
+}
+
+TEST_F(ShadowWindowTest, SunAtOrBelowTheHorizonCastsNoShadow) {
+  const hg::Handle p = prism({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  hg::setappdata(hfig, "SelectedObject", rt::Value(p));
+  for (double z : {0.0, -0.3}) {
+    sun(0, -kC45, kC45);
+    gn::updateshadows(hfig);
+    ASSERT_FALSE(empty("shadows3D"));
+    sun(0, -1, z);
+    gn::updateshadows(hfig);
+    for (const char* f : {"shadows3D", "Solidshadows3D", "shadows2D", "Sshadows3D",
+                          "SSolidshadows3D", "Sshadows2D"})
+      EXPECT_TRUE(empty(f)) << f << " with the sun at z " << z;
+  }
+}
+
+TEST_F(ShadowWindowTest, NoUpdatesRedrawsOnlyWhenForced) {
+  wall(0, 0, 4, 0);
+  hg::setappdata(hfig, "NoUpdates", 1.0);
+  sun(0, 0, 1);
+  gn::updateshadows(hfig, "force");
+  const rt::Matrix before = data("shadows3D", "Vertices");
+  sun(0, -kC45, kC45);
+  gn::updateshadows(hfig);
+  EXPECT_EQ(data("shadows3D", "Vertices"), before);
+  gn::updateshadows(hfig, "force");
+  EXPECT_NE(data("shadows3D", "Vertices"), before);
+}
+
+}  // namespace
