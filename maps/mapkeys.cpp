@@ -4,7 +4,6 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
-#include "ui/colours.hpp"
 
 namespace gn::maps {
 
@@ -39,11 +38,9 @@ bool sundirection(hg::Handle hfig, std::array<double, 3>& d) {
   return true;
 }
 
-void fillpatch(hg::Handle p, const rt::Matrix& faces, const rt::Matrix& vertices,
+void fillpatch(hg::Handle p, const rt::Value& faces, const rt::Value& vertices,
                const rt::Value& colour, const rt::Value& alpha) {
-  const rt::Value f = faces.to_value(), v = vertices.to_value();
-  hg::set(p, {{"Faces", f}, {"Vertices", v}, {"FaceColor", colour}, {"FaceAlpha", alpha}});
-  patchopengl(f, v, p);
+  hg::set(p, {{"Faces", faces}, {"Vertices", vertices}, {"FaceColor", colour}, {"FaceAlpha", alpha}});
 }
 
 void emptypatch(hg::Handle p) {

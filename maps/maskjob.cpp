@@ -1,12 +1,18 @@
 #include "maps/maskjob.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "config/paths.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
+#include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace gn {
 
@@ -48,6 +54,23 @@ struct Removed {
   ~Removed() { rt::sys::delete_file(path); }
 };
 
+// The tool's console lines are for the user: they go to our console once it has ended.
+void print(const std::string& output) {
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The wait window shown while the tool works; its Stop button asks the run to end.
+struct WaitWindow {
+  hg::Handle h = waitbar2("Computing the sky mask. Please wait ...");
+  ~WaitWindow() {
+    if (hg::ishandle(h)) hg::delete_object(h);
+  }
+  bool goon() const {
+    return hg::ishandle(h) && !(hg::isappdata(h, "Stop") && getappdata1(h, "Stop") == rt::Value(1.0));
+  }
+};
+
 }  // namespace
 
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf) {
@@ -71,7 +94,7 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
   return m;
 }
 
-std::variant<ToolMask, std::string> runmasktool(const std::vector<double>& P0, int precision,
+std::variant<ToolMask, MaskStopped, std::string> runmasktool(const std::vector<double>& P0, int precision,
                                                 const std::string& option,
                                                 const std::vector<double>& X,
                                                 const std::vector<double>& Y,
@@ -84,16 +107,22 @@ std::variant<ToolMask, std::string> runmasktool(const std::vector<double>& P0, i
   const Removed result{job.path.string() + ".masks"};
   if (!writejob(job.path, P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");
-  int status = 0;
+  hg::ToolRun run;
   try {
-    status = rt::sys::run_program(exe, {job.path.string(), option});
+    const WaitWindow wait;
+    run = hg::run_tool(exe, {job.path.string(), option}, {}, [&wait] { return wait.goon(); });
   } catch (const rt::RuntimeError& e) {
     return failure(std::string("the mask tool cannot be started (") + e.what() + ").");
   }
+  print(run.output);
   rt::sys::delete_file(job.path);
-  if (status != 0)
-    return failure("the mask tool ended with status " + std::to_string(status) + ".");
-  return readmaskresult(result.path.string(), faces.empty() ? 0 : faces.rows);
+  if (run.stopped) return MaskStopped{};
+  if (run.status != 0)
+    return failure("the mask tool ended with status " + std::to_string(run.status) + ".");
+  std::variant<ToolMask, std::string> read =
+      readmaskresult(result.path.string(), faces.empty() ? 0 : faces.rows);
+  if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
+  return std::get<std::string>(read);
 }
 
 }  // namespace gn

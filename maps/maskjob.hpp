@@ -1,5 +1,6 @@
 // The exact sky mask: a job file for the mask tool in the private temporary folder, the tool
-// started by absolute path with an argument vector, its result read back and checked. Both
+// started by absolute path with an argument vector while the windows stay responsive, its
+// console lines printed, its result read back and checked. Both
 // files are gone when the call returns, whatever happened.
 #pragma once
 
@@ -19,9 +20,13 @@ struct ToolMask {
   std::vector<std::int32_t> triangles;
 };
 
+// The user stopped the tool from its wait window: nothing to draw and nothing to say.
+struct MaskStopped {};
+
 // The mask of the faces (1-based, into X, Y, Z) seen from P0; the option names the projection
-// ("-ste", "-ortho" or "-equ"). On failure, the text to show the user.
-std::variant<ToolMask, std::string> runmasktool(const std::vector<double>& P0, int precision,
+// ("-ste", "-ortho" or "-equ"). A wait window is shown while the tool works, and its Stop
+// button kills the tool. On failure, the text to show the user.
+std::variant<ToolMask, MaskStopped, std::string> runmasktool(const std::vector<double>& P0, int precision,
                                                 const std::string& option,
                                                 const std::vector<double>& X,
                                                 const std::vector<double>& Y,

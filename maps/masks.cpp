@@ -83,8 +83,9 @@ void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<d
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  const std::variant<ToolMask, std::string> t =
+  const std::variant<ToolMask, MaskStopped, std::string> t =
       runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+  if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
     errordialog(rt::Value(*why));
     return;

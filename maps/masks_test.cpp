@@ -206,6 +206,31 @@ TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
   }
 }
 
+TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
+  gn::updatemasks(hfig, "exact");
+  const rt::Matrix before = masks("Vertices");
+  ASSERT_GT(before.rows, 0u);
+  const std::size_t files = temporaryfiles();
+  env.set("GNOMARA", faketool(app.home(), "sleep").string());
+  env.set("GN_FAKE_MASKCALC", "sleep");
+  const auto waitwindows = [] { return hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}); };
+  int clicks = 0;
+  app.post([&] {
+    ASSERT_EQ(waitwindows().size(), 1u) << "the run shows its wait window";
+    ++clicks;
+    app.click(waitwindows().at(0));
+  });
+  app.whenWaiting([&] {
+    ADD_FAILURE() << "a stop is not an error";
+    for (hg::Handle ok : hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}})) app.click(ok);
+  });
+  gn::updatemasks(hfig, "exact");
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(masks("Vertices"), before);
+  EXPECT_EQ(temporaryfiles(), files);
+  EXPECT_TRUE(waitwindows().empty());
+}
+
 TEST(MaskResult, AToolResultIsReadOnlyWhenItHoldsAMask) {
   hg::HeadlessApp app;
   const fs::path file = rt::sys::temp_name("result", ".masks");

@@ -1,5 +1,6 @@
 #include "maps/shadows.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "maps/mapkeys.hpp"
@@ -58,32 +59,48 @@ void emptyall(const ShadowPatches& p) {
   for (hg::Handle h : {p.ground, p.solid, p.plan}) maps::emptypatch(h);
 }
 
-void fillorempty(hg::Handle p, const ShadowStyle& s, const rt::Matrix& faces,
-                 const rt::Matrix& vertices) {
+void fillorempty(hg::Handle p, const ShadowStyle& s, const rt::Value& faces,
+                 const rt::Value& vertices) {
   hg::set(p, {{"FaceColor", s.colour}, {"FaceAlpha", s.alpha}});
-  if (faces.empty())
+  if (faces.isempty())
     maps::emptypatch(p);
   else
     maps::fillpatch(p, faces, vertices, s.colour, s.alpha);
 }
 
+// Vertex coordinates stored on an object, read in place (copied only when not double).
+struct Stored {
+  rt::Value X, Y, Z;
+  Points p;
+};
+
+rt::Value asdouble(const rt::Value& v) {
+  return v.is_double() ? v : rt::Value::array(v.dims(), v.to_doubles());
+}
+
+Stored stored(hg::Handle h, const char* x, const char* y, const char* z) {
+  Stored s{asdouble(getappdata1(h, x)), asdouble(getappdata1(h, y)), asdouble(getappdata1(h, z)),
+           {}};
+  const std::size_t n = std::min({s.X.numel(), s.Y.numel(), s.Z.numel()});
+  if (n > 0) s.p = {s.X.data(), s.Y.data(), s.Z.data(), n};
+  return s;
+}
+
 // A mesh and its free edges, as shadows are cast from it.
 struct Caster {
-  std::vector<double> X, Y, Z;
-  rt::Matrix faces, edges;
+  Points p;
+  rt::Value faces, edges;
 };
 
 // Ground shadow at height `zground` and solid shadows of a mesh.
 void castground(const Caster& m, const std::array<double, 3>& d, double zground,
                 const ShadowStyles& s, const ShadowPatches& p) {
-  const rt::Matrix ground = castshadow(m.X, m.Y, m.Z, d, 0, zground);
   if (s.ground.on)
-    fillorempty(p.ground, s.ground, m.faces, ground);
+    fillorempty(p.ground, s.ground, m.faces, castshadow(m.p, d, 0, zground));
   else
     fillorempty(p.ground, s.ground, {}, {});
   if (s.solid.on) {
-    const SolidShadow solid = solidshadow(m.X, m.Y, m.Z, castshadow(m.X, m.Y, m.Z, d, 0, 0),
-                                          m.edges);
+    const SolidShadow solid = solidshadow(m.p, d, m.edges);
     fillorempty(p.solid, s.solid, solid.faces, solid.vertices);
   } else {
     fillorempty(p.solid, s.solid, {}, {});
@@ -91,28 +108,26 @@ void castground(const Caster& m, const std::array<double, 3>& d, double zground,
 }
 
 // Shadow of the mesh on the view point's plane, drawn at the plan's shadow level.
-void castplan(const std::vector<double>& X, const std::vector<double>& Y,
-              const std::vector<double>& Z, const rt::Matrix& faces, double zview,
+void castplan(const Points& m, const rt::Value& faces, double zview,
               const std::array<double, 3>& d, const ShadowStyle& s, hg::Handle p) {
-  if (!s.on || faces.empty()) {
+  if (!s.on || faces.isempty()) {
     fillorempty(p, s, {}, {});
     return;
   }
-  fillorempty(p, s, faces, castshadow(X, Y, Z, d, zview, getdefaultvalue("Hshadow").scalar()));
+  fillorempty(p, s, faces, castshadow(m, d, zview, getdefaultvalue("Hshadow").scalar()));
 }
 
 void sceneshadows(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
                   const ShadowPatches& p) {
-  const rt::Matrix faces = maps::matrix(hfig, "Faces");
-  if (maps::text(hfig, "ProjectionType") != "stereography" || faces.empty()) {
+  const rt::Value faces = getappdata1(hfig, "Faces");
+  if (maps::text(hfig, "ProjectionType") != "stereography" || faces.isempty()) {
     emptyall(p);
     return;
   }
-  castground({maps::doubles(hfig, "X"), maps::doubles(hfig, "Y"), maps::doubles(hfig, "Z"), faces,
-              maps::matrix(hfig, "Frontier")},
-             d, 0, s, p);
-  castplan(maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"), maps::doubles(hfig, "Z0"),
-           maps::matrix(hfig, "Faces0"), maps::doubles(hfig, "ViewPointPosition").at(2), d,
+  const Stored all = stored(hfig, "X", "Y", "Z");
+  castground({all.p, faces, getappdata1(hfig, "Frontier")}, d, 0, s, p);
+  const Stored cut = stored(hfig, "X0", "Y0", "Z0");
+  castplan(cut.p, getappdata1(hfig, "Faces0"), maps::doubles(hfig, "ViewPointPosition").at(2), d,
            s.plan, p.plan);
 }
 
@@ -130,56 +145,72 @@ void selectedshadows(hg::Handle hfig, const std::array<double, 3>& d, ShadowStyl
   }
   if (castsnoshadow(maps::text(hs, "type"))) return;
   tintall(s, maps::doubles(hs, "couleur"));
-  const Caster m{maps::doubles(hs, "X"), maps::doubles(hs, "Y"), maps::doubles(hs, "Z"),
-                 maps::matrix(hs, "tri"), maps::matrix(hs, "tabc")};
+  const std::vector<double> X = maps::doubles(hs, "X"), Y = maps::doubles(hs, "Y"),
+                            Z = maps::doubles(hs, "Z");
+  const rt::Matrix faces = maps::matrix(hs, "tri");
   // Just above the scene's ground shadow.
-  castground(m, d, 0.1, s, p);
+  castground({points(X, Y, Z), faces.to_value(), getappdata1(hs, "tabc")}, d, 0.1, s, p);
   const std::vector<double> P0 = maps::doubles(hfig, "ViewPointPosition");
-  const CutMesh cut = cutmesh(P0, m.X, m.Y, m.Z, m.faces, maps::matrix(hs, "vnor"),
+  const CutMesh cut = cutmesh(P0, X, Y, Z, faces, maps::matrix(hs, "vnor"),
                               rt::Matrix({{0.5, 0.5, 0.5}}));
-  castplan(cut.X, cut.Y, cut.Z, cut.Faces, P0.at(2), d, s.plan, p.plan);
+  castplan(points(cut.X, cut.Y, cut.Z), cut.Faces.to_value(), P0.at(2), d, s.plan, p.plan);
 }
 
 }  // namespace
 
-rt::Matrix castshadow(const std::vector<double>& X, const std::vector<double>& Y,
-                      const std::vector<double>& Z, const std::array<double, 3>& d, double h,
-                      double level) {
-  const std::size_t n = X.size();
-  rt::Matrix out(n, 3, level);
+Points points(const std::vector<double>& X, const std::vector<double>& Y,
+              const std::vector<double>& Z) {
+  const std::size_t n = std::min({X.size(), Y.size(), Z.size()});
+  return n == 0 ? Points{} : Points{X.data(), Y.data(), Z.data(), n};
+}
+
+namespace {
+
+// Writes the x and y where the rays through the points meet z = h.
+void project(const Points& p, const std::array<double, 3>& d, double h, double* x, double* y) {
   const double kx = d[0] / d[2], ky = d[1] / d[2];
-  double* x = out.data.data();
-  double* y = x + n;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double t = h - Z[i];
-    x[i] = X[i] + t * kx;
-    y[i] = Y[i] + t * ky;
+  for (std::size_t i = 0; i < p.n; ++i) {
+    const double t = h - p.z[i];
+    x[i] = p.x[i] + t * kx;
+    y[i] = p.y[i] + t * ky;
   }
+}
+
+}  // namespace
+
+rt::Value castshadow(const Points& p, const std::array<double, 3>& d, double h, double level) {
+  const std::size_t n = p.n;
+  rt::Value out = rt::Value::zeros({n, 3});
+  double* x = out.mutable_data();
+  project(p, d, h, x, x + n);
+  if (level != 0) std::fill(x + 2 * n, x + 3 * n, level);
   return out;
 }
 
-SolidShadow solidshadow(const std::vector<double>& X, const std::vector<double>& Y,
-                        const std::vector<double>& Z, const rt::Matrix& ground,
-                        const rt::Matrix& edges) {
-  const std::size_t n = X.size(), ne = edges.empty() ? 0 : edges.rows;
-  SolidShadow s{rt::Matrix(2 * n, 3), rt::Matrix(2 * ne, 3)};
-  for (std::size_t i = 0; i < n; ++i) {
-    s.vertices(i, 0) = X[i];
-    s.vertices(i, 1) = Y[i];
-    s.vertices(i, 2) = Z[i];
-    for (std::size_t c = 0; c < 3; ++c) s.vertices(n + i, c) = ground(i, c);
-  }
+SolidShadow solidshadow(const Points& p, const std::array<double, 3>& d, const rt::Value& edges) {
+  const std::size_t n = p.n, ne = edges.cols() >= 2 ? edges.rows() : 0;
+  SolidShadow s{rt::Value::zeros({2 * n, 3}), ne == 0 ? rt::Value() : rt::Value::zeros({2 * ne, 3})};
+  // Column c holds the n vertices then their n shadows; the shadows' heights stay 0.
+  double* v = s.vertices.mutable_data();
+  std::copy(p.x, p.x + n, v);
+  std::copy(p.y, p.y + n, v + 2 * n);
+  std::copy(p.z, p.z + n, v + 4 * n);
+  project(p, d, 0, v + n, v + 3 * n);
+  if (ne == 0) return s;
+  const rt::Value E = asdouble(edges);
+  const double* a = E.data();
+  const double* b = a + E.rows();
+  double* f = s.faces.mutable_data();
+  const std::size_t rows = 2 * ne;
   const double N = static_cast<double>(n);
   for (std::size_t e = 0; e < ne; ++e) {
-    const double a = edges(e, 0), b = edges(e, 1);
-    s.faces(e, 0) = a;
-    s.faces(e, 1) = N + a;
-    s.faces(e, 2) = N + b;
-    s.faces(ne + e, 0) = a;
-    s.faces(ne + e, 1) = N + b;
-    s.faces(ne + e, 2) = b;
+    f[e] = a[e];
+    f[e + rows] = N + a[e];
+    f[e + 2 * rows] = N + b[e];
+    f[ne + e] = a[e];
+    f[ne + e + rows] = N + b[e];
+    f[ne + e + 2 * rows] = b[e];
   }
-  if (ne == 0) s.faces = rt::Matrix();
   return s;
 }
 

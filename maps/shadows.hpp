@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
-#include "platform/runtime/matrix.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
@@ -17,20 +17,24 @@ namespace gn {
 void updateshadows(hg::Handle hfig, const std::string& mode = {});
 void updateshadows();  // the current window
 
+// Vertex coordinates read in place: three columns of n values each.
+struct Points {
+  const double *x = nullptr, *y = nullptr, *z = nullptr;
+  std::size_t n = 0;
+};
+Points points(const std::vector<double>& X, const std::vector<double>& Y,
+              const std::vector<double>& Z);
+
 // The points where the rays along the sun direction d (d[2] > 0) through the vertices meet
 // the plane z = h, one row [x y level] per vertex.
-rt::Matrix castshadow(const std::vector<double>& X, const std::vector<double>& Y,
-                      const std::vector<double>& Z, const std::array<double, 3>& d, double h,
-                      double level);
+rt::Value castshadow(const Points& p, const std::array<double, 3>& d, double h, double level);
 
-// The surfaces swept by the edges (rows of two 1-based vertex numbers) down to their ground
-// shadow `ground` (one row per vertex): the vertices followed by their shadows, and per edge
-// (a, b) the triangles (a, N+a, N+b), all of them first, then (a, N+b, b).
+// The surfaces swept by the edges (rows of two 1-based vertex numbers) down to their shadow
+// on the ground z = 0: the vertices followed by their shadows, and per edge (a, b) the
+// triangles (a, N+a, N+b), all of them first, then (a, N+b, b). No edges give no faces.
 struct SolidShadow {
-  rt::Matrix vertices, faces;
+  rt::Value vertices, faces;
 };
-SolidShadow solidshadow(const std::vector<double>& X, const std::vector<double>& Y,
-                        const std::vector<double>& Z, const rt::Matrix& ground,
-                        const rt::Matrix& edges);
+SolidShadow solidshadow(const Points& p, const std::array<double, 3>& d, const rt::Value& edges);
 
 }  // namespace gn

@@ -32,7 +32,8 @@ TEST(CastShadow, PointsMeetThePlaneAlongTheSun) {
        {-3 / std::tan(M_PI / 3), 0}},
   };
   for (const CastCase& c : cases) {
-    const rt::Matrix s = gn::castshadow({c.vertex[0]}, {c.vertex[1]}, {c.vertex[2]}, c.d, c.h, 270);
+    const std::vector<double> X{c.vertex[0]}, Y{c.vertex[1]}, Z{c.vertex[2]};
+    const rt::Matrix s = rt::Matrix::from_value(gn::castshadow(gn::points(X, Y, Z), c.d, c.h, 270));
     EXPECT_NEAR(s(0, 0), c.shadow[0], 1e-12) << c.what;
     EXPECT_NEAR(s(0, 1), c.shadow[1], 1e-12) << c.what;
     EXPECT_EQ(s(0, 2), 270) << c.what;
@@ -40,13 +41,19 @@ TEST(CastShadow, PointsMeetThePlaneAlongTheSun) {
 }
 
 TEST(SolidShadow, EachEdgeAndItsShadowMakeTwoTriangles) {
-  const rt::Matrix ground{{0, 0, 0}, {1, 0, 0}, {0, 5, 0}};
+  const std::vector<double> X{0, 1, 0}, Y{0, 0, 0}, Z{0, 0, 5};
+  const std::array<double, 3> sun{0, -kC45, kC45};
   const gn::SolidShadow s =
-      gn::solidshadow({0, 1, 0}, {0, 0, 0}, {0, 0, 5}, ground, rt::Matrix{{1, 2}, {2, 3}});
-  EXPECT_EQ(s.vertices.rows, 6u);
-  EXPECT_EQ(s.vertices.row_values(5), (std::vector<double>{0, 5, 0}));
-  EXPECT_EQ(s.faces, (rt::Matrix{{1, 4, 5}, {2, 5, 6}, {1, 5, 2}, {2, 6, 3}}));
-  EXPECT_TRUE(gn::solidshadow({0}, {0}, {0}, rt::Matrix{{0, 0, 0}}, {}).faces.empty());
+      gn::solidshadow(gn::points(X, Y, Z), sun, rt::Matrix{{1, 2}, {2, 3}}.to_value());
+  const rt::Matrix v = rt::Matrix::from_value(s.vertices);
+  EXPECT_EQ(v.rows, 6u);
+  EXPECT_EQ(v.row_values(2), (std::vector<double>{0, 0, 5}));
+  EXPECT_NEAR(v(5, 0), 0, 1e-12);
+  EXPECT_NEAR(v(5, 1), 5, 1e-12);
+  EXPECT_EQ(v(5, 2), 0);
+  EXPECT_EQ(rt::Matrix::from_value(s.faces),
+            (rt::Matrix{{1, 4, 5}, {2, 5, 6}, {1, 5, 2}, {2, 6, 3}}));
+  EXPECT_TRUE(gn::solidshadow(gn::points({0}, {0}, {0}), sun, rt::Value()).faces.isempty());
 }
 
 struct ShadowWindowTest : MapsWindowTest {

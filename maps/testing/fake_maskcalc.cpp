@@ -1,11 +1,14 @@
 // A stand-in for the mask tool in tests: GN_FAKE_MASKCALC chooses how it fails.
 //   exit2: ends with status 2; noresult: status 0 and no result file; short: a result of two
-//   bytes; badvertex: one triangle naming a vertex the result does not hold; signal: killed.
+//   bytes; badvertex: one triangle naming a vertex the result does not hold; signal: killed;
+//   sleep: works for a minute (until it is stopped), then gives a good empty mask.
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
   const char* how = std::getenv("GN_FAKE_MASKCALC");
@@ -13,6 +16,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || mode == "exit2") return 2;
   if (mode == "signal") std::raise(SIGKILL);
   if (mode == "noresult") return 0;
+  if (mode == "sleep") std::this_thread::sleep_for(std::chrono::seconds(60));
   std::ofstream out(std::string(argv[1]) + ".masks", std::ios::binary);
   if (mode == "short") {
     out << "ab";
