@@ -175,4 +175,31 @@ TEST_F(ShadowWindowTest, NoUpdatesRedrawsOnlyWhenForced) {
   EXPECT_NE(data("shadows3D", "Vertices"), before);
 }
 
+// Successive sun steps write the shadows into the tables shown the step before; a table that
+// someone still holds (here the test, elsewhere an undo copy or the renderer) is never
+// overwritten.
+TEST_F(ShadowWindowTest, SunStepsLeaveTablesReadBeforeUntouched) {
+  wall(0, 0, 4, 0);
+  hg::setappdata(hfig, "SolidShadows", 1.0);
+  const std::array<double, 3> steps[] = {{0, -kC45, kC45}, {0.3, -0.6, 0.74}, {-0.5, -0.5, 0.71}};
+  std::vector<std::pair<rt::Value, rt::Value>> held;
+  for (const auto& d : steps) {
+    sun(d[0], d[1], d[2]);
+    gn::updateshadows(hfig);
+    held.emplace_back(hg::get(patch("shadows3D"), "Vertices"),
+                      hg::get(patch("Solidshadows3D"), "Vertices"));
+  }
+  std::vector<std::pair<rt::Matrix, rt::Matrix>> again;
+  for (const auto& d : steps) {
+    sun(d[0], d[1], d[2]);
+    gn::updateshadows(hfig);
+    again.emplace_back(data("shadows3D", "Vertices"), data("Solidshadows3D", "Vertices"));
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(rt::Matrix::from_value(held[i].first), again[i].first) << i;
+    EXPECT_EQ(rt::Matrix::from_value(held[i].second), again[i].second) << i;
+  }
+  EXPECT_NE(again[0].first, again[1].first);
+}
+
 }  // namespace
