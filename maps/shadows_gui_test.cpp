@@ -2,6 +2,7 @@
 // window; the picture is kept in build/screenshots/shadows_masks.png.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
@@ -42,6 +43,15 @@ struct ShadowsGui : hgqt::testing::QtTest {
   }
 };
 
+// The picture's pixel of the plan point (x, y), the plot box filling the axes.
+QPoint pixelof(hg::Handle ax, double x, double y, int height) {
+  const hg::Rect p = hg::pixel_position(ax);
+  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(), yl = hg::get(ax, "YLim").to_doubles();
+  const double px = p[0] + (x - xl[0]) / (xl[1] - xl[0]) * p[2];
+  const double py = p[1] + (y - yl[0]) / (yl[1] - yl[0]) * p[3];
+  return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
+}
+
 TEST_F(ShadowsGui, PrismShadowsAndMask) {
   const hg::Handle fig = gn::createmainwindow();
   gn::createprism(fig, rt::Matrix({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}}).to_value());
@@ -67,8 +77,15 @@ TEST_F(ShadowsGui, PrismShadowsAndMask) {
       std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "shadows_masks.png").string();
-  ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));
-  EXPECT_TRUE(std::filesystem::exists(file));
+  const QImage picture = w->grab().toImage();
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  // North of the prism, inside its plan shadow (the sun is in the south-south-west), the
+  // translucent grey lies over the white plan.
+  const hg::Handle ax2 = gn::getappdata1(fig, "axes2D").scalar();
+  const QColor shadow = picture.pixelColor(pixelof(ax2, 0.5, 3, picture.height()));
+  EXPECT_LT(shadow.red(), 230) << "no plan shadow";
+  EXPECT_GT(shadow.red(), 100) << "the plan shadow is not translucent";
+  EXPECT_EQ(shadow.red(), shadow.blue());
 }
 
 }  // namespace
