@@ -6,13 +6,16 @@
 #include <map>
 #include <string>
 
-#include "app/mainlayout.hpp"
 #include "app/controlsrefresh.hpp"
+#include "app/mainlayout.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commands_placeholder.hpp"
+#include "maps/masks.hpp"
 #include "maps/refresh_placeholder.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -25,6 +28,7 @@
 #include "ui/appdata.hpp"
 #include "ui/dispatchguard.hpp"
 #include "ui/windowpictures.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {

@@ -10,6 +10,7 @@
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
 #include "maps/refresh_placeholder.hpp"
+#include "maps/shadows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/dates.hpp"

@@ -8,7 +8,10 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "maps/masks.hpp"
 #include "maps/refresh_placeholder.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -19,6 +22,7 @@
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {

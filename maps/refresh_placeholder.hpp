@@ -1,12 +1,9 @@
 // The resets of computed values and maps are not built yet: these entry points exist so
-// that the main window calls them where it must, and do nothing yet. The shadow, mask and
-// view-point cut refreshes (built) come with this header so that its callers reach them as
-// before.
+// that the main window calls them where it must, and do nothing yet.
 #pragma once
 
-#include "maps/masks.hpp"
-#include "maps/shadows.hpp"
-#include "maps/viewpointmesh.hpp"
+#include <string>
+
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 

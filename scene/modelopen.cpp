@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/mainlayout.hpp"
 #include "app/controlsrefresh.hpp"
+#include "app/mainlayout.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "commands/commands_placeholder.hpp"
 #include "config/parameters.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -34,6 +35,7 @@
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {

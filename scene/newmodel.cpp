@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/mainlayout.hpp"
 #include "app/controlsrefresh.hpp"
+#include "app/mainlayout.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/masks.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

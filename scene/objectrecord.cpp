@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "maps/refresh_placeholder.hpp"
+#include "maps/masks.hpp"
+#include "maps/shadows.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scenetriangles.hpp"

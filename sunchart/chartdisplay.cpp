@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/refresh_placeholder.hpp"
+#include "maps/shadows.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "sunchart/windowkeys.hpp"
 #include "ui/appdata.hpp"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/controlsrefresh.hpp"
+#include "maps/masks.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "solar/chartgeometry.hpp"

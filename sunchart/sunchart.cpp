@@ -13,7 +13,7 @@
 #include "sunchart/windowkeys.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/axes3d.hpp"
 
 namespace gn {
 namespace {

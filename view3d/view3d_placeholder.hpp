@@ -1,13 +1,11 @@
-// The rest of the 3D view is not built yet: these entry points do nothing yet. The built
-// axes, light and view-point marker (axes3d.hpp) come with this header so that its callers
-// reach them as before.
+// The rest of the 3D view is not built yet: these entry points do nothing yet (the axes, the
+// sun light and the view-point marker are built, in axes3d.hpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
-#include "view3d/axes3d.hpp"
 
 namespace gn {
 
