@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/dispatcher.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -140,7 +141,7 @@ void listoftowns(hg::Handle hfig) {
   for (std::size_t i = first; i < towns.size(); ++i)
     hg::uimenu(menu, {{"Label", towns[i]},
                       {"Tag", "preTOWN"},
-                      {"Callback", "gnomara('Set')"},
+                      {"Callback", kSetCommand},
                       {"Separator", i == first ? "on" : "off"}});
 }
 

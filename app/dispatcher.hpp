@@ -9,6 +9,10 @@
 
 namespace gn {
 
+// The command of every control, tool and menu item that the command dispatcher acts on by
+// its tag.
+inline constexpr const char* kSetCommand = "gnomara('Set')";
+
 // At most two arguments (the router raises the run-time error beyond that); no result.
 // No argument opens a new main window; an action name runs its action; the path of an
 // existing model file opens a main window on it; anything else prints " Unknown argument ".

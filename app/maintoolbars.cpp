@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
@@ -10,8 +11,6 @@
 namespace gn {
 
 namespace {
-
-constexpr const char* kSet = "gnomara('Set')";
 
 struct Tool {
   const char* tag;
@@ -62,7 +61,7 @@ hg::Handle item(hg::Handle parent, const std::string& label, const std::string& 
   hg::PropList props = {{"Label", label}, {"Separator", separator ? "on" : "off"}};
   if (!tag.empty()) {
     props.emplace_back("Tag", tag);
-    props.emplace_back("Callback", kSet);
+    props.emplace_back("Callback", kSetCommand);
   }
   return hg::uimenu(parent, props);
 }
@@ -266,7 +265,7 @@ void createTB(hg::Handle hfig) {
     hg::PropList props = {{"TooltipString", t.tooltip},
                           {"Tag", t.tag},
                           {"Separator", t.separator ? "on" : "off"},
-                          {"ClickedCallback", help ? "gnomara('Help')" : kSet}};
+                          {"ClickedCallback", help ? "gnomara('Help')" : kSetCommand}};
     if (icons.is_struct() && icons.has_field(t.icon))
       props.emplace_back("CData", icons.field(t.icon));
     hg::uipushtool(bar, props);
@@ -303,7 +302,7 @@ void createTB2(hg::Handle hfig) {
       text.emplace_back("HorizontalAlignment", "center");
       text.emplace_back("ForegroundColor", "k");
     }
-    if (r.clickable) text.emplace_back("ButtonDownFcn", kSet);
+    if (r.clickable) text.emplace_back("ButtonDownFcn", kSetCommand);
     const hg::Handle h = hg::uicontrol(hfig, text);
 
     if (r.menu != Menu::None) {

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/controlsrefresh.hpp"
+#include "app/dispatcher.hpp"
 #include "app/mainlayout.hpp"
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
-#include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/slidersrefresh.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
 #include "config/paths.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/masks.hpp"
+#include "maps/shadows.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
@@ -25,14 +27,13 @@
 #include "sunchart/sunchart.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "views/views_placeholder.hpp"
 
 namespace gn {
 
 namespace {
-
-constexpr const char* kSet = "gnomara('Set')";
 
 rt::Value rgb(const std::array<double, 3>& c) {
   return rt::Value::row({c[0], c[1], c[2]});
@@ -182,7 +183,7 @@ void menu_item(hg::Handle menu, const MenuItem& m) {
   hg::uimenu(menu, {{"Label", m.label},
                     {"Tag", m.tag},
                     {"Separator", m.separator ? "on" : "off"},
-                    {"Callback", kSet}});
+                    {"Callback", kSetCommand}});
 }
 
 void create_slider(hg::Handle hfig, const Slider& s, const std::array<double, 3>& frame_color) {
@@ -215,7 +216,7 @@ void create_slider(hg::Handle hfig, const Slider& s, const std::array<double, 3>
                        {"SliderStep", rt::Value::row({s.step1, s.step2})},
                        {"Value", s.value},
                        {"TooltipString", s.slider_tooltip},
-                       {"Callback", kSet},
+                       {"Callback", kSetCommand},
                        {"Tag", s.slider_tag}});
 }
 

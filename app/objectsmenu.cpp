@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
@@ -11,8 +12,6 @@
 namespace gn {
 
 namespace {
-
-constexpr const char* kSet = "gnomara('Set')";
 
 struct Operation {
   const char* label;
@@ -101,7 +100,7 @@ void addobject(hg::Handle submenu, const Kind& kind, const Named& o) {
     hg::uimenu(entry, {{"Label", e.op.label},
                        {"Tag", e.op.tag},
                        {"UserData", rt::Value(o.h)},
-                       {"Callback", kSet},
+                       {"Callback", kSetCommand},
                        {"Separator", e.rule ? "on" : "off"},
                        {"Checked", checked ? "on" : "off"}});
   }
@@ -145,7 +144,7 @@ void updateviewmenu(hg::Handle hfig) {
     const char* tag = viewsubmenu(!cell(1).isempty(), !cell(6).isempty());
     if (!tag) continue;
     hg::uimenu(getfield1(handles, tag).scalar(),
-               {{"Label", cell(0).str()}, {"Tag", "CustomView"}, {"Callback", kSet}});
+               {{"Label", cell(0).str()}, {"Tag", "CustomView"}, {"Callback", kSetCommand}});
   }
 }
 
