@@ -12,16 +12,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainlayout.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
-#include "config/envguard_testutil.hpp"
-#include "config/startupcheck.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/prism.hpp"
@@ -29,24 +27,7 @@
 
 namespace {
 
-struct MainWindowGui : hgqt::testing::QtTest {
-  gn::testing::EnvGuard env;
-  std::filesystem::path home;
-
-  void SetUp() override {
-    QtTest::SetUp();
-    char tmpl[] = "/tmp/gnomara-gui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
-    ASSERT_EQ(gn::createconfiggnomara(), 0);
-  }
-  void TearDown() override {
-    QtTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-  }
-};
+using MainWindowGui = gn::testing::MainWindowQtTest;
 
 // The colour of a pixel at figure coordinates (pixels from the bottom left).
 QColor pixel(const QImage& img, double x, double y) {

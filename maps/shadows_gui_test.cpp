@@ -9,37 +9,22 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
-#include "config/envguard_testutil.hpp"
-#include "config/startupcheck.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/qtfixture.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
 
-struct ShadowsGui : hgqt::testing::QtTest {
-  gn::testing::EnvGuard env;
-  std::filesystem::path home;
-
+struct ShadowsGui : gn::testing::MainWindowQtTest {
   void SetUp() override {
-    QtTest::SetUp();
-    char tmpl[] = "/tmp/gnomara-gui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
-    ASSERT_EQ(gn::createconfiggnomara(), 0);
+    MainWindowQtTest::SetUp();
     gn::register_gnomara();
-  }
-  void TearDown() override {
-    QtTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
   }
 };
 
