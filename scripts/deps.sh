@@ -9,6 +9,7 @@ packages=(
   libmatio-dev libqhull-dev libtiff-dev zlib1g-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
+  libembree-dev
   xvfb xauth libgl1-mesa-dri
   octave liboctave-dev
 )
