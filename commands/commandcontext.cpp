@@ -13,16 +13,6 @@ void markmodified(hg::Handle hfig) {
   hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
 }
 
-std::optional<std::string> typedvalue(hg::Handle hfig, hg::Handle hb, const std::string& shown) {
-  const hg::Handle h = createtempeditbutton(hb);
-  hg::set(h, "String", shown);
-  hg::waitfor(h);
-  const rt::Value answer = hg::getappdata(hfig, "temp");
-  hg::setappdata(hfig, "temp", rt::Value());
-  if (!answer.is_char() || answer.isempty()) return std::nullopt;
-  return answer.str();
-}
-
 std::optional<double> firstnumber(const std::string& text) {
   const rt::Str2Num n = rt::str2num(text);
   if (!n.ok || n.values.empty()) return std::nullopt;

@@ -10,6 +10,8 @@
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
+// typedvalue, the value typed over a control, is shared with the map windows.
+#include "ui/tempedit.hpp"
 
 namespace gn {
 
@@ -31,11 +33,6 @@ using CommandTable = std::unordered_map<std::string, Command>;
 
 // SaveStatus 0: the model differs from its file.
 void markmodified(hg::Handle hfig);
-
-// The value typed into a temporary edit field laid over `hb`, which first shows `shown`.
-// Waits (the event loop runs) until the field goes; nothing when the text is empty or the
-// field was cancelled.
-std::optional<std::string> typedvalue(hg::Handle hfig, hg::Handle hb, const std::string& shown);
 
 // The first number of a text read with the safe parser (numbers, lists, plain arithmetic).
 std::optional<double> firstnumber(const std::string& text);

@@ -1,5 +1,6 @@
 #include "ui/tempedit.hpp"
 
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -62,6 +63,18 @@ void canceltempedit(hg::Handle fig) {
     hg::setappdata(f, kCancelled, rt::Value(1.0));
     hg::delete_object(f);
   }
+}
+
+std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown) {
+  const hg::Handle h = createtempeditbutton(hb);
+  hg::set(h, "String", shown);
+  hg::waitfor(h);
+  // The window may have gone meanwhile (closed while the field was open).
+  if (!hg::ishandle(fig)) return std::nullopt;
+  const rt::Value answer = hg::getappdata(fig, "temp");
+  hg::setappdata(fig, "temp", rt::Value());
+  if (!answer.is_char() || answer.isempty()) return std::nullopt;
+  return answer.str();
 }
 
 }  // namespace gn

@@ -3,6 +3,9 @@
 // goes. Escape (through the window's dispatcher) cancels: "temp" is then left empty.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/graphics/callback.hpp"
 
 namespace gn {
@@ -12,5 +15,10 @@ hg::Handle createtempeditbutton(hg::Handle hb);
 
 // Deletes the temporary edit fields of `fig` without applying them: "temp" is left empty.
 void canceltempedit(hg::Handle fig);
+
+// The value typed into a temporary edit field laid over `hb` of window `fig`, which first
+// shows `shown`. Waits (the event loop runs) until the field goes; nothing when the text is
+// empty or the field was cancelled.
+std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown);
 
 }  // namespace gn
