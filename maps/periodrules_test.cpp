@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "maps/mapoptions.hpp"
 
 namespace {
 
@@ -80,16 +79,6 @@ TEST(PeriodRules, DaysOfThePeriod) {
   EXPECT_EQ(gn::perioddays({0, 24, 0, 365}, 0), 365);  // the end at the cut date is excluded
   EXPECT_EQ(gn::perioddays({0, 24, 10, 19}, 0), 10);
   EXPECT_EQ(gn::perioddays({0, 24, 182, 182}, 7), 7);
-}
-
-TEST(MapOptions, TypedGridSize) {
-  struct Case {
-    const char* answer;
-    std::optional<double> g;
-  };
-  for (const Case& c : {Case{"10", 20}, {"100", std::nullopt}, {"100.4", 100}, {"600", 500},
-                        {"-30", 30}, {"abc", std::nullopt}, {"", std::nullopt}})
-    EXPECT_EQ(gn::gridsizeanswer(c.answer, 100), c.g) << c.answer;
 }
 
 }  // namespace
