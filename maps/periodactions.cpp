@@ -160,6 +160,17 @@ std::pair<double, double> pointer(hg::Handle fig) {
 
 double quarter(double x) { return rt::round(4 * x) / 4; }
 
+// A range [a, b] moved back inside [0, top] without changing its length.
+void keepinside(double& a, double& b, double top) {
+  if (a < 0) {
+    b -= a;
+    a = 0;
+  } else if (b > top) {
+    a += top - b;
+    b = top;
+  }
+}
+
 }  // namespace
 
 void setPE() {
@@ -217,20 +228,8 @@ void movePEA() {
   p.date1 += dy;
   p.date2 += dy;
   // The period keeps its length against either end of the day and of the year.
-  if (p.hour1 < 0) {
-    p.hour2 -= p.hour1;
-    p.hour1 = 0;
-  } else if (p.hour2 > 24) {
-    p.hour1 += 24 - p.hour2;
-    p.hour2 = 24;
-  }
-  if (p.date1 < 0) {
-    p.date2 -= p.date1;
-    p.date1 = 0;
-  } else if (p.date2 > 365) {
-    p.date1 += 365 - p.date2;
-    p.date2 = 365;
-  }
+  keepinside(p.hour1, p.hour2, 24);
+  keepinside(p.date1, p.date2, 365);
   storeperiod(hhel, p);
   updatePE(fig);
 }

@@ -136,6 +136,34 @@ TEST_F(PeriodEditor, DraggedCentreOfAMonthStaysInsideTheYear) {
   }
 }
 
+TEST_F(PeriodEditor, TimeStepMenuAndOneDayBox) {
+  set({6, 18, 360, 360}, 1, 12);
+  edit({[&] {
+          const auto items = hg::findall(editor(), {{"Tag", rt::Value("preFS")}});
+          ASSERT_EQ(items.size(), 7u);
+          for (hg::Handle h : items)  // 0.25 h: the quarter of an hour is ticked
+            EXPECT_EQ(hg::get_string(h, "Checked"), hg::get_double(h, "UserData") == 15 ? "on" : "off");
+          for (hg::Handle h : items)
+            if (hg::get_double(h, "UserData") == 5) app.click(h);
+        },
+        [&] { app.click(tagged("oneday")); }});
+  EXPECT_DOUBLE_EQ(key("FortranGridSizeIso"), 5.0 / 60);
+  EXPECT_EQ(key("OneDayPeriod"), 0);
+  EXPECT_EQ(period().date1, 356);
+  EXPECT_EQ(period().date2, 365);
+}
+
+TEST_F(PeriodEditor, WholePeriodDragStopsAtTheEndOfTheDayKeepingItsLength) {
+  set({6, 12, 100, 200}, 0, 6);
+  edit({[&] {
+    const hg::Handle ax = hg::getappdata(editor(), "axes").scalar();
+    app.drag(ax, {{6, 150, 400}, {12, 150, 400}, {22, 150, 400}});
+  }});
+  EXPECT_EQ(period().hour1, 18);
+  EXPECT_EQ(period().hour2, 24);
+  EXPECT_EQ(period().date1, 100);
+}
+
 TEST_F(PeriodEditor, EscapeFirstCancelsAnOpenFieldThenClosesTheEditor) {
   edit({[&] { rightClick("heure1"); },
         [&] {
