@@ -203,7 +203,34 @@ TEST_F(Keyboard, SwitchesOfTheRecord) {
   EXPECT_EQ(type('r'), "Renderer: OpenGL\n");
   EXPECT_EQ(key("Renderer").str(), "opengl");
   type('u');
+  const hg::Handle ax3 = key("axes3D").scalar();
+  EXPECT_EQ(hg::get(ax3, "CameraUpVector"), rt::Value::row({0, 1, 0}));
+  EXPECT_EQ(hg::get_string(ax3, "CameraPositionMode"), "manual");
   EXPECT_TRUE(modified());
+}
+
+TEST_F(Keyboard, SpaceUpdatesEverythingBehindItsWaitMessage) {
+  hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
+  type(' ');
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(Keyboard, IShowsTheVersionAndTheSizeOfTheModel) {
+  std::vector<std::string> lines;
+  app.whenWaiting([&] {
+    const hg::Handle info = hg::allchild(hg::kRoot).front();
+    lines = rt::Value(hg::get(hg::findall(info, {{"Tag", rt::Value("MessageBox")}}).front(),
+                              "String"))
+                .cellstr_items();
+    app.close(info);
+  });
+  type('i');
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind(" GNOMARA version ", 0), 0u);
+  EXPECT_EQ(lines[1].rfind(" Build on ", 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{"Triangles: 0", "Nodes: 0", "Projection: stereography"}));
 }
 
 TEST_F(Keyboard, TPutsTheViewPointInTheMiddleOfThePlan) {
