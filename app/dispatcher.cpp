@@ -118,8 +118,7 @@ std::string command_of(std::string_view action) {
 // Installs the motion and release callbacks of the drag whose motion action is `motion`.
 void install_drag(hg::Handle fig, std::string_view motion) {
   const DragEnd& end = drags().find(motion)->second;
-  install(fig, command_of(motion),
-          (end.flush ? "drawnow;" : "") + command_of(end.release));
+  install(fig, command_of(motion), (end.flush ? "drawnow;" : "") + command_of(end.release));
 }
 void clear_drag(hg::Handle fig) {
   install(fig, "", "");
@@ -379,7 +378,6 @@ void printC() {
   const hg::Handle f = cur();
   if (selection_type(f) == "open") gnomaraprint(f, "");
 }
-
 
 void endPW() {
   panelwindows("end");

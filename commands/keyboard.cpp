@@ -316,13 +316,18 @@ void next_saved_view(const Keys& k, std::size_t column, int part) {
   store(k.fig, "IndiceView", p);
 }
 
+// An arrow key: the 3D camera orbited by the step about the vertical (h) or in elevation (v).
+KeyCommand orbit(double h, double v) {
+  return [h, v](const Keys& k) { rotatefunck3d({h * k.s, v * k.s}, k.fig); };
+}
+
 // The commands of the typed characters, by character code.
 const std::unordered_map<int, KeyCommand>& charactercommands() {
   static const std::unordered_map<int, KeyCommand> t = {
-      {28, [](const Keys& k) { rotatefunck3d({k.s, 0}, k.fig); }},
-      {29, [](const Keys& k) { rotatefunck3d({-k.s, 0}, k.fig); }},
-      {30, [](const Keys& k) { rotatefunck3d({0, -k.s}, k.fig); }},
-      {31, [](const Keys& k) { rotatefunck3d({0, k.s}, k.fig); }},
+      {28, orbit(1, 0)},
+      {29, orbit(-1, 0)},
+      {30, orbit(0, -1)},
+      {31, orbit(0, 1)},
       {'1', [](const Keys&) { separatefigure(1); }},
       {'2', [](const Keys&) { gnomara2d(); }},
       {'3', [](const Keys&) { gnomara3d(); }},

@@ -33,6 +33,15 @@ struct Keyboard : gn::testing::CommandsTest {
   std::string motion() const { return hg::get_callback(fig, "WindowButtonMotionFcn").text(); }
   std::string release() const { return hg::get_callback(fig, "WindowButtonUpFcn").text(); }
 
+  // Reads the lines of the information box into `lines` and closes it, once it waits.
+  void readInfoBox(std::vector<std::string>& lines) {
+    app.whenWaiting([this, &lines] {
+      const hg::Handle info = hg::allchild(hg::kRoot).front();
+      const hg::Handle text = hg::findall(info, {{"Tag", rt::Value("MessageBox")}}).front();
+      lines = rt::Value(hg::get(text, "String")).cellstr_items();
+      app.close(info);
+    });
+  }
   // An object of the plan selected for editing, with its record.
   hg::Handle select(const std::string& mode, const std::vector<std::string>& modes,
                     const rt::Value& polygon) {
@@ -50,13 +59,14 @@ struct Keyboard : gn::testing::CommandsTest {
   hg::Handle rotatepoint() {
     rt::Value handles = key("handles");
     if (!handles.has_field("rotatepoint")) {
-      handles.set_field("rotatepoint", rt::Value(hg::line(plan(), {{"XData", 0},
-                                                                   {"YData", 0},
-                                                                   {"Marker", "o"},
-                                                                   {"Visible", "off"},
-                                                                   {"Tag", "rotatepoint"},
-                                                                   {"ButtonDownFcn",
-                                                                    "gnomara('preparemoveRP')"}})));
+      handles.set_field(
+          "rotatepoint",
+          rt::Value(hg::line(plan(), {{"XData", 0},
+                                      {"YData", 0},
+                                      {"Marker", "o"},
+                                      {"Visible", "off"},
+                                      {"Tag", "rotatepoint"},
+                                      {"ButtonDownFcn", "gnomara('preparemoveRP')"}})));
       hg::setappdata(fig, "handles", handles);
     }
     return handles.field("rotatepoint").scalar();
@@ -123,13 +133,7 @@ TEST_F(Keyboard, ExpertKeysActOnlyWhenEnabled) {
   }
   env.set("GNOMARA_SPECIAL_KEYS", "yes");
   std::vector<std::string> box;
-  app.whenWaiting([&] {
-    const hg::Handle info = hg::allchild(hg::kRoot).front();
-    box = rt::Value(hg::get(hg::findall(info, {{"Tag", rt::Value("MessageBox")}}).front(),
-                            "String"))
-              .cellstr_items();
-    app.close(info);
-  });
+  readInfoBox(box);
   EXPECT_EQ(type('}'),
             " \n  Mesh size\n  3D model: 0 faces and 0 nodes\n  Masks   : 0 faces and 0 nodes\n");
   EXPECT_EQ(box, (std::vector<std::string>{"Mesh size", "3D model: 0 faces and 0 nodes",
@@ -160,7 +164,8 @@ TEST_F(Keyboard, VerticalBarDrawsOrRemovesTheEdgesAsTheSceneMaskShows) {
   const hg::Handle mask = tagged("masks");
   hg::set(mask, "EdgeColor", "None");
   type('|');
-  for (const hg::Handle h : {mask, wall}) EXPECT_EQ(hg::get(h, "EdgeColor"), rt::Value::row({0, 0, 0}));
+  for (const hg::Handle h : {mask, wall})
+    EXPECT_EQ(hg::get(h, "EdgeColor"), rt::Value::row({0, 0, 0}));
   type('|');
   for (const hg::Handle h : {mask, wall}) EXPECT_EQ(hg::get(h, "EdgeColor"), rt::Value("none"));
 }
@@ -218,13 +223,7 @@ TEST_F(Keyboard, SpaceUpdatesEverythingBehindItsWaitMessage) {
 
 TEST_F(Keyboard, IShowsTheVersionAndTheSizeOfTheModel) {
   std::vector<std::string> lines;
-  app.whenWaiting([&] {
-    const hg::Handle info = hg::allchild(hg::kRoot).front();
-    lines = rt::Value(hg::get(hg::findall(info, {{"Tag", rt::Value("MessageBox")}}).front(),
-                              "String"))
-                .cellstr_items();
-    app.close(info);
-  });
+  readInfoBox(lines);
   type('i');
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].rfind(" GNOMARA version ", 0), 0u);
@@ -267,9 +266,9 @@ TEST_F(Keyboard, ControlWalksTheRotationCentreRound) {
     rt::Value colour;
     double x, y;
   };
-  for (const Step& s : {Step{-1, rt::Value::row({1, 0, 0}), 7, 8},
-                        Step{0, rt::Value::row({0, 1, 0}), 2, 1},
-                        Step{1, rt::Value::row({0, 0, 1}), 0, 0}}) {
+  for (const Step& s :
+       {Step{-1, rt::Value::row({1, 0, 0}), 7, 8}, Step{0, rt::Value::row({0, 1, 0}), 2, 1},
+        Step{1, rt::Value::row({0, 0, 1}), 0, 0}}) {
     press("control");
     EXPECT_EQ(hg::getappdata(p, "indiceCentreRotation").scalar(), s.index);
     EXPECT_EQ(hg::getappdata(p, "centreRotation"), rt::Value::row({s.x, s.y})) << s.index;
@@ -287,7 +286,8 @@ TEST_F(Keyboard, VRemovesOneMarkerWithItsOwnLabel) {
     return hg::line(plan(), {{"XData", x}, {"YData", 1}, {"Tag", "ValueAtPoint"}});
   };
   const auto label = [&](double x) {
-    return hg::text(plan(), {{"Position", rt::Value::row({x, 1, 800})}, {"Tag", "ValueAtPointText"}});
+    return hg::text(plan(),
+                    {{"Position", rt::Value::row({x, 1, 800})}, {"Tag", "ValueAtPointText"}});
   };
   // The newest marker's label is not the newest label.
   const hg::Handle m1 = marker(1), m2 = marker(2);

@@ -30,8 +30,7 @@ std::vector<hg::Handle> tagged_children(hg::Handle ax, std::initializer_list<con
 }
 
 hg::Handle scene_mask(hg::Handle hfig) {
-  const std::vector<hg::Handle> m =
-      tagged_children(getappdata1(hfig, "axesS").scalar(), {"masks"});
+  const std::vector<hg::Handle> m = tagged_children(getappdata1(hfig, "axesS").scalar(), {"masks"});
   return m.empty() ? NAN : m.front();
 }
 

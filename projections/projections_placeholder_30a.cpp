@@ -7,6 +7,8 @@ namespace gn {
 void viewprojection3d(hg::Handle) {}
 void gnomonicprojection() {}
 void sphereprojection() {}
-double computefactorbypixels(hg::Handle) { return NAN; }
+double computefactorbypixels(hg::Handle) {
+  return NAN;
+}
 
 }  // namespace gn
