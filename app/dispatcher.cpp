@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
@@ -12,6 +13,7 @@
 #include "app/startup.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commands_placeholder.hpp"
+#include "commands/keyboard.hpp"
 #include "maps/masks.hpp"
 #include "maps/refresh_placeholder.hpp"
 #include "maps/shadows.hpp"
@@ -66,8 +68,57 @@ hg::Handle selected_object(hg::Handle fig) {
 
 // --- drag callbacks ---------------------------------------------------------------------------
 
-void install(hg::Handle fig, const char* motion, const char* release) {
+void install(hg::Handle fig, const std::string& motion, const std::string& release) {
   hg::set(fig, {{"WindowButtonMotionFcn", motion}, {"WindowButtonUpFcn", release}});
+}
+
+// Every drag of the windows the dispatcher serves: its motion action and the release action
+// that ends it, and whether the release first lets the last motion step be drawn. The press
+// actions install their pairs from here and ESC ends a running drag through it. The rubber
+// band of the multiple selection ends itself and has no release action.
+struct DragEnd {
+  const char* release;
+  bool flush;
+};
+using DragTable = std::map<std::string, DragEnd, std::less<>>;
+
+const DragTable& drags() {
+  static const DragTable t = {
+      {"moveSUN", {"endmoveSUN", true}},
+      {"moveVP", {"endmoveVP", true}},
+      {"liftVP", {"endliftVP", true}},
+      {"moveCP", {"endmoveCP", false}},
+      {"rotateOBJ", {"endrotateOBJ", false}},
+      {"moveOBJ", {"endmoveOBJ", false}},
+      {"liftOBJ", {"endliftOBJ", false}},
+      {"heightOBJ", {"endheightOBJ", false}},
+      {"moveRP", {"endmoveRP", false}},
+      {"moveA", {"endmoveA", false}},
+      {"moveCO", {"endmoveCO", false}},
+      {"moveVPW", {"endmoveVPW", false}},
+      {"moveWIN", {"endmoveWIN", false}},
+      {"moveCPWIN", {"endmoveCPWIN", false}},
+      {"moveESL", {"endmoveESL", false}},
+      {"Move2D", {"EndZoomMove", false}},
+      {"Zoom2D", {"EndZoomMove", false}},
+      {"Move3D", {"EndRotateZoomMove", false}},
+      {"Zoom3D", {"EndRotateZoomMove", false}},
+      {"Rotate3D", {"EndRotateZoomMove", false}},
+      {"TurnLeftRight", {"EndRotateZoomMove", false}},
+      {"MoveForwardBackward", {"EndRotateZoomMove", false}},
+      {"CameraAngle", {"EndRotateZoomMove", false}},
+  };
+  return t;
+}
+
+std::string command_of(std::string_view action) {
+  return "gnomara('" + std::string(action) + "')";
+}
+
+// Installs the motion and release callbacks of the drag whose motion action is `motion`.
+void install_drag(hg::Handle fig, std::string_view motion) {
+  const DragEnd& end = drags().find(motion)->second;
+  install(fig, command_of(motion), (end.flush ? "drawnow;" : "") + command_of(end.release));
 }
 void clear_drag(hg::Handle fig) {
   install(fig, "", "");
@@ -92,7 +143,7 @@ void preparemoveSUN() {
   const hg::Handle f = cur();
   const std::string st = selection_type(f);
   if (st == "normal") {
-    install(f, "gnomara('moveSUN')", "drawnow;gnomara('endmoveSUN')");
+    install_drag(f, "moveSUN");
     pointer(f, "fleur");
   } else if (st == "alt") {
     const double on = getappdata1(f, "ActiveSun").scalar();
@@ -106,10 +157,10 @@ void preparemoveVP() {
   if (!getappdata1(f, "CurrentFunction").isempty()) return;  // a drawing tool runs
   const std::string st = selection_type(f);
   if (st == "normal") {
-    install(f, "gnomara('moveVP')", "drawnow;gnomara('endmoveVP')");
+    install_drag(f, "moveVP");
     pointer(f, "fleur");
   } else if (st == "extend") {
-    install(f, "gnomara('liftVP')", "drawnow;gnomara('endliftVP')");
+    install_drag(f, "liftVP");
     hg::set(f, {{"Pointer", "custom"}, {"PointerShapeCData", getappdata1(f, "PointerLift")}});
     const rt::Value vp = getappdata1(f, "ViewPointPosition");
     hg::setappdata(pressed(), "z0", rt::Value(vp[2]));
@@ -120,7 +171,7 @@ void preparemoveCP() {
   const hg::Handle f = cur();
   const std::string st = selection_type(f);
   if (st == "normal") {
-    install(f, "gnomara('moveCP')", "gnomara('endmoveCP')");
+    install_drag(f, "moveCP");
     const hg::Handle m = pressed();
     hg::setappdata(hg::kRoot, "Ptemp",
                    rt::Value::row({hg::get(m, "XData")[0], hg::get(m, "YData")[0]}));
@@ -128,10 +179,10 @@ void preparemoveCP() {
   if (st == "normal" || st == "extend" || st == "alt" || st == "open") pointer(f, "fleur");
 }
 
-void press_normal(const char* motion, const char* release, const char* shape = nullptr) {
+void press_normal(const char* motion, const char* shape = nullptr) {
   const hg::Handle f = cur();
   if (selection_type(f) != "normal") return;
-  install(f, motion, release);
+  install_drag(f, motion);
   if (shape) pointer(f, shape);
 }
 
@@ -141,7 +192,7 @@ void preparemoveCO() {
   const std::string tag = hg::get_string(pressed(), "Tag");
   if ((tag == "compass1" && (st == "normal" || st == "extend")) ||
       (tag == "compass2" && st == "normal"))
-    install(f, "gnomara('moveCO')", "gnomara('endmoveCO')");
+    install_drag(f, "moveCO");
   else if (tag == "compass2" && st == "alt")
     setnorthangle(f);
 }
@@ -150,7 +201,7 @@ void preparemoveCO() {
 void preparemoveCPWIN() {
   const hg::Handle f = cur();
   if (selection_type(f) != "normal") return;
-  install(f, "gnomara('moveCPWIN')", "gnomara('endmoveCPWIN')");
+  install_drag(f, "moveCPWIN");
   const hg::Handle ax = getappdata1(f, "axes").scalar();
   const double grid = getappdata1(f, "GridSize").scalar();
   const rt::Value cp = hg::get(ax, "CurrentPoint");
@@ -162,7 +213,7 @@ void preparemoveCPWIN() {
 void prepareESL() {
   const hg::Handle f = callback_window();
   if (selection_type(f) != "normal") return;
-  install(f, "gnomara('moveESL')", "gnomara('endmoveESL')");
+  install_drag(f, "moveESL");
 }
 
 // --- release actions --------------------------------------------------------------------------
@@ -328,18 +379,6 @@ void printC() {
   if (selection_type(f) == "open") gnomaraprint(f, "");
 }
 
-void rendererC() {
-  const hg::Handle f = cur();
-  if (rt::lower(hg::get_string(f, "Renderer")) == "opengl") {
-    hg::set(f, "Renderer", "zbuffer");
-    std::printf("Renderer: Z-Buffer\n");
-  } else {
-    hg::set(f, "Renderer", "opengl");
-    std::printf("Renderer: OpenGL\n");
-  }
-  std::fflush(stdout);
-}
-
 void endPW() {
   panelwindows("end");
   const hg::Handle f = cur();  // the main window again, once the editor is closed
@@ -371,11 +410,10 @@ const Table& actions() {
       {"preparemoveSUN", preparemoveSUN},
       {"preparemoveVP", preparemoveVP},
       {"preparemoveCP", preparemoveCP},
-      {"preparemoveRP", [] { press_normal("gnomara('moveRP')", "gnomara('endmoveRP')"); }},
-      {"preparemoveA", [] { press_normal("gnomara('moveA')", "gnomara('endmoveA')"); }},
+      {"preparemoveRP", [] { press_normal("moveRP"); }},
+      {"preparemoveA", [] { press_normal("moveA"); }},
       {"preparemoveCO", preparemoveCO},
-      {"preparemoveVPW",
-       [] { press_normal("gnomara('moveVPW')", "gnomara('endmoveVPW')", "fleur"); }},
+      {"preparemoveVPW", [] { press_normal("moveVPW", "fleur"); }},
       {"preparemoveCPWIN", preparemoveCPWIN},
       {"prepareESL", prepareESL},
       // motions
@@ -451,11 +489,11 @@ const Table& actions() {
       {"ModifyObject", then_unsaved([] { modifyobject(); })},
       {"Keyboard", [] { keyboardfunction(); }},
       {"Version", [] { showversioninfo(cur()); }},
-      {"Help", [] { keyboardfunction("?", rt::Value(), cur()); }},
+      {"Help", [] { keyboardfunction("?", {}, cur()); }},
       {"Set", [] { setfunction(); }},
       {"Close", [] { gnomaraclose(); }},
       {"printC", printC},
-      {"rendererC", rendererC},
+      {"rendererC", [] { switchrenderer(cur()); }},
       // dialogs and the colour bar
       {"SetColorBarProperties", [] { cbproperties("set"); }},
       {"PrepareMoveFCB", [] { gnomaracolorbar("preparemove"); }},
@@ -498,6 +536,24 @@ std::string argument_text(const rt::Value& a) {
 }
 
 }  // namespace
+
+std::string switchrenderer(hg::Handle fig) {
+  const bool opengl = rt::lower(hg::get_string(fig, "Renderer")) == "opengl";
+  const char* to = opengl ? "zbuffer" : "opengl";
+  hg::set(fig, "Renderer", to);
+  std::fputs(opengl ? "Renderer: Z-Buffer\n" : "Renderer: OpenGL\n", stdout);
+  std::fflush(stdout);
+  return to;
+}
+
+std::string dragreleaseaction(const std::string& motion) {
+  hg::ParsedCommand c;
+  if (!hg::parse_command(motion, c) || c.name != "gnomara" || c.args.size() != 1 ||
+      !c.args[0].is_char())
+    return {};
+  const auto it = drags().find(c.args[0].str());
+  return it == drags().end() ? std::string() : it->second.release;
+}
 
 hg::Handle current_window() {
   const rt::Value f = hg::get(hg::kRoot, "CurrentFigure");

@@ -2,6 +2,7 @@
 // of several of its dialogs comes here, and pointer drags are installed and ended here.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
@@ -21,6 +22,15 @@ void gnomara(const std::vector<rt::Value>& args);
 // The window the root holds as current (the one last pressed, typed in or resized); NaN
 // when there is none. Unlike gcf it never creates a window.
 hg::Handle current_window();
+
+// Switches window fig between the renderers "opengl" and "zbuffer", saying which on the
+// console; gives the new one.
+std::string switchrenderer(hg::Handle fig);
+
+// The release action ("endmoveSUN") of the drag whose motion callback is `motion`
+// ("gnomara('moveSUN')"), the action names matched exactly; empty when `motion` is no drag
+// that a release action ends (the idle read-out, the rubber band of the multiple selection).
+std::string dragreleaseaction(const std::string& motion);
 
 // Registers gnomara with the callback router under its name.
 void register_gnomara();

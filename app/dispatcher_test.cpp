@@ -282,4 +282,29 @@ TEST_F(Dispatcher, CloseOfANewWindowAsksNothing) {
   EXPECT_FALSE(hg::ishandle(fig));
 }
 
+TEST(DragRelease, MotionCallbacksFindTheirReleaseByExactName) {
+  struct Case {
+    const char* motion;
+    const char* release;
+  };
+  const std::vector<Case> cases = {
+      {"gnomara('moveSUN')", "endmoveSUN"},
+      {"gnomara('liftVP')", "endliftVP"},
+      {"gnomara('moveVPW')", "endmoveVPW"},  // not the view point's, though it begins alike
+      {"gnomara('moveCO')", "endmoveCO"},
+      {"gnomara('moveA')", "endmoveA"},
+      {"gnomara('moveRP')", "endmoveRP"},
+      {"gnomara('heightOBJ')", "endheightOBJ"},
+      {"gnomara('Zoom2D')", "EndZoomMove"},
+      {"gnomara('CameraAngle')", "EndRotateZoomMove"},
+      {"gnomara('PointerPosition')", ""},
+      {"gnomara('moveSGI')", ""},  // the rubber band ends itself
+      {"gnomara('movesun')", ""},
+      {"gnomara('moveSUNx')", ""},
+      {"gnomara3d('moveSUN')", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gn::dragreleaseaction(c.motion), c.release) << c.motion;
+}
+
 }  // namespace

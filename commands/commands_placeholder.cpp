@@ -2,10 +2,6 @@
 
 namespace gn {
 
-void keyboardfunction() {}
-void keyboardfunction(const std::string&, const rt::Value&, hg::Handle) {}
-void showversioninfo(hg::Handle) {}
-
 void movesun() {}
 void moveco() {}
 void movevp() {}

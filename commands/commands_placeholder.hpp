@@ -1,4 +1,4 @@
-// The keys and pointer tools of the main window are not built yet: these entry points exist
+// The pointer tools of the main window are not built yet: these entry points exist
 // so that the dispatcher can route every action to its worker; each does nothing yet.
 #pragma once
 
@@ -10,12 +10,6 @@
 #include "commands/setfunction.hpp"
 
 namespace gn {
-
-// Key typed in the current window; the second form runs the command of a named key.
-void keyboardfunction();
-void keyboardfunction(const std::string& key, const rt::Value& unused, hg::Handle hfig);
-// The information box on the program and the model of the current window.
-void showversioninfo(hg::Handle hfig);
 
 // Drags of the sun, the compass, the view point, the rotation point, the axis lines and the
 // selection rectangle: one motion step each.

@@ -1,6 +1,6 @@
 #include "commands/keyboarditems.hpp"
 
-#include "commands/commands_placeholder.hpp"
+#include "commands/keyboard.hpp"
 #include "platform/runtime/format.hpp"
 
 namespace gn {
@@ -39,13 +39,13 @@ void runkeyboarditem(const CommandContext& c) {
     if (!code.ok || code.values.empty()) return;
     const double v = code.values.front();
     if (!(v >= 0 && v < 0x110000)) return;
-    keyboardfunction(character(static_cast<unsigned>(v)), rt::Value(), c.hfig);
+    keyboardfunction(character(static_cast<unsigned>(v)), {}, c.hfig);
     markmodified(c.hfig);
     return;
   }
   const std::string rest = rt::strrep(c.ta, "KE", "");
   if (rest.empty()) return;
-  keyboardfunction({}, rt::Value(rest), c.hfig);
+  keyboardfunction({}, rest, c.hfig);
   markmodified(c.hfig);
 }
 

@@ -11,7 +11,7 @@
 #include "app/plangrid.hpp"
 #include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
-#include "commands/commands_placeholder.hpp"
+#include "commands/keyboard.hpp"
 #include "config/parameters.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"

@@ -1,0 +1,7 @@
+#include "colormaps/colormaps_placeholder_30a.hpp"
+
+namespace gn {
+
+void selectcmap(hg::Handle) {}
+
+}  // namespace gn

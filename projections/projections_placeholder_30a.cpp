@@ -1,0 +1,14 @@
+#include "projections/projections_placeholder_30a.hpp"
+
+#include <cmath>
+
+namespace gn {
+
+void viewprojection3d(hg::Handle) {}
+void gnomonicprojection() {}
+void sphereprojection() {}
+double computefactorbypixels(hg::Handle) {
+  return NAN;
+}
+
+}  // namespace gn
