@@ -27,13 +27,7 @@ rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
 
 class AxesViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "axesview_gui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { hgqt::testing::ensure_application(); }
   void SetUp() override {
     hg::reset();
     hg::set_error_sink([this](const std::string& m) { errors.push_back(m); });

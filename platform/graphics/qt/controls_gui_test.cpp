@@ -2,7 +2,10 @@
 // driven through real (synthesized) Qt input.
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
@@ -193,6 +196,27 @@ TEST_F(QtControlsFigure, ToggleAndCheckBoxValuesFollowClicks) {
   EXPECT_EQ(hg::get_double(check, "Value"), 1);
   hg::set(toggle, "Value", 0);
   EXPECT_FALSE(static_cast<QPushButton*>(widget(toggle))->isChecked());
+}
+
+// Dialogs size a check box or a radio button at its text's extent plus one text height: the
+// mark and its gap must fit in that height, or the end of the label is cut off.
+TEST_F(QtControlsFigure, MarkedControlsSizedAtTextPlusOneLineShowTheirWholeText) {
+  for (const char* style : {"checkbox", "radiobutton"}) {
+    const hg::Handle h = hg::uicontrol(fig, {{"Style", style}, {"String", "sun height "},
+                                             {"FontSize", 8}, {"Units", "pixels"}});
+    const Value e = hg::get(h, "Extent");
+    hg::set(h, "Position", rect(20, 20, e[2] + e[3], e[3]));
+    settle();
+    auto* b = static_cast<QAbstractButton*>(widget(h));
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    const QStyle::SubElement contents =
+        std::string(style) == "checkbox" ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+    const QRect room = b->style()->subElementRect(contents, &option, b);
+    EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(QStringLiteral("sun height")))
+        << style;
+  }
 }
 
 TEST_F(QtControlsFigure, EditRunsItsCallbackOnReturnAndOnFocusLossAfterAChange) {

@@ -1,6 +1,5 @@
 // The program entry: the application object, the session, the entry function, the loop.
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QStyleFactory>
 
 #include <exception>
 #include <iostream>
@@ -8,13 +7,13 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/session.hpp"
+#include "platform/graphics/qt/style.hpp"
 
 namespace hgqt {
 
 int run_program(int argc, char** argv, const Entry& entry) {
   QApplication app(argc, argv);
-  // One style everywhere, so that control colours are drawn as the program sets them.
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+  install_program_style();
   // Windows close through their CloseRequestFcn; the program ends when no figure is left.
   QApplication::setQuitOnLastWindowClosed(false);
   Session session;

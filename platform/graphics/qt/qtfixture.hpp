@@ -7,7 +7,6 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QStyleFactory>
 
 #include <memory>
 #include <string>
@@ -15,20 +14,25 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
+#include "platform/graphics/qt/style.hpp"
 
 namespace hgqt::testing {
 
+// One QApplication per test program, with the program's own style, whichever fixture of the
+// program runs first.
+inline void ensure_application() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "graphics_qt_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives as long as the test program
+  install_program_style();
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
 class QtTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "graphics_qt_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
-  }
+  static void SetUpTestSuite() { ensure_application(); }
   void SetUp() override {
     hg::reset();
     hg::set_error_sink([this](const std::string& m) { errors.push_back(m); });

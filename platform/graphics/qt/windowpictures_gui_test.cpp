@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
@@ -26,13 +27,7 @@ rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
 
 class WindowPicturesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "windowpictures_gui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { hgqt::testing::ensure_application(); }
   void SetUp() override {
     hg::reset();
     dir = std::filesystem::temp_directory_path() /
