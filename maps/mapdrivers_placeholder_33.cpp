@@ -6,6 +6,5 @@ namespace gn {
 int updatemap(hg::Handle) { return 0; }
 
 // Does nothing yet: the altitude dialog is not built.
-void setaltitude(hg::Handle) {}
 
 }  // namespace gn

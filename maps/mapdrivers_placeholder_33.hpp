@@ -11,7 +11,4 @@ namespace gn {
 // computation gave no values, 0 otherwise. Does nothing yet and returns 0.
 int updatemap(hg::Handle hm);
 
-// Placeholder: will ask the site's altitude for main window `hfig`. Does nothing yet.
-void setaltitude(hg::Handle hfig);
-
 }  // namespace gn

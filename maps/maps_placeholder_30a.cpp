@@ -6,7 +6,5 @@ void setaltitude(hg::Handle) {}
 void computevalueatpoint(hg::Handle) {}
 void computevalueatpoint(hg::Handle, const std::string&) {}
 void changevaluetype(hg::Handle, double, double) {}
-void setmapcomputationoptions(hg::Handle) {}
-void updatemeshes() {}
 
 }  // namespace gn

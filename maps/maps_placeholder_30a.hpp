@@ -1,6 +1,5 @@
-// The site altitude, the values at points, the map computation options and the mesh update
-// window are not built yet: the main window's keys call them through these entry points,
-// which do nothing yet.
+// The site altitude and the values at points are not built yet: the main window's keys and
+// the period editor call them through these entry points, which do nothing yet.
 #pragma once
 
 #include <string>
@@ -18,9 +17,5 @@ void computevalueatpoint(hg::Handle hfig, const std::string& mode);
 // Re-labels the value points with hours of sun (type 1) or energy, as daily means when
 // imean is 1: does nothing yet.
 void changevaluetype(hg::Handle hfig, double type, double imean);
-// Period or grid size of the maps of window hfig: does nothing yet.
-void setmapcomputationoptions(hg::Handle hfig);
-// The window that updates every active mesh of the current main window: does nothing yet.
-void updatemeshes();
 
 }  // namespace gn

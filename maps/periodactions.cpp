@@ -6,6 +6,7 @@
 #include <string>
 
 #include "maps/mapdrivers_placeholder_33.hpp"
+#include "maps/maps_placeholder_30a.hpp"
 #include "maps/periodeditor.hpp"
 #include "maps/periodrules.hpp"
 #include "ui/tempedit.hpp"
