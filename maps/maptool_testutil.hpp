@@ -82,6 +82,14 @@ struct MapToolWindowTest : MapsWindowTest {
     result.save(record() / "result");
     std::ofstream(record() / "status") << status;
   }
+  // Closes the error box that the run shows and returns its text, wrapped lines joined.
+  void readerror(std::string& said) {
+    app.whenWaiting([this, &said] {
+      for (hg::Handle t : hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}}))
+        for (const std::string& line : hg::get(t, "String").cellstr_items()) said += line + " ";
+      for (hg::Handle ok : hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}})) app.click(ok);
+    });
+  }
   void noanswer() const { std::filesystem::remove(record() / "result"); }
   static std::size_t temporaryfiles() {
     const std::filesystem::directory_iterator it(rt::sys::temp_dir());
