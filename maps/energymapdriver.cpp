@@ -12,7 +12,9 @@ namespace gn {
 
 namespace {
 
-double key(hg::Handle hhel, const char* name) { return getappdata1(hhel, name).scalar(); }
+double key(hg::Handle hhel, const char* name) {
+  return getappdata1(hhel, name).scalar();
+}
 
 bool writejob(const MapToolRun& run, const MapScene& s, const MapPeriod& p, double latitude,
               double altitude) {
@@ -115,7 +117,8 @@ MapPeriod mapperiod(hg::Handle hhel) {
 
 std::optional<EnergyResult> readenergyresult(const std::string& path, std::size_t nbp,
                                              std::size_t nbg1, std::size_t nbg2,
-                                             const rt::Matrix& tri, const std::vector<double>& areas) {
+                                             const rt::Matrix& tri,
+                                             const std::vector<double>& areas) {
   std::optional<tools::JobReader> in = tools::JobReader::load(path);
   EnergyResult r;
   std::int32_t flag = 0;
@@ -167,15 +170,16 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
   if (ievol != 0) options.push_back("-evol");
   if ((out.failure = run.run("energymap", options))) return out;
   const std::vector<double> areas =
-      tri.rows > 0 && tri.cols == 3 && std::all_of(tri.data.begin(), tri.data.end(), [&](double v) {
-        return v >= 1 && v <= double(s.PX.size());
-      })
+      tri.rows > 0 && tri.cols == 3 &&
+              std::all_of(tri.data.begin(), tri.data.end(),
+                          [&](double v) { return v >= 1 && v <= double(s.PX.size()); })
           ? mesh_areatri3d(tri, s.PX, s.PY, s.PZ)
           : std::vector<double>();
   const std::optional<EnergyResult> r = readenergyresult(
       run.result().string(), s.PX.size(), std::size_t(p.nbg1), std::size_t(p.nbg2), tri, areas);
   if (!r) {
-    out.failure = MapFailure{false, "its result file is missing or is not a sun map of its points."};
+    out.failure =
+        MapFailure{false, "its result file is missing or is not a sun map of its points."};
     return out;
   }
   out.V1 = r->V1;

@@ -16,12 +16,12 @@ namespace gn {
 
 // The map period of a main window as the tool gets it.
 struct MapPeriod {
-  double x1 = 0, x2 = 24;   // hours of the day
-  double y1 = 0, y2 = 0;    // first and last day, widened around date1 for OneDayPeriod > 1
-  double nbg1 = 1;          // time steps per day
-  double nbg2 = 1;          // days computed
-  double nbj = 1;           // days of the period as the callers count them
-  double icut = 12;         // DateCutPeriod
+  double x1 = 0, x2 = 24;  // hours of the day
+  double y1 = 0, y2 = 0;   // first and last day, widened around date1 for OneDayPeriod > 1
+  double nbg1 = 1;         // time steps per day
+  double nbg2 = 1;         // days computed
+  double nbj = 1;          // days of the period as the callers count them
+  double icut = 12;        // DateCutPeriod
 };
 MapPeriod mapperiod(hg::Handle hhel);
 
@@ -57,6 +57,7 @@ struct EnergyResult {
 // are not finite make it nullopt.
 std::optional<EnergyResult> readenergyresult(const std::string& path, std::size_t nbp,
                                              std::size_t nbg1, std::size_t nbg2,
-                                             const rt::Matrix& tri, const std::vector<double>& areas);
+                                             const rt::Matrix& tri,
+                                             const std::vector<double>& areas);
 
 }  // namespace gn

@@ -107,8 +107,21 @@ TEST_F(MapToolWindowTest, EvolutionRecordFromTheToolsRecords) {
   const rt::Matrix tri{{1, 2, 3}, {1, 3, 4}};
   answer(Bytes()
              .i32(1)
-             .i32(1).i32(1).r8(10).r8(0.125).i32(1).r8(0.5).i32(0).i32(0).i32(0).i32(1)
-             .i32(2).i32(3).r8(11).r8(0.625).i32(0)
+             .i32(1)
+             .i32(1)
+             .r8(10)
+             .r8(0.125)
+             .i32(1)
+             .r8(0.5)
+             .i32(0)
+             .i32(0)
+             .i32(0)
+             .i32(1)
+             .i32(2)
+             .i32(3)
+             .r8(11)
+             .r8(0.625)
+             .i32(0)
              .i32(-1)
              .r8s({2, 1, 0.4})
              .r8s({1, 1, 1, 0.5})
@@ -123,14 +136,15 @@ TEST_F(MapToolWindowTest, EvolutionRecordFromTheToolsRecords) {
   ASSERT_FALSE(m.failure);
   const rt::Value& e = m.propE;
   ASSERT_TRUE(e.is_struct());
-  EXPECT_EQ(e.field_names(), (std::vector<std::string>{"Atot", "E", "V", "y1", "y2", "x1", "x2", "icut",
-                                                       "ijour", "iheure", "nbg1", "nbg2", "alphaN",
-                                                       "alpha", "altitude"}));
+  EXPECT_EQ(e.field_names(),
+            (std::vector<std::string>{"Atot", "E", "V", "y1", "y2", "x1", "x2", "icut", "ijour",
+                                      "iheure", "nbg1", "nbg2", "alphaN", "alpha", "altitude"}));
   EXPECT_NEAR(e.field("Atot").scalar(), 1, 1e-12);
   rt::Matrix E(2, 4), V(2, 4);
   E(0, 0) = 0.5;
   V(0, 0) = 0.5 * (0.5 * 1 + 0.5 * 2.0 / 3);
-  const rt::Matrix gotE = rt::Matrix::from_value(e.field("E")), gotV = rt::Matrix::from_value(e.field("V"));
+  const rt::Matrix gotE = rt::Matrix::from_value(e.field("E")),
+                   gotV = rt::Matrix::from_value(e.field("V"));
   ASSERT_EQ(gotE.rows, 2u);
   ASSERT_EQ(gotE.cols, 4u);
   for (std::size_t i = 0; i < 8; ++i) {
@@ -138,8 +152,8 @@ TEST_F(MapToolWindowTest, EvolutionRecordFromTheToolsRecords) {
     EXPECT_NEAR(gotV[i], V[i], 1e-12) << i;
   }
   const std::vector<std::pair<const char*, double>> scalars = {
-      {"y1", 10}, {"y2", 11}, {"x1", 0}, {"x2", 1}, {"icut", 12}, {"ijour", 1}, {"iheure", 2},
-      {"nbg1", 4}, {"nbg2", 2}, {"alphaN", 10}, {"alpha", 48}, {"altitude", 0}};
+      {"y1", 10},    {"y2", 11},  {"x1", 0},   {"x2", 1},      {"icut", 12},  {"ijour", 1},
+      {"iheure", 2}, {"nbg1", 4}, {"nbg2", 2}, {"alphaN", 10}, {"alpha", 48}, {"altitude", 0}};
   for (const auto& [k, v] : scalars) EXPECT_EQ(e.field(k).scalar(), v) << k;
   EXPECT_EQ(m.V2, (std::vector<double>{0.4, 0.4, 0.4, 0.2}));
 }
@@ -172,7 +186,8 @@ TEST_F(MapToolWindowTest, EvolutionResultsThatAreNotBelieved) {
       {"step beyond the steps", withrecord(1, 5), tri},
       {"step 0", withrecord(1, 0), tri},
       {"day 0", withrecord(0, 1), tri},
-      {"records without terminator", Bytes().i32(1).put(record(1, 1).b.data(), record(1, 1).b.size()), tri},
+      {"records without terminator",
+       Bytes().i32(1).put(record(1, 1).b.data(), record(1, 1).b.size()), tri},
       {"map triangle naming point 4", withrecord(1, 1), rt::Matrix{{1, 2, 4}}},
       {"values cut short", Bytes().i32(0).r8s({1, 1, 1, 1, 1}), tri},
       {"a value that is not finite", Bytes().i32(0).r8s({1, 1, 1, NAN, 1, 1, 1, 1, 1}), tri},
@@ -186,7 +201,8 @@ TEST_F(MapToolWindowTest, EvolutionResultsThatAreNotBelieved) {
 TEST_F(MapToolWindowTest, FreePointsGoByHeightAndComeBackInTheCallersOrder) {
   prism({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}});
   hg::setappdata(hfig, "ProjectionType", rt::Value("equivalent"));
-  const std::size_t nv = gn::getappdata1(hfig, "X").numel(), nf = gn::getappdata1(hfig, "Faces").rows();
+  const std::size_t nv = gn::getappdata1(hfig, "X").numel(),
+                    nf = gn::getappdata1(hfig, "Faces").rows();
   answer(Bytes().r8s({10, 30, 50}).i32(0).i32(0));
   const gn::FactorMap m = gn::sunmap(hfig, "equivalent", {7, 8, 9}, {0, 0, 0}, {5, 1, 3});
   EXPECT_EQ(args(), (std::vector<std::string>{"sunmap_proj", args().at(1), "-equiv", "-print"}));
@@ -211,7 +227,8 @@ TEST_F(MapToolWindowTest, ObjectMapInTheFrameOfItsSurface) {
   const std::size_t nf = gn::getappdata1(hfig, "Faces").rows();
   answer(Bytes().r8s({1, 2}));
   gn::sunmap(hfig, "orthographic", {0, 1}, {0, 0}, {1, 2}, rt::Value::row({0, 0}), {0, -1, 0});
-  EXPECT_EQ(args(), (std::vector<std::string>{"sunmap_proj", args().at(1), "-ortho", "-d", "-print"}));
+  EXPECT_EQ(args(),
+            (std::vector<std::string>{"sunmap_proj", args().at(1), "-ortho", "-d", "-print"}));
   gn::testing::JobBytes j = job();
   j.i32();
   const std::int32_t kept = j.i32();
@@ -240,7 +257,8 @@ TEST(MapFrame, NormalsGiveRightHandedFrames) {
     s.PY = {0};
     s.PZ = {0};
     gn::rotatecm(s);
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(s.M[i], c.M[i], 1e-12) << c.n[0] << c.n[1] << c.n[2];
+    for (std::size_t i = 0; i < 9; ++i)
+      EXPECT_NEAR(s.M[i], c.M[i], 1e-12) << c.n[0] << c.n[1] << c.n[2];
   }
 }
 

@@ -63,7 +63,8 @@ void rotatecm(MapScene& s) {
   double l = std::hypot(ax[0], ax[1]);
   if (l < 1e-6) ax = {1, 0, 0}, l = 1;
   for (double& c : ax) c /= l;
-  std::array<double, 3> ay{ny * ax[2] - nz * ax[1], nz * ax[0] - nx * ax[2], nx * ax[1] - ny * ax[0]};
+  std::array<double, 3> ay{ny * ax[2] - nz * ax[1], nz * ax[0] - nx * ax[2],
+                           nx * ax[1] - ny * ax[0]};
   const double ly = std::sqrt(ay[0] * ay[0] + ay[1] * ay[1] + ay[2] * ay[2]);
   if (ly > 0)
     for (double& c : ay) c /= ly;
@@ -112,7 +113,8 @@ void writescene(tools::LeWriter& out, const MapScene& s) {
   const auto rows = [&](const std::vector<double>& a, const std::vector<double>& b,
                         const std::vector<double>& c) {
     std::vector<double> v(3 * a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) v[3 * i] = a[i], v[3 * i + 1] = b[i], v[3 * i + 2] = c[i];
+    for (std::size_t i = 0; i < a.size(); ++i)
+      v[3 * i] = a[i], v[3 * i + 1] = b[i], v[3 * i + 2] = c[i];
     out.write_real8s(v);
   };
   rows(s.X, s.Y, s.Z);

@@ -35,7 +35,8 @@ class WaitWindow {
   WaitWindow& operator=(const WaitWindow&) = delete;
   // False once the user pressed Stop (or closed the window).
   bool goon() const {
-    return hg::ishandle(h_) && !(hg::isappdata(h_, "Stop") && getappdata1(h_, "Stop") == rt::Value(1.0));
+    return hg::ishandle(h_) &&
+           !(hg::isappdata(h_, "Stop") && getappdata1(h_, "Stop") == rt::Value(1.0));
   }
 
  private:
@@ -78,7 +79,8 @@ std::optional<MapFailure> MapToolRun::run(const std::string& name,
   rt::sys::delete_file(job_);
   if (done.stopped) return MapFailure{true, ""};
   if (done.status != 0)
-    return MapFailure{false, "the tool " + name + " ended with status " + std::to_string(done.status) + "."};
+    return MapFailure{
+        false, "the tool " + name + " ended with status " + std::to_string(done.status) + "."};
   return std::nullopt;
 }
 

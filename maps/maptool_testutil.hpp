@@ -66,7 +66,8 @@ struct MapToolWindowTest : MapsWindowTest {
     for (const char* tool : {"sunmap", "sunmap_proj", "energymap"})
       rt::sys::copy_file(GN_FAKE_MAPTOOL, install / "exec" / tool);
     // New objects refresh the sky mask through the real mask tool.
-    rt::sys::copy_file(std::filesystem::path(GN_STAGE_DIR) / "exec" / "maskcalc", install / "exec" / "maskcalc");
+    rt::sys::copy_file(std::filesystem::path(GN_STAGE_DIR) / "exec" / "maskcalc",
+                       install / "exec" / "maskcalc");
     env.set("GNOMARA", install.string());
     env.set("GN_FAKE_MAPTOOL_DIR", record().string());
   }
@@ -93,7 +94,8 @@ struct MapToolWindowTest : MapsWindowTest {
   void noanswer() const { std::filesystem::remove(record() / "result"); }
   static std::size_t temporaryfiles() {
     const std::filesystem::directory_iterator it(rt::sys::temp_dir());
-    return static_cast<std::size_t>(std::distance(std::filesystem::begin(it), std::filesystem::end(it)));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::begin(it), std::filesystem::end(it)));
   }
   void period(double h1, double h2, double d1, double d2, double oneday) const {
     rt::Value p = rt::Value::structure();

@@ -38,7 +38,8 @@ void tellfailure(hg::Handle hm, const MapFailure& f) {
                                ? " The map stays empty."
                                : " It still shows the values of its previous computation, which "
                                  "do not match the current settings.";
-  errordialog(rt::Value("The map of " + getappdata1(hm, "nom").str() + " was not computed: " + f.why + kept));
+  errordialog(rt::Value("The map of " + getappdata1(hm, "nom").str() +
+                        " was not computed: " + f.why + kept));
 }
 
 }  // namespace

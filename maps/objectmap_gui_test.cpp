@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <set>
 
-#include "app/app_gui_testutil.hpp"
 #include "app/controlsrefresh.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
+#include "maps/maps_gui_testutil.hpp"
 #include "maps/objectmap.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -23,12 +23,7 @@
 
 namespace {
 
-struct ObjectMapGui : gn::testing::MainWindowQtTest {
-  void SetUp() override {
-    MainWindowQtTest::SetUp();
-    gn::register_gnomara();
-  }
-};
+using ObjectMapGui = gn::testing::MapsGuiTest;
 
 TEST_F(ObjectMapGui, PrismShadowBandOnASunMap) {
   const hg::Handle fig = gn::createmainwindow();
@@ -40,8 +35,8 @@ TEST_F(ObjectMapGui, PrismShadowBandOnASunMap) {
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -8, 0.1}));
   gn::updateviewpoint(fig);
   gn::createprism(fig, rt::Matrix({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}).to_value());
-  const hg::Handle mesh =
-      gn::createhorizontalmesh(fig, rt::Matrix({{-8, 1.5}, {8, 1.5}, {8, 12}, {-8, 12}}).to_value());
+  const hg::Handle mesh = gn::createhorizontalmesh(
+      fig, rt::Matrix({{-8, 1.5}, {8, 1.5}, {8, 12}, {-8, 12}}).to_value());
   ASSERT_EQ(gn::updatemap(mesh), 0);
 
   // Behind the prism (north, |x| small) the sun is hidden around noon; far to the side not.
@@ -62,16 +57,8 @@ TEST_F(ObjectMapGui, PrismShadowBandOnASunMap) {
                 {"CameraPosition", rt::Value::row({25, -30, 35})},
                 {"CameraUpVector", rt::Value::row({0, 0, 1})},
                 {"CameraViewAngle", 25.0}});
-  hg::set(fig, "Visible", "on");
-  settle();
-  QWidget* w = window(fig);
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
-  const std::filesystem::path dir = std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  const QImage picture = w->grab().toImage();
-  ASSERT_TRUE(picture.save(QString::fromStdString((dir / "sunmap_shadow_band.png").string())));
+  const QImage picture = showandsave(fig, "sunmap_shadow_band");
+  ASSERT_FALSE(picture.isNull());
   // The map's colours fill part of the 3D view: many different colours of the colour map.
   const hg::Rect r = hg::pixel_position(gn::getappdata1(fig, "axes3D").scalar());
   std::set<QRgb> colours;

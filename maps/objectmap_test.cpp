@@ -22,7 +22,8 @@ struct ObjectMapTest : gn::testing::MapToolWindowTest {
   void SetUp() override {
     MapToolWindowTest::SetUp();
     prism({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}});
-    mesh = gn::createhorizontalmesh(hfig, rt::Matrix({{4, -2}, {8, -2}, {8, 3}, {4, 3}}).to_value());
+    mesh =
+        gn::createhorizontalmesh(hfig, rt::Matrix({{4, -2}, {8, -2}, {8, 3}, {4, 3}}).to_value());
     nv = gn::getappdata1(mesh, "X").numel();
   }
   static std::vector<double> ramp(std::size_t n, double step) {
@@ -30,7 +31,9 @@ struct ObjectMapTest : gn::testing::MapToolWindowTest {
     for (std::size_t i = 0; i < n; ++i) v[i] = step * double(i + 1);
     return v;
   }
-  std::vector<double> key(hg::Handle h, const char* k) const { return gn::getappdata1(h, k).to_doubles(); }
+  std::vector<double> key(hg::Handle h, const char* k) const {
+    return gn::getappdata1(h, k).to_doubles();
+  }
   hg::Handle patch3d(hg::Handle h) const { return gn::getappdata1(h, "handle3D").scalar(); }
   // The per-face corner values the 3D patch shows: column f holds the corners of face f.
   static std::vector<double> corners(const std::vector<double>& v, const rt::Value& tri) {

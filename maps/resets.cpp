@@ -19,7 +19,9 @@ std::vector<hg::Handle> tagged(hg::Handle ax, const char* tag) {
   return hg::findobj(ax, {{"Tag", rt::Value(tag)}});
 }
 
-hg::Handle plan(hg::Handle hfig) { return getappdata1(hfig, "axes2D").scalar(); }
+hg::Handle plan(hg::Handle hfig) {
+  return getappdata1(hfig, "axes2D").scalar();
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ void resetmaps(hg::Handle hfig) {
       const hg::Handle h3 = getappdata1(h, "handle3D").scalar();
       if (!hg::ishandle(h3)) continue;
       if (std::string(kind) == "Spanel") {
-        const std::vector<double> X = getappdata1(h, "X").to_doubles(), Y = getappdata1(h, "Y").to_doubles(),
+        const std::vector<double> X = getappdata1(h, "X").to_doubles(),
+                                  Y = getappdata1(h, "Y").to_doubles(),
                                   Z = getappdata1(h, "Z").to_doubles();
         std::vector<double> v(X);
         v.insert(v.end(), Y.begin(), Y.end());
@@ -57,18 +60,21 @@ void resetvalues(hg::Handle hfig) {
   const std::vector<hg::Handle> markers = tagged(ax, "ValueAtPoint");
   const std::vector<hg::Handle> labels = tagged(ax, "ValueAtPointText");
   for (std::size_t i = 0; i < markers.size(); ++i) {
-    for (const char* k : {"value", "value1", "value2"}) hg::setappdata(markers[i], k, rt::Value(NAN));
+    for (const char* k : {"value", "value1", "value2"})
+      hg::setappdata(markers[i], k, rt::Value(NAN));
     if (i < labels.size()) hg::set(labels[i], "String", "");
   }
 }
 
-double altitudeof(double typed) { return std::min(std::fabs(rt::num::round(typed)), 10000.0); }
+double altitudeof(double typed) {
+  return std::min(std::fabs(rt::num::round(typed)), 10000.0);
+}
 
 void setaltitude(hg::Handle hfig) {
   const double altitude = getappdata1(hfig, "Altitude").scalar();
-  const rt::Value answer =
-      inputdialog(rt::Value("Ground altitude (m):"), "Altitude AMSL (Above Mean Sea Level) [0-10000]",
-                  rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
+  const rt::Value answer = inputdialog(
+      rt::Value("Ground altitude (m):"), "Altitude AMSL (Above Mean Sea Level) [0-10000]",
+      rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
   if (answer.isempty()) return;
   const rt::Str2Num typed = rt::str2num(answer.cell_at(0).str());
   if (!typed.ok || typed.values.empty() || std::isnan(typed.values[0])) return;
@@ -80,6 +86,8 @@ void setaltitude(hg::Handle hfig) {
   }
 }
 
-void setaltitude() { setaltitude(hg::gcf()); }
+void setaltitude() {
+  setaltitude(hg::gcf());
+}
 
 }  // namespace gn

@@ -18,7 +18,8 @@ struct ResetsTest : gn::testing::MapsWindowTest {
 
   void SetUp() override {
     MapsWindowTest::SetUp();
-    mesh = gn::createhorizontalmesh(hfig, rt::Matrix({{4, -2}, {8, -2}, {8, 3}, {4, 3}}).to_value());
+    mesh =
+        gn::createhorizontalmesh(hfig, rt::Matrix({{4, -2}, {8, -2}, {8, 3}, {4, 3}}).to_value());
     gn::createsolarpanel(hfig, rt::Matrix({{-6, -6}, {-4, -6}}).to_value());
     panel = newest("Spanel");
     gn::createvalueatpoint(hfig, {1, 2}, {3, 4}, rt::Matrix({{5, 5, 50}, {6, 6, 60}}), "create");
@@ -28,12 +29,14 @@ struct ResetsTest : gn::testing::MapsWindowTest {
     const rt::Value v = rt::Value::column(std::vector<double>(gn::getappdata1(h, x).numel(), 7.0));
     for (const char* k : {"cdata", "cdata1", "cdata2"}) hg::setappdata(h, k, v);
     const hg::Handle h3 = gn::getappdata1(h, "handle3D").scalar();
-    hg::set(h3, {{"CData", rt::Value::zeros({3, gn::getappdata1(h, tri).rows()})}, {"FaceColor", "interp"}});
+    hg::set(h3, {{"CData", rt::Value::zeros({3, gn::getappdata1(h, tri).rows()})},
+                 {"FaceColor", "interp"}});
   }
   bool hasmap(hg::Handle h) const { return !gn::getappdata1(h, "cdata").isempty(); }
   std::vector<std::string> labels() const {
     std::vector<std::string> out;
-    for (hg::Handle t : hg::findobj(gn::getappdata1(hfig, "axes2D").scalar(), {{"Tag", rt::Value("ValueAtPointText")}}))
+    for (hg::Handle t : hg::findobj(gn::getappdata1(hfig, "axes2D").scalar(),
+                                    {{"Tag", rt::Value("ValueAtPointText")}}))
       out.push_back(hg::get_string(t, "String"));
     return out;
   }
@@ -54,7 +57,8 @@ TEST_F(ResetsTest, ResetMapsShowsMeshesAsOutlinesAndPanelsInTheirColour) {
   givemap(panel, "Xm", "trim");
   gn::resetmaps(hfig);
   for (hg::Handle h : {mesh, panel})
-    for (const char* k : {"cdata", "cdata1", "cdata2"}) EXPECT_TRUE(gn::getappdata1(h, k).isempty()) << k;
+    for (const char* k : {"cdata", "cdata1", "cdata2"})
+      EXPECT_TRUE(gn::getappdata1(h, k).isempty()) << k;
   const hg::Handle m3 = gn::getappdata1(mesh, "handle3D").scalar();
   EXPECT_TRUE(hg::get(m3, "CData").isempty());
   EXPECT_EQ(hg::get_string(m3, "FaceColor"), "none");
@@ -62,13 +66,16 @@ TEST_F(ResetsTest, ResetMapsShowsMeshesAsOutlinesAndPanelsInTheirColour) {
   const hg::Handle p3 = gn::getappdata1(panel, "handle3D").scalar();
   EXPECT_TRUE(hg::get(p3, "CData").isempty());
   EXPECT_EQ(hg::get(p3, "FaceColor"), gn::getappdata1(panel, "couleur"));
-  EXPECT_EQ(hg::get(p3, "XData").cols(), gn::getappdata1(panel, "tri").rows()) << "the panel's own faces";
+  EXPECT_EQ(hg::get(p3, "XData").cols(), gn::getappdata1(panel, "tri").rows())
+      << "the panel's own faces";
 }
 
 TEST_F(ResetsTest, ResetValuesEmptiesEveryPoint) {
   gn::resetvalues(hfig);
-  for (hg::Handle m : hg::findobj(gn::getappdata1(hfig, "axes2D").scalar(), {{"Tag", rt::Value("ValueAtPoint")}}))
-    for (const char* k : {"value", "value1", "value2"}) EXPECT_TRUE(std::isnan(gn::getappdata1(m, k).scalar()));
+  for (hg::Handle m :
+       hg::findobj(gn::getappdata1(hfig, "axes2D").scalar(), {{"Tag", rt::Value("ValueAtPoint")}}))
+    for (const char* k : {"value", "value1", "value2"})
+      EXPECT_TRUE(std::isnan(gn::getappdata1(m, k).scalar()));
   EXPECT_EQ(labels(), (std::vector<std::string>{"", ""}));
 }
 
@@ -77,12 +84,15 @@ TEST_F(ResetsTest, AltitudeAnswers) {
     const char* typed;
     double altitude;
   };
-  for (const Case& c : {Case{"-250.4", 250}, {"12000", 10000}, {"1200.5", 1201}, {"abc", 1201}, {nullptr, 1201}}) {
+  for (const Case& c :
+       {Case{"-250.4", 250}, {"12000", 10000}, {"1200.5", 1201}, {"abc", 1201}, {nullptr, 1201}}) {
     typealtitude(c.typed);
-    EXPECT_EQ(gn::getappdata1(hfig, "Altitude"), rt::Value(c.altitude)) << (c.typed ? c.typed : "cancel");
+    EXPECT_EQ(gn::getappdata1(hfig, "Altitude"), rt::Value(c.altitude))
+        << (c.typed ? c.typed : "cancel");
   }
   const rt::Value handles = gn::getappdata1(hfig, "handles");
-  EXPECT_NE(hg::get_string(gn::getfield1(handles, "LatitudeVille").scalar(), "String").find("Altitude: 1201 m"),
+  EXPECT_NE(hg::get_string(gn::getfield1(handles, "LatitudeVille").scalar(), "String")
+                .find("Altitude: 1201 m"),
             std::string::npos);
 }
 

@@ -25,10 +25,13 @@ bool writejob(const MapToolRun& run, const MapScene& s, std::int32_t grid) {
 }
 
 // The tool's projection option and program for the projection name.
-std::string projectionoption(const std::string& projec) { return "-" + projec.substr(0, 5); }
+std::string projectionoption(const std::string& projec) {
+  return "-" + projec.substr(0, 5);
+}
 
 std::string toolname(hg::Handle hhel, const std::string& projec) {
-  const bool factor = projec == "stereography2" || projec == "equivalent" || projec == "orthographic";
+  const bool factor =
+      projec == "stereography2" || projec == "equivalent" || projec == "orthographic";
   const rt::Value inproj = getappdata1(hhel, "ComputeInProjection");
   return factor && !inproj.isempty() && inproj.scalar() != 0 ? "sunmap_proj" : "sunmap";
 }
@@ -54,7 +57,8 @@ FactorMap sunmap(hg::Handle hhel, const std::string& projec, const std::vector<d
   std::vector<std::size_t> order(nbp);
   std::iota(order.begin(), order.end(), 0);
   if (!s.object) {
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s.PZ[a] < s.PZ[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return s.PZ[a] < s.PZ[b]; });
     const auto permute = [&](std::vector<double>& v) {
       std::vector<double> w(nbp);
       for (std::size_t k = 0; k < nbp; ++k) w[k] = v[order[k]];
@@ -75,7 +79,8 @@ FactorMap sunmap(hg::Handle hhel, const std::string& projec, const std::vector<d
   if ((out.failure = run.run(toolname(hhel, projec), options))) return out;
   const std::optional<std::vector<double>> V = readfactors(run.result().string(), nbp);
   if (!V) {
-    out.failure = MapFailure{false, "its result file is missing or holds no factors for its points."};
+    out.failure =
+        MapFailure{false, "its result file is missing or holds no factors for its points."};
     return out;
   }
   out.V.assign(nbp, 0);

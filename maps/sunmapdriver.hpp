@@ -13,7 +13,7 @@
 namespace gn {
 
 struct FactorMap {
-  std::vector<double> V;             // one value per point, in the caller's order
+  std::vector<double> V;              // one value per point, in the caller's order
   std::optional<MapFailure> failure;  // set when V is empty
 };
 

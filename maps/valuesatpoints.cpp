@@ -156,8 +156,8 @@ ValueLabel valuelabel(const std::string& projection, double maptype, bool mean, 
     }
     return {print("%.1f", value) + labelmark, print("Sun flux: %.2f ", value) + consolemark + "\n"};
   }
-  const char* name = projection == "stereography2" ? "Stereo factor: "
-                     : projection == "equivalent"  ? "Sky factor: "
+  const char* name = projection == "stereography2"  ? "Stereo factor: "
+                     : projection == "equivalent"   ? "Sky factor: "
                      : projection == "orthographic" ? "View factor: "
                                                     : nullptr;
   if (!name) return {};
@@ -165,7 +165,8 @@ ValueLabel valuelabel(const std::string& projection, double maptype, bool mean, 
 }
 
 void createvalueatpoint(hg::Handle hfig, const std::vector<double>& Xcal,
-                        const std::vector<double>& Ycal, const rt::Matrix& Vcal, const std::string&) {
+                        const std::vector<double>& Ycal, const rt::Matrix& Vcal,
+                        const std::string&) {
   writevalues(hfig, Xcal, Ycal, Vcal, true);
 }
 

@@ -43,7 +43,9 @@ TEST(ValueLabel, LabelsAndConsoleLines) {
 
 struct ValuePointsTest : gn::testing::MapToolWindowTest {
   hg::Handle ax2() const { return gn::getappdata1(hfig, "axes2D").scalar(); }
-  std::vector<hg::Handle> markers() const { return hg::findobj(ax2(), {{"Tag", rt::Value("ValueAtPoint")}}); }
+  std::vector<hg::Handle> markers() const {
+    return hg::findobj(ax2(), {{"Tag", rt::Value("ValueAtPoint")}});
+  }
   std::vector<std::string> labels() const {
     std::vector<std::string> out;
     for (hg::Handle t : hg::findobj(ax2(), {{"Tag", rt::Value("ValueAtPointText")}}))
@@ -73,7 +75,8 @@ TEST_F(ValuePointsTest, NewSunMapValueAtTheViewPoint) {
   sunresult(1);
   testing::internal::CaptureStdout();
   gn::computevalueatpoint(hfig);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Sunny period: 05:30 \n"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Sunny period: 05:30 \n"),
+            std::string::npos);
   ASSERT_EQ(markers().size(), 1u);
   const hg::Handle m = markers().at(0);
   EXPECT_EQ(record(m), (std::vector<double>{2, 3, 1.5, 5.5, 5.5, 12}));
@@ -105,7 +108,8 @@ TEST_F(ValuePointsTest, MeansOverAWeekAreMarked) {
 
 TEST_F(ValuePointsTest, RecomputingAllPointsIsOneRunAtTheViewPointHeight) {
   hg::setappdata(hfig, "ProjectionType", rt::Value("equivalent"));
-  gn::createvalueatpoint(hfig, {1, 2, 3}, {0, 0, 0}, rt::Matrix({{NAN, NAN, NAN}, {NAN, NAN, NAN}, {NAN, NAN, NAN}}), "create");
+  gn::createvalueatpoint(hfig, {1, 2, 3}, {0, 0, 0},
+                         rt::Matrix({{NAN, NAN, NAN}, {NAN, NAN, NAN}, {NAN, NAN, NAN}}), "create");
   viewpoint(9, 9, 2);
   answer(Bytes().r8s({10, 20, 30}));
   gn::computevalueatpoint(hfig, true);
@@ -141,7 +145,8 @@ TEST_F(ValuePointsTest, SwitchingTheShownKindNeedsBothTotals) {
   gn::changevaluetype(hfig, 2, false);
   EXPECT_NE(said.find("older release of Gnomara"), std::string::npos) << said;
   EXPECT_EQ(labels(), (std::vector<std::string>{"", "06:00"})) << "no label changes";
-  EXPECT_EQ(gn::getappdata1(hfig, "IsochronalMapType"), rt::Value(2.0)) << "but the type is switched";
+  EXPECT_EQ(gn::getappdata1(hfig, "IsochronalMapType"), rt::Value(2.0))
+      << "but the type is switched";
 }
 
 TEST_F(ValuePointsTest, AFailedRunAddsNoPointAndSaysSo) {

@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
   const fs::path dir(where);
   fs::copy_file(argv[1], dir / "job", fs::copy_options::overwrite_existing);
   std::ofstream args(dir / "args");
-  for (int i = 0; i < argc; ++i) args << (i == 0 ? fs::path(argv[0]).filename().string() : argv[i]) << '\n';
+  for (int i = 0; i < argc; ++i)
+    args << (i == 0 ? fs::path(argv[0]).filename().string() : argv[i]) << '\n';
   args.close();
   if (fs::exists(dir / "sleep")) std::this_thread::sleep_for(std::chrono::seconds(60));
   if (fs::exists(dir / "result"))
-    fs::copy_file(dir / "result", std::string(argv[1]) + ".maps", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "result", std::string(argv[1]) + ".maps",
+                  fs::copy_options::overwrite_existing);
   int status = 0;
   std::ifstream(dir / "status") >> status;
   return status;
