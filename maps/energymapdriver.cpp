@@ -12,11 +12,13 @@ namespace gn {
 
 namespace {
 
+constexpr const char* kWaiting = "Computing the map. Please wait ...";
+
 double key(hg::Handle hhel, const char* name) {
   return getappdata1(hhel, name).scalar();
 }
 
-bool writejob(const MapToolRun& run, const MapScene& s, const MapPeriod& p, double latitude,
+bool writejob(const ToolJob& run, const MapScene& s, const MapPeriod& p, double latitude,
               double altitude) {
   std::optional<tools::LeWriter> out = tools::LeWriter::create(run.job());
   if (!out) return false;
@@ -156,19 +158,19 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
   out.nbj = p.nbj;
   // The tool's bounds: a step of a minute or more, a year at most.
   if (!(p.nbg1 >= 1 && p.nbg1 <= 24 * 60 && p.nbg2 >= 1 && p.nbg2 <= 366)) {
-    out.failure = MapFailure{false, "the map period or its time step is not valid."};
+    out.failure = ToolFailure{false, "the map period or its time step is not valid."};
     return out;
   }
-  MapToolRun run("map");
+  ToolJob run("map", ".maps");
   if (!writejob(run, s, p, key(hhel, "Latitude"), key(hhel, "Altitude"))) {
-    out.failure = MapFailure{false, "its job file cannot be written."};
+    out.failure = ToolFailure{false, "its job file cannot be written."};
     return out;
   }
   std::vector<std::string> options;
   if (s.object) options.push_back("-d");
   options.push_back("-print");
   if (ievol != 0) options.push_back("-evol");
-  if ((out.failure = run.run("energymap", options))) return out;
+  if ((out.failure = run.run("energymap", options, kWaiting))) return out;
   const std::vector<double> areas =
       tri.rows > 0 && tri.cols == 3 &&
               std::all_of(tri.data.begin(), tri.data.end(),
@@ -179,7 +181,7 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
       run.result().string(), s.PX.size(), std::size_t(p.nbg1), std::size_t(p.nbg2), tri, areas);
   if (!r) {
     out.failure =
-        MapFailure{false, "its result file is missing or is not a sun map of its points."};
+        ToolFailure{false, "its result file is missing or is not a sun map of its points."};
     return out;
   }
   out.V1 = r->V1;

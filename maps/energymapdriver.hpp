@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/maptool.hpp"
+#include "maps/tooljob.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/value.hpp"
@@ -31,7 +31,7 @@ struct SunMap {
   double nbj = 0;          // set even when the run failed
   double ttot = 0, tjour = 0, Etot = 0;
   rt::Value propE;                    // [] unless an evolution was asked for and returned
-  std::optional<MapFailure> failure;  // set when V1 is empty
+  std::optional<ToolFailure> failure;  // set when V1 is empty
 };
 
 // The sun map at the points (X, Y, Z) of the main window hhel. indifa and norma as for

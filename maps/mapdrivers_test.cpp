@@ -6,7 +6,7 @@
 
 #include "maps/energymapdriver.hpp"
 #include "maps/mapscene.hpp"
-#include "maps/maptool_testutil.hpp"
+#include "maps/tooljob_testutil.hpp"
 #include "maps/sunmapdriver.hpp"
 #include "ui/appdata.hpp"
 

@@ -32,7 +32,7 @@ MapGeometry mapgeometry(hg::Handle hm, bool panel) {
 }
 
 // The user hears why the map is missing; a map that still shows older values says so.
-void tellfailure(hg::Handle hm, const MapFailure& f) {
+void tellfailure(hg::Handle hm, const ToolFailure& f) {
   if (f.stopped) return;
   const std::string kept = getappdata1(hm, "cdata").isempty()
                                ? " The map stays empty."

@@ -6,7 +6,7 @@
 
 #include <numeric>
 
-#include "maps/maptool_testutil.hpp"
+#include "maps/tooljob_testutil.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/solarpanel.hpp"
 #include "ui/appdata.hpp"

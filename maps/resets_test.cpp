@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "maps/maptool_testutil.hpp"
+#include "maps/tooljob_testutil.hpp"
 #include "maps/valuesatpoints.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/solarpanel.hpp"

@@ -12,7 +12,9 @@ namespace gn {
 
 namespace {
 
-bool writejob(const MapToolRun& run, const MapScene& s, std::int32_t grid) {
+constexpr const char* kWaiting = "Computing the map. Please wait ...";
+
+bool writejob(const ToolJob& run, const MapScene& s, std::int32_t grid) {
   std::optional<tools::LeWriter> out = tools::LeWriter::create(run.job());
   if (!out) return false;
   std::vector<std::int32_t> head = scenecounts(s);
@@ -67,20 +69,20 @@ FactorMap sunmap(hg::Handle hhel, const std::string& projec, const std::vector<d
     permute(s.PX), permute(s.PY), permute(s.PZ);
   }
   FactorMap out;
-  MapToolRun run("map");
+  ToolJob run("map", ".maps");
   const rt::Value grid = getappdata1(hhel, "FortranGridSize");
   if (!writejob(run, s, static_cast<std::int32_t>(grid.scalar()))) {
-    out.failure = MapFailure{false, "its job file cannot be written."};
+    out.failure = ToolFailure{false, "its job file cannot be written."};
     return out;
   }
   std::vector<std::string> options{projectionoption(projec)};
   if (s.object) options.push_back("-d");
   options.push_back("-print");
-  if ((out.failure = run.run(toolname(hhel, projec), options))) return out;
+  if ((out.failure = run.run(toolname(hhel, projec), options, kWaiting))) return out;
   const std::optional<std::vector<double>> V = readfactors(run.result().string(), nbp);
   if (!V) {
     out.failure =
-        MapFailure{false, "its result file is missing or holds no factors for its points."};
+        ToolFailure{false, "its result file is missing or holds no factors for its points."};
     return out;
   }
   out.V.assign(nbp, 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/maptool.hpp"
+#include "maps/tooljob.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -14,7 +14,7 @@ namespace gn {
 
 struct FactorMap {
   std::vector<double> V;              // one value per point, in the caller's order
-  std::optional<MapFailure> failure;  // set when V is empty
+  std::optional<ToolFailure> failure;  // set when V is empty
 };
 
 // Factors at the points (X, Y, Z) of the main window hhel for the projection projec

@@ -114,7 +114,7 @@ void writevalues(hg::Handle hfig, const std::vector<double>& Xcal, const std::ve
 // The shown values at the points and their rows [value value1 value2], or the failure.
 struct PointValues {
   rt::Matrix V;
-  std::optional<MapFailure> failure;
+  std::optional<ToolFailure> failure;
 };
 
 PointValues computevalues(hg::Handle hfig, const std::vector<double>& X,

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "maps/maptool_testutil.hpp"
+#include "maps/tooljob_testutil.hpp"
 #include "ui/appdata.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "maps/maptool.hpp"
+#include "maps/tooljob.hpp"
 
 #include <cstdio>
 
@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 // The wait window of the run: the caller's when it shows one (it then stays), else our own.
 class WaitWindow {
  public:
-  WaitWindow() {
+  explicit WaitWindow(const std::string& waiting) {
     const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}});
     if (!open.empty()) {
       h_ = open.front();
     } else {
-      h_ = waitbar2("Computing the map. Please wait ...");
+      h_ = waitbar2(waiting);
       own_ = true;
     }
   }
@@ -52,34 +52,35 @@ void print(const std::string& output) {
 
 }  // namespace
 
-MapToolRun::MapToolRun(const std::string& prefix)
-    : job_(rt::sys::temp_name(prefix)), result_(job_.string() + ".maps") {}
+ToolJob::ToolJob(const std::string& prefix, const std::string& extension)
+    : job_(rt::sys::temp_name(prefix)), result_(job_.string() + extension) {}
 
-MapToolRun::~MapToolRun() {
+ToolJob::~ToolJob() {
   rt::sys::delete_file(job_);
   rt::sys::delete_file(result_);
 }
 
-std::optional<MapFailure> MapToolRun::run(const std::string& name,
-                                          const std::vector<std::string>& options) {
+std::optional<ToolFailure> ToolJob::run(const std::string& name,
+                                        const std::vector<std::string>& options,
+                                        const std::string& waiting) {
   const std::string dir = getpathtext("ExecDir");
-  if (dir.empty()) return MapFailure{false, "the tools folder is unknown (GNOMARA is not set)."};
+  if (dir.empty()) return ToolFailure{false, "the tools folder is unknown (GNOMARA is not set)."};
   std::vector<std::string> args{job_.string()};
   args.insert(args.end(), options.begin(), options.end());
   hg::ToolRun done;
   try {
-    const WaitWindow wait;
-    if (!wait.goon()) return MapFailure{true, ""};
+    const WaitWindow wait(waiting);
+    if (!wait.goon()) return ToolFailure{true, ""};
     done = hg::run_tool(fs::path(dir) / name, args, {}, [&wait] { return wait.goon(); });
   } catch (const rt::RuntimeError& e) {
     rt::sys::delete_file(job_);
-    return MapFailure{false, "the tool " + name + " cannot be started (" + e.what() + ")."};
+    return ToolFailure{false, "the tool " + name + " cannot be started (" + e.what() + ")."};
   }
   print(done.output);
   rt::sys::delete_file(job_);
-  if (done.stopped) return MapFailure{true, ""};
+  if (done.stopped) return ToolFailure{true, ""};
   if (done.status != 0)
-    return MapFailure{
+    return ToolFailure{
         false, "the tool " + name + " ended with status " + std::to_string(done.status) + "."};
   return std::nullopt;
 }
