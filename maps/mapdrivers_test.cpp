@@ -9,6 +9,7 @@
 #include "maps/tooljob_testutil.hpp"
 #include "maps/sunmapdriver.hpp"
 #include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace {
 
@@ -303,6 +304,17 @@ TEST_F(MapToolWindowTest, StopFromTheWaitWindowEndsTheRun) {
   EXPECT_TRUE(m.failure->stopped);
   EXPECT_TRUE(waitwindows().empty());
   EXPECT_EQ(temporaryfiles(), files);
+}
+
+TEST_F(MapToolWindowTest, AStopAlreadyAskedInTheCallersWaitWindowSkipsTheRun) {
+  const hg::Handle wait = gn::waitbar2("Updating map Hmesh0001. Please wait ...");
+  hg::setappdata(wait, "Stop", rt::Value(1.0));
+  answer(Bytes().r8(1));
+  const gn::FactorMap m = gn::sunmap(hfig, "equivalent", {0}, {0}, {0});
+  ASSERT_TRUE(m.failure);
+  EXPECT_TRUE(m.failure->stopped);
+  EXPECT_FALSE(std::filesystem::exists(record() / "args")) << "no tool was started";
+  EXPECT_TRUE(hg::ishandle(wait)) << "the caller's window stays";
 }
 
 }  // namespace

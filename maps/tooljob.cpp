@@ -20,13 +20,15 @@ namespace fs = std::filesystem;
 class WaitWindow {
  public:
   explicit WaitWindow(const std::string& waiting) {
-    const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}});
-    if (!open.empty()) {
-      h_ = open.front();
-    } else {
-      h_ = waitbar2(waiting);
-      own_ = true;
+    for (const char* tag : {"WaitBar2", "WaitBar"}) {
+      const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
+      if (!open.empty()) {
+        h_ = open.front();
+        return;
+      }
     }
+    h_ = waitbar2(waiting);
+    own_ = true;
   }
   ~WaitWindow() {
     if (own_ && hg::ishandle(h_)) hg::delete_object(h_);

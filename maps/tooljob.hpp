@@ -30,7 +30,7 @@ class ToolJob {
   const std::filesystem::path& result() const { return result_; }
 
   // Runs the tool `name` of the exec/ folder with the job path and `options`. The wait
-  // window of the caller (tag "WaitBar2") is used when one is open, else one showing
+  // window of the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
   // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
   // the run. The job file is deleted as soon as the tool has ended. nullopt when the tool
   // ended with status 0.
