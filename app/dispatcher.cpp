@@ -15,7 +15,7 @@
 #include "commands/commands_placeholder.hpp"
 #include "commands/keyboard.hpp"
 #include "maps/masks.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"

@@ -15,9 +15,10 @@
 #include "commands/keyhelp.hpp"
 #include "config/paths.hpp"
 #include "maps/mapoptions.hpp"
-#include "maps/maps_placeholder_30a.hpp"
 #include "maps/masks.hpp"
 #include "maps/meshupdatewindow.hpp"
+#include "maps/resets.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
@@ -280,7 +281,7 @@ void refresh_value_type(const Keys& k) {
   if (getappdata1(k.fig, "ProjectionType").str() != "stereography") return;
   const double type = number(k.fig, "IsochronalMapType");
   const double mean = number(k.fig, "IsochronalMapMean");
-  changevaluetype(k.fig, type, mean);
+  changevaluetype(k.fig, type, mean != 0);
   changemaptype(k.fig, type, mean);
 }
 
@@ -423,7 +424,7 @@ const std::unordered_map<std::string, KeyCommand>& keynamecommands() {
       {"f4", [](const Keys& k) { savecustomview(k.fig, "view2D", k.fig); }},
       {"f5", [](const Keys& k) { selectcmap(k.fig); }},
       {"f7", [](const Keys& k) { setmapcomputationoptions(k.fig); }},
-      {"f8", [](const Keys& k) { computevalueatpoint(k.fig, "update"); }},
+      {"f8", [](const Keys& k) { computevalueatpoint(k.fig, true); }},
       {"f9",
        [](const Keys& k) {
          unselectobject(k.fig);

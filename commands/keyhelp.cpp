@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "config/paths.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "projections/projections_placeholder_30a.hpp"

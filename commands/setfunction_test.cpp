@@ -65,7 +65,7 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
       {"CustomView", "v1", true, false},
       {"SaveView", "", true, true},
       {"SelectView", "", true, false},
-      {"KF97", "", true, false},
+      {"KF115", "", true, false},  // "s": the 3D shadows on or off
       {"KEf9", "", true, false},
       {"KE", "", false, false},  // no key named
       {"preOBJ9", "update", false, true},

@@ -9,7 +9,7 @@
 #include "app/plangrid.hpp"
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"

@@ -9,7 +9,7 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "maps/masks.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/axescamera.hpp"

@@ -5,7 +5,7 @@
 
 #include "maps/periodeditor.hpp"
 #include "maps/periodrules.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"

@@ -5,14 +5,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "config/paths.hpp"
-#include "platform/graphics/graphics.hpp"
-#include "platform/graphics/toolrun.hpp"
-#include "platform/runtime/errors.hpp"
-#include "platform/runtime/sys.hpp"
+#include "maps/tooljob.hpp"
 #include "tools/common/le_file.hpp"
-#include "ui/appdata.hpp"
-#include "ui/progresswindows.hpp"
 
 namespace gn {
 
@@ -46,30 +40,9 @@ bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
   return out->close();
 }
 
-std::string failure(const std::string& why) { return "The sky mask was not computed: " + why + kKept; }
-
-// Deletes a file when it goes out of scope, so no path leaves one behind.
-struct Removed {
-  fs::path path;
-  ~Removed() { rt::sys::delete_file(path); }
-};
-
-// The tool's console lines are for the user: they go to our console once it has ended.
-void print(const std::string& output) {
-  std::fwrite(output.data(), 1, output.size(), stdout);
-  std::fflush(stdout);
+std::string failure(const std::string& why) {
+  return "The sky mask was not computed: " + why + kKept;
 }
-
-// The wait window shown while the tool works; its Stop button asks the run to end.
-struct WaitWindow {
-  hg::Handle h = waitbar2("Computing the sky mask. Please wait ...");
-  ~WaitWindow() {
-    if (hg::ishandle(h)) hg::delete_object(h);
-  }
-  bool goon() const {
-    return hg::ishandle(h) && !(hg::isappdata(h, "Stop") && getappdata1(h, "Stop") == rt::Value(1.0));
-  }
-};
 
 }  // namespace
 
@@ -94,33 +67,19 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
   return m;
 }
 
-std::variant<ToolMask, MaskStopped, std::string> runmasktool(const std::vector<double>& P0, int precision,
-                                                const std::string& option,
-                                                const std::vector<double>& X,
-                                                const std::vector<double>& Y,
-                                                const std::vector<double>& Z,
-                                                const rt::Matrix& faces) {
-  const std::string dir = getpathtext("ExecDir");
-  if (dir.empty()) return failure("the tools folder is unknown (GNOMARA is not set).");
-  const fs::path exe = fs::path(dir) / "maskcalc";
-  const Removed job{rt::sys::temp_name("mask")};
-  const Removed result{job.path.string() + ".masks"};
-  if (!writejob(job.path, P0, precision, X, Y, Z, faces))
+std::variant<ToolMask, MaskStopped, std::string> runmasktool(
+    const std::vector<double>& P0, int precision, const std::string& option,
+    const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& Z,
+    const rt::Matrix& faces) {
+  ToolJob run("mask", ".masks");
+  if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");
-  hg::ToolRun run;
-  try {
-    const WaitWindow wait;
-    run = hg::run_tool(exe, {job.path.string(), option}, {}, [&wait] { return wait.goon(); });
-  } catch (const rt::RuntimeError& e) {
-    return failure(std::string("the mask tool cannot be started (") + e.what() + ").");
-  }
-  print(run.output);
-  rt::sys::delete_file(job.path);
-  if (run.stopped) return MaskStopped{};
-  if (run.status != 0)
-    return failure("the mask tool ended with status " + std::to_string(run.status) + ".");
+  if (const std::optional<ToolFailure> f =
+          run.run("maskcalc", {option}, "Computing the sky mask. Please wait ..."))
+    return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
+                      : failure(f->why);
   std::variant<ToolMask, std::string> read =
-      readmaskresult(result.path.string(), faces.empty() ? 0 : faces.rows);
+      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows);
   if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
   return std::get<std::string>(read);
 }

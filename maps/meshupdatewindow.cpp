@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "maps/mapdrivers_placeholder_33.hpp"
 #include "maps/mapoptions.hpp"
+#include "maps/objectmap.hpp"
 #include "maps/periodrules.hpp"
 #include "ui/tempedit.hpp"
 #include "objectedit/objectedit_placeholder.hpp"

@@ -5,10 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "maps/mapdrivers_placeholder_33.hpp"
-#include "maps/maps_placeholder_30a.hpp"
 #include "maps/periodeditor.hpp"
 #include "maps/periodrules.hpp"
+#include "maps/resets.hpp"
 #include "ui/tempedit.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"

@@ -9,7 +9,7 @@
 #include "config/texthelpers.hpp"
 #include "maps/periodactions.hpp"
 #include "maps/periodrules.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

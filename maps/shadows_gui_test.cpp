@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
+#include "maps/maps_gui_testutil.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
@@ -21,17 +21,13 @@
 
 namespace {
 
-struct ShadowsGui : gn::testing::MainWindowQtTest {
-  void SetUp() override {
-    MainWindowQtTest::SetUp();
-    gn::register_gnomara();
-  }
-};
+using ShadowsGui = gn::testing::MapsGuiTest;
 
 // The picture's pixel of the plan point (x, y), the plot box filling the axes.
 QPoint pixelof(hg::Handle ax, double x, double y, int height) {
   const hg::Rect p = hg::pixel_position(ax);
-  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(), yl = hg::get(ax, "YLim").to_doubles();
+  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(),
+                            yl = hg::get(ax, "YLim").to_doubles();
   const double px = p[0] + (x - xl[0]) / (xl[1] - xl[0]) * p[2];
   const double py = p[1] + (y - yl[0]) / (yl[1] - yl[0]) * p[3];
   return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
@@ -43,8 +39,9 @@ TEST_F(ShadowsGui, PrismShadowsAndMask) {
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -4, 1}));
   hg::setappdata(fig, "SolidShadows", 1.0);
   const double e = 40 * M_PI / 180, a = 200 * M_PI / 180;  // sun in the south-south-west
-  hg::setappdata(fig, "directionS",
-                 rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
+  hg::setappdata(
+      fig, "directionS",
+      rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
   gn::updatemesh0(fig);
   gn::updateshadows(fig);
   gn::updatemasks(fig, "exact");
@@ -52,18 +49,8 @@ TEST_F(ShadowsGui, PrismShadowsAndMask) {
   for (const char* p : {"shadows2D", "shadows3D", "Solidshadows3D", "masks"})
     EXPECT_FALSE(hg::get(gn::getfield1(h, p).scalar(), "Faces").isempty()) << p;
 
-  hg::set(fig, "Visible", "on");
-  settle();
-  QWidget* w = window(fig);
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
-  const std::filesystem::path dir =
-      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "shadows_masks.png").string();
-  const QImage picture = w->grab().toImage();
-  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  const QImage picture = showandsave(fig, "shadows_masks");
+  ASSERT_FALSE(picture.isNull());
   // North of the prism, inside its plan shadow (the sun is in the south-south-west), the
   // translucent grey lies over the white plan.
   const hg::Handle ax2 = gn::getappdata1(fig, "axes2D").scalar();

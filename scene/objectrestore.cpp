@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "maps/refresh_placeholder.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -25,9 +25,8 @@ void restorevalueatpoint(hg::Handle hfig, const rt::Value& rec) {
     const rt::Value v = rec.field_or(key, rt::Value());
     return v.is_numeric() && v.numel() == 1 ? v.scalar() : std::nan("");
   };
-  createvalueatpoint(hfig, p[0], p[1],
-                     rt::Value::row({number("value"), number("value1"), number("value2")}),
-                     "create");
+  createvalueatpoint(hfig, {p[0]}, {p[1]},
+                     rt::Matrix({{number("value"), number("value1"), number("value2")}}), "create");
 }
 
 }  // namespace

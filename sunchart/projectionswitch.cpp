@@ -5,7 +5,7 @@
 
 #include "app/controlsrefresh.hpp"
 #include "maps/masks.hpp"
-#include "maps/refresh_placeholder.hpp"
+#include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "solar/chartgeometry.hpp"
 #include "sunchart/chartdisplay.hpp"

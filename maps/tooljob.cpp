@@ -1,0 +1,90 @@
+#include "maps/tooljob.hpp"
+
+#include <cstdio>
+
+#include "config/paths.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/toolrun.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/sys.hpp"
+#include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
+
+namespace gn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The wait window of the run: the caller's when it shows one (it then stays), else our own.
+class WaitWindow {
+ public:
+  explicit WaitWindow(const std::string& waiting) {
+    for (const char* tag : {"WaitBar2", "WaitBar"}) {
+      const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
+      if (!open.empty()) {
+        h_ = open.front();
+        return;
+      }
+    }
+    h_ = waitbar2(waiting);
+    own_ = true;
+  }
+  ~WaitWindow() {
+    if (own_ && hg::ishandle(h_)) hg::delete_object(h_);
+  }
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+  // False once the user pressed Stop (or closed the window).
+  bool goon() const {
+    return hg::ishandle(h_) &&
+           !(hg::isappdata(h_, "Stop") && getappdata1(h_, "Stop") == rt::Value(1.0));
+  }
+
+ private:
+  hg::Handle h_ = 0;
+  bool own_ = false;
+};
+
+// The tool's console lines are for the user: they go to our console once it has ended.
+void print(const std::string& output) {
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+ToolJob::ToolJob(const std::string& prefix, const std::string& extension)
+    : job_(rt::sys::temp_name(prefix)), result_(job_.string() + extension) {}
+
+ToolJob::~ToolJob() {
+  rt::sys::delete_file(job_);
+  rt::sys::delete_file(result_);
+}
+
+std::optional<ToolFailure> ToolJob::run(const std::string& name,
+                                        const std::vector<std::string>& options,
+                                        const std::string& waiting) {
+  const std::string dir = getpathtext("ExecDir");
+  if (dir.empty()) return ToolFailure{false, "the tools folder is unknown (GNOMARA is not set)."};
+  std::vector<std::string> args{job_.string()};
+  args.insert(args.end(), options.begin(), options.end());
+  hg::ToolRun done;
+  try {
+    const WaitWindow wait(waiting);
+    if (!wait.goon()) return ToolFailure{true, ""};
+    done = hg::run_tool(fs::path(dir) / name, args, {}, [&wait] { return wait.goon(); });
+  } catch (const rt::RuntimeError& e) {
+    rt::sys::delete_file(job_);
+    return ToolFailure{false, "the tool " + name + " cannot be started (" + e.what() + ")."};
+  }
+  print(done.output);
+  rt::sys::delete_file(job_);
+  if (done.stopped) return ToolFailure{true, ""};
+  if (done.status != 0)
+    return ToolFailure{
+        false, "the tool " + name + " ended with status " + std::to_string(done.status) + "."};
+  return std::nullopt;
+}
+
+}  // namespace gn

@@ -1,0 +1,44 @@
+// How the mask and map drivers run a console tool: the job file in the private temporary
+// folder, the tool started from the install's exec/ folder by absolute path with an argument
+// vector while a wait window with a Stop button is up, its console lines printed. The job and
+// the result are deleted when the run object goes away, whatever happened.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gn {
+
+// Why a driver has no result: the user stopped the run, or the reason to tell the user.
+struct ToolFailure {
+  bool stopped = false;
+  std::string why;  // empty when stopped
+};
+
+class ToolJob {
+ public:
+  // Names a fresh job file ("<job>") and its result ("<job><extension>"); nothing is
+  // created yet.
+  ToolJob(const std::string& prefix, const std::string& extension);
+  ~ToolJob();
+  ToolJob(const ToolJob&) = delete;
+  ToolJob& operator=(const ToolJob&) = delete;
+
+  const std::filesystem::path& job() const { return job_; }
+  const std::filesystem::path& result() const { return result_; }
+
+  // Runs the tool `name` of the exec/ folder with the job path and `options`. The wait
+  // window of the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
+  // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
+  // the run. The job file is deleted as soon as the tool has ended. nullopt when the tool
+  // ended with status 0.
+  std::optional<ToolFailure> run(const std::string& name, const std::vector<std::string>& options,
+                                 const std::string& waiting);
+
+ private:
+  std::filesystem::path job_, result_;
+};
+
+}  // namespace gn
