@@ -7,13 +7,13 @@
 // kept: median_ms and p90_ms are the median and 90th percentile of the steps.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -164,7 +164,8 @@ class Window {
     const auto t0 = std::chrono::steady_clock::now();
     hg::motion(fig, width_ / 2 + dx, height_ / 2 + dy);
     if (session_) QCoreApplication::processEvents();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
 
   hg::Handle fig = NAN, ax2 = NAN, ax3 = NAN;
@@ -210,10 +211,14 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
         double(w.counter.paints - paints) / static_cast<double>(state.iterations());
 }
 
-#define STEP(name, action, dx, dy)                                                    \
-  void BM_##name##Step(benchmark::State& state) { run(state, true, action, dx, dy); } \
+#define STEP(name, action, dx, dy)                                                              \
+  void BM_##name##Step(benchmark::State& state) {                                               \
+    run(state, true, action, dx, dy);                                                           \
+  }                                                                                             \
   BENCHMARK(BM_##name##Step)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps); \
-  void BM_##name##Handler(benchmark::State& state) { run(state, false, action, dx, dy); } \
+  void BM_##name##Handler(benchmark::State& state) {                                            \
+    run(state, false, action, dx, dy);                                                          \
+  }                                                                                             \
   BENCHMARK(BM_##name##Handler)->Unit(benchmark::kMicrosecond)
 
 STEP(PlanPan, "Move2D", 8, 5);
@@ -231,7 +236,8 @@ void BM_PlanRedraw(benchmark::State& state) {
     return;
   }
   if (state.range(0) == 0)
-    for (hg::Handle h : hg::findall(w.ax2, {{"Tag", rt::Value("STL")}})) hg::set(h, "Visible", "off");
+    for (hg::Handle h : hg::findall(w.ax2, {{"Tag", rt::Value("STL")}}))
+      hg::set(h, "Visible", "off");
   settle();
   QWidget* v = hgqt::axes_view(w.ax2);
   std::vector<double> t;
@@ -239,11 +245,17 @@ void BM_PlanRedraw(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     v->update();
     QCoreApplication::processEvents();
-    t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    t.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   report(state, t);
 }
-BENCHMARK(BM_PlanRedraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
+BENCHMARK(BM_PlanRedraw)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kSteps);
 
 }  // namespace
 

@@ -15,8 +15,12 @@ TEST(MarkerDragMath, SnapAndLift) {
   struct Snap {
     double v, step, snapped;
   };
-  for (const Snap& c : {Snap{12.3, 0.5, 12.5}, {12.25, 0.5, 12.5}, {-12.25, 0.5, -12.5},
-                        {0.74, 0.5, 0.5}, {-0.2, 1, 0}, {7, 2, 8}})
+  for (const Snap& c : {Snap{12.3, 0.5, 12.5},
+                        {12.25, 0.5, 12.5},
+                        {-12.25, 0.5, -12.5},
+                        {0.74, 0.5, 0.5},
+                        {-0.2, 1, 0},
+                        {7, 2, 8}})
     EXPECT_DOUBLE_EQ(gn::snaptogrid(c.v, c.step), c.snapped) << c.v;
   struct Lift {
     double dy, step;
@@ -132,8 +136,10 @@ TEST_F(MarkerDrag, LiftSnapsTheHeightToWholeGridStepsAndStopsAtTheGround) {
     double y, z;
     const char* text;
   };
-  for (const Step& s : {Step{1.2, 2.7, "    2.70 [m]"}, {2.4, 3.7, "    3.70 [m]"},
-                        {-0.8, 0.7, "    0.70 [m]"}, {-2.3, 0, "    0.00 [m]"}}) {
+  for (const Step& s : {Step{1.2, 2.7, "    2.70 [m]"},
+                        {2.4, 3.7, "    3.70 [m]"},
+                        {-0.8, 0.7, "    0.70 [m]"},
+                        {-2.3, 0, "    0.00 [m]"}}) {
     pointerto(30, s.y);  // sideways does not matter, nor the edge of the plan
     EXPECT_NEAR(viewpoint()[2], s.z, 1e-12) << s.y;
     EXPECT_EQ(text("Zposition"), s.text) << s.y;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
@@ -63,10 +64,12 @@ std::string planreadouttext(double v, double width) {
 void showplanposition(hg::Handle hfig, double x, double y, double width) {
   const double x0 = getappdata1(hfig, "Xorigin").scalar();
   const double y0 = getappdata1(hfig, "Yorigin").scalar();
-  show(getappdata1(hfig, "handles"), planreadouttext(x - x0, width), planreadouttext(y - y0, width));
+  show(getappdata1(hfig, "handles"), planreadouttext(x - x0, width),
+       planreadouttext(y - y0, width));
 }
 
-std::optional<std::size_t> nearestgluepoint(const rt::Value& points, double x, double y, double eps) {
+std::optional<std::size_t> nearestgluepoint(const rt::Value& points, double x, double y,
+                                            double eps) {
   if (!points.is_numeric() || points.isempty()) return std::nullopt;
   const std::vector<double> re = points.to_doubles(), im = points.imag_doubles();
   double best = std::numeric_limits<double>::infinity();

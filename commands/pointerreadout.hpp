@@ -33,7 +33,8 @@ void showplanposition(hg::Handle hfig, double x, double y, double width);
 
 // Index of the first of the glue points (complex x + iy) nearest (x, y), when it lies within
 // eps of it; nothing for an empty set or a farther point.
-std::optional<std::size_t> nearestgluepoint(const rt::Value& points, double x, double y, double eps);
+std::optional<std::size_t> nearestgluepoint(const rt::Value& points, double x, double y,
+                                            double eps);
 
 // Motion actions of the main window: the pointer read-out, and the same snapped to the glue
 // points held in `temp`.

@@ -16,11 +16,12 @@ TEST(PlanReadout, FormatFollowsTheVisibleWidth) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {1234.5, 1500, "1235 [m]"}, {-2.5, 2000, "-3 [m]"},     {-0.4, 1500, "0 [m]"},
-      {12.34, 1000.5, "12 [m]"},  {12.34, 1000, "12.3 [m]"},  {-7.26, 150, "-7.3 [m]"},
+      {1234.5, 1500, "1235 [m]"},  {-2.5, 2000, "-3 [m]"},     {-0.4, 1500, "0 [m]"},
+      {12.34, 1000.5, "12 [m]"},   {12.34, 1000, "12.3 [m]"},  {-7.26, 150, "-7.3 [m]"},
       {12.34, 100.01, "12.3 [m]"}, {12.347, 100, "12.35 [m]"}, {0, 50, "0.00 [m]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(gn::planreadouttext(c.v, c.width), c.text) << c.v << " " << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(gn::planreadouttext(c.v, c.width), c.text) << c.v << " " << c.width;
 }
 
 TEST(GluePoints, NearestWithinReach) {
@@ -30,13 +31,14 @@ TEST(GluePoints, NearestWithinReach) {
     std::optional<std::size_t> at;
   };
   const std::vector<Case> cases = {
-      {9.5, 0.2, 1, 1},           // the first of two equal points
-      {3, 3.5, 1, 3},             //
-      {5, 0, 1, std::nullopt},    // too far from every point
-      {0, 1, 1, 0},               // on the reach counts
+      {9.5, 0.2, 1, 1},         // the first of two equal points
+      {3, 3.5, 1, 3},           //
+      {5, 0, 1, std::nullopt},  // too far from every point
+      {0, 1, 1, 0},             // on the reach counts
       {0, 1, 0.99, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(gn::nearestgluepoint(pts, c.x, c.y, c.eps), c.at) << c.x << " " << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(gn::nearestgluepoint(pts, c.x, c.y, c.eps), c.at) << c.x << " " << c.y;
   EXPECT_EQ(gn::nearestgluepoint(rt::Value(), 0, 0, 1), std::nullopt);
 }
 

@@ -105,8 +105,8 @@ void movefunc2d() {
 void zoomfunc2d() {
   const Step s = step("axes2D", kFastGain, true);
   const double q = zoomfraction(s.d[1]);
-  hg::set(s.ax, {{"XLim", scaled(hg::get(s.ax, "XLim"), q)},
-                 {"YLim", scaled(hg::get(s.ax, "YLim"), q)}});
+  hg::set(s.ax,
+          {{"XLim", scaled(hg::get(s.ax, "XLim"), q)}, {"YLim", scaled(hg::get(s.ax, "YLim"), q)}});
   plan_moved(s.fig);
 }
 
@@ -138,8 +138,8 @@ void turnleftright() {
   if (!(n > 0)) return;  // no view direction to turn
   u = u / n;
   const double a = -s.d[0] * kDeg;
-  const hg::Vec3 turned{u.x * std::cos(a) + u.y * std::sin(a), -u.x * std::sin(a) + u.y * std::cos(a),
-                        u.z};
+  const hg::Vec3 turned{u.x * std::cos(a) + u.y * std::sin(a),
+                        -u.x * std::sin(a) + u.y * std::cos(a), u.z};
   hg::set(s.ax, "CameraTarget", row(p + n * turned));
   headlight(s.ax);
   hg::drawnow();

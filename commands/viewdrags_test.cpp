@@ -20,13 +20,18 @@ hg::Vec3 vec3(const rt::Value& v) {
 
 TEST(ViewDragMath, OffsetAndZoomFraction) {
   const std::array<double, 2> d = gn::dragoffset({500, 400}, {600, 390}, {1000, 700}, 500);
-  EXPECT_DOUBLE_EQ(d[0], -50);  // right: negative
+  EXPECT_DOUBLE_EQ(d[0], -50);                 // right: negative
   EXPECT_NEAR(d[1], 500.0 * 10 / 700, 1e-12);  // down: positive
   struct Case {
     double dy, q;
   };
-  for (const Case& c : {Case{-500.0 * 10 / 700, 500.0 * 10 / 700 / 70}, {0, 0}, {-70, 0.9},
-                        {-63, 0.9}, {63, -0.9}, {1e6, -0.9}, {35, -0.5}})
+  for (const Case& c : {Case{-500.0 * 10 / 700, 500.0 * 10 / 700 / 70},
+                        {0, 0},
+                        {-70, 0.9},
+                        {-63, 0.9},
+                        {63, -0.9},
+                        {1e6, -0.9},
+                        {35, -0.5}})
     EXPECT_NEAR(gn::zoomfraction(c.dy), c.q, 1e-12) << c.dy;
 }
 
@@ -36,7 +41,8 @@ TEST(ViewDragMath, CamZoom2MagnifiesThroughTheViewAngle) {
   struct Case {
     double angle, zf, expected;
   };
-  for (const Case& c : {Case{60, 2, 32.2042}, {60, 1, 60}, {10, 0.5, 19.8500}, {120, 1.9, 84.7050}}) {
+  for (const Case& c :
+       {Case{60, 2, 32.2042}, {60, 1, 60}, {10, 0.5, 19.8500}, {120, 1.9, 84.7050}}) {
     hg::set(ax, "CameraViewAngle", c.angle);
     gn::camzoom2(ax, c.zf);
     EXPECT_NEAR(hg::get_double(ax, "CameraViewAngle"), c.expected, 5e-4) << c.angle << " " << c.zf;
@@ -101,8 +107,8 @@ TEST_F(ViewDrag, PlanZoomScalesAboutTheViewCentre) {
   struct Case {
     double dy, q;  // pixels up, expected zoom fraction
   };
-  for (const Case& c : {Case{10, 500.0 * 10 / 700 / 70}, {-10, -500.0 * 10 / 700 / 70}, {200, 0.9},
-                        {-200, -0.9}}) {
+  for (const Case& c :
+       {Case{10, 500.0 * 10 / 700 / 70}, {-10, -500.0 * 10 / 700 / 70}, {200, 0.9}, {-200, -0.9}}) {
     hg::set(ax2, {{"XLim", rt::Value::row({-100, 100})}, {"YLim", rt::Value::row({0, 50})}});
     press("Zoom2D");
     moveto(520, 350 + c.dy);  // sideways motion does not matter
@@ -119,7 +125,8 @@ TEST_F(ViewDrag, PlanReleaseRestoresTheReadoutAndRedrawsTheGrid) {
   press("Move2D");
   hg::set(fig, "WindowButtonUpFcn", "gnomara('EndZoomMove')");
   moveto(450, 350);
-  const rt::Value before = hg::get(hg::getappdata(fig, "handles").field("grille").scalar(), "XData");
+  const rt::Value before =
+      hg::get(hg::getappdata(fig, "handles").field("grille").scalar(), "XData");
   hg::release(fig, hg::PointerEvent(450, 350));
   EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "gnomara('PointerPosition')");
   const rt::Value grid = hg::get(hg::getappdata(fig, "handles").field("grille").scalar(), "XData");
@@ -131,8 +138,8 @@ TEST_F(ViewDrag, ZoomAndOrbitAndPanOfThe3DView) {
   press("Zoom3D");
   moveto(500, 360);  // 10 pixels up
   const double q = 500.0 * 10 / 700 / 70;
-  EXPECT_NEAR(hg::get_double(ax3, "CameraViewAngle"), 2 * std::atan(std::tan(5 * kDeg) / (1 + q)) / kDeg,
-              1e-9);
+  EXPECT_NEAR(hg::get_double(ax3, "CameraViewAngle"),
+              2 * std::atan(std::tan(5 * kDeg) / (1 + q)) / kDeg, 1e-9);
   EXPECT_EQ(key("lastcp"), rt::Value::row({500, 360}));
 
   press("Rotate3D");
@@ -148,7 +155,7 @@ TEST_F(ViewDrag, ZoomAndOrbitAndPanOfThe3DView) {
   moveto(490, 340);
   const hg::Vec3 dp = camera("CameraPosition") - p0, dt = camera("CameraTarget") - t0;
   EXPECT_GT(hg::norm(dp), 0);
-  EXPECT_NEAR(hg::norm(dp - dt), 0, 1e-9);  // position and target move together
+  EXPECT_NEAR(hg::norm(dp - dt), 0, 1e-9);     // position and target move together
   EXPECT_NEAR(hg::dot(dp, t0 - p0), 0, 1e-6);  // across the view
   EXPECT_TRUE(app.errors().empty());
 }
