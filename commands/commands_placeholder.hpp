@@ -11,28 +11,9 @@
 
 namespace gn {
 
-// Drags of the sun, the compass, the view point, the rotation point, the axis lines and the
-// selection rectangle: one motion step each.
+// Drags of the sun and the compass: one motion step each.
 void movesun();
 void moveco();
-void movevp();
-void liftvp();
-void moverp();
-void movea();
-void movesgi();
-void endmovea();
 void setnorthangle(hg::Handle hfig);
-
-// View drags and pointer read-outs.
-void movefunc2d();
-void zoomfunc2d();
-void rotatefunc3d();
-void zoomfunc3d();
-void movefunc3d();
-void turnleftright();
-void moveforwardbackward();
-void cameraangle();
-void pointerposition();
-void pointerglue();
 
 }  // namespace gn

@@ -1,0 +1,268 @@
+// One motion step of the view drags of the main window on a scene of 100,000 triangles (an
+// imported model of a town of small roofs): a plan pan and zoom, a 3D pan, zoom and orbit.
+// "Step" benchmarks run the program's main window under a display (xvfb-run -a; the views
+// draw with software OpenGL there) and time the motion callback with the redraw it flushes;
+// "Redraw" times the plan's redraw alone, without any drag, to tell the two apart; "Handler"
+// benchmarks run the same steps on the headless model, without drawing. Each step's time is
+// kept: median_ms and p90_ms are the median and 90th percentile of the steps.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/dispatcher.hpp"
+#include "app/mainwindow.hpp"
+#include "app/startup.hpp"
+#include "config/envguard_testutil.hpp"
+#include "config/startupcheck.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/session.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/stlobject.hpp"
+
+namespace {
+
+constexpr int kSteps = 30;
+
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+bool exposed(QWidget* w) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000) {
+    settle();
+    if (w->windowHandle() && w->windowHandle()->isExposed()) return true;
+  }
+  return false;
+}
+
+// Counts the paints of the views, to show that every step is drawn.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A town of n/2 flat roofs 5 m square on a 10 m grid, 300 to a row, 2 to 20 m high, as the
+// import window hands a model over.
+rt::Value town(std::size_t ntri) {
+  const std::size_t nroof = ntri / 2;
+  rt::Matrix V(4 * nroof, 3), F(2 * nroof, 3), N(2 * nroof, 3, 0.0);
+  for (std::size_t k = 0; k < nroof; ++k) {
+    const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300), h = 2 + double(k % 19);
+    const double corners[4][2] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+    for (std::size_t c = 0; c < 4; ++c)
+      V(4 * k + c, 0) = x + corners[c][0], V(4 * k + c, 1) = y + corners[c][1], V(4 * k + c, 2) = h;
+    const double v = double(4 * k + 1);
+    const double f[2][3] = {{v, v + 1, v + 2}, {v, v + 2, v + 3}};
+    for (std::size_t r = 0; r < 2; ++r) {
+      for (std::size_t c = 0; c < 3; ++c) F(2 * k + r, c) = f[r][c];
+      N(2 * k + r, 2) = 1;
+    }
+  }
+  const double xmax = 10.0 * 299 + 5, ymax = 10.0 * double((nroof - 1) / 300) + 5;
+  rt::Value in = rt::Value::structure();
+  in.set_field("name", "town");
+  in.set_field("file", "/data/town.stl");
+  in.set_field("unit", "m");
+  in.set_field("faces", F.to_value());
+  in.set_field("vertices", V.to_value());
+  in.set_field("normals", N.to_value());
+  in.set_field("Xfr", rt::Value::column({0, xmax, xmax, 0, 0}));
+  in.set_field("Yfr", rt::Value::column({0, 0, ymax, ymax, 0}));
+  in.set_field("selection", rt::Value());
+  return in;
+}
+
+// The program's main window (shown under a display, or the headless model) with the town in
+// view in the plan and the 3D view.
+class Window {
+ public:
+  explicit Window(bool shown) {
+    char tmpl[] = "/tmp/gnomara-bench-XXXXXX";
+    if (mkdtemp(tmpl)) home_ = tmpl;
+    env_.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home_.string());
+    hg::reset();
+    if (shown)
+      session_ = std::make_unique<hgqt::Session>();
+    else
+      headless_ = std::make_unique<hg::HeadlessApp>();
+    if (gn::createconfiggnomara() != 0) return;
+    gn::register_gnomara();
+    if (shown) {
+      gn::gnomara_program({});
+      fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+    } else {
+      fig = gn::createmainwindow();
+    }
+    // The scene alone: no masks (their tool) nor shadows while it enters.
+    hg::setappdata(fig, "NoUpdates", 1.0);
+    gn::createstl(fig, town(100000), "create");
+    hg::setappdata(fig, "NoUpdates", 0.0);
+    ax2 = hg::getappdata(fig, "axes2D").scalar();
+    ax3 = hg::getappdata(fig, "axes3D").scalar();
+    hg::set(ax2, {{"XLim", rt::Value::row({-100, 3100})}, {"YLim", rt::Value::row({-800, 2400})}});
+    hg::set(ax3, {{"CameraTarget", rt::Value::row({1500, 830, 0})},
+                  {"CameraPosition", rt::Value::row({-1500, -2500, 2500})},
+                  {"CameraUpVector", rt::Value::row({0, 0, 1})},
+                  {"CameraViewAngle", 50}});
+    if (shown) {
+      settle();
+      QWidget* w = session_->window(fig);
+      if (!w || !exposed(w)) return;
+      for (hg::Handle ax : {ax2, ax3})
+        if (QWidget* v = hgqt::axes_view(ax)) v->installEventFilter(&counter);
+      settle();
+    }
+    const rt::Value pos = hg::get(fig, "Position");
+    width_ = pos[2], height_ = pos[3];
+    ready = true;
+  }
+  ~Window() {
+    if (hg::ishandle(fig)) hg::setappdata(fig, "SaveStatus", 1.0);
+    session_.reset();
+    headless_.reset();
+    hg::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
+
+  // The press of a view drag: the pointer kept at the middle of the window and the motion
+  // action installed.
+  void press(const char* action) const {
+    hg::setappdata(fig, "lastcp", rt::Value::row({width_ / 2, height_ / 2}));
+    hg::setappdata(fig, "cameratarget", hg::get(ax3, "CameraTarget"));
+    hg::setappdata(fig, "cameraviewangle", hg::get(ax3, "CameraViewAngle"));
+    hg::set(fig, "WindowButtonMotionFcn", std::string("gnomara('") + action + "')");
+  }
+  // One pointer move of `dx`, `dy` pixels from the middle, with what the event loop then
+  // draws.
+  void step(double dx, double dy) {
+    const auto t0 = std::chrono::steady_clock::now();
+    hg::motion(fig, width_ / 2 + dx, height_ / 2 + dy);
+    if (session_) QCoreApplication::processEvents();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+
+  hg::Handle fig = NAN, ax2 = NAN, ax3 = NAN;
+  PaintCounter counter;
+  std::vector<double> times;
+  bool ready = false;
+
+ private:
+  gn::testing::EnvGuard env_;
+  std::filesystem::path home_;
+  std::unique_ptr<hgqt::Session> session_;
+  std::unique_ptr<hg::HeadlessApp> headless_;
+  double width_ = 0, height_ = 0;
+};
+
+void report(benchmark::State& state, std::vector<double> t) {
+  if (t.empty()) return;
+  std::sort(t.begin(), t.end());
+  state.counters["median_ms"] = t[t.size() / 2];
+  state.counters["p90_ms"] = t[t.size() * 9 / 10];
+}
+
+// Moves back and forth about the press point, so that the view stays on the scene.
+void run(benchmark::State& state, bool shown, const char* action, double dx, double dy) {
+  Window w(shown);
+  if (!w.ready) {
+    state.SkipWithError("no main window");
+    return;
+  }
+  w.press(action);
+  w.step(dx, dy);  // the first frame after the press is not counted
+  w.times.clear();
+  const int paints = w.counter.paints;
+  double sign = -1;
+  for (auto _ : state) {
+    w.press(action);
+    w.step(sign * dx, sign * dy);
+    sign = -sign;
+  }
+  report(state, w.times);
+  if (shown)
+    state.counters["paints_per_step"] =
+        double(w.counter.paints - paints) / static_cast<double>(state.iterations());
+}
+
+#define STEP(name, action, dx, dy)                                                              \
+  void BM_##name##Step(benchmark::State& state) {                                               \
+    run(state, true, action, dx, dy);                                                           \
+  }                                                                                             \
+  BENCHMARK(BM_##name##Step)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps); \
+  void BM_##name##Handler(benchmark::State& state) {                                            \
+    run(state, false, action, dx, dy);                                                          \
+  }                                                                                             \
+  BENCHMARK(BM_##name##Handler)->Unit(benchmark::kMicrosecond)
+
+STEP(PlanPan, "Move2D", 8, 5);
+STEP(PlanZoom, "Zoom2D", 0, 1);
+STEP(3DPan, "Move3D", 8, 5);
+STEP(3DZoom, "Zoom3D", 0, 1);
+STEP(3DOrbit, "Rotate3D", 6, 3);
+
+// The plan drawn again with nothing changed, with the model (range 1) or with the model
+// hidden (range 0, the window's own cost of a frame).
+void BM_PlanRedraw(benchmark::State& state) {
+  Window w(true);
+  if (!w.ready) {
+    state.SkipWithError("no main window on a display");
+    return;
+  }
+  if (state.range(0) == 0)
+    for (hg::Handle h : hg::findall(w.ax2, {{"Tag", rt::Value("STL")}}))
+      hg::set(h, "Visible", "off");
+  settle();
+  QWidget* v = hgqt::axes_view(w.ax2);
+  std::vector<double> t;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    v->update();
+    QCoreApplication::processEvents();
+    t.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  report(state, t);
+}
+BENCHMARK(BM_PlanRedraw)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kSteps);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
