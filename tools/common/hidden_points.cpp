@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gn::tools {
 
@@ -10,6 +11,29 @@ namespace {
 constexpr double kEdgeOn = 1e-6;
 
 }  // namespace
+
+bool TriangleImage::make(const Triangle& t, const Vec3& u) {
+  q1x = plane_x(t.v[0].x, t.v[0].z, u);
+  q1y = plane_y(t.v[0].y, t.v[0].z, u);
+  const double q2x = plane_x(t.v[1].x, t.v[1].z, u), q2y = plane_y(t.v[1].y, t.v[1].z, u);
+  const double q3x = plane_x(t.v[2].x, t.v[2].z, u), q3y = plane_y(t.v[2].y, t.v[2].z, u);
+  minx = std::min({q1x, q2x, q3x});
+  maxx = std::max({q1x, q2x, q3x});
+  miny = std::min({q1y, q2y, q3y});
+  maxy = std::max({q1y, q2y, q3y});
+  if (!std::isfinite(minx + maxx + miny + maxy)) return false;
+  a = q2x - q1x;
+  c = q2y - q1y;
+  b = q3x - q1x;
+  dd = q3y - q1y;
+  det = dd * a - c * b;
+  if (!(std::abs(det) >= kEdgeOn)) return false;
+  z1 = t.v[0].z;
+  z2 = t.v[1].z;
+  z3 = t.v[2].z;
+  ztop = std::max({z1, z2, z3});
+  return true;
+}
 
 std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
@@ -20,30 +44,9 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
 
   images_.clear();
   for (std::size_t k = 0; k < tris.size(); ++k) {
-    const Triangle& t = tris[k];
     Image im;
-    const double q1x = plane_x(t.v[0].x, t.v[0].z, u), q1y = plane_y(t.v[0].y, t.v[0].z, u);
-    const double q2x = plane_x(t.v[1].x, t.v[1].z, u), q2y = plane_y(t.v[1].y, t.v[1].z, u);
-    const double q3x = plane_x(t.v[2].x, t.v[2].z, u), q3y = plane_y(t.v[2].y, t.v[2].z, u);
-    im.minx = std::min({q1x, q2x, q3x});
-    im.maxx = std::max({q1x, q2x, q3x});
-    im.miny = std::min({q1y, q2y, q3y});
-    im.maxy = std::max({q1y, q2y, q3y});
+    if (!im.make(tris[k], u)) continue;
     if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0) continue;
-    // An image that is not finite (a direction grazing the plane) cannot contain a point.
-    if (!std::isfinite(im.minx + im.maxx + im.miny + im.maxy)) continue;
-    im.a = q2x - q1x;
-    im.c = q2y - q1y;
-    im.b = q3x - q1x;
-    im.dd = q3y - q1y;
-    im.det = im.dd * im.a - im.c * im.b;
-    if (!(std::abs(im.det) >= kEdgeOn)) continue;  // seen edge-on
-    im.q1x = q1x;
-    im.q1y = q1y;
-    im.z1 = t.v[0].z;
-    im.z2 = t.v[1].z;
-    im.z3 = t.v[2].z;
-    im.ztop = std::max({im.z1, im.z2, im.z3});
     im.k = static_cast<std::int32_t>(k + 1);
     images_.push_back(im);
   }
@@ -104,16 +107,101 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
     const std::size_t cell = grid.cell(x, y);
     for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
       const Image& im = images_[entries_[e]];
-      if (free_points && !(pz < im.ztop)) continue;
-      if (x < im.minx || x > im.maxx || y < im.miny || y > im.maxy) continue;
-      const double dx = x - im.q1x, dy = y - im.q1y;
-      const double s = (dx * im.dd - dy * im.b) / im.det;
-      const double t = (im.a * dy - dx * im.c) / im.det;
-      if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1 && s + t <= 1)) continue;
-      if (free_points && !((1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz)) continue;
+      if (!im.hides(x, y, free_points, pz)) continue;
       first[p] = im.k;
       last = std::max(last, im.k);
       break;
+    }
+  }
+  return last;
+}
+
+std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                    const Vec3& u, std::span<std::int32_t> first) {
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  if (scene.triangles().size() <= pts.qx.size() || !std::isfinite(kx) || !std::isfinite(ky))
+    return run(scene.triangles(), pts, u, first);
+  return cast(scene, pts, u, first);
+}
+
+// The ray of a point is the line through its image (x, y, 0) along u: (x + z kx, y + z ky, z).
+// A triangle whose image test can pass for the point has the point's image within a rounding
+// margin of its image box and of the parallelogram its first vertex spans (the tests s, t in
+// [0, 1] are each a distance to a line, rounded relative to the image's size; only s + t <= 1
+// can be rounded far on a thin image), so the line passes within that margin of the box of
+// the parallelogram. The margin is many times the rounding of images at the scene's scale.
+// The whole line is taken, not only above the point: a thin image's interpolated height
+// rounds as freely as s and t.
+std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                     const Vec3& u, std::span<std::int32_t> first) {
+  using Node = TriangleHierarchy::Node;
+  const std::span<const Node> nodes = scene.nodes();
+  const std::span<const std::int32_t> items = scene.items();
+  const std::span<const Triangle> tris = scene.triangles();
+  std::fill(first.begin(), first.end(), 0);
+  if (nodes.empty()) return 0;
+  const bool free_points = !pts.z.empty();
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  const double dz = 1e-9 * (1 + scene.scale());
+  const double dxy = dz * (1 + std::abs(kx) + std::abs(ky));
+  // A line nearly upright in x (or y) is taken as upright: the margin covers its lean.
+  const bool slab_x = std::abs(kx) * scene.scale() > 0.25 * dxy;
+  const bool slab_y = std::abs(ky) * scene.scale() > 0.25 * dxy;
+  const double ikx = slab_x ? 1 / kx : 0, iky = slab_y ? 1 / ky : 0;
+
+  std::int32_t last = 0;
+  std::uint32_t stack[64];
+  for (std::size_t p = 0; p < pts.qx.size(); ++p) {
+    const double x = pts.qx[p], y = pts.qy[p];
+    const double pz = free_points ? pts.z[p] : 0;
+    const auto meets = [&](const Node& n) {
+      if (free_points && !(pz < n.hi[2] + dz)) return false;
+      double zlo = n.lo[2] - dz, zhi = n.hi[2] + dz;
+      if (slab_x) {
+        const double t0 = (n.lo[0] - dxy - x) * ikx, t1 = (n.hi[0] + dxy - x) * ikx;
+        zlo = std::max(zlo, std::min(t0, t1));
+        zhi = std::min(zhi, std::max(t0, t1));
+      } else if (x < n.lo[0] - dxy || x > n.hi[0] + dxy) {
+        return false;
+      }
+      if (slab_y) {
+        const double t0 = (n.lo[1] - dxy - y) * iky, t1 = (n.hi[1] + dxy - y) * iky;
+        zlo = std::max(zlo, std::min(t0, t1));
+        zhi = std::min(zhi, std::max(t0, t1));
+      } else if (y < n.lo[1] - dxy || y > n.hi[1] + dxy) {
+        return false;
+      }
+      return zlo <= zhi;
+    };
+    // The first hiding triangle in table order: subtrees whose smallest number is not below
+    // the best found are skipped, and the child with the smaller numbers goes first.
+    std::int32_t best = std::numeric_limits<std::int32_t>::max();
+    std::uint32_t sp = 0, ni = 0;
+    for (;;) {
+      const Node& n = nodes[ni];
+      if (n.min_k < best && meets(n)) {
+        if (n.count == 0) {
+          std::uint32_t near = ni + 1, far = n.first;
+          if (nodes[far].min_k < nodes[near].min_k) std::swap(near, far);
+          stack[sp++] = far;
+          ni = near;
+          continue;
+        }
+        for (std::uint32_t i = n.first; i < n.first + n.count && items[i] < best; ++i) {
+          TriangleImage im;
+          if (im.make(tris[static_cast<std::size_t>(items[i])], u) &&
+              im.hides(x, y, free_points, pz)) {
+            best = items[i];
+            break;
+          }
+        }
+      }
+      if (sp == 0) break;
+      ni = stack[--sp];
+    }
+    if (best != std::numeric_limits<std::int32_t>::max()) {
+      first[p] = best + 1;
+      last = std::max(last, best + 1);
     }
   }
   return last;
