@@ -133,6 +133,7 @@ class Shading {
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
           std::span<const double> py, std::span<const double> pz, bool object)
       : tris_(tris),
+        hierarchy_(tris),
         px_(px),
         py_(py),
         pz_(pz),
