@@ -71,12 +71,21 @@ std::vector<std::int32_t> brute_hidden(const std::vector<Triangle>& tris, const 
   return first;
 }
 
-// The hierarchy's search on the points taken a few at a time, fewer than the triangles, so
-// that each point's ray goes down the hierarchy.
-std::vector<std::int32_t> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts,
+std::vector<bool> hidden_flags(const std::vector<std::int32_t>& first) {
+  std::vector<bool> flags(first.size());
+  for (std::size_t p = 0; p < first.size(); ++p) flags[p] = first[p] != 0;
+  return flags;
+}
+
+// The hierarchy's search on the points taken a few at a time, few enough for the rays to go
+// down the hierarchy. It tells which points are hidden (by some triangle, not always the
+// first) and the largest first hider; marking the points tells the same hidden points.
+std::vector<bool> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts,
                                       const Vec3& u, std::int32_t& last) {
-  const std::size_t n = pts.qx.size(), chunk = std::max<std::size_t>(1, scene.triangles().size() / 2);
-  std::vector<std::int32_t> first(n);
+  const std::size_t n = pts.qx.size();
+  const std::size_t chunk =
+      std::max<std::size_t>(1, scene.triangles().size() / (2 * HiddenPointSearch::kCastRatio));
+  std::vector<std::int32_t> first(n), marked(n);
   HiddenPointSearch search;
   last = 0;
   for (std::size_t i = 0; i < n; i += chunk) {
@@ -86,8 +95,10 @@ std::vector<std::int32_t> cast_hidden(const TriangleHierarchy& scene, const Plan
     part.qy = pts.qy.subspan(i, m);
     if (!pts.z.empty()) part.z = pts.z.subspan(i, m);
     last = std::max(last, search.run(scene, part, u, std::span(first).subspan(i, m)));
+    search.mark(scene, part, u, std::span(marked).subspan(i, m));
   }
-  return first;
+  EXPECT_EQ(hidden_flags(marked), hidden_flags(first));
+  return hidden_flags(first);
 }
 
 TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
@@ -112,7 +123,7 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
         EXPECT_EQ(first, want) << seed << " " << u.x;
         EXPECT_EQ(last, *std::max_element(want.begin(), want.end()));
         std::int32_t cast_last = 0;
-        EXPECT_EQ(cast_hidden(TriangleHierarchy(s.tris), pts, u, cast_last), want);
+        EXPECT_EQ(cast_hidden(TriangleHierarchy(s.tris), pts, u, cast_last), hidden_flags(want));
         EXPECT_EQ(cast_last, last);
         EXPECT_GT(std::count(want.begin(), want.end(), 0), 0);
         EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size()));
@@ -185,7 +196,7 @@ TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
       EXPECT_EQ(first, want) << c.what;
       EXPECT_EQ(last, *std::max_element(want.begin(), want.end())) << c.what;
       std::int32_t cast_last = 0;
-      EXPECT_EQ(cast_hidden(scene, pts, c.u, cast_last), want) << c.what;
+      EXPECT_EQ(cast_hidden(scene, pts, c.u, cast_last), hidden_flags(want)) << c.what;
       EXPECT_EQ(cast_last, last) << c.what;
       EXPECT_GT(std::count(want.begin(), want.end(), 0), 0) << c.what;
       EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size())) << c.what;

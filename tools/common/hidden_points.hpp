@@ -59,27 +59,39 @@ struct TriangleImage {
 class HiddenPointSearch {
  public:
   // For direction u (uz > 0) and `first` sized like the points: first[p] becomes the 1-based number
-  // (table order) of the first triangle that hides point p, 0 when none; returns the largest of
-  // them (the last triangle that hid a point when triangles are taken in order), 0 when nothing is
-  // hidden. The triangle images are binned in a plane grid over the points, so each point tests
-  // only the triangles whose image boxes cover its cell, in table order, until one hides it.
+  // (table order) of a triangle that hides point p, 0 when none; returns the largest over the
+  // points of the first triangle (table order) that hides each, 0 when nothing is hidden.
+  // The triangle images are binned in a plane grid over the points, turned to the direction's
+  // azimuth (along which the images of upright faces stretch), so each point tests only the
+  // triangles whose turned image boxes cover its cell, in table order, until one hides it (then
+  // first[p] is the first that hides it).
   std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
-  // The same verdicts with the scene's hierarchy: when the scene has more triangles than there
-  // are points, each point's ray goes down the hierarchy, and the work of a direction no
-  // longer grows with the whole scene; otherwise the binned search above runs.
+  // The same verdicts with the scene's hierarchy: when the scene has more than kCastRatio
+  // triangles per point, each point's ray goes down the hierarchy, and the work of a direction
+  // no longer grows with the whole scene; otherwise the binned search above runs.
+  static constexpr std::size_t kCastRatio = 32;
   std::int32_t run(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
+  // Only which points are hidden: hidden[p] becomes the 1-based number of a triangle that
+  // hides point p, 0 when none (less work than run when the scene's hierarchy is cast).
+  void mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+            std::span<std::int32_t> hidden);
 
  private:
   struct Image : TriangleImage {
-    std::int32_t k;  // 1-based triangle number
+    double a0, a1, b0, b1;  // box in the grid's turned axes
+    std::int32_t k;         // 1-based triangle number
   };
+  // With want_last, returns as run does; without it, some triangle number or 0.
   std::int32_t cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
-                    std::span<std::int32_t> first);
+                    std::span<std::int32_t> first, bool want_last);
+  bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
+  std::vector<double> pa_, pb_;  // the points in the grid's turned axes
+  std::vector<std::uint32_t> order_;
 };
 
 }  // namespace gn::tools

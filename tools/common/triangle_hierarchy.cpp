@@ -14,6 +14,16 @@ double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
+// Single precision rounded down (up): never above (below) the value.
+float float_below(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float float_above(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
 }  // namespace
 
 TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tris) {
@@ -37,38 +47,62 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   }
   if (!items_.empty()) {
     nodes_.reserve(2 * items_.size() / kLeafItems + 1);
-    build(0, static_cast<std::uint32_t>(items_.size()), centre);
+    const Ref root = build(0, static_cast<std::uint32_t>(items_.size()), centre);
+    if (root.count > 0) {  // a single leaf: a root node holds it beside an empty child
+      Node n;
+      set_child(n, 0, root);
+      Ref none;
+      none.min_k = std::numeric_limits<std::int32_t>::max();
+      for (int a = 0; a < 3; ++a) {
+        none.lo[a] = HUGE_VAL;
+        none.hi[a] = -HUGE_VAL;
+      }
+      set_child(n, 1, none);
+      nodes_.push_back(n);
+    }
   }
+  item_box_.reserve(6 * items_.size());
+  for (const std::int32_t k : items_)
+    item_box_.insert(item_box_.end(), box_.begin() + 6 * k, box_.begin() + 6 * k + 6);
+  box_.clear();
+  box_.shrink_to_fit();
 }
 
-std::uint32_t TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
-                                       std::vector<double>& centre) {
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.emplace_back();
-  Node n;
+void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
+  for (int a = 0; a < 3; ++a) {
+    n.lo[c][a] = float_below(r.lo[a]);
+    n.hi[c][a] = float_above(r.hi[a]);
+  }
+  n.min_k[c] = r.min_k;
+  n.ref[c] = r.ref;
+  n.count[c] = r.count;
+}
+
+TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
+                                                const std::vector<double>& centre) {
+  Ref r;
   double clo[3], chi[3];
   for (int a = 0; a < 3; ++a) {
-    n.lo[a] = clo[a] = std::numeric_limits<double>::infinity();
-    n.hi[a] = chi[a] = -std::numeric_limits<double>::infinity();
+    r.lo[a] = clo[a] = HUGE_VAL;
+    r.hi[a] = chi[a] = -HUGE_VAL;
   }
-  n.min_k = std::numeric_limits<std::int32_t>::max();
+  r.min_k = std::numeric_limits<std::int32_t>::max();
   for (std::uint32_t i = begin; i < end; ++i) {
-    const std::int32_t k = items_[i];
-    const double* b = &box_[6 * static_cast<std::size_t>(k)];
+    const auto k = static_cast<std::size_t>(items_[i]);
+    const double* b = &box_[6 * k];
     for (int a = 0; a < 3; ++a) {
-      n.lo[a] = std::min(n.lo[a], b[a]);
-      n.hi[a] = std::max(n.hi[a], b[a + 3]);
-      clo[a] = std::min(clo[a], centre[3 * static_cast<std::size_t>(k) + a]);
-      chi[a] = std::max(chi[a], centre[3 * static_cast<std::size_t>(k) + a]);
+      r.lo[a] = std::min(r.lo[a], b[a]);
+      r.hi[a] = std::max(r.hi[a], b[a + 3]);
+      clo[a] = std::min(clo[a], centre[3 * k + a]);
+      chi[a] = std::max(chi[a], centre[3 * k + a]);
     }
-    n.min_k = std::min(n.min_k, k);
+    r.min_k = std::min(r.min_k, items_[i]);
   }
   if (end - begin <= kLeafItems) {
     std::sort(items_.begin() + begin, items_.begin() + end);
-    n.first = begin;
-    n.count = end - begin;
-    nodes_[index] = n;
-    return index;
+    r.ref = begin;
+    r.count = static_cast<std::uint16_t>(end - begin);
+    return r;
   }
   // Halve the items at the median centre along the widest spread of centres.
   int axis = 0;
@@ -81,11 +115,16 @@ std::uint32_t TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
                      const double cq = centre[3 * static_cast<std::size_t>(q) + axis];
                      return cp < cq || (cp == cq && p < q);
                    });
-  build(begin, mid, centre);
-  n.first = build(mid, end, centre);
-  n.count = 0;
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.emplace_back();
+  const Ref a = build(begin, mid, centre), b = build(mid, end, centre);
+  Node n;
+  set_child(n, 0, a);
+  set_child(n, 1, b);
   nodes_[index] = n;
-  return index;
+  r.ref = index;
+  r.count = 0;
+  return r;
 }
 
 }  // namespace gn::tools

@@ -178,7 +178,7 @@ class Shading {
       pts.by0 = b.y0;
       pts.by1 = b.y1;
       const auto out = flags.subspan(s * np + i0, n);
-      w.search.run(hierarchy_, pts, u, out);
+      w.search.mark(hierarchy_, pts, u, out);
       for (std::int32_t& f : out) f = f != 0 ? 1 : 0;
     }
   }
