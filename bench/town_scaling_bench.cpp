@@ -39,8 +39,10 @@ void count(benchmark::State& state, const SceneInput& s, int threads) {
   state.counters["threads"] = threads;
 }
 
+using FactorMapTool = SunmapResult (*)(SunmapJob&, const SunmapOptions&, const StageReport&);
+
 // Args: triangles, points, projection (0 stereographic, 1 equivalent, 2 orthographic), threads.
-void BM_TownSunmap(benchmark::State& state) {
+void factor_map(benchmark::State& state, FactorMapTool tool) {
   SunmapJob job;
   job.scene = town(state.range(0), state.range(1));
   job.grid = 40;
@@ -48,23 +50,13 @@ void BM_TownSunmap(benchmark::State& state) {
   omp_set_num_threads(threads);
   for (auto _ : state) {
     SunmapJob work = job;
-    benchmark::DoNotOptimize(sunmap(work, {projection(state.range(2)), true}));
+    benchmark::DoNotOptimize(tool(work, {projection(state.range(2)), true}, {}));
   }
   count(state, job.scene, threads);
 }
 
-void BM_TownSunmapProj(benchmark::State& state) {
-  SunmapJob job;
-  job.scene = town(state.range(0), state.range(1));
-  job.grid = 40;
-  const int threads = static_cast<int>(state.range(3));
-  omp_set_num_threads(threads);
-  for (auto _ : state) {
-    SunmapJob work = job;
-    benchmark::DoNotOptimize(sunmap_proj(work, {projection(state.range(2)), true}));
-  }
-  count(state, job.scene, threads);
-}
+void BM_TownSunmap(benchmark::State& state) { factor_map(state, sunmap); }
+void BM_TownSunmapProj(benchmark::State& state) { factor_map(state, sunmap_proj); }
 
 // Ten days of a year at 15-minute steps (the projection argument is not used).
 void BM_TownEnergymap(benchmark::State& state) {
