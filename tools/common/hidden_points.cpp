@@ -82,11 +82,6 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
     Image im;
     if (!im.make(tris[k], u)) continue;
     if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0) continue;
-    const TurnedBox box = turned_box(im, along, across);
-    im.a0 = box.a0;
-    im.a1 = box.a1;
-    im.b0 = box.b0;
-    im.b1 = box.b1;
     im.k = static_cast<std::int32_t>(k + 1);
     images_.push_back(im);
   }
@@ -112,26 +107,47 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
     return PlaneGrid::over(*x0, *x1, *y0, *y1, cells);
   };
   // The cells an image's box covers in the frame: first and last column, first and last row.
-  const auto cover = [](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r) {
-    r[0] = static_cast<std::uint32_t>(g.col(turned ? im.a0 : im.minx));
-    r[1] = static_cast<std::uint32_t>(g.col(turned ? im.a1 : im.maxx));
-    r[2] = static_cast<std::uint32_t>(g.row(turned ? im.b0 : im.miny));
-    r[3] = static_cast<std::uint32_t>(g.row(turned ? im.b1 : im.maxy));
+  const auto cover = [&](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r)
+                         __attribute__((always_inline)) {
+    if (turned) {
+      const TurnedBox box = turned_box(im, along, across);
+      r[0] = static_cast<std::uint32_t>(g.col(box.a0));
+      r[1] = static_cast<std::uint32_t>(g.col(box.a1));
+      r[2] = static_cast<std::uint32_t>(g.row(box.b0));
+      r[3] = static_cast<std::uint32_t>(g.row(box.b1));
+    } else {
+      r[0] = static_cast<std::uint32_t>(g.col(im.minx));
+      r[1] = static_cast<std::uint32_t>(g.col(im.maxx));
+      r[2] = static_cast<std::uint32_t>(g.row(im.miny));
+      r[3] = static_cast<std::uint32_t>(g.row(im.maxy));
+    }
     return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
   };
   const std::size_t budget = 16 * (nt + np) + 4096;
   std::size_t cells = std::max<std::size_t>(1, np / 2);
-  bool turned = false;
-  {
-    const PlaneGrid plain = grid_over(false, cells), turn = grid_over(true, cells);
-    std::size_t plain_total = 0, turn_total = 0;
+  // The frame with fewer point-image pairs to test: a table of the points per cell, summed
+  // from the grid's corner, gives the points in a box's cells at once; a few hundred images
+  // tell the frames apart.
+  const auto pairs = [&](bool turned) {
+    const PlaneGrid g = grid_over(turned, cells);
+    const std::size_t w = g.nx() + 1;
+    sums_.assign(w * (g.ny() + 1), 0);
+    const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
+    const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
+    for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
+    for (std::size_t r = 1; r <= g.ny(); ++r)
+      for (std::size_t c = 1; c < w; ++c)
+        sums_[r * w + c] += sums_[r * w + c - 1] + sums_[(r - 1) * w + c] - sums_[(r - 1) * w + c - 1];
+    std::size_t total = 0;
     std::uint32_t r[4];
-    for (const Image& im : images_) {
-      plain_total += cover(im, false, plain, r);
-      turn_total += cover(im, true, turn, r);
+    for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
+      cover(images_[i], turned, g, r);
+      total += sums_[(r[3] + 1) * w + r[1] + 1] - sums_[r[2] * w + r[1] + 1] -
+               sums_[(r[3] + 1) * w + r[0]] + sums_[r[2] * w + r[0]];
     }
-    turned = turn_total < plain_total;
-  }
+    return total;
+  };
+  const bool turned = pairs(true) < pairs(false);
   const std::span<const double> cx = turned ? std::span<const double>(pa_) : pts.qx;
   const std::span<const double> cy = turned ? std::span<const double>(pb_) : pts.qy;
   PlaneGrid grid;
@@ -139,7 +155,10 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   for (;;) {
     grid = grid_over(turned, cells);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], turned, grid, &cell_range_[4 * i]);
+    if (turned)
+      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], true, grid, &cell_range_[4 * i]);
+    else
+      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], false, grid, &cell_range_[4 * i]);
     if (total <= budget || cells == 1) break;
     cells = std::max<std::size_t>(1, cells / 4);
   }

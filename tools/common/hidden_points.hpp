@@ -80,8 +80,7 @@ class HiddenPointSearch {
 
  private:
   struct Image : TriangleImage {
-    double a0, a1, b0, b1;  // box in the grid's turned axes
-    std::int32_t k;         // 1-based triangle number
+    std::int32_t k;  // 1-based triangle number
   };
   // With want_last, returns as run does; without it, some triangle number or 0.
   std::int32_t cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
@@ -92,6 +91,7 @@ class HiddenPointSearch {
   std::vector<std::uint32_t> start_, pos_, entries_;
   std::vector<double> pa_, pb_;  // the points in the grid's turned axes
   std::vector<std::uint32_t> order_;
+  std::vector<std::size_t> sums_;  // points per grid cell, summed from the corner
 };
 
 }  // namespace gn::tools
