@@ -59,17 +59,17 @@ struct TriangleImage {
 class HiddenPointSearch {
  public:
   // For direction u (uz > 0) and `first` sized like the points: first[p] becomes the 1-based number
-  // (table order) of a triangle that hides point p, 0 when none; returns the largest over the
-  // points of the first triangle (table order) that hides each, 0 when nothing is hidden.
-  // The triangle images are binned in a plane grid over the points, turned to the direction's
-  // azimuth (along which the images of upright faces stretch), so each point tests only the
-  // triangles whose turned image boxes cover its cell, in table order, until one hides it (then
-  // first[p] is the first that hides it).
+  // (table order) of the first triangle that hides point p, 0 when none; returns the largest of
+  // them, 0 when nothing is hidden. The triangle images are binned in a plane grid over the
+  // points, so each point tests only the triangles whose image boxes cover its cell, in table
+  // order, until one hides it. The grid is turned to the direction's azimuth (along which the
+  // images of upright faces stretch) when that leaves fewer point-image pairs to test.
   std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   // The same verdicts with the scene's hierarchy: when the scene has more than kCastRatio
   // triangles per point, each point's ray goes down the hierarchy, and the work of a direction
-  // no longer grows with the whole scene; otherwise the binned search above runs.
+  // no longer grows with the whole scene; otherwise the binned search above runs. The return
+  // is the same; first[p] is then some triangle that hides p, not always the first.
   static constexpr std::size_t kCastRatio = 32;
   std::int32_t run(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
