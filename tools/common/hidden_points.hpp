@@ -70,7 +70,7 @@ class HiddenPointSearch {
   // triangles per point, each point's ray goes down the hierarchy, and the work of a direction
   // no longer grows with the whole scene; otherwise the binned search above runs. The return
   // is the same; first[p] is then some triangle that hides p, not always the first.
-  static constexpr std::size_t kCastRatio = 32;
+  static constexpr std::size_t kCastRatio = 64;
   std::int32_t run(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   // Only which points are hidden: hidden[p] becomes the 1-based number of a triangle that
