@@ -71,6 +71,36 @@ std::vector<std::int32_t> brute_hidden(const std::vector<Triangle>& tris, const 
   return first;
 }
 
+std::vector<bool> hidden_flags(const std::vector<std::int32_t>& first) {
+  std::vector<bool> flags(first.size());
+  for (std::size_t p = 0; p < first.size(); ++p) flags[p] = first[p] != 0;
+  return flags;
+}
+
+// The hierarchy's search on the points taken a few at a time, few enough for the rays to go
+// down the hierarchy. It tells which points are hidden (by some triangle, not always the
+// first) and the largest first hider; marking the points tells the same hidden points.
+std::vector<bool> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                      const Vec3& u, std::int32_t& last) {
+  const std::size_t n = pts.qx.size();
+  const std::size_t chunk =
+      std::max<std::size_t>(1, scene.triangles().size() / (2 * HiddenPointSearch::kCastRatio));
+  std::vector<std::int32_t> first(n), marked(n);
+  HiddenPointSearch search;
+  last = 0;
+  for (std::size_t i = 0; i < n; i += chunk) {
+    const std::size_t m = std::min(chunk, n - i);
+    PlanePoints part = pts;
+    part.qx = pts.qx.subspan(i, m);
+    part.qy = pts.qy.subspan(i, m);
+    if (!pts.z.empty()) part.z = pts.z.subspan(i, m);
+    last = std::max(last, search.run(scene, part, u, std::span(first).subspan(i, m)));
+    search.mark(scene, part, u, std::span(marked).subspan(i, m));
+  }
+  EXPECT_EQ(hidden_flags(marked), hidden_flags(first));
+  return hidden_flags(first);
+}
+
 TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
   for (unsigned seed : {1u, 2u, 3u}) {
     for (bool free_points : {true, false}) {
@@ -92,9 +122,84 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
         const std::int32_t last = search.run(s.tris, pts, u, first);
         EXPECT_EQ(first, want) << seed << " " << u.x;
         EXPECT_EQ(last, *std::max_element(want.begin(), want.end()));
+        std::int32_t cast_last = 0;
+        EXPECT_EQ(cast_hidden(TriangleHierarchy(s.tris), pts, u, cast_last), hidden_flags(want));
+        EXPECT_EQ(cast_last, last);
         EXPECT_GT(std::count(want.begin(), want.end(), 0), 0);
         EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size()));
       }
+    }
+  }
+}
+
+// Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map
+// points exactly on the images of the corners and on the images of the edges: the cases
+// where a rounding margin too small, or a box too tight, would change a verdict.
+TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
+  std::vector<Triangle> tris;
+  const auto box = [&](double x0, double y0, double x1, double y1, double h) {
+    const Vec3 b[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    for (int c = 0; c < 4; ++c) {
+      const Vec3 a = b[c], n = b[(c + 1) % 4], at{a.x, a.y, h}, nt{n.x, n.y, h};
+      tris.push_back({{a, n, nt}});
+      tris.push_back({{a, nt, at}});
+    }
+    const Vec3 t0{x0, y0, h}, t1{x1, y0, h}, t2{x1, y1, h}, t3{x0, y1, h};
+    tris.push_back({{t0, t1, t2}});
+    tris.push_back({{t0, t2, t3}});
+  };
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) box(10.0 * i, 10.0 * j, 10.0 * i + 6, 10.0 * j + 4.5, 3 + i + j);
+  const TriangleHierarchy scene(tris);
+  struct Case {
+    const char* what;
+    Vec3 u;
+  };
+  const double r = std::sqrt(0.5), e = 1e-7;
+  const Case cases[] = {
+      {"zenith", {0, 0, 1}},
+      {"near the zenith", {e, 0, std::sqrt(1 - e * e)}},
+      {"near the zenith, off the axes", {e, e, std::sqrt(1 - 2 * e * e)}},
+      {"along x at 45 degrees up", {r, 0, r}},
+      {"along -y at 45 degrees up", {0, -r, r}},
+      {"azimuth 45 degrees", {0.5, 0.5, r}},
+      {"azimuth 45 degrees, low", {0.7, 0.7, std::sqrt(0.02)}},
+      {"along -x, grazing", {-std::sqrt(1 - 1e-4), 0, 1e-2}},
+      {"oblique", {-0.36, 0.48, 0.8}},
+  };
+  for (const Case& c : cases) {
+    // Ground points of a grid through the boxes' sides, the images of every vertex and of
+    // points along every edge (ends, middle, thirds).
+    std::vector<double> qx, qy;
+    for (double x = -5; x <= 35; x += 1.5)
+      for (double y = -5; y <= 35; y += 1.5) {
+        qx.push_back(x);
+        qy.push_back(y);
+      }
+    for (const Triangle& t : tris)
+      for (int m = 0; m < 3; ++m) {
+        const Vec3& a = t.v[m];
+        const Vec3& b = t.v[(m + 1) % 3];
+        for (double f : {0.0, 1.0 / 3, 0.5, 2.0 / 3}) {
+          const Vec3 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+          qx.push_back(plane_x(q.x, q.z, c.u));
+          qy.push_back(plane_y(q.y, q.z, c.u));
+        }
+      }
+    for (bool free_points : {true, false}) {
+      const std::vector<double> z(free_points ? qx.size() : 0, 0.0);
+      const PlanePoints pts{qx, qy, z, -1e12, 1e12, -1e12, 1e12};
+      const auto want = brute_hidden(tris, pts, c.u);
+      std::vector<std::int32_t> first(qx.size());
+      HiddenPointSearch search;
+      const std::int32_t last = search.run(tris, pts, c.u, first);
+      EXPECT_EQ(first, want) << c.what;
+      EXPECT_EQ(last, *std::max_element(want.begin(), want.end())) << c.what;
+      std::int32_t cast_last = 0;
+      EXPECT_EQ(cast_hidden(scene, pts, c.u, cast_last), hidden_flags(want)) << c.what;
+      EXPECT_EQ(cast_last, last) << c.what;
+      EXPECT_GT(std::count(want.begin(), want.end(), 0), 0) << c.what;
+      EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size())) << c.what;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gn::tools {
 
@@ -9,7 +10,59 @@ namespace {
 
 constexpr double kEdgeOn = 1e-6;
 
+// The box, in the turned axes, of where a point can pass the image's test: the parallelogram
+// the first vertex spans with the other two (see cast below), with a margin for rounding.
+struct TurnedBox {
+  double a0 = HUGE_VAL, a1 = -HUGE_VAL, b0 = HUGE_VAL, b1 = -HUGE_VAL;
+};
+
+template <class Along, class Across>
+TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
+  TurnedBox box;
+  const double xs[4] = {im.q1x, im.q1x + im.a, im.q1x + im.b, im.q1x + im.a + im.b};
+  const double ys[4] = {im.q1y, im.q1y + im.c, im.q1y + im.dd, im.q1y + im.c + im.dd};
+  for (int i = 0; i < 4; ++i) {
+    const double a = along(xs[i], ys[i]), b = across(xs[i], ys[i]);
+    box.a0 = std::min(box.a0, a);
+    box.a1 = std::max(box.a1, a);
+    box.b0 = std::min(box.b0, b);
+    box.b1 = std::max(box.b1, b);
+  }
+  const double margin =
+      1e-9 * (1 + std::max({std::abs(im.minx), std::abs(im.maxx), std::abs(im.miny),
+                            std::abs(im.maxy), std::abs(im.a) + std::abs(im.b),
+                            std::abs(im.c) + std::abs(im.dd)}));
+  box.a0 -= margin;
+  box.a1 += margin;
+  box.b0 -= margin;
+  box.b1 += margin;
+  return box;
+}
+
 }  // namespace
+
+bool TriangleImage::make(const Triangle& t, const Vec3& u) {
+  q1x = plane_x(t.v[0].x, t.v[0].z, u);
+  q1y = plane_y(t.v[0].y, t.v[0].z, u);
+  const double q2x = plane_x(t.v[1].x, t.v[1].z, u), q2y = plane_y(t.v[1].y, t.v[1].z, u);
+  const double q3x = plane_x(t.v[2].x, t.v[2].z, u), q3y = plane_y(t.v[2].y, t.v[2].z, u);
+  minx = std::min({q1x, q2x, q3x});
+  maxx = std::max({q1x, q2x, q3x});
+  miny = std::min({q1y, q2y, q3y});
+  maxy = std::max({q1y, q2y, q3y});
+  if (!std::isfinite(minx + maxx + miny + maxy)) return false;
+  a = q2x - q1x;
+  c = q2y - q1y;
+  b = q3x - q1x;
+  dd = q3y - q1y;
+  det = dd * a - c * b;
+  if (!(std::abs(det) >= kEdgeOn)) return false;
+  z1 = t.v[0].z;
+  z2 = t.v[1].z;
+  z3 = t.v[2].z;
+  ztop = std::max({z1, z2, z3});
+  return true;
+}
 
 std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
@@ -18,63 +71,94 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   if (np == 0) return 0;
   const bool free_points = !pts.z.empty();
 
+  // The grid's axes: along the direction's azimuth and across it (any pair at the zenith).
+  const double h = std::hypot(u.x, u.y);
+  const double ca = h > 0 ? u.x / h : 1, sa = h > 0 ? u.y / h : 0;
+  const auto along = [&](double x, double y) { return ca * x + sa * y; };
+  const auto across = [&](double x, double y) { return ca * y - sa * x; };
+
   images_.clear();
   for (std::size_t k = 0; k < tris.size(); ++k) {
-    const Triangle& t = tris[k];
     Image im;
-    const double q1x = plane_x(t.v[0].x, t.v[0].z, u), q1y = plane_y(t.v[0].y, t.v[0].z, u);
-    const double q2x = plane_x(t.v[1].x, t.v[1].z, u), q2y = plane_y(t.v[1].y, t.v[1].z, u);
-    const double q3x = plane_x(t.v[2].x, t.v[2].z, u), q3y = plane_y(t.v[2].y, t.v[2].z, u);
-    im.minx = std::min({q1x, q2x, q3x});
-    im.maxx = std::max({q1x, q2x, q3x});
-    im.miny = std::min({q1y, q2y, q3y});
-    im.maxy = std::max({q1y, q2y, q3y});
+    if (!im.make(tris[k], u)) continue;
     if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0) continue;
-    // An image that is not finite (a direction grazing the plane) cannot contain a point.
-    if (!std::isfinite(im.minx + im.maxx + im.miny + im.maxy)) continue;
-    im.a = q2x - q1x;
-    im.c = q2y - q1y;
-    im.b = q3x - q1x;
-    im.dd = q3y - q1y;
-    im.det = im.dd * im.a - im.c * im.b;
-    if (!(std::abs(im.det) >= kEdgeOn)) continue;  // seen edge-on
-    im.q1x = q1x;
-    im.q1y = q1y;
-    im.z1 = t.v[0].z;
-    im.z2 = t.v[1].z;
-    im.z3 = t.v[2].z;
-    im.ztop = std::max({im.z1, im.z2, im.z3});
     im.k = static_cast<std::int32_t>(k + 1);
     images_.push_back(im);
   }
   if (images_.empty()) return 0;
 
-  // Grid over the points' images. Its cell count is cut down when the image boxes would
-  // fill too many cells, so memory stays linear in triangles plus points.
+  // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
+  // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
+  // boxes hold a parallelogram, and near the zenith the plane's boxes are the smaller). Its
+  // cell count is cut down when the boxes would fill too many cells, so memory stays linear
+  // in triangles plus points.
   const std::size_t nt = images_.size();
-  double gx0 = pts.qx[0], gx1 = gx0, gy0 = pts.qy[0], gy1 = gy0;
-  for (std::size_t p = 1; p < np; ++p) {
-    gx0 = std::min(gx0, pts.qx[p]);
-    gx1 = std::max(gx1, pts.qx[p]);
-    gy0 = std::min(gy0, pts.qy[p]);
-    gy1 = std::max(gy1, pts.qy[p]);
+  pa_.resize(np);
+  pb_.resize(np);
+  for (std::size_t p = 0; p < np; ++p) {
+    pa_[p] = along(pts.qx[p], pts.qy[p]);
+    pb_[p] = across(pts.qx[p], pts.qy[p]);
   }
+  const auto grid_over = [&](bool turned, std::size_t cells) {
+    const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
+    const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
+    const auto [x0, x1] = std::minmax_element(gx.begin(), gx.end());
+    const auto [y0, y1] = std::minmax_element(gy.begin(), gy.end());
+    return PlaneGrid::over(*x0, *x1, *y0, *y1, cells);
+  };
+  // The cells an image's box covers in the frame: first and last column, first and last row.
+  const auto cover = [&](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r)
+                         __attribute__((always_inline)) {
+    if (turned) {
+      const TurnedBox box = turned_box(im, along, across);
+      r[0] = static_cast<std::uint32_t>(g.col(box.a0));
+      r[1] = static_cast<std::uint32_t>(g.col(box.a1));
+      r[2] = static_cast<std::uint32_t>(g.row(box.b0));
+      r[3] = static_cast<std::uint32_t>(g.row(box.b1));
+    } else {
+      r[0] = static_cast<std::uint32_t>(g.col(im.minx));
+      r[1] = static_cast<std::uint32_t>(g.col(im.maxx));
+      r[2] = static_cast<std::uint32_t>(g.row(im.miny));
+      r[3] = static_cast<std::uint32_t>(g.row(im.maxy));
+    }
+    return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+  };
   const std::size_t budget = 16 * (nt + np) + 4096;
   std::size_t cells = std::max<std::size_t>(1, np / 2);
+  // The frame with fewer point-image pairs to test: a table of the points per cell, summed
+  // from the grid's corner, gives the points in a box's cells at once; a few hundred images
+  // tell the frames apart.
+  const auto pairs = [&](bool turned) {
+    const PlaneGrid g = grid_over(turned, cells);
+    const std::size_t w = g.nx() + 1;
+    sums_.assign(w * (g.ny() + 1), 0);
+    const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
+    const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
+    for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
+    for (std::size_t r = 1; r <= g.ny(); ++r)
+      for (std::size_t c = 1; c < w; ++c)
+        sums_[r * w + c] += sums_[r * w + c - 1] + sums_[(r - 1) * w + c] - sums_[(r - 1) * w + c - 1];
+    std::size_t total = 0;
+    std::uint32_t r[4];
+    for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
+      cover(images_[i], turned, g, r);
+      total += sums_[(r[3] + 1) * w + r[1] + 1] - sums_[r[2] * w + r[1] + 1] -
+               sums_[(r[3] + 1) * w + r[0]] + sums_[r[2] * w + r[0]];
+    }
+    return total;
+  };
+  const bool turned = pairs(true) < pairs(false);
+  const std::span<const double> cx = turned ? std::span<const double>(pa_) : pts.qx;
+  const std::span<const double> cy = turned ? std::span<const double>(pb_) : pts.qy;
   PlaneGrid grid;
   cell_range_.resize(4 * nt);
   for (;;) {
-    grid = PlaneGrid::over(gx0, gx1, gy0, gy1, cells);
+    grid = grid_over(turned, cells);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < nt; ++i) {
-      const Image& im = images_[i];
-      std::uint32_t* r = &cell_range_[4 * i];
-      r[0] = static_cast<std::uint32_t>(grid.col(im.minx));
-      r[1] = static_cast<std::uint32_t>(grid.col(im.maxx));
-      r[2] = static_cast<std::uint32_t>(grid.row(im.miny));
-      r[3] = static_cast<std::uint32_t>(grid.row(im.maxy));
-      total += std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
-    }
+    if (turned)
+      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], true, grid, &cell_range_[4 * i]);
+    else
+      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], false, grid, &cell_range_[4 * i]);
     if (total <= budget || cells == 1) break;
     cells = std::max<std::size_t>(1, cells / 4);
   }
@@ -101,20 +185,156 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   for (std::size_t p = 0; p < np; ++p) {
     const double x = pts.qx[p], y = pts.qy[p];
     const double pz = free_points ? pts.z[p] : 0;
-    const std::size_t cell = grid.cell(x, y);
+    const std::size_t cell = grid.cell(cx[p], cy[p]);
     for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
       const Image& im = images_[entries_[e]];
-      if (free_points && !(pz < im.ztop)) continue;
-      if (x < im.minx || x > im.maxx || y < im.miny || y > im.maxy) continue;
-      const double dx = x - im.q1x, dy = y - im.q1y;
-      const double s = (dx * im.dd - dy * im.b) / im.det;
-      const double t = (im.a * dy - dx * im.c) / im.det;
-      if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1 && s + t <= 1)) continue;
-      if (free_points && !((1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz)) continue;
+      if (!im.hides(x, y, free_points, pz)) continue;
       first[p] = im.k;
       last = std::max(last, im.k);
       break;
     }
+  }
+  return last;
+}
+
+bool HiddenPointSearch::casts(const TriangleHierarchy& scene, const PlanePoints& pts,
+                              const Vec3& u) const {
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
+  // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
+  return scene.triangles().size() > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
+         std::isfinite(ky);
+}
+
+std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                    const Vec3& u, std::span<std::int32_t> first) {
+  return casts(scene, pts, u) ? cast(scene, pts, u, first, true)
+                              : run(scene.triangles(), pts, u, first);
+}
+
+void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts,
+                             const Vec3& u, std::span<std::int32_t> hidden) {
+  if (casts(scene, pts, u))
+    cast(scene, pts, u, hidden, false);
+  else
+    run(scene.triangles(), pts, u, hidden);
+}
+
+// The ray of a point is the line through its image (x, y, 0) along u: (x + z kx, y + z ky, z).
+// A triangle whose image test can pass for the point has the point's image within a rounding
+// margin of its image box and of the parallelogram its first vertex spans (the tests s, t in
+// [0, 1] are each a distance to a line, rounded relative to the image's size; only s + t <= 1
+// can be rounded far on a thin image), so the line passes within that margin of the box of
+// the parallelogram. The margin is many times the rounding of images at the scene's scale.
+// The whole line is taken, not only above the point: a thin image's interpolated height
+// rounds as freely as s and t.
+std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                     const Vec3& u, std::span<std::int32_t> first,
+                                     bool want_last) {
+  using Node = TriangleHierarchy::Node;
+  const std::span<const Node> nodes = scene.nodes();
+  const std::span<const std::int32_t> items = scene.items();
+  const std::span<const double> boxes = scene.item_boxes();
+  const std::span<const Triangle> tris = scene.triangles();
+  std::fill(first.begin(), first.end(), 0);
+  if (nodes.empty()) return 0;
+  const bool free_points = !pts.z.empty();
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  const double dz = 1e-9 * (1 + scene.scale());
+  const double dxy = dz * (1 + std::abs(kx) + std::abs(ky));
+  const double ikx = 1 / kx, iky = 1 / ky;
+
+  constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+  struct Pending {
+    std::uint32_t node;
+    std::int32_t min_k;
+  };
+  // The smallest number below `best` of a triangle that hides point p, going down the
+  // hierarchy until one numbered below `stop` turns up; `best` when there is none. The ray
+  // climbs from the point: boxes it enters lower go first, so a hiding triangle turns up early.
+  const auto trace = [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+    const double x = pts.qx[p], y = pts.qy[p];
+    const double pz = free_points ? pts.z[p] : 0;
+    // Where the ray enters a box widened by the margins (its height), +inf when it misses
+    // it. A ray upright in x (or y) has an infinite inverse slope: its slab is the whole line
+    // or nothing, and the one undefined product (a box side through the ray) yields a NaN
+    // that min and max ignore.
+    const double xa = x + dxy, xb = x - dxy, ya = y + dxy, yb = y - dxy;
+    const auto entry = [&](double lx, double ly, double lz, double hx, double hy,
+                           double hz) __attribute__((always_inline)) {
+      if (free_points && !(pz < hz + dz)) return HUGE_VAL;
+      const double tx0 = (lx - xa) * ikx, tx1 = (hx - xb) * ikx;
+      const double ty0 = (ly - ya) * iky, ty1 = (hy - yb) * iky;
+      const double zlo = std::max({lz - dz, std::min(tx0, tx1), std::min(ty0, ty1)});
+      const double zhi = std::min({hz + dz, std::max(tx0, tx1), std::max(ty0, ty1)});
+      return zlo <= zhi ? zlo : HUGE_VAL;
+    };
+    const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
+      for (std::uint32_t i = begin; i < begin + count && items[i] < best; ++i) {
+        const double* bx = &boxes[6 * i];
+        if (count > 1 && entry(bx[0], bx[1], bx[2], bx[3], bx[4], bx[5]) == HUGE_VAL) continue;
+        TriangleImage im;
+        if (im.make(tris[static_cast<std::size_t>(items[i])], u) &&
+            im.hides(x, y, free_points, pz)) {
+          best = items[i];
+          return;
+        }
+      }
+    };
+    Pending stack[64];
+    std::uint32_t sp = 0, ni = 0;
+    for (;;) {
+      const Node& n = nodes[ni];
+      double z[2];
+      for (int c = 0; c < 2; ++c)
+        z[c] = n.min_k[c] < best ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0],
+                                         n.hi[c][1], n.hi[c][2])
+                                 : HUGE_VAL;
+      const int near = z[1] < z[0] ? 1 : 0, far = 1 - near;
+      bool down = false;
+      for (const int c : {near, far}) {
+        if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
+        if (n.count[c] > 0) {
+          leaf(n.ref[c], n.count[c]);
+        } else if (!down) {
+          ni = n.ref[c];
+          down = true;
+        } else {
+          stack[sp++] = {n.ref[c], n.min_k[c]};
+        }
+      }
+      if (best < stop) break;
+      if (down) continue;
+      while (sp > 0 && stack[sp - 1].min_k >= best) --sp;
+      if (sp == 0) break;
+      ni = stack[--sp].node;
+    }
+    return best;
+  };
+
+  // First whether each point is hidden, by the first hiding triangle met along its ray.
+  std::int32_t top = kNone;  // the largest number found
+  for (std::size_t p = 0; p < pts.qx.size(); ++p) {
+    const std::int32_t k = trace(p, kNone, kNone);
+    first[p] = k == kNone ? 0 : k + 1;
+    if (k != kNone) top = top == kNone ? k : std::max(top, k);
+  }
+  if (top == kNone || !want_last) return top == kNone ? 0 : top + 1;
+  // Then the largest first hider: a point's first hider is at most the number found for it,
+  // so the points go from the largest number found down, each searched below its number for
+  // smaller ones until one at most the largest first hider so far turns up, and the search
+  // ends when the numbers found fall to that largest first hider.
+  order_.clear();
+  for (std::size_t p = 0; p < pts.qx.size(); ++p)
+    if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
+  std::sort(order_.begin(), order_.end(), [&](std::uint32_t p, std::uint32_t q) {
+    return first[p] > first[q] || (first[p] == first[q] && p < q);
+  });
+  std::int32_t last = 0;
+  for (const std::uint32_t p : order_) {
+    if (first[p] <= last) break;
+    first[p] = trace(p, first[p] - 1, last) + 1;
+    last = std::max(last, first[p]);
   }
   return last;
 }

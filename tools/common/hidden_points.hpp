@@ -9,6 +9,7 @@
 
 #include "tools/common/geometry.hpp"
 #include "tools/common/plane_grid.hpp"
+#include "tools/common/triangle_hierarchy.hpp"
 
 namespace gn::tools {
 
@@ -31,27 +32,66 @@ inline double plane_y(double y, double z, const Vec3& u) {
   return y - (z / u.z) * u.y;
 }
 
+// A triangle's image in the plane z = 0 for one direction, with the exact test of a point
+// against it: the one test both searches below share, so they give the same verdicts.
+struct TriangleImage {
+  double q1x, q1y, a, c, b, dd, det;  // first vertex, edge vectors and their determinant
+  double minx, maxx, miny, maxy;
+  double z1, z2, z3, ztop;
+
+  // The image of t along u (uz > 0); false when it cannot hold a point: not finite (a
+  // direction grazing the plane) or seen edge-on.
+  bool make(const Triangle& t, const Vec3& u);
+  // Whether the image hides the point (x, y) of the plane; for a free point (free) its
+  // height pz must lie below the triangle's top and not above the triangle there.
+  bool hides(double x, double y, bool free, double pz) const {
+    if (free && !(pz < ztop)) return false;
+    if (x < minx || x > maxx || y < miny || y > maxy) return false;
+    const double dx = x - q1x, dy = y - q1y;
+    const double s = (dx * dd - dy * b) / det;
+    const double t = (a * dy - dx * c) / det;
+    if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1 && s + t <= 1)) return false;
+    return !free || (1 - s - t) * z1 + s * z2 + t * z3 >= pz;
+  }
+};
+
 // One thread's working memory for the search, reused across directions.
 class HiddenPointSearch {
  public:
   // For direction u (uz > 0) and `first` sized like the points: first[p] becomes the 1-based number
   // (table order) of the first triangle that hides point p, 0 when none; returns the largest of
-  // them (the last triangle that hid a point when triangles are taken in order), 0 when nothing is
-  // hidden. The triangle images are binned in a plane grid over the points, so each point tests
-  // only the triangles whose image boxes cover its cell, in table order, until one hides it.
+  // them, 0 when nothing is hidden. The triangle images are binned in a plane grid over the
+  // points, so each point tests only the triangles whose image boxes cover its cell, in table
+  // order, until one hides it. The grid is turned to the direction's azimuth (along which the
+  // images of upright faces stretch) when that leaves fewer point-image pairs to test.
   std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
+  // The same verdicts with the scene's hierarchy: when the scene has more than kCastRatio
+  // triangles per point, each point's ray goes down the hierarchy, and the work of a direction
+  // no longer grows with the whole scene; otherwise the binned search above runs. The return
+  // is the same; first[p] is then some triangle that hides p, not always the first.
+  static constexpr std::size_t kCastRatio = 64;
+  std::int32_t run(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                   std::span<std::int32_t> first);
+  // Only which points are hidden: hidden[p] becomes the 1-based number of a triangle that
+  // hides point p, 0 when none (less work than run when the scene's hierarchy is cast).
+  void mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+            std::span<std::int32_t> hidden);
 
  private:
-  struct Image {
-    double q1x, q1y, a, c, b, dd, det;  // first vertex, edge vectors and their determinant
-    double minx, maxx, miny, maxy;
-    double z1, z2, z3, ztop;
+  struct Image : TriangleImage {
     std::int32_t k;  // 1-based triangle number
   };
+  // With want_last, returns as run does; without it, some triangle number or 0.
+  std::int32_t cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                    std::span<std::int32_t> first, bool want_last);
+  bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
+  std::vector<double> pa_, pb_;  // the points in the grid's turned axes
+  std::vector<std::uint32_t> order_;
+  std::vector<std::size_t> sums_;  // points per grid cell, summed from the corner
 };
 
 }  // namespace gn::tools

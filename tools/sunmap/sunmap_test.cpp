@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <random>
+#include <tuple>
 
 #include "tools/common/clip.hpp"
 
@@ -110,10 +111,12 @@ SunmapResult plain_sunmap(SunmapJob job, SkyProjection projection) {
 }
 
 TEST(Sunmap, MatchesThePlainRayCastingLoop) {
+  // Fewer triangles than points (binned search) and many more (rays down the hierarchy).
   for (auto projection :
        {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
-    for (bool level : {true, false}) {
-      const SunmapJob job = random_job(11, 120, 150, 24, level);
+    for (const auto& [faces, points, level] :
+         {std::tuple{120, 150, true}, {120, 150, false}, {700, 8, true}, {700, 8, false}}) {
+      const SunmapJob job = random_job(11, faces, points, 24, level);
       SunmapJob ours = job;
       const SunmapResult got = sunmap(ours, {projection, true});
       const SunmapResult want = plain_sunmap(job, projection);

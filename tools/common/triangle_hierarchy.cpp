@@ -1,0 +1,130 @@
+#include "tools/common/triangle_hierarchy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gn::tools {
+
+namespace {
+
+constexpr std::uint32_t kLeafItems = 4;
+
+double coord(const Vec3& v, int axis) {
+  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+// Single precision rounded down (up): never above (below) the value.
+float float_below(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float float_above(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
+}  // namespace
+
+TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tris) {
+  box_.resize(6 * tris.size());
+  std::vector<double> centre(3 * tris.size());
+  for (std::size_t k = 0; k < tris.size(); ++k) {
+    const Triangle& t = tris[k];
+    bool finite = true;
+    for (int a = 0; a < 3; ++a) {
+      const double v1 = coord(t.v[0], a), v2 = coord(t.v[1], a), v3 = coord(t.v[2], a);
+      const double v4 = v2 + v3 - v1;  // the parallelogram's fourth corner
+      double* b = &box_[6 * k];
+      b[a] = std::min({v1, v2, v3, v4});
+      b[a + 3] = std::max({v1, v2, v3, v4});
+      centre[3 * k + a] = (v1 + v2 + v3) / 3;
+      finite = finite && std::isfinite(b[a]) && std::isfinite(b[a + 3]);
+      if (finite) scale_ = std::max({scale_, std::abs(v1), std::abs(v2), std::abs(v3)});
+    }
+    // A triangle with a vertex not finite has no finite image: it hides nothing.
+    if (finite) items_.push_back(static_cast<std::int32_t>(k));
+  }
+  if (!items_.empty()) {
+    nodes_.reserve(2 * items_.size() / kLeafItems + 1);
+    const Ref root = build(0, static_cast<std::uint32_t>(items_.size()), centre);
+    if (root.count > 0) {  // a single leaf: a root node holds it beside an empty child
+      Node n;
+      set_child(n, 0, root);
+      Ref none;
+      none.min_k = std::numeric_limits<std::int32_t>::max();
+      for (int a = 0; a < 3; ++a) {
+        none.lo[a] = HUGE_VAL;
+        none.hi[a] = -HUGE_VAL;
+      }
+      set_child(n, 1, none);
+      nodes_.push_back(n);
+    }
+  }
+  item_box_.reserve(6 * items_.size());
+  for (const std::int32_t k : items_)
+    item_box_.insert(item_box_.end(), box_.begin() + 6 * k, box_.begin() + 6 * k + 6);
+  box_.clear();
+  box_.shrink_to_fit();
+}
+
+void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
+  for (int a = 0; a < 3; ++a) {
+    n.lo[c][a] = float_below(r.lo[a]);
+    n.hi[c][a] = float_above(r.hi[a]);
+  }
+  n.min_k[c] = r.min_k;
+  n.ref[c] = r.ref;
+  n.count[c] = r.count;
+}
+
+TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
+                                                const std::vector<double>& centre) {
+  Ref r;
+  double clo[3], chi[3];
+  for (int a = 0; a < 3; ++a) {
+    r.lo[a] = clo[a] = HUGE_VAL;
+    r.hi[a] = chi[a] = -HUGE_VAL;
+  }
+  r.min_k = std::numeric_limits<std::int32_t>::max();
+  for (std::uint32_t i = begin; i < end; ++i) {
+    const auto k = static_cast<std::size_t>(items_[i]);
+    const double* b = &box_[6 * k];
+    for (int a = 0; a < 3; ++a) {
+      r.lo[a] = std::min(r.lo[a], b[a]);
+      r.hi[a] = std::max(r.hi[a], b[a + 3]);
+      clo[a] = std::min(clo[a], centre[3 * k + a]);
+      chi[a] = std::max(chi[a], centre[3 * k + a]);
+    }
+    r.min_k = std::min(r.min_k, items_[i]);
+  }
+  if (end - begin <= kLeafItems) {
+    std::sort(items_.begin() + begin, items_.begin() + end);
+    r.ref = begin;
+    r.count = static_cast<std::uint16_t>(end - begin);
+    return r;
+  }
+  // Halve the items at the median centre along the widest spread of centres.
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+  const std::uint32_t mid = begin + (end - begin) / 2;
+  std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
+                   [&](std::int32_t p, std::int32_t q) {
+                     const double cp = centre[3 * static_cast<std::size_t>(p) + axis];
+                     const double cq = centre[3 * static_cast<std::size_t>(q) + axis];
+                     return cp < cq || (cp == cq && p < q);
+                   });
+  const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.emplace_back();
+  const Ref a = build(begin, mid, centre), b = build(mid, end, centre);
+  Node n;
+  set_child(n, 0, a);
+  set_child(n, 1, b);
+  nodes_[index] = n;
+  r.ref = index;
+  r.count = 0;
+  return r;
+}
+
+}  // namespace gn::tools

@@ -1,0 +1,59 @@
+// A bounding-box hierarchy over the scene triangles, built once per job and shared by every
+// direction and thread: a ray then meets only the few boxes along its way instead of every
+// triangle of the scene.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tools/common/geometry.hpp"
+
+namespace gn::tools {
+
+class TriangleHierarchy {
+ public:
+  // An inner node holds the boxes of its two children (in single precision, rounded outward,
+  // so a box only grows), so a ray tests both before it goes down either.
+  struct Node {
+    float lo[2][3], hi[2][3];
+    std::int32_t min_k[2];    // smallest 0-based triangle number below a child; none: max
+    std::uint32_t ref[2];     // a child node's index, or a leaf's first item
+    std::uint16_t count[2];   // a leaf's number of items; 0 for a node
+  };
+
+  // The triangles must outlive the hierarchy. A triangle's box holds the parallelogram its
+  // first vertex spans with the other two, not just the triangle: the plane test of a
+  // triangle's image decides its third edge through a sum that rounding can push past that
+  // edge on thin images, never past the parallelogram (see hidden_points.cpp).
+  explicit TriangleHierarchy(std::span<const Triangle> tris);
+
+  std::span<const Triangle> triangles() const { return tris_; }
+  // The root is the first node; empty when no triangle is finite.
+  std::span<const Node> nodes() const { return nodes_; }
+  // Triangle numbers (0-based) of the leaves, ascending within each leaf.
+  std::span<const std::int32_t> items() const { return items_; }
+  // The items' boxes, in the same order: lo x, y, z, hi x, y, z.
+  std::span<const double> item_boxes() const { return item_box_; }
+  // The largest magnitude of a vertex coordinate: the scale of the rounding margins.
+  double scale() const { return scale_; }
+
+ private:
+  struct Ref {
+    std::uint32_t ref = 0;
+    std::uint16_t count = 0;
+    std::int32_t min_k = 0;
+    double lo[3], hi[3];
+  };
+  Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  void set_child(Node& n, int c, const Ref& r);
+
+  std::span<const Triangle> tris_;
+  std::vector<Node> nodes_;
+  std::vector<std::int32_t> items_;
+  std::vector<double> box_;  // per triangle: lo x, y, z, hi x, y, z
+  std::vector<double> item_box_;
+  double scale_ = 0;
+};
+
+}  // namespace gn::tools
