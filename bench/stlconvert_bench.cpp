@@ -1,4 +1,4 @@
-// STL conversion of a large binary model: reading, vertex merging by sorting and the
+// STL conversion of a large model, binary or ASCII: reading, vertex merging by sorting and the
 // output tables, for a terrain of 1,000,000 facets whose corners are shared six times.
 #include <benchmark/benchmark.h>
 
@@ -75,6 +75,58 @@ void BM_StlconvertBinary(benchmark::State& state) {
   state.counters["faces"] = double(faces);
 }
 BENCHMARK(BM_StlconvertBinary)
+    ->ArgNames({"nx", "ny"})
+    ->Args({500, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same terrain as an ASCII model, read as the program reads it: lines counted first for
+// the estimate, then the facets.
+std::filesystem::path write_ascii_terrain(int nx, int ny) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("gn_stlbench_ascii_" + std::to_string(::getpid()) + ".stl");
+  std::ofstream out(path);
+  out << "solid terrain\n";
+  auto corner = [&](int i, int j) {
+    out << "      vertex " << float(i) << ' ' << float(j) << ' '
+        << float(std::sin(i * 0.05) * std::cos(j * 0.03) * 10) << '\n';
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      for (int t = 0; t < 2; ++t) {
+        out << "  facet normal 0 0 1\n    outer loop\n";
+        if (t == 0) {
+          corner(i, j), corner(i + 1, j), corner(i + 1, j + 1);
+        } else {
+          corner(i, j), corner(i + 1, j + 1), corner(i, j + 1);
+        }
+        out << "    endloop\n  endfacet\n";
+      }
+  out << "endsolid terrain\n";
+  return path;
+}
+
+void BM_StlconvertAscii(benchmark::State& state) {
+  const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
+  const auto path = write_ascii_terrain(nx, ny);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    std::ifstream text(path);
+    const std::size_t cap = sc::count_lines(text) / 7;
+    std::ifstream in(path);
+    sc::Facets facets;
+    if (!sc::read_ascii_stl(in, cap, facets)) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    sc::Report report;
+    vertices = sc::convert(facets, {}, report).X.size();
+  }
+  std::filesystem::remove(path);
+  state.counters["facets"] = 2.0 * nx * ny;
+  state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_StlconvertAscii)
     ->ArgNames({"nx", "ny"})
     ->Args({500, 1000})
     ->Unit(benchmark::kMillisecond)

@@ -55,7 +55,7 @@ struct Settings {
   std::vector<long> threads{1, 8};
   std::vector<std::string> tools;  // empty: all
   long steps_per_day = 24;
-  double timeout = 60;
+  double timeout = 30;
   bool check = false;
 };
 
