@@ -181,6 +181,7 @@ Run in_child(const std::function<Outcome()>& work, long threads, double timeout)
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       close(fd[0]);
+      run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // until it was stopped
       return run;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
