@@ -3,7 +3,7 @@
 // times, their ratio and the peak memory of each run, a row as each case ends.
 //
 //   town_ratios [--large] [--tris=N,...] [--points=N,...] [--grids=G,...] [--threads=T,...]
-//               [--tools=NAME,...] [--steps-per-day=N] [--timeout=S]
+//               [--tools=NAME,...] [--steps-per-day=N] [--timeout=S] [--max-product=N]
 //   town_ratios --check
 //
 // Every run is a child process of its own, so that its peak memory is its own; a run that
@@ -56,6 +56,9 @@ struct Settings {
   std::vector<std::string> tools;  // empty: all
   long steps_per_day = 24;
   double timeout = 30;
+  // Scenes whose triangles times points pass this are left out, so that the default run
+  // takes minutes; --large lifts it.
+  double max_product = 1e8;
   bool check = false;
 };
 
@@ -255,7 +258,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.tris = {1000, 10000, 100000, 1000000};
       s.points = {1000, 10000, 100000};
       s.grids = {40, 100};
-      s.timeout = 3600;
+      s.timeout = 600;
+      s.max_product = HUGE_VAL;
     } else if (arg == "--check") {
       s.check = true;
     } else if (arg.starts_with("--tris=")) {
@@ -270,6 +274,8 @@ bool parse(int argc, char** argv, Settings& s) {
       s.tools = items(value("--tools="));
     } else if (arg.starts_with("--steps-per-day=")) {
       s.steps_per_day = numbers(value("--steps-per-day=")).at(0);
+    } else if (arg.starts_with("--max-product=")) {
+      s.max_product = std::stod(std::string(value("--max-product=")));
     } else if (arg.starts_with("--timeout=")) {
       s.timeout = std::stod(std::string(value("--timeout=")));
     } else {
@@ -300,7 +306,7 @@ int main(int argc, char** argv) {
   for (long tris : s.tris)
     for (long points : s.points)
       for (const ToolKind& tool : kTools) {
-        if (!selected(s, tool)) continue;
+        if (!selected(s, tool) || double(tris) * double(points) > s.max_product) continue;
         // energymap's directions come from the sun's path, not from a sky grid.
         const std::vector<long> grids =
             std::string_view(tool.name) == "energymap" ? std::vector<long>{0} : s.grids;
