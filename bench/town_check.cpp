@@ -89,8 +89,9 @@ bool compare_counts(const char* name, const std::vector<double>& factors,
     if (diff == 0) continue;
     ++differ;
     largest = std::max(largest, diff);
-    const auto near = std::count_if(dirs.begin(), dirs.end(),
-                                    [&](const Vec3& u) { return edges.near(point(shifted, p), u); });
+    std::int64_t near = 0;
+    for (std::size_t d = 0; d < dirs.size() && near < diff; ++d)
+      near += edges.near(point(shifted, p), dirs[d]);
     if (diff > near) ++unexplained;
   }
   std::printf("%-12s %zu points x %zu directions: %zu points differ (largest %lld), %zu not near an edge\n",
@@ -143,8 +144,8 @@ bool check_energymap(const tools::SceneInput& scene, const tools::SceneInput& sh
 
 }  // namespace
 
-bool check_town_verdicts() {
-  const tools::SceneInput scene = town(1200, 2000);
+bool check_town_verdicts(long triangles, long points) {
+  const tools::SceneInput scene = town(triangles, points);
   tools::SceneInput shifted = scene;
   shift_points(shifted);
   const EmbreeScene rt(scene.faces, scene.X, scene.Y, scene.Z, 0);

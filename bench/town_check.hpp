@@ -5,9 +5,9 @@
 
 namespace gn::bench {
 
-// Runs sunmap (three projections), sunmap_proj and energymap and their references, prints
-// what was compared and what differs; false when a difference is not explained by rays
-// near edges.
-bool check_town_verdicts();
+// Runs sunmap (three projections), sunmap_proj and energymap and their references on a
+// town of about `triangles` triangles and `points` points, prints what was compared and
+// what differs; false when a difference is not explained by rays near edges.
+bool check_town_verdicts(long triangles = 1200, long points = 2000);
 
 }  // namespace gn::bench

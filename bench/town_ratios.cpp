@@ -4,12 +4,13 @@
 //
 //   town_ratios [--large] [--tris=N,...] [--points=N,...] [--grids=G,...] [--threads=T,...]
 //               [--tools=NAME,...] [--steps-per-day=N] [--timeout=S] [--max-product=N]
-//   town_ratios --check
+//   town_ratios --check [--tris=N --points=N]
 //
 // Every run is a child process of its own, so that its peak memory is its own; a run that
 // passes the timeout is stopped and shown as such. --check compares the verdicts of the
-// tools with the reference's on a small town instead, and fails when they differ on a ray
-// that passes farther than a millimetre from every scene edge.
+// tools with the reference's on a town instead (1,200 triangles and 2,000 points unless
+// sizes are given), and fails when they differ on a ray that passes farther than a
+// millimetre from every scene edge.
 #include <omp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -59,6 +60,7 @@ struct Settings {
   // takes minutes; --large lifts it.
   double max_product = 1e8;
   bool check = false;
+  bool sized = false;  // --tris or --points given
 };
 
 struct Case {
@@ -263,8 +265,10 @@ bool parse(int argc, char** argv, Settings& s) {
       s.check = true;
     } else if (arg.starts_with("--tris=")) {
       s.tris = numbers(value("--tris="));
+      s.sized = true;
     } else if (arg.starts_with("--points=")) {
       s.points = numbers(value("--points="));
+      s.sized = true;
     } else if (arg.starts_with("--grids=")) {
       s.grids = numbers(value("--grids="));
     } else if (arg.starts_with("--threads=")) {
@@ -295,7 +299,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unreadable number in the arguments\n");
     return 2;
   }
-  if (s.check) return bench::check_town_verdicts() ? 0 : 1;
+  if (s.tris.empty() || s.points.empty() || s.grids.empty() || s.threads.empty()) {
+    std::fprintf(stderr, "an empty list in the arguments\n");
+    return 2;
+  }
+  // The check runs on the first scene size given, or on a small town.
+  if (s.check) {
+    const bool ok = s.sized ? bench::check_town_verdicts(s.tris.at(0), s.points.at(0))
+                            : bench::check_town_verdicts();
+    return ok ? 0 : 1;
+  }
 
   std::printf(
       "| tool | triangles | points | sky grid | threads | rays | tool s | Embree s | ratio | "
