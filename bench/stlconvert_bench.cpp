@@ -1,4 +1,4 @@
-// STL conversion of a large binary model: reading, vertex merging by sorting and the
+// STL conversion of a large model, binary or ASCII: reading, vertex merging by sorting and the
 // output tables, for a terrain of 1,000,000 facets whose corners are shared six times.
 #include <benchmark/benchmark.h>
 
@@ -16,38 +16,60 @@ namespace {
 
 namespace sc = gn::stlconvert;
 
-// A wavy terrain of nx x ny cells, two facets each, written as a binary STL file.
+using Corner = std::array<float, 3>;
+
+// A wavy terrain of nx x ny cells, two facets each: calls facet(a, b, c) for every facet.
+template <class Facet>
+void terrain_facets(int nx, int ny, Facet&& facet) {
+  auto corner = [](int i, int j) {
+    return Corner{float(i), float(j), float(std::sin(i * 0.05) * std::cos(j * 0.03) * 10)};
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      facet(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
+      facet(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
+    }
+}
+
+std::filesystem::path bench_file(const char* stem) {
+  return std::filesystem::temp_directory_path() /
+         (stem + std::to_string(::getpid()) + ".stl");
+}
+
+// The terrain as a binary STL file.
 std::filesystem::path write_terrain(int nx, int ny) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("gn_stlbench_" + std::to_string(::getpid()) + ".stl");
+  const auto path = bench_file("gn_stlbench_");
   std::ofstream out(path, std::ios::binary);
   std::string head(80, ' ');
   out.write(head.data(), 80);
-  const std::uint32_t nf = 2u * nx * ny;
   auto put32 = [&](std::uint32_t u) {
     char b[4];
     for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((u >> (8 * i)) & 0xff);
     out.write(b, 4);
   };
   auto putf = [&](float v) { put32(std::bit_cast<std::uint32_t>(v)); };
-  auto corner = [&](int i, int j) {
-    putf(float(i));
-    putf(float(j));
-    putf(float(std::sin(i * 0.05) * std::cos(j * 0.03) * 10));
-  };
-  put32(nf);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      for (int t = 0; t < 2; ++t) {
-        for (int k = 0; k < 3; ++k) putf(0);
-        if (t == 0) {
-          corner(i, j), corner(i + 1, j), corner(i + 1, j + 1);
-        } else {
-          corner(i, j), corner(i + 1, j + 1), corner(i, j + 1);
-        }
-        out.write("\0\0", 2);
-      }
-    }
+  put32(2u * nx * ny);
+  terrain_facets(nx, ny, [&](const Corner& a, const Corner& b, const Corner& c) {
+    for (int k = 0; k < 3; ++k) putf(0);
+    for (const Corner* p : {&a, &b, &c})
+      for (float v : *p) putf(v);
+    out.write("\0\0", 2);
+  });
+  return path;
+}
+
+// The terrain as an ASCII STL file.
+std::filesystem::path write_ascii_terrain(int nx, int ny) {
+  const auto path = bench_file("gn_stlbench_ascii_");
+  std::ofstream out(path);
+  out << "solid terrain\n";
+  terrain_facets(nx, ny, [&](const Corner& a, const Corner& b, const Corner& c) {
+    out << "  facet normal 0 0 1\n    outer loop\n";
+    for (const Corner* p : {&a, &b, &c})
+      out << "      vertex " << (*p)[0] << ' ' << (*p)[1] << ' ' << (*p)[2] << '\n';
+    out << "    endloop\n  endfacet\n";
+  });
+  out << "endsolid terrain\n";
   return path;
 }
 
@@ -75,6 +97,34 @@ void BM_StlconvertBinary(benchmark::State& state) {
   state.counters["faces"] = double(faces);
 }
 BENCHMARK(BM_StlconvertBinary)
+    ->ArgNames({"nx", "ny"})
+    ->Args({500, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The ASCII terrain read as the program reads it: lines counted first for the estimate,
+// then the facets.
+void BM_StlconvertAscii(benchmark::State& state) {
+  const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
+  const auto path = write_ascii_terrain(nx, ny);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    std::ifstream text(path);
+    const std::size_t cap = sc::count_lines(text) / 7;
+    std::ifstream in(path);
+    sc::Facets facets;
+    if (!sc::read_ascii_stl(in, cap, facets)) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    sc::Report report;
+    vertices = sc::convert(facets, {}, report).X.size();
+  }
+  std::filesystem::remove(path);
+  state.counters["facets"] = 2.0 * nx * ny;
+  state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_StlconvertAscii)
     ->ArgNames({"nx", "ny"})
     ->Args({500, 1000})
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,8 @@
 #include <string>
 #include <cmath>
 
+#include "tools/common/large_tables.hpp"
+
 namespace gn::stlconvert {
 
 namespace {
@@ -164,6 +166,8 @@ void heap_sort_keys(std::vector<double>& key, std::vector<std::uint32_t>& number
     }
     std::size_t i = l, j = 2 * l;
     while (j <= ir) {
+      // The keys two levels down are fetched ahead: a large heap is far beyond the caches.
+      if (4 * j <= ir) __builtin_prefetch(&K(4 * j));
       if (j < ir && K(j) < K(j + 1)) ++j;
       if (!(rk < K(j))) break;
       K(i) = K(j);
@@ -191,6 +195,7 @@ double model_diagonal(const std::vector<double>& corners) {
 Merged merge_corners(const std::vector<double>& corners, double tol) {
   const std::size_t n = corners.size() / 3;
   Merged out;
+  tools::reserve_large(out.number, n);
   out.number.resize(n);
   if (n == 0) return out;
   double r[3] = {corners[0], corners[1], corners[2]};
@@ -200,18 +205,22 @@ Merged merge_corners(const std::vector<double>& corners, double tol) {
 
   // Distance keys sorted ascending by the heap sort of the format, whose order of equal
   // keys decides which of coincident corners represents them.
-  std::vector<double> key(n);
-  std::vector<std::uint32_t> order(n);
+  std::vector<double> key;
+  std::vector<std::uint32_t> order;
+  tools::reserve_large(key, n);
+  tools::reserve_large(order, n);
   for (std::size_t i = 0; i < n; ++i) {
     const double dx = corners[3 * i] - r[0], dy = corners[3 * i + 1] - r[1],
                  dz = corners[3 * i + 2] - r[2];
-    key[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
-    order[i] = static_cast<std::uint32_t>(i);
+    key.push_back(std::sqrt(dx * dx + dy * dy + dz * dz));
+    order.push_back(static_cast<std::uint32_t>(i));
   }
   heap_sort_keys(key, order);
 
   const Corners pts{corners};
-  std::vector<std::uint32_t> target(n, kUnmerged);
+  std::vector<std::uint32_t> target;
+  tools::reserve_large(target, n);
+  target.assign(n, kUnmerged);
   std::size_t j1 = 0;
   while (j1 + 1 < n) {
     std::size_t k = j1 + 1;
@@ -220,6 +229,8 @@ Merged merge_corners(const std::vector<double>& corners, double tol) {
     j1 = k;
   }
 
+  const auto vertices = std::count(target.begin(), target.end(), kUnmerged);
+  tools::reserve_large(out.corner, static_cast<std::size_t>(vertices));
   for (std::size_t i = 0; i < n; ++i)
     if (target[i] == kUnmerged) {
       out.corner.push_back(static_cast<std::uint32_t>(i));
@@ -249,7 +260,7 @@ TriMesh convert(const Facets& facets, const Options& options, Report& report) {
   TriMesh mesh;
   Merged merged;
   std::vector<std::size_t> kept;  // facets kept after merging
-  kept.reserve(nf);
+  tools::reserve_large(kept, nf);
   if (options.merge) {
     report.merge_tol =
         options.merge_mode == Tolerance::relative ? options.merge_tol * D : options.merge_tol;
@@ -261,16 +272,19 @@ TriMesh convert(const Facets& facets, const Options& options, Report& report) {
     }
     report.degenerate_nodes = nf - kept.size();
   } else {
-    merged.number.resize(vc);
-    merged.corner.resize(vc);
+    tools::reserve_large(merged.number, vc);
+    tools::reserve_large(merged.corner, vc);
     for (std::size_t i = 0; i < vc; ++i) {
-      merged.number[i] = static_cast<std::int32_t>(i + 1);
-      merged.corner[i] = static_cast<std::uint32_t>(i);
+      merged.number.push_back(static_cast<std::int32_t>(i + 1));
+      merged.corner.push_back(static_cast<std::uint32_t>(i));
     }
     for (std::size_t f = 0; f < nf; ++f) kept.push_back(f);
   }
   const std::vector<std::int32_t>& number = merged.number;
   report.unique = merged.corner.size();
+  for (auto* col : {&mesh.X, &mesh.Y, &mesh.Z}) tools::reserve_large(*col, report.unique);
+  for (auto* col : {&mesh.F1, &mesh.F2, &mesh.F3}) tools::reserve_large(*col, kept.size());
+  for (auto* col : {&mesh.N1, &mesh.N2, &mesh.N3}) tools::reserve_large(*col, kept.size());
   for (std::uint32_t i : merged.corner) {
     mesh.X.push_back(corners[3 * std::size_t{i}]);
     mesh.Y.push_back(corners[3 * std::size_t{i} + 1]);

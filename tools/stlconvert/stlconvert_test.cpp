@@ -331,3 +331,50 @@ TEST(StlConvert, CornersOnOneArcMergeAsThePairwiseLoopDoes) {
 }
 
 }  // namespace
+
+// FNV-1a over the bytes of every table of a mesh, in the order the triangle file holds them.
+std::uint64_t mesh_digest(const sc::TriMesh& m) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto add = [&](const auto& col) {
+    const auto* p = reinterpret_cast<const unsigned char*>(col.data());
+    for (std::size_t i = 0; i < col.size() * sizeof(col[0]); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  for (const auto* col : {&m.X, &m.Y, &m.Z}) add(*col);
+  for (const auto* col : {&m.F1, &m.F2, &m.F3}) add(*col);
+  for (const auto* col : {&m.N1, &m.N2, &m.N3}) add(*col);
+  return h;
+}
+
+TEST(StlConvert, TiedKeysGiveTheSameTriangleFileAsBefore) {
+  // A flat integer grid: corners (i, j) and (j, i) have the same distance key and every
+  // corner is met up to six times, with the facets in a scrambled order. Which copy
+  // represents a vertex, and so the vertex numbering, follows the order the sort gives to
+  // equal keys: the digests were taken from the conversion as first written and any
+  // change of that order shows here.
+  constexpr int n = 40;
+  constexpr std::size_t nf = 2 * n * n;
+  sc::Facets f;
+  for (std::size_t k = 0; k < nf; ++k) {
+    const std::size_t s = (k * 7919) % nf;  // 7919 is prime to nf
+    const int i = static_cast<int>(s / 2 % n), j = static_cast<int>(s / 2 / n);
+    const double x[4] = {double(i), double(i + 1), double(i + 1), double(i)};
+    const double y[4] = {double(j), double(j), double(j + 1), double(j + 1)};
+    const int c[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int m : c[s % 2]) f.corners.insert(f.corners.end(), {x[m], y[m], 2.0});
+    f.normals.insert(f.normals.end(), {0.0, 0.0, 1.0});
+  }
+  struct Case {
+    sc::Options options;
+    std::uint64_t digest;
+  };
+  sc::Options plain, unmerged, coarse;
+  unmerged.merge = false;
+  coarse.merge_mode = sc::Tolerance::absolute;
+  coarse.merge_tol = 1.5;
+  for (const Case& c : {Case{plain, 0x36aa9c95bb216a54ull}, Case{unmerged, 0xea92b4b01e445848ull},
+                        Case{coarse, 0xdcfba97b9f5c60bfull}}) {
+    sc::Report r;
+    const sc::TriMesh m = sc::convert(f, c.options, r);
+    EXPECT_EQ(mesh_digest(m), c.digest) << std::hex << mesh_digest(m);
+  }
+}

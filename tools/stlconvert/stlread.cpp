@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string>
 
+#include "tools/common/large_tables.hpp"
+
 namespace gn::stlconvert {
 
 namespace {
@@ -64,6 +66,31 @@ float le_float(const unsigned char* p) {
   return std::bit_cast<float>(u);
 }
 
+// The shortest text a facet can be read from: "facet normal" and three numbers, a line
+// for "outer loop" and three lines of three numbers.
+constexpr std::uint64_t kMinAsciiFacetBytes = 38;
+
+// Reserves the facet tables for up to `cap` facets, as many as the rest of the stream can
+// hold, so that they are not copied as they grow. A stream whose length is unknown gets
+// no reservation.
+void reserve_ascii_facets(std::istream& in, std::size_t cap, Facets& out) {
+  const std::istream::pos_type here = in.tellg();
+  if (here == std::istream::pos_type(-1)) return;
+  in.seekg(0, std::ios::end);
+  const std::istream::pos_type end = in.tellg();
+  in.seekg(here);
+  if (end == std::istream::pos_type(-1) || !in) {
+    in.clear();
+    in.seekg(here);
+    return;
+  }
+  const std::uint64_t rest = static_cast<std::uint64_t>(end - here);
+  const std::size_t n = static_cast<std::size_t>(
+      std::min<std::uint64_t>(cap, rest / kMinAsciiFacetBytes));
+  tools::reserve_large(out.normals, out.normals.size() + 3 * n);
+  tools::reserve_large(out.corners, out.corners.size() + 9 * n);
+}
+
 }  // namespace
 
 StlKind detect_stl(std::istream& in) {
@@ -105,6 +132,7 @@ bool read_numbers(std::string_view text, std::span<double> out) {
 }
 
 bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out) {
+  reserve_ascii_facets(in, cap, out);
   std::string line;
   bool cut = false;
   while (out.size() < cap && getline_bounded(in, line, cut)) {
@@ -139,8 +167,11 @@ bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_si
   const std::uint64_t n = static_cast<std::uint64_t>(nf);
   if (file_size < kHeaderBytes + 4 || (file_size - kHeaderBytes - 4) / kRecordBytes < n)
     return false;
-  out.normals.resize(3 * n);
-  out.corners.resize(9 * n);
+  // The tables are appended to, never filled with zeros first, and their pages come in
+  // large: at a million facets the filling and the page faults cost more than the reading.
+  Facets read;
+  tools::reserve_large(read.normals, 3 * n);
+  tools::reserve_large(read.corners, 9 * n);
   constexpr std::size_t kBatch = 4096;
   std::vector<unsigned char> buf(kBatch * kRecordBytes);
   for (std::uint64_t f0 = 0; f0 < n; f0 += kBatch) {
@@ -150,11 +181,11 @@ bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_si
       return false;
     for (std::size_t i = 0; i < m; ++i) {
       const unsigned char* r = buf.data() + i * kRecordBytes;
-      const std::size_t f = static_cast<std::size_t>(f0) + i;
-      for (int k = 0; k < 3; ++k) out.normals[3 * f + k] = le_float(r + 4 * k);
-      for (int k = 0; k < 9; ++k) out.corners[9 * f + k] = le_float(r + 12 + 4 * k);
+      for (std::size_t k = 0; k < 3; ++k) read.normals.push_back(le_float(r + 4 * k));
+      for (std::size_t k = 0; k < 9; ++k) read.corners.push_back(le_float(r + 12 + 4 * k));
     }
   }
+  out = std::move(read);
   return true;
 }
 

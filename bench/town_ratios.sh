@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs the map tools against their Embree reference on synthetic towns and
+# prints the Markdown table (a row per case as it ends; progress on stderr).
+#   bench/town_ratios.sh             scenes of 1e3..1e5 triangles, 1e3 and 1e4 points
+#                                    (triangles x points up to 1e8), sky grid 40, 1 and 8
+#                                    threads, 30 s per run at most
+#   bench/town_ratios.sh --large     1e3..1e6 triangles, 1e3..1e5 points, grids 40 and 100
+#   bench/town_ratios.sh --check     the tools' verdicts against the reference's
+# Any list can be narrowed: --tris=1e4,1e5 --points=1e3 --grids=100 --threads=8
+#   --tools=sunmap-equ,sunmap-ste,sunmap-ort,sunmap_proj,energymap --steps-per-day=96
+#   --timeout=SECONDS --max-product=N (triangles x points)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${GN_BUILD_DIR:-build}
+[[ -f "$build/build.ninja" ]] || ./scripts/build.sh
+cmake --build "$build" --target town_ratios >&2
+exec "$build/bench/town_ratios" "$@"
