@@ -6,15 +6,12 @@ void keyboardfunction() {}
 void keyboardfunction(const std::string&, const rt::Value&, hg::Handle) {}
 void showversioninfo(hg::Handle) {}
 
-void movesun() {}
-void moveco() {}
 void movevp() {}
 void liftvp() {}
 void moverp() {}
 void movea() {}
 void movesgi() {}
 void endmovea() {}
-void setnorthangle(hg::Handle) {}
 
 void movefunc2d() {}
 void zoomfunc2d() {}

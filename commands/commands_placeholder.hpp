@@ -17,17 +17,14 @@ void keyboardfunction(const std::string& key, const rt::Value& unused, hg::Handl
 // The information box on the program and the model of the current window.
 void showversioninfo(hg::Handle hfig);
 
-// Drags of the sun, the compass, the view point, the rotation point, the axis lines and the
-// selection rectangle: one motion step each.
-void movesun();
-void moveco();
+// Drags of the view point, the rotation point, the axis lines and the selection rectangle:
+// one motion step each.
 void movevp();
 void liftvp();
 void moverp();
 void movea();
 void movesgi();
 void endmovea();
-void setnorthangle(hg::Handle hfig);
 
 // View drags and pointer read-outs.
 void movefunc2d();
