@@ -8,6 +8,9 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <memory>
 
 #include "app/dispatcher.hpp"
@@ -22,6 +25,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
+#include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
 
 namespace {
@@ -64,6 +68,7 @@ struct DragWindow {
 
   explicit DragWindow(const char* interactive) {
     hg::reset();
+    hg::set_error_sink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
     session = std::make_unique<hgqt::Session>();
     env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.str());
     gn::createconfiggnomara();
@@ -74,6 +79,7 @@ struct DragWindow {
     hg::setappdata(fig, "NoUpdates", 1.0);
     gn::createstl(fig, townrecord(), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
+    gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({1500, 800, 1.5}));
     gn::updatemesh0(fig);
     gn::updatemasks(fig, "fast");
@@ -91,12 +97,21 @@ struct DragWindow {
     hg::reset();
   }
 
-  // The pointer moves to a chart point; the window then shows the new state.
-  void step(double x, double y, bool fastmask) {
+  // The pointer moves to a chart point; the window then shows the new state. Adds the
+  // seconds spent on the model and on the picture.
+  void step(double x, double y, bool fastmask, double& model, double& picture) {
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
     const auto px = hg::data_to_pixels(axS, x, y);
     hg::motion(fig, px[0], px[1]);
     if (fastmask) gn::updatemasks(fig, "fast");
-    window->repaint();
+    const auto t1 = clock::now();
+    // What the event loop does next: the views that changed are drawn and shown.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const auto t2 = clock::now();
+    model += std::chrono::duration<double>(t1 - t0).count();
+    picture += std::chrono::duration<double>(t2 - t1).count();
   }
 };
 
@@ -106,23 +121,33 @@ constexpr std::array<std::array<double, 2>, 2> kPath{{{0.35, -0.25}, {0.2, -0.3}
 void sundrag(benchmark::State& state, const char* interactive, bool fastmask) {
   DragWindow w(interactive);
   std::size_t k = 0;
+  double model = 0, picture = 0;
+  // The first steps fill the buffers that the later ones reuse.
+  for (int i = 0; i < 4; ++i) {
+    const auto& p = kPath[k++ % kPath.size()];
+    w.step(p[0], p[1], fastmask, model, picture);
+  }
+  model = picture = 0;
   for (auto _ : state) {
     const auto& p = kPath[k++ % kPath.size()];
-    w.step(p[0], p[1], fastmask);
+    w.step(p[0], p[1], fastmask, model, picture);
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["model_ms"] = 1e3 * model / n;
+  state.counters["redraw_ms"] = 1e3 * picture / n;
 }
 
 // The step as the drag does it when the shadows follow the sun.
 void BM_SunDragStep(benchmark::State& state) { sundrag(state, "fast", false); }
-BENCHMARK(BM_SunDragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SunDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the sky mask recomputed in its fast form as well.
 void BM_SunDragStepWithFastMask(benchmark::State& state) { sundrag(state, "fast", true); }
-BENCHMARK(BM_SunDragStepWithFastMask)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SunDragStepWithFastMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The default: the shadows wait for the release.
 void BM_SunDragStepShadowsStill(benchmark::State& state) { sundrag(state, "none", false); }
-BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

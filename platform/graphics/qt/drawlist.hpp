@@ -89,8 +89,9 @@ struct ColorContext {
 // (1-based, floored). NaN gives no colour (alpha 0).
 Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
 
-// Builders, one per drawable type. `cc` is used for indexed colours.
-DrawItem build_item(hg::Handle h, const ColorContext& cc);
+// Builders, one per drawable type. `cc` is used for indexed colours. `spare`, the object's
+// previous item, lends its arrays to the new one where they can be written over.
+DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare = nullptr);
 
 // The view of an axes as it is drawn: limits (automatic ones from the children's data),
 // colour limits and the camera, as the model gives them.
