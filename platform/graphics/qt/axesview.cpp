@@ -332,7 +332,7 @@ struct AxesView::Gpu {
 
   struct Buffers {
     std::uint64_t serial = 0;
-    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, seg_xyz = 0, seg_rgba = 0,
+    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
   };
   std::unordered_map<hg::Handle, Buffers> items;
@@ -364,7 +364,7 @@ struct AxesView::Gpu {
     return upload(v.data(), v.size() * sizeof(T));
   }
   void release(Buffers& b) {
-    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.seg_xyz, &b.seg_rgba,
+    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.tri_index, &b.seg_xyz, &b.seg_rgba,
                        &b.mark_xyz, &b.mark_edge, &b.mark_face})
       if (*id) gl->glDeleteBuffers(1, id), *id = 0;
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
@@ -379,6 +379,7 @@ struct AxesView::Gpu {
     b.tri_rgba = upload(it.tri_rgba);
     b.tri_normal = upload(it.tri_normal);
     b.tri_uv = upload(it.tri_uv);
+    b.tri_index = upload(it.tri_index);
     b.seg_xyz = upload(it.seg_xyz);
     b.seg_rgba = upload(it.seg_rgba);
     b.mark_xyz = upload(it.mark_xyz);
@@ -772,7 +773,13 @@ void AxesView::draw_gl(int width, int height, double scale) {
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      if (b.tri_index) {
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+      } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      }
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
       g.disable_all(prog);
       prog.setUniformValue("u_textured", false);

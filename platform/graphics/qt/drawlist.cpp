@@ -259,8 +259,50 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
   if (spare) {
     it.tri_xyz.swap(spare->tri_xyz);
     it.tri_rgba.swap(spare->tri_rgba);
+    it.tri_index.swap(spare->tri_index);
     if (lit) it.tri_normal.swap(spare->tri_normal);
   }
+  // One colour and normals per vertex (or none): the triangles share the patch's vertices.
+  if (!flat && (!lit || !vnormal.empty()) && nv <= 0xFFFFFFFFu) {
+    it.tri_xyz.resize(nv * 3);
+    it.tri_rgba.assign(nv, solid);
+    if (lit) it.tri_normal.resize(nv * 3);
+    const double* x = V.data();
+    const double* y = x + nv;
+    const double* z = V.cols() > 2 ? y + nv : nullptr;
+    std::vector<char> usable(nv);
+    for (std::size_t r = 0; r < nv; ++r) {
+      const double zr = z ? z[r] : 0.0;
+      usable[r] = std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
+      it.tri_xyz[3 * r] = static_cast<float>(x[r]);
+      it.tri_xyz[3 * r + 1] = static_cast<float>(y[r]);
+      it.tri_xyz[3 * r + 2] = static_cast<float>(zr);
+      if (lit) {
+        it.tri_normal[3 * r] = static_cast<float>(vnormal[r].x);
+        it.tri_normal[3 * r + 1] = static_cast<float>(vnormal[r].y);
+        it.tri_normal[3 * r + 2] = static_cast<float>(vnormal[r].z);
+      }
+    }
+    it.tri_index.resize(nf * 3);
+    std::uint32_t* out = it.tri_index.data();
+    std::size_t t = 0;
+    for (std::size_t j = 0; j < nf; ++j) {
+      bool ok = true;
+      std::uint32_t id[3];
+      for (std::size_t c = 0; c < 3 && ok; ++c) {
+        const double k = f[j + nf * c];
+        ok = k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k) &&
+             usable[static_cast<std::size_t>(k) - 1];
+        if (ok) id[c] = static_cast<std::uint32_t>(k - 1);
+      }
+      if (!ok) continue;
+      out[t++] = id[0], out[t++] = id[1], out[t++] = id[2];
+    }
+    it.tri_index.resize(t);
+    if (t == 0) it.tri_xyz.clear(), it.tri_rgba.clear(), it.tri_normal.clear();
+    return;
+  }
+  it.tri_index.clear();
   it.tri_xyz.resize(nf * 9);
   it.tri_rgba.resize(nf * 3);
   if (lit) it.tri_normal.resize(nf * 9);

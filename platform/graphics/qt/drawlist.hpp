@@ -50,6 +50,9 @@ struct DrawItem {
   bool clipping = true;
 
   std::vector<float> tri_xyz;     // 3 floats per vertex
+  // When not empty, the triangles as 0-based numbers of the vertices above (3 per triangle),
+  // which are then shared between triangles instead of listed 3 per triangle.
+  std::vector<std::uint32_t> tri_index;
   std::vector<float> tri_normal;  // 3 floats per vertex, data units; empty when unlit
   std::vector<Rgba> tri_rgba;     // per vertex
   std::vector<float> tri_uv;      // 2 floats per vertex when textured
