@@ -1,7 +1,8 @@
 // One step of a sun drag on the main window with a 100,000-triangle model: the motion event
 // through the dispatcher (sun place, date and hour, sun state, sliders, shadows following
-// the sun), then the repaint of the window with its plan, 3D view and sun chart. Run under a
-// display (xvfb-run -a -s "-screen 0 1600x1200x24"): the views draw with OpenGL.
+// the sun), then what the event loop does next: the plan, 3D view and sun chart that changed
+// are drawn and the window shown. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
+// the views draw with OpenGL. Counters: model_ms and redraw_ms, the two halves of a step.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
@@ -10,8 +11,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
@@ -20,10 +21,8 @@
 #include "config/startupcheck.hpp"
 #include "maps/masks.hpp"
 #include "maps/viewpointmesh.hpp"
-#include "mesh/planoutline.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
