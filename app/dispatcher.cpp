@@ -12,10 +12,11 @@
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
-#include "commands/commands_placeholder.hpp"
 #include "commands/keyboard.hpp"
 #include "commands/markerdrags.hpp"
 #include "commands/pointerreadout.hpp"
+#include "commands/setfunction.hpp"
+#include "commands/sundrags.hpp"
 #include "commands/viewdrags.hpp"
 #include "maps/masks.hpp"
 #include "maps/resets.hpp"
@@ -317,17 +318,13 @@ void endmoveCO() {
   clear_drag(f);
   const hg::Handle measure = getfield1(getappdata1(f, "handles"), "indicateurM").scalar();
   hg::set(measure, "String", "--");
-  // Only a drag of the needle turned the north direction.
-  if (hg::get_string(hg::gco(), "Tag") == "compass2" && selection_type(f) == "normal") {
-    updatelatitudeville(f);
-    updateanglessolaires(f);
-    updatemasks(f, "exact");
-    updateshadows(f);
-    if (getappdata1(f, "ProjectionType").str() == "stereography") {
-      resetvalues(f);
-      resetmaps(f);
-    }
-  }
+  // Only a drag of the needle turned the north direction. The window's own pressed object
+  // decides, so that ending the drag from a key gives the same final state.
+  const rt::Value part = hg::get(f, "CurrentObject");
+  if (!part.isempty() && hg::ishandle(part.scalar()) &&
+      hg::get_string(part.scalar(), "Tag") == "compass2" &&
+      selection_type(f) == "normal")
+    northanglechanged(f, false);
   restore_readout(f);
   mark_unsaved(f);
 }

@@ -9,6 +9,7 @@
 #include "maps/maskjob.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
 
 namespace gn {
@@ -108,8 +109,24 @@ MaskView maskview(hg::Handle hfig) {
   return v;
 }
 
+// What a fast scene mask is computed from, and the faces it put on the patch: while both
+// stay the same (a sun drag with fast masks) the patch already shows that mask.
+rt::Value fastmasksource(hg::Handle hfig, const MaskView& v, const rt::Value& drawn) {
+  std::vector<rt::Value> s;
+  for (const char* k : {"X0", "Y0", "Z0", "Faces0", "FaceColors0"}) s.push_back(getappdata1(hfig, k));
+  s.insert(s.end(), {rt::Value::row(v.P0), rt::Value(v.projection), rt::Value(v.north),
+                     rt::Value(v.zmin), drawn});
+  return rt::Value::cell_row(s);
+}
+
+constexpr const char* kFastMaskKey = "FastMaskSource";
+
 void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
   const hg::Handle patch = maps::handlesfield(hfig, "masks");
+  if (fast && hg::isappdata(patch, kFastMaskKey) &&
+      hg::getappdata(patch, kFastMaskKey) == fastmasksource(hfig, v, hg::get(patch, "Faces")))
+    return;
+  if (hg::isappdata(patch, kFastMaskKey)) hg::rmappdata(patch, kFastMaskKey);
   const rt::Matrix faces = maps::matrix(hfig, "Faces0");
   if (faces.empty()) {
     emptymask(patch);
@@ -117,6 +134,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
   }
   updateM(v, patch, fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
           maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
+  if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
 
 void selectedmask(hg::Handle hfig, MaskView v, bool fast) {

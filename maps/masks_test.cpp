@@ -119,6 +119,31 @@ TEST_F(MaskWindowTest, ExactMaskFollowsTheCurvedEdges) {
   EXPECT_GT(masks("Faces").rows, fast);
 }
 
+// A sun drag with fast masks asks for the same mask on every step: the patch keeps what it
+// shows until the view point, the scene or the patch itself changes.
+TEST_F(MaskWindowTest, FastMaskOfAnUnchangedViewIsLeftAsItIs) {
+  const hg::Handle patch = hg::getappdata(hfig, "handles").field("masks").scalar();
+  gn::updatemasks(hfig, "fast");
+  const rt::Matrix shown = masks("Vertices");
+  const rt::Value marked = rt::Value::zeros({masks("Faces").rows, 3});
+  hg::set(patch, "FaceVertexCData", marked);
+  gn::updatemasks(hfig, "fast");
+  EXPECT_EQ(hg::get(patch, "FaceVertexCData"), marked) << "not drawn again";
+  // Emptied as a model opening does: drawn again.
+  hg::set(patch, {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
+  gn::updatemasks(hfig, "fast");
+  EXPECT_EQ(masks("Vertices"), shown);
+  // Another view point: another mask.
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 1, 1}));
+  gn::updatemasks(hfig, "fast");
+  EXPECT_NE(masks("Vertices"), shown);
+  // After an exact mask the fast one is computed anew.
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0, 1}));
+  gn::updatemasks(hfig, "exact");
+  gn::updatemasks(hfig, "fast");
+  EXPECT_EQ(masks("Vertices"), shown);
+}
+
 TEST_F(MaskWindowTest, NoneAndNoUpdatesChangeNothingForceDoes) {
   gn::updatemasks(hfig, "exact");
   const rt::Matrix before = masks("Vertices");

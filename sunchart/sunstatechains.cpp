@@ -22,7 +22,8 @@ void movesunmarker(hg::Handle sun, double x, double y) {
   hg::set(sun, {{"XData", x}, {"YData", y}});
 }
 
-// The camera looks from the sun: same target, same distance, up = +z.
+}  // namespace
+
 void followsun(hg::Handle hfig) {
   const hg::Handle ax = chart::tagged1(hfig, "axes3D");
   const std::vector<double> target = hg::get(ax, "CameraTarget").to_doubles();
@@ -35,8 +36,6 @@ void followsun(hg::Handle hfig) {
                                                   target[2] + L * dir[2]})},
                {"CameraUpVector", rt::Value::row({0, 0, 1})}});
 }
-
-}  // namespace
 
 void updatesdt(hg::Handle hfig) {
   const double alpha = chart::keynumber(hfig, "Latitude");

@@ -12,6 +12,9 @@ namespace gn {
 void updatesdt(hg::Handle hfig);
 void updatesdt();
 
+// The 3D camera looks from the sun: same target, same distance from it, up = +z.
+void followsun(hg::Handle hfig);
+
 // After a new Latitude (stored by the caller): sun paths and latitude read-out; the sun
 // keeps its chart place (moved only when it falls outside the new sun region) and tauS,
 // sigmaS are derived anew from it; then the sun angles, sliders, date and hour read-out and

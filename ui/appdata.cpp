@@ -6,11 +6,12 @@
 namespace gn {
 
 rt::Value getappdata1(hg::Handle h, std::string_view name) {
-  // Reading the whole store raises for a dead handle, as the platform property does.
-  const rt::Value store = hg::getappdata(h);
-  if (!store.is_struct() || !store.has_field(name))
+  // One key read in place (drags read many keys of a large record on every step); a dead
+  // handle raises as the platform property does.
+  rt::Value v = hg::getappdata(h, name);
+  if (v.isempty() && !hg::isappdata(h, name))
     throw rt::RuntimeError("Reference to non-existent field '" + std::string(name) + "'.");
-  return store.field(name);
+  return v;
 }
 
 void setappdata2(hg::Handle h, const rt::Value& prop) {

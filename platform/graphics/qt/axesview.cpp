@@ -3,6 +3,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMatrix4x4>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLExtraFunctions>
 #include <QtGui/QPainter>
 #include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLFunctions_2_1>
@@ -286,6 +287,25 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// True when two opaque items can never give the same pixel the same depth, so that the order
+// in which they are drawn does not matter: in a 2-D view (depth is z) their z ranges are
+// apart; in 3-D their boxes are apart along some axis, and neither draws lines or markers,
+// whose width on screen reaches beyond their data. A depth bias may bring anything level.
+bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
+  if (a.offset_bias != 0 || b.offset_bias != 0 || a.bounds.empty() || b.bounds.empty())
+    return false;
+  auto gap = [&](int k) {
+    const double lo = std::max(a.bounds.lo[k], b.bounds.lo[k]);
+    const double hi = std::min(a.bounds.hi[k], b.bounds.hi[k]);
+    const double span = std::max(a.bounds.hi[k], b.bounds.hi[k]) - std::min(a.bounds.lo[k], b.bounds.lo[k]);
+    return lo - hi > 1e-6 * span;
+  };
+  if (is_2d) return gap(2);
+  if (!a.seg_xyz.empty() || !a.mark_xyz.empty() || !b.seg_xyz.empty() || !b.mark_xyz.empty())
+    return false;
+  return gap(0) || gap(1) || gap(2);
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -312,10 +332,24 @@ struct AxesView::Gpu {
 
   struct Buffers {
     std::uint64_t serial = 0;
-    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, seg_xyz = 0, seg_rgba = 0,
+    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
   };
   std::unordered_map<hg::Handle, Buffers> items;
+
+  // The picture (colours and depths) of the backdrop and of the leading opaque items that
+  // stayed the same, kept while nothing it shows changes: during a drag only the items that
+  // change are drawn again (a large model under moving shadows, say).
+  struct Layer {
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::vector<float> key;  // the numbers the picture was drawn from
+    std::vector<std::pair<hg::Handle, std::uint64_t>> items;  // what it holds, with serials
+    bool broken = false;  // the driver cannot copy depths: drawn in full every time
+  } layer;
+  // Item serials and lights of the previous frame: what changes from frame to frame stays out
+  // of the layer.
+  std::unordered_map<hg::Handle, std::uint64_t> last_serial;
+  std::vector<float> last_lights;
 
   GLuint upload(const void* data, std::size_t bytes) {
     if (bytes == 0) return 0;
@@ -330,7 +364,7 @@ struct AxesView::Gpu {
     return upload(v.data(), v.size() * sizeof(T));
   }
   void release(Buffers& b) {
-    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.seg_xyz, &b.seg_rgba,
+    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.tri_index, &b.seg_xyz, &b.seg_rgba,
                        &b.mark_xyz, &b.mark_edge, &b.mark_face})
       if (*id) gl->glDeleteBuffers(1, id), *id = 0;
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
@@ -345,6 +379,7 @@ struct AxesView::Gpu {
     b.tri_rgba = upload(it.tri_rgba);
     b.tri_normal = upload(it.tri_normal);
     b.tri_uv = upload(it.tri_uv);
+    b.tri_index = upload(it.tri_index);
     b.seg_xyz = upload(it.seg_xyz);
     b.seg_rgba = upload(it.seg_rgba);
     b.mark_xyz = upload(it.mark_xyz);
@@ -402,6 +437,7 @@ AxesView::~AxesView() {
   if (gpu_->ready && context()) {
     makeCurrent();
     for (auto& [h, b] : gpu_->items) gpu_->release(b);
+    gpu_->layer.fbo.reset();
     doneCurrent();
   }
 }
@@ -496,7 +532,9 @@ void AxesView::initializeGL() {
 
 void AxesView::paintGL() {
   const double dpr = devicePixelRatioF();
+  in_paint_ = true;
   draw_gl(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)), dpr);
+  in_paint_ = false;
   QPainter p(this);
   paint_overlay(p);
 }
@@ -536,11 +574,6 @@ void AxesView::draw_gl(int width, int height, double scale) {
 
   gl->glViewport(0, 0, width, height);
   gl->glDisable(GL_SCISSOR_TEST);
-  gl->glClearColor(static_cast<float>(figc.redF()), static_cast<float>(figc.greenF()),
-                   static_cast<float>(figc.blueF()), 1.f);
-  gl->glDepthMask(GL_TRUE);
-  gl->glClearDepth(1.0);
-  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const int vx = static_cast<int>(std::lround(margin_[0] * scale));
   const int vy = static_cast<int>(std::lround(margin_[1] * scale));
   const int vw = static_cast<int>(std::lround(vs.viewport.w * scale));
@@ -648,10 +681,11 @@ void AxesView::draw_gl(int width, int height, double scale) {
     gl->glDrawArrays(mode, 0, static_cast<GLsizei>(xyz.size() / 3));
     g.disable_all(fp);
   };
-  fp.setUniformValue("u_clip_box", false);
+  // What lies behind the objects: the plot box's back planes in the axes colour, then the
+  // grid lines on them; neither writes depth.
+  Deco backdrop, grid;
+  std::uint16_t grid_dash = 0;
   if (shown && axc.isValid()) {
-    std::vector<float> xyz;
-    std::vector<Rgba> rgba;
     const Rgba c{static_cast<std::uint8_t>(axc.red()), static_cast<std::uint8_t>(axc.green()),
                  static_cast<std::uint8_t>(axc.blue()), 255};
     for (const Plane& pl : back) {
@@ -663,23 +697,18 @@ void AxesView::draw_gl(int width, int height, double scale) {
         q[k][v] = (k >= 2) ? hi[v] : lo[v];
       }
       for (int k : {0, 1, 2, 0, 2, 3}) {
-        xyz.insert(xyz.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
-        rgba.push_back(c);
+        backdrop.xyz.insert(backdrop.xyz.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
+        backdrop.rgba.push_back(c);
       }
     }
-    gl->glDepthMask(GL_FALSE);
-    draw_arrays(xyz, rgba, GL_TRIANGLES);
-    gl->glDepthMask(GL_TRUE);
   }
 
-  // Grid lines on the back planes, under the data.
   const char axes_letters[3] = {'x', 'y', 'z'};
   std::vector<double> ticks[3];
   const std::array<double, 2> lims[3] = {vs.xlim, vs.ylim, vs.zlim};
   for (int a = 0; a < 3; ++a)
     ticks[a] = ticks_of(axes_, axes_letters[a], lims[a], std::max(vs.viewport.w, vs.viewport.h));
   if (shown) {
-    Deco grid;
     for (int a = 0; a < 3; ++a) {
       const std::string s(1, static_cast<char>('X' + a));
       if (hg::get_string(axes_, s + "Grid") != "on") continue;
@@ -696,17 +725,28 @@ void AxesView::draw_gl(int width, int height, double scale) {
         }
       }
     }
-    const std::uint16_t dash = dash_pattern(hg::get_string(axes_, "GridLineStyle"));
-    if (dash) {
+    grid_dash = dash_pattern(hg::get_string(axes_, "GridLineStyle"));
+  }
+
+  auto draw_backdrop = [&] {
+    gl->glClearColor(static_cast<float>(figc.redF()), static_cast<float>(figc.greenF()),
+                     static_cast<float>(figc.blueF()), 1.f);
+    gl->glDepthMask(GL_TRUE);
+    gl->glClearDepth(1.0);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fp.bind();
+    fp.setUniformValue("u_clip_box", false);
+    gl->glDepthMask(GL_FALSE);
+    draw_arrays(backdrop.xyz, backdrop.rgba, GL_TRIANGLES);
+    if (grid_dash) {
       gl->glEnable(GL_LINE_STIPPLE);
-      gl->glLineStipple(std::max(1, static_cast<int>(std::lround(scale))), dash);
+      gl->glLineStipple(std::max(1, static_cast<int>(std::lround(scale))), grid_dash);
       gl->glLineWidth(static_cast<float>(std::max(1.0, scale)));
-      gl->glDepthMask(GL_FALSE);
       draw_arrays(grid.xyz, grid.rgba, GL_LINES);
-      gl->glDepthMask(GL_TRUE);
       gl->glDisable(GL_LINE_STIPPLE);
     }
-  }
+    gl->glDepthMask(GL_TRUE);
+  };
 
   // The objects: opaque ones first, then the translucent ones over them.
   auto draw_item = [&](const DrawItem& it) {
@@ -733,7 +773,13 @@ void AxesView::draw_gl(int width, int height, double scale) {
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      if (b.tri_index) {
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+      } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      }
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
       g.disable_all(prog);
       prog.setUniformValue("u_textured", false);
@@ -770,8 +816,84 @@ void AxesView::draw_gl(int width, int height, double scale) {
       fp.bind();
     }
   };
-  for (const DrawItem* it : list_->items())
-    if (it->visible && !it->translucent) draw_item(*it);
+  // Opaque items that draw something, in order. Those that did not change since the last
+  // frame go into the layer, unless one drawn live before them could meet them at the same
+  // depth: order decides such ties, and the layer is drawn first.
+  std::vector<const DrawItem*> layered, live;
+  std::vector<float> lights{look.ambient_color[0], look.ambient_color[1], look.ambient_color[2],
+                            look.lit ? 1.f : 0.f};
+  for (const LightSource& l : look.lights)
+    lights.insert(lights.end(), {float(l.position.x), float(l.position.y), float(l.position.z),
+                                 l.local ? 1.f : 0.f, l.color[0], l.color[1], l.color[2]});
+  const bool lights_moved = lights != g.last_lights;
+  std::size_t layer_vertices = 0;
+  for (const DrawItem* it : list_->items()) {
+    if (!it->visible || it->translucent) continue;
+    const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
+    if (n == 0 && it->texture.empty()) continue;
+    const auto last = g.last_serial.find(it->handle);
+    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
+                         (lights_moved && it->lighting != Lighting::None);
+    const bool apart = !changed && std::all_of(live.begin(), live.end(), [&](const DrawItem* l) {
+      return apart_in_depth(*it, *l, look.is_2d);
+    });
+    (apart ? layered : live).push_back(it);
+    if (apart) layer_vertices += n;
+  }
+  g.last_serial.clear();
+  for (const DrawItem* it : list_->items()) g.last_serial[it->handle] = it->serial;
+  g.last_lights = lights;
+  // Copying the layer costs about as much as drawing some tens of thousands of vertices.
+  constexpr std::size_t kLayerWorth = 50000;
+  bool from_layer = false;
+  if (in_paint_ && !g.layer.broken && layer_vertices >= kLayerWorth) {
+    std::vector<float> key(m.constData(), m.constData() + 16);
+    key.insert(key.end(), {float(width), float(height), float(scale), lo_pad.x(), lo_pad.y(),
+                           lo_pad.z(), hi_pad.x(), hi_pad.y(), hi_pad.z(), float(figc.redF()),
+                           float(figc.greenF()), float(figc.blueF()), float(grid_dash)});
+    key.insert(key.end(), lights.begin(), lights.end());
+    for (const Deco* d : {&backdrop, &grid}) {
+      key.insert(key.end(), d->xyz.begin(), d->xyz.end());
+      for (const Rgba& c : d->rgba) key.push_back(float(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24));
+    }
+    std::vector<std::pair<hg::Handle, std::uint64_t>> held;
+    for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
+    if (!g.layer.fbo || key != g.layer.key || held != g.layer.items) {
+      if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
+        QOpenGLFramebufferObjectFormat fmt;
+        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        g.layer.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+      }
+      g.layer.fbo->bind();
+      draw_backdrop();
+      for (const DrawItem* it : layered) draw_item(*it);
+      g.layer.key = std::move(key);
+      g.layer.items = std::move(held);
+    }
+    QOpenGLExtraFunctions* ex = context()->extraFunctions();
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    ex->glBindFramebuffer(GL_READ_FRAMEBUFFER, g.layer.fbo->handle());
+    ex->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    ex->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                          GL_NEAREST);
+    ex->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    if (gl->glGetError() == GL_NO_ERROR) {
+      from_layer = true;
+    } else {
+      g.layer.broken = true;
+      g.layer.fbo.reset();
+    }
+  }
+  if (in_paint_) from_layer_ = from_layer;
+  if (!from_layer) {
+    draw_backdrop();
+    live.clear();
+    for (const DrawItem* it : list_->items())
+      if (it->visible && !it->translucent) live.push_back(it);
+  }
+  for (const DrawItem* it : live) draw_item(*it);
   gl->glDepthMask(GL_FALSE);
   for (const DrawItem* it : list_->items())
     if (it->visible && it->translucent) draw_item(*it);

@@ -39,6 +39,9 @@ class AxesView : public QOpenGLWidget {
   // `geometry`: the view's place may change; `everything`: every item is rebuilt (the axes'
   // Color fills "auto" markers).
   void model_changed(hg::Handle h, bool geometry, bool everything);
+  // True when the last frame on screen started from the kept picture of the objects that
+  // did not change (see draw_gl).
+  bool drew_from_layer() const { return from_layer_; }
 
   struct Gpu;
 
@@ -52,6 +55,8 @@ class AxesView : public QOpenGLWidget {
   void paint_overlay(QPainter& p);
 
   hg::Handle axes_;
+  bool in_paint_ = false;  // drawing the widget itself (not a picture at another scale)
+  bool from_layer_ = false;
   std::unique_ptr<DrawList> list_;
   std::unique_ptr<Gpu> gpu_;
   // Margins of the widget around the plot box, pixels: left, bottom, right, top.

@@ -371,5 +371,56 @@ TEST_F(AxesInAFigureWindow, LinesUpWithTheFiguresPixels) {
   EXPECT_FALSE(red(210, 121));
 }
 
+// A large surface that stays, a square that moves through it and one drawn after the square
+// elsewhere: the frames drawn from the kept picture of what stays are the full drawings.
+TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
+  hg::set(ax, {{"View", row({-37.5, 30})}, {"ZLim", row({-1, 1})}, {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  std::vector<double> x, y, z;
+  const std::size_t n = 120;
+  std::vector<double> faces;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      x.push_back(double(i) / (n - 1));
+      y.push_back(double(j) / (n - 1));
+      z.push_back(0.1 * hg::peaks(6 * x.back() - 3, 6 * y.back() - 3));
+    }
+  const std::size_t nf = 2 * (n - 1) * (n - 1);
+  faces.resize(3 * nf);
+  std::vector<double> c(nf);
+  std::size_t t = 0;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+      const double a = double(i * n + j + 1), b = a + 1, d = a + double(n), e = d + 1;
+      for (const auto& tri : {std::array<double, 3>{a, b, e}, std::array<double, 3>{a, e, d}}) {
+        for (std::size_t q = 0; q < 3; ++q) faces[t + q * nf] = tri[q];
+        c[t] = double(t % 64 + 1);
+        ++t;
+      }
+    }
+  rt::Matrix v(n * n, 3);
+  for (std::size_t k = 0; k < n * n; ++k) v(k, 0) = x[k], v(k, 1) = y[k], v(k, 2) = z[k];
+  hg::patch(ax, {{"Vertices", v.to_value()}, {"Faces", rt::Value::matrix(nf, 3, faces)},
+                 {"FaceVertexCData", col(c)}, {"FaceColor", "flat"}, {"EdgeColor", "none"},
+                 {"CDataMapping", "direct"}});
+  const hg::Handle moving = square(0.05, 0.6, 0.05, 0.95, 0, "r");
+  square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
+  int layered = 0;
+  settle();
+  for (double h : {0.0, 0.1, -0.2, 0.3, 0.05}) {
+    // The frame right after the change: the square is drawn live over the kept picture.
+    hg::set(moving, "ZData", col({h, h + 0.1, h, h - 0.1}));
+    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    layered += view->drew_from_layer();
+    const QImage drawn = view->render_image(1.0);
+    ASSERT_EQ(shown.size(), drawn.size());
+    int differ = 0;
+    for (int py = 0; py < shown.height(); ++py)
+      for (int px = 0; px < shown.width(); ++px) differ += shown.pixel(px, py) != drawn.pixel(px, py);
+    EXPECT_EQ(differ, 0) << h;
+  }
+  EXPECT_GE(layered, 3);
+}
+
 }  // namespace
 }  // namespace hgqt

@@ -80,6 +80,23 @@ hg::Vec3 point(const Numbers& xyz, std::size_t r) {
 
 bool finite(const hg::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// Bounds of the finite rows of a vertex table, column by column.
+hg::Bounds bounds_of(const Numbers& V) {
+  hg::Bounds b;
+  const std::size_t n = V.rows();
+  const double* x = V.data();
+  const double* y = x + n;
+  const double* z = V.cols() > 2 ? y + n : nullptr;
+  for (std::size_t r = 0; r < n; ++r) {
+    const double zr = z ? z[r] : 0.0;
+    if (!(std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr))) continue;
+    b.lo.x = std::min(b.lo.x, x[r]), b.hi.x = std::max(b.hi.x, x[r]);
+    b.lo.y = std::min(b.lo.y, y[r]), b.hi.y = std::max(b.hi.y, y[r]);
+    b.lo.z = std::min(b.lo.z, zr), b.hi.z = std::max(b.hi.z, zr);
+  }
+  return b;
+}
+
 void push(std::vector<float>& out, const hg::Vec3& p) {
   out.push_back(static_cast<float>(p.x));
   out.push_back(static_cast<float>(p.y));
@@ -227,7 +244,113 @@ void common_flags(DrawItem& it, hg::Handle h) {
 
 void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(a, 0.0, 1.0))); }
 
-void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
+// Triangle faces of one colour each and no outline, written straight into the item: the
+// common case of large models, and of the shadows redrawn on every step of a sun drag. `flat`
+// gives a colour per face, else every face has `solid`. Faces naming no vertex or with a
+// non-finite corner are left out, as in the general path.
+void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
+                     Rgba solid, double alpha, bool lit, const std::vector<hg::Vec3>& vnormal,
+                     DrawItem* spare) {
+  const std::size_t nf = F.rows(), nv = V.rows();
+  const double* f = F.data();
+  set_alpha(solid, alpha);
+  // The arrays of the item's previous build, written over in place: a patch redrawn on
+  // every step of a drag keeps its size, so nothing is allocated or cleared again.
+  if (spare) {
+    it.tri_xyz.swap(spare->tri_xyz);
+    it.tri_rgba.swap(spare->tri_rgba);
+    it.tri_index.swap(spare->tri_index);
+    if (lit) it.tri_normal.swap(spare->tri_normal);
+  }
+  // One colour and normals per vertex (or none): the triangles share the patch's vertices.
+  if (!flat && (!lit || !vnormal.empty()) && nv <= 0xFFFFFFFFu) {
+    it.tri_xyz.resize(nv * 3);
+    it.tri_rgba.assign(nv, solid);
+    if (lit) it.tri_normal.resize(nv * 3);
+    const double* x = V.data();
+    const double* y = x + nv;
+    const double* z = V.cols() > 2 ? y + nv : nullptr;
+    std::vector<char> usable(nv);
+    for (std::size_t r = 0; r < nv; ++r) {
+      const double zr = z ? z[r] : 0.0;
+      usable[r] = std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
+      it.tri_xyz[3 * r] = static_cast<float>(x[r]);
+      it.tri_xyz[3 * r + 1] = static_cast<float>(y[r]);
+      it.tri_xyz[3 * r + 2] = static_cast<float>(zr);
+      if (lit) {
+        it.tri_normal[3 * r] = static_cast<float>(vnormal[r].x);
+        it.tri_normal[3 * r + 1] = static_cast<float>(vnormal[r].y);
+        it.tri_normal[3 * r + 2] = static_cast<float>(vnormal[r].z);
+      }
+    }
+    it.tri_index.resize(nf * 3);
+    std::uint32_t* out = it.tri_index.data();
+    std::size_t t = 0;
+    for (std::size_t j = 0; j < nf; ++j) {
+      bool ok = true;
+      std::uint32_t id[3];
+      for (std::size_t c = 0; c < 3 && ok; ++c) {
+        const double k = f[j + nf * c];
+        ok = k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k) &&
+             usable[static_cast<std::size_t>(k) - 1];
+        if (ok) id[c] = static_cast<std::uint32_t>(k - 1);
+      }
+      if (!ok) continue;
+      out[t++] = id[0], out[t++] = id[1], out[t++] = id[2];
+    }
+    it.tri_index.resize(t);
+    if (t == 0) it.tri_xyz.clear(), it.tri_rgba.clear(), it.tri_normal.clear();
+    return;
+  }
+  it.tri_index.clear();
+  it.tri_xyz.resize(nf * 9);
+  it.tri_rgba.resize(nf * 3);
+  if (lit) it.tri_normal.resize(nf * 9);
+  float* xyz = it.tri_xyz.data();
+  float* nrm = it.tri_normal.data();
+  Rgba* rgba = it.tri_rgba.data();
+  std::size_t t = 0;
+  std::vector<hg::Vec3> poly(3);
+  for (std::size_t j = 0; j < nf; ++j) {
+    std::size_t id[3];
+    bool ok = true;
+    for (std::size_t c = 0; c < 3 && ok; ++c) {
+      const double k = f[j + nf * c];
+      ok = k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k);
+      if (ok) id[c] = static_cast<std::size_t>(k) - 1;
+    }
+    if (!ok) continue;
+    for (std::size_t c = 0; c < 3 && ok; ++c) {
+      poly[c] = point(V, id[c]);
+      ok = finite(poly[c]);
+    }
+    if (!ok) continue;
+    Rgba col = solid;
+    if (flat) {
+      col = flat->at(j, 0, id[0]);
+      set_alpha(col, alpha);
+    }
+    const hg::Vec3 fn = lit && vnormal.empty() ? -1.0 * hg::newell(poly) : hg::Vec3{};
+    for (std::size_t c = 0; c < 3; ++c, ++t) {
+      const hg::Vec3& p = poly[c];
+      xyz[3 * t] = static_cast<float>(p.x);
+      xyz[3 * t + 1] = static_cast<float>(p.y);
+      xyz[3 * t + 2] = static_cast<float>(p.z);
+      rgba[t] = col;
+      if (lit) {
+        const hg::Vec3& n = vnormal.empty() ? fn : vnormal[id[c]];
+        nrm[3 * t] = static_cast<float>(n.x);
+        nrm[3 * t + 1] = static_cast<float>(n.y);
+        nrm[3 * t + 2] = static_cast<float>(n.z);
+      }
+    }
+  }
+  it.tri_xyz.resize(3 * t);
+  it.tri_rgba.resize(t);
+  if (lit) it.tri_normal.resize(3 * t);
+}
+
+void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {
   const Numbers F(hg::get(h, "Faces")), V(hg::get(h, "Vertices"));
   if (F.empty() || V.empty() || V.cols() < 2) return;
   const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
@@ -260,7 +383,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   it.line_width = static_cast<float>(hg::get_double(h, "LineWidth"));
   it.dash = dash_pattern(hg::get_string(h, "LineStyle"));
 
-  for (std::size_t r = 0; r < nv; ++r) it.bounds.add(point(V, r));
+  it.bounds = bounds_of(V);
 
   const bool fill = face.mode != Paint::Mode::None && face.mode != Paint::Mode::Texture;
   const bool edges = edge.mode != Paint::Mode::None && it.dash != 0;
@@ -286,6 +409,12 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc) {
     }
   }
 
+  if (fill && !edges && m == 3 && face.mode != Paint::Mode::Interp && !per_alpha &&
+      alpha_word != "interp") {
+    build_triangles(it, F, V, face.mode == Paint::Mode::Flat ? &colors : nullptr, face.solid,
+                    face_alpha, lit, vnormal, spare);
+    return;
+  }
   if (fill) {
     it.tri_xyz.reserve(nf * 9);
     it.tri_rgba.reserve(nf * 3);
@@ -555,13 +684,13 @@ Rgba indexed_color(const ColorContext& cc, double value, bool scaled) {
   return rgba(c[0], c[1], c[2]);
 }
 
-DrawItem build_item(hg::Handle h, const ColorContext& cc) {
+DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
   DrawItem it;
   const std::string type = hg::type_of(h);
   common_flags(it, h);
   if (type == "patch") {
     it.type = hg::Type::Patch;
-    build_patch(it, h, cc);
+    build_patch(it, h, cc, spare);
   } else if (type == "surface") {
     it.type = hg::Type::Surface;
     build_surface(it, h, cc);
@@ -650,7 +779,7 @@ const AxesLook& DrawList::update() {
     auto found = items_.find(h);
     if (all_dirty_ || dirty_.count(h) || found == items_.end() ||
         (colors_changed && found->second.uses_colormap)) {
-      DrawItem item = build_item(h, cc);
+      DrawItem item = build_item(h, cc, found == items_.end() ? nullptr : &found->second);
       item.serial = ++serial_;
       items_[h] = std::move(item);
       ++rebuilt_;

@@ -50,6 +50,9 @@ struct DrawItem {
   bool clipping = true;
 
   std::vector<float> tri_xyz;     // 3 floats per vertex
+  // When not empty, the triangles as 0-based numbers of the vertices above (3 per triangle),
+  // which are then shared between triangles instead of listed 3 per triangle.
+  std::vector<std::uint32_t> tri_index;
   std::vector<float> tri_normal;  // 3 floats per vertex, data units; empty when unlit
   std::vector<Rgba> tri_rgba;     // per vertex
   std::vector<float> tri_uv;      // 2 floats per vertex when textured
@@ -89,8 +92,9 @@ struct ColorContext {
 // (1-based, floored). NaN gives no colour (alpha 0).
 Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
 
-// Builders, one per drawable type. `cc` is used for indexed colours.
-DrawItem build_item(hg::Handle h, const ColorContext& cc);
+// Builders, one per drawable type. `cc` is used for indexed colours. `spare`, the object's
+// previous item, lends its arrays to the new one where they can be written over.
+DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare = nullptr);
 
 // The view of an axes as it is drawn: limits (automatic ones from the children's data),
 // colour limits and the camera, as the model gives them.

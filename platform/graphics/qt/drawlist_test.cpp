@@ -63,6 +63,35 @@ TEST_F(DrawListTest, FacesAreTriangulatedAndBadFacesSkipped) {
   }
 }
 
+// Unlit triangles of one colour without edges share the patch's vertices; faces that name no
+// vertex or touch a NaN vertex are left out, as in the per-triangle form.
+TEST_F(DrawListTest, OneColourTrianglesShareTheirVertices) {
+  rt::Value v = square();
+  const hg::Handle p = hg::patch(ax, {{"Vertices", v},
+                                      {"Faces", mat(4, 3, {1, 2, 3, 1, 3, 4, 1, 2, 9, 1, 5, 4})},
+                                      {"FaceColor", "r"},
+                                      {"EdgeColor", "none"},
+                                      {"FaceLighting", "none"},
+                                      {"FaceAlpha", 0.5}});
+  const DrawItem it = build_item(p, {});
+  EXPECT_EQ(it.tri_index, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 0, 4, 3}));
+  ASSERT_EQ(it.tri_xyz.size(), 5u * 3);
+  EXPECT_EQ(it.tri_xyz[3 * 4], 2.f);
+  ASSERT_EQ(it.tri_rgba.size(), 5u);
+  EXPECT_EQ(it.tri_rgba[0], (Rgba{255, 0, 0, 128}));
+  EXPECT_TRUE(it.translucent);
+  // A NaN vertex leaves out the faces that use it.
+  v.set(4, kNaN);
+  hg::set(p, "Vertices", v);
+  EXPECT_EQ(build_item(p, {}).tri_index, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  // Flat colours per face keep three vertices per triangle.
+  hg::set(p, {{"FaceVertexCData", mat(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0})},
+              {"FaceColor", "flat"}});
+  const DrawItem flat = build_item(p, {});
+  EXPECT_TRUE(flat.tri_index.empty());
+  EXPECT_EQ(flat.tri_xyz.size(), 2u * 9);
+}
+
 TEST_F(DrawListTest, FaceWithNaNVertexIsNotFilledAndEdgesStayOpenAcrossNaN) {
   // Per-face columns: one closed triangle, and a column of two segments broken by NaN.
   const hg::Handle p = hg::patch(ax, {{"XData", mat(3, 1, {0, 1, 0})},
