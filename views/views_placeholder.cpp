@@ -11,6 +11,7 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                                         {"Units", "pixels"},
                                         {"Position", rt::Value::row({8, 25, 600, 700})},
                                         {"Box", "on"},
+                                        {"HitTest", "off"},
                                         {"XLim", rt::Value::row({-10, 10})},
                                         {"YLim", rt::Value::row({-10, 10})}});
   // The plan shadows of the scene and of the selected object, filled by the shadows.
@@ -44,6 +45,29 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                 {"Marker", "o"},
                 {"LineStyle", "none"},
                 {"ButtonDownFcn", "gnomara('preparemoveVP')"}});
+  // The rotation centre of the selected object and the snapping mark of the drawing tools, at
+  // the levels "Hcentrerotation" and "Hgluepoint": hidden until used.
+  hg::line(ax, {{"Tag", "rotatepoint"},
+                {"XData", 0},
+                {"YData", 0},
+                {"ZData", 1200},
+                {"Marker", "o"},
+                {"MarkerSize", 8},
+                {"MarkerFaceColor", "b"},
+                {"MarkerEdgeColor", "k"},
+                {"LineStyle", "none"},
+                {"Visible", "off"},
+                {"ButtonDownFcn", "gnomara('preparemoveRP')"}});
+  hg::line(ax, {{"Tag", "gluepoint"},
+                {"XData", 0},
+                {"YData", 0},
+                {"ZData", 2000},
+                {"Marker", "s"},
+                {"MarkerSize", 8},
+                {"MarkerFaceColor", "y"},
+                {"MarkerEdgeColor", "k"},
+                {"LineStyle", "none"},
+                {"Visible", "off"}});
   return ax;
 }
 
