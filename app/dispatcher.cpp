@@ -561,7 +561,8 @@ std::string dragreleaseaction(const std::string& motion) {
 }
 
 void installdrag(hg::Handle fig, const std::string& motion) {
-  if (!drags().contains(motion)) throw rt::RuntimeError("No drag has the motion action " + motion + ".");
+  if (!drags().contains(motion))
+    throw rt::RuntimeError("No drag has the motion action " + motion + ".");
   install_drag(fig, motion);
 }
 

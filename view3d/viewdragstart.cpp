@@ -56,7 +56,8 @@ void start2d(hg::Handle fig, const std::string& type) {
     objectsunderpointer();
     return;
   }
-  if (type == "normal" || type == "extend") start(fig, type == "normal" ? "Move2D" : "Zoom2D", type);
+  if (type == "normal" || type == "extend")
+    start(fig, type == "normal" ? "Move2D" : "Zoom2D", type);
 }
 
 // Whether the window's axes of this key contain the pixel point (x, y), border included.

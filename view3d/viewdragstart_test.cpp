@@ -25,7 +25,8 @@ struct ViewDragStart : gn::testing::MainWindowFixture {
   }
   // The window between drags: the idle read-out and no release action.
   void idle() const {
-    hg::set(fig, {{"WindowButtonMotionFcn", kIdle}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
+    hg::set(fig,
+            {{"WindowButtonMotionFcn", kIdle}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
     hg::setappdata(fig, "lastcp", rt::Value());
   }
   // An empty pixel of axes ax: a quarter of its size from its lower-left corner, away from

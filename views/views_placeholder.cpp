@@ -47,27 +47,23 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                 {"ButtonDownFcn", "gnomara('preparemoveVP')"}});
   // The rotation centre of the selected object and the snapping mark of the drawing tools, at
   // the levels "Hcentrerotation" and "Hgluepoint": hidden until used.
-  hg::line(ax, {{"Tag", "rotatepoint"},
-                {"XData", 0},
-                {"YData", 0},
-                {"ZData", 1200},
-                {"Marker", "o"},
-                {"MarkerSize", 8},
-                {"MarkerFaceColor", "b"},
-                {"MarkerEdgeColor", "k"},
-                {"LineStyle", "none"},
-                {"Visible", "off"},
-                {"ButtonDownFcn", "gnomara('preparemoveRP')"}});
-  hg::line(ax, {{"Tag", "gluepoint"},
-                {"XData", 0},
-                {"YData", 0},
-                {"ZData", 2000},
-                {"Marker", "s"},
-                {"MarkerSize", 8},
-                {"MarkerFaceColor", "y"},
-                {"MarkerEdgeColor", "k"},
-                {"LineStyle", "none"},
-                {"Visible", "off"}});
+  const struct {
+    const char *tag, *marker, *face, *press;
+    double level;
+  } markers[] = {{"rotatepoint", "o", "b", "gnomara('preparemoveRP')", 1200},
+                 {"gluepoint", "s", "y", "", 2000}};
+  for (const auto& m : markers)
+    hg::line(ax, {{"Tag", m.tag},
+                  {"XData", 0},
+                  {"YData", 0},
+                  {"ZData", m.level},
+                  {"Marker", m.marker},
+                  {"MarkerSize", 8},
+                  {"MarkerFaceColor", m.face},
+                  {"MarkerEdgeColor", "k"},
+                  {"LineStyle", "none"},
+                  {"Visible", "off"},
+                  {"ButtonDownFcn", m.press}});
   return ax;
 }
 
