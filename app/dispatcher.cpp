@@ -25,6 +25,7 @@
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/chartdisplay.hpp"
@@ -36,6 +37,7 @@
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
+#include "view3d/viewdragstart.hpp"
 
 namespace gn {
 
@@ -137,8 +139,8 @@ void mark_unsaved(hg::Handle fig) {
   hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
 }
 
-// The platform's renderer is the same for every drag: startrzm never switches it, so the
-// end of a view drag has nothing to restore.
+// The platform's renderer is the same for every drag: startrzm never switches it (and keeps
+// no `oldrenderer`), so the end of a view drag has nothing to restore.
 void restore_renderer(hg::Handle) {}
 
 // --- press actions ----------------------------------------------------------------------------
@@ -553,6 +555,12 @@ std::string dragreleaseaction(const std::string& motion) {
     return {};
   const auto it = drags().find(c.args[0].str());
   return it == drags().end() ? std::string() : it->second.release;
+}
+
+void installdrag(hg::Handle fig, const std::string& motion) {
+  if (!drags().contains(motion))
+    throw rt::RuntimeError("No drag has the motion action " + motion + ".");
+  install_drag(fig, motion);
 }
 
 hg::Handle current_window() {

@@ -32,6 +32,11 @@ std::string switchrenderer(hg::Handle fig);
 // that a release action ends (the idle read-out, the rubber band of the multiple selection).
 std::string dragreleaseaction(const std::string& motion);
 
+// Installs on window fig the motion callback of the drag whose motion action is `motion`
+// ("Move2D") and the release callback that ends it. An action that is no drag is refused with
+// an error and changes nothing.
+void installdrag(hg::Handle fig, const std::string& motion);
+
 // Registers gnomara with the callback router under its name.
 void register_gnomara();
 

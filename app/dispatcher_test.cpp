@@ -10,11 +10,11 @@
 
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
-#include "scene/modelfile.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "scene/modelfile.hpp"
 #include "ui/tempedit.hpp"
 
 namespace {
@@ -305,6 +305,22 @@ TEST(DragRelease, MotionCallbacksFindTheirReleaseByExactName) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(gn::dragreleaseaction(c.motion), c.release) << c.motion;
+}
+
+TEST(DragRelease, InstallingADragTakesThePairFromTheTable) {
+  hg::HeadlessApp app;
+  const hg::Handle fig = hg::figure();
+  const auto callbacks = [fig] {
+    return hg::get_callback(fig, "WindowButtonMotionFcn").text() + " | " +
+           hg::get_callback(fig, "WindowButtonUpFcn").text();
+  };
+  gn::installdrag(fig, "moveSUN");
+  EXPECT_EQ(callbacks(), "gnomara('moveSUN') | drawnow;gnomara('endmoveSUN')");
+  gn::installdrag(fig, "Rotate3D");
+  EXPECT_EQ(callbacks(), "gnomara('Rotate3D') | gnomara('EndRotateZoomMove')");
+  for (const char* motion : {"PointerPosition", "movesun", "moveSGI", ""})
+    EXPECT_THROW(gn::installdrag(fig, motion), rt::RuntimeError) << motion;
+  EXPECT_EQ(callbacks(), "gnomara('Rotate3D') | gnomara('EndRotateZoomMove')");
 }
 
 }  // namespace

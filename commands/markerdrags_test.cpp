@@ -41,11 +41,9 @@ struct MarkerDrag : gn::testing::CommandsTest {
   void SetUp() override {
     CommandsTest::SetUp();
     ax = key("axes2D").scalar();
-    rt::Value handles = key("handles");
+    const rt::Value handles = key("handles");
     vp = handles.field("viewpoint").scalar();
-    rp = hg::line(ax, {{"Tag", "rotatepoint"}, {"XData", 0}, {"YData", 0}, {"Marker", "+"}});
-    handles.set_field("rotatepoint", rt::Value(rp));
-    hg::setappdata(fig, "handles", handles);
+    rp = handles.field("rotatepoint").scalar();
     view(50);
     hg::setappdata(fig, "NoUpdates", rt::Value(1.0));  // no masks or shadows on release
   }

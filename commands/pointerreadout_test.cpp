@@ -49,11 +49,7 @@ struct Readout : gn::testing::CommandsTest {
   void SetUp() override {
     CommandsTest::SetUp();
     ax = key("axes2D").scalar();
-    // The glue-point marker that the plan view gives the window.
-    rt::Value handles = key("handles");
-    glue = hg::line(ax, {{"Tag", "gluepoint"}, {"Marker", "s"}, {"Visible", "off"}});
-    handles.set_field("gluepoint", rt::Value(glue));
-    hg::setappdata(fig, "handles", handles);
+    glue = key("handles").field("gluepoint").scalar();  // the plan view's own marker
   }
   void view(double x1, double x2, double y1, double y2) const {
     hg::set(ax, {{"XLim", rt::Value::row({x1, x2})}, {"YLim", rt::Value::row({y1, y2})}});
@@ -92,6 +88,25 @@ TEST_F(Readout, PointerPositionOnlyInAMainWindow) {
   pointerto(12, -4);
   EXPECT_EQ(text("Xposition"), "0.00 [m]");
   EXPECT_TRUE(app.errors().empty());
+}
+
+// The plan's rotation-point and glue-point markers come with the window, hidden until used
+// and drawn above the view point.
+TEST_F(Readout, PlanMarkersOfANewWindow) {
+  const rt::Value listed = hg::guihandles(fig);
+  struct Case {
+    const char* tag;
+    double level;
+    const char* press;
+  };
+  for (const Case& c :
+       {Case{"rotatepoint", 1200, "gnomara('preparemoveRP')"}, {"gluepoint", 2000, ""}}) {
+    const hg::Handle marker = key("handles").field(c.tag).scalar();
+    EXPECT_EQ(listed.field(c.tag).scalar(), marker) << c.tag;
+    EXPECT_EQ(hg::get_string(marker, "Visible"), "off") << c.tag;
+    EXPECT_EQ(hg::get(marker, "ZData"), rt::Value(c.level)) << c.tag;
+    EXPECT_EQ(hg::get_callback(marker, "ButtonDownFcn").text(), c.press) << c.tag;
+  }
 }
 
 TEST_F(Readout, GluePointCatchesThePointerNearby) {

@@ -6,7 +6,6 @@
 
 namespace gn {
 
-void startrzm(const std::string&) {}
 void illuminationmodele3d(hg::Handle, const std::string&) {}
 void illuminationmodele3d(hg::Handle, hg::Handle) {}
 void axistight(hg::Handle) {}

@@ -9,8 +9,6 @@
 
 namespace gn {
 
-// Start of a view drag on a press in the main window ("3D" forces the 3D view).
-void startrzm(const std::string& mode = {});
 void illuminationmodele3d(hg::Handle hfig, const std::string& material);
 // Gives one 3D patch the window's lighting model.
 void illuminationmodele3d(hg::Handle hfig, hg::Handle h);

@@ -11,6 +11,7 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                                         {"Units", "pixels"},
                                         {"Position", rt::Value::row({8, 25, 600, 700})},
                                         {"Box", "on"},
+                                        {"HitTest", "off"},
                                         {"XLim", rt::Value::row({-10, 10})},
                                         {"YLim", rt::Value::row({-10, 10})}});
   // The plan shadows of the scene and of the selected object, filled by the shadows.
@@ -44,6 +45,25 @@ hg::Handle createaxes2d(hg::Handle hfig) {
                 {"Marker", "o"},
                 {"LineStyle", "none"},
                 {"ButtonDownFcn", "gnomara('preparemoveVP')"}});
+  // The rotation centre of the selected object and the snapping mark of the drawing tools, at
+  // the levels "Hcentrerotation" and "Hgluepoint": hidden until used.
+  const struct {
+    const char *tag, *marker, *face, *press;
+    double level;
+  } markers[] = {{"rotatepoint", "o", "b", "gnomara('preparemoveRP')", 1200},
+                 {"gluepoint", "s", "y", "", 2000}};
+  for (const auto& m : markers)
+    hg::line(ax, {{"Tag", m.tag},
+                  {"XData", 0},
+                  {"YData", 0},
+                  {"ZData", m.level},
+                  {"Marker", m.marker},
+                  {"MarkerSize", 8},
+                  {"MarkerFaceColor", m.face},
+                  {"MarkerEdgeColor", "k"},
+                  {"LineStyle", "none"},
+                  {"Visible", "off"},
+                  {"ButtonDownFcn", m.press}});
   return ax;
 }
 

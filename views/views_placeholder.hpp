@@ -1,6 +1,7 @@
 // The plan view is not built yet. createaxes2d gives the main window a plan axes tagged
-// "axes2D" with bare stand-ins of the objects the main window refreshes (grid, axis lines,
-// view point) and its two shadow patches, so that the window can be laid out, its
+// "axes2D" (which passes presses on the empty plan to the window) with bare stand-ins of the
+// objects the main window refreshes and drags (grid, axis lines, view point, rotation point,
+// glue point) and its two shadow patches, so that the window can be laid out, its
 // refreshes have their targets and the sun can be switched; the other entry points do
 // nothing yet.
 #pragma once

@@ -1,0 +1,7 @@
+#include "selection/selection_placeholder_30d.hpp"
+
+namespace gn {
+
+void objectsunderpointer() {}
+
+}  // namespace gn
