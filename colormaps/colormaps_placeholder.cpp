@@ -11,4 +11,6 @@ rt::Value selectcolor() {
 }
 void ccolormap() {}
 
+void selectcmap(hg::Handle) {}
+
 }  // namespace gn

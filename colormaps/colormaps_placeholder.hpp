@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+
+#include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
@@ -15,5 +17,8 @@ void selectcolor(const std::string& action);      // does nothing yet
 rt::Value selectcolor();
 // Edits the colour map of the calling window; does nothing yet.
 void ccolormap();
+
+// Lets the user pick a colour map for window h: does nothing yet.
+void selectcmap(hg::Handle h);
 
 }  // namespace gn

@@ -10,7 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
-#include "colormaps/colormaps_placeholder_30a.hpp"
+#include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"
 #include "config/paths.hpp"
@@ -38,8 +38,7 @@
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "view3d/view3d_placeholder_30a.hpp"
-#include "views/views_placeholder_30a.hpp"
+#include "views/views_placeholder.hpp"
 
 namespace gn {
 namespace {

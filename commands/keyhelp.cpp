@@ -9,7 +9,7 @@
 #include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
-#include "projections/projections_placeholder_30a.hpp"
+#include "projections/projections_placeholder_app.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"

@@ -11,4 +11,13 @@ void isochrone(hg::Handle hfig);
 // Opens, or recomputes and redraws, the perspective window of main window hfig.
 void perspective(hg::Handle hfig);
 
+// The sky-chart projection of main window hhel as a surface in 3D: does nothing yet.
+void viewprojection3d(hg::Handle hhel);
+// The scene cut at the view point, projected centrally on a horizontal plane: does nothing yet.
+void gnomonicprojection();
+// The edges of the objects projected on a sphere about the view point: does nothing yet.
+void sphereprojection();
+// The factor of the current projection counted in pixels; gives NaN yet.
+double computefactorbypixels(hg::Handle hhel);
+
 }  // namespace gn

@@ -3,5 +3,6 @@
 namespace gn {
 
 void listselection() {}
+void objectsunderpointer() {}
 
 }  // namespace gn

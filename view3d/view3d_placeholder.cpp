@@ -32,4 +32,9 @@ void gnomara3d(const std::vector<std::string>& args) {
 void applyview(const std::string&, hg::Handle) {}
 void savecustomview() {}
 
+void rotatefunck3d(const std::array<double, 2>&, hg::Handle) {}
+void changemaptype(hg::Handle, double, double) {}
+void applyview(const std::string&, hg::Handle, int, hg::Handle) {}
+void savecustomview(hg::Handle, const std::string&, hg::Handle) {}
+
 }  // namespace gn

@@ -70,4 +70,7 @@ hg::Handle createaxes2d(hg::Handle hfig) {
 void updatepatch2d(hg::Handle) {}
 void gnomara1d() {}
 
+void gnomara2d() {}
+void focuson2d(hg::Handle) {}
+
 }  // namespace gn

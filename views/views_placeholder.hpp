@@ -16,4 +16,9 @@ void updatepatch2d(hg::Handle hfig);
 // Opens the separate sky-chart window of the current main window: does nothing yet.
 void gnomara1d();
 
+// Opens a separate plan window on the current main window: does nothing yet.
+void gnomara2d();
+// Frames the plan of window hfig on all its objects: does nothing yet.
+void focuson2d(hg::Handle hfig);
+
 }  // namespace gn
