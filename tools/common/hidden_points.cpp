@@ -260,7 +260,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
   using Node = TriangleHierarchy::Node;
   const std::span<const Node> nodes = scene.nodes();
   const std::span<const std::int32_t> items = scene.items();
-  const std::span<const double> boxes = scene.item_boxes();
+  const std::span<const float> boxes = scene.item_boxes();
   const std::span<const Triangle> tris = scene.triangles();
   std::fill(first.begin(), first.end(), 0);
   if (nodes.empty()) return 0;
@@ -292,7 +292,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     };
     const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
       for (std::uint32_t i = begin; i < begin + count && items[i] < best; ++i) {
-        const double* bx = &boxes[6 * i];
+        const float* bx = &boxes[6 * i];
         if (count > 1 && entry(bx[0], bx[1], bx[2], bx[3], bx[4], bx[5]) == HUGE_VAL) continue;
         TriangleImage im;
         if (im.make(tris[static_cast<std::size_t>(items[i])], u) &&
@@ -315,13 +315,13 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       bool down = false;
       for (const int c : {near, far}) {
         if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
-        if (n.count[c] > 0) {
-          leaf(n.ref[c], n.count[c]);
+        if (n.count(c) > 0) {
+          leaf(n.index(c), n.count(c));
         } else if (!down) {
-          ni = n.ref[c];
+          ni = n.index(c);
           down = true;
         } else {
-          stack[sp++] = {n.ref[c], n.min_k[c]};
+          stack[sp++] = {n.index(c), n.min_k[c]};
         }
       }
       if (best < stop) break;
@@ -361,7 +361,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     };
     const auto leaf = [&](std::uint32_t begin, std::uint32_t count, unsigned mask) {
       for (std::uint32_t i = begin; i < begin + count && (mask &= alive) != 0; ++i) {
-        const double* bx = &boxes[6 * i];
+        const float* bx = &boxes[6 * i];
         double lowest;
         const unsigned in =
             count > 1 ? enter(mask, bx[0], bx[1], bx[2], bx[3], bx[4], bx[5], lowest) : mask;
@@ -396,14 +396,14 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       bool down = false;
       for (const int c : {near, far}) {
         if ((in[c] &= alive) == 0) continue;
-        if (nd.count[c] > 0) {
-          leaf(nd.ref[c], nd.count[c], in[c]);
+        if (nd.count(c) > 0) {
+          leaf(nd.index(c), nd.count(c), in[c]);
         } else if (!down) {
-          ni = nd.ref[c];
+          ni = nd.index(c);
           mask = in[c];
           down = true;
         } else {
-          stack[sp++] = {nd.ref[c], in[c]};
+          stack[sp++] = {nd.index(c), in[c]};
         }
       }
       if (alive == 0) break;

@@ -8,7 +8,7 @@ namespace gn::tools {
 
 namespace {
 
-constexpr std::uint32_t kLeafItems = 4;
+constexpr std::uint32_t kLeafItems = 4;  // below 8: a node keeps the count in 3 bits
 
 double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
@@ -62,8 +62,11 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
     }
   }
   item_box_.reserve(6 * items_.size());
-  for (const std::int32_t k : items_)
-    item_box_.insert(item_box_.end(), box_.begin() + 6 * k, box_.begin() + 6 * k + 6);
+  for (const std::int32_t k : items_) {
+    const double* b = &box_[6 * static_cast<std::size_t>(k)];
+    for (int a = 0; a < 3; ++a) item_box_.push_back(float_below(b[a]));
+    for (int a = 3; a < 6; ++a) item_box_.push_back(float_above(b[a]));
+  }
   box_.clear();
   box_.shrink_to_fit();
 }
@@ -74,8 +77,7 @@ void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
     n.hi[c][a] = float_above(r.hi[a]);
   }
   n.min_k[c] = r.min_k;
-  n.ref[c] = r.ref;
-  n.count[c] = r.count;
+  n.ref[c] = r.ref << 3 | r.count;
 }
 
 TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
