@@ -274,6 +274,21 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     return BoxRay{x + dxy, x - dxy, y + dxy, y - dxy, free_points ? pts.z[p] : 0};
   };
 
+  // A ray waits mostly on memory: the children of a node (a node, or a leaf's boxes, items
+  // and triangles) are fetched while its boxes are tested.
+  const auto fetch_children = [&](const Node& n) __attribute__((always_inline)) {
+    for (int c = 0; c < 2; ++c) {
+      const std::uint32_t ref = n.index(c);
+      if (n.count(c) == 0) {
+        __builtin_prefetch(&nodes[ref]);
+        continue;
+      }
+      __builtin_prefetch(&boxes[6 * ref]);
+      __builtin_prefetch(&boxes[6 * ref] + 16);
+      __builtin_prefetch(&items[ref]);
+    }
+  };
+
   constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
   struct Pending {
     std::uint32_t node;
@@ -306,6 +321,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     std::uint32_t sp = 0, ni = 0;
     for (;;) {
       const Node& n = nodes[ni];
+      fetch_children(n);
       double z[2];
       for (int c = 0; c < 2; ++c)
         z[c] = n.min_k[c] < best ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0],
@@ -387,6 +403,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     unsigned mask = alive;
     for (;;) {
       const Node& nd = nodes[ni];
+      fetch_children(nd);
       double z[2];
       unsigned in[2];
       for (int c = 0; c < 2; ++c)
