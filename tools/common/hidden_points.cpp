@@ -258,6 +258,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
                                      const Vec3& u, std::span<std::int32_t> first,
                                      bool want_last) {
   using Node = TriangleHierarchy::Node;
+  constexpr int kWidth = TriangleHierarchy::kWidth;
   const std::span<const Node> nodes = scene.nodes();
   const std::span<const std::int32_t> items = scene.items();
   const std::span<const float> boxes = scene.item_boxes();
@@ -277,7 +278,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
   // A ray waits mostly on memory: the children of a node (a node, or a leaf's boxes, items
   // and triangles) are fetched while its boxes are tested.
   const auto fetch_children = [&](const Node& n) __attribute__((always_inline)) {
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < kWidth; ++c) {
       const std::uint32_t ref = n.index(c);
       if (n.count(c) == 0) {
         __builtin_prefetch(&nodes[ref]);
@@ -288,6 +289,19 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       __builtin_prefetch(&items[ref]);
     }
   };
+
+  // A ray goes down the nearest child it enters first: the children in the order of the
+  // heights where the ray enters them (ties in child order).
+  const auto by_entry = [](const double (&z)[kWidth], int (&order)[kWidth])
+                            __attribute__((always_inline)) {
+    for (int c = 0; c < kWidth; ++c) {
+      int j = c;
+      for (; j > 0 && z[order[j - 1]] > z[c]; --j) order[j] = order[j - 1];
+      order[j] = c;
+    }
+  };
+  // Each level leaves at most kWidth - 1 children waiting.
+  constexpr std::size_t kStack = (kWidth - 1) * 32;
 
   constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
   struct Pending {
@@ -317,29 +331,30 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
         }
       }
     };
-    Pending stack[64];
+    Pending stack[kStack];
     std::uint32_t sp = 0, ni = 0;
     for (;;) {
       const Node& n = nodes[ni];
       fetch_children(n);
-      double z[2];
-      for (int c = 0; c < 2; ++c)
+      double z[kWidth];
+      for (int c = 0; c < kWidth; ++c)
         z[c] = n.min_k[c] < best ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0],
                                          n.hi[c][1], n.hi[c][2])
                                  : HUGE_VAL;
-      const int near = z[1] < z[0] ? 1 : 0, far = 1 - near;
-      bool down = false;
-      for (const int c : {near, far}) {
+      int order[kWidth], inner[kWidth], ninner = 0;
+      by_entry(z, order);
+      for (const int c : order) {
         if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
-        if (n.count(c) > 0) {
+        if (n.count(c) > 0)
           leaf(n.index(c), n.count(c));
-        } else if (!down) {
-          ni = n.index(c);
-          down = true;
-        } else {
-          stack[sp++] = {n.index(c), n.min_k[c]};
-        }
+        else
+          inner[ninner++] = c;
       }
+      // Down the nearest inner child; the others wait, the nearer on top.
+      for (int j = ninner - 1; j > 0; --j)
+        if (n.min_k[inner[j]] < best) stack[sp++] = {n.index(inner[j]), n.min_k[inner[j]]};
+      const bool down = ninner > 0 && n.min_k[inner[0]] < best;
+      if (down) ni = n.index(inner[0]);
       if (best < stop) break;
       if (down) continue;
       while (sp > 0 && stack[sp - 1].min_k >= best) --sp;
@@ -398,30 +413,31 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       std::uint32_t node;
       unsigned mask;
     };
-    PacketPending stack[64];
+    PacketPending stack[kStack];
     std::uint32_t sp = 0, ni = 0;
     unsigned mask = alive;
     for (;;) {
       const Node& nd = nodes[ni];
       fetch_children(nd);
-      double z[2];
-      unsigned in[2];
-      for (int c = 0; c < 2; ++c)
+      double z[kWidth];
+      unsigned in[kWidth];
+      for (int c = 0; c < kWidth; ++c)
         in[c] = enter(mask, nd.lo[c][0], nd.lo[c][1], nd.lo[c][2], nd.hi[c][0], nd.hi[c][1],
                       nd.hi[c][2], z[c]);
-      const int near = z[1] < z[0] ? 1 : 0, far = 1 - near;
-      bool down = false;
-      for (const int c : {near, far}) {
+      int order[kWidth], inner[kWidth], ninner = 0;
+      by_entry(z, order);
+      for (const int c : order) {
         if ((in[c] &= alive) == 0) continue;
-        if (nd.count(c) > 0) {
+        if (nd.count(c) > 0)
           leaf(nd.index(c), nd.count(c), in[c]);
-        } else if (!down) {
-          ni = nd.index(c);
-          mask = in[c];
-          down = true;
-        } else {
-          stack[sp++] = {nd.index(c), in[c]};
-        }
+        else
+          inner[ninner++] = c;
+      }
+      for (int j = ninner - 1; j > 0; --j) stack[sp++] = {nd.index(inner[j]), in[inner[j]]};
+      const bool down = ninner > 0;
+      if (down) {
+        ni = nd.index(inner[0]);
+        mask = in[inner[0]];
       }
       if (alive == 0) break;
       if (down && (mask &= alive) != 0) continue;

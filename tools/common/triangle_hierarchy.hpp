@@ -13,18 +13,19 @@ namespace gn::tools {
 
 class TriangleHierarchy {
  public:
-  // An inner node holds the boxes of its two children (in single precision, rounded outward,
-  // so a box only grows), so a ray tests both before it goes down either.
-  // A node fills one cache line.
+  // An inner node holds the boxes of its (up to) four children, in single precision rounded
+  // outward so a box only grows: a ray tests them all before it goes down any, and halves the
+  // levels (each a wait on memory) of a binary hierarchy. A missing child has an empty box.
+  static constexpr int kWidth = 4;
   struct alignas(64) Node {
-    float lo[2][3], hi[2][3];
-    std::int32_t min_k[2];    // smallest 0-based triangle number below a child; none: max
-    std::uint32_t ref[2];     // a child node's index, or a leaf's first item, times 8, plus
-                              // the leaf's number of items (0 for a node)
+    float lo[kWidth][3], hi[kWidth][3];
+    std::int32_t min_k[kWidth];  // smallest 0-based triangle number below a child; none: max
+    std::uint32_t ref[kWidth];   // a child node's index, or a leaf's first item, times 8,
+                                 // plus the leaf's number of items (0 for a node)
     std::uint32_t count(int c) const { return ref[c] & 7; }
     std::uint32_t index(int c) const { return ref[c] >> 3; }
   };
-  static_assert(sizeof(Node) == 64);
+  static_assert(sizeof(Node) == 128);
 
   // The triangles must outlive the hierarchy. A triangle's box holds the parallelogram its
   // first vertex spans with the other two, not just the triangle: the plane test of a
@@ -51,6 +52,8 @@ class TriangleHierarchy {
     double lo[3], hi[3];
   };
   Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  std::uint32_t split(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  static Ref empty();
   void set_child(Node& n, int c, const Ref& r);
 
   std::span<const Triangle> tris_;
