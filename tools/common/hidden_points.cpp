@@ -57,12 +57,12 @@ struct RayLine {
 inline __attribute__((always_inline)) double ray_entry(const RayLine& l, const BoxRay& r,
                                                        double lx, double ly, double lz,
                                                        double hx, double hy, double hz) {
-  if (l.free && !(r.pz < hz + l.dz)) return HUGE_VAL;
+  const bool below_top = !l.free || r.pz < hz + l.dz;
   const double tx0 = (lx - r.xa) * l.ikx, tx1 = (hx - r.xb) * l.ikx;
   const double ty0 = (ly - r.ya) * l.iky, ty1 = (hy - r.yb) * l.iky;
   const double zlo = std::max({lz - l.dz, std::min(tx0, tx1), std::min(ty0, ty1)});
   const double zhi = std::min({hz + l.dz, std::max(tx0, tx1), std::max(ty0, ty1)});
-  return zlo <= zhi ? zlo : HUGE_VAL;
+  return below_top & (zlo <= zhi) ? zlo : HUGE_VAL;
 }
 
 }  // namespace
@@ -384,8 +384,7 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       for (; mask != 0; mask &= mask - 1) {
         const int r = __builtin_ctz(mask);
         const double z = ray_entry(line, rays[r], lx, ly, lz, hx, hy, hz);
-        if (z == HUGE_VAL) continue;
-        in |= 1u << r;
+        in |= static_cast<unsigned>(z != HUGE_VAL) << r;  // no branch: rays differ at random
         lowest = std::min(lowest, z);
       }
       return in;
