@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace gn::tools {
 
@@ -38,6 +39,9 @@ TriangleHierarchy::Ref TriangleHierarchy::empty() {
 }
 
 TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tris) {
+  // A node's reference keeps 29 bits for an item's place (and 3 for a leaf's count).
+  if (tris.size() >= (std::size_t{1} << 29))
+    throw std::length_error("too many triangles for the ray-casting hierarchy");
   box_.resize(6 * tris.size());
   std::vector<double> centre(3 * tris.size());
   for (std::size_t k = 0; k < tris.size(); ++k) {
