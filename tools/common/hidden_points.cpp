@@ -39,6 +39,32 @@ TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
   return box;
 }
 
+// A point's ray met by the hierarchy's boxes: the line through its image (x, y, 0) along the
+// direction, with the margins, x + dxy and x - dxy (y likewise), and its height.
+struct BoxRay {
+  double xa, xb, ya, yb, pz;
+};
+// What the rays of a direction share: inverse slopes, the height margin, free points or not.
+struct RayLine {
+  double ikx, iky, dz;
+  bool free;
+};
+
+// Where the ray enters a box widened by the margins (its height), +inf when it misses it. A
+// ray upright in x (or y) has an infinite inverse slope: its slab is the whole line or
+// nothing, and the one undefined product (a box side through the ray) yields a NaN that min
+// and max ignore.
+inline __attribute__((always_inline)) double ray_entry(const RayLine& l, const BoxRay& r,
+                                                       double lx, double ly, double lz,
+                                                       double hx, double hy, double hz) {
+  const bool below_top = !l.free || r.pz < hz + l.dz;
+  const double tx0 = (lx - r.xa) * l.ikx, tx1 = (hx - r.xb) * l.ikx;
+  const double ty0 = (ly - r.ya) * l.iky, ty1 = (hy - r.yb) * l.iky;
+  const double zlo = std::max({lz - l.dz, std::min(tx0, tx1), std::min(ty0, ty1)});
+  const double zhi = std::min({hz + l.dz, std::max(tx0, tx1), std::max(ty0, ty1)});
+  return below_top & (zlo <= zhi) ? zlo : HUGE_VAL;
+}
+
 }  // namespace
 
 bool TriangleImage::make(const Triangle& t, const Vec3& u) {
@@ -232,9 +258,10 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
                                      const Vec3& u, std::span<std::int32_t> first,
                                      bool want_last) {
   using Node = TriangleHierarchy::Node;
+  constexpr int kWidth = TriangleHierarchy::kWidth;
   const std::span<const Node> nodes = scene.nodes();
   const std::span<const std::int32_t> items = scene.items();
-  const std::span<const double> boxes = scene.item_boxes();
+  const std::span<const float> boxes = scene.item_boxes();
   const std::span<const Triangle> tris = scene.triangles();
   std::fill(first.begin(), first.end(), 0);
   if (nodes.empty()) return 0;
@@ -242,7 +269,39 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
   const double kx = u.x / u.z, ky = u.y / u.z;
   const double dz = 1e-9 * (1 + scene.scale());
   const double dxy = dz * (1 + std::abs(kx) + std::abs(ky));
-  const double ikx = 1 / kx, iky = 1 / ky;
+  const RayLine line{1 / kx, 1 / ky, dz, free_points};
+  const auto box_ray = [&](std::size_t p) {
+    const double x = pts.qx[p], y = pts.qy[p];
+    return BoxRay{x + dxy, x - dxy, y + dxy, y - dxy, free_points ? pts.z[p] : 0};
+  };
+
+  // A ray waits mostly on memory: the children of a node (a node, or a leaf's boxes, items
+  // and triangles) are fetched while its boxes are tested.
+  const auto fetch_children = [&](const Node& n) __attribute__((always_inline)) {
+    for (int c = 0; c < kWidth; ++c) {
+      const std::uint32_t ref = n.index(c);
+      if (n.count(c) == 0) {
+        __builtin_prefetch(&nodes[ref]);
+        continue;
+      }
+      __builtin_prefetch(&boxes[6 * ref]);
+      __builtin_prefetch(&boxes[6 * ref] + 16);
+      __builtin_prefetch(&items[ref]);
+    }
+  };
+
+  // A ray goes down the nearest child it enters first: the children in the order of the
+  // heights where the ray enters them (ties in child order).
+  const auto by_entry = [](const double (&z)[kWidth], int (&order)[kWidth])
+                            __attribute__((always_inline)) {
+    for (int c = 0; c < kWidth; ++c) {
+      int j = c;
+      for (; j > 0 && z[order[j - 1]] > z[c]; --j) order[j] = order[j - 1];
+      order[j] = c;
+    }
+  };
+  // Each level leaves at most kWidth - 1 children waiting.
+  constexpr std::size_t kStack = (kWidth - 1) * 32;
 
   constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
   struct Pending {
@@ -255,23 +314,14 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
   const auto trace = [&](std::size_t p, std::int32_t best, std::int32_t stop) {
     const double x = pts.qx[p], y = pts.qy[p];
     const double pz = free_points ? pts.z[p] : 0;
-    // Where the ray enters a box widened by the margins (its height), +inf when it misses
-    // it. A ray upright in x (or y) has an infinite inverse slope: its slab is the whole line
-    // or nothing, and the one undefined product (a box side through the ray) yields a NaN
-    // that min and max ignore.
-    const double xa = x + dxy, xb = x - dxy, ya = y + dxy, yb = y - dxy;
+    const BoxRay ray = box_ray(p);
     const auto entry = [&](double lx, double ly, double lz, double hx, double hy,
                            double hz) __attribute__((always_inline)) {
-      if (free_points && !(pz < hz + dz)) return HUGE_VAL;
-      const double tx0 = (lx - xa) * ikx, tx1 = (hx - xb) * ikx;
-      const double ty0 = (ly - ya) * iky, ty1 = (hy - yb) * iky;
-      const double zlo = std::max({lz - dz, std::min(tx0, tx1), std::min(ty0, ty1)});
-      const double zhi = std::min({hz + dz, std::max(tx0, tx1), std::max(ty0, ty1)});
-      return zlo <= zhi ? zlo : HUGE_VAL;
+      return ray_entry(line, ray, lx, ly, lz, hx, hy, hz);
     };
     const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
       for (std::uint32_t i = begin; i < begin + count && items[i] < best; ++i) {
-        const double* bx = &boxes[6 * i];
+        const float* bx = &boxes[6 * i];
         if (count > 1 && entry(bx[0], bx[1], bx[2], bx[3], bx[4], bx[5]) == HUGE_VAL) continue;
         TriangleImage im;
         if (im.make(tris[static_cast<std::size_t>(items[i])], u) &&
@@ -281,28 +331,30 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
         }
       }
     };
-    Pending stack[64];
+    Pending stack[kStack];
     std::uint32_t sp = 0, ni = 0;
     for (;;) {
       const Node& n = nodes[ni];
-      double z[2];
-      for (int c = 0; c < 2; ++c)
+      fetch_children(n);
+      double z[kWidth];
+      for (int c = 0; c < kWidth; ++c)
         z[c] = n.min_k[c] < best ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0],
                                          n.hi[c][1], n.hi[c][2])
                                  : HUGE_VAL;
-      const int near = z[1] < z[0] ? 1 : 0, far = 1 - near;
-      bool down = false;
-      for (const int c : {near, far}) {
+      int order[kWidth], inner[kWidth], ninner = 0;
+      by_entry(z, order);
+      for (const int c : order) {
         if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
-        if (n.count[c] > 0) {
-          leaf(n.ref[c], n.count[c]);
-        } else if (!down) {
-          ni = n.ref[c];
-          down = true;
-        } else {
-          stack[sp++] = {n.ref[c], n.min_k[c]};
-        }
+        if (n.count(c) > 0)
+          leaf(n.index(c), n.count(c));
+        else
+          inner[ninner++] = c;
       }
+      // Down the nearest inner child; the others wait, the nearer on top.
+      for (int j = ninner - 1; j > 0; --j)
+        if (n.min_k[inner[j]] < best) stack[sp++] = {n.index(inner[j]), n.min_k[inner[j]]};
+      const bool down = ninner > 0 && n.min_k[inner[0]] < best;
+      if (down) ni = n.index(inner[0]);
       if (best < stop) break;
       if (down) continue;
       while (sp > 0 && stack[sp - 1].min_k >= best) --sp;
@@ -312,13 +364,95 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     return best;
   };
 
-  // First whether each point is hidden, by the first hiding triangle met along its ray.
+  // First whether each point is hidden, by the first hiding triangle met along its ray. The
+  // rays go down in packets of neighbouring points: they meet mostly the same boxes, so a
+  // node is fetched once for the packet and a triangle's image made once for it.
+  constexpr std::size_t kPacket = 8;
+  const auto trace_packet = [&](std::size_t p0, std::size_t n) {
+    BoxRay rays[kPacket];
+    std::int32_t hit[kPacket];
+    for (std::size_t r = 0; r < n; ++r) {
+      rays[r] = box_ray(p0 + r);
+      hit[r] = kNone;
+    }
+    unsigned alive = (1u << n) - 1;  // the rays with no hiding triangle yet
+    // The rays of `mask` that enter the box, and the lowest entry among them.
+    const auto enter = [&](unsigned mask, double lx, double ly, double lz, double hx, double hy,
+                           double hz, double& lowest) __attribute__((always_inline)) {
+      unsigned in = 0;
+      lowest = HUGE_VAL;
+      for (; mask != 0; mask &= mask - 1) {
+        const int r = __builtin_ctz(mask);
+        const double z = ray_entry(line, rays[r], lx, ly, lz, hx, hy, hz);
+        in |= static_cast<unsigned>(z != HUGE_VAL) << r;  // no branch: rays differ at random
+        lowest = std::min(lowest, z);
+      }
+      return in;
+    };
+    const auto leaf = [&](std::uint32_t begin, std::uint32_t count, unsigned mask) {
+      for (std::uint32_t i = begin; i < begin + count && (mask &= alive) != 0; ++i) {
+        const float* bx = &boxes[6 * i];
+        double lowest;
+        const unsigned in =
+            count > 1 ? enter(mask, bx[0], bx[1], bx[2], bx[3], bx[4], bx[5], lowest) : mask;
+        if (in == 0) continue;
+        TriangleImage im;
+        if (!im.make(tris[static_cast<std::size_t>(items[i])], u)) continue;
+        for (unsigned m = in; m != 0; m &= m - 1) {
+          const int r = __builtin_ctz(m);
+          const double x = pts.qx[p0 + static_cast<std::size_t>(r)];
+          const double y = pts.qy[p0 + static_cast<std::size_t>(r)];
+          if (!im.hides(x, y, free_points, rays[r].pz)) continue;
+          hit[r] = items[i];
+          alive &= ~(1u << r);
+        }
+      }
+    };
+    struct PacketPending {
+      std::uint32_t node;
+      unsigned mask;
+    };
+    PacketPending stack[kStack];
+    std::uint32_t sp = 0, ni = 0;
+    unsigned mask = alive;
+    for (;;) {
+      const Node& nd = nodes[ni];
+      fetch_children(nd);
+      double z[kWidth];
+      unsigned in[kWidth];
+      for (int c = 0; c < kWidth; ++c)
+        in[c] = enter(mask, nd.lo[c][0], nd.lo[c][1], nd.lo[c][2], nd.hi[c][0], nd.hi[c][1],
+                      nd.hi[c][2], z[c]);
+      int order[kWidth], inner[kWidth], ninner = 0;
+      by_entry(z, order);
+      for (const int c : order) {
+        if ((in[c] &= alive) == 0) continue;
+        if (nd.count(c) > 0)
+          leaf(nd.index(c), nd.count(c), in[c]);
+        else
+          inner[ninner++] = c;
+      }
+      for (int j = ninner - 1; j > 0; --j) stack[sp++] = {nd.index(inner[j]), in[inner[j]]};
+      const bool down = ninner > 0;
+      if (down) {
+        ni = nd.index(inner[0]);
+        mask = in[inner[0]];
+      }
+      if (alive == 0) break;
+      if (down && (mask &= alive) != 0) continue;
+      while (sp > 0 && (stack[sp - 1].mask & alive) == 0) --sp;
+      if (sp == 0) break;
+      --sp;
+      ni = stack[sp].node;
+      mask = stack[sp].mask & alive;
+    }
+    for (std::size_t r = 0; r < n; ++r) first[p0 + r] = hit[r] == kNone ? 0 : hit[r] + 1;
+  };
+  for (std::size_t p = 0; p < pts.qx.size(); p += kPacket)
+    trace_packet(p, std::min(kPacket, pts.qx.size() - p));
   std::int32_t top = kNone;  // the largest number found
-  for (std::size_t p = 0; p < pts.qx.size(); ++p) {
-    const std::int32_t k = trace(p, kNone, kNone);
-    first[p] = k == kNone ? 0 : k + 1;
-    if (k != kNone) top = top == kNone ? k : std::max(top, k);
-  }
+  for (const std::int32_t f : first)
+    if (f != 0) top = top == kNone ? f - 1 : std::max(top, f - 1);
   if (top == kNone || !want_last) return top == kNone ? 0 : top + 1;
   // Then the largest first hider: a point's first hider is at most the number found for it,
   // so the points go from the largest number found down, each searched below its number for

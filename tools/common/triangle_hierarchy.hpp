@@ -13,14 +13,19 @@ namespace gn::tools {
 
 class TriangleHierarchy {
  public:
-  // An inner node holds the boxes of its two children (in single precision, rounded outward,
-  // so a box only grows), so a ray tests both before it goes down either.
-  struct Node {
-    float lo[2][3], hi[2][3];
-    std::int32_t min_k[2];    // smallest 0-based triangle number below a child; none: max
-    std::uint32_t ref[2];     // a child node's index, or a leaf's first item
-    std::uint16_t count[2];   // a leaf's number of items; 0 for a node
+  // An inner node holds the boxes of its (up to) four children, in single precision rounded
+  // outward so a box only grows: a ray tests them all before it goes down any, and halves the
+  // levels (each a wait on memory) of a binary hierarchy. A missing child has an empty box.
+  static constexpr int kWidth = 4;
+  struct alignas(64) Node {
+    float lo[kWidth][3], hi[kWidth][3];
+    std::int32_t min_k[kWidth];  // smallest 0-based triangle number below a child; none: max
+    std::uint32_t ref[kWidth];   // a child node's index, or a leaf's first item, times 8,
+                                 // plus the leaf's number of items (0 for a node)
+    std::uint32_t count(int c) const { return ref[c] & 7; }
+    std::uint32_t index(int c) const { return ref[c] >> 3; }
   };
+  static_assert(sizeof(Node) == 128);
 
   // The triangles must outlive the hierarchy. A triangle's box holds the parallelogram its
   // first vertex spans with the other two, not just the triangle: the plane test of a
@@ -33,8 +38,9 @@ class TriangleHierarchy {
   std::span<const Node> nodes() const { return nodes_; }
   // Triangle numbers (0-based) of the leaves, ascending within each leaf.
   std::span<const std::int32_t> items() const { return items_; }
-  // The items' boxes, in the same order: lo x, y, z, hi x, y, z.
-  std::span<const double> item_boxes() const { return item_box_; }
+  // The items' boxes, in the same order, in single precision rounded outward: lo x, y, z,
+  // hi x, y, z.
+  std::span<const float> item_boxes() const { return item_box_; }
   // The largest magnitude of a vertex coordinate: the scale of the rounding margins.
   double scale() const { return scale_; }
 
@@ -46,13 +52,15 @@ class TriangleHierarchy {
     double lo[3], hi[3];
   };
   Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  std::uint32_t split(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  static Ref empty();
   void set_child(Node& n, int c, const Ref& r);
 
   std::span<const Triangle> tris_;
   std::vector<Node> nodes_;
   std::vector<std::int32_t> items_;
   std::vector<double> box_;  // per triangle: lo x, y, z, hi x, y, z
-  std::vector<double> item_box_;
+  std::vector<float> item_box_;
   double scale_ = 0;
 };
 
