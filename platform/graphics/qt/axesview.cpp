@@ -10,6 +10,8 @@
 #include <QtOpenGL/QOpenGLShaderProgram>
 #include <QtOpenGL/QOpenGLVersionFunctionsFactory>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -91,6 +93,19 @@ class ViewObserver : public hg::Observer {
     if (type == "text" && prop == "String") v->model_changed(p, true, false);
   }
 };
+
+// The software GL allocates and frees some megabytes of vertex data on every draw of a large
+// object. With the C library's defaults that memory goes back to the system after each frame and
+// every page is faulted in and zeroed again on the next (a third of a plan pan's time); keeping
+// up to 256 MB of freed memory, and serving blocks up to 32 MB from it, lets frames reuse it.
+void keep_freed_memory_for_frames() {
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+  }();
+  (void)done;
+}
 
 void watch_model() {
   // Lives as long as the model's registry, which keeps a pointer to it.
@@ -507,6 +522,7 @@ hg::Handle AxesView::pick(double fig_x, double fig_y) {
 }
 
 void AxesView::initializeGL() {
+  keep_freed_memory_for_frames();
   Gpu& g = *gpu_;
   g.gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
   if (!g.gl) {

@@ -339,6 +339,60 @@ TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
   frame().save("/tmp/gn_render.png");
 }
 
+
+// Flat-lit roofs of a stepped town, two triangles each: as one patch its equal corners are
+// drawn once through an index list; drawn one triangle per patch nothing is shared. Both
+// pictures are the same, pixel for pixel.
+TEST_F(AxesViewTest, FlatLitFacesDrawnFromSharedCornersMatchFacesDrawnAlone) {
+  hg::set(ax, {{"View", row({-37.5, 30})}, {"ZLim", row({0, 1})}, {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  const std::size_t n = 12, nf = 2 * n * n;
+  rt::Matrix v(4 * n * n, 3);
+  std::vector<double> faces(3 * nf);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const double x = double(k % n) / double(n), y = double(k / n) / double(n), d = 0.8 / double(n);
+    const double corners[4][2] = {{0, 0}, {d, 0}, {d, d}, {0, d}};
+    for (std::size_t c = 0; c < 4; ++c)
+      v(4 * k + c, 0) = x + corners[c][0], v(4 * k + c, 1) = y + corners[c][1],
+                  v(4 * k + c, 2) = 0.1 * double(k % 7) + 0.02 * corners[c][0] / d;
+    const double a = double(4 * k + 1);
+    const double tri[2][3] = {{a, a + 1, a + 2}, {a, a + 2, a + 3}};
+    for (std::size_t r = 0; r < 2; ++r)
+      for (std::size_t q = 0; q < 3; ++q) faces[2 * k + r + q * nf] = tri[r][q];
+  }
+  const hg::PropList look{{"FaceColor", row({0.8, 0.6, 0.3})}, {"EdgeColor", "none"},
+                          {"FaceLighting", "flat"}};
+  const hg::Handle whole = hg::patch(ax, look);
+  hg::set(whole, {{"Vertices", v.to_value()}, {"Faces", rt::Value::matrix(nf, 3, faces)}});
+  EXPECT_FALSE(build_item(whole, {}).tri_index.empty());
+  std::vector<hg::Handle> alone;
+  for (std::size_t j = 0; j < nf; ++j) {
+    rt::Matrix one(3, 3);
+    for (std::size_t q = 0; q < 3; ++q)
+      for (std::size_t c = 0; c < 3; ++c)
+        one(q, c) = v(static_cast<std::size_t>(faces[j + q * nf]) - 1, c);
+    const hg::Handle h = hg::patch(ax, look);
+    hg::set(h, {{"Vertices", one.to_value()}, {"Faces", row({1, 2, 3})}, {"Visible", "off"}});
+    alone.push_back(h);
+  }
+  hg::light(ax, {{"Position", row({0.3, -1, 0.8})}});
+  settle();
+  const QImage shared = view->render_image(1.0);
+  hg::set(whole, "Visible", "off");
+  for (hg::Handle h : alone) hg::set(h, "Visible", "on");
+  settle();
+  const QImage apart = view->render_image(1.0);
+  ASSERT_EQ(shared.size(), apart.size());
+  int differ = 0, lit = 0;
+  for (int py = 0; py < shared.height(); ++py)
+    for (int px = 0; px < shared.width(); ++px) {
+      differ += shared.pixel(px, py) != apart.pixel(px, py);
+      lit += shared.pixel(px, py) != qRgb(255, 255, 255) && qRed(shared.pixel(px, py)) > qBlue(shared.pixel(px, py));
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 1000);
+}
+
 }  // namespace
 }  // namespace hgqt
 

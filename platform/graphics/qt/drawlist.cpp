@@ -1,8 +1,11 @@
 #include "platform/graphics/qt/drawlist.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -244,6 +247,57 @@ void common_flags(DrawItem& it, hg::Handle h) {
 
 void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(a, 0.0, 1.0))); }
 
+// Flat-lit faces list three vertices each (a vertex takes its face's normal), yet neighbours
+// in one plane, such as the two halves of a flat roof, give equal vertices. Each distinct
+// vertex is kept once and the triangles become an index list in the same order: the software
+// GL's vertex stage, which lights every vertex on every frame, then does each only once.
+// Left as it is when that would spare less than a tenth of the vertices.
+void share_equal_vertices(DrawItem& it) {
+  const std::size_t n = it.tri_rgba.size();
+  if (n == 0 || n > 0xFFFFFFFFu || it.tri_xyz.size() != 3 * n || it.tri_normal.size() != 3 * n ||
+      !it.tri_uv.empty() || !it.tri_index.empty())
+    return;
+  // A vertex as its bits: equal bits draw alike.
+  using Key = std::array<std::uint32_t, 7>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::uint64_t h = 1469598103934665603ull;
+      for (std::uint32_t w : k) h = (h ^ w) * 1099511628211ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  auto key_of = [&](std::size_t i) {
+    Key k;
+    std::memcpy(k.data(), &it.tri_xyz[3 * i], 3 * sizeof(float));
+    std::memcpy(k.data() + 3, &it.tri_normal[3 * i], 3 * sizeof(float));
+    std::memcpy(k.data() + 6, it.tri_rgba[i].data(), 4);
+    return k;
+  };
+  std::unordered_map<Key, std::uint32_t, KeyHash> seen;
+  seen.reserve(n);
+  std::vector<std::uint32_t> index(n);
+  std::uint32_t m = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [at, fresh] = seen.try_emplace(key_of(i), m);
+    if (fresh) ++m;
+    index[i] = at->second;
+  }
+  if (10 * std::size_t{m} > 9 * n) return;
+  // Numbers are given in order of first use, so vertex i moves to a place at or before i.
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (index[i] != next) continue;
+    std::copy_n(&it.tri_xyz[3 * i], 3, &it.tri_xyz[3 * std::size_t{next}]);
+    std::copy_n(&it.tri_normal[3 * i], 3, &it.tri_normal[3 * std::size_t{next}]);
+    it.tri_rgba[next] = it.tri_rgba[i];
+    ++next;
+  }
+  it.tri_xyz.resize(3 * std::size_t{m});
+  it.tri_normal.resize(3 * std::size_t{m});
+  it.tri_rgba.resize(m);
+  it.tri_index = std::move(index);
+}
+
 // Triangle faces of one colour each and no outline, written straight into the item: the
 // common case of large models, and of the shadows redrawn on every step of a sun drag. `flat`
 // gives a colour per face, else every face has `solid`. Faces naming no vertex or with a
@@ -347,7 +401,10 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
   }
   it.tri_xyz.resize(3 * t);
   it.tri_rgba.resize(t);
-  if (lit) it.tri_normal.resize(3 * t);
+  if (lit) {
+    it.tri_normal.resize(3 * t);
+    share_equal_vertices(it);
+  }
 }
 
 void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {

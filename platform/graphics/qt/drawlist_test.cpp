@@ -92,6 +92,34 @@ TEST_F(DrawListTest, OneColourTrianglesShareTheirVertices) {
   EXPECT_EQ(flat.tri_xyz.size(), 2u * 9);
 }
 
+// Flat-lit faces take their face's normal at every corner; equal corners of neighbours in one
+// plane are drawn once, through an index list that gives the same triangles in the same order.
+TEST_F(DrawListTest, FlatLitFacesShareOnlyEqualVertices) {
+  // Two halves of the square in one plane, and a face tilted out of it on the same corners.
+  rt::Value v = mat(5, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 1});
+  const rt::Value faces = mat(3, 3, {1, 2, 3, 1, 3, 4, 1, 3, 5});
+  const hg::Handle p = hg::patch(ax, {{"Vertices", v},
+                                      {"Faces", faces},
+                                      {"FaceColor", "g"},
+                                      {"EdgeColor", "none"},
+                                      {"FaceLighting", "flat"}});
+  hg::light(ax);
+  const DrawItem it = build_item(p, {});
+  EXPECT_EQ(it.tri_index, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(it.tri_xyz.size(), 7u * 3);
+  ASSERT_EQ(it.tri_normal.size(), 7u * 3);
+  // The tilted face keeps its own normal at the corners it shares with the square.
+  EXPECT_EQ(std::vector<float>(it.tri_xyz.begin() + 12, it.tri_xyz.begin() + 15),
+            std::vector<float>(it.tri_xyz.begin(), it.tri_xyz.begin() + 3));
+  EXPECT_NE(std::vector<float>(it.tri_normal.begin() + 12, it.tri_normal.begin() + 15),
+            std::vector<float>(it.tri_normal.begin(), it.tri_normal.begin() + 3));
+  // Colours per face keep apart the corners of faces of another colour.
+  hg::set(p, {{"FaceVertexCData", mat(3, 3, {1, 0, 0, 0, 1, 0, 0, 1, 0})}, {"FaceColor", "flat"}});
+  const DrawItem coloured = build_item(p, {});
+  EXPECT_TRUE(coloured.tri_index.empty());
+  EXPECT_EQ(coloured.tri_xyz.size(), 9u * 3);
+}
+
 TEST_F(DrawListTest, FaceWithNaNVertexIsNotFilledAndEdgesStayOpenAcrossNaN) {
   // Per-face columns: one closed triangle, and a column of two segments broken by NaN.
   const hg::Handle p = hg::patch(ax, {{"XData", mat(3, 1, {0, 1, 0})},
