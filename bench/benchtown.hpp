@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/matrix.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn::bench {
 
@@ -39,6 +40,28 @@ inline Town town(std::size_t ntri) {
     }
   }
   return t;
+}
+
+// The town as the import window hands a model over: flat roofs facing up, the plan outline
+// its extent.
+inline rt::Value townimport(std::size_t ntri) {
+  const Town t = town(ntri);
+  const std::size_t n = t.X.size(), nroof = ntri / 2;
+  rt::Matrix vertices(n, 3), normals(t.faces.rows, 3, 0.0);
+  for (std::size_t i = 0; i < n; ++i) vertices(i, 0) = t.X[i], vertices(i, 1) = t.Y[i], vertices(i, 2) = t.Z[i];
+  for (std::size_t f = 0; f < t.faces.rows; ++f) normals(f, 2) = 1;
+  const double xmax = 10.0 * 299 + 5, ymax = 10.0 * double((nroof - 1) / 300) + 5;
+  rt::Value in = rt::Value::structure();
+  in.set_field("name", "town");
+  in.set_field("file", "/data/town.stl");
+  in.set_field("unit", "m");
+  in.set_field("faces", t.faces.to_value());
+  in.set_field("vertices", vertices.to_value());
+  in.set_field("normals", normals.to_value());
+  in.set_field("Xfr", rt::Value::column({0, xmax, xmax, 0, 0}));
+  in.set_field("Yfr", rt::Value::column({0, 0, ymax, ymax, 0}));
+  in.set_field("selection", rt::Value());
+  return in;
 }
 
 }  // namespace gn::bench

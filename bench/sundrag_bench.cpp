@@ -36,27 +36,6 @@ void settle() {
   }
 }
 
-// The town as a model handed over by the import window; its plan outline is its extent.
-rt::Value townrecord() {
-  const gn::bench::Town t = gn::bench::town(100000);
-  const std::size_t n = t.X.size();
-  rt::Matrix vertices(n, 3), normals(t.faces.rows, 3, 0.0);
-  for (std::size_t i = 0; i < n; ++i) vertices(i, 0) = t.X[i], vertices(i, 1) = t.Y[i], vertices(i, 2) = t.Z[i];
-  for (std::size_t f = 0; f < t.faces.rows; ++f) normals(f, 2) = 1;
-  const double x1 = 3000, y1 = 10.0 * double(t.faces.rows / 600 + 1);
-  rt::Value in = rt::Value::structure();
-  in.set_field("name", "Town");
-  in.set_field("file", "/data/town.stl");
-  in.set_field("unit", "m");
-  in.set_field("faces", t.faces.to_value());
-  in.set_field("vertices", vertices.to_value());
-  in.set_field("normals", normals.to_value());
-  in.set_field("Xfr", rt::Value::column({0, x1, x1, 0, 0}));
-  in.set_field("Yfr", rt::Value::column({0, 0, y1, y1, 0}));
-  in.set_field("selection", rt::Value());
-  return in;
-}
-
 // A shown main window holding the town, its sun being dragged.
 struct DragWindow {
   gn::testing::EnvGuard env;
@@ -76,7 +55,7 @@ struct DragWindow {
     fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
     // The exact masks run a console tool: not part of a drag step.
     hg::setappdata(fig, "NoUpdates", 1.0);
-    gn::createstl(fig, townrecord(), "create");
+    gn::createstl(fig, gn::bench::townimport(100000), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
     gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({1500, 800, 1.5}));

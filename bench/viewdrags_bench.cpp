@@ -26,6 +26,7 @@
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
 #include "app/startup.hpp"
+#include "bench/benchtown.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/events.hpp"
@@ -66,37 +67,6 @@ struct PaintCounter : QObject {
   }
 };
 
-// A town of n/2 flat roofs 5 m square on a 10 m grid, 300 to a row, 2 to 20 m high, as the
-// import window hands a model over.
-rt::Value town(std::size_t ntri) {
-  const std::size_t nroof = ntri / 2;
-  rt::Matrix V(4 * nroof, 3), F(2 * nroof, 3), N(2 * nroof, 3, 0.0);
-  for (std::size_t k = 0; k < nroof; ++k) {
-    const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300), h = 2 + double(k % 19);
-    const double corners[4][2] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
-    for (std::size_t c = 0; c < 4; ++c)
-      V(4 * k + c, 0) = x + corners[c][0], V(4 * k + c, 1) = y + corners[c][1], V(4 * k + c, 2) = h;
-    const double v = double(4 * k + 1);
-    const double f[2][3] = {{v, v + 1, v + 2}, {v, v + 2, v + 3}};
-    for (std::size_t r = 0; r < 2; ++r) {
-      for (std::size_t c = 0; c < 3; ++c) F(2 * k + r, c) = f[r][c];
-      N(2 * k + r, 2) = 1;
-    }
-  }
-  const double xmax = 10.0 * 299 + 5, ymax = 10.0 * double((nroof - 1) / 300) + 5;
-  rt::Value in = rt::Value::structure();
-  in.set_field("name", "town");
-  in.set_field("file", "/data/town.stl");
-  in.set_field("unit", "m");
-  in.set_field("faces", F.to_value());
-  in.set_field("vertices", V.to_value());
-  in.set_field("normals", N.to_value());
-  in.set_field("Xfr", rt::Value::column({0, xmax, xmax, 0, 0}));
-  in.set_field("Yfr", rt::Value::column({0, 0, ymax, ymax, 0}));
-  in.set_field("selection", rt::Value());
-  return in;
-}
-
 // The program's main window (shown under a display, or the headless model) with the town in
 // view in the plan and the 3D view.
 class Window {
@@ -120,7 +90,7 @@ class Window {
     }
     // The scene alone: no masks (their tool) nor shadows while it enters.
     hg::setappdata(fig, "NoUpdates", 1.0);
-    gn::createstl(fig, town(100000), "create");
+    gn::createstl(fig, gn::bench::townimport(100000), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
     ax2 = hg::getappdata(fig, "axes2D").scalar();
     ax3 = hg::getappdata(fig, "axes3D").scalar();
