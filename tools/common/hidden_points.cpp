@@ -103,12 +103,7 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   const auto along = [&](double x, double y) { return ca * x + sa * y; };
   const auto across = [&](double x, double y) { return ca * y - sa * x; };
 
-  pa_.resize(np);
-  pb_.resize(np);
-  for (std::size_t p = 0; p < np; ++p) {
-    pa_[p] = along(pts.qx[p], pts.qy[p]);
-    pb_[p] = across(pts.qx[p], pts.qy[p]);
-  }
+  bool turned_points = false;  // pa_, pb_ hold the points in the turned axes
 
   // The triangles go in blocks of table order, binned and tested block after block: a point
   // hidden in one block keeps its first hider, as every later block's numbers are larger. So
@@ -182,7 +177,26 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
       }
       return total;
     };
-    const bool turned = pairs(true) < pairs(false);
+    // Turned boxes hold a parallelogram: where they are not smaller than the plane's boxes
+    // (short images, a sun high up) the plane's frame is kept without counting pairs, which
+    // costs more than testing on small scenes with many points.
+    double plane_area = 0, turned_area = 0;
+    for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
+      const Image& im = images_[i];
+      const TurnedBox box = turned_box(im, along, across);
+      plane_area += (im.maxx - im.minx) * (im.maxy - im.miny);
+      turned_area += (box.a1 - box.a0) * (box.b1 - box.b0);
+    }
+    if (turned_area < plane_area && !turned_points) {
+      pa_.resize(np);
+      pb_.resize(np);
+      for (std::size_t p = 0; p < np; ++p) {
+        pa_[p] = along(pts.qx[p], pts.qy[p]);
+        pb_[p] = across(pts.qx[p], pts.qy[p]);
+      }
+      turned_points = true;
+    }
+    const bool turned = turned_area < plane_area && pairs(true) < pairs(false);
     const std::span<const double> cx = turned ? std::span<const double>(pa_) : pts.qx;
     const std::span<const double> cy = turned ? std::span<const double>(pb_) : pts.qy;
     PlaneGrid grid;
