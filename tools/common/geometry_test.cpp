@@ -80,8 +80,8 @@ std::vector<bool> hidden_flags(const std::vector<std::int32_t>& first) {
 // The hierarchy's search on the points taken a few at a time, few enough for the rays to go
 // down the hierarchy. It tells which points are hidden (by some triangle, not always the
 // first) and the largest first hider; marking the points tells the same hidden points.
-std::vector<bool> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts,
-                                      const Vec3& u, std::int32_t& last) {
+std::vector<bool> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                              std::int32_t& last) {
   const std::size_t n = pts.qx.size();
   const std::size_t chunk =
       std::max<std::size_t>(1, scene.triangles().size() / (2 * HiddenPointSearch::kCastRatio));
@@ -130,6 +130,37 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
       }
     }
   }
+}
+
+// A scene binned in several blocks: the triangles that hide points are spread through a table
+// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
+// meet more hiders in later ones.
+TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
+  const RandomScene s = random_scene(4, 300, 400, false);
+  const std::size_t n = 5 * HiddenPointSearch::kBlock / 2;
+  std::vector<Triangle> tris(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = 1000 + 1e-3 * static_cast<double>(k);
+    tris[k] = {{{x, 0, 1}, {x + 1, 0, 1}, {x, 1, 2}}};
+  }
+  for (std::size_t i = 0; i < s.tris.size(); ++i) tris[i * (n / s.tris.size())] = s.tris[i];
+  const Vec3 u{0.6, 0, 0.8};
+  std::vector<double> qx(s.px.size()), qy(s.px.size());
+  for (std::size_t p = 0; p < qx.size(); ++p) {
+    qx[p] = plane_x(s.px[p], s.pz[p], u);
+    qy[p] = plane_y(s.py[p], s.pz[p], u);
+  }
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  const auto want = brute_hidden(tris, pts, u);
+  HiddenPointSearch search;
+  std::vector<std::int32_t> first(qx.size());
+  EXPECT_EQ(search.run(tris, pts, u, first), *std::max_element(want.begin(), want.end()));
+  EXPECT_EQ(first, want);
+  EXPECT_GT(*std::max_element(want.begin(), want.end()),
+            static_cast<std::int32_t>(HiddenPointSearch::kBlock));
+  EXPECT_TRUE(std::any_of(want.begin(), want.end(), [](std::int32_t f) {
+    return f > 0 && f <= static_cast<std::int32_t>(HiddenPointSearch::kBlock);
+  }));
 }
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map

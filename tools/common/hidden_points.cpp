@@ -29,9 +29,9 @@ TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
     box.b1 = std::max(box.b1, b);
   }
   const double margin =
-      1e-9 * (1 + std::max({std::abs(im.minx), std::abs(im.maxx), std::abs(im.miny),
-                            std::abs(im.maxy), std::abs(im.a) + std::abs(im.b),
-                            std::abs(im.c) + std::abs(im.dd)}));
+      1e-9 *
+      (1 + std::max({std::abs(im.minx), std::abs(im.maxx), std::abs(im.miny), std::abs(im.maxy),
+                     std::abs(im.a) + std::abs(im.b), std::abs(im.c) + std::abs(im.dd)}));
   box.a0 -= margin;
   box.a1 += margin;
   box.b0 -= margin;
@@ -54,9 +54,9 @@ struct RayLine {
 // ray upright in x (or y) has an infinite inverse slope: its slab is the whole line or
 // nothing, and the one undefined product (a box side through the ray) yields a NaN that min
 // and max ignore.
-inline __attribute__((always_inline)) double ray_entry(const RayLine& l, const BoxRay& r,
-                                                       double lx, double ly, double lz,
-                                                       double hx, double hy, double hz) {
+inline __attribute__((always_inline)) double ray_entry(const RayLine& l, const BoxRay& r, double lx,
+                                                       double ly, double lz, double hx, double hy,
+                                                       double hz) {
   const bool below_top = !l.free || r.pz < hz + l.dz;
   const double tx0 = (lx - r.xa) * l.ikx, tx1 = (hx - r.xb) * l.ikx;
   const double ty0 = (ly - r.ya) * l.iky, ty1 = (hy - r.yb) * l.iky;
@@ -103,121 +103,147 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   const auto along = [&](double x, double y) { return ca * x + sa * y; };
   const auto across = [&](double x, double y) { return ca * y - sa * x; };
 
-  images_.clear();
-  for (std::size_t k = 0; k < tris.size(); ++k) {
-    Image im;
-    if (!im.make(tris[k], u)) continue;
-    if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0) continue;
-    im.k = static_cast<std::int32_t>(k + 1);
-    images_.push_back(im);
-  }
-  if (images_.empty()) return 0;
+  bool turned_points = false;  // pa_, pb_ hold the points in the turned axes
 
-  // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
-  // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
-  // boxes hold a parallelogram, and near the zenith the plane's boxes are the smaller). Its
-  // cell count is cut down when the boxes would fill too many cells, so memory stays linear
-  // in triangles plus points.
-  const std::size_t nt = images_.size();
-  pa_.resize(np);
-  pb_.resize(np);
-  for (std::size_t p = 0; p < np; ++p) {
-    pa_[p] = along(pts.qx[p], pts.qy[p]);
-    pb_[p] = across(pts.qx[p], pts.qy[p]);
-  }
-  const auto grid_over = [&](bool turned, std::size_t cells) {
-    const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
-    const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
-    const auto [x0, x1] = std::minmax_element(gx.begin(), gx.end());
-    const auto [y0, y1] = std::minmax_element(gy.begin(), gy.end());
-    return PlaneGrid::over(*x0, *x1, *y0, *y1, cells);
-  };
-  // The cells an image's box covers in the frame: first and last column, first and last row.
-  const auto cover = [&](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r)
-                         __attribute__((always_inline)) {
-    if (turned) {
-      const TurnedBox box = turned_box(im, along, across);
-      r[0] = static_cast<std::uint32_t>(g.col(box.a0));
-      r[1] = static_cast<std::uint32_t>(g.col(box.a1));
-      r[2] = static_cast<std::uint32_t>(g.row(box.b0));
-      r[3] = static_cast<std::uint32_t>(g.row(box.b1));
-    } else {
-      r[0] = static_cast<std::uint32_t>(g.col(im.minx));
-      r[1] = static_cast<std::uint32_t>(g.col(im.maxx));
-      r[2] = static_cast<std::uint32_t>(g.row(im.miny));
-      r[3] = static_cast<std::uint32_t>(g.row(im.maxy));
-    }
-    return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
-  };
-  const std::size_t budget = 16 * (nt + np) + 4096;
-  std::size_t cells = std::max<std::size_t>(1, np / 2);
-  // The frame with fewer point-image pairs to test: a table of the points per cell, summed
-  // from the grid's corner, gives the points in a box's cells at once; a few hundred images
-  // tell the frames apart.
-  const auto pairs = [&](bool turned) {
-    const PlaneGrid g = grid_over(turned, cells);
-    const std::size_t w = g.nx() + 1;
-    sums_.assign(w * (g.ny() + 1), 0);
-    const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
-    const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
-    for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
-    for (std::size_t r = 1; r <= g.ny(); ++r)
-      for (std::size_t c = 1; c < w; ++c)
-        sums_[r * w + c] += sums_[r * w + c - 1] + sums_[(r - 1) * w + c] - sums_[(r - 1) * w + c - 1];
-    std::size_t total = 0;
-    std::uint32_t r[4];
-    for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
-      cover(images_[i], turned, g, r);
-      total += sums_[(r[3] + 1) * w + r[1] + 1] - sums_[r[2] * w + r[1] + 1] -
-               sums_[(r[3] + 1) * w + r[0]] + sums_[r[2] * w + r[0]];
-    }
-    return total;
-  };
-  const bool turned = pairs(true) < pairs(false);
-  const std::span<const double> cx = turned ? std::span<const double>(pa_) : pts.qx;
-  const std::span<const double> cy = turned ? std::span<const double>(pb_) : pts.qy;
-  PlaneGrid grid;
-  cell_range_.resize(4 * nt);
-  for (;;) {
-    grid = grid_over(turned, cells);
-    std::size_t total = 0;
-    if (turned)
-      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], true, grid, &cell_range_[4 * i]);
-    else
-      for (std::size_t i = 0; i < nt; ++i) total += cover(images_[i], false, grid, &cell_range_[4 * i]);
-    if (total <= budget || cells == 1) break;
-    cells = std::max<std::size_t>(1, cells / 4);
-  }
-
-  // Counting sort of the images into the cells their boxes cover, in table order.
-  start_.assign(grid.size() + 1, 0);
-  const std::size_t gnx = grid.nx();
-  for (std::size_t i = 0; i < nt; ++i) {
-    const std::uint32_t* r = &cell_range_[4 * i];
-    for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-      for (std::uint32_t col = r[0]; col <= r[1]; ++col) ++start_[row * gnx + col + 1];
-  }
-  for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
-  entries_.resize(start_.back());
-  pos_.assign(start_.begin(), start_.end() - 1);
-  for (std::size_t i = 0; i < nt; ++i) {
-    const std::uint32_t* r = &cell_range_[4 * i];
-    for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-      for (std::uint32_t col = r[0]; col <= r[1]; ++col)
-        entries_[pos_[row * gnx + col]++] = static_cast<std::uint32_t>(i);
-  }
-
+  // The triangles go in blocks of table order, binned and tested block after block: a point
+  // hidden in one block keeps its first hider, as every later block's numbers are larger. So
+  // the images held at a time, a thread's largest table, do not grow with the whole scene.
+  const std::size_t block = std::max(kBlock, np);
   std::int32_t last = 0;
-  for (std::size_t p = 0; p < np; ++p) {
-    const double x = pts.qx[p], y = pts.qy[p];
-    const double pz = free_points ? pts.z[p] : 0;
-    const std::size_t cell = grid.cell(cx[p], cy[p]);
-    for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
-      const Image& im = images_[entries_[e]];
-      if (!im.hides(x, y, free_points, pz)) continue;
-      first[p] = im.k;
-      last = std::max(last, im.k);
-      break;
+  for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
+    images_.clear();
+    for (std::size_t k = k0; k < std::min(tris.size(), k0 + block); ++k) {
+      Image im;
+      if (!im.make(tris[k], u)) continue;
+      if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0)
+        continue;
+      im.k = static_cast<std::int32_t>(k + 1);
+      images_.push_back(im);
+    }
+    if (images_.empty()) continue;
+
+    // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
+    // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
+    // boxes hold a parallelogram, and near the zenith the plane's boxes are the smaller). Its
+    // cell count is cut down when the boxes would fill too many cells, so memory stays linear
+    // in triangles plus points.
+    const std::size_t nt = images_.size();
+    const auto grid_over = [&](bool turned, std::size_t cells) {
+      const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
+      const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
+      const auto [x0, x1] = std::minmax_element(gx.begin(), gx.end());
+      const auto [y0, y1] = std::minmax_element(gy.begin(), gy.end());
+      return PlaneGrid::over(*x0, *x1, *y0, *y1, cells);
+    };
+    // The cells an image's box covers in the frame: first and last column, first and last row.
+    const auto cover = [&](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r)
+        __attribute__((always_inline)) {
+      if (turned) {
+        const TurnedBox box = turned_box(im, along, across);
+        r[0] = static_cast<std::uint32_t>(g.col(box.a0));
+        r[1] = static_cast<std::uint32_t>(g.col(box.a1));
+        r[2] = static_cast<std::uint32_t>(g.row(box.b0));
+        r[3] = static_cast<std::uint32_t>(g.row(box.b1));
+      } else {
+        r[0] = static_cast<std::uint32_t>(g.col(im.minx));
+        r[1] = static_cast<std::uint32_t>(g.col(im.maxx));
+        r[2] = static_cast<std::uint32_t>(g.row(im.miny));
+        r[3] = static_cast<std::uint32_t>(g.row(im.maxy));
+      }
+      return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+    };
+    const std::size_t budget = 16 * (nt + np) + 4096;
+    std::size_t cells = std::max<std::size_t>(1, np / 2);
+    // The frame with fewer point-image pairs to test: a table of the points per cell, summed
+    // from the grid's corner, gives the points in a box's cells at once; a few hundred images
+    // tell the frames apart.
+    const auto pairs = [&](bool turned) {
+      const PlaneGrid g = grid_over(turned, cells);
+      const std::size_t w = g.nx() + 1;
+      sums_.assign(w * (g.ny() + 1), 0);
+      const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
+      const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
+      for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
+      for (std::size_t r = 1; r <= g.ny(); ++r)
+        for (std::size_t c = 1; c < w; ++c)
+          sums_[r * w + c] +=
+              sums_[r * w + c - 1] + sums_[(r - 1) * w + c] - sums_[(r - 1) * w + c - 1];
+      std::size_t total = 0;
+      std::uint32_t r[4];
+      for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
+        cover(images_[i], turned, g, r);
+        total += sums_[(r[3] + 1) * w + r[1] + 1] - sums_[r[2] * w + r[1] + 1] -
+                 sums_[(r[3] + 1) * w + r[0]] + sums_[r[2] * w + r[0]];
+      }
+      return total;
+    };
+    // Turned boxes hold a parallelogram: where they are not smaller than the plane's boxes
+    // (short images, a sun high up) the plane's frame is kept without counting pairs, which
+    // costs more than testing on small scenes with many points.
+    double plane_area = 0, turned_area = 0;
+    for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
+      const Image& im = images_[i];
+      const TurnedBox box = turned_box(im, along, across);
+      plane_area += (im.maxx - im.minx) * (im.maxy - im.miny);
+      turned_area += (box.a1 - box.a0) * (box.b1 - box.b0);
+    }
+    if (turned_area < plane_area && !turned_points) {
+      pa_.resize(np);
+      pb_.resize(np);
+      for (std::size_t p = 0; p < np; ++p) {
+        pa_[p] = along(pts.qx[p], pts.qy[p]);
+        pb_[p] = across(pts.qx[p], pts.qy[p]);
+      }
+      turned_points = true;
+    }
+    const bool turned = turned_area < plane_area && pairs(true) < pairs(false);
+    const std::span<const double> cx = turned ? std::span<const double>(pa_) : pts.qx;
+    const std::span<const double> cy = turned ? std::span<const double>(pb_) : pts.qy;
+    PlaneGrid grid;
+    cell_range_.resize(4 * nt);
+    for (;;) {
+      grid = grid_over(turned, cells);
+      std::size_t total = 0;
+      if (turned)
+        for (std::size_t i = 0; i < nt; ++i)
+          total += cover(images_[i], true, grid, &cell_range_[4 * i]);
+      else
+        for (std::size_t i = 0; i < nt; ++i)
+          total += cover(images_[i], false, grid, &cell_range_[4 * i]);
+      if (total <= budget || cells == 1) break;
+      cells = std::max<std::size_t>(1, cells / 4);
+    }
+
+    // Counting sort of the images into the cells their boxes cover, in table order.
+    start_.assign(grid.size() + 1, 0);
+    const std::size_t gnx = grid.nx();
+    for (std::size_t i = 0; i < nt; ++i) {
+      const std::uint32_t* r = &cell_range_[4 * i];
+      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
+        for (std::uint32_t col = r[0]; col <= r[1]; ++col) ++start_[row * gnx + col + 1];
+    }
+    for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
+    entries_.resize(start_.back());
+    pos_.assign(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < nt; ++i) {
+      const std::uint32_t* r = &cell_range_[4 * i];
+      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
+        for (std::uint32_t col = r[0]; col <= r[1]; ++col)
+          entries_[pos_[row * gnx + col]++] = static_cast<std::uint32_t>(i);
+    }
+
+    for (std::size_t p = 0; p < np; ++p) {
+      if (first[p] != 0) continue;
+      const double x = pts.qx[p], y = pts.qy[p];
+      const double pz = free_points ? pts.z[p] : 0;
+      const std::size_t cell = grid.cell(cx[p], cy[p]);
+      for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
+        const Image& im = images_[entries_[e]];
+        if (!im.hides(x, y, free_points, pz)) continue;
+        first[p] = im.k;
+        last = std::max(last, im.k);
+        break;
+      }
     }
   }
   return last;
@@ -238,8 +264,8 @@ std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlaneP
                               : run(scene.triangles(), pts, u, first);
 }
 
-void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts,
-                             const Vec3& u, std::span<std::int32_t> hidden) {
+void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                             std::span<std::int32_t> hidden) {
   if (casts(scene, pts, u))
     cast(scene, pts, u, hidden, false);
   else
@@ -255,8 +281,7 @@ void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& 
 // The whole line is taken, not only above the point: a thin image's interpolated height
 // rounds as freely as s and t.
 std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& pts,
-                                     const Vec3& u, std::span<std::int32_t> first,
-                                     bool want_last) {
+                                     const Vec3& u, std::span<std::int32_t> first, bool want_last) {
   using Node = TriangleHierarchy::Node;
   constexpr int kWidth = TriangleHierarchy::kWidth;
   const std::span<const Node> nodes = scene.nodes();
@@ -292,8 +317,8 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
 
   // A ray goes down the nearest child it enters first: the children in the order of the
   // heights where the ray enters them (ties in child order).
-  const auto by_entry = [](const double (&z)[kWidth], int (&order)[kWidth])
-                            __attribute__((always_inline)) {
+  const auto by_entry =
+      [](const double(&z)[kWidth], int(&order)[kWidth]) __attribute__((always_inline)) {
     for (int c = 0; c < kWidth; ++c) {
       int j = c;
       for (; j > 0 && z[order[j - 1]] > z[c]; --j) order[j] = order[j - 1];
@@ -315,8 +340,8 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
     const double x = pts.qx[p], y = pts.qy[p];
     const double pz = free_points ? pts.z[p] : 0;
     const BoxRay ray = box_ray(p);
-    const auto entry = [&](double lx, double ly, double lz, double hx, double hy,
-                           double hz) __attribute__((always_inline)) {
+    const auto entry = [&](double lx, double ly, double lz, double hx, double hy, double hz)
+        __attribute__((always_inline)) {
       return ray_entry(line, ray, lx, ly, lz, hx, hy, hz);
     };
     const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
@@ -338,9 +363,9 @@ std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const Plane
       fetch_children(n);
       double z[kWidth];
       for (int c = 0; c < kWidth; ++c)
-        z[c] = n.min_k[c] < best ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0],
-                                         n.hi[c][1], n.hi[c][2])
-                                 : HUGE_VAL;
+        z[c] = n.min_k[c] < best
+                   ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0], n.hi[c][1], n.hi[c][2])
+                   : HUGE_VAL;
       int order[kWidth], inner[kWidth], ninner = 0;
       by_entry(z, order);
       for (const int c : order) {

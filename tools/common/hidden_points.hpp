@@ -71,6 +71,8 @@ class HiddenPointSearch {
   // no longer grows with the whole scene; otherwise the binned search above runs. The return
   // is the same; first[p] is then some triangle that hides p, not always the first.
   static constexpr std::size_t kCastRatio = 64;
+  // Triangles binned at a time by run (at least as many as points): some 20 MB of images.
+  static constexpr std::size_t kBlock = std::size_t{1} << 17;
   std::int32_t run(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   // Only which points are hidden: hidden[p] becomes the 1-based number of a triangle that
