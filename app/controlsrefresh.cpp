@@ -26,10 +26,6 @@ hg::Handle tagged1(hg::Handle hfig, std::string_view tag) {
   return tagged(hfig, tag).front();
 }
 
-double key(hg::Handle hfig, std::string_view name) {
-  return getappdata1(hfig, name).scalar();
-}
-
 rt::Value rgb(const std::array<double, 3>& c) {
   return rt::Value::row({c[0], c[1], c[2]});
 }
@@ -37,7 +33,7 @@ rt::Value rgb(const std::array<double, 3>& c) {
 // Marks the spacing presets whose label, in centimetres, is the grid's spacing (a hidden
 // grid keeps its spacing, so the sign does not count).
 void markgridspacing(hg::Handle hfig) {
-  const double cm = std::abs(key(hfig, "GridSize")) * 100;
+  const double cm = std::abs(appnumber(hfig, "GridSize")) * 100;
   for (hg::Handle item : tagged(hfig, "preG")) {
     const std::vector<double> v = rt::str2num1(hg::get_string(item, "Label"));
     hg::set(item, "Checked", v.size() == 1 && v.front() == cm ? "on" : "off");
@@ -46,7 +42,7 @@ void markgridspacing(hg::Handle hfig) {
 
 void showupdates(hg::Handle hfig) {
   const rt::Value icons = loadiconlibrary();
-  const bool off = key(hfig, "NoUpdates") != 0;
+  const bool off = appnumber(hfig, "NoUpdates") != 0;
   const char* icon = off ? "icon16_refreshgray" : "icon16_refreshblue";
   const hg::Handle button = tagged1(hfig, "updates");
   if (icons.is_struct() && icons.has_field(icon)) hg::set(button, "CData", icons.field(icon));
@@ -78,11 +74,11 @@ std::string projectionlabel(const std::string& type) {
 
 void updatebuttons(hg::Handle hfig) {
   markgridspacing(hfig);
-  hg::set(tagged1(hfig, "latitudeslider"), "Value", key(hfig, "Latitude"));
+  hg::set(tagged1(hfig, "latitudeslider"), "Value", appnumber(hfig, "Latitude"));
   // A plain swatch: the same colour behind and in front.
   const rt::Value colour = getappdata1(hfig, "ObjectColor");
   hg::set(tagged1(hfig, "objectcolor"), {{"BackgroundColor", colour}, {"ForegroundColor", colour}});
-  hg::set(tagged1(hfig, "objectheight"), "String", metres(key(hfig, "ObjectHeight")));
+  hg::set(tagged1(hfig, "objectheight"), "String", metres(appnumber(hfig, "ObjectHeight")));
   hg::set(tagged1(hfig, "Zposition"), "String", metres(getappdata1(hfig, "ViewPointPosition")[2]));
   showupdates(hfig);
   showprojection(hfig);
@@ -94,7 +90,7 @@ void updatebuttons() {
 
 void updatepositionsolaire(hg::Handle hfig) {
   const auto p =
-      tausigmapositionsolaire(key(hfig, "tauS"), key(hfig, "sigmaS"), key(hfig, "Latitude"));
+      tausigmapositionsolaire(appnumber(hfig, "tauS"), appnumber(hfig, "sigmaS"), appnumber(hfig, "Latitude"));
   if (!p) return;
   hg::set(tagged1(hfig, "sun"), {{"XData", p->x}, {"YData", p->y}});
 }
@@ -124,8 +120,8 @@ std::string latitudevilletext(const std::string& ville, double latitude, double 
 void updatelatitudeville(hg::Handle hfig) {
   const rt::Value ville = getappdata1(hfig, "Ville");
   hg::set(tagged1(hfig, "LatitudeVille"), "String",
-          latitudevilletext(ville.is_char() ? ville.str() : "", key(hfig, "Latitude"),
-                            key(hfig, "Altitude"), key(hfig, "NorthAngle")));
+          latitudevilletext(ville.is_char() ? ville.str() : "", appnumber(hfig, "Latitude"),
+                            appnumber(hfig, "Altitude"), appnumber(hfig, "NorthAngle")));
 }
 
 void updatelatitudeville() {

@@ -13,10 +13,6 @@
 namespace gn {
 namespace {
 
-hg::Handle tagged(hg::Handle hfig, std::string_view tag) {
-  return getfield1(getappdata1(hfig, "handles"), tag).scalar();
-}
-
 void setslider(hg::Handle slider, double lo, double hi, double value) {
   hg::set(slider, {{"Min", lo}, {"Max", hi}, {"Value", std::clamp(value, lo, hi)}});
 }
@@ -41,13 +37,13 @@ void updatesliders(hg::Handle hfig) {
   const double sigmaS = getappdata1(hfig, "sigmaS").scalar();
 
   if (const std::optional<DeclinationRange> r = tauheureconstante(alpha, sigmaS))
-    setslider(tagged(hfig, "dateslider"), r->tau1, r->tau2, tauS);
+    setslider(handleof(hfig, "dateslider"), r->tau1, r->tau2, tauS);
 
   const DawnDusk d = aubecrepuscule(alpha, tauS);
-  setslider(tagged(hfig, "timeslider"), std::max(d.sigma1, -180.0), std::min(d.sigma2, 180.0),
+  setslider(handleof(hfig, "timeslider"), std::max(d.sigma1, -180.0), std::min(d.sigma2, 180.0),
             sigmaS);
 
-  const hg::Handle text = tagged(hfig, "AubeCrepuscule");
+  const hg::Handle text = handleof(hfig, "AubeCrepuscule");
   if (d.heure2 - d.heure1 >= 24)
     hg::set(text, "String", rt::Value::empty_string());
   else

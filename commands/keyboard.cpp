@@ -54,10 +54,6 @@ struct Keys {
 
 using KeyCommand = std::function<void(const Keys&)>;
 
-double number(hg::Handle h, std::string_view key) {
-  return getappdata1(h, key).scalar();
-}
-
 void store(hg::Handle h, std::string_view key, double v) {
   hg::setappdata(h, key, rt::Value(v));
 }
@@ -140,7 +136,7 @@ void viewpoint_to_middle(const Keys& k) {
   const rt::Value xl = hg::get(k.ax2, "XLim");
   const rt::Value yl = hg::get(k.ax2, "YLim");
   double x = (xl[0] + xl[1]) / 2, y = (yl[0] + yl[1]) / 2;
-  const double grid = number(k.fig, "GridSize");
+  const double grid = appnumber(k.fig, "GridSize");
   const rt::Value snap = getappdata1(k.fig, "ViewPointSnap");
   if (grid > 0 && !snap.isempty() && snap.scalar() != 0) {
     x = grid * std::round(x / grid);
@@ -233,7 +229,7 @@ void free_rotation_point(const Keys& k, hg::Handle sel) {
 
 // CTRL: vertices 1 ... n of the outline, then the free point, then the centre of gravity.
 void next_outline_vertex(const Keys& k, hg::Handle sel) {
-  double i = number(sel, "indiceCentreRotation") + 1;
+  double i = appnumber(sel, "indiceCentreRotation") + 1;
   const bool stl = getappdata1(sel, "type").str() == "STL";
   const rt::Value xs = stl ? getappdata1(sel, "Xfr") : getappdata1(sel, "polygone");
   const rt::Value ys = stl ? getappdata1(sel, "Yfr") : rt::Value();
@@ -278,8 +274,8 @@ void escape(const Keys& k) {
 // "k" and "m": sun maps and values show the stored value type.
 void refresh_value_type(const Keys& k) {
   if (getappdata1(k.fig, "ProjectionType").str() != "stereography") return;
-  const double type = number(k.fig, "IsochronalMapType");
-  const double mean = number(k.fig, "IsochronalMapMean");
+  const double type = appnumber(k.fig, "IsochronalMapType");
+  const double mean = appnumber(k.fig, "IsochronalMapMean");
   changevaluetype(k.fig, type, mean != 0);
   changemaptype(k.fig, type, mean);
 }
@@ -299,7 +295,7 @@ void full_update(const Keys& k) {
 }
 
 void flip(const Keys& k, std::string_view key) {
-  store(k.fig, key, 1 - number(k.fig, key));
+  store(k.fig, key, 1 - appnumber(k.fig, key));
 }
 
 // F1 (camera, column 2) and F3 (plan limits, column 6): the next saved view that has that
@@ -312,7 +308,7 @@ void next_saved_view(const Keys& k, std::size_t column, int part) {
     if (!views.cell_at(r + column * views.rows()).isempty())
       names.push_back(views.cell_at(r).str());
   if (names.empty()) return;
-  double p = number(k.fig, "IndiceView") + 1;
+  double p = appnumber(k.fig, "IndiceView") + 1;
   if (p > static_cast<double>(names.size()) || p < 1) p = 1;
   applyview(names[static_cast<std::size_t>(p) - 1], k.fig, part, k.fig);
   store(k.fig, "IndiceView", p);
@@ -357,7 +353,7 @@ const std::unordered_map<int, KeyCommand>& charactercommands() {
        }},
       {'C',
        [](const Keys& k) {
-         store(k.fig, "CompassStyle", number(k.fig, "CompassStyle") == 1 ? 2 : 1);
+         store(k.fig, "CompassStyle", appnumber(k.fig, "CompassStyle") == 1 ? 2 : 1);
          rt::Value c = getappdata1(k.fig, "Compass");
          c.set(5, 1);
          hg::setappdata(k.fig, "Compass", c);
@@ -369,7 +365,7 @@ const std::unordered_map<int, KeyCommand>& charactercommands() {
       {'i', [](const Keys&) { gnomara({rt::Value("Version")}); }},
       {'k',
        [](const Keys& k) {
-         store(k.fig, "IsochronalMapType", 3 - number(k.fig, "IsochronalMapType"));
+         store(k.fig, "IsochronalMapType", 3 - appnumber(k.fig, "IsochronalMapType"));
          refresh_value_type(k);
        }},
       {'m',
@@ -468,7 +464,7 @@ void keyboardfunction(const std::string& cc, const std::string& ck) {
 
 void keyboardfunction(const std::string& typed, const std::string& ck, hg::Handle hfig) {
   const Keys k{hfig, getappdata1(hfig, "axes2D").scalar(), getappdata1(hfig, "axes3D").scalar(),
-               getappdata1(hfig, "handles"), number(hfig, "Sensitivity")};
+               getappdata1(hfig, "handles"), appnumber(hfig, "Sensitivity")};
   std::string cc = typed;
   if (charactercode(cc) == '/') cc = first_character(entercharacter());
   if (cc.empty()) {

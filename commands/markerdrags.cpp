@@ -19,18 +19,10 @@
 namespace gn {
 namespace {
 
-double key(hg::Handle hfig, std::string_view name) {
-  return getappdata1(hfig, name).scalar();
-}
-
-hg::Handle handle(hg::Handle hfig, std::string_view name) {
-  return getfield1(getappdata1(hfig, "handles"), name).scalar();
-}
-
 // The pointer in the plan held within the visible limits, snapped to the grid when asked.
 PlanPointer dragpoint(hg::Handle hfig, bool snap) {
-  PlanPointer p = planpointer(handle(hfig, "axes2D")).clamped();
-  const double grid = key(hfig, "GridSize");
+  PlanPointer p = planpointer(handleof(hfig, "axes2D")).clamped();
+  const double grid = appnumber(hfig, "GridSize");
   if (snap && grid > 0) p.x = snaptogrid(p.x, grid), p.y = snaptogrid(p.y, grid);
   return p;
 }
@@ -40,7 +32,7 @@ void moveto(hg::Handle marker, double x, double y) {
 }
 
 bool viewpointsnap(hg::Handle hfig) {
-  return key(hfig, "ViewPointSnap") != 0;
+  return appnumber(hfig, "ViewPointSnap") != 0;
 }
 
 // The interactive mask mode: "none" leaves the costly refreshes to the release.
@@ -49,7 +41,7 @@ std::string maskmode(hg::Handle hfig) {
 }
 
 void showviewpoint(hg::Handle hfig) {
-  if (key(hfig, "ViewPoint3D") != 0) showviewpoint3d(hfig);
+  if (appnumber(hfig, "ViewPoint3D") != 0) showviewpoint3d(hfig);
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ double liftedheight(double z0, double dy, double step, bool snap) {
 void movevp() {
   const hg::Handle f = hg::gcf();
   const PlanPointer p = dragpoint(f, viewpointsnap(f));
-  moveto(handle(f, "viewpoint"), p.x, p.y);
+  moveto(handleof(f, "viewpoint"), p.x, p.y);
   showplanposition(f, p.x, p.y, p.width());
   rt::Value vp = getappdata1(f, "ViewPointPosition");
   vp.set(0, p.x);
@@ -78,11 +70,11 @@ void movevp() {
 
 void liftvp() {
   const hg::Handle f = hg::gcf();
-  const hg::Handle marker = handle(f, "viewpoint");
-  const PlanPointer p = planpointer(handle(f, "axes2D"));
+  const hg::Handle marker = handleof(f, "viewpoint");
+  const PlanPointer p = planpointer(handleof(f, "axes2D"));
   const double dy = p.y - hg::get(marker, "YData")[0];
-  const double z = liftedheight(key(marker, "z0"), dy, key(f, "GridSize"), viewpointsnap(f));
-  hg::set(handle(f, "Zposition"), "String", rt::sprintf("%8.2f [m]", {rt::Value(z)}));
+  const double z = liftedheight(appnumber(marker, "z0"), dy, appnumber(f, "GridSize"), viewpointsnap(f));
+  hg::set(handleof(f, "Zposition"), "String", rt::sprintf("%8.2f [m]", {rt::Value(z)}));
   rt::Value vp = getappdata1(f, "ViewPointPosition");
   vp.set(2, z);
   hg::setappdata(f, "ViewPointPosition", vp);
@@ -97,35 +89,35 @@ void liftvp() {
 void moverp() {
   const hg::Handle f = hg::gcf();
   const PlanPointer p = dragpoint(f, true);
-  moveto(handle(f, "rotatepoint"), p.x, p.y);
+  moveto(handleof(f, "rotatepoint"), p.x, p.y);
   showplanposition(f, p.x, p.y, p.width());
 }
 
 void movea() {
   const hg::Handle f = hg::gcf();
   const PlanPointer p = dragpoint(f, true);
-  const hg::Handle xaxis = handle(f, "Xaxis");
+  const hg::Handle xaxis = handleof(f, "Xaxis");
   double distance = 0;
   if (hg::gco() == xaxis) {
     hg::set(xaxis, "YData", rt::Value::row({p.y, p.y}));
-    distance = p.y - key(f, "Yorigin");
+    distance = p.y - appnumber(f, "Yorigin");
   } else {
-    hg::set(handle(f, "Yaxis"), "XData", rt::Value::row({p.x, p.x}));
-    distance = p.x - key(f, "Xorigin");
+    hg::set(handleof(f, "Yaxis"), "XData", rt::Value::row({p.x, p.x}));
+    distance = p.x - appnumber(f, "Xorigin");
   }
-  hg::set(handle(f, "indicateurM"), "String", rt::sprintf("%8.2f", {rt::Value(distance)}));
+  hg::set(handleof(f, "indicateurM"), "String", rt::sprintf("%8.2f", {rt::Value(distance)}));
   hg::drawnow();
 }
 
 void endmovea() {
   const hg::Handle f = hg::gcf();
-  const double x0 = hg::get(handle(f, "Yaxis"), "XData")[0];
-  const double y0 = hg::get(handle(f, "Xaxis"), "YData")[0];
+  const double x0 = hg::get(handleof(f, "Yaxis"), "XData")[0];
+  const double y0 = hg::get(handleof(f, "Xaxis"), "YData")[0];
   // The origin is saved with the model: a new one is a change to save.
-  if (x0 != key(f, "Xorigin") || y0 != key(f, "Yorigin")) markmodified(f);
+  if (x0 != appnumber(f, "Xorigin") || y0 != appnumber(f, "Yorigin")) markmodified(f);
   hg::setappdata(f, "Xorigin", rt::Value(x0));
   hg::setappdata(f, "Yorigin", rt::Value(y0));
-  hg::set(handle(f, "indicateurM"), "String", "--");
+  hg::set(handleof(f, "indicateurM"), "String", "--");
   hg::set(f, {{"WindowButtonMotionFcn", "gnomara('PointerPosition')"}, {"WindowButtonUpFcn", ""}});
   updategrid(f);
   hg::drawnow();
@@ -133,7 +125,7 @@ void endmovea() {
 
 void movesgi() {
   const hg::Handle f = hg::gcf();
-  const hg::Handle ax = key(f, "axes2D");
+  const hg::Handle ax = appnumber(f, "axes2D");
   const std::vector<hg::Handle> found = hg::findall(ax, {{"Tag", rt::Value("rectangleSGI")}});
   if (found.empty()) return;  // the selection has ended
   const hg::Handle rect = found.front();

@@ -26,10 +26,6 @@
 namespace gn {
 namespace {
 
-double key(hg::Handle hfig, std::string_view name) {
-  return getappdata1(hfig, name).scalar();
-}
-
 bool isleap(double y) {
   const long n = static_cast<long>(y);
   return (n % 4 == 0 && n % 100 != 0) || n % 400 == 0;
@@ -58,13 +54,13 @@ void set_latitude(hg::Handle hfig, double latitude, const std::string& ville) {
 
 // The declination limited to the dates on which the sun is up at hour angle sigma.
 double limited_declination(hg::Handle hfig, double tau, double sigma) {
-  if (const auto range = tauheureconstante(key(hfig, "Latitude"), sigma))
+  if (const auto range = tauheureconstante(appnumber(hfig, "Latitude"), sigma))
     tau = std::min(std::max(tau, range->tau1), range->tau2);
   return tau;
 }
 
 void set_declination(hg::Handle hfig, double tau) {
-  hg::setappdata(hfig, "tauS", rt::Value(limited_declination(hfig, tau, key(hfig, "sigmaS"))));
+  hg::setappdata(hfig, "tauS", rt::Value(limited_declination(hfig, tau, appnumber(hfig, "sigmaS"))));
   datetime_chain(hfig);
   markmodified(hfig);
 }
@@ -104,7 +100,7 @@ After town(const CommandContext& c, const std::string& name, bool list_changed) 
 
 After typed_latitude(const CommandContext& c) {
   const rt::Value answer = inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
-                                       rt::Value::cellstr({convertl2dmh(key(c.hfig, "Latitude"))}));
+                                       rt::Value::cellstr({convertl2dmh(appnumber(c.hfig, "Latitude"))}));
   if (answer.isempty()) return After::Return;
   const std::optional<double> latitude = typedlatitude(answer.cell_at(0).str());
   if (!latitude) return After::Return;
@@ -119,7 +115,7 @@ After date_of_day(const CommandContext& c, double daynumber) {
 
 After calendar_date(const CommandContext& c) {
   const std::string proposed =
-      textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS")).substr(0, 6) + "-" +
+      textedateheure(appnumber(c.hfig, "tauS"), appnumber(c.hfig, "sigmaS")).substr(0, 6) + "-" +
       rt::dates::datestr(rt::dates::now(), "yyyy");
   const std::optional<CalendarDate> d = setdate(proposed);
   if (!d || d->datet.empty()) return After::Return;
@@ -133,9 +129,9 @@ After declination_preset(const CommandContext& c) {
                                                         {"Winter solstice", -23.5}};
   const auto it = presets.find(labelof(c.hb));
   if (it == presets.end()) return After::Return;
-  const double latitude = key(c.hfig, "Latitude");
+  const double latitude = appnumber(c.hfig, "Latitude");
   const DawnDusk dd = aubecrepuscule(latitude, it->second);
-  const double sigma = std::min(std::max(key(c.hfig, "sigmaS"), dd.sigma1), dd.sigma2);
+  const double sigma = std::min(std::max(appnumber(c.hfig, "sigmaS"), dd.sigma1), dd.sigma2);
   hg::setappdata(c.hfig, "sigmaS", rt::Value(sigma));
   hg::setappdata(c.hfig, "tauS", rt::Value(limited_declination(c.hfig, it->second, sigma)));
   datetime_chain(c.hfig);
@@ -147,7 +143,7 @@ After typed_time(const CommandContext& c) {
   const hg::Handle slider = control(c, "timeslider");
   const double lo = hg::get_double(slider, "Min");
   const double hi = hg::get_double(slider, "Max");
-  const std::string now = textedateheure(key(c.hfig, "tauS"), key(c.hfig, "sigmaS"));
+  const std::string now = textedateheure(appnumber(c.hfig, "tauS"), appnumber(c.hfig, "sigmaS"));
   const std::size_t blank = now.find(' ');
   const std::string shown = blank == std::string::npos ? std::string() : now.substr(blank + 1);
   const rt::Value answer = inputdialog(rt::Value("Time (hh:mm):"), "Set current time",

@@ -30,10 +30,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-double key(hg::Handle hfig, std::string_view name) {
-  return getappdata1(hfig, name).scalar();
-}
-
 // Stores a key of the model; the model is marked modified only when the value changes.
 void setmodelkey(hg::Handle hfig, std::string_view name, const rt::Value& v) {
   if (getappdata1(hfig, name) == v) return;
@@ -70,7 +66,7 @@ After viewpoint_coordinate(const CommandContext& c, std::size_t axis) {
   const char* limits = axis == 0 ? "XLim" : "YLim";
   const char* readout = axis == 0 ? "Xposition" : "Yposition";
   rt::Value position = getappdata1(c.hfig, "ViewPointPosition");
-  const double origin = key(c.hfig, origin_key);
+  const double origin = appnumber(c.hfig, origin_key);
   const std::optional<std::string> answer =
       typedvalue(c.hfig, c.hb, rt::num2str(position[axis] - origin));
   if (!answer) return After::Return;
@@ -107,7 +103,7 @@ After viewpoint_height(const CommandContext& c) {
 After grid_spacing(const CommandContext& c) {
   const rt::Value answer =
       inputdialog(rt::Value("Grid spacing (cm):"), "Grid spacing", rt::Value(1.0),
-                  rt::Value::cellstr({rt::num2str(100 * std::abs(key(c.hfig, "GridSize")))}));
+                  rt::Value::cellstr({rt::num2str(100 * std::abs(appnumber(c.hfig, "GridSize")))}));
   if (answer.isempty()) return After::Return;
   const std::optional<double> cm = firstnumber(answer.cell_at(0).str());
   if (!cm) return After::Return;
@@ -136,7 +132,7 @@ After camera_mode(const CommandContext& c) {
 }
 
 After preset_view(const CommandContext& c) {
-  const std::optional<PresetView> v = presetview(c.ta, key(c.hfig, "NorthAngle"));
+  const std::optional<PresetView> v = presetview(c.ta, appnumber(c.hfig, "NorthAngle"));
   if (!v) return After::Refresh;
   hg::set(c.h3D, "View", rt::Value::row({v->azimuth, v->elevation}));
   hg::drawnow();
@@ -206,7 +202,7 @@ void addviewcommands(CommandTable& t) {
   t["Zposition"] = viewpoint_height;
   t["gsize"] = grid_spacing;
   t["grid"] = [](const CommandContext& c) {
-    hg::setappdata(c.hfig, "GridSize", rt::Value(-key(c.hfig, "GridSize")));
+    hg::setappdata(c.hfig, "GridSize", rt::Value(-appnumber(c.hfig, "GridSize")));
     updategrid(c.hfig);
     markmodified(c.hfig);
     return After::Refresh;
@@ -220,7 +216,7 @@ void addviewcommands(CommandTable& t) {
     return After::Refresh;
   };
   t["updates"] = [](const CommandContext& c) {
-    const double off = 1 - key(c.hfig, "NoUpdates");
+    const double off = 1 - appnumber(c.hfig, "NoUpdates");
     hg::setappdata(c.hfig, "NoUpdates", rt::Value(off));
     if (off == 0) masks_and_shadows(c.hfig);
     return After::Refresh;

@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kWaiting = "Computing the map. Please wait ...";
 
-double key(hg::Handle hhel, const char* name) {
-  return getappdata1(hhel, name).scalar();
-}
-
 bool writejob(const ToolJob& run, const MapScene& s, const MapPeriod& p, double latitude,
               double altitude) {
   std::optional<tools::LeWriter> out = tools::LeWriter::create(run.job());
@@ -100,8 +96,8 @@ MapPeriod mapperiod(hg::Handle hhel) {
   p.x2 = getfield1(period, "hour2").scalar();
   p.y1 = getfield1(period, "date1").scalar();
   p.y2 = getfield1(period, "date2").scalar();
-  p.icut = key(hhel, "DateCutPeriod");
-  const double N = key(hhel, "OneDayPeriod");
+  p.icut = appnumber(hhel, "DateCutPeriod");
+  const double N = appnumber(hhel, "OneDayPeriod");
   if (N != 0) {
     p.nbj = N;
     if (N > 1) {
@@ -112,7 +108,7 @@ MapPeriod mapperiod(hg::Handle hhel) {
   } else {
     p.nbj = std::min(p.y2 - p.y1 + 1, 365.0);
   }
-  p.nbg1 = std::max(1.0, std::ceil((p.x2 - p.x1) / key(hhel, "FortranGridSizeIso")));
+  p.nbg1 = std::max(1.0, std::ceil((p.x2 - p.x1) / appnumber(hhel, "FortranGridSizeIso")));
   p.nbg2 = std::min(p.y2 - p.y1 + 1, 365.0);
   return p;
 }
@@ -152,7 +148,7 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
                  const std::vector<double>& norma, double ievol) {
   SunMap out;
   MapScene s = mapscene(hhel, X, Y, Z, indifa, norma);
-  northturn(s, key(hhel, "NorthAngle"));
+  northturn(s, appnumber(hhel, "NorthAngle"));
   if (s.object) rotatecm(s);
   const MapPeriod p = mapperiod(hhel);
   out.nbj = p.nbj;
@@ -162,7 +158,7 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
     return out;
   }
   ToolJob run("map", ".maps");
-  if (!writejob(run, s, p, key(hhel, "Latitude"), key(hhel, "Altitude"))) {
+  if (!writejob(run, s, p, appnumber(hhel, "Latitude"), appnumber(hhel, "Altitude"))) {
     out.failure = ToolFailure{false, "its job file cannot be written."};
     return out;
   }

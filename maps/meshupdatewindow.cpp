@@ -35,7 +35,6 @@ hg::Handle mainwindow(hg::Handle fig) { return getappdata1(fig, "gnomara").scala
 std::vector<hg::Handle> objectsof(hg::Handle fig) {
   return hg::handles_of(getappdata1(fig, "handleMeshes"));
 }
-double number(hg::Handle h, std::string_view key) { return getappdata1(h, key).scalar(); }
 std::string nameof(hg::Handle m) { return getappdata1(m, "nom").str(); }
 bool flagof(hg::Handle m, std::string_view key) {
   const rt::Value v = hg::getappdata(m, key);
@@ -118,13 +117,13 @@ void CreateControlsUM(hg::Handle fig, bool any) {
 }
 
 void UpdateButtonsUM(hg::Handle fig) {
-  const double smean = number(fig, "smean");
+  const double smean = appnumber(fig, "smean");
   hg::set(tagged(fig, "meshsizeS"), "Value", smean);
   hg::set(tagged(fig, "meshsizeT"), "String", rt::sprintf("%5.2f [m]", {smean}));
   const hg::Handle hhel = mainwindow(fig);
   std::string title = "%";
   if (getappdata1(hhel, "ProjectionType").str() == "stereography")
-    title = number(hhel, "IsochronalMapType") == 1 ? "hours" : "kWh/m²";
+    title = appnumber(hhel, "IsochronalMapType") == 1 ? "hours" : "kWh/m²";
   rt::Value props = getappdata1(hhel, "ColorBarProperties");
   props.field_ref("ColorBarTitle") = rt::Value(title);
   hg::setappdata(hhel, "ColorBarProperties", props);
@@ -163,7 +162,7 @@ void InitUM() {
   hg::setappdata(fig, "gnomara", rt::Value(hhel));
   hg::setappdata(fig, "handleMeshes", hg::handles_value(M));
   std::vector<double> sizes;
-  for (hg::Handle m : M) sizes.push_back(number(m, "size"));
+  for (hg::Handle m : M) sizes.push_back(appnumber(m, "size"));
   const MeshSizeRange r = meshsizerange(rangesof(M), sizes);
   hg::setappdata(fig, "smin", r.smin);
   hg::setappdata(fig, "smax", r.smax);
@@ -201,7 +200,7 @@ void InfoUM(hg::Handle fig) {
     const rt::Value X = getappdata1(m, panel ? "Xm" : "X");
     const rt::Value tri = getappdata1(m, panel ? "trim" : "tri");
     lines.push_back(rt::sprintf("%s  /  size: %0.2f (%0.2f | %0.2f)  /  %i points  /  %i elements",
-                                {nameof(m), number(m, "size"), s.smin, s.smax,
+                                {nameof(m), appnumber(m, "size"), s.smin, s.smax,
                                  static_cast<double>(X.numel()), static_cast<double>(tri.rows())}));
   }
   infodialog(rt::Value::cellstr(lines));
@@ -226,8 +225,8 @@ void keyUM(hg::Handle fig) {
 
 // The size typed over the size read-out, brought into the slider's range.
 void typedsizeUM(hg::Handle fig) {
-  const double smin = number(fig, "smin"), smax = number(fig, "smax"),
-               smean = number(fig, "smean");
+  const double smin = appnumber(fig, "smin"), smax = appnumber(fig, "smax"),
+               smean = appnumber(fig, "smean");
   const std::optional<std::string> t =
       typedvalue(fig, tagged(fig, "meshsizeT"), rt::num2str(smean));
   const std::optional<double> a = t ? typednumber(*t) : std::nullopt;

@@ -33,12 +33,11 @@ struct EditPE {
   double icut = 12;
 };
 
-double key(hg::Handle hhel, const char* name) { return getappdata1(hhel, name).scalar(); }
 void setkey(hg::Handle hhel, const char* name, double v) { hg::setappdata(hhel, name, v); }
 
 // The centre rule on the period, the period written to the main window, the editor refreshed.
 void closingsteps(const EditPE& e, PeriodRecord p) {
-  const double N = key(e.hhel, "OneDayPeriod");
+  const double N = appnumber(e.hhel, "OneDayPeriod");
   if (centreperiod(p, N) != N) setkey(e.hhel, "OneDayPeriod", 1);
   storeperiod(e.hhel, p);
   updatePE(e.fig);
@@ -90,7 +89,7 @@ void centredblock(EditPE& e, double N, double icut, double day) {
 // The action of a tag; false when it ended early (nothing to write).
 bool act(EditPE& e, const std::string& ta, hg::Handle h) {
   PeriodRecord& p = e.p;
-  const double N = key(e.hhel, "OneDayPeriod");
+  const double N = appnumber(e.hhel, "OneDayPeriod");
   if (ta == "altitude") {
     setaltitude(e.hhel);
   } else if (ta == "preFS") {
@@ -183,7 +182,7 @@ void setPE() {
   }
   EditPE e{fig, getappdata1(fig, "handleGnomara").scalar(), {}, 12};
   e.p = periodof(e.hhel);
-  e.icut = key(e.hhel, "DateCutPeriod");
+  e.icut = appnumber(e.hhel, "DateCutPeriod");
   if (hg::type_of(h) == "uicontrol" && hg::get_string(h, "Style") != "slider") {
     releasefocusuicontrol(h);
   }
@@ -193,9 +192,9 @@ void setPE() {
 void movePE() {
   const hg::Handle fig = hg::gcbf();
   const hg::Handle hhel = getappdata1(fig, "handleGnomara").scalar();
-  const double N = key(hhel, "OneDayPeriod");
+  const double N = appnumber(hhel, "OneDayPeriod");
   auto [x, y] = pointer(fig);
-  y = std::clamp(y - chartoffset(key(hhel, "DateCutPeriod")), 0.0, 365.0);
+  y = std::clamp(y - chartoffset(appnumber(hhel, "DateCutPeriod")), 0.0, 365.0);
   PeriodRecord p = periodof(hhel);
   const std::string tag = hg::get_string(hg::gco(), "Tag");
   if (tag == "limitG") {
@@ -216,7 +215,7 @@ void movePE() {
 void movePEA() {
   const hg::Handle fig = hg::gcbf();
   const hg::Handle hhel = getappdata1(fig, "handleGnomara").scalar();
-  const double o = chartoffset(key(hhel, "DateCutPeriod"));
+  const double o = chartoffset(appnumber(hhel, "DateCutPeriod"));
   auto [x, y] = pointer(fig);
   y = std::clamp(y, o, 365 + o);
   const rt::Value last = getappdata1(fig, "lastcp");

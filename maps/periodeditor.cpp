@@ -37,8 +37,6 @@ hg::Handle tagged(hg::Handle hfig, std::string_view tag) {
   return getfield1(getappdata1(hfig, "handles"), tag)[0];
 }
 
-double number(hg::Handle h, std::string_view key) { return getappdata1(h, key).scalar(); }
-
 // --- the window ------------------------------------------------------------------------------
 
 void menuitems(hg::Handle parent, const std::vector<std::array<const char*, 2>>& items,
@@ -245,11 +243,11 @@ void showtexts(hg::Handle hfig, hg::Handle hhel, const PeriodRecord& p, double i
            {"TooltipString", rt::sprintf("Period duration (%s)", {hourstring2(t)})}});
   hg::set(tagged(hfig, "datecut"), "String", stringdate(0, icut));
   hg::set(tagged(hfig, "altitude"), "Label",
-          rt::sprintf("Ground altitude (AMSL): %i m", {number(hhel, "Altitude")}));
+          rt::sprintf("Ground altitude (AMSL): %i m", {appnumber(hhel, "Altitude")}));
 }
 
 void showtimestep(hg::Handle hfig, hg::Handle hhel) {
-  const double minutes = rt::round(60 * number(hhel, "FortranGridSizeIso"));
+  const double minutes = rt::round(60 * appnumber(hhel, "FortranGridSizeIso"));
   for (hg::Handle h : hg::handles_of(getfield1(getappdata1(hfig, "handles"), "preFS")))
     hg::set(h, "Checked", hg::get_double(h, "UserData") == minutes ? "on" : "off");
 }
@@ -284,14 +282,14 @@ void preparemovePE() {
 
 void DrawPE(hg::Handle hfig) {
   const hg::Handle hhel = getappdata1(hfig, "handleGnomara").scalar();
-  drawisochronal(getappdata1(hfig, "axes").scalar(), number(hhel, "Latitude"),
-                 number(hhel, "DateCutPeriod"), getappdata1(hhel, "IsochronalProperties"));
+  drawisochronal(getappdata1(hfig, "axes").scalar(), appnumber(hhel, "Latitude"),
+                 appnumber(hhel, "DateCutPeriod"), getappdata1(hhel, "IsochronalProperties"));
 }
 
 void updatePE(hg::Handle hfig) {
   const hg::Handle hhel = getappdata1(hfig, "handleGnomara").scalar();
-  const double icut = number(hhel, "DateCutPeriod");
-  const double N = number(hhel, "OneDayPeriod");
+  const double icut = appnumber(hhel, "DateCutPeriod");
+  const double N = appnumber(hhel, "OneDayPeriod");
   const PeriodRecord p = periodof(hhel);
   const rt::Value props = getappdata1(hhel, "IsochronalProperties");
   hg::set(tagged(hfig, "grid"), "Value", getfield1(props, "grid").scalar());

@@ -14,6 +14,14 @@ rt::Value getappdata1(hg::Handle h, std::string_view name) {
   return v;
 }
 
+double appnumber(hg::Handle h, std::string_view name) {
+  return getappdata1(h, name).scalar();
+}
+
+hg::Handle handleof(hg::Handle fig, std::string_view field) {
+  return getfield1(getappdata1(fig, "handles"), field).scalar();
+}
+
 void setappdata2(hg::Handle h, const rt::Value& prop) {
   if (!prop.is_struct() || prop.numel() != 1) return;
   for (const std::string& f : prop.field_names()) hg::setappdata(h, f, prop.field(f));

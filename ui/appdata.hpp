@@ -15,6 +15,14 @@ namespace gn {
 // missing key, an object without application data or a dead handle raise rt::RuntimeError.
 rt::Value getappdata1(hg::Handle h, std::string_view name);
 
+// The number stored under `name` on `h` (getappdata1's errors, and the value's own when it
+// is not one number).
+double appnumber(hg::Handle h, std::string_view name);
+
+// The object a window's `handles` record names under `field` (getappdata1's and getfield1's
+// errors).
+hg::Handle handleof(hg::Handle fig, std::string_view field);
+
 // Every field of the record `prop`, in its field order, stored as a key of `h` (replacing
 // what the key held). Anything that is not a struct stores nothing.
 void setappdata2(hg::Handle h, const rt::Value& prop);

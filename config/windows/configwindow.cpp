@@ -38,10 +38,6 @@ rt::Value parameters(hg::Handle fig) {
   return getappdata1(fig, "Parameters");
 }
 
-hg::Handle tagged(hg::Handle fig, std::string_view tag) {
-  return getfield1(getappdata1(fig, "handles"), tag).scalar();
-}
-
 // --- the three folders -----------------------------------------------------------------------
 
 struct Folder {
@@ -78,8 +74,8 @@ void set_folder(rt::Value& param, const Folder& f, const std::string& folder) {
 void UpdateButtons(hg::Handle fig) {
   const rt::Value param = parameters(fig);
   for (const Folder& f : kFolders)
-    hg::set(tagged(fig, f.edit), "String", text_field(param, f.field));
-  const hg::Handle menu = tagged(fig, "ListOfApplicationFolders");
+    hg::set(handleof(fig, f.edit), "String", text_field(param, f.field));
+  const hg::Handle menu = handleof(fig, "ListOfApplicationFolders");
   for (hg::Handle h : hg::findall(menu, {{"Tag", rt::Value("preFO")}})) hg::delete_object(h);
   const rt::Value list = param.field_or("ListOfApplicationFolders", rt::Value());
   bool first = true;
