@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 
 #include "tools/common/clip.hpp"
+#include "tools/common/triangle_hierarchy.hpp"
 
 namespace gn::tools {
 
@@ -128,64 +131,298 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   return ch;
 }
 
-// Draws the clipped triangles as seen from point P into the raster; returns the count and
-// the weight of the cells they cover.
-void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
-                std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
+// Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
+// triangle t seen from P covers, row by row upward and left to right within a row (a cell
+// may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
+// nothing.
+template <class Cover>
+void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Cover&& cover) {
   const std::size_t g = ch.g;
   const double w = ch.w;
-  for (std::size_t k = 0; k < tris.size(); ++k) {
-    const Triangle& t = tris[k];
-    Vec3 d[3];
-    Point2 v[3];
-    for (int m = 0; m < 3; ++m) {
-      d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
-      v[m] = stereographic_image(d[m]);
-    }
-    if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) continue;
-    if (!circle_through(v[0], v[1], v[2])) continue;
-    const auto mid = [&](int a, int b) {
-      return stereographic_image(
-          {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
-    };
-    const EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1)),
-                                edge_image(v[1], v[2], mid(1, 2)),
-                                edge_image(v[2], v[0], mid(2, 0))};
-    // Only rows inside some edge's box can collect crossings.
-    double ylo = edges[0].ymin, yhi = edges[0].ymax;
-    for (const EdgeImage& e : edges) {
-      ylo = std::min(ylo, e.ymin);
-      yhi = std::max(yhi, e.ymax);
-    }
-    if (!(ylo <= 1 && yhi >= -1)) continue;
-    const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
-    const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
-    const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    for (double jj = jlo; jj <= jhi; ++jj) {
-      const std::size_t j = static_cast<std::size_t>(jj);
-      const double y = ch.centres[j];
-      double xs[6];
-      int n = 0;
-      for (const EdgeImage& e : edges) row_crossings(e, y, xs, n);
-      if (n == 0 || n % 2 == 1) continue;
-      for (int a = 1; a < n; ++a)  // at most six crossings
-        for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b) std::swap(xs[b], xs[b - 1]);
-      for (int p = 0; p < n; p += 2) {
-        const double xa = xs[p], xb = xs[p + 1];
-        if (!(xa <= 1 && xb >= -1)) continue;
-        const double lo = std::max(std::trunc((xa + 1) / w - 1), 1.0);
-        const double hi = std::min(std::trunc((xb + 1) / w + 1), static_cast<double>(g));
-        for (double ii = lo; ii <= hi; ++ii) {
-          const std::size_t i = static_cast<std::size_t>(ii) - 1;
-          const std::size_t cell = i * g + j;
-          if (raster[cell] != 0 || ch.centres[i] < xa || ch.centres[i] > xb) continue;
-          raster[cell] = number;
-          ++hidden;
-          hidden_weight += ch.weight[cell];
-        }
+  Vec3 d[3];
+  Point2 v[3];
+  for (int m = 0; m < 3; ++m) {
+    d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
+    v[m] = stereographic_image(d[m]);
+  }
+  if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return;
+  if (!circle_through(v[0], v[1], v[2])) return;
+  const auto mid = [&](int a, int b) {
+    return stereographic_image(
+        {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
+  };
+  const EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1)), edge_image(v[1], v[2], mid(1, 2)),
+                              edge_image(v[2], v[0], mid(2, 0))};
+  // Only rows inside some edge's box can collect crossings.
+  double ylo = edges[0].ymin, yhi = edges[0].ymax;
+  for (const EdgeImage& e : edges) {
+    ylo = std::min(ylo, e.ymin);
+    yhi = std::max(yhi, e.ymax);
+  }
+  if (!(ylo <= 1 && yhi >= -1)) return;
+  const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
+  const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
+  for (double jj = jlo; jj <= jhi; ++jj) {
+    const std::size_t j = static_cast<std::size_t>(jj);
+    const double y = ch.centres[j];
+    double xs[6];
+    int n = 0;
+    for (const EdgeImage& e : edges) row_crossings(e, y, xs, n);
+    if (n == 0 || n % 2 == 1) continue;
+    for (int a = 1; a < n; ++a)  // at most six crossings
+      for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b) std::swap(xs[b], xs[b - 1]);
+    for (int p = 0; p < n; p += 2) {
+      const double xa = xs[p], xb = xs[p + 1];
+      if (!(xa <= 1 && xb >= -1)) continue;
+      const double lo = std::max(std::trunc((xa + 1) / w - 1), 1.0);
+      const double hi = std::min(std::trunc((xb + 1) / w + 1), static_cast<double>(g));
+      for (double ii = lo; ii <= hi; ++ii) {
+        const std::size_t i = static_cast<std::size_t>(ii) - 1;
+        if (ch.centres[i] < xa || ch.centres[i] > xb) continue;
+        cover(i * g + j);
       }
     }
   }
+}
+
+// The plain drawing: every triangle in table order into the raster, a cell keeping the
+// first number that covers it; returns the count and the weight of the covered cells.
+void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
+                std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
+  for (std::size_t k = 0; k < tris.size(); ++k) {
+    const std::int32_t number = static_cast<std::int32_t>(k + 1);
+    draw_triangle(ch, tris[k], P, [&](std::size_t cell) {
+      if (raster[cell] != 0) return;
+      raster[cell] = number;
+      ++hidden;
+      hidden_weight += ch.weight[cell];
+    });
+  }
+}
+
+// ---- Culled drawing -------------------------------------------------------------------
+//
+// A cell of a point's raster ends up holding the lowest number among the triangles whose
+// drawing covers its centre (the plain loop draws in table order and never overwrites), and
+// whether a triangle's drawing covers a centre depends on that triangle alone. So the
+// triangles may be drawn in any order keeping the lowest number per cell, and a triangle may
+// be left out when every cell it could cover already holds a lower number, or when it can
+// cover no visible cell centre at all. The weighted sum the plain loop builds adds the
+// weights in the order of (number, row, column) of the cells; `tally_raster` adds them in
+// that order from the finished raster, so the factors come out bit for bit the same.
+//
+// Where a set of triangles can draw: seen from P, the triangles inside a ball (centre C,
+// radius R, P outside it) lie in the cone of directions around C - P with half-angle
+// asin(R / |C - P|). The stereographic image of that cone is a disc: its two boundary
+// directions in the vertical plane of the axis, at elevations e + a and e - a, map to the
+// signed positions s(e) = cos e / (1 + sin e) = tan(pi/4 - e/2) along the axis's azimuth,
+// and those two points are a diameter of the disc. Every triangle the walk draws lies
+// wholly above the point's horizontal plane (free points: the pieces are cut above
+// P.z + 1e-10; object maps: checked per point), where the image of an edge is the shorter
+// arc of its circle, the one the drawing takes, so its true image lies in the disc. The
+// drawing fills only cells whose centre lies between two crossings of a row with the
+// edges, and a crossing lies, up to rounding, in the box of its edge's image (a segment's
+// parameter stays in [0, 1]; an arc's angle stays in the arc's range, and the box holds the
+// ends and the extreme points inside that range), whatever the rounding of the square root
+// at rows that touch a circle. The computed edge boxes come from the vertex images and from
+// circles through three images at least 1e-6 (in determinant) off a line, which stay
+// within far less than 1e-9 of the true image. So a triangle in the ball fills only cells
+// whose centre lies in the disc's box widened by 1e-6 (and 1e-9 of its size): a node or
+// triangle whose widened box holds no visible centre that is empty or numbered above the
+// node's lowest number is skipped. Cones that reach within 4 degrees of the nadir, or
+// points inside the ball, are never skipped.
+
+constexpr double kLowestCone = -kPi / 2 + 0.07;  // lowest boundary elevation that is bounded
+constexpr double kChartMargin = 1e-6;
+
+struct ChartBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// The box of the disc holding the images of the directions toward a ball (centre at d from
+// the point, radius R), widened by the margin; false when no bound is given.
+bool cone_image_box(const Vec3& d, double R, ChartBox& box) {
+  const double h = std::sqrt(d.x * d.x + d.y * d.y), L = std::sqrt(h * h + d.z * d.z);
+  if (!(L > R)) return false;
+  const double a = std::asin(R / L), e = std::atan2(d.z, h);
+  if (!(e - a > kLowestCone)) return false;
+  const double s_hi = std::tan(kPi / 4 - (e + a) / 2), s_lo = std::tan(kPi / 4 - (e - a) / 2);
+  const double m = (s_lo + s_hi) / 2, rho = (s_lo - s_hi) / 2;
+  const double ux = h > 0 ? d.x / h : 1, uy = h > 0 ? d.y / h : 0;
+  const double reach = rho + kChartMargin + 1e-9 * (std::abs(m) + rho);
+  box = {m * ux - reach, m * ux + reach, m * uy - reach, m * uy + reach};
+  return true;
+}
+
+// First and last indices of the centres within [lo, hi] (first > last when none).
+void centre_range(const std::vector<double>& centres, double lo, double hi, std::ptrdiff_t& first,
+                  std::ptrdiff_t& last) {
+  const auto n = static_cast<std::ptrdiff_t>(centres.size());
+  const double w = 2.0 / static_cast<double>(n);
+  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) / w - 0.5), 0.0, double(n)));
+  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) / w - 0.5), -1.0, n - 1.0));
+  // The centres are sums of the width: settle the ends on the stored values.
+  while (first > 0 && centres[first - 1] >= lo) --first;
+  while (first < n && centres[first] < lo) ++first;
+  while (last < n - 1 && centres[last + 1] <= hi) ++last;
+  while (last >= 0 && centres[last] > hi) --last;
+}
+
+// True when some visible cell centre in the box holds no number yet or one above `key`.
+bool may_change(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
+                std::int32_t key) {
+  std::ptrdiff_t i0, i1, j0, j1;
+  centre_range(ch.centres, b.y0, b.y1, j0, j1);
+  j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
+  j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
+  if (j0 > j1) return false;
+  centre_range(ch.centres, b.x0, b.x1, i0, i1);
+  const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  for (std::ptrdiff_t i = i0; i <= i1; ++i) {
+    const std::int32_t* col = raster.data() + i * g;
+    for (std::ptrdiff_t j = j0; j <= j1; ++j)
+      if (col[j] == 0 || col[j] > key) return true;
+  }
+  return false;
+}
+
+// The culled drawing of one thread: walks the hierarchy from the lowest numbers first.
+class CulledDrawing {
+ public:
+  // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
+  // otherwise it holds the triangles to draw.
+  CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const SceneInput& scene, bool clip)
+      : ch_(ch), tree_(tree), scene_(scene), clip_(clip) {}
+
+  // Draws into the raster (preset to the chart's base) with keys: a triangle's number for
+  // an object map, 2 f + 1 + piece for the pieces of face f cut at hh otherwise.
+  void draw(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    using Node = TriangleHierarchy::Node;
+    const auto nodes = tree_.nodes();
+    if (nodes.empty()) return;
+    margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
+    stack_.clear();
+    push_children(nodes[0], 0);
+    while (!stack_.empty()) {
+      const auto [n, c] = stack_.back();
+      stack_.pop_back();
+      const Node& node = nodes[n];
+      ChartBox box;
+      const Vec3 C{(double(node.lo[c][0]) + node.hi[c][0]) / 2,
+                   (double(node.lo[c][1]) + node.hi[c][1]) / 2,
+                   (double(node.lo[c][2]) + node.hi[c][2]) / 2};
+      const double ex = double(node.hi[c][0]) - node.lo[c][0],
+                   ey = double(node.hi[c][1]) - node.lo[c][1],
+                   ez = double(node.hi[c][2]) - node.lo[c][2];
+      const double R = std::sqrt(ex * ex + ey * ey + ez * ez) / 2;
+      if (!reaches(P, C, R, key_of(node.min_k[c]), raster)) continue;
+      if (node.count(c) == 0) {
+        push_children(nodes[node.index(c)], node.index(c));
+        continue;
+      }
+      const auto items = tree_.items().subspan(node.index(c), node.count(c));
+      for (const std::int32_t k : items) draw_item(P, hh, k, raster);
+    }
+  }
+
+ private:
+  std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
+
+  bool reaches(const Vec3& P, const Vec3& C, double R, std::int32_t key,
+               const std::vector<std::int32_t>& raster) const {
+    ChartBox box;
+    const double r = R * (1 + 1e-12) + margin_;
+    if (!cone_image_box({C.x - P.x, C.y - P.y, C.z - P.z}, r, box)) return true;
+    return may_change(ch_, raster, box, key);
+  }
+
+  // A node's children, the lowest numbers on top.
+  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n) {
+    int order[TriangleHierarchy::kWidth];
+    int m = 0;
+    for (int c = 0; c < TriangleHierarchy::kWidth; ++c)
+      if (node.min_k[c] != std::numeric_limits<std::int32_t>::max()) order[m++] = c;
+    for (int a = 1; a < m; ++a)
+      for (int b = a; b > 0 && node.min_k[order[b]] > node.min_k[order[b - 1]]; --b)
+        std::swap(order[b], order[b - 1]);
+    for (int q = 0; q < m; ++q) stack_.push_back({n, order[q]});
+  }
+
+  void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster) {
+    const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
+    Vec3 lo = t.v[0], hi = t.v[0];
+    for (const Vec3& v : t.v) {
+      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    const Vec3 C{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    double R = 0;
+    for (const Vec3& v : t.v)
+      R = std::max(R, std::sqrt((v.x - C.x) * (v.x - C.x) + (v.y - C.y) * (v.y - C.y) +
+                                (v.z - C.z) * (v.z - C.z)));
+    const std::int32_t key = key_of(k);
+    if (!reaches(P, C, R, key, raster)) return;
+    const auto lowest = [&](std::int32_t number) {
+      return [&raster, number](std::size_t cell) {
+        const std::int32_t v = raster[cell];
+        if (v == 0 || v > number) raster[cell] = number;
+      };
+    };
+    if (!clip_) {
+      draw_triangle(ch_, t, P, lowest(key));
+      return;
+    }
+    const auto f = static_cast<std::size_t>(k);
+    clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z, hh,
+                     pieces_);
+    for (std::size_t q = 0; q < pieces_.size(); ++q)
+      draw_triangle(ch_, pieces_[q], P, lowest(key + static_cast<std::int32_t>(q)));
+  }
+
+  const Chart& ch_;
+  const TriangleHierarchy& tree_;
+  const SceneInput& scene_;
+  const bool clip_;
+  double margin_ = 0;
+  std::vector<std::pair<std::uint32_t, int>> stack_;
+  std::vector<Triangle> pieces_;
+};
+
+// The count and weight of the numbered cells of a finished raster, the weights added in
+// the order the plain loop adds them: by number, then row, then column.
+void tally_raster(const Chart& ch, const std::vector<std::int32_t>& raster, bool weighted,
+                  std::vector<std::uint64_t>& order, std::int64_t& hidden, double& hidden_weight) {
+  order.clear();
+  const std::size_t g = ch.g;
+  for (std::size_t i = 0; i < g; ++i)
+    for (std::size_t j = ch.row0; j <= ch.row1; ++j) {
+      const std::int32_t v = raster[i * g + j];
+      if (v > 0) order.push_back(std::uint64_t(v) << 32 | (j * g + i));
+    }
+  hidden = static_cast<std::int64_t>(order.size());
+  hidden_weight = 0;
+  if (!weighted) return;
+  std::sort(order.begin(), order.end());
+  for (const std::uint64_t key : order) {
+    const std::size_t jg_i = key & 0xffffffffu;
+    hidden_weight += ch.weight[(jg_i % g) * g + jg_i / g];
+  }
+}
+
+// Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
+// of triangles cut at hh.
+void number_pieces(const SceneInput& s, double hh, std::vector<std::int32_t>& raster) {
+  const std::size_t nf = s.faces.size() / 3;
+  std::vector<std::int32_t> before(nf);
+  std::vector<Triangle> pieces;
+  std::int32_t n = 0;
+  for (std::size_t f = 0; f < nf; ++f) {
+    before[f] = n;
+    clip_scene_above(std::span(s.faces).subspan(3 * f, 3), s.X, s.Y, s.Z, hh, pieces);
+    n += static_cast<std::int32_t>(pieces.size());
+  }
+  for (std::int32_t& v : raster)
+    if (v > 0) v = before[static_cast<std::size_t>((v - 1) / 2)] + (v - 1) % 2 + 1;
 }
 
 }  // namespace
@@ -215,17 +452,77 @@ double angle_on_circle(Point2 p, const Circle& circle) {
   return dx < 0 ? kPi : 0;
 }
 
-SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
+namespace {
+
+// What both drawings share: the points moved off edges, an object map's clipped scene and
+// the chart.
+struct Prepared {
+  std::vector<Triangle> object_tris;
+  Chart chart;
+};
+
+Prepared prepare(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
   SceneInput& s = job.scene;
-  const std::size_t np = s.PX.size();
   if (options.shift) {
     if (stage) stage("Shifting ...");
     shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
   }
-  std::vector<Triangle> object_tris;
-  if (job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, object_tris);
+  Prepared pre;
+  if (job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, pre.object_tris);
   if (stage) stage("Building grid ...");
-  const Chart ch = build_chart(job, options.projection);
+  pre.chart = build_chart(job, options.projection);
+  return pre;
+}
+
+double factor_of(const Chart& ch, bool weighted, std::int64_t hidden, double hidden_weight) {
+  return weighted ? 100 * (ch.sum_weight - hidden_weight - ch.sum_below) / ch.sum_weight
+                  : 100.0 * static_cast<double>(ch.inside - hidden - ch.below) /
+                        static_cast<double>(ch.inside);
+}
+
+// A thread's table of the scene cut at a free point's height, made again when the height
+// changes; an object map's clipped scene otherwise.
+class ClippedScene {
+ public:
+  ClippedScene(const SunmapJob& job, const std::vector<Triangle>& object_tris)
+      : job_(job), object_tris_(object_tris) {}
+  std::span<const Triangle> at(double z) {
+    if (job_.object_map) return object_tris_;
+    if (!clipped_ || z != clipped_at_) {
+      // Free points: only what lies above the point's own height can hide its sky; a
+      // point at 0 is cut like any other, just above itself.
+      const SceneInput& s = job_.scene;
+      clip_scene_above(s.faces, s.X, s.Y, s.Z, z + kHeightTolerance, own_tris_);
+      clipped_at_ = z;
+      clipped_ = true;
+    }
+    return own_tris_;
+  }
+
+ private:
+  const SunmapJob& job_;
+  const std::vector<Triangle>& object_tris_;
+  std::vector<Triangle> own_tris_;
+  double clipped_at_ = 0;
+  bool clipped_ = false;
+};
+
+}  // namespace
+
+SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
+  const Prepared pre = prepare(job, options, stage);
+  const Chart& ch = pre.chart;
+  const SceneInput& s = job.scene;
+  const std::size_t np = s.PX.size();
+  // The hierarchy holds an object map's clipped triangles, or the scene's faces for free
+  // points (each face is cut at a point's height when drawn, its pieces lie inside it).
+  std::vector<Triangle> faces;
+  if (!job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
+  const TriangleHierarchy tree(table);
+  double lowest = HUGE_VAL;  // of an object map's triangles
+  for (const Triangle& t : pre.object_tris)
+    for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
 
   SunmapResult result;
   result.factors.assign(np, 0);
@@ -234,27 +531,57 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    std::vector<Triangle> own_tris;
-    double clipped_at = 0;
-    bool clipped = false;
+    std::vector<std::uint64_t> order;
+    CulledDrawing culled(ch, tree, s, !job.object_map);
+    ClippedScene clipped(job, pre.object_tris);
 #pragma omp for schedule(dynamic, 8)
     for (std::size_t p = 0; p < np; ++p) {
       const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
-      if (!job.object_map && (!clipped || P.z != clipped_at)) {
-        // Free points: only what lies above the point's own height can hide its sky; a
-        // point at 0 is cut like any other, just above itself.
-        clip_scene_above(s.faces, s.X, s.Y, s.Z, P.z + kHeightTolerance, own_tris);
-        clipped_at = P.z;
-        clipped = true;
-      }
+      const double hh = P.z + kHeightTolerance;
       std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
       double hidden_weight = 0;
-      fill_point(ch, job.object_map ? object_tris : own_tris, P, raster, hidden, hidden_weight);
-      result.factors[p] = weighted
-                              ? 100 * (ch.sum_weight - hidden_weight - ch.sum_below) / ch.sum_weight
-                              : 100.0 * static_cast<double>(ch.inside - hidden - ch.below) /
-                                    static_cast<double>(ch.inside);
+      // The culling needs every drawn triangle above the point's horizontal plane; a point
+      // where that does not hold (an object map's point above part of the scene, or a
+      // height so large that the cut falls on the point) is drawn in full.
+      const bool above = job.object_map ? P.z < lowest : hh > P.z;
+      if (above) {
+        culled.draw(P, hh, raster);
+        tally_raster(ch, raster, weighted, order, hidden, hidden_weight);
+      } else {
+        fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
+      }
+      result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
+      if (p + 1 == np) {
+        if (above && !job.object_map) number_pieces(s, hh, raster);
+        result.grid = raster;
+      }
+    }
+  }
+  return result;
+}
+
+SunmapResult sunmap_proj_all_triangles(SunmapJob& job, const SunmapOptions& options) {
+  const Prepared pre = prepare(job, options, {});
+  const Chart& ch = pre.chart;
+  const SceneInput& s = job.scene;
+  const std::size_t np = s.PX.size();
+  SunmapResult result;
+  result.factors.assign(np, 0);
+  result.grid = ch.base;
+  const bool weighted = options.projection != SkyProjection::Stereographic;
+#pragma omp parallel
+  {
+    std::vector<std::int32_t> raster(ch.base.size());
+    ClippedScene clipped(job, pre.object_tris);
+#pragma omp for schedule(dynamic, 8)
+    for (std::size_t p = 0; p < np; ++p) {
+      const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
+      std::copy(ch.base.begin(), ch.base.end(), raster.begin());
+      std::int64_t hidden = 0;
+      double hidden_weight = 0;
+      fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
+      result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
       if (p + 1 == np) result.grid = raster;
     }
   }

@@ -15,6 +15,10 @@ namespace gn::tools {
 SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options,
                          const StageReport& stage = {});
 
+// The same maps drawn the plain way, every scene triangle into every point's chart: the
+// reference the tests hold `sunmap_proj` to (same factors and grid, bit for bit).
+SunmapResult sunmap_proj_all_triangles(SunmapJob& job, const SunmapOptions& options);
+
 // ---- geometric helpers of the chart --------------------------------------------------
 
 struct Point2 {
