@@ -10,7 +10,6 @@
 #include "tools/common/triangle_hierarchy.hpp"
 
 namespace gn::tools {
-
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -232,25 +231,130 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // node's lowest number is skipped. Cones that reach within 4 degrees of the nadir, or
 // points inside the ball, are never skipped.
 
-constexpr double kLowestCone = -kPi / 2 + 0.07;  // lowest boundary elevation that is bounded
+// Cones whose lower boundary reaches within 4 degrees of the nadir are not bounded.
+constexpr double kLowestSine = -0.9975;
 constexpr double kChartMargin = 1e-6;
 
 struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
-// The box of the disc holding the images of the directions toward a ball (centre at d from
-// the point, radius R), widened by the margin; false when no bound is given.
-bool cone_image_box(const Vec3& d, double R, ChartBox& box) {
-  const double h = std::sqrt(d.x * d.x + d.y * d.y), L = std::sqrt(h * h + d.z * d.z);
+// A cone of directions from the point: its unit axis and the sine and cosine of its
+// half-angle (below 90 degrees).
+struct Cone {
+  Vec3 axis;
+  double sin_a = 0, cos_a = 1;
+};
+
+double length(const Vec3& d) {
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// The cone toward a ball (centre at d from the point, radius R); false when the point
+// lies in the ball.
+bool ball_cone(const Vec3& d, double R, Cone& c) {
+  const double L = length(d);
   if (!(L > R)) return false;
-  const double a = std::asin(R / L), e = std::atan2(d.z, h);
-  if (!(e - a > kLowestCone)) return false;
-  const double s_hi = std::tan(kPi / 4 - (e + a) / 2), s_lo = std::tan(kPi / 4 - (e - a) / 2);
+  c.axis = {d.x / L, d.y / L, d.z / L};
+  c.sin_a = R / L;
+  c.cos_a = std::sqrt((1 - c.sin_a) * (1 + c.sin_a));
+  return true;
+}
+
+// A cone holding the directions of a triangle's points (the spherical triangle of its
+// vertex directions, which a cone narrower than a half-space holds when it holds the
+// vertices); false when it would reach 87 degrees off its axis.
+bool triangle_cone(const Triangle& t, const Vec3& P, Cone& c) {
+  Vec3 u[3];
+  Vec3 sum;
+  for (int m = 0; m < 3; ++m) {
+    const Vec3 d{t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
+    const double L = length(d);
+    if (!(L > 0)) return false;
+    u[m] = {d.x / L, d.y / L, d.z / L};
+    sum = {sum.x + u[m].x, sum.y + u[m].y, sum.z + u[m].z};
+  }
+  const double S = length(sum);
+  if (!(S > 0)) return false;
+  c.axis = {sum.x / S, sum.y / S, sum.z / S};
+  double sin_a = 0;
+  for (const Vec3& v : u) {
+    if (!(c.axis.x * v.x + c.axis.y * v.y + c.axis.z * v.z > 0.05)) return false;
+    const Vec3 x{c.axis.y * v.z - c.axis.z * v.y, c.axis.z * v.x - c.axis.x * v.z,
+                 c.axis.x * v.y - c.axis.y * v.x};
+    sin_a = std::max(sin_a, length(x));
+  }
+  c.sin_a = std::min(sin_a + 1e-12, 1.0);  // the rounding of the unit vectors
+  c.cos_a = std::sqrt((1 - c.sin_a) * (1 + c.sin_a));
+  return true;
+}
+
+// The box of the disc holding the cone's image, widened by the margin; false when the
+// cone is not bounded.
+bool cone_image_box(const Cone& c, ChartBox& box) {
+  const double sin_e = c.axis.z, cos_e = std::sqrt(c.axis.x * c.axis.x + c.axis.y * c.axis.y);
+  const double sin_lo = sin_e * c.cos_a - cos_e * c.sin_a;
+  if (!(sin_lo > kLowestSine)) return false;
+  const double cos_lo = cos_e * c.cos_a + sin_e * c.sin_a;
+  const double sin_hi = sin_e * c.cos_a + cos_e * c.sin_a, cos_hi = cos_e * c.cos_a - sin_e * c.sin_a;
+  const double s_lo = cos_lo / (1 + sin_lo), s_hi = cos_hi / (1 + sin_hi);
   const double m = (s_lo + s_hi) / 2, rho = (s_lo - s_hi) / 2;
-  const double ux = h > 0 ? d.x / h : 1, uy = h > 0 ? d.y / h : 0;
+  const double ux = cos_e > 0 ? c.axis.x / cos_e : 1, uy = cos_e > 0 ? c.axis.y / cos_e : 0;
   const double reach = rho + kChartMargin + 1e-9 * (std::abs(m) + rho);
   box = {m * ux - reach, m * ux + reach, m * uy - reach, m * uy + reach};
+  return true;
+}
+
+// Radius of the image of a direction with horizontal length h and rise z (not both 0):
+// s(e) = cos e / (1 + sin e), computed without cancellation on either side of the horizon.
+double image_radius(double h, double z) {
+  const double L = std::sqrt(h * h + z * z);
+  return z >= 0 ? h / (L + z) : (L - z) / h;
+}
+
+bool crosses_axis(double ax, double ay, double bx, double by, double qx, double qy) {
+  return ax * qy - ay * qx >= 0 && qx * by - qy * bx >= 0;
+}
+
+// The box of the image of the directions from the point toward an axis-aligned box (lo, hi
+// relative to the point, already widened for rounding): they lie between the box's lowest
+// and highest elevations, and, when the point's vertical misses the box, between the
+// azimuths of its outermost plan corners (less than half a turn apart); their image is a
+// sector of an annulus. False when the lowest elevation is within 4 degrees of the nadir.
+bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
+  const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
+  const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
+  const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
+  const double hmin = std::sqrt(nx * nx + ny * ny), hmax = std::sqrt(fx * fx + fy * fy);
+  // The lowest elevation: the bottom seen from the farthest (above) or nearest (below) point.
+  const double h_low = lo[2] > 0 ? hmax : hmin;
+  if (!(lo[2] > kLowestSine * std::sqrt(h_low * h_low + lo[2] * lo[2]))) return false;
+  const double r_out = image_radius(h_low, lo[2]);
+  const double h_high = hi[2] > 0 ? hmin : hmax;
+  const double r_in = h_high > 0 ? image_radius(h_high, hi[2]) : 0;
+  const double reach = kChartMargin + 1e-9 * r_out;
+  if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
+    box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
+    return true;
+  }
+  // The plan corners seen most clockwise (a) and most counterclockwise (b).
+  const double cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
+  int a = 0, b = 0;
+  for (int k = 1; k < 4; ++k) {
+    if (cx[a] * cy[k] - cy[a] * cx[k] < 0) a = k;
+    if (cx[b] * cy[k] - cy[b] * cx[k] > 0) b = k;
+  }
+  const double la = std::sqrt(cx[a] * cx[a] + cy[a] * cy[a]), lb = std::sqrt(cx[b] * cx[b] + cy[b] * cy[b]);
+  const double ax = cx[a] / la, ay = cy[a] / la, bx = cx[b] / lb, by = cy[b] / lb;
+  box = {std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
+         std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
+         std::min({r_in * ay, r_in * by, r_out * ay, r_out * by}),
+         std::max({r_in * ay, r_in * by, r_out * ay, r_out * by})};
+  if (crosses_axis(ax, ay, bx, by, 1, 0)) box.x1 = r_out;
+  if (crosses_axis(ax, ay, bx, by, -1, 0)) box.x0 = -r_out;
+  if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
+  if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
+  box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
   return true;
 }
 
@@ -280,8 +384,9 @@ bool may_change(const Chart& ch, const std::vector<std::int32_t>& raster, const 
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   for (std::ptrdiff_t i = i0; i <= i1; ++i) {
     const std::int32_t* col = raster.data() + i * g;
-    for (std::ptrdiff_t j = j0; j <= j1; ++j)
+    for (std::ptrdiff_t j = j0; j <= j1; ++j) {
       if (col[j] == 0 || col[j] > key) return true;
+    }
   }
   return false;
 }
@@ -294,78 +399,105 @@ class CulledDrawing {
   CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const SceneInput& scene, bool clip)
       : ch_(ch), tree_(tree), scene_(scene), clip_(clip) {}
 
-  // Draws into the raster (preset to the chart's base) with keys: a triangle's number for
-  // an object map, 2 f + 1 + piece for the pieces of face f cut at hh otherwise.
-  void draw(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+  // Marks with 1 every visible cell that some triangle covers, nearest boxes first: a box
+  // whose cells are all covered already is skipped. The raster holds the chart's base.
+  void cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    walk<false>(P, hh, raster);
+  }
+
+  // Draws into the raster with keys (a triangle's number for an object map, 2 f + 1 + piece
+  // for the pieces of face f cut at hh otherwise), each cell keeping the lowest, lowest
+  // numbers first. Cells that no triangle covers may be marked -1 beforehand: the walk then
+  // skips boxes that could only reach those.
+  void own(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    walk<true>(P, hh, raster);
+  }
+
+ private:
+  // A child of a node waiting in the heap: the lowest number, or the nearest box, first.
+  struct Entry {
+    double order;
+    std::int32_t min_k;
+    std::uint32_t node;
+    int child;
+  };
+
+  template <bool kOwn>
+  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
-    stack_.clear();
-    push_children(nodes[0], 0);
-    while (!stack_.empty()) {
-      const auto [n, c] = stack_.back();
-      stack_.pop_back();
-      const Node& node = nodes[n];
-      ChartBox box;
-      const Vec3 C{(double(node.lo[c][0]) + node.hi[c][0]) / 2,
-                   (double(node.lo[c][1]) + node.hi[c][1]) / 2,
-                   (double(node.lo[c][2]) + node.hi[c][2]) / 2};
-      const double ex = double(node.hi[c][0]) - node.lo[c][0],
-                   ey = double(node.hi[c][1]) - node.lo[c][1],
-                   ez = double(node.hi[c][2]) - node.lo[c][2];
-      const double R = std::sqrt(ex * ex + ey * ey + ez * ez) / 2;
-      if (!reaches(P, C, R, key_of(node.min_k[c]), raster)) continue;
+    heap_.clear();
+    push_children<kOwn>(nodes[0], 0, P);
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), later);
+      const Entry e = heap_.back();
+      heap_.pop_back();
+      const Node& node = nodes[e.node];
+      const int c = e.child;
+      double lo[3], hi[3];
+      for (int m = 0; m < 3; ++m) {
+        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+        lo[m] = node.lo[c][m] - p - margin_;
+        hi[m] = node.hi[c][m] - p + margin_;
+      }
+      if (!may_change(lo, hi, kOwn ? key_of(e.min_k) : kNone, raster)) continue;
       if (node.count(c) == 0) {
-        push_children(nodes[node.index(c)], node.index(c));
+        push_children<kOwn>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
-      for (const std::int32_t k : items) draw_item(P, hh, k, raster);
+      for (const std::int32_t k : items) draw_item<kOwn>(P, hh, k, raster);
     }
   }
 
- private:
+  static constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+
+  static bool later(const Entry& a, const Entry& b) { return a.order > b.order; }
+
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
-  bool reaches(const Vec3& P, const Vec3& C, double R, std::int32_t key,
-               const std::vector<std::int32_t>& raster) const {
+  bool may_change(const double lo[3], const double hi[3], std::int32_t key,
+                  const std::vector<std::int32_t>& raster) const {
     ChartBox box;
-    const double r = R * (1 + 1e-12) + margin_;
-    if (!cone_image_box({C.x - P.x, C.y - P.y, C.z - P.z}, r, box)) return true;
-    return may_change(ch_, raster, box, key);
+    return !box_image_box(lo, hi, box) || gn::tools::may_change(ch_, raster, box, key);
   }
 
-  // A node's children, the lowest numbers on top.
-  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n) {
-    int order[TriangleHierarchy::kWidth];
-    int m = 0;
-    for (int c = 0; c < TriangleHierarchy::kWidth; ++c)
-      if (node.min_k[c] != std::numeric_limits<std::int32_t>::max()) order[m++] = c;
-    for (int a = 1; a < m; ++a)
-      for (int b = a; b > 0 && node.min_k[order[b]] > node.min_k[order[b - 1]]; --b)
-        std::swap(order[b], order[b - 1]);
-    for (int q = 0; q < m; ++q) stack_.push_back({n, order[q]});
+  template <bool kOwn>
+  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
+    for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
+      if (node.min_k[c] == kNone) continue;
+      double order = node.min_k[c];
+      if (!kOwn) {  // squared distance from the point to the box
+        order = 0;
+        for (int m = 0; m < 3; ++m) {
+          const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+          const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
+          order += d * d;
+        }
+      }
+      heap_.push_back({order, node.min_k[c], n, c});
+      std::push_heap(heap_.begin(), heap_.end(), later);
+    }
   }
 
+  template <bool kOwn>
   void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    Vec3 lo = t.v[0], hi = t.v[0];
-    for (const Vec3& v : t.v) {
-      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    const std::int32_t key = kOwn ? key_of(k) : kNone;
+    double lo[3], hi[3];
+    for (int m = 0; m < 3; ++m) {
+      const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
+      const double p = coord(P);
+      lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
+      hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
     }
-    const Vec3 C{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    double R = 0;
-    for (const Vec3& v : t.v)
-      R = std::max(R, std::sqrt((v.x - C.x) * (v.x - C.x) + (v.y - C.y) * (v.y - C.y) +
-                                (v.z - C.z) * (v.z - C.z)));
-    const std::int32_t key = key_of(k);
-    if (!reaches(P, C, R, key, raster)) return;
+    if (!may_change(lo, hi, key, raster)) return;
     const auto lowest = [&](std::int32_t number) {
       return [&raster, number](std::size_t cell) {
         const std::int32_t v = raster[cell];
-        if (v == 0 || v > number) raster[cell] = number;
+        if (v == 0 || v > number) raster[cell] = kOwn ? number : 1;
       };
     };
     if (!clip_) {
@@ -384,9 +516,22 @@ class CulledDrawing {
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
-  std::vector<std::pair<std::uint32_t, int>> stack_;
+  std::vector<Entry> heap_;
   std::vector<Triangle> pieces_;
 };
+
+// After the covering walk (cells marked 1 or 0), readies the raster for the numbering walk:
+// covered cells 0, the others `uncovered`; or, with `uncovered` 0, opens those again.
+void mark_uncovered(const Chart& ch, std::vector<std::int32_t>& raster, std::int32_t uncovered) {
+  for (std::size_t cell = 0; cell < raster.size(); ++cell) {
+    if (ch.base[cell] != 0) continue;
+    std::int32_t& v = raster[cell];
+    if (uncovered != 0)
+      v = v > 0 ? 0 : uncovered;
+    else if (v < 0)
+      v = 0;
+  }
+}
 
 // The count and weight of the numbered cells of a finished raster, the weights added in
 // the order the plain loop adds them: by number, then row, then column.
@@ -546,7 +691,13 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
       // height so large that the cut falls on the point) is drawn in full.
       const bool above = job.object_map ? P.z < lowest : hh > P.z;
       if (above) {
-        culled.draw(P, hh, raster);
+        culled.cover(P, hh, raster);
+        if (weighted || p + 1 == np) {
+          // Cells no triangle covers are closed to the numbering walk, then opened again.
+          mark_uncovered(ch, raster, -1);
+          culled.own(P, hh, raster);
+          mark_uncovered(ch, raster, 0);
+        }
         tally_raster(ch, raster, weighted, order, hidden, hidden_weight);
       } else {
         fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
