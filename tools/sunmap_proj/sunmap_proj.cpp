@@ -130,12 +130,31 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   return ch;
 }
 
+// First and last indices of the centres within [lo, hi] (first > last when none).
+void centre_range(const std::vector<double>& centres, double lo, double hi, std::ptrdiff_t& first,
+                  std::ptrdiff_t& last) {
+  const auto n = static_cast<std::ptrdiff_t>(centres.size());
+  const double w = 2.0 / static_cast<double>(n);
+  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) / w - 0.5), 0.0, double(n)));
+  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) / w - 0.5), -1.0, n - 1.0));
+  // The centres are sums of the width: settle the ends on the stored values.
+  while (first > 0 && centres[first - 1] >= lo) --first;
+  while (first < n && centres[first] < lo) ++first;
+  while (last < n - 1 && centres[last + 1] <= hi) ++last;
+  while (last >= 0 && centres[last] > hi) --last;
+}
+
 // Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
 // triangle t seen from P covers, row by row upward and left to right within a row (a cell
 // may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
 // nothing.
-template <class Cover>
-void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Cover&& cover) {
+//
+// open(j, i0, i1) may tell that no cell of row j in columns i0..i1 can change: the row is
+// then not drawn. The columns are those whose centres lie in the box of the edges' images,
+// widened for the rounding of the crossings (each lies in the box of its edge up to a few
+// units in the last place of the circle's centre and radius).
+template <class Open, class Cover>
+void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
   const double w = ch.w;
   Vec3 d[3];
@@ -159,10 +178,22 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Cover&& co
     yhi = std::max(yhi, e.ymax);
   }
   if (!(ylo <= 1 && yhi >= -1)) return;
+  double xlo = edges[0].xmin, xhi = edges[0].xmax, size = 1;
+  for (const EdgeImage& e : edges) {
+    xlo = std::min(xlo, e.xmin);
+    xhi = std::max(xhi, e.xmax);
+    size = std::max({size, std::abs(e.xmin), std::abs(e.xmax)});
+    if (e.arc) size = std::max(size, std::abs(e.circle.c.x) + e.circle.r);
+  }
+  const double pad = 1e-9 * size;
+  std::ptrdiff_t i0 = 0, i1 = 0;
+  centre_range(ch.centres, xlo - pad, xhi + pad, i0, i1);
+  if (i0 > i1) return;
   const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
   const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
   for (double jj = jlo; jj <= jhi; ++jj) {
     const std::size_t j = static_cast<std::size_t>(jj);
+    if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
     int n = 0;
@@ -190,7 +221,8 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
                 std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    draw_triangle(ch, tris[k], P, [&](std::size_t cell) {
+    draw_triangle(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
+                  [&](std::size_t cell) {
       if (raster[cell] != 0) return;
       raster[cell] = number;
       ++hidden;
@@ -201,109 +233,48 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 
 // ---- Culled drawing -------------------------------------------------------------------
 //
-// A cell of a point's raster ends up holding the lowest number among the triangles whose
-// drawing covers its centre (the plain loop draws in table order and never overwrites), and
-// whether a triangle's drawing covers a centre depends on that triangle alone. So the
-// triangles may be drawn in any order keeping the lowest number per cell, and a triangle may
-// be left out when every cell it could cover already holds a lower number, or when it can
-// cover no visible cell centre at all. The weighted sum the plain loop builds adds the
-// weights in the order of (number, row, column) of the cells; `tally_raster` adds them in
-// that order from the finished raster, so the factors come out bit for bit the same.
+// Which triangles can change a point's raster. In the plain drawing a cell ends up holding
+// the lowest number among the triangles whose drawing covers its centre (triangles are
+// drawn in table order and never overwrite), and whether a triangle's drawing covers a
+// centre depends on that triangle alone. So:
+// - the count of covered cells needs only to know which cells some triangle covers: a
+//   covering walk draws the triangles nearest first and skips every box whose cells are
+//   all covered already (the stereographic factors of all points but the last need no
+//   more);
+// - the numbers (the grid of the last point) and the weighted sums need each cell's lowest
+//   covering number: a numbering walk then draws in any order keeping the lowest number per
+//   cell, lowest numbers first, and skips a box when every covered cell it could reach
+//   holds a lower number already (cells that nothing covers are closed to it);
+// - the plain loop adds the weights in the order (number, row, column) of the covered cells;
+//   `tally_raster` adds them in that order from the finished raster. Factors and grid come
+//   out bit for bit the same.
 //
-// Where a set of triangles can draw: seen from P, the triangles inside a ball (centre C,
-// radius R, P outside it) lie in the cone of directions around C - P with half-angle
-// asin(R / |C - P|). The stereographic image of that cone is a disc: its two boundary
-// directions in the vertical plane of the axis, at elevations e + a and e - a, map to the
-// signed positions s(e) = cos e / (1 + sin e) = tan(pi/4 - e/2) along the axis's azimuth,
-// and those two points are a diameter of the disc. Every triangle the walk draws lies
-// wholly above the point's horizontal plane (free points: the pieces are cut above
-// P.z + 1e-10; object maps: checked per point), where the image of an edge is the shorter
-// arc of its circle, the one the drawing takes, so its true image lies in the disc. The
-// drawing fills only cells whose centre lies between two crossings of a row with the
-// edges, and a crossing lies, up to rounding, in the box of its edge's image (a segment's
-// parameter stays in [0, 1]; an arc's angle stays in the arc's range, and the box holds the
-// ends and the extreme points inside that range), whatever the rounding of the square root
-// at rows that touch a circle. The computed edge boxes come from the vertex images and from
-// circles through three images at least 1e-6 (in determinant) off a line, which stay
-// within far less than 1e-9 of the true image. So a triangle in the ball fills only cells
-// whose centre lies in the disc's box widened by 1e-6 (and 1e-9 of its size): a node or
-// triangle whose widened box holds no visible centre that is empty or numbered above the
-// node's lowest number is skipped. Cones that reach within 4 degrees of the nadir, or
-// points inside the ball, are never skipped.
+// Where a box of the scene can draw, seen from P: its points lie between its lowest and
+// highest elevations and, when P's vertical misses it, between the azimuths of its
+// outermost plan corners; the stereographic image of those directions is a sector of an
+// annulus (radii s(e) = cos e / (1 + sin e) of the two elevations, s decreasing). Every
+// triangle the walks draw lies wholly above P's horizontal plane (free points: the pieces
+// are cut above P.z + 1e-10; object maps: checked per point), where the image of an edge
+// is the shorter arc of its circle, the one the drawing takes, so its true image lies in
+// the sector. The drawing fills only cells whose centre lies between two crossings of a row
+// with the edges, and a crossing lies, up to rounding, in the box of its edge's image (a
+// segment's parameter stays in [0, 1]; an arc's angle stays in the arc's range, and the box
+// holds the ends and the extreme points inside that range), whatever the rounding of the
+// square root at rows that touch a circle. The edge boxes come from the vertex images and
+// from circles through three images at least 1e-6 (in determinant) off a line, which stay
+// within far less than 1e-9 of the true image. So a triangle in the box fills only cells
+// whose centre lies in the sector's box widened by 1e-6 (and 1e-9 of its size); the boxes
+// themselves are widened by 4e-12 of the coordinates' scale for the rounding of the
+// differences to P. Boxes whose lowest direction is within 4 degrees of the nadir are
+// never skipped.
 
-// Cones whose lower boundary reaches within 4 degrees of the nadir are not bounded.
+// The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
 constexpr double kChartMargin = 1e-6;
 
 struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
-
-// A cone of directions from the point: its unit axis and the sine and cosine of its
-// half-angle (below 90 degrees).
-struct Cone {
-  Vec3 axis;
-  double sin_a = 0, cos_a = 1;
-};
-
-double length(const Vec3& d) {
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-// The cone toward a ball (centre at d from the point, radius R); false when the point
-// lies in the ball.
-bool ball_cone(const Vec3& d, double R, Cone& c) {
-  const double L = length(d);
-  if (!(L > R)) return false;
-  c.axis = {d.x / L, d.y / L, d.z / L};
-  c.sin_a = R / L;
-  c.cos_a = std::sqrt((1 - c.sin_a) * (1 + c.sin_a));
-  return true;
-}
-
-// A cone holding the directions of a triangle's points (the spherical triangle of its
-// vertex directions, which a cone narrower than a half-space holds when it holds the
-// vertices); false when it would reach 87 degrees off its axis.
-bool triangle_cone(const Triangle& t, const Vec3& P, Cone& c) {
-  Vec3 u[3];
-  Vec3 sum;
-  for (int m = 0; m < 3; ++m) {
-    const Vec3 d{t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
-    const double L = length(d);
-    if (!(L > 0)) return false;
-    u[m] = {d.x / L, d.y / L, d.z / L};
-    sum = {sum.x + u[m].x, sum.y + u[m].y, sum.z + u[m].z};
-  }
-  const double S = length(sum);
-  if (!(S > 0)) return false;
-  c.axis = {sum.x / S, sum.y / S, sum.z / S};
-  double sin_a = 0;
-  for (const Vec3& v : u) {
-    if (!(c.axis.x * v.x + c.axis.y * v.y + c.axis.z * v.z > 0.05)) return false;
-    const Vec3 x{c.axis.y * v.z - c.axis.z * v.y, c.axis.z * v.x - c.axis.x * v.z,
-                 c.axis.x * v.y - c.axis.y * v.x};
-    sin_a = std::max(sin_a, length(x));
-  }
-  c.sin_a = std::min(sin_a + 1e-12, 1.0);  // the rounding of the unit vectors
-  c.cos_a = std::sqrt((1 - c.sin_a) * (1 + c.sin_a));
-  return true;
-}
-
-// The box of the disc holding the cone's image, widened by the margin; false when the
-// cone is not bounded.
-bool cone_image_box(const Cone& c, ChartBox& box) {
-  const double sin_e = c.axis.z, cos_e = std::sqrt(c.axis.x * c.axis.x + c.axis.y * c.axis.y);
-  const double sin_lo = sin_e * c.cos_a - cos_e * c.sin_a;
-  if (!(sin_lo > kLowestSine)) return false;
-  const double cos_lo = cos_e * c.cos_a + sin_e * c.sin_a;
-  const double sin_hi = sin_e * c.cos_a + cos_e * c.sin_a, cos_hi = cos_e * c.cos_a - sin_e * c.sin_a;
-  const double s_lo = cos_lo / (1 + sin_lo), s_hi = cos_hi / (1 + sin_hi);
-  const double m = (s_lo + s_hi) / 2, rho = (s_lo - s_hi) / 2;
-  const double ux = cos_e > 0 ? c.axis.x / cos_e : 1, uy = cos_e > 0 ? c.axis.y / cos_e : 0;
-  const double reach = rho + kChartMargin + 1e-9 * (std::abs(m) + rho);
-  box = {m * ux - reach, m * ux + reach, m * uy - reach, m * uy + reach};
-  return true;
-}
 
 // Radius of the image of a direction with horizontal length h and rise z (not both 0):
 // s(e) = cos e / (1 + sin e), computed without cancellation on either side of the horizon.
@@ -316,11 +287,11 @@ bool crosses_axis(double ax, double ay, double bx, double by, double qx, double 
   return ax * qy - ay * qx >= 0 && qx * by - qy * bx >= 0;
 }
 
-// The box of the image of the directions from the point toward an axis-aligned box (lo, hi
-// relative to the point, already widened for rounding): they lie between the box's lowest
-// and highest elevations, and, when the point's vertical misses the box, between the
-// azimuths of its outermost plan corners (less than half a turn apart); their image is a
-// sector of an annulus. False when the lowest elevation is within 4 degrees of the nadir.
+// The chart box holding the image of the directions from the point toward an axis-aligned
+// box (lo, hi relative to the point, already widened for rounding), widened by the chart
+// margin: the box of the sector of an annulus described above (the azimuths of the
+// outermost plan corners are less than half a turn apart). False when the lowest elevation
+// is within 4 degrees of the nadir.
 bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
   const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
@@ -356,20 +327,6 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
   box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
   return true;
-}
-
-// First and last indices of the centres within [lo, hi] (first > last when none).
-void centre_range(const std::vector<double>& centres, double lo, double hi, std::ptrdiff_t& first,
-                  std::ptrdiff_t& last) {
-  const auto n = static_cast<std::ptrdiff_t>(centres.size());
-  const double w = 2.0 / static_cast<double>(n);
-  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) / w - 0.5), 0.0, double(n)));
-  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) / w - 0.5), -1.0, n - 1.0));
-  // The centres are sums of the width: settle the ends on the stored values.
-  while (first > 0 && centres[first - 1] >= lo) --first;
-  while (first < n && centres[first] < lo) ++first;
-  while (last < n - 1 && centres[last + 1] <= hi) ++last;
-  while (last >= 0 && centres[last] > hi) --last;
 }
 
 // True when some visible cell centre in the box holds no number yet or one above `key`.
@@ -414,7 +371,8 @@ class CulledDrawing {
   }
 
  private:
-  // A child of a node waiting in the heap: the lowest number, or the nearest box, first.
+  // A child of a node waiting on the stack; a node's children go on in the order of
+  // their lowest number (numbering walk) or their distance from the point (covering walk).
   struct Entry {
     double order;
     std::int32_t min_k;
@@ -428,12 +386,11 @@ class CulledDrawing {
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
-    heap_.clear();
+    stack_.clear();
     push_children<kOwn>(nodes[0], 0, P);
-    while (!heap_.empty()) {
-      std::pop_heap(heap_.begin(), heap_.end(), later);
-      const Entry e = heap_.back();
-      heap_.pop_back();
+    while (!stack_.empty()) {
+      const Entry e = stack_.back();
+      stack_.pop_back();
       const Node& node = nodes[e.node];
       const int c = e.child;
       double lo[3], hi[3];
@@ -454,8 +411,6 @@ class CulledDrawing {
 
   static constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
 
-  static bool later(const Entry& a, const Entry& b) { return a.order > b.order; }
-
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
   bool may_change(const double lo[3], const double hi[3], std::int32_t key,
@@ -466,6 +421,7 @@ class CulledDrawing {
 
   template <bool kOwn>
   void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
+    const std::size_t first = stack_.size();
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
       double order = node.min_k[c];
@@ -477,8 +433,10 @@ class CulledDrawing {
           order += d * d;
         }
       }
-      heap_.push_back({order, node.min_k[c], n, c});
-      std::push_heap(heap_.begin(), heap_.end(), later);
+      // The nearest (lowest) child goes on top of the stack.
+      std::size_t at = stack_.size();
+      stack_.push_back({order, node.min_k[c], n, c});
+      for (; at > first && stack_[at - 1].order < order; --at) std::swap(stack_[at], stack_[at - 1]);
     }
   }
 
@@ -500,15 +458,24 @@ class CulledDrawing {
         if (v == 0 || v > number) raster[cell] = kOwn ? number : 1;
       };
     };
+    const std::size_t g = ch_.g;
+    const auto open = [&](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+      for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i) {
+        const std::int32_t v = raster[i * g + j];
+        if (v == 0 || v > key) return true;
+      }
+      return false;
+    };
     if (!clip_) {
-      draw_triangle(ch_, t, P, lowest(key));
+      draw_triangle(ch_, t, P, open, lowest(key));
       return;
     }
     const auto f = static_cast<std::size_t>(k);
     clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z, hh,
                      pieces_);
     for (std::size_t q = 0; q < pieces_.size(); ++q)
-      draw_triangle(ch_, pieces_[q], P, lowest(key + static_cast<std::int32_t>(q)));
+      draw_triangle(ch_, pieces_[q], P, open,
+                    lowest(kOwn ? key + static_cast<std::int32_t>(q) : kNone));
   }
 
   const Chart& ch_;
@@ -516,7 +483,7 @@ class CulledDrawing {
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
-  std::vector<Entry> heap_;
+  std::vector<Entry> stack_;
   std::vector<Triangle> pieces_;
 };
 
