@@ -46,6 +46,9 @@ constexpr ToolKind kTools[] = {{"sunmap -equ", "sunmap-equ", SkyProjection::Equi
                                {"sunmap -ste", "sunmap-ste", SkyProjection::Stereographic},
                                {"sunmap -ort", "sunmap-ort", SkyProjection::Orthographic},
                                {"sunmap_proj", "sunmap_proj", SkyProjection::Stereographic},
+                               // Weighted charts need each cell's first triangle in table
+                               // order, not only whether one covers it: a second walk.
+                               {"sunmap_proj -equ", "sunmap_proj-equ", SkyProjection::Equivalent},
                                {"energymap", "energymap", SkyProjection::Stereographic}};
 
 struct Settings {
@@ -98,7 +101,14 @@ bool is_energymap(const Case& c) {
   return std::string_view(c.tool->name) == "energymap";
 }
 bool is_proj(const Case& c) {
-  return std::string_view(c.tool->name) == "sunmap_proj";
+  return std::string_view(c.tool->name).starts_with("sunmap_proj");
+}
+
+// The directions of a case's rays: sunmap_proj draws the stereographic chart whatever the
+// weights of its projection.
+std::vector<tools::Vec3> case_directions(const Case& c) {
+  return bench::sky_directions(static_cast<std::int32_t>(c.grid),
+                               is_proj(c) ? SkyProjection::Stereographic : c.tool->projection);
 }
 
 Outcome run_tool(const Case& c) {
@@ -116,7 +126,7 @@ Outcome run_tool(const Case& c) {
   tools::SunmapJob job;
   job.scene = std::move(scene);
   job.grid = static_cast<std::int32_t>(c.grid);
-  o.rays = o.points * static_cast<long>(bench::sky_directions(job.grid, c.tool->projection).size());
+  o.rays = o.points * static_cast<long>(case_directions(c).size());
   const auto t0 = std::chrono::steady_clock::now();
   const tools::SunmapResult r = is_proj(c) ? tools::sunmap_proj(job, {c.tool->projection, true})
                                            : tools::sunmap(job, {c.tool->projection, true});
@@ -141,8 +151,7 @@ Outcome run_reference(const Case& c) {
     o.mean = mean_of(t.sunny);
     return o;
   }
-  const std::vector<tools::Vec3> dirs =
-      bench::sky_directions(static_cast<std::int32_t>(c.grid), c.tool->projection);
+  const std::vector<tools::Vec3> dirs = case_directions(c);
   o.rays = o.points * static_cast<long>(dirs.size());
   const auto t0 = std::chrono::steady_clock::now();
   const bench::EmbreeScene rt(scene.faces, scene.X, scene.Y, scene.Z, static_cast<int>(c.threads));
