@@ -278,8 +278,9 @@ struct ChartBox {
 
 // Radius of the image of a direction with horizontal length h and rise z (not both 0):
 // s(e) = cos e / (1 + sin e), computed without cancellation on either side of the horizon.
-double image_radius(double h, double z) {
-  const double L = std::sqrt(h * h + z * z);
+// Radius of the image of a direction with horizontal length h and rise z, L its length
+// (not 0): s(e) = cos e / (1 + sin e), without cancellation on either side of the horizon.
+double image_radius(double h, double z, double L) {
   return z >= 0 ? h / (L + z) : (L - z) / h;
 }
 
@@ -295,14 +296,19 @@ bool crosses_axis(double ax, double ay, double bx, double by, double qx, double 
 bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
   const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
-  const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
-  const double hmin = std::sqrt(nx * nx + ny * ny), hmax = std::sqrt(fx * fx + fy * fy);
+  const double hmin = std::sqrt(nx * nx + ny * ny);
+  const auto farthest = [&] {
+    const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
+    return std::sqrt(fx * fx + fy * fy);
+  };
   // The lowest elevation: the bottom seen from the farthest (above) or nearest (below) point.
-  const double h_low = lo[2] > 0 ? hmax : hmin;
-  if (!(lo[2] > kLowestSine * std::sqrt(h_low * h_low + lo[2] * lo[2]))) return false;
-  const double r_out = image_radius(h_low, lo[2]);
-  const double h_high = hi[2] > 0 ? hmin : hmax;
-  const double r_in = h_high > 0 ? image_radius(h_high, hi[2]) : 0;
+  const double h_low = lo[2] > 0 ? farthest() : hmin;
+  const double L_low = std::sqrt(h_low * h_low + lo[2] * lo[2]);
+  if (!(lo[2] > kLowestSine * L_low)) return false;
+  const double r_out = image_radius(h_low, lo[2], L_low);
+  const double h_high = hi[2] > 0 ? hmin : farthest();
+  const double r_in =
+      h_high > 0 ? image_radius(h_high, hi[2], std::sqrt(h_high * h_high + hi[2] * hi[2])) : 0;
   const double reach = kChartMargin + 1e-9 * r_out;
   if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
     box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
@@ -315,8 +321,9 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
     if (cx[a] * cy[k] - cy[a] * cx[k] < 0) a = k;
     if (cx[b] * cy[k] - cy[b] * cx[k] > 0) b = k;
   }
-  const double la = std::sqrt(cx[a] * cx[a] + cy[a] * cy[a]), lb = std::sqrt(cx[b] * cx[b] + cy[b] * cy[b]);
-  const double ax = cx[a] / la, ay = cy[a] / la, bx = cx[b] / lb, by = cy[b] / lb;
+  const double ia = 1 / std::sqrt(cx[a] * cx[a] + cy[a] * cy[a]);
+  const double ib = 1 / std::sqrt(cx[b] * cx[b] + cy[b] * cy[b]);
+  const double ax = cx[a] * ia, ay = cy[a] * ia, bx = cx[b] * ib, by = cy[b] * ib;
   box = {std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
          std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
          std::min({r_in * ay, r_in * by, r_out * ay, r_out * by}),
