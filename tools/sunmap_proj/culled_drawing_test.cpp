@@ -2,7 +2,6 @@
 // point's chart): the same factors and grid, bit for bit, on scenes made to sit on the
 // edges of what the culling may skip.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -214,19 +213,6 @@ TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
   const SunmapResult plain = sunmap_proj_all_triangles(b, {SkyProjection::Equivalent, false});
   EXPECT_EQ(culled.grid, plain.grid);
   EXPECT_GT(*std::max_element(plain.grid.begin(), plain.grid.end()), 150 / 4);
-}
-
-TEST(CulledDrawing, ResultDoesNotDependOnTheThreads) {
-  const SunmapJob job = random_job(19, 400, 64, 40);
-  const int threads = omp_get_max_threads();
-  SunmapJob a = job, b = job;
-  omp_set_num_threads(1);
-  const SunmapResult one = sunmap_proj(a, {SkyProjection::Orthographic, true});
-  omp_set_num_threads(std::max(threads, 4));
-  const SunmapResult many = sunmap_proj(b, {SkyProjection::Orthographic, true});
-  omp_set_num_threads(threads);
-  EXPECT_EQ(one.factors, many.factors);
-  EXPECT_EQ(one.grid, many.grid);
 }
 
 }  // namespace

@@ -628,7 +628,11 @@ class ClippedScene {
 
 }  // namespace
 
-SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
+namespace {
+
+// The maps, drawn culled (`culled`) or the plain way.
+SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageReport& stage,
+                     bool culled) {
   const Prepared pre = prepare(job, options, stage);
   const Chart& ch = pre.chart;
   const SceneInput& s = job.scene;
@@ -636,9 +640,9 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
   // The hierarchy holds an object map's clipped triangles, or the scene's faces for free
   // points (each face is cut at a point's height when drawn, its pieces lie inside it).
   std::vector<Triangle> faces;
-  if (!job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  if (culled && !job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
   const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
-  const TriangleHierarchy tree(table);
+  const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
   double lowest = HUGE_VAL;  // of an object map's triangles
   for (const Triangle& t : pre.object_tris)
     for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
@@ -651,7 +655,7 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
   {
     std::vector<std::int32_t> raster(ch.base.size());
     std::vector<std::uint64_t> order;
-    CulledDrawing culled(ch, tree, s, !job.object_map);
+    CulledDrawing walks(ch, tree, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
 #pragma omp for schedule(dynamic, 8)
     for (std::size_t p = 0; p < np; ++p) {
@@ -663,13 +667,13 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
       // The culling needs every drawn triangle above the point's horizontal plane; a point
       // where that does not hold (an object map's point above part of the scene, or a
       // height so large that the cut falls on the point) is drawn in full.
-      const bool above = job.object_map ? P.z < lowest : hh > P.z;
-      if (above) {
-        culled.cover(P, hh, raster);
+      const bool walk = culled && (job.object_map ? P.z < lowest : hh > P.z);
+      if (walk) {
+        walks.cover(P, hh, raster);
         if (weighted || p + 1 == np) {
           // Cells no triangle covers are closed to the numbering walk, then opened again.
           mark_uncovered(ch, raster, -1);
-          culled.own(P, hh, raster);
+          walks.own(P, hh, raster);
           mark_uncovered(ch, raster, 0);
         }
         tally_raster(ch, raster, weighted, order, hidden, hidden_weight);
@@ -678,7 +682,7 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
       }
       result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
       if (p + 1 == np) {
-        if (above && !job.object_map) number_pieces(s, hh, raster);
+        if (walk && !job.object_map) number_pieces(s, hh, raster);
         result.grid = raster;
       }
     }
@@ -686,31 +690,14 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const Sta
   return result;
 }
 
+}  // namespace
+
+SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
+  return compute(job, options, stage, true);
+}
+
 SunmapResult sunmap_proj_all_triangles(SunmapJob& job, const SunmapOptions& options) {
-  const Prepared pre = prepare(job, options, {});
-  const Chart& ch = pre.chart;
-  const SceneInput& s = job.scene;
-  const std::size_t np = s.PX.size();
-  SunmapResult result;
-  result.factors.assign(np, 0);
-  result.grid = ch.base;
-  const bool weighted = options.projection != SkyProjection::Stereographic;
-#pragma omp parallel
-  {
-    std::vector<std::int32_t> raster(ch.base.size());
-    ClippedScene clipped(job, pre.object_tris);
-#pragma omp for schedule(dynamic, 8)
-    for (std::size_t p = 0; p < np; ++p) {
-      const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
-      std::copy(ch.base.begin(), ch.base.end(), raster.begin());
-      std::int64_t hidden = 0;
-      double hidden_weight = 0;
-      fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
-      result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
-      if (p + 1 == np) result.grid = raster;
-    }
-  }
-  return result;
+  return compute(job, options, {}, false);
 }
 
 }  // namespace gn::tools
