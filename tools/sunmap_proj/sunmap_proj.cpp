@@ -241,13 +241,12 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 //   covering walk draws the triangles nearest first and skips every box whose cells are
 //   all covered already (the stereographic factors of all points but the last need no
 //   more);
-// - the numbers (the grid of the last point) and the weighted sums need each cell's lowest
-//   covering number: a numbering walk then draws in any order keeping the lowest number per
-//   cell, lowest numbers first, and skips a box when every covered cell it could reach
-//   holds a lower number already (cells that nothing covers are closed to it);
-// - the plain loop adds the weights in the order (number, row, column) of the covered cells;
-//   `tally_raster` adds them in that order from the finished raster. Factors and grid come
-//   out bit for bit the same.
+// - the numbers (the grid of the last point) and the weighted sums need the plain order: a
+//   numbering walk then draws the triangles in ascending table order, as the plain loop
+//   does, and skips a triangle (or box) when no covered cell it could reach is still
+//   without a number. A skipped triangle would have filled nothing, so the drawn ones fill
+//   the same cells in the same order, and the count and the weighted sum, added as they
+//   are filled, come out bit for bit the plain loop's.
 //
 // Where a box of the scene can draw, seen from P: its points lie between its lowest and
 // highest elevations and, when P's vertical misses it, between the azimuths of its
@@ -336,9 +335,9 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   return true;
 }
 
-// True when some visible cell centre in the box holds no number yet or one above `key`.
-bool may_change(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
-                std::int32_t key) {
+// True when some visible cell whose centre lies in the box holds `value`.
+bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
+               std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch.centres, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
@@ -348,14 +347,22 @@ bool may_change(const Chart& ch, const std::vector<std::int32_t>& raster, const 
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   for (std::ptrdiff_t i = i0; i <= i1; ++i) {
     const std::int32_t* col = raster.data() + i * g;
-    for (std::ptrdiff_t j = j0; j <= j1; ++j) {
-      if (col[j] == 0 || col[j] > key) return true;
-    }
+    for (std::ptrdiff_t j = j0; j <= j1; ++j)
+      if (col[j] == value) return true;
   }
   return false;
 }
 
-// The culled drawing of one thread: walks the hierarchy from the lowest numbers first.
+// Cells the covering walk found covered, before the numbering walk gives them a number.
+constexpr std::int32_t kCovered = -2;
+
+// The sums of a point's covered cells, in the plain drawing's order.
+struct Tally {
+  std::int64_t hidden = 0;
+  double weight = 0;
+};
+
+// The culled drawing of one thread: the two walks down the hierarchy.
 class CulledDrawing {
  public:
   // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
@@ -363,41 +370,55 @@ class CulledDrawing {
   CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const SceneInput& scene, bool clip)
       : ch_(ch), tree_(tree), scene_(scene), clip_(clip) {}
 
-  // Marks with 1 every visible cell that some triangle covers, nearest boxes first: a box
-  // whose cells are all covered already is skipped. The raster holds the chart's base.
-  void cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
-    walk<false>(P, hh, raster);
+  // Marks every visible cell that some triangle covers with kCovered and counts them,
+  // nearest boxes first: a box whose cells are all covered already is skipped. The raster
+  // holds the chart's base.
+  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    Tally t;
+    walk<false>(P, hh, raster, t);
+    return t.hidden;
   }
 
-  // Draws into the raster with keys (a triangle's number for an object map, 2 f + 1 + piece
-  // for the pieces of face f cut at hh otherwise), each cell keeping the lowest, lowest
-  // numbers first. Cells that no triangle covers may be marked -1 beforehand: the walk then
-  // skips boxes that could only reach those.
-  void own(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
-    walk<true>(P, hh, raster);
+  // After `cover`: draws the triangles in ascending table order, each covered cell taking
+  // the first number that covers it (a triangle's number for an object map, 2 f + 1 +
+  // piece for the pieces of face f cut at hh otherwise), and sums the cells as the plain
+  // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
+  Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    Tally t;
+    walk<true>(P, hh, raster, t);
+    return t;
   }
 
  private:
-  // A child of a node waiting on the stack; a node's children go on in the order of
-  // their lowest number (numbering walk) or their distance from the point (covering walk).
+  // A child of a node (or, `item`, a triangle of a leaf) waiting: the covering walk keeps
+  // a stack, a node's children going on nearest on top; the numbering walk keeps a heap of
+  // lowest numbers, so that the triangles come out in ascending order.
   struct Entry {
     double order;
     std::int32_t min_k;
     std::uint32_t node;
-    int child;
+    int child;  // the triangle's number for an item
+    bool item;
   };
+  static bool later(const Entry& a, const Entry& b) { return a.order > b.order; }
 
-  template <bool kOwn>
-  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+  template <bool kNumber>
+  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
+    const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
-    push_children<kOwn>(nodes[0], 0, P);
+    push_children<kNumber>(nodes[0], 0, P);
     while (!stack_.empty()) {
+      if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
       const Entry e = stack_.back();
       stack_.pop_back();
+      if (e.item) {
+        draw_item<kNumber>(P, hh, e.child, raster, tally);
+        continue;
+      }
       const Node& node = nodes[e.node];
       const int c = e.child;
       double lo[3], hi[3];
@@ -406,13 +427,25 @@ class CulledDrawing {
         lo[m] = node.lo[c][m] - p - margin_;
         hi[m] = node.hi[c][m] - p + margin_;
       }
-      if (!may_change(lo, hi, kOwn ? key_of(e.min_k) : kNone, raster)) continue;
+      if (!reaches(lo, hi, open, raster)) continue;
       if (node.count(c) == 0) {
-        push_children<kOwn>(nodes[node.index(c)], node.index(c), P);
+        push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
-      for (const std::int32_t k : items) draw_item<kOwn>(P, hh, k, raster);
+      if (!kNumber) {
+        for (const std::int32_t k : items) draw_item<false>(P, hh, k, raster, tally);
+        continue;
+      }
+      // A leaf's triangles ascend: those below everything waiting are drawn at once.
+      for (const std::int32_t k : items) {
+        if (stack_.empty() || k < stack_.front().order) {
+          draw_item<true>(P, hh, k, raster, tally);
+          continue;
+        }
+        stack_.push_back({double(k), k, 0, k, true});
+        std::push_heap(stack_.begin(), stack_.end(), later);
+      }
     }
   }
 
@@ -420,37 +453,41 @@ class CulledDrawing {
 
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
-  bool may_change(const double lo[3], const double hi[3], std::int32_t key,
-                  const std::vector<std::int32_t>& raster) const {
+  // True when the image of the box (relative to the point) may reach a cell holding `open`.
+  bool reaches(const double lo[3], const double hi[3], std::int32_t open,
+               const std::vector<std::int32_t>& raster) const {
     ChartBox box;
-    return !box_image_box(lo, hi, box) || gn::tools::may_change(ch_, raster, box, key);
+    return !box_image_box(lo, hi, box) || box_holds(ch_, raster, box, open);
   }
 
-  template <bool kOwn>
+  template <bool kNumber>
   void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
     const std::size_t first = stack_.size();
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
-      double order = node.min_k[c];
-      if (!kOwn) {  // squared distance from the point to the box
-        order = 0;
-        for (int m = 0; m < 3; ++m) {
-          const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
-          const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
-          order += d * d;
-        }
+      if (kNumber) {
+        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false});
+        std::push_heap(stack_.begin(), stack_.end(), later);
+        continue;
       }
-      // The nearest (lowest) child goes on top of the stack.
+      double order = 0;  // squared distance from the point to the box
+      for (int m = 0; m < 3; ++m) {
+        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+        const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
+        order += d * d;
+      }
+      // The nearest child goes on top of the stack.
       std::size_t at = stack_.size();
-      stack_.push_back({order, node.min_k[c], n, c});
+      stack_.push_back({order, node.min_k[c], n, c, false});
       for (; at > first && stack_[at - 1].order < order; --at) std::swap(stack_[at], stack_[at - 1]);
     }
   }
 
-  template <bool kOwn>
-  void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster) {
+  template <bool kNumber>
+  void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
+                 Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    const std::int32_t key = kOwn ? key_of(k) : kNone;
+    const std::int32_t open = kNumber ? kCovered : 0;
     double lo[3], hi[3];
     for (int m = 0; m < 3; ++m) {
       const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
@@ -458,31 +495,31 @@ class CulledDrawing {
       lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
       hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
     }
-    if (!may_change(lo, hi, key, raster)) return;
-    const auto lowest = [&](std::int32_t number) {
-      return [&raster, number](std::size_t cell) {
-        const std::int32_t v = raster[cell];
-        if (v == 0 || v > number) raster[cell] = kOwn ? number : 1;
+    if (!reaches(lo, hi, open, raster)) return;
+    const auto write = [&](std::int32_t number) {
+      return [&raster, &tally, number, open, this](std::size_t cell) {
+        if (raster[cell] != open) return;
+        raster[cell] = kNumber ? number : kCovered;
+        ++tally.hidden;
+        if (kNumber) tally.weight += ch_.weight[cell];
       };
     };
     const std::size_t g = ch_.g;
-    const auto open = [&](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
-      for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i) {
-        const std::int32_t v = raster[i * g + j];
-        if (v == 0 || v > key) return true;
-      }
+    const auto row_open = [&](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+      for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i)
+        if (raster[i * g + j] == open) return true;
       return false;
     };
+    const std::int32_t key = key_of(k);
     if (!clip_) {
-      draw_triangle(ch_, t, P, open, lowest(key));
+      draw_triangle(ch_, t, P, row_open, write(key));
       return;
     }
     const auto f = static_cast<std::size_t>(k);
     clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z, hh,
                      pieces_);
     for (std::size_t q = 0; q < pieces_.size(); ++q)
-      draw_triangle(ch_, pieces_[q], P, open,
-                    lowest(kOwn ? key + static_cast<std::int32_t>(q) : kNone));
+      draw_triangle(ch_, pieces_[q], P, row_open, write(key + static_cast<std::int32_t>(q)));
   }
 
   const Chart& ch_;
@@ -493,40 +530,6 @@ class CulledDrawing {
   std::vector<Entry> stack_;
   std::vector<Triangle> pieces_;
 };
-
-// After the covering walk (cells marked 1 or 0), readies the raster for the numbering walk:
-// covered cells 0, the others `uncovered`; or, with `uncovered` 0, opens those again.
-void mark_uncovered(const Chart& ch, std::vector<std::int32_t>& raster, std::int32_t uncovered) {
-  for (std::size_t cell = 0; cell < raster.size(); ++cell) {
-    if (ch.base[cell] != 0) continue;
-    std::int32_t& v = raster[cell];
-    if (uncovered != 0)
-      v = v > 0 ? 0 : uncovered;
-    else if (v < 0)
-      v = 0;
-  }
-}
-
-// The count and weight of the numbered cells of a finished raster, the weights added in
-// the order the plain loop adds them: by number, then row, then column.
-void tally_raster(const Chart& ch, const std::vector<std::int32_t>& raster, bool weighted,
-                  std::vector<std::uint64_t>& order, std::int64_t& hidden, double& hidden_weight) {
-  order.clear();
-  const std::size_t g = ch.g;
-  for (std::size_t i = 0; i < g; ++i)
-    for (std::size_t j = ch.row0; j <= ch.row1; ++j) {
-      const std::int32_t v = raster[i * g + j];
-      if (v > 0) order.push_back(std::uint64_t(v) << 32 | (j * g + i));
-    }
-  hidden = static_cast<std::int64_t>(order.size());
-  hidden_weight = 0;
-  if (!weighted) return;
-  std::sort(order.begin(), order.end());
-  for (const std::uint64_t key : order) {
-    const std::size_t jg_i = key & 0xffffffffu;
-    hidden_weight += ch.weight[(jg_i % g) * g + jg_i / g];
-  }
-}
 
 // Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
 // of triangles cut at hh.
@@ -654,7 +657,6 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    std::vector<std::uint64_t> order;
     CulledDrawing walks(ch, tree, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
 #pragma omp for schedule(dynamic, 8)
@@ -669,14 +671,13 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       // height so large that the cut falls on the point) is drawn in full.
       const bool walk = culled && (job.object_map ? P.z < lowest : hh > P.z);
       if (walk) {
-        walks.cover(P, hh, raster);
+        // The count alone needs only the covering walk; numbers and weights the second.
+        hidden = walks.cover(P, hh, raster);
         if (weighted || p + 1 == np) {
-          // Cells no triangle covers are closed to the numbering walk, then opened again.
-          mark_uncovered(ch, raster, -1);
-          walks.own(P, hh, raster);
-          mark_uncovered(ch, raster, 0);
+          const Tally t = walks.number(P, hh, raster);
+          hidden = t.hidden;
+          hidden_weight = t.weight;
         }
-        tally_raster(ch, raster, weighted, order, hidden, hidden_weight);
       } else {
         fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
       }
