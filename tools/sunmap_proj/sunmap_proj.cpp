@@ -130,18 +130,14 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   return ch;
 }
 
-// First and last indices of the centres within [lo, hi] (first > last when none).
-void centre_range(const std::vector<double>& centres, double lo, double hi, std::ptrdiff_t& first,
+// First and last indices of the cell centres within [lo, hi] (first > last when none), from
+// the exact centres -1 + w/2 + w i. The stored centres are running sums, off by less than
+// 1e-12; every caller has widened its interval by 1e-9 at least.
+void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
                   std::ptrdiff_t& last) {
-  const auto n = static_cast<std::ptrdiff_t>(centres.size());
-  const double w = 2.0 / static_cast<double>(n);
-  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) / w - 0.5), 0.0, double(n)));
-  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) / w - 0.5), -1.0, n - 1.0));
-  // The centres are sums of the width: settle the ends on the stored values.
-  while (first > 0 && centres[first - 1] >= lo) --first;
-  while (first < n && centres[first] < lo) ++first;
-  while (last < n - 1 && centres[last + 1] <= hi) ++last;
-  while (last >= 0 && centres[last] > hi) --last;
+  const double n = static_cast<double>(ch.g), half = n / 2;
+  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) * half - 0.5), 0.0, n));
+  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) * half - 0.5), -1.0, n - 1));
 }
 
 // Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
@@ -187,7 +183,7 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
   }
   const double pad = 1e-9 * size;
   std::ptrdiff_t i0 = 0, i1 = 0;
-  centre_range(ch.centres, xlo - pad, xhi + pad, i0, i1);
+  centre_range(ch, xlo - pad, xhi + pad, i0, i1);
   if (i0 > i1) return;
   const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
   const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
@@ -339,11 +335,11 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
 bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
                std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
-  centre_range(ch.centres, b.y0, b.y1, j0, j1);
+  centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
   j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   if (j0 > j1) return false;
-  centre_range(ch.centres, b.x0, b.x1, i0, i1);
+  centre_range(ch, b.x0, b.x1, i0, i1);
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   for (std::ptrdiff_t i = i0; i <= i1; ++i) {
     const std::int32_t* col = raster.data() + i * g;
