@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tools/common/clip.hpp"
+#include "tools/common/large_tables.hpp"
 #include "tools/common/triangle_hierarchy.hpp"
 
 namespace gn::tools {
@@ -639,7 +640,10 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   // The hierarchy holds an object map's clipped triangles, or the scene's faces for free
   // points (each face is cut at a point's height when drawn, its pieces lie inside it).
   std::vector<Triangle> faces;
-  if (culled && !job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  if (culled && !job.object_map) {
+    reserve_large(faces, 2 * (s.faces.size() / 3));  // as much as the copy reserves
+    clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  }
   const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
   const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
   double lowest = HUGE_VAL;  // of an object map's triangles
