@@ -176,6 +176,14 @@ std::vector<Case> cases() {
                      return job;
                    },
                    false});
+    out.push_back({"huge extents" + g, [grid] {
+                     SunmapJob job = random_job(23, 30, 4, grid);
+                     add_point(job, {1e308, 1e308, 0});
+                     add_point(job, {-1e308, 5, 1});
+                     add_triangle(job, {1e300, 0, 5}, {-1e300, 1e300, 7}, {0, -1e300, 1e300});
+                     add_point(job, {10, 10, 1});
+                     return job;
+                   }});
     // An object map's point standing above part of its scene is drawn in full.
     out.push_back({"object map above the scene" + g, [grid] {
                      SunmapJob job = random_job(13, 100, 20, grid);

@@ -308,7 +308,7 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double reach = kChartMargin + 1e-9 * r_out;
   if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
     box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
-    return true;
+    return std::isfinite(r_out);
   }
   // The plan corners seen most clockwise (a) and most counterclockwise (b).
   const double cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
@@ -329,7 +329,8 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
   if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
   box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
-  return true;
+  // Coordinates near the largest doubles overflow the differences: no bound then.
+  return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
 // True when some visible cell whose centre lies in the box holds `value`.
