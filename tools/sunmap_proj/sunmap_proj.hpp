@@ -11,7 +11,8 @@ namespace gn::tools {
 
 // Computes the factors of the job's points; the grid returned is the raster of the last
 // point. Prepares the job in place (shifting). Parallel over the points; the result does
-// not depend on the number of threads.
+// not depend on the number of threads. Each point's chart gets only the triangles that can
+// still change it, found down a hierarchy of the scene built once per job.
 SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options,
                          const StageReport& stage = {});
 
