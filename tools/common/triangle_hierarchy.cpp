@@ -5,11 +5,14 @@
 #include <limits>
 #include <stdexcept>
 
+#include "tools/common/large_tables.hpp"
+
 namespace gn::tools {
 
 namespace {
 
 constexpr std::uint32_t kLeafItems = 4;  // below 8: a node keeps the count in 3 bits
+constexpr std::uint32_t kParallelItems = 1u << 17;  // a subtree worth a task of its own
 
 double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
@@ -42,9 +45,19 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   // A node's reference keeps 29 bits for an item's place (and 3 for a leaf's count).
   if (tris.size() >= (std::size_t{1} << 29))
     throw std::length_error("too many triangles for the ray-casting hierarchy");
-  box_.resize(6 * tris.size());
-  std::vector<double> centre(3 * tris.size());
-  for (std::size_t k = 0; k < tris.size(); ++k) {
+  // Fresh tables of a large scene take huge pages: their page faults cost more than the
+  // build itself.
+  const std::size_t nt = tris.size();
+  reserve_large(box_, 6 * nt);
+  box_.resize(6 * nt);
+  std::vector<double> centre;
+  reserve_large(centre, 3 * nt);
+  centre.resize(3 * nt);
+  std::vector<unsigned char> finite_box(nt);
+  double scale = 0;
+#pragma omp parallel for reduction(max : scale) if (nt > kParallelItems)
+  for (std::ptrdiff_t kk = 0; kk < static_cast<std::ptrdiff_t>(nt); ++kk) {
+    const auto k = static_cast<std::size_t>(kk);
     const Triangle& t = tris[k];
     bool finite = true;
     for (int a = 0; a < 3; ++a) {
@@ -55,26 +68,40 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
       b[a + 3] = std::max({v1, v2, v3, v4});
       centre[3 * k + a] = (v1 + v2 + v3) / 3;
       finite = finite && std::isfinite(b[a]) && std::isfinite(b[a + 3]);
-      if (finite) scale_ = std::max({scale_, std::abs(v1), std::abs(v2), std::abs(v3)});
+      if (finite) scale = std::max({scale, std::abs(v1), std::abs(v2), std::abs(v3)});
     }
-    // A triangle with a vertex not finite has no finite image: it hides nothing.
-    if (finite) items_.push_back(static_cast<std::int32_t>(k));
+    finite_box[k] = finite;
   }
+  scale_ = scale;
+  // A triangle with a vertex not finite has no finite image: it hides nothing.
+  reserve_large(items_, nt);
+  for (std::size_t k = 0; k < nt; ++k)
+    if (finite_box[k]) items_.push_back(static_cast<std::int32_t>(k));
   if (!items_.empty()) {
-    nodes_.reserve(2 * items_.size() / kLeafItems + 1);
-    const Ref root = build(0, static_cast<std::uint32_t>(items_.size()), centre);
+    const auto n = static_cast<std::uint32_t>(items_.size());
+    reserve_large(nodes_, node_count(n) + 1);
+    nodes_.resize(node_count(n));
+    Ref root;
+    // Subtrees are built side by side: each one's items and place in the node table are
+    // fixed before it starts, so the table is the same on any number of threads.
+#pragma omp parallel if (n > kParallelItems)
+#pragma omp single
+    root = build(0, n, centre, 0);
     if (root.count > 0) {  // a single leaf: a root node holds it beside empty children
-      Node n;
-      set_child(n, 0, root);
-      for (int c = 1; c < kWidth; ++c) set_child(n, c, empty());
-      nodes_.push_back(n);
+      Node node;
+      set_child(node, 0, root);
+      for (int c = 1; c < kWidth; ++c) set_child(node, c, empty());
+      nodes_.push_back(node);
     }
   }
-  item_box_.reserve(6 * items_.size());
-  for (const std::int32_t k : items_) {
-    const double* b = &box_[6 * static_cast<std::size_t>(k)];
-    for (int a = 0; a < 3; ++a) item_box_.push_back(float_below(b[a]));
-    for (int a = 3; a < 6; ++a) item_box_.push_back(float_above(b[a]));
+  reserve_large(item_box_, 6 * items_.size());
+  item_box_.resize(6 * items_.size());
+#pragma omp parallel for if (items_.size() > kParallelItems)
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(items_.size()); ++i) {
+    const double* b = &box_[6 * static_cast<std::size_t>(items_[static_cast<std::size_t>(i)])];
+    float* f = &item_box_[6 * static_cast<std::size_t>(i)];
+    for (int a = 0; a < 3; ++a) f[a] = float_below(b[a]);
+    for (int a = 3; a < 6; ++a) f[a] = float_above(b[a]);
   }
   box_.clear();
   box_.shrink_to_fit();
@@ -89,8 +116,34 @@ void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
   n.ref[c] = r.ref << 3 | r.count;
 }
 
+// The sizes of the children of a node over n items (n > kLeafItems): the items halved, and
+// each half halved again unless it makes a leaf.
+int TriangleHierarchy::child_sizes(std::uint32_t n, std::uint32_t sizes[kWidth]) {
+  int nc = 0;
+  for (const std::uint32_t half : {n / 2, n - n / 2}) {
+    if (half > kLeafItems) {
+      sizes[nc++] = half / 2;
+      sizes[nc++] = half - half / 2;
+    } else {
+      sizes[nc++] = half;
+    }
+  }
+  return nc;
+}
+
+// The nodes of a subtree over n items (a leaf has none).
+std::uint32_t TriangleHierarchy::node_count(std::uint32_t n) {
+  if (n <= kLeafItems) return 0;
+  std::uint32_t sizes[kWidth];
+  const int nc = child_sizes(n, sizes);
+  std::uint32_t total = 1;
+  for (int c = 0; c < nc; ++c) total += node_count(sizes[c]);
+  return total;
+}
+
 TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32_t end,
-                                                const std::vector<double>& centre) {
+                                                const std::vector<double>& centre,
+                                                std::uint32_t index) {
   Ref r;
   for (int a = 0; a < 3; ++a) {
     r.lo[a] = HUGE_VAL;
@@ -112,7 +165,8 @@ TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32
     r.count = static_cast<std::uint16_t>(end - begin);
     return r;
   }
-  // The items halved, and each half halved again unless it makes a leaf: up to four children.
+  // The children in the order of child_sizes; a child node's subtree follows the subtrees
+  // of the children before it in the table.
   std::uint32_t bounds[kWidth + 1];
   int nc = 0;
   const std::uint32_t mid = split(begin, end, centre);
@@ -121,11 +175,17 @@ TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32
     if (e - b > kLeafItems) bounds[nc++] = split(b, e, centre);
   }
   bounds[nc] = end;
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.emplace_back();
+  Ref child[kWidth];
+  std::uint32_t next = index + 1;
+  for (int c = 0; c < nc; ++c) {
+    const std::uint32_t size = bounds[c + 1] - bounds[c], at = next;
+    next += node_count(size);
+#pragma omp task default(shared) firstprivate(c, at) if (size > kParallelItems)
+    child[c] = build(bounds[c], bounds[c + 1], centre, at);
+  }
+#pragma omp taskwait
   Node n;
-  for (int c = 0; c < kWidth; ++c)
-    set_child(n, c, c < nc ? build(bounds[c], bounds[c + 1], centre) : empty());
+  for (int c = 0; c < kWidth; ++c) set_child(n, c, c < nc ? child[c] : empty());
   nodes_[index] = n;
   r.ref = index;
   r.count = 0;

@@ -51,7 +51,10 @@ class TriangleHierarchy {
     std::int32_t min_k = 0;
     double lo[3], hi[3];
   };
-  Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
+  Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre,
+            std::uint32_t index);
+  static int child_sizes(std::uint32_t n, std::uint32_t sizes[kWidth]);
+  static std::uint32_t node_count(std::uint32_t n);
   std::uint32_t split(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre);
   static Ref empty();
   void set_child(Node& n, int c, const Ref& r);
