@@ -534,13 +534,18 @@ class CulledDrawing {
 void number_pieces(const SceneInput& s, double hh, std::vector<std::int32_t>& raster) {
   const std::size_t nf = s.faces.size() / 3;
   std::vector<std::int32_t> before(nf);
-  std::vector<Triangle> pieces;
-  std::int32_t n = 0;
-  for (std::size_t f = 0; f < nf; ++f) {
-    before[f] = n;
-    clip_scene_above(std::span(s.faces).subspan(3 * f, 3), s.X, s.Y, s.Z, hh, pieces);
-    n += static_cast<std::int32_t>(pieces.size());
+#pragma omp parallel if (nf > 10000)
+  {
+    std::vector<Triangle> pieces;
+#pragma omp for
+    for (std::ptrdiff_t f = 0; f < static_cast<std::ptrdiff_t>(nf); ++f) {
+      clip_scene_above(std::span(s.faces).subspan(3 * static_cast<std::size_t>(f), 3), s.X, s.Y,
+                       s.Z, hh, pieces);
+      before[static_cast<std::size_t>(f)] = static_cast<std::int32_t>(pieces.size());
+    }
   }
+  std::int32_t n = 0;
+  for (std::int32_t& b : before) n += std::exchange(b, n);
   for (std::int32_t& v : raster)
     if (v > 0) v = before[static_cast<std::size_t>((v - 1) / 2)] + (v - 1) % 2 + 1;
 }
@@ -655,6 +660,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   result.factors.assign(np, 0);
   result.grid = ch.base;
   const bool weighted = options.projection != SkyProjection::Stereographic;
+  bool keyed_grid = false;  // the last point's grid holds the keys of cut pieces
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
@@ -684,11 +690,12 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       }
       result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
       if (p + 1 == np) {
-        if (walk && !job.object_map) number_pieces(s, hh, raster);
         result.grid = raster;
+        keyed_grid = walk && !job.object_map;
       }
     }
   }
+  if (keyed_grid) number_pieces(s, s.PZ.back() + kHeightTolerance, result.grid);
   return result;
 }
 
