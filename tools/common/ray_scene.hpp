@@ -1,0 +1,65 @@
+// The scene triangles for casting many rays, built once per job and shared read-only by every
+// direction and thread. Embree's hierarchy (single precision, SIMD, chosen at run time for the
+// processor) finds the triangles whose padded boxes a ray passes; the exact double-precision
+// image test of hidden_points.hpp decides at each of them, so the verdicts are those of the
+// plain loop over every triangle. Our own hierarchy is kept beside it: it can prune by
+// triangle number (the first hider of a point) and takes the rays too steep for the padding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "tools/common/geometry.hpp"
+#include "tools/common/triangle_hierarchy.hpp"
+
+struct RTCDeviceTy;
+struct RTCSceneTy;
+
+namespace gn::tools {
+
+class RayScene {
+ public:
+  // The triangles must outlive the scene. `threads` build Embree's hierarchy (0: as many as
+  // OpenMP would start).
+  explicit RayScene(std::span<const Triangle> tris, int threads = 0);
+  ~RayScene();
+  RayScene(const RayScene&) = delete;
+  RayScene& operator=(const RayScene&) = delete;
+
+  const TriangleHierarchy& hierarchy() const { return hierarchy_; }
+  std::span<const Triangle> triangles() const { return hierarchy_.triangles(); }
+
+  // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
+  // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
+  // (a sun 0.06 degrees above the horizon). Steeper ones go down our own hierarchy.
+  static constexpr double kMaxSlope = 1e3;
+  bool traces(const Vec3& u) const;
+
+  // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
+  // test sees it; pz the heights of free points (null for points on an object's map plane).
+  // hit[r] becomes the 1-based number of a triangle that hides point r, 0 when none. Requires
+  // traces(u). The rays go one by one: Embree's packets call back for every ray of the packet
+  // at a box any of them enters, which measured slower here.
+  void occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
+                std::int32_t* hit) const;
+
+ private:
+  struct Callbacks;
+  TriangleHierarchy hierarchy_;
+  // Embree's primitive -> 0-based triangle number; empty when they are the same.
+  std::vector<std::int32_t> numbers_;
+  double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
+  RTCDeviceTy* device_ = nullptr;
+  RTCSceneTy* scene_ = nullptr;
+  std::unique_ptr<Callbacks> callbacks_;
+};
+
+// The margin of the image test's rounding in height at a scene's scale (the largest magnitude
+// of a vertex coordinate); in the plane it grows with the direction's slopes.
+inline double rounding_margin(double scale) {
+  return 1e-9 * (1 + scale);
+}
+
+}  // namespace gn::tools
