@@ -252,6 +252,33 @@ TEST(HiddenPoints, EverySearchAgreesWithThePlainOneOnImagesOfEdgesAndCorners) {
   }
 }
 
+// Triangles with a vertex not finite are left out of Embree's scene, and a scene beyond the
+// reach of Embree's boxes is left to our own hierarchy: the verdicts stay the binned search's.
+TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
+  for (const double off : {0.0, 1e16}) {
+    RandomScene s = random_scene(5, 300, 400, false);
+    for (Triangle& t : s.tris)
+      for (Vec3& v : t.v) v.x += off;
+    for (double& x : s.px) x += off;
+    s.tris[7].v[1].z = NAN;
+    s.tris[100].v[0].x = INFINITY;
+    const Vec3 u{0.6, 0, 0.8};
+    std::vector<double> qx(s.px.size()), qy(s.px.size());
+    for (std::size_t p = 0; p < qx.size(); ++p) {
+      qx[p] = plane_x(s.px[p], s.pz[p], u);
+      qy[p] = plane_y(s.py[p], s.pz[p], u);
+    }
+    const PlanePoints pts{qx, qy, s.pz, -1e300, 1e300, -1e300, 1e300};
+    std::vector<std::int32_t> want(qx.size());
+    HiddenPointSearch search;
+    const std::int32_t last = search.run(s.tris, pts, u, want);
+    std::int32_t cast_last = 0;
+    EXPECT_EQ(cast_hidden(RayScene(s.tris), pts, u, cast_last), hidden_flags(want)) << off;
+    EXPECT_EQ(cast_last, last) << off;
+    EXPECT_GT(last, 0) << off;
+  }
+}
+
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {
   const std::vector<Triangle> tris{{{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}}}};
   const std::vector<double> qx{0}, qy{0}, z{0};

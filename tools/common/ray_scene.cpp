@@ -124,6 +124,9 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
     reach = std::max({reach, std::abs(lo_[a]), std::abs(hi_[a])});
     extent = std::max(extent, hi_[a] - lo_[a]);
   }
+  // Embree drops primitives whose boxes pass about 1.8e18: scenes that large stay with our own
+  // hierarchy (traces() is false).
+  if (!(reach < kMaxReach)) return;
   const double stray = std::ldexp(reach + extent, -18);
   for (int a = 0; a < 3; ++a) {
     pad[a] += stray;

@@ -36,6 +36,8 @@ class RayScene {
   // (a sun 0.06 degrees above the horizon). Steeper ones go down our own hierarchy.
   static constexpr double kMaxSlope = 1e3;
   bool traces(const Vec3& u) const;
+  // Scenes reaching farther from the origin are not given to Embree.
+  static constexpr double kMaxReach = 1e15;
 
   // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
   // test sees it; pz the heights of free points (null for points on an object's map plane).
