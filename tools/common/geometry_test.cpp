@@ -43,6 +43,17 @@ RandomScene random_scene(unsigned seed, int nf, int np, bool level_points) {
   return s;
 }
 
+// The images in z = 0 of the scene's free points along u.
+void free_images(const RandomScene& s, const Vec3& u, std::vector<double>& qx,
+                 std::vector<double>& qy) {
+  qx.resize(s.px.size());
+  qy.resize(s.px.size());
+  for (std::size_t p = 0; p < qx.size(); ++p) {
+    qx[p] = plane_x(s.px[p], s.pz[p], u);
+    qy[p] = plane_y(s.py[p], s.pz[p], u);
+  }
+}
+
 // The plain search: every triangle in order against every point not yet hidden.
 std::vector<std::int32_t> brute_hidden(const std::vector<Triangle>& tris, const PlanePoints& pts,
                                        const Vec3& u) {
@@ -151,11 +162,8 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   }
   for (std::size_t i = 0; i < s.tris.size(); ++i) tris[i * (n / s.tris.size())] = s.tris[i];
   const Vec3 u{0.6, 0, 0.8};
-  std::vector<double> qx(s.px.size()), qy(s.px.size());
-  for (std::size_t p = 0; p < qx.size(); ++p) {
-    qx[p] = plane_x(s.px[p], s.pz[p], u);
-    qy[p] = plane_y(s.py[p], s.pz[p], u);
-  }
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
   const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
   const auto want = brute_hidden(tris, pts, u);
   HiddenPointSearch search;
@@ -263,11 +271,8 @@ TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
     s.tris[7].v[1].z = NAN;
     s.tris[100].v[0].x = INFINITY;
     const Vec3 u{0.6, 0, 0.8};
-    std::vector<double> qx(s.px.size()), qy(s.px.size());
-    for (std::size_t p = 0; p < qx.size(); ++p) {
-      qx[p] = plane_x(s.px[p], s.pz[p], u);
-      qy[p] = plane_y(s.py[p], s.pz[p], u);
-    }
+    std::vector<double> qx, qy;
+    free_images(s, u, qx, qy);
     const PlanePoints pts{qx, qy, s.pz, -1e300, 1e300, -1e300, 1e300};
     std::vector<std::int32_t> want(qx.size());
     HiddenPointSearch search;

@@ -15,16 +15,6 @@ namespace gn::tools {
 
 namespace {
 
-// Single precision rounded down (up): never above (below) the value.
-float float_below(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
-}
-float float_above(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
-}
-
 // What the callbacks share: the triangles in Embree's numbering and the boxes' padding.
 struct Geometry {
   std::span<const Triangle> tris;
@@ -63,7 +53,7 @@ void bounds(const RTCBoundsFunctionArguments* args) {
   b.upper_z = float_above(hi[2]);
 }
 
-// The rays of one packet call: the points' lines as the image test sees them.
+// The rays of one call: the points' lines as the image test sees them.
 struct CastContext {
   RTCIntersectContext rtc;  // first: Embree hands the callbacks this pointer
   const double *qx, *qy, *pz;
@@ -71,8 +61,8 @@ struct CastContext {
   std::int32_t* hit;
 };
 
-// A packet's rays that enter the triangle's box run the exact image test; a ray it hides is
-// marked occluded (tfar = -inf) and leaves the traversal.
+// The rays that enter the triangle's box run the exact image test; a ray it hides is marked
+// occluded (tfar = -inf) and leaves the traversal.
 void occluded_callback(const RTCOccludedFunctionNArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
   const auto* ctx = reinterpret_cast<const CastContext*>(args->context);
