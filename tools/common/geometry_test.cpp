@@ -284,6 +284,26 @@ TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
   }
 }
 
+// A wall 1000 km out seen almost edge-on, low: its image is so thin that the rounded test
+// passes a point whose exact barycentric sum is 1.74, far past the third edge (inside the
+// parallelogram the first vertex spans). Every search gives the plain loop's verdict.
+TEST(HiddenPoints, ThinImagesHidePointsPastTheirThirdEdgeInEverySearch) {
+  const double o = 1e6;
+  std::vector<Triangle> tris{{{{o, o, 0}, {o + 100, o, 0}, {o + 100, o, 300}}}};
+  for (int k = 0; k < 8; ++k)  // far away: enough triangles per point for the rays to be cast
+    tris.push_back({{{o - 5000, o + k, 0}, {o - 4999, o + k, 0}, {o - 5000, o + k, 1}}});
+  const Vec3 u{-0.9999448842647104, 3.999193669953838e-13, 0.010498972941909457};
+  const std::vector<double> qx{1023412.6661510458}, qy{999999.9999999907};
+  const PlanePoints pts{qx, qy, {}, -1e300, 1e300, -1e300, 1e300};
+  const auto want = brute_hidden(tris, pts, u);
+  ASSERT_EQ(want, std::vector<std::int32_t>{1});
+  std::int32_t last = 0;
+  EXPECT_EQ(cast_hidden(TriangleHierarchy(tris), pts, u, last), hidden_flags(want));
+  EXPECT_EQ(last, 1);
+  EXPECT_EQ(cast_hidden(RayScene(tris), pts, u, last), hidden_flags(want));
+  EXPECT_EQ(last, 1);
+}
+
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {
   const std::vector<Triangle> tris{{{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}}}};
   const std::vector<double> qx{0}, qy{0}, z{0};

@@ -15,10 +15,11 @@ namespace gn::tools {
 
 namespace {
 
-// What the callbacks share: the triangles in Embree's numbering and the boxes' padding.
+// What the callbacks share: the triangles in Embree's numbering, which boxes, their padding.
 struct Geometry {
   std::span<const Triangle> tris;
   const std::int32_t* numbers;  // null when every triangle is a primitive, in table order
+  bool far;                     // the far halves' boxes, not the triangles'
   double pad[3];
 
   std::int32_t number(unsigned prim) const {
@@ -26,24 +27,40 @@ struct Geometry {
   }
 };
 
-// A triangle's box holds the parallelogram its first vertex spans with the other two (the
-// image test can pass a point past the third edge of a thin image, never past the
-// parallelogram), padded and rounded outward.
-void parallelogram_box(const Triangle& t, const double (&pad)[3], double (&lo)[3],
-                       double (&hi)[3]) {
+// How much a triangle's box grows for the rounding of the image test where the image is not
+// thin (see RayScene::thin). With the point in the image's box, s and t are each within
+// 8 eps L^2 / |det| + eps of their exact values for the computed image (L the larger side of
+// the image's box, det the computed determinant) and s + t within twice that: a point passes
+// only where the exact barycentric coordinates are above -(8 rho + eps), -(8 rho + eps) and
+// -(16 rho + 4 eps) (rho = eps L^2 / |det| <= kThinRho), so within (32 rho + 6 eps) of the
+// triangle's extent outside its box, under half of kGrow.
+constexpr double kThinRho = 1.25e-5;
+constexpr double kGrow = 1e-3;
+
+// Where the image test can pass a point, as boxes: the triangle's own box grown for the
+// rounding of the test, and the box of the far half of the parallelogram its first vertex
+// spans with the other two (the test decides s + t <= 1 through a sum that rounding can push
+// past the third edge of a thin image, never past the parallelogram); both padded.
+void box_of(const Triangle& t, bool far, const double (&pad)[3], double (&lo)[3], double (&hi)[3]) {
   for (int a = 0; a < 3; ++a) {
     const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
     const double v1 = c(t.v[0]), v2 = c(t.v[1]), v3 = c(t.v[2]);
     const double v4 = v2 + v3 - v1;
-    lo[a] = std::min({v1, v2, v3, v4}) - pad[a];
-    hi[a] = std::max({v1, v2, v3, v4}) + pad[a];
+    if (far) {
+      lo[a] = std::min({v2, v3, v4}) - pad[a];
+      hi[a] = std::max({v2, v3, v4}) + pad[a];
+    } else {
+      const double l = std::min({v1, v2, v3}), h = std::max({v1, v2, v3});
+      lo[a] = l - kGrow * (h - l) - pad[a];
+      hi[a] = h + kGrow * (h - l) + pad[a];
+    }
   }
 }
 
 void bounds(const RTCBoundsFunctionArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
   double lo[3], hi[3];
-  parallelogram_box(g->tris[static_cast<std::size_t>(g->number(args->primID))], g->pad, lo, hi);
+  box_of(g->tris[static_cast<std::size_t>(g->number(args->primID))], g->far, g->pad, lo, hi);
   RTCBounds& b = *args->bounds_o;
   b.lower_x = float_below(lo[0]);
   b.lower_y = float_below(lo[1]);
@@ -82,8 +99,27 @@ void occluded_callback(const RTCOccludedFunctionNArguments* args) {
 }  // namespace
 
 struct RayScene::Callbacks {
-  Geometry geometry;
+  Geometry near, far;
 };
+
+namespace {
+
+RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
+  RTCScene scene = rtcNewScene(device);
+  rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_MEDIUM);
+  RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
+  rtcSetGeometryUserPrimitiveCount(geom, prims);
+  rtcSetGeometryUserData(geom, &g);
+  rtcSetGeometryBoundsFunction(geom, bounds, nullptr);
+  rtcSetGeometryOccludedFunction(geom, occluded_callback);
+  rtcCommitGeometry(geom);
+  rtcAttachGeometry(scene, geom);
+  rtcReleaseGeometry(geom);
+  rtcCommitScene(scene);
+  return scene;
+}
+
+}  // namespace
 
 RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tris) {
   const double scale = hierarchy_.scale();
@@ -98,11 +134,13 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
   for (const std::int32_t k : hierarchy_.items()) numbers_.push_back(k);
   std::sort(numbers_.begin(), numbers_.end());
   for (const std::int32_t k : numbers_) {
-    double lo[3], hi[3];
-    parallelogram_box(tris[static_cast<std::size_t>(k)], pad, lo, hi);
-    for (int a = 0; a < 3; ++a) {
-      lo_[a] = std::min(lo_[a], lo[a]);
-      hi_[a] = std::max(hi_[a], hi[a]);
+    for (const bool far : {false, true}) {
+      double lo[3], hi[3];
+      box_of(tris[static_cast<std::size_t>(k)], far, pad, lo, hi);
+      for (int a = 0; a < 3; ++a) {
+        lo_[a] = std::min(lo_[a], lo[a]);
+        hi_[a] = std::max(hi_[a], hi[a]);
+      }
     }
   }
   if (numbers_.empty()) return;
@@ -123,8 +161,11 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
     lo_[a] -= stray;
     hi_[a] += stray;
   }
-  callbacks_ = std::make_unique<Callbacks>(Callbacks{
-      {tris, numbers_.size() < tris.size() ? numbers_.data() : nullptr, {pad[0], pad[1], pad[2]}}});
+  group_normals(tris, scale);
+  const std::int32_t* numbers = numbers_.size() < tris.size() ? numbers_.data() : nullptr;
+  callbacks_ =
+      std::make_unique<Callbacks>(Callbacks{{tris, numbers, false, {pad[0], pad[1], pad[2]}},
+                                            {tris, numbers, true, {pad[0], pad[1], pad[2]}}});
   const auto prims = static_cast<unsigned>(numbers_.size());
   if (prims == tris.size()) std::vector<std::int32_t>().swap(numbers_);
 
@@ -132,26 +173,94 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
   const std::string config = "threads=" + std::to_string(nthreads);
   device_ = rtcNewDevice(config.c_str());
   if (!device_) throw std::runtime_error("ray-casting device not created");
-  scene_ = rtcNewScene(device_);
-  rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_MEDIUM);
-  RTCGeometry geom = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_USER);
-  rtcSetGeometryUserPrimitiveCount(geom, prims);
-  rtcSetGeometryUserData(geom, &callbacks_->geometry);
-  rtcSetGeometryBoundsFunction(geom, bounds, nullptr);
-  rtcSetGeometryOccludedFunction(geom, occluded_callback);
-  rtcCommitGeometry(geom);
-  rtcAttachGeometry(scene_, geom);
-  rtcReleaseGeometry(geom);
-  rtcCommitScene(scene_);
+  scene_ = user_scene(device_, callbacks_->near, prims);
+  far_ = user_scene(device_, callbacks_->far, prims);
   if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
     rtcReleaseScene(scene_);
+    rtcReleaseScene(far_);
     rtcReleaseDevice(device_);
     throw std::runtime_error("ray-casting hierarchy not built");
   }
 }
 
+// An image is thin when rho = eps L^2 / |det| passes kThinRho (L the larger side of the
+// image's box, det its computed determinant). The image of a triangle of area A, normal n and
+// largest extent D along u has |det| >= 2 A |n.u| / uz - 4 eps L^2 - 24 eps scale (1 + s) L
+// (the rounding of det and of the image's vertices; s = |ux/uz| + |uy/uz|), and
+// L <= D' (1 + s), D' = D + 8 eps scale: so it is not thin where
+// |n.u| >= uz (1 + s)^2 eps (D'^2 (1 / kThinRho + 4) + 24 D' scale) / (2 A). The factor below
+// is above that, and thin() doubles it. A triangle with no area makes every direction thin.
+void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
+  constexpr double eps = 0x1p-52;
+  constexpr int kBins = 16;  // per axis of a cube face
+  std::vector<NormalGroup> all(6 * kBins * kBins);
+  std::vector<bool> used(all.size(), false);
+  const auto sub = [](const Vec3& p, const Vec3& q) {
+    return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
+  };
+  for (const std::int32_t k : hierarchy_.items()) {
+    const Triangle& t = tris[static_cast<std::size_t>(k)];
+    const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
+    const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                         e1.x * e2.y - e1.y * e2.x};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double d = 0;
+    for (int a = 0; a < 3; ++a) {
+      const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+      d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
+                          std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+    }
+    d += 8 * eps * scale;
+    const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
+    if (!(len > 0) || !std::isfinite(factor)) {
+      always_thin_ = true;
+      continue;
+    }
+    const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+      if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
+    const auto bin = [](double v) {
+      return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
+    };
+    const std::size_t g = static_cast<std::size_t>(
+        ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
+        bin(u[(axis + 2) % 3]));
+    NormalGroup& group = all[g];
+    if (!used[g]) {
+      used[g] = true;
+      group = {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor};
+    }
+    for (int a = 0; a < 3; ++a) {
+      group.lo[a] = std::min(group.lo[a], u[a]);
+      group.hi[a] = std::max(group.hi[a], u[a]);
+    }
+    group.factor = std::max(group.factor, factor);
+  }
+  for (std::size_t g = 0; g < all.size(); ++g)
+    if (used[g]) groups_.push_back(all[g]);
+}
+
+bool RayScene::thin(const Vec3& u) const {
+  if (always_thin_) return true;
+  const double slopes = 1 + std::abs(u.x / u.z) + std::abs(u.y / u.z);
+  const double w[3] = {u.x, u.y, u.z};
+  for (const NormalGroup& g : groups_) {
+    // The range of n.u over the group's box of normals, against where an image may be thin.
+    double lo = 0, hi = 0;
+    for (int a = 0; a < 3; ++a) {
+      lo += std::min(g.lo[a] * w[a], g.hi[a] * w[a]);
+      hi += std::max(g.lo[a] * w[a], g.hi[a] * w[a]);
+    }
+    const double limit = 2 * g.factor * u.z * slopes * slopes + 1e-12;
+    if (lo < limit && hi > -limit) return true;
+  }
+  return false;
+}
+
 RayScene::~RayScene() {
   if (scene_) rtcReleaseScene(scene_);
+  if (far_) rtcReleaseScene(far_);
   if (device_) rtcReleaseDevice(device_);
 }
 
@@ -175,6 +284,8 @@ void RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   ctx.pz = pz;
   ctx.u = u;
   ctx.hit = hit;
+  // The far halves matter only for directions along which some image may be thin.
+  const bool thin_images = thin(u);
   RTCRay ray;
   ray.dir_x = static_cast<float>(kx / m);
   ray.dir_y = static_cast<float>(ky / m);
@@ -205,6 +316,9 @@ void RayScene::occluded(const double* qx, const double* qy, const double* pz, st
     ray.tfar = HUGE_VALF;
     ray.id = static_cast<unsigned>(r);
     rtcOccluded1(scene_, &ctx.rtc, &ray);
+    if (hit[r] != 0 || !thin_images) continue;
+    ray.tfar = HUGE_VALF;
+    rtcOccluded1(far_, &ctx.rtc, &ray);
   }
 }
 

@@ -29,6 +29,9 @@ class RayScene {
   RayScene& operator=(const RayScene&) = delete;
 
   const TriangleHierarchy& hierarchy() const { return hierarchy_; }
+  // Whether some triangle's image along u may be thin enough for the rounding of the image
+  // test to pass points past its third edge: then the rays also go through the far halves.
+  bool thin(const Vec3& u) const;
   std::span<const Triangle> triangles() const { return hierarchy_.triangles(); }
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
@@ -49,13 +52,22 @@ class RayScene {
 
  private:
   struct Callbacks;
+  void group_normals(std::span<const Triangle> tris, double scale);
   TriangleHierarchy hierarchy_;
   // Embree's primitive -> 0-based triangle number; empty when they are the same.
   std::vector<std::int32_t> numbers_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCDeviceTy* device_ = nullptr;
-  RTCSceneTy* scene_ = nullptr;
+  RTCSceneTy* scene_ = nullptr;  // the triangles' boxes, grown by the rounding of the test
+  RTCSceneTy* far_ = nullptr;    // the boxes of the far halves of the parallelograms
   std::unique_ptr<Callbacks> callbacks_;
+  // Triangles grouped by their normals (a box of normals and the largest thinness factor);
+  // always_thin_ for triangles with no normal.
+  struct NormalGroup {
+    double lo[3], hi[3], factor;
+  };
+  std::vector<NormalGroup> groups_;
+  bool always_thin_ = false;
 };
 
 // The margin of the image test's rounding in height at a scene's scale (the largest magnitude
