@@ -179,8 +179,9 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map
 // points exactly on the images of the corners and on the images of the edges: the cases
-// where a rounding margin too small, or a box too tight, would change a verdict.
-TEST(HiddenPoints, EverySearchAgreesWithThePlainOneOnImagesOfEdgesAndCorners) {
+// where a rounding margin too small, or a box too tight, would change a verdict. Both searches
+// (binned and cast), the cast one down our own hierarchy and through Embree's ray scene.
+TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
   // The street block at the origin, and far from it, where single-precision rays stray most.
   for (const double off : {0.0, 3e4}) {
     std::vector<Triangle> tris;

@@ -174,10 +174,9 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
   device_ = rtcNewDevice(config.c_str());
   if (!device_) throw std::runtime_error("ray-casting device not created");
   scene_ = user_scene(device_, callbacks_->near, prims);
-  far_ = user_scene(device_, callbacks_->far, prims);
+  prims_ = prims;
   if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
     rtcReleaseScene(scene_);
-    rtcReleaseScene(far_);
     rtcReleaseDevice(device_);
     throw std::runtime_error("ray-casting hierarchy not built");
   }
@@ -284,8 +283,11 @@ void RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   ctx.pz = pz;
   ctx.u = u;
   ctx.hit = hit;
-  // The far halves matter only for directions along which some image may be thin.
+  // The far halves matter only for directions along which some image may be thin; their
+  // scene is built when the first such direction comes (many jobs have none).
   const bool thin_images = thin(u);
+  if (thin_images)
+    std::call_once(far_built_, [&] { far_ = user_scene(device_, callbacks_->far, prims_); });
   RTCRay ray;
   ray.dir_x = static_cast<float>(kx / m);
   ray.dir_y = static_cast<float>(ky / m);

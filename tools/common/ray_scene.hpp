@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -59,7 +60,10 @@ class RayScene {
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCDeviceTy* device_ = nullptr;
   RTCSceneTy* scene_ = nullptr;  // the triangles' boxes, grown by the rounding of the test
-  RTCSceneTy* far_ = nullptr;    // the boxes of the far halves of the parallelograms
+  // The boxes of the far halves of the parallelograms, built when first needed.
+  mutable RTCSceneTy* far_ = nullptr;
+  mutable std::once_flag far_built_;
+  unsigned prims_ = 0;
   std::unique_ptr<Callbacks> callbacks_;
   // Triangles grouped by their normals (a box of normals and the largest thinness factor);
   // always_thin_ for triangles with no normal.
