@@ -294,8 +294,9 @@ void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, cons
 
 void HiddenPointSearch::trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                               std::span<std::int32_t> hidden) {
-  scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
-                 pts.qx.size(), u, hidden.data());
+  if (!scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
+                      pts.qx.size(), u, hidden.data()))
+    cast(scene.hierarchy(), pts, u, hidden);
 }
 
 namespace {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "tools/common/hidden_points.hpp"
@@ -169,17 +168,25 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
   const auto prims = static_cast<unsigned>(numbers_.size());
   if (prims == tris.size()) std::vector<std::int32_t>().swap(numbers_);
 
-  const int nthreads = threads > 0 ? threads : omp_get_max_threads();
-  const std::string config = "threads=" + std::to_string(nthreads);
-  device_ = rtcNewDevice(config.c_str());
-  if (!device_) throw std::runtime_error("ray-casting device not created");
-  scene_ = user_scene(device_, callbacks_->near, prims);
   prims_ = prims;
-  if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) {
-    rtcReleaseScene(scene_);
-    rtcReleaseDevice(device_);
-    throw std::runtime_error("ray-casting hierarchy not built");
-  }
+  threads_ = threads > 0 ? threads : omp_get_max_threads();
+}
+
+// Embree's device and scenes are made when the first ray needs them: a job whose calls all
+// bin (few triangles per point) never starts Embree's threads nor holds its hierarchy.
+RTCSceneTy* RayScene::embree_scene(bool far) const {
+  std::call_once(device_made_, [&] {
+    const std::string config = "threads=" + std::to_string(threads_);
+    device_ = rtcNewDevice(config.c_str());
+    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_);
+    if (device_ && rtcGetDeviceError(device_) != RTC_ERROR_NONE) scene_ = nullptr;
+  });
+  if (!far || !scene_) return scene_;
+  std::call_once(far_made_, [&] {
+    far_ = user_scene(device_, callbacks_->far, prims_);
+    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) far_ = nullptr;
+  });
+  return far_;
 }
 
 // An image is thin when rho = eps L^2 / |det| passes kThinRho (L the larger side of the
@@ -265,11 +272,14 @@ RayScene::~RayScene() {
 
 bool RayScene::traces(const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
-  return scene_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
+  return callbacks_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
 }
 
-void RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
+bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
                         const Vec3& u, std::int32_t* hit) const {
+  // The far halves matter only for directions along which some image may be thin.
+  RTCScene near = embree_scene(false), far = thin(u) ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin(u))) return false;
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Embree's direction with its largest component 1: a ray then runs at most the scene's
   // extent in parameter, which bounds its stray from the line.
@@ -283,11 +293,6 @@ void RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   ctx.pz = pz;
   ctx.u = u;
   ctx.hit = hit;
-  // The far halves matter only for directions along which some image may be thin; their
-  // scene is built when the first such direction comes (many jobs have none).
-  const bool thin_images = thin(u);
-  if (thin_images)
-    std::call_once(far_built_, [&] { far_ = user_scene(device_, callbacks_->far, prims_); });
   RTCRay ray;
   ray.dir_x = static_cast<float>(kx / m);
   ray.dir_y = static_cast<float>(ky / m);
@@ -317,11 +322,12 @@ void RayScene::occluded(const double* qx, const double* qy, const double* pz, st
     ray.tnear = 0;
     ray.tfar = HUGE_VALF;
     ray.id = static_cast<unsigned>(r);
-    rtcOccluded1(scene_, &ctx.rtc, &ray);
-    if (hit[r] != 0 || !thin_images) continue;
+    rtcOccluded1(near, &ctx.rtc, &ray);
+    if (hit[r] != 0 || !far) continue;
     ray.tfar = HUGE_VALF;
-    rtcOccluded1(far_, &ctx.rtc, &ray);
+    rtcOccluded1(far, &ctx.rtc, &ray);
   }
+  return true;
 }
 
 }  // namespace gn::tools

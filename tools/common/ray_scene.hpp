@@ -46,9 +46,10 @@ class RayScene {
   // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
   // test sees it; pz the heights of free points (null for points on an object's map plane).
   // hit[r] becomes the 1-based number of a triangle that hides point r, 0 when none. Requires
-  // traces(u). The rays go one by one: Embree's packets call back for every ray of the packet
-  // at a box any of them enters, which measured slower here.
-  void occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
+  // traces(u); false (nothing cast) when Embree could not make its scene. The rays go one by
+  // one: Embree's packets call back for every ray of the packet at a box any of them enters,
+  // which measured slower here.
+  bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
                 std::int32_t* hit) const;
 
  private:
@@ -58,12 +59,15 @@ class RayScene {
   // Embree's primitive -> 0-based triangle number; empty when they are the same.
   std::vector<std::int32_t> numbers_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
-  RTCDeviceTy* device_ = nullptr;
-  RTCSceneTy* scene_ = nullptr;  // the triangles' boxes, grown by the rounding of the test
-  // The boxes of the far halves of the parallelograms, built when first needed.
-  mutable RTCSceneTy* far_ = nullptr;
-  mutable std::once_flag far_built_;
+  RTCSceneTy* embree_scene(bool far) const;
   unsigned prims_ = 0;
+  int threads_ = 1;
+  // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the
+  // test, and the boxes of the far halves of the parallelograms.
+  mutable RTCDeviceTy* device_ = nullptr;
+  mutable RTCSceneTy* scene_ = nullptr;
+  mutable RTCSceneTy* far_ = nullptr;
+  mutable std::once_flag device_made_, far_made_;
   std::unique_ptr<Callbacks> callbacks_;
   // Triangles grouped by their normals (a box of normals and the largest thinness factor);
   // always_thin_ for triangles with no normal.
