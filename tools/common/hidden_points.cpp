@@ -258,8 +258,9 @@ bool HiddenPointSearch::casts(const TriangleHierarchy& scene, const PlanePoints&
          std::isfinite(ky);
 }
 
-bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u) const {
-  return scene.triangles().size() > kTraceRatio * pts.qx.size() && scene.traces(u);
+bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                               std::size_t ratio) const {
+  return scene.triangles().size() > ratio * pts.qx.size() && scene.traces(u);
 }
 
 std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
@@ -279,14 +280,14 @@ void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& 
 
 std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                                     std::span<std::int32_t> first) {
-  if (!traces(scene, pts, u)) return run(scene.hierarchy(), pts, u, first);
+  if (!traces(scene, pts, u, kTraceRatio)) return run(scene.hierarchy(), pts, u, first);
   trace(scene, pts, u, first);
   return last_first(scene.hierarchy(), pts, u, first);
 }
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
-  if (traces(scene, pts, u))
+  if (traces(scene, pts, u, kMarkRatio))
     trace(scene, pts, u, hidden);
   else
     mark(scene.hierarchy(), pts, u, hidden);

@@ -81,9 +81,11 @@ class HiddenPointSearch {
   void mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
   // The same verdicts and returns with Embree finding the candidates: when the scene has more
-  // than kTraceRatio triangles per point and the direction is not too steep for its padding,
-  // the points' rays go down Embree's hierarchy; otherwise as above.
+  // than kTraceRatio triangles per point (kMarkRatio for mark, which needs no first hiders, the
+  // binned search's by-product) and the direction is not too steep for its padding, the
+  // points' rays go down Embree's hierarchy; otherwise as above.
   static constexpr std::size_t kTraceRatio = 4;
+  static constexpr std::size_t kMarkRatio = 1;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -94,7 +96,8 @@ class HiddenPointSearch {
     std::int32_t k;  // 1-based triangle number
   };
   bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
-  bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u) const;
+  bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+              std::size_t ratio) const;
   // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.
   void cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
