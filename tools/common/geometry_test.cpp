@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <type_traits>
 
 #include "tools/common/hidden_points.hpp"
 
@@ -42,6 +43,17 @@ RandomScene random_scene(unsigned seed, int nf, int np, bool level_points) {
   return s;
 }
 
+// The images in z = 0 of the scene's free points along u.
+void free_images(const RandomScene& s, const Vec3& u, std::vector<double>& qx,
+                 std::vector<double>& qy) {
+  qx.resize(s.px.size());
+  qy.resize(s.px.size());
+  for (std::size_t p = 0; p < qx.size(); ++p) {
+    qx[p] = plane_x(s.px[p], s.pz[p], u);
+    qy[p] = plane_y(s.py[p], s.pz[p], u);
+  }
+}
+
 // The plain search: every triangle in order against every point not yet hidden.
 std::vector<std::int32_t> brute_hidden(const std::vector<Triangle>& tris, const PlanePoints& pts,
                                        const Vec3& u) {
@@ -77,14 +89,17 @@ std::vector<bool> hidden_flags(const std::vector<std::int32_t>& first) {
   return flags;
 }
 
-// The hierarchy's search on the points taken a few at a time, few enough for the rays to go
-// down the hierarchy. It tells which points are hidden (by some triangle, not always the
-// first) and the largest first hider; marking the points tells the same hidden points.
-std::vector<bool> cast_hidden(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+// A ray-casting search on the points taken a few at a time, few enough for the rays to be cast
+// (down our own hierarchy, or Embree's for a RayScene). It tells which points are hidden (by
+// some triangle, not always the first) and the largest first hider; marking the points tells
+// the same hidden points.
+template <class Scene>
+std::vector<bool> cast_hidden(const Scene& scene, const PlanePoints& pts, const Vec3& u,
                               std::int32_t& last) {
+  constexpr std::size_t ratio = std::is_same_v<Scene, RayScene> ? HiddenPointSearch::kTraceRatio
+                                                                : HiddenPointSearch::kCastRatio;
   const std::size_t n = pts.qx.size();
-  const std::size_t chunk =
-      std::max<std::size_t>(1, scene.triangles().size() / (2 * HiddenPointSearch::kCastRatio));
+  const std::size_t chunk = std::max<std::size_t>(1, scene.triangles().size() / (2 * ratio));
   std::vector<std::int32_t> first(n), marked(n);
   HiddenPointSearch search;
   last = 0;
@@ -125,6 +140,8 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
         std::int32_t cast_last = 0;
         EXPECT_EQ(cast_hidden(TriangleHierarchy(s.tris), pts, u, cast_last), hidden_flags(want));
         EXPECT_EQ(cast_last, last);
+        EXPECT_EQ(cast_hidden(RayScene(s.tris), pts, u, cast_last), hidden_flags(want));
+        EXPECT_EQ(cast_last, last);
         EXPECT_GT(std::count(want.begin(), want.end(), 0), 0);
         EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size()));
       }
@@ -145,11 +162,8 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   }
   for (std::size_t i = 0; i < s.tris.size(); ++i) tris[i * (n / s.tris.size())] = s.tris[i];
   const Vec3 u{0.6, 0, 0.8};
-  std::vector<double> qx(s.px.size()), qy(s.px.size());
-  for (std::size_t p = 0; p < qx.size(); ++p) {
-    qx[p] = plane_x(s.px[p], s.pz[p], u);
-    qy[p] = plane_y(s.py[p], s.pz[p], u);
-  }
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
   const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
   const auto want = brute_hidden(tris, pts, u);
   HiddenPointSearch search;
@@ -165,74 +179,130 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map
 // points exactly on the images of the corners and on the images of the edges: the cases
-// where a rounding margin too small, or a box too tight, would change a verdict.
+// where a rounding margin too small, or a box too tight, would change a verdict. Both searches
+// (binned and cast), the cast one down our own hierarchy and through Embree's ray scene.
 TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
-  std::vector<Triangle> tris;
-  const auto box = [&](double x0, double y0, double x1, double y1, double h) {
-    const Vec3 b[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-    for (int c = 0; c < 4; ++c) {
-      const Vec3 a = b[c], n = b[(c + 1) % 4], at{a.x, a.y, h}, nt{n.x, n.y, h};
-      tris.push_back({{a, n, nt}});
-      tris.push_back({{a, nt, at}});
-    }
-    const Vec3 t0{x0, y0, h}, t1{x1, y0, h}, t2{x1, y1, h}, t3{x0, y1, h};
-    tris.push_back({{t0, t1, t2}});
-    tris.push_back({{t0, t2, t3}});
-  };
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) box(10.0 * i, 10.0 * j, 10.0 * i + 6, 10.0 * j + 4.5, 3 + i + j);
-  const TriangleHierarchy scene(tris);
-  struct Case {
-    const char* what;
-    Vec3 u;
-  };
-  const double r = std::sqrt(0.5), e = 1e-7;
-  const Case cases[] = {
-      {"zenith", {0, 0, 1}},
-      {"near the zenith", {e, 0, std::sqrt(1 - e * e)}},
-      {"near the zenith, off the axes", {e, e, std::sqrt(1 - 2 * e * e)}},
-      {"along x at 45 degrees up", {r, 0, r}},
-      {"along -y at 45 degrees up", {0, -r, r}},
-      {"azimuth 45 degrees", {0.5, 0.5, r}},
-      {"azimuth 45 degrees, low", {0.7, 0.7, std::sqrt(0.02)}},
-      {"along -x, grazing", {-std::sqrt(1 - 1e-4), 0, 1e-2}},
-      {"oblique", {-0.36, 0.48, 0.8}},
-  };
-  for (const Case& c : cases) {
-    // Ground points of a grid through the boxes' sides, the images of every vertex and of
-    // points along every edge (ends, middle, thirds).
-    std::vector<double> qx, qy;
-    for (double x = -5; x <= 35; x += 1.5)
-      for (double y = -5; y <= 35; y += 1.5) {
-        qx.push_back(x);
-        qy.push_back(y);
+  // The street block at the origin, and far from it, where single-precision rays stray most.
+  for (const double off : {0.0, 3e4}) {
+    std::vector<Triangle> tris;
+    const auto box = [&](double x0, double y0, double x1, double y1, double h) {
+      x0 += off;
+      x1 += off;
+      y0 -= off;
+      y1 -= off;
+      const Vec3 b[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+      for (int c = 0; c < 4; ++c) {
+        const Vec3 a = b[c], n = b[(c + 1) % 4], at{a.x, a.y, h}, nt{n.x, n.y, h};
+        tris.push_back({{a, n, nt}});
+        tris.push_back({{a, nt, at}});
       }
-    for (const Triangle& t : tris)
-      for (int m = 0; m < 3; ++m) {
-        const Vec3& a = t.v[m];
-        const Vec3& b = t.v[(m + 1) % 3];
-        for (double f : {0.0, 1.0 / 3, 0.5, 2.0 / 3}) {
-          const Vec3 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
-          qx.push_back(plane_x(q.x, q.z, c.u));
-          qy.push_back(plane_y(q.y, q.z, c.u));
+      const Vec3 t0{x0, y0, h}, t1{x1, y0, h}, t2{x1, y1, h}, t3{x0, y1, h};
+      tris.push_back({{t0, t1, t2}});
+      tris.push_back({{t0, t2, t3}});
+    };
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) box(10.0 * i, 10.0 * j, 10.0 * i + 6, 10.0 * j + 4.5, 3 + i + j);
+    const TriangleHierarchy scene(tris);
+    const RayScene traced(tris);
+    struct Case {
+      const char* what;
+      Vec3 u;
+    };
+    const double r = std::sqrt(0.5), e = 1e-7;
+    const Case cases[] = {
+        {"zenith", {0, 0, 1}},
+        {"near the zenith", {e, 0, std::sqrt(1 - e * e)}},
+        {"near the zenith, off the axes", {e, e, std::sqrt(1 - 2 * e * e)}},
+        {"along x at 45 degrees up", {r, 0, r}},
+        {"along -y at 45 degrees up", {0, -r, r}},
+        {"azimuth 45 degrees", {0.5, 0.5, r}},
+        {"azimuth 45 degrees, low", {0.7, 0.7, std::sqrt(0.02)}},
+        {"along -x, grazing", {-std::sqrt(1 - 1e-4), 0, 1e-2}},
+        {"along y, steeper than the traced slopes", {0, std::sqrt(1 - 1e-8), 1e-4}},
+        {"oblique", {-0.36, 0.48, 0.8}},
+    };
+    for (const Case& c : cases) {
+      // Ground points of a grid through the boxes' sides, the images of every vertex and of
+      // points along every edge (ends, middle, thirds).
+      std::vector<double> qx, qy;
+      for (double x = -5; x <= 35; x += 1.5)
+        for (double y = -5; y <= 35; y += 1.5) {
+          qx.push_back(x + off);
+          qy.push_back(y - off);
         }
+      for (const Triangle& t : tris)
+        for (int m = 0; m < 3; ++m) {
+          const Vec3& a = t.v[m];
+          const Vec3& b = t.v[(m + 1) % 3];
+          for (double f : {0.0, 1.0 / 3, 0.5, 2.0 / 3}) {
+            const Vec3 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+            qx.push_back(plane_x(q.x, q.z, c.u));
+            qy.push_back(plane_y(q.y, q.z, c.u));
+          }
+        }
+      for (bool free_points : {true, false}) {
+        const std::vector<double> z(free_points ? qx.size() : 0, 0.0);
+        const PlanePoints pts{qx, qy, z, -1e12, 1e12, -1e12, 1e12};
+        const auto want = brute_hidden(tris, pts, c.u);
+        std::vector<std::int32_t> first(qx.size());
+        HiddenPointSearch search;
+        const std::int32_t last = search.run(tris, pts, c.u, first);
+        EXPECT_EQ(first, want) << c.what;
+        EXPECT_EQ(last, *std::max_element(want.begin(), want.end())) << c.what;
+        std::int32_t cast_last = 0;
+        EXPECT_EQ(cast_hidden(scene, pts, c.u, cast_last), hidden_flags(want)) << c.what;
+        EXPECT_EQ(cast_last, last) << c.what;
+        EXPECT_EQ(cast_hidden(traced, pts, c.u, cast_last), hidden_flags(want)) << c.what << off;
+        EXPECT_EQ(cast_last, last) << c.what << off;
+        EXPECT_GT(std::count(want.begin(), want.end(), 0), 0) << c.what;
+        EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size())) << c.what;
       }
-    for (bool free_points : {true, false}) {
-      const std::vector<double> z(free_points ? qx.size() : 0, 0.0);
-      const PlanePoints pts{qx, qy, z, -1e12, 1e12, -1e12, 1e12};
-      const auto want = brute_hidden(tris, pts, c.u);
-      std::vector<std::int32_t> first(qx.size());
-      HiddenPointSearch search;
-      const std::int32_t last = search.run(tris, pts, c.u, first);
-      EXPECT_EQ(first, want) << c.what;
-      EXPECT_EQ(last, *std::max_element(want.begin(), want.end())) << c.what;
-      std::int32_t cast_last = 0;
-      EXPECT_EQ(cast_hidden(scene, pts, c.u, cast_last), hidden_flags(want)) << c.what;
-      EXPECT_EQ(cast_last, last) << c.what;
-      EXPECT_GT(std::count(want.begin(), want.end(), 0), 0) << c.what;
-      EXPECT_LT(std::count(want.begin(), want.end(), 0), std::ptrdiff_t(want.size())) << c.what;
     }
   }
+}
+
+// Triangles with a vertex not finite are left out of Embree's scene, and a scene beyond the
+// reach of Embree's boxes is left to our own hierarchy: the verdicts stay the binned search's.
+TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
+  for (const double off : {0.0, 1e16}) {
+    RandomScene s = random_scene(5, 300, 400, false);
+    for (Triangle& t : s.tris)
+      for (Vec3& v : t.v) v.x += off;
+    for (double& x : s.px) x += off;
+    s.tris[7].v[1].z = NAN;
+    s.tris[100].v[0].x = INFINITY;
+    const Vec3 u{0.6, 0, 0.8};
+    std::vector<double> qx, qy;
+    free_images(s, u, qx, qy);
+    const PlanePoints pts{qx, qy, s.pz, -1e300, 1e300, -1e300, 1e300};
+    std::vector<std::int32_t> want(qx.size());
+    HiddenPointSearch search;
+    const std::int32_t last = search.run(s.tris, pts, u, want);
+    std::int32_t cast_last = 0;
+    EXPECT_EQ(cast_hidden(RayScene(s.tris), pts, u, cast_last), hidden_flags(want)) << off;
+    EXPECT_EQ(cast_last, last) << off;
+    EXPECT_GT(last, 0) << off;
+  }
+}
+
+// A wall 1000 km out seen almost edge-on, low: its image is so thin that the rounded test
+// passes a point whose exact barycentric sum is 1.74, far past the third edge (inside the
+// parallelogram the first vertex spans). Every search gives the plain loop's verdict.
+TEST(HiddenPoints, ThinImagesHidePointsPastTheirThirdEdgeInEverySearch) {
+  const double o = 1e6;
+  std::vector<Triangle> tris{{{{o, o, 0}, {o + 100, o, 0}, {o + 100, o, 300}}}};
+  for (int k = 0; k < 8; ++k)  // far away: enough triangles per point for the rays to be cast
+    tris.push_back({{{o - 5000, o + k, 0}, {o - 4999, o + k, 0}, {o - 5000, o + k, 1}}});
+  const Vec3 u{-0.9999448842647104, 3.999193669953838e-13, 0.010498972941909457};
+  const std::vector<double> qx{1023412.6661510458}, qy{999999.9999999907};
+  const PlanePoints pts{qx, qy, {}, -1e300, 1e300, -1e300, 1e300};
+  const auto want = brute_hidden(tris, pts, u);
+  ASSERT_EQ(want, std::vector<std::int32_t>{1});
+  std::int32_t last = 0;
+  EXPECT_EQ(cast_hidden(TriangleHierarchy(tris), pts, u, last), hidden_flags(want));
+  EXPECT_EQ(last, 1);
+  EXPECT_EQ(cast_hidden(RayScene(tris), pts, u, last), hidden_flags(want));
+  EXPECT_EQ(last, 1);
 }
 
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {

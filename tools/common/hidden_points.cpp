@@ -258,241 +258,301 @@ bool HiddenPointSearch::casts(const TriangleHierarchy& scene, const PlanePoints&
          std::isfinite(ky);
 }
 
+bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                               std::size_t ratio) const {
+  return scene.triangles().size() > ratio * pts.qx.size() && scene.traces(u);
+}
+
 std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
-  return casts(scene, pts, u) ? cast(scene, pts, u, first, true)
-                              : run(scene.triangles(), pts, u, first);
+  if (!casts(scene, pts, u)) return run(scene.triangles(), pts, u, first);
+  cast(scene, pts, u, first);
+  return last_first(scene, pts, u, first);
 }
 
 void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
   if (casts(scene, pts, u))
-    cast(scene, pts, u, hidden, false);
+    cast(scene, pts, u, hidden);
   else
     run(scene.triangles(), pts, u, hidden);
 }
 
-// The ray of a point is the line through its image (x, y, 0) along u: (x + z kx, y + z ky, z).
-// A triangle whose image test can pass for the point has the point's image within a rounding
-// margin of its image box and of the parallelogram its first vertex spans (the tests s, t in
-// [0, 1] are each a distance to a line, rounded relative to the image's size; only s + t <= 1
-// can be rounded far on a thin image), so the line passes within that margin of the box of
-// the parallelogram. The margin is many times the rounding of images at the scene's scale.
-// The whole line is taken, not only above the point: a thin image's interpolated height
-// rounds as freely as s and t.
-std::int32_t HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& pts,
-                                     const Vec3& u, std::span<std::int32_t> first, bool want_last) {
-  using Node = TriangleHierarchy::Node;
-  constexpr int kWidth = TriangleHierarchy::kWidth;
-  const std::span<const Node> nodes = scene.nodes();
-  const std::span<const std::int32_t> items = scene.items();
-  const std::span<const float> boxes = scene.item_boxes();
-  const std::span<const Triangle> tris = scene.triangles();
-  std::fill(first.begin(), first.end(), 0);
-  if (nodes.empty()) return 0;
-  const bool free_points = !pts.z.empty();
-  const double kx = u.x / u.z, ky = u.y / u.z;
-  const double dz = 1e-9 * (1 + scene.scale());
-  const double dxy = dz * (1 + std::abs(kx) + std::abs(ky));
-  const RayLine line{1 / kx, 1 / ky, dz, free_points};
-  const auto box_ray = [&](std::size_t p) {
-    const double x = pts.qx[p], y = pts.qy[p];
-    return BoxRay{x + dxy, x - dxy, y + dxy, y - dxy, free_points ? pts.z[p] : 0};
-  };
+std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                                    std::span<std::int32_t> first) {
+  if (!traces(scene, pts, u, kTraceRatio)) return run(scene.hierarchy(), pts, u, first);
+  trace(scene, pts, u, first);
+  return last_first(scene.hierarchy(), pts, u, first);
+}
 
+void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                             std::span<std::int32_t> hidden) {
+  if (traces(scene, pts, u, kMarkRatio))
+    trace(scene, pts, u, hidden);
+  else
+    mark(scene.hierarchy(), pts, u, hidden);
+}
+
+void HiddenPointSearch::trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                              std::span<std::int32_t> hidden) {
+  if (!scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
+                      pts.qx.size(), u, hidden.data()))
+    cast(scene.hierarchy(), pts, u, hidden);
+}
+
+namespace {
+
+constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+
+// The rays of one direction down our own hierarchy. The ray of a point is the line through its
+// image (x, y, 0) along u: (x + z kx, y + z ky, z). A triangle whose image test can pass for the
+// point has the point's image within a rounding margin of its image box and of the
+// parallelogram its first vertex spans (the tests s, t in [0, 1] are each a distance to a line,
+// rounded relative to the image's size; only s + t <= 1 can be rounded far on a thin image),
+// so the line passes within that margin of the box of the parallelogram. The margin is many
+// times the rounding of images at the scene's scale. The whole line is taken, not only above
+// the point: a thin image's interpolated height rounds as freely as s and t.
+class HierarchyCast {
+ public:
+  using Node = TriangleHierarchy::Node;
+  static constexpr int kWidth = TriangleHierarchy::kWidth;
+  static constexpr std::size_t kPacket = 8;
+
+  HierarchyCast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u)
+      : nodes_(scene.nodes()),
+        items_(scene.items()),
+        boxes_(scene.item_boxes()),
+        tris_(scene.triangles()),
+        pts_(pts),
+        u_(u),
+        free_(!pts.z.empty()) {
+    const double kx = u.x / u.z, ky = u.y / u.z;
+    const double dz = rounding_margin(scene.scale());
+    dxy_ = dz * (1 + std::abs(kx) + std::abs(ky));
+    line_ = RayLine{1 / kx, 1 / ky, dz, free_};
+  }
+
+  // The smallest number below `best` of a triangle that hides point p, going down the
+  // hierarchy until one numbered below `stop` turns up; `best` when there is none. The ray
+  // climbs from the point: boxes it enters lower go first, so a hiding triangle turns up early.
+  std::int32_t trace(std::size_t p, std::int32_t best, std::int32_t stop) const;
+  // Whether each point of p0 .. p0 + n - 1 (n <= kPacket) is hidden, by the first hiding
+  // triangle met along its ray: hidden[r] its 1-based number, 0 when none. The rays go down
+  // together: they meet mostly the same boxes, so a node is fetched once for the packet and a
+  // triangle's image made once for it.
+  void trace_packet(std::size_t p0, std::size_t n, std::int32_t* hidden) const;
+
+ private:
+  // Each level leaves at most kWidth - 1 children waiting.
+  static constexpr std::size_t kStack = (kWidth - 1) * 32;
+
+  BoxRay box_ray(std::size_t p) const {
+    const double x = pts_.qx[p], y = pts_.qy[p];
+    return BoxRay{x + dxy_, x - dxy_, y + dxy_, y - dxy_, free_ ? pts_.z[p] : 0};
+  }
   // A ray waits mostly on memory: the children of a node (a node, or a leaf's boxes, items
   // and triangles) are fetched while its boxes are tested.
-  const auto fetch_children = [&](const Node& n) __attribute__((always_inline)) {
+  __attribute__((always_inline)) void fetch_children(const Node& n) const {
     for (int c = 0; c < kWidth; ++c) {
       const std::uint32_t ref = n.index(c);
       if (n.count(c) == 0) {
-        __builtin_prefetch(&nodes[ref]);
+        __builtin_prefetch(&nodes_[ref]);
         continue;
       }
-      __builtin_prefetch(&boxes[6 * ref]);
-      __builtin_prefetch(&boxes[6 * ref] + 16);
-      __builtin_prefetch(&items[ref]);
+      __builtin_prefetch(&boxes_[6 * ref]);
+      __builtin_prefetch(&boxes_[6 * ref] + 16);
+      __builtin_prefetch(&items_[ref]);
     }
-  };
-
+  }
   // A ray goes down the nearest child it enters first: the children in the order of the
   // heights where the ray enters them (ties in child order).
-  const auto by_entry =
-      [](const double(&z)[kWidth], int(&order)[kWidth]) __attribute__((always_inline)) {
+  __attribute__((always_inline)) static void by_entry(const double (&z)[kWidth],
+                                                      int (&order)[kWidth]) {
     for (int c = 0; c < kWidth; ++c) {
       int j = c;
       for (; j > 0 && z[order[j - 1]] > z[c]; --j) order[j] = order[j - 1];
       order[j] = c;
     }
-  };
-  // Each level leaves at most kWidth - 1 children waiting.
-  constexpr std::size_t kStack = (kWidth - 1) * 32;
+  }
 
-  constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+  std::span<const Node> nodes_;
+  std::span<const std::int32_t> items_;
+  std::span<const float> boxes_;
+  std::span<const Triangle> tris_;
+  const PlanePoints& pts_;
+  Vec3 u_;
+  bool free_;
+  double dxy_;
+  RayLine line_;
+};
+
+std::int32_t HierarchyCast::trace(std::size_t p, std::int32_t best, std::int32_t stop) const {
   struct Pending {
     std::uint32_t node;
     std::int32_t min_k;
   };
-  // The smallest number below `best` of a triangle that hides point p, going down the
-  // hierarchy until one numbered below `stop` turns up; `best` when there is none. The ray
-  // climbs from the point: boxes it enters lower go first, so a hiding triangle turns up early.
-  const auto trace = [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-    const double x = pts.qx[p], y = pts.qy[p];
-    const double pz = free_points ? pts.z[p] : 0;
-    const BoxRay ray = box_ray(p);
-    const auto entry = [&](double lx, double ly, double lz, double hx, double hy, double hz)
-        __attribute__((always_inline)) {
-      return ray_entry(line, ray, lx, ly, lz, hx, hy, hz);
-    };
-    const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
-      for (std::uint32_t i = begin; i < begin + count && items[i] < best; ++i) {
-        const float* bx = &boxes[6 * i];
-        if (count > 1 && entry(bx[0], bx[1], bx[2], bx[3], bx[4], bx[5]) == HUGE_VAL) continue;
-        TriangleImage im;
-        if (im.make(tris[static_cast<std::size_t>(items[i])], u) &&
-            im.hides(x, y, free_points, pz)) {
-          best = items[i];
-          return;
-        }
-      }
-    };
-    Pending stack[kStack];
-    std::uint32_t sp = 0, ni = 0;
-    for (;;) {
-      const Node& n = nodes[ni];
-      fetch_children(n);
-      double z[kWidth];
-      for (int c = 0; c < kWidth; ++c)
-        z[c] = n.min_k[c] < best
-                   ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0], n.hi[c][1], n.hi[c][2])
-                   : HUGE_VAL;
-      int order[kWidth], inner[kWidth], ninner = 0;
-      by_entry(z, order);
-      for (const int c : order) {
-        if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
-        if (n.count(c) > 0)
-          leaf(n.index(c), n.count(c));
-        else
-          inner[ninner++] = c;
-      }
-      // Down the nearest inner child; the others wait, the nearer on top.
-      for (int j = ninner - 1; j > 0; --j)
-        if (n.min_k[inner[j]] < best) stack[sp++] = {n.index(inner[j]), n.min_k[inner[j]]};
-      const bool down = ninner > 0 && n.min_k[inner[0]] < best;
-      if (down) ni = n.index(inner[0]);
-      if (best < stop) break;
-      if (down) continue;
-      while (sp > 0 && stack[sp - 1].min_k >= best) --sp;
-      if (sp == 0) break;
-      ni = stack[--sp].node;
-    }
-    return best;
+  const double x = pts_.qx[p], y = pts_.qy[p];
+  const double pz = free_ ? pts_.z[p] : 0;
+  const BoxRay ray = box_ray(p);
+  const auto entry = [&](double lx, double ly, double lz, double hx, double hy, double hz)
+      __attribute__((always_inline)) {
+    return ray_entry(line_, ray, lx, ly, lz, hx, hy, hz);
   };
+  const auto leaf = [&](std::uint32_t begin, std::uint32_t count) {
+    for (std::uint32_t i = begin; i < begin + count && items_[i] < best; ++i) {
+      const float* bx = &boxes_[6 * i];
+      if (count > 1 && entry(bx[0], bx[1], bx[2], bx[3], bx[4], bx[5]) == HUGE_VAL) continue;
+      TriangleImage im;
+      if (im.make(tris_[static_cast<std::size_t>(items_[i])], u_) && im.hides(x, y, free_, pz)) {
+        best = items_[i];
+        return;
+      }
+    }
+  };
+  Pending stack[kStack];
+  std::uint32_t sp = 0, ni = 0;
+  for (;;) {
+    const Node& n = nodes_[ni];
+    fetch_children(n);
+    double z[kWidth];
+    for (int c = 0; c < kWidth; ++c)
+      z[c] = n.min_k[c] < best
+                 ? entry(n.lo[c][0], n.lo[c][1], n.lo[c][2], n.hi[c][0], n.hi[c][1], n.hi[c][2])
+                 : HUGE_VAL;
+    int order[kWidth], inner[kWidth], ninner = 0;
+    by_entry(z, order);
+    for (const int c : order) {
+      if (z[c] == HUGE_VAL || n.min_k[c] >= best) continue;
+      if (n.count(c) > 0)
+        leaf(n.index(c), n.count(c));
+      else
+        inner[ninner++] = c;
+    }
+    // Down the nearest inner child; the others wait, the nearer on top.
+    for (int j = ninner - 1; j > 0; --j)
+      if (n.min_k[inner[j]] < best) stack[sp++] = {n.index(inner[j]), n.min_k[inner[j]]};
+    const bool down = ninner > 0 && n.min_k[inner[0]] < best;
+    if (down) ni = n.index(inner[0]);
+    if (best < stop) break;
+    if (down) continue;
+    while (sp > 0 && stack[sp - 1].min_k >= best) --sp;
+    if (sp == 0) break;
+    ni = stack[--sp].node;
+  }
+  return best;
+}
 
-  // First whether each point is hidden, by the first hiding triangle met along its ray. The
-  // rays go down in packets of neighbouring points: they meet mostly the same boxes, so a
-  // node is fetched once for the packet and a triangle's image made once for it.
-  constexpr std::size_t kPacket = 8;
-  const auto trace_packet = [&](std::size_t p0, std::size_t n) {
-    BoxRay rays[kPacket];
-    std::int32_t hit[kPacket];
-    for (std::size_t r = 0; r < n; ++r) {
-      rays[r] = box_ray(p0 + r);
-      hit[r] = kNone;
+void HierarchyCast::trace_packet(std::size_t p0, std::size_t n, std::int32_t* hidden) const {
+  BoxRay rays[kPacket];
+  std::int32_t hit[kPacket];
+  for (std::size_t r = 0; r < n; ++r) {
+    rays[r] = box_ray(p0 + r);
+    hit[r] = kNone;
+  }
+  unsigned alive = (1u << n) - 1;  // the rays with no hiding triangle yet
+  // The rays of `mask` that enter the box, and the lowest entry among them.
+  const auto enter = [&](unsigned mask, double lx, double ly, double lz, double hx, double hy,
+                         double hz, double& lowest) __attribute__((always_inline)) {
+    unsigned in = 0;
+    lowest = HUGE_VAL;
+    for (; mask != 0; mask &= mask - 1) {
+      const int r = __builtin_ctz(mask);
+      const double z = ray_entry(line_, rays[r], lx, ly, lz, hx, hy, hz);
+      in |= static_cast<unsigned>(z != HUGE_VAL) << r;  // no branch: rays differ at random
+      lowest = std::min(lowest, z);
     }
-    unsigned alive = (1u << n) - 1;  // the rays with no hiding triangle yet
-    // The rays of `mask` that enter the box, and the lowest entry among them.
-    const auto enter = [&](unsigned mask, double lx, double ly, double lz, double hx, double hy,
-                           double hz, double& lowest) __attribute__((always_inline)) {
-      unsigned in = 0;
-      lowest = HUGE_VAL;
-      for (; mask != 0; mask &= mask - 1) {
-        const int r = __builtin_ctz(mask);
-        const double z = ray_entry(line, rays[r], lx, ly, lz, hx, hy, hz);
-        in |= static_cast<unsigned>(z != HUGE_VAL) << r;  // no branch: rays differ at random
-        lowest = std::min(lowest, z);
-      }
-      return in;
-    };
-    const auto leaf = [&](std::uint32_t begin, std::uint32_t count, unsigned mask) {
-      for (std::uint32_t i = begin; i < begin + count && (mask &= alive) != 0; ++i) {
-        const float* bx = &boxes[6 * i];
-        double lowest;
-        const unsigned in =
-            count > 1 ? enter(mask, bx[0], bx[1], bx[2], bx[3], bx[4], bx[5], lowest) : mask;
-        if (in == 0) continue;
-        TriangleImage im;
-        if (!im.make(tris[static_cast<std::size_t>(items[i])], u)) continue;
-        for (unsigned m = in; m != 0; m &= m - 1) {
-          const int r = __builtin_ctz(m);
-          const double x = pts.qx[p0 + static_cast<std::size_t>(r)];
-          const double y = pts.qy[p0 + static_cast<std::size_t>(r)];
-          if (!im.hides(x, y, free_points, rays[r].pz)) continue;
-          hit[r] = items[i];
-          alive &= ~(1u << r);
-        }
-      }
-    };
-    struct PacketPending {
-      std::uint32_t node;
-      unsigned mask;
-    };
-    PacketPending stack[kStack];
-    std::uint32_t sp = 0, ni = 0;
-    unsigned mask = alive;
-    for (;;) {
-      const Node& nd = nodes[ni];
-      fetch_children(nd);
-      double z[kWidth];
-      unsigned in[kWidth];
-      for (int c = 0; c < kWidth; ++c)
-        in[c] = enter(mask, nd.lo[c][0], nd.lo[c][1], nd.lo[c][2], nd.hi[c][0], nd.hi[c][1],
-                      nd.hi[c][2], z[c]);
-      int order[kWidth], inner[kWidth], ninner = 0;
-      by_entry(z, order);
-      for (const int c : order) {
-        if ((in[c] &= alive) == 0) continue;
-        if (nd.count(c) > 0)
-          leaf(nd.index(c), nd.count(c), in[c]);
-        else
-          inner[ninner++] = c;
-      }
-      for (int j = ninner - 1; j > 0; --j) stack[sp++] = {nd.index(inner[j]), in[inner[j]]};
-      const bool down = ninner > 0;
-      if (down) {
-        ni = nd.index(inner[0]);
-        mask = in[inner[0]];
-      }
-      if (alive == 0) break;
-      if (down && (mask &= alive) != 0) continue;
-      while (sp > 0 && (stack[sp - 1].mask & alive) == 0) --sp;
-      if (sp == 0) break;
-      --sp;
-      ni = stack[sp].node;
-      mask = stack[sp].mask & alive;
-    }
-    for (std::size_t r = 0; r < n; ++r) first[p0 + r] = hit[r] == kNone ? 0 : hit[r] + 1;
+    return in;
   };
-  for (std::size_t p = 0; p < pts.qx.size(); p += kPacket)
-    trace_packet(p, std::min(kPacket, pts.qx.size() - p));
-  std::int32_t top = kNone;  // the largest number found
-  for (const std::int32_t f : first)
-    if (f != 0) top = top == kNone ? f - 1 : std::max(top, f - 1);
-  if (top == kNone || !want_last) return top == kNone ? 0 : top + 1;
-  // Then the largest first hider: a point's first hider is at most the number found for it,
-  // so the points go from the largest number found down, each searched below its number for
-  // smaller ones until one at most the largest first hider so far turns up, and the search
-  // ends when the numbers found fall to that largest first hider.
+  const auto leaf = [&](std::uint32_t begin, std::uint32_t count, unsigned mask) {
+    for (std::uint32_t i = begin; i < begin + count && (mask &= alive) != 0; ++i) {
+      const float* bx = &boxes_[6 * i];
+      double lowest;
+      const unsigned in =
+          count > 1 ? enter(mask, bx[0], bx[1], bx[2], bx[3], bx[4], bx[5], lowest) : mask;
+      if (in == 0) continue;
+      TriangleImage im;
+      if (!im.make(tris_[static_cast<std::size_t>(items_[i])], u_)) continue;
+      for (unsigned m = in; m != 0; m &= m - 1) {
+        const int r = __builtin_ctz(m);
+        const double x = pts_.qx[p0 + static_cast<std::size_t>(r)];
+        const double y = pts_.qy[p0 + static_cast<std::size_t>(r)];
+        if (!im.hides(x, y, free_, rays[r].pz)) continue;
+        hit[r] = items_[i];
+        alive &= ~(1u << r);
+      }
+    }
+  };
+  struct PacketPending {
+    std::uint32_t node;
+    unsigned mask;
+  };
+  PacketPending stack[kStack];
+  std::uint32_t sp = 0, ni = 0;
+  unsigned mask = alive;
+  for (;;) {
+    const Node& nd = nodes_[ni];
+    fetch_children(nd);
+    double z[kWidth];
+    unsigned in[kWidth];
+    for (int c = 0; c < kWidth; ++c)
+      in[c] = enter(mask, nd.lo[c][0], nd.lo[c][1], nd.lo[c][2], nd.hi[c][0], nd.hi[c][1],
+                    nd.hi[c][2], z[c]);
+    int order[kWidth], inner[kWidth], ninner = 0;
+    by_entry(z, order);
+    for (const int c : order) {
+      if ((in[c] &= alive) == 0) continue;
+      if (nd.count(c) > 0)
+        leaf(nd.index(c), nd.count(c), in[c]);
+      else
+        inner[ninner++] = c;
+    }
+    for (int j = ninner - 1; j > 0; --j) stack[sp++] = {nd.index(inner[j]), in[inner[j]]};
+    const bool down = ninner > 0;
+    if (down) {
+      ni = nd.index(inner[0]);
+      mask = in[inner[0]];
+    }
+    if (alive == 0) break;
+    if (down && (mask &= alive) != 0) continue;
+    while (sp > 0 && (stack[sp - 1].mask & alive) == 0) --sp;
+    if (sp == 0) break;
+    --sp;
+    ni = stack[sp].node;
+    mask = stack[sp].mask & alive;
+  }
+  for (std::size_t r = 0; r < n; ++r) hidden[r] = hit[r] == kNone ? 0 : hit[r] + 1;
+}
+
+}  // namespace
+
+void HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                             std::span<std::int32_t> hidden) {
+  std::fill(hidden.begin(), hidden.end(), 0);
+  if (scene.nodes().empty()) return;
+  const HierarchyCast c(scene, pts, u);
+  const std::size_t np = pts.qx.size();
+  for (std::size_t p = 0; p < np; p += HierarchyCast::kPacket)
+    c.trace_packet(p, std::min(HierarchyCast::kPacket, np - p), &hidden[p]);
+}
+
+// The largest first hider from some hider of each hidden point: a point's first hider is at
+// most the number found for it, so the points go from the largest number found down, each
+// searched below its number for smaller ones until one at most the largest first hider so far
+// turns up, and the search ends when the numbers found fall to that largest first hider.
+std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                           const Vec3& u, std::span<std::int32_t> first) {
   order_.clear();
   for (std::size_t p = 0; p < pts.qx.size(); ++p)
     if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
+  if (order_.empty()) return 0;
   std::sort(order_.begin(), order_.end(), [&](std::uint32_t p, std::uint32_t q) {
     return first[p] > first[q] || (first[p] == first[q] && p < q);
   });
+  const HierarchyCast c(scene, pts, u);
   std::int32_t last = 0;
   for (const std::uint32_t p : order_) {
     if (first[p] <= last) break;
-    first[p] = trace(p, first[p] - 1, last) + 1;
+    first[p] = c.trace(p, first[p] - 1, last) + 1;
     last = std::max(last, first[p]);
   }
   return last;

@@ -9,6 +9,7 @@
 
 #include "tools/common/geometry.hpp"
 #include "tools/common/plane_grid.hpp"
+#include "tools/common/ray_scene.hpp"
 #include "tools/common/triangle_hierarchy.hpp"
 
 namespace gn::tools {
@@ -79,15 +80,33 @@ class HiddenPointSearch {
   // hides point p, 0 when none (less work than run when the scene's hierarchy is cast).
   void mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
+  // The same verdicts and returns with Embree finding the candidates: when the scene has more
+  // than kTraceRatio triangles per point (kMarkRatio for mark, which needs no first hiders, the
+  // binned search's by-product) and the direction is not too steep for its padding, the
+  // points' rays go down Embree's hierarchy; otherwise as above.
+  static constexpr std::size_t kTraceRatio = 4;
+  static constexpr std::size_t kMarkRatio = 1;
+  std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                   std::span<std::int32_t> first);
+  void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+            std::span<std::int32_t> hidden);
 
  private:
   struct Image : TriangleImage {
     std::int32_t k;  // 1-based triangle number
   };
-  // With want_last, returns as run does; without it, some triangle number or 0.
-  std::int32_t cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
-                    std::span<std::int32_t> first, bool want_last);
   bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
+  bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+              std::size_t ratio) const;
+  // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.
+  void cast(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+            std::span<std::int32_t> hidden);
+  void trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+             std::span<std::int32_t> hidden);
+  // From some hider of each point in first, the first hider of the points whose first hider
+  // is the largest; returns that largest first hider (0 when no point is hidden).
+  std::int32_t last_first(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
+                          std::span<std::int32_t> first);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;

@@ -18,17 +18,17 @@ double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-// Single precision rounded down (up): never above (below) the value.
+}  // namespace
+
 float float_below(double v) {
   const float f = static_cast<float>(v);
   return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
 }
+
 float float_above(double v) {
   const float f = static_cast<float>(v);
   return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
 }
-
-}  // namespace
 
 // A child with an empty box, which every ray misses, and no triangle.
 TriangleHierarchy::Ref TriangleHierarchy::empty() {

@@ -11,6 +11,10 @@
 
 namespace gn::tools {
 
+// Single precision rounded down (up): never above (below) the value, so a box only grows.
+float float_below(double v);
+float float_above(double v);
+
 class TriangleHierarchy {
  public:
   // An inner node holds the boxes of its (up to) four children, in single precision rounded

@@ -133,7 +133,7 @@ class Shading {
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
           std::span<const double> py, std::span<const double> pz, bool object)
       : tris_(tris),
-        hierarchy_(tris),
+        scene_(tris),
         px_(px),
         py_(py),
         pz_(pz),
@@ -178,7 +178,7 @@ class Shading {
       pts.by0 = b.y0;
       pts.by1 = b.y1;
       const auto out = flags.subspan(s * np + i0, n);
-      w.search.mark(hierarchy_, pts, u, out);
+      w.search.mark(scene_, pts, u, out);
       for (std::int32_t& f : out) f = f != 0 ? 1 : 0;
     }
   }
@@ -189,7 +189,7 @@ class Shading {
     std::vector<double> qx, qy;
   };
   std::span<const tools::Triangle> tris_;
-  tools::TriangleHierarchy hierarchy_;
+  tools::RayScene scene_;
   std::span<const double> px_, py_, pz_;
   bool object_;
   std::vector<PerThread> threads_;

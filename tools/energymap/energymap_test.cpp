@@ -219,27 +219,30 @@ Job random_town(unsigned seed, int nblocks, int npoints) {
 
 TEST(Energymap, BucketedShadowTestMatchesThePlainLoop) {
   // Points at heights 0 and 1.5: the cut at 0 keeps every face, so the reference sees the
-  // same triangles.
-  Job job = random_town(7, 60, 800);
-  Collect sink;
-  gn::energymap::compute(job, {.shift = false}, &sink);
-  const double lat = 45 * M_PI / 180, delta = 23.5 * M_PI / 180;
-  int compared = 0, hidden = 0;
-  for (const Record& r : sink.records) {
-    if (r.flag != 1) continue;
-    const double H = (r.hour - 12) * M_PI / 12;
-    double s[3] = {-std::cos(delta) * std::sin(H),
-                   std::sin(delta) * std::cos(lat) - std::cos(delta) * std::cos(H) * std::sin(lat),
-                   std::cos(delta) * std::cos(H) * std::cos(lat) + std::sin(delta) * std::sin(lat)};
-    const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-    const auto ref = reference_shading(job, s[0] / len, s[1] / len, s[2] / len);
-    ASSERT_EQ(std::vector<int>(r.shaded.begin(), r.shaded.end()), ref) << r.hour;
-    ++compared;
-    hidden += std::count(ref.begin(), ref.end(), 1);
+  // same triangles. Many points (binned search) and few (rays cast through the town).
+  for (const int npoints : {800, 20}) {
+    Job job = random_town(7, 60, npoints);
+    Collect sink;
+    gn::energymap::compute(job, {.shift = false}, &sink);
+    const double lat = 45 * M_PI / 180, delta = 23.5 * M_PI / 180;
+    int compared = 0, hidden = 0;
+    for (const Record& r : sink.records) {
+      if (r.flag != 1) continue;
+      const double H = (r.hour - 12) * M_PI / 12;
+      double s[3] = {
+          -std::cos(delta) * std::sin(H),
+          std::sin(delta) * std::cos(lat) - std::cos(delta) * std::cos(H) * std::sin(lat),
+          std::cos(delta) * std::cos(H) * std::cos(lat) + std::sin(delta) * std::sin(lat)};
+      const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+      const auto ref = reference_shading(job, s[0] / len, s[1] / len, s[2] / len);
+      ASSERT_EQ(std::vector<int>(r.shaded.begin(), r.shaded.end()), ref) << r.hour;
+      ++compared;
+      hidden += std::count(ref.begin(), ref.end(), 1);
+    }
+    EXPECT_EQ(compared, 24);
+    EXPECT_GT(hidden, 24 * npoints / 40);  // the town does cast shadows on the points
+    EXPECT_LT(hidden, 24 * (npoints - npoints / 40));
   }
-  EXPECT_EQ(compared, 24);
-  EXPECT_GT(hidden, 24 * 20);  // the town does cast shadows on the points
-  EXPECT_LT(hidden, 24 * 780);
 }
 
 TEST(Energymap, ThreadsDoNotChangeTheResult) {

@@ -89,7 +89,7 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 
   std::vector<std::int64_t> hidden(np, 0);
   if (np > 0) {
-    const TriangleHierarchy hierarchy(tris);
+    const RayScene scene(tris);
 #pragma omp parallel
     {
       HiddenPointSearch search;
@@ -129,7 +129,7 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
                  *std::min_element(ys, ys + 4),
                  *std::max_element(ys, ys + 4)};
         }
-        result.grid[cells[c].index] = search.run(hierarchy, pts, u, first);
+        result.grid[cells[c].index] = search.run(scene, pts, u, first);
         for (std::size_t p = 0; p < np; ++p) my_hidden[p] += first[p] != 0;
       }
 #pragma omp critical

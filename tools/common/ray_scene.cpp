@@ -1,0 +1,333 @@
+#include "tools/common/ray_scene.hpp"
+
+#include <embree3/rtcore.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tools/common/hidden_points.hpp"
+
+namespace gn::tools {
+
+namespace {
+
+// What the callbacks share: the triangles in Embree's numbering, which boxes, their padding.
+struct Geometry {
+  std::span<const Triangle> tris;
+  const std::int32_t* numbers;  // null when every triangle is a primitive, in table order
+  bool far;                     // the far halves' boxes, not the triangles'
+  double pad[3];
+
+  std::int32_t number(unsigned prim) const {
+    return numbers != nullptr ? numbers[prim] : static_cast<std::int32_t>(prim);
+  }
+};
+
+// How much a triangle's box grows for the rounding of the image test where the image is not
+// thin (see RayScene::thin). With the point in the image's box, s and t are each within
+// 8 eps L^2 / |det| + eps of their exact values for the computed image (L the larger side of
+// the image's box, det the computed determinant) and s + t within twice that: a point passes
+// only where the exact barycentric coordinates are above -(8 rho + eps), -(8 rho + eps) and
+// -(16 rho + 4 eps) (rho = eps L^2 / |det| <= kThinRho), so within (32 rho + 6 eps) of the
+// triangle's extent outside its box, under half of kGrow.
+constexpr double kThinRho = 1.25e-5;
+constexpr double kGrow = 1e-3;
+
+// Where the image test can pass a point, as boxes: the triangle's own box grown for the
+// rounding of the test, and the box of the far half of the parallelogram its first vertex
+// spans with the other two (the test decides s + t <= 1 through a sum that rounding can push
+// past the third edge of a thin image, never past the parallelogram); both padded.
+void box_of(const Triangle& t, bool far, const double (&pad)[3], double (&lo)[3], double (&hi)[3]) {
+  for (int a = 0; a < 3; ++a) {
+    const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+    const double v1 = c(t.v[0]), v2 = c(t.v[1]), v3 = c(t.v[2]);
+    const double v4 = v2 + v3 - v1;
+    if (far) {
+      lo[a] = std::min({v2, v3, v4}) - pad[a];
+      hi[a] = std::max({v2, v3, v4}) + pad[a];
+    } else {
+      const double l = std::min({v1, v2, v3}), h = std::max({v1, v2, v3});
+      lo[a] = l - kGrow * (h - l) - pad[a];
+      hi[a] = h + kGrow * (h - l) + pad[a];
+    }
+  }
+}
+
+void bounds(const RTCBoundsFunctionArguments* args) {
+  const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
+  double lo[3], hi[3];
+  box_of(g->tris[static_cast<std::size_t>(g->number(args->primID))], g->far, g->pad, lo, hi);
+  RTCBounds& b = *args->bounds_o;
+  b.lower_x = float_below(lo[0]);
+  b.lower_y = float_below(lo[1]);
+  b.lower_z = float_below(lo[2]);
+  b.upper_x = float_above(hi[0]);
+  b.upper_y = float_above(hi[1]);
+  b.upper_z = float_above(hi[2]);
+}
+
+// The rays of one call: the points' lines as the image test sees them.
+struct CastContext {
+  RTCIntersectContext rtc;  // first: Embree hands the callbacks this pointer
+  const double *qx, *qy, *pz;
+  Vec3 u;
+  std::int32_t* hit;
+};
+
+// The rays that enter the triangle's box run the exact image test; a ray it hides is marked
+// occluded (tfar = -inf) and leaves the traversal.
+void occluded_callback(const RTCOccludedFunctionNArguments* args) {
+  const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
+  const auto* ctx = reinterpret_cast<const CastContext*>(args->context);
+  const std::int32_t k = g->number(args->primID);
+  TriangleImage im;
+  if (!im.make(g->tris[static_cast<std::size_t>(k)], ctx->u)) return;
+  for (unsigned i = 0; i < args->N; ++i) {
+    if (args->valid[i] == 0) continue;
+    const unsigned r = RTCRayN_id(args->ray, args->N, i);
+    const bool free = ctx->pz != nullptr;
+    if (!im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0)) continue;
+    ctx->hit[r] = k + 1;
+    RTCRayN_tfar(args->ray, args->N, i) = -HUGE_VALF;
+  }
+}
+
+}  // namespace
+
+struct RayScene::Callbacks {
+  Geometry near, far;
+};
+
+namespace {
+
+RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
+  RTCScene scene = rtcNewScene(device);
+  rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_MEDIUM);
+  RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
+  rtcSetGeometryUserPrimitiveCount(geom, prims);
+  rtcSetGeometryUserData(geom, &g);
+  rtcSetGeometryBoundsFunction(geom, bounds, nullptr);
+  rtcSetGeometryOccludedFunction(geom, occluded_callback);
+  rtcCommitGeometry(geom);
+  rtcAttachGeometry(scene, geom);
+  rtcReleaseGeometry(geom);
+  rtcCommitScene(scene);
+  return scene;
+}
+
+}  // namespace
+
+RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tris) {
+  const double scale = hierarchy_.scale();
+  // The image test's margins (see hidden_points.cpp) up to the steepest slope traced.
+  const double dz = rounding_margin(scale);
+  double pad[3] = {dz * (1 + kMaxSlope), dz * (1 + kMaxSlope), dz};
+  for (int a = 0; a < 3; ++a) {
+    lo_[a] = HUGE_VAL;
+    hi_[a] = -HUGE_VAL;
+  }
+  // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
+  for (const std::int32_t k : hierarchy_.items()) numbers_.push_back(k);
+  std::sort(numbers_.begin(), numbers_.end());
+  for (const std::int32_t k : numbers_) {
+    for (const bool far : {false, true}) {
+      double lo[3], hi[3];
+      box_of(tris[static_cast<std::size_t>(k)], far, pad, lo, hi);
+      for (int a = 0; a < 3; ++a) {
+        lo_[a] = std::min(lo_[a], lo[a]);
+        hi_[a] = std::max(hi_[a], hi[a]);
+      }
+    }
+  }
+  if (numbers_.empty()) return;
+  // Single-precision rays stray from the double-precision lines by a few units of the last
+  // place of their origin (on the scene's box) and of the distance run in the box; Embree's
+  // box tests round alike. The boxes are padded by 64 times that besides.
+  double reach = 0, extent = 0;
+  for (int a = 0; a < 3; ++a) {
+    reach = std::max({reach, std::abs(lo_[a]), std::abs(hi_[a])});
+    extent = std::max(extent, hi_[a] - lo_[a]);
+  }
+  // Embree drops primitives whose boxes pass about 1.8e18: scenes that large stay with our own
+  // hierarchy (traces() is false).
+  if (!(reach < kMaxReach)) return;
+  const double stray = std::ldexp(reach + extent, -18);
+  for (int a = 0; a < 3; ++a) {
+    pad[a] += stray;
+    lo_[a] -= stray;
+    hi_[a] += stray;
+  }
+  group_normals(tris, scale);
+  const std::int32_t* numbers = numbers_.size() < tris.size() ? numbers_.data() : nullptr;
+  callbacks_ =
+      std::make_unique<Callbacks>(Callbacks{{tris, numbers, false, {pad[0], pad[1], pad[2]}},
+                                            {tris, numbers, true, {pad[0], pad[1], pad[2]}}});
+  const auto prims = static_cast<unsigned>(numbers_.size());
+  if (prims == tris.size()) std::vector<std::int32_t>().swap(numbers_);
+
+  prims_ = prims;
+  threads_ = threads > 0 ? threads : omp_get_max_threads();
+}
+
+// Embree's device and scenes are made when the first ray needs them: a job whose calls all
+// bin (few triangles per point) never starts Embree's threads nor holds its hierarchy.
+RTCSceneTy* RayScene::embree_scene(bool far) const {
+  std::call_once(device_made_, [&] {
+    const std::string config = "threads=" + std::to_string(threads_);
+    device_ = rtcNewDevice(config.c_str());
+    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_);
+    if (device_ && rtcGetDeviceError(device_) != RTC_ERROR_NONE) scene_ = nullptr;
+  });
+  if (!far || !scene_) return scene_;
+  std::call_once(far_made_, [&] {
+    far_ = user_scene(device_, callbacks_->far, prims_);
+    if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) far_ = nullptr;
+  });
+  return far_;
+}
+
+// An image is thin when rho = eps L^2 / |det| passes kThinRho (L the larger side of the
+// image's box, det its computed determinant). The image of a triangle of area A, normal n and
+// largest extent D along u has |det| >= 2 A |n.u| / uz - 4 eps L^2 - 24 eps scale (1 + s) L
+// (the rounding of det and of the image's vertices; s = |ux/uz| + |uy/uz|), and
+// L <= D' (1 + s), D' = D + 8 eps scale: so it is not thin where
+// |n.u| >= uz (1 + s)^2 eps (D'^2 (1 / kThinRho + 4) + 24 D' scale) / (2 A). The factor below
+// is above that, and thin() doubles it. A triangle with no area makes every direction thin.
+void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
+  constexpr double eps = 0x1p-52;
+  constexpr int kBins = 16;  // per axis of a cube face
+  std::vector<NormalGroup> all(6 * kBins * kBins);
+  std::vector<bool> used(all.size(), false);
+  const auto sub = [](const Vec3& p, const Vec3& q) {
+    return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
+  };
+  for (const std::int32_t k : hierarchy_.items()) {
+    const Triangle& t = tris[static_cast<std::size_t>(k)];
+    const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
+    const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                         e1.x * e2.y - e1.y * e2.x};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double d = 0;
+    for (int a = 0; a < 3; ++a) {
+      const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+      d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
+                          std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+    }
+    d += 8 * eps * scale;
+    const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
+    if (!(len > 0) || !std::isfinite(factor)) {
+      always_thin_ = true;
+      continue;
+    }
+    const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+      if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
+    const auto bin = [](double v) {
+      return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
+    };
+    const std::size_t g = static_cast<std::size_t>(
+        ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
+        bin(u[(axis + 2) % 3]));
+    NormalGroup& group = all[g];
+    if (!used[g]) {
+      used[g] = true;
+      group = {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor};
+    }
+    for (int a = 0; a < 3; ++a) {
+      group.lo[a] = std::min(group.lo[a], u[a]);
+      group.hi[a] = std::max(group.hi[a], u[a]);
+    }
+    group.factor = std::max(group.factor, factor);
+  }
+  for (std::size_t g = 0; g < all.size(); ++g)
+    if (used[g]) groups_.push_back(all[g]);
+}
+
+bool RayScene::thin(const Vec3& u) const {
+  if (always_thin_) return true;
+  const double slopes = 1 + std::abs(u.x / u.z) + std::abs(u.y / u.z);
+  const double w[3] = {u.x, u.y, u.z};
+  for (const NormalGroup& g : groups_) {
+    // The range of n.u over the group's box of normals, against where an image may be thin.
+    double lo = 0, hi = 0;
+    for (int a = 0; a < 3; ++a) {
+      lo += std::min(g.lo[a] * w[a], g.hi[a] * w[a]);
+      hi += std::max(g.lo[a] * w[a], g.hi[a] * w[a]);
+    }
+    const double limit = 2 * g.factor * u.z * slopes * slopes + 1e-12;
+    if (lo < limit && hi > -limit) return true;
+  }
+  return false;
+}
+
+RayScene::~RayScene() {
+  if (scene_) rtcReleaseScene(scene_);
+  if (far_) rtcReleaseScene(far_);
+  if (device_) rtcReleaseDevice(device_);
+}
+
+bool RayScene::traces(const Vec3& u) const {
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  return callbacks_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
+}
+
+bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
+                        const Vec3& u, std::int32_t* hit) const {
+  // The far halves matter only for directions along which some image may be thin.
+  RTCScene near = embree_scene(false), far = thin(u) ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin(u))) return false;
+  const double kx = u.x / u.z, ky = u.y / u.z;
+  // Embree's direction with its largest component 1: a ray then runs at most the scene's
+  // extent in parameter, which bounds its stray from the line.
+  const double m = std::max({1.0, std::abs(kx), std::abs(ky)});
+  const double k[3] = {kx, ky, 1};
+  CastContext ctx;
+  rtcInitIntersectContext(&ctx.rtc);
+  ctx.rtc.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;  // one direction, neighbouring points
+  ctx.qx = qx;
+  ctx.qy = qy;
+  ctx.pz = pz;
+  ctx.u = u;
+  ctx.hit = hit;
+  RTCRay ray;
+  ray.dir_x = static_cast<float>(kx / m);
+  ray.dir_y = static_cast<float>(ky / m);
+  ray.dir_z = static_cast<float>(1 / m);
+  ray.time = 0;
+  ray.mask = ~0u;
+  ray.flags = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    hit[r] = 0;
+    // The whole line through the point's image (a thin image's interpolated height rounds as
+    // freely as its edges), from where it enters the scene's box.
+    const double q[3] = {qx[r], qy[r], 0};
+    double z0 = -HUGE_VAL, z1 = HUGE_VAL;
+    for (int a = 0; a < 3; ++a) {
+      if (k[a] == 0) {
+        if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
+        continue;
+      }
+      const double ta = (lo_[a] - q[a]) / k[a], tb = (hi_[a] - q[a]) / k[a];
+      z0 = std::max(z0, std::min(ta, tb));
+      z1 = std::min(z1, std::max(ta, tb));
+    }
+    if (!(z0 <= z1)) continue;
+    ray.org_x = static_cast<float>(q[0] + z0 * kx);
+    ray.org_y = static_cast<float>(q[1] + z0 * ky);
+    ray.org_z = static_cast<float>(z0);
+    ray.tnear = 0;
+    ray.tfar = HUGE_VALF;
+    ray.id = static_cast<unsigned>(r);
+    rtcOccluded1(near, &ctx.rtc, &ray);
+    if (hit[r] != 0 || !far) continue;
+    ray.tfar = HUGE_VALF;
+    rtcOccluded1(far, &ctx.rtc, &ray);
+  }
+  return true;
+}
+
+}  // namespace gn::tools

@@ -1,0 +1,87 @@
+// The scene triangles for casting many rays, built once per job and shared read-only by every
+// direction and thread. Embree's hierarchy (single precision, SIMD, chosen at run time for the
+// processor) finds the triangles whose padded boxes a ray passes; the exact double-precision
+// image test of hidden_points.hpp decides at each of them, so the verdicts are those of the
+// plain loop over every triangle. Our own hierarchy is kept beside it: it can prune by
+// triangle number (the first hider of a point) and takes the rays too steep for the padding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "tools/common/geometry.hpp"
+#include "tools/common/triangle_hierarchy.hpp"
+
+struct RTCDeviceTy;
+struct RTCSceneTy;
+
+namespace gn::tools {
+
+class RayScene {
+ public:
+  // The triangles must outlive the scene. `threads` build Embree's hierarchy (0: as many as
+  // OpenMP would start).
+  explicit RayScene(std::span<const Triangle> tris, int threads = 0);
+  ~RayScene();
+  RayScene(const RayScene&) = delete;
+  RayScene& operator=(const RayScene&) = delete;
+
+  const TriangleHierarchy& hierarchy() const { return hierarchy_; }
+  // Whether some triangle's image along u may be thin enough for the rounding of the image
+  // test to pass points past its third edge: then the rays also go through the far halves.
+  bool thin(const Vec3& u) const;
+  std::span<const Triangle> triangles() const { return hierarchy_.triangles(); }
+
+  // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
+  // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
+  // (a sun 0.06 degrees above the horizon). Steeper ones go down our own hierarchy.
+  static constexpr double kMaxSlope = 1e3;
+  bool traces(const Vec3& u) const;
+  // Scenes reaching farther from the origin are not given to Embree.
+  static constexpr double kMaxReach = 1e15;
+
+  // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
+  // test sees it; pz the heights of free points (null for points on an object's map plane).
+  // hit[r] becomes the 1-based number of a triangle that hides point r, 0 when none. Requires
+  // traces(u); false (nothing cast) when Embree could not make its scene. The rays go one by
+  // one: Embree's packets call back for every ray of the packet at a box any of them enters,
+  // which measured slower here.
+  bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
+                std::int32_t* hit) const;
+
+ private:
+  struct Callbacks;
+  void group_normals(std::span<const Triangle> tris, double scale);
+  TriangleHierarchy hierarchy_;
+  // Embree's primitive -> 0-based triangle number; empty when they are the same.
+  std::vector<std::int32_t> numbers_;
+  double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
+  RTCSceneTy* embree_scene(bool far) const;
+  unsigned prims_ = 0;
+  int threads_ = 1;
+  // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the
+  // test, and the boxes of the far halves of the parallelograms.
+  mutable RTCDeviceTy* device_ = nullptr;
+  mutable RTCSceneTy* scene_ = nullptr;
+  mutable RTCSceneTy* far_ = nullptr;
+  mutable std::once_flag device_made_, far_made_;
+  std::unique_ptr<Callbacks> callbacks_;
+  // Triangles grouped by their normals (a box of normals and the largest thinness factor);
+  // always_thin_ for triangles with no normal.
+  struct NormalGroup {
+    double lo[3], hi[3], factor;
+  };
+  std::vector<NormalGroup> groups_;
+  bool always_thin_ = false;
+};
+
+// The margin of the image test's rounding in height at a scene's scale (the largest magnitude
+// of a vertex coordinate); in the plane it grows with the direction's slopes.
+inline double rounding_margin(double scale) {
+  return 1e-9 * (1 + scale);
+}
+
+}  // namespace gn::tools
