@@ -323,7 +323,7 @@ TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
   square(0.2, 0.6, 0.2, 0.6, 0, "r");
   hg::text(ax, {{"String", "\\alpha_1"}, {"Position", row({0.7, 0.7, 0})}, {"FontSize", 16}});
   hg::line(ax, {{"XData", row({0, 1})}, {"YData", row({0, 1})}, {"Marker", "o"}, {"MarkerSize", 10}});
-  const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
   const QImage drawn = view->render_image(1.0);
   ASSERT_EQ(shown.size(), drawn.size());
   int differ = 0;
@@ -464,7 +464,7 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
   for (double h : {0.0, 0.1, -0.2, 0.3, 0.05}) {
     // The frame right after the change: the square is drawn live over the kept picture.
     hg::set(moving, "ZData", col({h, h + 0.1, h, h - 0.1}));
-    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
     layered += view->drew_from_layer();
     const QImage drawn = view->render_image(1.0);
     ASSERT_EQ(shown.size(), drawn.size());
