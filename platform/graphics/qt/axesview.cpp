@@ -1,6 +1,7 @@
 #include "platform/graphics/qt/axesview.hpp"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMatrix4x4>
 #include <QtGui/QBackingStore>
@@ -499,6 +500,12 @@ AxesView::AxesView(hg::Handle axes, QWidget* parent)
   container_ = QWidget::createWindowContainer(surface_, this);
   container_->setAttribute(Qt::WA_TransparentForMouseEvents);
   container_->setFocusPolicy(Qt::NoFocus);
+  installEventFilter(this);
+  if (parent) {
+    parent->installEventFilter(this);
+    for (QObject* o : parent->children())
+      if (o != this && o->isWidgetType()) o->installEventFilter(this);
+  }
   place();
   show();  // a child added to a window already shown stays hidden otherwise
 }
@@ -539,6 +546,74 @@ void AxesView::request_frame() { surface_->request(); }
 void AxesView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   container_->setGeometry(rect());
+}
+
+QRegion AxesView::uncovered() const {
+  QRegion r(rect());
+  const QWidget* p = parentWidget();
+  if (!p) return r;
+  r &= QRect(-pos(), p->size());
+  bool above = false;  // children are listed bottom to top
+  for (const QObject* o : p->children()) {
+    if (o == this) {
+      above = true;
+      continue;
+    }
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (above && w && !w->isWindow() && w->isVisibleTo(p)) r -= w->geometry().translated(-pos());
+  }
+  return r;
+}
+
+bool AxesView::update_mask() {
+  const QRegion r = uncovered();
+  if (mask_set_ && r == mask_) return false;
+  mask_set_ = true;
+  mask_ = r;
+  // An empty mask would mean no mask at all: a view covered everywhere hides its window.
+  if (r.isEmpty()) {
+    container_->hide();
+    return true;
+  }
+  surface_->setMask(r);
+  if (container_->isHidden()) container_->show();
+  return true;
+}
+
+void AxesView::schedule_mask() {
+  if (mask_pending_) return;
+  mask_pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        mask_pending_ = false;
+        // What the window shows anew is drawn now, not when the window system says so.
+        if (update_mask()) request_frame();
+      },
+      Qt::QueuedConnection);
+}
+
+// Siblings that come, go, move or change their stacking change where the view shows.
+bool AxesView::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ChildAdded:
+      if (watched == parentWidget()) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child != this && child->isWidgetType()) child->installEventFilter(this);
+      }
+      schedule_mask();
+      break;
+    case QEvent::ChildRemoved:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+      schedule_mask();
+      break;
+    default: break;
+  }
+  return false;
 }
 
 // On screen the native window shows the view. A picture of the widget (QWidget::grab or
@@ -653,6 +728,7 @@ void AxesView::paint_frame(unsigned target, int width, int height, double dpr) {
 }
 
 void AxesView::show_frame() {
+  update_mask();
   if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
   const double dpr = surface_->devicePixelRatio();
   paint_frame(context_->defaultFramebufferObject(), static_cast<int>(std::lround(width() * dpr)),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -63,6 +64,7 @@ class AxesView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   friend class Surface;
@@ -76,6 +78,11 @@ class AxesView : public QWidget {
   void paint_frame(unsigned target, int width, int height, double dpr);
   // Draws the frame on the view's window and shows it.
   void show_frame();
+  // The native window shows only where no sibling widget above the view covers it and within
+  // the parent, as a plain widget would be covered and clipped; masks follow the siblings.
+  QRegion uncovered() const;
+  bool update_mask();  // true when the mask changed
+  void schedule_mask();
   void draw_gl(int width, int height, double scale);
   // Tick labels and texts, in the widget's own pixels (the painter carries any scale).
   void paint_overlay(QPainter& p);
@@ -91,6 +98,8 @@ class AxesView : public QWidget {
   std::unique_ptr<Gpu> gpu_;
   Surface* surface_ = nullptr;  // owned by its container, a child widget filling the view
   QWidget* container_ = nullptr;
+  QRegion mask_;
+  bool mask_set_ = false, mask_pending_ = false;
   // Margins of the widget around the plot box, pixels: left, bottom, right, top.
   double margin_[4] = {0, 0, 0, 0};
   // A corner of the plot box on the edge carrying each axis line, as last drawn.
