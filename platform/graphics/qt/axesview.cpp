@@ -811,8 +811,8 @@ void AxesView::draw_gl(int width, int height, double scale) {
   if (g.depth_clamp) gl->glEnable(0x864F);  // GL_DEPTH_CLAMP: z outside the limits still draws
   gl->glDisable(GL_CULL_FACE);
   gl->glEnable(GL_BLEND);
-  // Colours blend over what lies behind; the picture itself stays opaque, since Qt composes
-  // the widget's frame buffer as premultiplied colour (a translucent face would wash out).
+  // Colours blend over what lies behind; the picture itself stays opaque, since frames read
+  // back are taken as premultiplied colour (a translucent face would wash out).
   gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl->glDisable(GL_LINE_SMOOTH);
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
