@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
@@ -41,6 +42,7 @@ std::vector<AxesView*>& registry() {
   static std::vector<AxesView*> views;
   return views;
 }
+
 
 bool is(std::string_view prop, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
@@ -459,6 +461,7 @@ class AxesView::Surface : public QWindow {
     pending_ = true;
     QCoreApplication::postEvent(this, new QEvent(frame_event()));
   }
+  bool pending() const { return pending_; }
   static QSurfaceFormat surface_format() {
     QSurfaceFormat f = QSurfaceFormat::defaultFormat();
     f.setDepthBufferSize(24);
@@ -474,7 +477,10 @@ class AxesView::Surface : public QWindow {
   bool event(QEvent* e) override {
     if (e->type() != frame_event()) return QWindow::event(e);
     pending_ = false;
-    if (isExposed()) view_.show_frame();
+    if (isExposed())
+      view_.show_frame();
+    else
+      AxesView::swap_drawn_frames();
     return true;
   }
 
@@ -733,8 +739,21 @@ void AxesView::show_frame() {
   const double dpr = surface_->devicePixelRatio();
   paint_frame(context_->defaultFramebufferObject(), static_cast<int>(std::lround(width() * dpr)),
               static_cast<int>(std::lround(height() * dpr)), dpr);
-  context_->swapBuffers(surface_);
-  ++frames_;
+  context_->functions()->glFlush();  // the rasterizer starts while the next view is drawn
+  drawn_ = true;
+  swap_drawn_frames();
+}
+
+void AxesView::swap_drawn_frames() {
+  // The last of the frames asked for shows them all.
+  if (std::any_of(registry().begin(), registry().end(), [](const AxesView* v) { return v->surface_->pending(); }))
+    return;
+  for (AxesView* v : registry()) {
+    if (!std::exchange(v->drawn_, false)) continue;
+    if (!v->surface_->isExposed() || !v->context_->makeCurrent(v->surface_)) continue;
+    v->context_->swapBuffers(v->surface_);
+    ++v->frames_;
+  }
 }
 
 QImage AxesView::grab_frame() {

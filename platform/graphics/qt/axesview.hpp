@@ -76,8 +76,11 @@ class AxesView : public QWidget {
   // Draws a frame into the frame buffer `target` of the current context, `width` x `height`
   // pixels at the screen's pixel ratio, with the painted texts.
   void paint_frame(unsigned target, int width, int height, double dpr);
-  // Draws the frame on the view's window and shows it.
+  // Draws the frame on the view's window; it is shown once every frame asked for is drawn.
   void show_frame();
+  // Shows the frames drawn, unless more are asked for: the software GL rasterizes one view's
+  // frame while the next view is drawn.
+  static void swap_drawn_frames();
   // The native window shows only where no sibling widget above the view covers it and within
   // the parent, as a plain widget would be covered and clipped; masks follow the siblings.
   QRegion uncovered() const;
@@ -92,6 +95,7 @@ class AxesView : public QWidget {
   unsigned target_ = 0;    // the frame buffer that draw_gl draws into
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
+  bool drawn_ = false;  // a frame waits to be shown
   std::unique_ptr<DrawList> list_;
   std::unique_ptr<QOpenGLContext> context_;  // before gpu_: its buffers go first
   std::unique_ptr<QOffscreenSurface> offscreen_;

@@ -549,8 +549,10 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   hg::set(moving, "ZData", col({0.1, 0.2, 0.1, 0.0}));
   hg::set(moving, "FaceColor", "b");
   hg::set(still, "FaceColor", "y");
-  settle();
+  QCoreApplication::processEvents();  // one turn of the loop draws and shows the frame
   EXPECT_EQ(view->frames_shown(), mine + 1) << "three changes, one frame";
+  settle();
+  EXPECT_EQ(view->frames_shown(), mine + 1);
   EXPECT_EQ(other->frames_shown(), theirs) << "nothing of the other view changed";
   EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
 }
