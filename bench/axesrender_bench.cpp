@@ -88,8 +88,8 @@ BENCHMARK(BM_BuildDrawList1MTriangles)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_Redraw1MTriangles(benchmark::State& state) {
   Scene scene(true);
-  scene.view->grabFramebuffer();  // first frame: the draw list and the GPU buffers
-  for (auto _ : state) benchmark::DoNotOptimize(scene.view->grabFramebuffer());
+  scene.view->grab_frame();  // first frame: the draw list and the GPU buffers
+  for (auto _ : state) benchmark::DoNotOptimize(scene.view->grab_frame());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Redraw1MTriangles)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
@@ -97,8 +97,8 @@ BENCHMARK(BM_Redraw1MTriangles)->Unit(benchmark::kMillisecond)->Iterations(10)->
 // The same with a light and Gouraud shading, as imported models are drawn.
 void BM_Redraw1MTrianglesLit(benchmark::State& state) {
   Scene scene(true, true);
-  scene.view->grabFramebuffer();
-  for (auto _ : state) benchmark::DoNotOptimize(scene.view->grabFramebuffer());
+  scene.view->grab_frame();
+  for (auto _ : state) benchmark::DoNotOptimize(scene.view->grab_frame());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Redraw1MTrianglesLit)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

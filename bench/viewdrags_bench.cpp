@@ -9,8 +9,6 @@
 
 #include <stdlib.h>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEvent>
-#include <QtCore/QObject>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -58,15 +56,6 @@ bool exposed(QWidget* w) {
   return false;
 }
 
-// Counts the paints of the views, to show that every step is drawn.
-struct PaintCounter : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 // The program's main window (shown under a display, or the headless model) with the town in
 // view in the plan and the 3D view.
 class Window {
@@ -103,8 +92,6 @@ class Window {
       settle();
       QWidget* w = session_->window(fig);
       if (!w || !exposed(w)) return;
-      for (hg::Handle ax : {ax2, ax3})
-        if (QWidget* v = hgqt::axes_view(ax)) v->installEventFilter(&counter);
       settle();
     }
     const rt::Value pos = hg::get(fig, "Position");
@@ -138,8 +125,15 @@ class Window {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
 
+  // Frames the plan and the 3D view have shown, to show that every step is drawn.
+  double frames() const {
+    double n = 0;
+    for (hg::Handle ax : {ax2, ax3})
+      if (const hgqt::AxesView* v = hgqt::axes_view(ax)) n += double(v->frames_shown());
+    return n;
+  }
+
   hg::Handle fig = NAN, ax2 = NAN, ax3 = NAN;
-  PaintCounter counter;
   std::vector<double> times;
   bool ready = false;
 
@@ -168,7 +162,7 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   w.press(action);
   w.step(dx, dy);  // the first frame after the press is not counted
   w.times.clear();
-  const int paints = w.counter.paints;
+  const double frames = w.frames();
   double sign = -1;
   for (auto _ : state) {
     w.press(action);
@@ -177,8 +171,8 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   }
   report(state, w.times);
   if (shown)
-    state.counters["paints_per_step"] =
-        double(w.counter.paints - paints) / static_cast<double>(state.iterations());
+    state.counters["frames_per_step"] =
+        (w.frames() - frames) / static_cast<double>(state.iterations());
 }
 
 #define STEP(name, action, dx, dy)                                                              \
@@ -209,11 +203,11 @@ void BM_PlanRedraw(benchmark::State& state) {
     for (hg::Handle h : hg::findall(w.ax2, {{"Tag", rt::Value("STL")}}))
       hg::set(h, "Visible", "off");
   settle();
-  QWidget* v = hgqt::axes_view(w.ax2);
+  hgqt::AxesView* v = hgqt::axes_view(w.ax2);
   std::vector<double> t;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    v->update();
+    v->request_frame();
     QCoreApplication::processEvents();
     t.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

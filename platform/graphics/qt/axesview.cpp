@@ -1,12 +1,19 @@
 #include "platform/graphics/qt/axesview.hpp"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMatrix4x4>
+#include <QtGui/QBackingStore>
+#include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLExtraFunctions>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLFunctions_2_1>
+#include <QtOpenGL/QOpenGLPaintDevice>
 #include <QtOpenGL/QOpenGLShaderProgram>
 #include <QtOpenGL/QOpenGLVersionFunctionsFactory>
 
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
@@ -34,6 +42,7 @@ std::vector<AxesView*>& registry() {
   static std::vector<AxesView*> views;
   return views;
 }
+
 
 bool is(std::string_view prop, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
@@ -436,25 +445,87 @@ struct AxesView::Gpu {
 
 // --- the view ----------------------------------------------------------------------------------
 
+// The native window a view draws on. It takes no input: the pointer goes through it to the
+// figure's drawing area underneath, as it went through the view before.
+class AxesView::Surface : public QWindow {
+ public:
+  explicit Surface(AxesView& view) : view_(view) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(surface_format());
+    setFlag(Qt::WindowTransparentForInput);
+  }
+  // One posted event per frame asked for: every change until the event loop delivers it is
+  // drawn in that one frame.
+  void request() {
+    if (pending_) return;
+    pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(frame_event()));
+  }
+  bool pending() const { return pending_; }
+  static QSurfaceFormat surface_format() {
+    QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+    f.setDepthBufferSize(24);
+    f.setStencilBufferSize(8);
+    f.setSwapInterval(0);  // a drag's frame never waits for the screen's refresh
+    return f;
+  }
+
+ protected:
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) view_.show_frame();
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != frame_event()) return QWindow::event(e);
+    pending_ = false;
+    if (isExposed())
+      view_.show_frame();
+    else
+      AxesView::swap_drawn_frames();
+    return true;
+  }
+
+ private:
+  static QEvent::Type frame_event() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  AxesView& view_;
+  bool pending_ = false;
+};
+
 AxesView::AxesView(hg::Handle axes, QWidget* parent)
-    : QOpenGLWidget(parent), axes_(axes), list_(std::make_unique<DrawList>(axes)),
+    : QWidget(parent), axes_(axes), list_(std::make_unique<DrawList>(axes)),
       gpu_(std::make_unique<Gpu>()) {
   watch_model();
   registry().push_back(this);
   // Pointer input belongs to the figure's drawing area underneath.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The native window covers the widget: nothing to paint under it on screen.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_ = new Surface(*this);
+  container_ = QWidget::createWindowContainer(surface_, this);
+  container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  container_->setFocusPolicy(Qt::NoFocus);
+  installEventFilter(this);
+  if (parent) {
+    parent->installEventFilter(this);
+    for (QObject* o : parent->children())
+      if (o != this && o->isWidgetType()) o->installEventFilter(this);
+  }
   place();
   show();  // a child added to a window already shown stays hidden otherwise
 }
 
 AxesView::~AxesView() {
   std::erase(registry(), this);
-  if (gpu_->ready && context()) {
-    makeCurrent();
+  if (make_current()) {
     for (auto& [h, b] : gpu_->items) gpu_->release(b);
     gpu_->layer.fbo.reset();
-    doneCurrent();
+    gpu_.reset();
+    context_->doneCurrent();
   }
+  // The window goes before the members it draws from.
+  delete container_;
 }
 
 DrawList& AxesView::draw_list() { return *list_; }
@@ -473,7 +544,103 @@ void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
   if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
   if (everything) list_->invalidate_all();
   if (geometry) place();
-  update();
+  request_frame();
+}
+
+void AxesView::request_frame() { surface_->request(); }
+
+void AxesView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  container_->setGeometry(rect());
+}
+
+QRegion AxesView::uncovered() const {
+  QRegion r(rect());
+  const QWidget* p = parentWidget();
+  if (!p) return r;
+  r &= QRect(-pos(), p->size());
+  bool above = false;  // children are listed bottom to top
+  for (const QObject* o : p->children()) {
+    if (o == this) {
+      above = true;
+      continue;
+    }
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (above && w && !w->isWindow() && w->isVisibleTo(p)) r -= w->geometry().translated(-pos());
+  }
+  return r;
+}
+
+bool AxesView::update_mask() {
+  const QRegion r = uncovered();
+  if (mask_set_ && r == mask_) return false;
+  mask_set_ = true;
+  mask_ = r;
+  // An empty mask would mean no mask at all: a view covered everywhere hides its window.
+  if (r.isEmpty()) {
+    container_->hide();
+    return true;
+  }
+  surface_->setMask(r);
+  if (container_->isHidden()) container_->show();
+  return true;
+}
+
+void AxesView::schedule_mask() {
+  if (mask_pending_) return;
+  mask_pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        mask_pending_ = false;
+        // What the window shows anew is drawn now, not when the window system says so.
+        if (update_mask()) request_frame();
+      },
+      Qt::QueuedConnection);
+}
+
+// Siblings that come, go, move or change their stacking change where the view shows.
+bool AxesView::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ChildAdded:
+      if (watched == parentWidget()) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child != this && child->isWidgetType()) child->installEventFilter(this);
+      }
+      schedule_mask();
+      break;
+    case QEvent::ChildRemoved:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+      schedule_mask();
+      break;
+    default: break;
+  }
+  return false;
+}
+
+// On screen the native window shows the view. A picture of the widget (QWidget::grab or
+// render into a device of one's own) draws the view's picture instead.
+void AxesView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QBackingStore* store = backingStore();
+  if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice()) return;
+  p.drawImage(QPoint(0, 0), render_image(1.0));
+}
+
+bool AxesView::make_current() {
+  if (!context_ || !gpu_) return false;
+  if (surface_->handle()) return context_->makeCurrent(surface_);
+  // The window is gone (its figure's window is being made anew): pictures still draw off screen.
+  if (!offscreen_) {
+    offscreen_ = std::make_unique<QOffscreenSurface>();
+    offscreen_->setFormat(context_->format());
+    offscreen_->create();
+  }
+  return context_->makeCurrent(offscreen_.get());
 }
 
 void AxesView::place() {
@@ -521,13 +688,20 @@ hg::Handle AxesView::pick(double fig_x, double fig_y) {
   return hg::pick(axes_, fig_x, fig_y);
 }
 
-void AxesView::initializeGL() {
+bool AxesView::initialize_gl() {
+  if (context_) return gpu_->ready;
   keep_freed_memory_for_frames();
+  context_ = std::make_unique<QOpenGLContext>();
+  context_->setFormat(surface_->requestedFormat());
   Gpu& g = *gpu_;
-  g.gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
+  if (!context_->create() || !context_->makeCurrent(surface_)) {
+    hg::report_error("The axes cannot draw: no OpenGL context.");
+    return false;
+  }
+  g.gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context_.get());
   if (!g.gl) {
     hg::report_error("The axes need OpenGL 2.1.");
-    return;
+    return false;
   }
   g.gl->initializeOpenGLFunctions();
   bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
@@ -539,36 +713,80 @@ void AxesView::initializeGL() {
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
                      utf8(g.plain.log() + g.lit.log() + g.marks.log()));
-    return;
+    return false;
   }
-  g.depth_clamp = context()->format().version() >= qMakePair(3, 2) ||
-                  context()->hasExtension("GL_ARB_depth_clamp");
+  g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
+                  context_->hasExtension("GL_ARB_depth_clamp");
   g.ready = true;
+  return true;
 }
 
-void AxesView::paintGL() {
-  const double dpr = devicePixelRatioF();
+void AxesView::paint_frame(unsigned target, int width, int height, double dpr) {
+  target_ = target;
+  context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
   in_paint_ = true;
-  draw_gl(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)), dpr);
+  draw_gl(width, height, dpr);
   in_paint_ = false;
-  QPainter p(this);
+  QOpenGLPaintDevice device(QSize(width, height));
+  device.setDevicePixelRatio(dpr);
+  QPainter p(&device);
   paint_overlay(p);
+}
+
+void AxesView::show_frame() {
+  update_mask();
+  if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
+  const double dpr = surface_->devicePixelRatio();
+  paint_frame(context_->defaultFramebufferObject(), static_cast<int>(std::lround(width() * dpr)),
+              static_cast<int>(std::lround(height() * dpr)), dpr);
+  context_->functions()->glFlush();  // the rasterizer starts while the next view is drawn
+  drawn_ = true;
+  swap_drawn_frames();
+}
+
+void AxesView::swap_drawn_frames() {
+  // The last of the frames asked for shows them all.
+  if (std::any_of(registry().begin(), registry().end(), [](const AxesView* v) { return v->surface_->pending(); }))
+    return;
+  for (AxesView* v : registry()) {
+    if (!std::exchange(v->drawn_, false)) continue;
+    if (!v->surface_->isExposed() || !v->context_->makeCurrent(v->surface_)) continue;
+    v->context_->swapBuffers(v->surface_);
+    ++v->frames_;
+  }
+}
+
+QImage AxesView::grab_frame() {
+  if (!make_current()) return render_image(1.0);
+  const double dpr = surface_->devicePixelRatio();
+  const int w = std::max(1, static_cast<int>(std::lround(width() * dpr)));
+  const int h = std::max(1, static_cast<int>(std::lround(height() * dpr)));
+  QOpenGLFramebufferObjectFormat fmt;
+  fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(w, h, fmt);
+  fbo.bind();
+  paint_frame(fbo.handle(), w, h, dpr);
+  QImage img = fbo.toImage();
+  fbo.release();
+  context_->doneCurrent();
+  img.setDevicePixelRatio(dpr);
+  return img;
 }
 
 QImage AxesView::render_image(double scale) {
   const int w = std::max(1, static_cast<int>(std::lround(width() * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(height() * scale)));
   QImage img;
-  if (context()) {
-    makeCurrent();
+  if (make_current()) {
     QOpenGLFramebufferObjectFormat fmt;
     fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     QOpenGLFramebufferObject fbo(w, h, fmt);
     fbo.bind();
+    target_ = fbo.handle();
     draw_gl(w, h, scale);
     img = fbo.toImage();
     fbo.release();
-    doneCurrent();
+    context_->doneCurrent();
   } else {  // never shown: no GL yet, the overlay on the window's colour
     img = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white));
@@ -612,8 +830,8 @@ void AxesView::draw_gl(int width, int height, double scale) {
   if (g.depth_clamp) gl->glEnable(0x864F);  // GL_DEPTH_CLAMP: z outside the limits still draws
   gl->glDisable(GL_CULL_FACE);
   gl->glEnable(GL_BLEND);
-  // Colours blend over what lies behind; the picture itself stays opaque, since Qt composes
-  // the widget's frame buffer as premultiplied colour (a translucent face would wash out).
+  // Colours blend over what lies behind; the picture itself stays opaque, since frames read
+  // back are taken as premultiplied colour (a translucent face would wash out).
   gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl->glDisable(GL_LINE_SMOOTH);
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
@@ -886,15 +1104,15 @@ void AxesView::draw_gl(int width, int height, double scale) {
       g.layer.key = std::move(key);
       g.layer.items = std::move(held);
     }
-    QOpenGLExtraFunctions* ex = context()->extraFunctions();
+    QOpenGLExtraFunctions* ex = context_->extraFunctions();
     while (gl->glGetError() != GL_NO_ERROR) {
     }
     ex->glBindFramebuffer(GL_READ_FRAMEBUFFER, g.layer.fbo->handle());
-    ex->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    ex->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
     ex->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
                           GL_NEAREST);
-    ex->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    ex->glBindFramebuffer(GL_FRAMEBUFFER, target_);
     if (gl->glGetError() == GL_NO_ERROR) {
       from_layer = true;
     } else {

@@ -1,17 +1,24 @@
 // The OpenGL view of one axes: a child widget of its figure's drawing area that places itself
 // over the axes' position (with room for tick labels and titles), keeps a draw list in step
 // with the model and draws it with the camera's transform; texts and tick labels are painted
-// over the GL picture.
+// over the GL picture. The GL picture goes straight to a native window of its own inside the
+// widget (swapped on its own), so that a frame of one view never makes Qt compose the rest of
+// the figure's window.
 #pragma once
 
 #include <QtGui/QImage>
-#include <QtOpenGLWidgets/QOpenGLWidget>
+#include <QtGui/QRegion>
+#include <QtWidgets/QWidget>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
+
+class QOpenGLContext;
+class QOffscreenSurface;
 
 namespace hgqt {
 
@@ -22,7 +29,7 @@ class DrawList;
 // or the widget go away.
 QWidget* create_axes_view(hg::Handle axes, QWidget* parent);
 
-class AxesView : public QOpenGLWidget {
+class AxesView : public QWidget {
  public:
   AxesView(hg::Handle axes, QWidget* parent);
   ~AxesView() override;
@@ -39,26 +46,64 @@ class AxesView : public QOpenGLWidget {
   // `geometry`: the view's place may change; `everything`: every item is rebuilt (the axes'
   // Color fills "auto" markers).
   void model_changed(hg::Handle h, bool geometry, bool everything);
+  // Asks for a frame on screen. Frames asked for until the event loop next delivers posted
+  // events are drawn once.
+  void request_frame();
+  // The frame as the screen shows it, drawn now (GL texts included); the picture at scale 1
+  // when the view has no GL yet.
+  QImage grab_frame();
   // True when the last frame on screen started from the kept picture of the objects that
   // did not change (see draw_gl).
   bool drew_from_layer() const { return from_layer_; }
+  // Frames shown on screen so far.
+  std::uint64_t frames_shown() const { return frames_; }
 
   struct Gpu;
+  class Surface;
 
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  friend class Surface;
+  // Sets GL up on the view's window, once; false when it cannot.
+  bool initialize_gl();
+  // Makes the view's GL context current (on its window, else on a surface off screen); false
+  // when the view has no GL yet.
+  bool make_current();
+  // Draws a frame into the frame buffer `target` of the current context, `width` x `height`
+  // pixels at the screen's pixel ratio, with the painted texts.
+  void paint_frame(unsigned target, int width, int height, double dpr);
+  // Draws the frame on the view's window; it is shown once every frame asked for is drawn.
+  void show_frame();
+  // Shows the frames drawn, unless more are asked for: the software GL rasterizes one view's
+  // frame while the next view is drawn.
+  static void swap_drawn_frames();
+  // The native window shows only where no sibling widget above the view covers it and within
+  // the parent, as a plain widget would be covered and clipped; masks follow the siblings.
+  QRegion uncovered() const;
+  bool update_mask();  // true when the mask changed
+  void schedule_mask();
   void draw_gl(int width, int height, double scale);
   // Tick labels and texts, in the widget's own pixels (the painter carries any scale).
   void paint_overlay(QPainter& p);
 
   hg::Handle axes_;
   bool in_paint_ = false;  // drawing the widget itself (not a picture at another scale)
+  unsigned target_ = 0;    // the frame buffer that draw_gl draws into
   bool from_layer_ = false;
+  std::uint64_t frames_ = 0;
+  bool drawn_ = false;  // a frame waits to be shown
   std::unique_ptr<DrawList> list_;
+  std::unique_ptr<QOpenGLContext> context_;  // before gpu_: its buffers go first
+  std::unique_ptr<QOffscreenSurface> offscreen_;
   std::unique_ptr<Gpu> gpu_;
+  Surface* surface_ = nullptr;  // owned by its container, a child widget filling the view
+  QWidget* container_ = nullptr;
+  QRegion mask_;
+  bool mask_set_ = false, mask_pending_ = false;
   // Margins of the widget around the plot box, pixels: left, bottom, right, top.
   double margin_[4] = {0, 0, 0, 0};
   // A corner of the plot box on the edge carrying each axis line, as last drawn.

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <cmath>
 #include <map>
@@ -70,6 +73,37 @@ class AxesViewTest : public ::testing::Test {
   hg::Handle square(double x0, double x1, double y0, double y1, double z, const hg::Arg& color) {
     return hg::patch(ax, {{"XData", col({x0, x1, x1, x0})}, {"YData", col({y0, y0, y1, y1})},
                           {"ZData", col({z, z, z, z})}, {"FaceColor", color}, {"EdgeColor", "none"}});
+  }
+
+  // A surface of some 85,000 vertices in many colours: enough for the view to keep its picture.
+  hg::Handle big_surface() {
+    std::vector<double> x, y, z;
+    const std::size_t n = 120;
+    std::vector<double> faces;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        x.push_back(double(i) / (n - 1));
+        y.push_back(double(j) / (n - 1));
+        z.push_back(0.1 * hg::peaks(6 * x.back() - 3, 6 * y.back() - 3));
+      }
+    const std::size_t nf = 2 * (n - 1) * (n - 1);
+    faces.resize(3 * nf);
+    std::vector<double> c(nf);
+    std::size_t t = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      for (std::size_t j = 0; j + 1 < n; ++j) {
+        const double a = double(i * n + j + 1), b = a + 1, d = a + double(n), e = d + 1;
+        for (const auto& tri : {std::array<double, 3>{a, b, e}, std::array<double, 3>{a, e, d}}) {
+          for (std::size_t q = 0; q < 3; ++q) faces[t + q * nf] = tri[q];
+          c[t] = double(t % 64 + 1);
+          ++t;
+        }
+      }
+    rt::Matrix v(n * n, 3);
+    for (std::size_t k = 0; k < n * n; ++k) v(k, 0) = x[k], v(k, 1) = y[k], v(k, 2) = z[k];
+    return hg::patch(ax, {{"Vertices", v.to_value()}, {"Faces", rt::Value::matrix(nf, 3, faces)},
+                          {"FaceVertexCData", col(c)}, {"FaceColor", "flat"}, {"EdgeColor", "none"},
+                          {"CDataMapping", "direct"}});
   }
 
   hg::Handle fig = 0, ax = 0;
@@ -323,7 +357,7 @@ TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
   square(0.2, 0.6, 0.2, 0.6, 0, "r");
   hg::text(ax, {{"String", "\\alpha_1"}, {"Position", row({0.7, 0.7, 0})}, {"FontSize", 16}});
   hg::line(ax, {{"XData", row({0, 1})}, {"YData", row({0, 1})}, {"Marker", "o"}, {"MarkerSize", 10}});
-  const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
   const QImage drawn = view->render_image(1.0);
   ASSERT_EQ(shown.size(), drawn.size());
   int differ = 0;
@@ -430,33 +464,7 @@ TEST_F(AxesInAFigureWindow, LinesUpWithTheFiguresPixels) {
 TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
   hg::set(ax, {{"View", row({-37.5, 30})}, {"ZLim", row({-1, 1})}, {"XTick", rt::Value::empty()},
                {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
-  std::vector<double> x, y, z;
-  const std::size_t n = 120;
-  std::vector<double> faces;
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      x.push_back(double(i) / (n - 1));
-      y.push_back(double(j) / (n - 1));
-      z.push_back(0.1 * hg::peaks(6 * x.back() - 3, 6 * y.back() - 3));
-    }
-  const std::size_t nf = 2 * (n - 1) * (n - 1);
-  faces.resize(3 * nf);
-  std::vector<double> c(nf);
-  std::size_t t = 0;
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = 0; j + 1 < n; ++j) {
-      const double a = double(i * n + j + 1), b = a + 1, d = a + double(n), e = d + 1;
-      for (const auto& tri : {std::array<double, 3>{a, b, e}, std::array<double, 3>{a, e, d}}) {
-        for (std::size_t q = 0; q < 3; ++q) faces[t + q * nf] = tri[q];
-        c[t] = double(t % 64 + 1);
-        ++t;
-      }
-    }
-  rt::Matrix v(n * n, 3);
-  for (std::size_t k = 0; k < n * n; ++k) v(k, 0) = x[k], v(k, 1) = y[k], v(k, 2) = z[k];
-  hg::patch(ax, {{"Vertices", v.to_value()}, {"Faces", rt::Value::matrix(nf, 3, faces)},
-                 {"FaceVertexCData", col(c)}, {"FaceColor", "flat"}, {"EdgeColor", "none"},
-                 {"CDataMapping", "direct"}});
+  big_surface();
   const hg::Handle moving = square(0.05, 0.6, 0.05, 0.95, 0, "r");
   square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
   int layered = 0;
@@ -464,7 +472,7 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
   for (double h : {0.0, 0.1, -0.2, 0.3, 0.05}) {
     // The frame right after the change: the square is drawn live over the kept picture.
     hg::set(moving, "ZData", col({h, h + 0.1, h, h - 0.1}));
-    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
     layered += view->drew_from_layer();
     const QImage drawn = view->render_image(1.0);
     ASSERT_EQ(shown.size(), drawn.size());
@@ -474,6 +482,79 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
     EXPECT_EQ(differ, 0) << h;
   }
   EXPECT_GE(layered, 3);
+}
+
+// What the screen shows (the X server's pixels: the view's own window and the widgets over it).
+QImage on_screen(const QWidget* w, const QRect& r) {
+  const QPoint g = w->mapToGlobal(r.topLeft());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, g.x(), g.y(), r.width(), r.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The view draws on a window of its own: controls over it must still be seen, wherever they
+// come, move or go after the view is shown, and the view must not reach beyond its parent.
+TEST_F(AxesViewTest, WidgetsOverTheViewStayInSight) {
+  square(0, 1, 0, 1, 0, "r");  // the plot box: x 40 to 280, y 40 to 200 of the area
+  settle();
+  auto* label = new QLabel("over the plot", area.get());
+  label->setAutoFillBackground(true);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, QColor(0, 0, 255));
+  label->setPalette(pal);
+  label->setGeometry(100, 100, 60, 30);
+  label->show();
+  settle();
+  auto colour = [&](int x, int y) { return on_screen(area.get(), QRect(x, y, 1, 1)).pixelColor(0, 0); };
+  EXPECT_EQ(colour(120, 110), QColor(0, 0, 255)) << "a control made after the view";
+  EXPECT_EQ(colour(70, 60), QColor(255, 0, 0));
+  label->move(200, 150);
+  settle();
+  EXPECT_EQ(colour(120, 110), QColor(255, 0, 0)) << "the view shows again where the control left";
+  EXPECT_EQ(colour(220, 160), QColor(0, 0, 255)) << "a control moved over the view";
+  label->hide();
+  settle();
+  EXPECT_EQ(colour(220, 160), QColor(255, 0, 0));
+  label->show();
+  label->lower();  // now under the view
+  settle();
+  EXPECT_EQ(colour(220, 160), QColor(255, 0, 0)) << "a control under the view is covered";
+  // The screen shows the frame as drawn.
+  // The screen shows the frame as drawn, within the area.
+  const QRect inside = view->rect() & QRect(-view->pos(), area->size());
+  EXPECT_EQ(on_screen(view, inside),
+            view->grab_frame().copy(inside).convertToFormat(QImage::Format_RGB32));
+  // A view reaching out of its parent is cut at the parent's edge, as a widget is.
+  view->move(-40, -40);
+  settle();
+  EXPECT_EQ(view->grab_frame().isNull(), false);
+  const QPoint outside = area->mapToGlobal(QPoint(-5, -5));
+  const QImage around = QGuiApplication::primaryScreen()->grabWindow(0, outside.x(), outside.y(), 1, 1).toImage();
+  EXPECT_NE(around.pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+// Frames are drawn once per turn of the event loop, for the views whose objects changed, and
+// a large scene that stays is copied from the kept picture on screen as well.
+TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
+  const hg::Handle other_ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({250, 10, 60, 40})}});
+  auto* other = static_cast<AxesView*>(create_axes_view(other_ax, area.get()));
+  big_surface();
+  const hg::Handle moving = square(0.05, 0.6, 0.05, 0.95, 0, "r");
+  const hg::Handle still = square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
+  settle();
+  settle();
+  const std::uint64_t mine = view->frames_shown(), theirs = other->frames_shown();
+  ASSERT_GT(mine, 0u);
+  hg::set(moving, "ZData", col({0.1, 0.2, 0.1, 0.0}));
+  hg::set(moving, "FaceColor", "b");
+  hg::set(still, "FaceColor", "y");
+  QCoreApplication::processEvents();  // one turn of the loop draws and shows the frame
+  EXPECT_EQ(view->frames_shown(), mine + 1) << "three changes, one frame";
+  settle();
+  EXPECT_EQ(view->frames_shown(), mine + 1);
+  EXPECT_EQ(other->frames_shown(), theirs) << "nothing of the other view changed";
+  EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
 }
 
 }  // namespace
