@@ -393,6 +393,44 @@ TEST_F(AxesViewTest, FlatLitFacesDrawnFromSharedCornersMatchFacesDrawnAlone) {
   EXPECT_GT(lit, 1000);
 }
 
+// A translucent shadow moving over a square, as with the sun: its vertices change on the
+// same face table, so its index list and colours stay in the GPU and only the vertices are
+// written again. Each frame is the picture of a patch made afresh there.
+TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
+  square(0.1, 0.9, 0.1, 0.9, 0, "g");
+  const rt::Value faces = rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4});
+  auto corners = [](double dx) {
+    return rt::Value::matrix(4, 3, {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1, 1, 1});
+  };
+  const hg::PropList look{{"FaceColor", "k"}, {"EdgeColor", "none"}, {"FaceLighting", "none"},
+                          {"FaceAlpha", 0.5}};
+  const hg::Handle shadow = hg::patch(ax, look);
+  hg::set(shadow, {{"Faces", faces}, {"Vertices", corners(0)}});
+  settle();
+  const QImage first = view->render_image(1.0);
+  for (double dx : {0.1, 0.25, 0.3}) {
+    hg::set(shadow, "Vertices", corners(dx));
+    settle();
+    const QImage moved = view->render_image(1.0);
+    EXPECT_NE(moved, first);
+    hg::set(shadow, "Visible", "off");
+    const hg::Handle fresh = hg::patch(ax, look);
+    hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(dx)}});
+    settle();
+    const QImage drawn = view->render_image(1.0);
+    EXPECT_EQ(moved, drawn) << dx;
+    int shaded = 0;  // half black over green
+    for (int py = 0; py < drawn.height(); ++py)
+      for (int px = 0; px < drawn.width(); ++px) {
+        const QColor c = drawn.pixelColor(px, py);
+        shaded += c.red() == 0 && c.blue() == 0 && std::abs(c.green() - 128) <= 1;
+      }
+    EXPECT_GT(shaded, 1000) << dx;
+    hg::delete_object(fresh);
+    hg::set(shadow, "Visible", "on");
+  }
+}
+
 }  // namespace
 }  // namespace hgqt
 
