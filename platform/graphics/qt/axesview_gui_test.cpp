@@ -393,6 +393,68 @@ TEST_F(AxesViewTest, FlatLitFacesDrawnFromSharedCornersMatchFacesDrawnAlone) {
   EXPECT_GT(lit, 1000);
 }
 
+// Blocks of a town flattened into a plan: roofs and walls, the walls' corners two by two at
+// one point. Drawn as one-colour triangles the walls are left out; drawn with interpolated
+// colours (all the same) every face is drawn. Unlit or flat-lit, the pictures are the same,
+// pixel for pixel: faces with two corners at one point cover no pixel.
+TEST_F(AxesViewTest, PlanFacesWithCornersAtOnePointAreLeftOutUnseen) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});
+  const std::size_t n = 9;
+  std::vector<double> v;  // x, y, z rows
+  std::vector<std::array<double, 3>> faces;
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const double x = 0.05 + 0.1 * double(k % n), y = 0.05 + 0.1 * double(k / n), d = 0.07;
+    const double corner[4][2] = {{x, y}, {x + d, y}, {x + d, y + d}, {x, y + d}};
+    const double first = double(v.size() / 3 + 1);
+    for (int level = 0; level < 2; ++level)  // ground then roof, flattened to one height
+      for (const auto& c : corner) v.insert(v.end(), {c[0], c[1], 0.5});
+    faces.push_back({first + 4, first + 5, first + 6});
+    faces.push_back({first + 4, first + 6, first + 7});
+    for (double w = 0; w < 4; ++w) {
+      const double a = first + w, b = first + std::fmod(w + 1, 4);
+      faces.push_back({a, b, b + 4});
+      faces.push_back({a, b + 4, a + 4});
+    }
+  }
+  const std::size_t nv = v.size() / 3, nf = faces.size();
+  std::vector<double> vcm(3 * nv), fcm(3 * nf), grey(3 * nv, 0.6);
+  for (std::size_t r = 0; r < nv; ++r)
+    for (std::size_t c = 0; c < 3; ++c) vcm[r + c * nv] = v[3 * r + c];
+  for (std::size_t r = 0; r < nf; ++r)
+    for (std::size_t c = 0; c < 3; ++c) fcm[r + c * nf] = faces[r][c];
+  const rt::Value V = rt::Value::matrix(nv, 3, vcm), F = rt::Value::matrix(nf, 3, fcm);
+  const hg::Handle solid = hg::patch(ax, {{"Vertices", V}, {"Faces", F}, {"FaceColor", row({0.6, 0.6, 0.6})},
+                                          {"EdgeColor", "none"}});
+  const hg::Handle interp = hg::patch(ax, {{"Vertices", V}, {"Faces", F}, {"FaceColor", "interp"},
+                                           {"FaceVertexCData", rt::Value::matrix(nv, 3, grey)},
+                                           {"EdgeColor", "none"}, {"Visible", "off"}});
+  hg::light(ax, {{"Position", row({0.3, -1, 0.8})}});
+  for (const char* lighting : {"none", "flat"}) {
+    hg::set(std::vector<hg::Handle>{solid, interp}, "FaceLighting", lighting);
+    auto triangles = [](const DrawItem& it) {
+      return it.tri_index.empty() ? it.tri_xyz.size() / 9 : it.tri_index.size() / 3;
+    };
+    EXPECT_EQ(triangles(build_item(solid, {})), 2 * n * n) << lighting << ": the roofs";
+    EXPECT_EQ(triangles(build_item(interp, {})), nf) << lighting;
+    hg::set(solid, "Visible", "on");
+    hg::set(interp, "Visible", "off");
+    settle();
+    const QImage without = view->render_image(1.0);
+    hg::set(solid, "Visible", "off");
+    hg::set(interp, "Visible", "on");
+    settle();
+    const QImage with = view->render_image(1.0);
+    int differ = 0, grey_px = 0;
+    for (int py = 0; py < with.height(); ++py)
+      for (int px = 0; px < with.width(); ++px) {
+        differ += with.pixel(px, py) != without.pixel(px, py);
+        grey_px += qRed(with.pixel(px, py)) < 250 && qRed(with.pixel(px, py)) == qBlue(with.pixel(px, py));
+      }
+    EXPECT_EQ(differ, 0) << lighting;
+    EXPECT_GT(grey_px, 5000) << lighting;
+  }
+}
+
 // A translucent shadow moving over a square, as with the sun: its vertices change on the
 // same face table, so its index list and colours stay in the GPU and only the vertices are
 // written again. Each frame is the picture of a patch made afresh there.

@@ -300,10 +300,18 @@ void share_equal_vertices(DrawItem& it) {
   it.tri_index = std::move(index);
 }
 
+// True when two corners of a triangle are one point as drawn (single precision): it covers no
+// pixel from any side, as a wall of a model flattened into the plan, and is left out, which
+// spares the software GL its vertex work.
+bool degenerate(const float* a, const float* b, const float* c) {
+  auto same = [](const float* p, const float* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+  return same(a, b) || same(b, c) || same(a, c);
+}
+
 // Triangle faces of one colour each and no outline, written straight into the item: the
 // common case of large models, and of the shadows redrawn on every step of a sun drag. `flat`
 // gives a colour per face, else every face has `solid`. Faces naming no vertex or with a
-// non-finite corner are left out, as in the general path.
+// non-finite corner are left out, as in the general path, and so are degenerate ones.
 void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
                      Rgba solid, double alpha, bool lit, const std::vector<hg::Vec3>& vnormal,
                      DrawItem* spare) {
@@ -360,7 +368,9 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
     }
     it.tri_index.resize(nf * 3);
     std::uint32_t* out = it.tri_index.data();
+    const float* xyz = it.tri_xyz.data();
     std::size_t t = 0;
+    bool left_flat = false;
     for (std::size_t j = 0; j < nf; ++j) {
       bool ok = true;
       std::uint32_t id[3];
@@ -371,10 +381,16 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
         if (ok) id[c] = static_cast<std::uint32_t>(k - 1);
       }
       if (!ok) continue;
+      if (degenerate(xyz + 3 * id[0], xyz + 3 * id[1], xyz + 3 * id[2])) {
+        left_flat = true;
+        continue;
+      }
       out[t++] = id[0], out[t++] = id[1], out[t++] = id[2];
     }
     it.tri_index.resize(t);
-    it.index_source = t > 0 ? source : rt::Value();
+    // A list without degenerate faces serves other vertices only if they leave out none: one
+    // left out now might not be degenerate then.
+    it.index_source = t > 0 && !left_flat ? source : rt::Value();
     if (t == 0) it.tri_xyz.clear(), it.tri_rgba.clear(), it.tri_normal.clear();
     return;
   }
@@ -397,11 +413,15 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
       if (ok) id[c] = static_cast<std::size_t>(k) - 1;
     }
     if (!ok) continue;
+    float corner[3][3];
     for (std::size_t c = 0; c < 3 && ok; ++c) {
       poly[c] = point(V, id[c]);
       ok = finite(poly[c]);
+      corner[c][0] = static_cast<float>(poly[c].x);
+      corner[c][1] = static_cast<float>(poly[c].y);
+      corner[c][2] = static_cast<float>(poly[c].z);
     }
-    if (!ok) continue;
+    if (!ok || degenerate(corner[0], corner[1], corner[2])) continue;
     Rgba col = solid;
     if (flat) {
       col = flat->at(j, 0, id[0]);
