@@ -48,7 +48,7 @@ inline float whole_pow(float x, unsigned e) {
 
 // What holds for every vertex of an item under the frame's light.
 struct Shading {
-  Vec3f scale, eye, to_eye, ambient;  // to_eye: towards the eye in an orthographic view
+  Vec3f scale, inverse_scale, eye, to_eye, ambient;  // to_eye: towards the eye in an orthographic view
   bool ortho, reverse, unlit, whole;
   unsigned power;
   Material m;
@@ -59,11 +59,14 @@ struct Shading {
 void light_vertex(const Shading& s, const float* xyz, const float* nrm, const Rgba& c8, float* out) {
   const Vec3f p{xyz[0] * s.scale[0], xyz[1] * s.scale[1], xyz[2] * s.scale[2]};
   const Vec3f v = s.ortho ? s.to_eye : unit3({s.eye[0] - p[0], s.eye[1] - p[1], s.eye[2] - p[2]});
-  Vec3f n{nrm[0] / s.scale[0], nrm[1] / s.scale[1], nrm[2] / s.scale[2]};
+  // Products by reciprocals rather than divisions (the slowest steps here): the normal is made
+  // unit length anyway, and colours differ in the last bit at most.
+  Vec3f n{nrm[0] * s.inverse_scale[0], nrm[1] * s.inverse_scale[1], nrm[2] * s.inverse_scale[2]};
   n = n[0] * n[0] + n[1] * n[1] + n[2] * n[2] > 0.f ? unit3(n) : v;
   const bool back = n[0] * v[0] + n[1] * v[1] + n[2] * v[2] < 0.f;
   if (back && s.reverse) n = {-n[0], -n[1], -n[2]};
-  const Vec3f c{c8[0] / 255.f, c8[1] / 255.f, c8[2] / 255.f};
+  constexpr float kByte = 1.f / 255.f;
+  const Vec3f c{c8[0] * kByte, c8[1] * kByte, c8[2] * kByte};
   const Material& m = s.m;
   Vec3f sum{m.ambient * s.ambient[0] * c[0], m.ambient * s.ambient[1] * c[1], m.ambient * s.ambient[2] * c[2]};
   if (!(back && s.unlit))
@@ -80,7 +83,7 @@ void light_vertex(const Shading& s, const float* xyz, const float* nrm, const Rg
         sum[q] += lamp.color[q] * (m.diffuse * nl * c[q] + spec * (1.f - m.reflectance + c[q] * m.reflectance));
     }
   for (int q = 0; q < 3; ++q) out[q] = std::min(sum[q], 1.f);
-  out[3] = c8[3] / 255.f;
+  out[3] = c8[3] * kByte;
 }
 
 }  // namespace
@@ -90,6 +93,7 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   rgba.resize(4 * n);
   Shading s;
   s.scale = f.scale, s.eye = f.eye, s.ambient = f.ambient;
+  s.inverse_scale = {1.f / f.scale[0], 1.f / f.scale[1], 1.f / f.scale[2]};
   s.to_eye = {-f.view_dir[0], -f.view_dir[1], -f.view_dir[2]};
   s.ortho = f.ortho;
   s.reverse = it.back_face == BackFace::ReverseLit;
