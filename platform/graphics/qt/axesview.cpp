@@ -311,6 +311,7 @@ struct AxesView::Gpu {
   struct Layer {
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::vector<float> key;  // the numbers the picture was drawn from
+    std::vector<float> last_key;  // those of the last frame drawn
     std::vector<std::pair<hg::Handle, std::uint64_t>> items;  // what it holds, with serials
     bool broken = false;  // the driver cannot copy depths: drawn in full every time
   } layer;
@@ -839,7 +840,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
   g.last_lights = lights;
   // Copying the layer costs about as much as drawing some tens of thousands of vertices.
   constexpr std::size_t kLayerWorth = 50000;
-  bool from_layer = false;
+  bool from_layer = false, use_layer = false;
   if (in_paint_ && !g.layer.broken && layer_vertices >= kLayerWorth) {
     std::vector<float> key(m.constData(), m.constData() + 16);
     key.insert(key.end(), {float(width), float(height), float(scale), lo_pad.x(), lo_pad.y(),
@@ -852,7 +853,12 @@ void AxesView::draw_gl(int width, int height, double scale) {
     }
     std::vector<std::pair<hg::Handle, std::uint64_t>> held;
     for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
-    if (!g.layer.fbo || key != g.layer.key || held != g.layer.items) {
+    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
+    // A picture drawn again pays only when the view stood still since the last frame: during a
+    // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
+    const bool steady = key == g.layer.last_key;
+    g.layer.last_key = key;
+    if (!current && steady) {
       if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
         QOpenGLFramebufferObjectFormat fmt;
         fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -864,6 +870,9 @@ void AxesView::draw_gl(int width, int height, double scale) {
       g.layer.key = std::move(key);
       g.layer.items = std::move(held);
     }
+    use_layer = current || steady;
+  }
+  if (use_layer) {
     QOpenGLExtraFunctions* ex = context()->extraFunctions();
     while (gl->glGetError() != GL_NO_ERROR) {
     }

@@ -574,6 +574,18 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
     EXPECT_EQ(differ, 0) << h;
   }
   EXPECT_GE(layered, 3);
+  // While the view moves (a pan), no picture is kept: each would serve one frame only. Once
+  // it stands still, the frames start from a kept picture again.
+  for (double x0 : {-0.05, -0.1, -0.15, -0.2}) {
+    hg::set(ax, "XLim", row({x0, x0 + 1}));
+    view->grabFramebuffer();
+    EXPECT_FALSE(view->drew_from_layer()) << x0;
+  }
+  hg::set(moving, "ZData", col({0.2, 0.3, 0.2, 0.1}));
+  view->grabFramebuffer();
+  hg::set(moving, "ZData", col({0.3, 0.4, 0.3, 0.2}));
+  view->grabFramebuffer();
+  EXPECT_TRUE(view->drew_from_layer());
 }
 
 }  // namespace
