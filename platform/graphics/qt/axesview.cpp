@@ -142,6 +142,29 @@ void main() {
 }
 )";
 
+// Faces that need neither a texture nor the clip box test (they lie inside the box) and have no
+// corner of alpha 0: one varying, and a fragment stage without discard, which lets the
+// software GL test depths early. The colours are interpolated as in the full shader.
+const char* kLeanVertex = R"(#version 120
+attribute vec3 a_pos;
+attribute vec4 a_color;
+uniform mat4 u_clip;
+uniform float u_bias;
+varying vec4 v_color;
+void main() {
+  gl_Position = u_clip * vec4(a_pos, 1.0);
+  gl_Position.z += u_bias * gl_Position.w;
+  v_color = a_color;
+}
+)";
+
+const char* kLeanFragment = R"(#version 120
+varying vec4 v_color;
+void main() {
+  gl_FragColor = v_color;
+}
+)";
+
 const char* kFaceFragment = R"(#version 120
 varying vec4 v_color;
 varying vec2 v_uv;
@@ -291,7 +314,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, marks;
+  QOpenGLShaderProgram plain, lean, marks;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -524,11 +547,13 @@ void AxesView::initializeGL() {
   g.gl->initializeOpenGLFunctions();
   bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
             g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
+  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, kLeanVertex) &&
+       g.lean.addShaderFromSourceCode(QOpenGLShader::Fragment, kLeanFragment) && g.lean.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.marks.log()));
+                     utf8(g.plain.log() + g.lean.log() + g.marks.log()));
     return;
   }
   g.depth_clamp = context()->format().version() >= qMakePair(3, 2) ||
@@ -618,7 +643,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
 
   const QVector3D lo_pad(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
   const QVector3D hi_pad(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.marks}) {
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", m);
     prog->setUniformValue("u_lo", lo_pad);
@@ -752,10 +777,16 @@ void AxesView::draw_gl(int width, int height, double scale) {
     Gpu::Buffers& b = g.buffers(it);
     if (b.tri_xyz) {
       const bool lit = look.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
-      QOpenGLShaderProgram& prog = g.plain;
+      const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
+                          it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
+                          it.bounds.hi.z <= hi.z;
+      const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
+      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
       prog.bind();
-      prog.setUniformValue("u_clip_box", it.clipping);
-      prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
+      if (!lean) {
+        prog.setUniformValue("u_clip_box", it.clipping);
+        prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
+      }
       prog.setUniformValue("u_bias", it.offset_bias);
       if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
       g.disable_all(prog);
@@ -777,7 +808,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
       }
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
       g.disable_all(prog);
-      prog.setUniformValue("u_textured", false);
+      if (!lean) prog.setUniformValue("u_textured", false);
       prog.setUniformValue("u_bias", 0.f);
     }
     fp.bind();

@@ -455,6 +455,70 @@ TEST_F(AxesViewTest, PlanFacesWithCornersAtOnePointAreLeftOutUnseen) {
   }
 }
 
+// Faces inside the plot box are drawn by the lean shader (no clip box test, no texture
+// coordinates); the same faces with one unused vertex outside the box take the full shader.
+// Opaque or translucent, unlit or lit, crossing another face in depth: the same pictures.
+TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
+  hg::set(ax, {{"View", row({-30, 40})}, {"ZLim", row({0, 1})}, {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  const std::size_t n = 20;
+  std::vector<double> v, f;
+  for (std::size_t i = 0; i <= n; ++i)
+    for (std::size_t j = 0; j <= n; ++j) {
+      const double x = double(i) / double(n), y = double(j) / double(n);
+      v.insert(v.end(), {0.1 + 0.8 * x, 0.1 + 0.8 * y, 0.2 + 0.5 * x * y});
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const double a = double(i * (n + 1) + j + 1), b = a + 1, c = a + double(n + 1), d = c + 1;
+      f.insert(f.end(), {a, b, d, a, d, c});
+    }
+  auto table = [](const std::vector<double>& rows, std::size_t cols) {
+    const std::size_t r = rows.size() / cols;
+    std::vector<double> cm(rows.size());
+    for (std::size_t i = 0; i < r; ++i)
+      for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
+    return rt::Value::matrix(r, cols, cm);
+  };
+  std::vector<double> outside = v;
+  outside.insert(outside.end(), {5, 5, 5});
+  const hg::Handle lean = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)}});
+  const hg::Handle full = hg::patch(ax, {{"Vertices", table(outside, 3)}, {"Faces", table(f, 3)},
+                                         {"Visible", "off"}});
+  square(0.3, 0.7, 0.3, 0.7, 0.45, "r");  // through the surface
+  hg::light(ax, {{"Position", row({0.3, -1, 0.8})}});
+  struct Case {
+    const char* what;
+    hg::PropList look;
+  };
+  const Case cases[] = {
+      {"opaque, unlit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}},
+      {"opaque, flat lit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "flat"}, {"FaceAlpha", 1}}},
+      {"translucent", {{"FaceColor", row({0.1, 0.1, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.4}}},
+  };
+  for (const Case& c : cases) {
+    for (hg::Handle h : {lean, full}) hg::set(h, c.look);
+    hg::set(lean, "Visible", "on");
+    hg::set(full, "Visible", "off");
+    settle();
+    const QImage a = view->render_image(1.0);
+    hg::set(lean, "Visible", "off");
+    hg::set(full, "Visible", "on");
+    settle();
+    const QImage b = view->render_image(1.0);
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0, red = 0;
+    for (int py = 0; py < a.height(); ++py)
+      for (int px = 0; px < a.width(); ++px) {
+        differ += a.pixel(px, py) != b.pixel(px, py);
+        const QRgb q = a.pixel(px, py);
+        red += qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
+      }
+    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_GT(red, 50) << c.what << ": the square shows through in places";
+  }
+}
+
 // A translucent shadow moving over a square, as with the sun: its vertices change on the
 // same face table, so its index list and colours stay in the GPU and only the vertices are
 // written again. Each frame is the picture of a patch made afresh there.

@@ -802,6 +802,8 @@ DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
     build_image(it, h, cc);
   }
   it.translucent = translucent(it);
+  it.clear_corners = it.translucent && std::any_of(it.tri_rgba.begin(), it.tri_rgba.end(),
+                                                   [](const Rgba& c) { return c[3] == 0; });
   return it;
 }
 

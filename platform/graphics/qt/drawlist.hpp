@@ -76,6 +76,7 @@ struct DrawItem {
   int tex_w = 0, tex_h = 0;
 
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
+  bool clear_corners = false;  // some triangle corner of alpha 0 (its pixels are not drawn)
   bool uses_colormap = false;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
