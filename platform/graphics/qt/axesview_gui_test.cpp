@@ -67,6 +67,25 @@ class AxesViewTest : public ::testing::Test {
     const hg::Vec3 p = hg::data_to_pixel(view->draw_list().look().view, {x, y, z});
     return at(img, p.x, p.y);
   }
+  // The view's picture with `shown` visible and `hidden` not.
+  QImage picture_with(hg::Handle shown, hg::Handle hidden) {
+    hg::set(hidden, "Visible", "off");
+    hg::set(shown, "Visible", "on");
+    settle();
+    return view->render_image(1.0);
+  }
+  // How many pixels of `a` differ from `b`, and how many of `a` pass `count`.
+  template <class Count>
+  static std::pair<int, int> compare(const QImage& a, const QImage& b, Count count) {
+    EXPECT_EQ(a.size(), b.size());
+    int differ = 0, counted = 0;
+    for (int py = 0; py < a.height(); ++py)
+      for (int px = 0; px < a.width(); ++px) {
+        differ += a.pixel(px, py) != b.pixel(px, py);
+        counted += count(a.pixel(px, py));
+      }
+    return {differ, counted};
+  }
   hg::Handle square(double x0, double x1, double y0, double y1, double z, const hg::Arg& color) {
     return hg::patch(ax, {{"XData", col({x0, x1, x1, x0})}, {"YData", col({y0, y0, y1, y1})},
                           {"ZData", col({z, z, z, z})}, {"FaceColor", color}, {"EdgeColor", "none"}});
@@ -436,20 +455,9 @@ TEST_F(AxesViewTest, PlanFacesWithCornersAtOnePointAreLeftOutUnseen) {
     };
     EXPECT_EQ(triangles(build_item(solid, {})), 2 * n * n) << lighting << ": the roofs";
     EXPECT_EQ(triangles(build_item(interp, {})), nf) << lighting;
-    hg::set(solid, "Visible", "on");
-    hg::set(interp, "Visible", "off");
-    settle();
-    const QImage without = view->render_image(1.0);
-    hg::set(solid, "Visible", "off");
-    hg::set(interp, "Visible", "on");
-    settle();
-    const QImage with = view->render_image(1.0);
-    int differ = 0, grey_px = 0;
-    for (int py = 0; py < with.height(); ++py)
-      for (int px = 0; px < with.width(); ++px) {
-        differ += with.pixel(px, py) != without.pixel(px, py);
-        grey_px += qRed(with.pixel(px, py)) < 250 && qRed(with.pixel(px, py)) == qBlue(with.pixel(px, py));
-      }
+    const QImage without = picture_with(solid, interp), with = picture_with(interp, solid);
+    const auto [differ, grey_px] =
+        compare(with, without, [](QRgb q) { return qRed(q) < 250 && qRed(q) == qBlue(q); });
     EXPECT_EQ(differ, 0) << lighting;
     EXPECT_GT(grey_px, 5000) << lighting;
   }
@@ -498,22 +506,9 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
   };
   for (const Case& c : cases) {
     for (hg::Handle h : {lean, full}) hg::set(h, c.look);
-    hg::set(lean, "Visible", "on");
-    hg::set(full, "Visible", "off");
-    settle();
-    const QImage a = view->render_image(1.0);
-    hg::set(lean, "Visible", "off");
-    hg::set(full, "Visible", "on");
-    settle();
-    const QImage b = view->render_image(1.0);
-    ASSERT_EQ(a.size(), b.size());
-    int differ = 0, red = 0;
-    for (int py = 0; py < a.height(); ++py)
-      for (int px = 0; px < a.width(); ++px) {
-        differ += a.pixel(px, py) != b.pixel(px, py);
-        const QRgb q = a.pixel(px, py);
-        red += qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
-      }
+    const auto [differ, red] = compare(picture_with(lean, full), picture_with(full, lean), [](QRgb q) {
+      return qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
+    });
     EXPECT_EQ(differ, 0) << c.what;
     EXPECT_GT(red, 50) << c.what << ": the square shows through in places";
   }
@@ -539,18 +534,12 @@ TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
     settle();
     const QImage moved = view->render_image(1.0);
     EXPECT_NE(moved, first);
-    hg::set(shadow, "Visible", "off");
     const hg::Handle fresh = hg::patch(ax, look);
     hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(dx)}});
-    settle();
-    const QImage drawn = view->render_image(1.0);
-    EXPECT_EQ(moved, drawn) << dx;
-    int shaded = 0;  // half black over green
-    for (int py = 0; py < drawn.height(); ++py)
-      for (int px = 0; px < drawn.width(); ++px) {
-        const QColor c = drawn.pixelColor(px, py);
-        shaded += c.red() == 0 && c.blue() == 0 && std::abs(c.green() - 128) <= 1;
-      }
+    const auto [differ, shaded] = compare(picture_with(fresh, shadow), moved, [](QRgb q) {
+      return qRed(q) == 0 && qBlue(q) == 0 && std::abs(qGreen(q) - 128) <= 1;  // half black over green
+    });
+    EXPECT_EQ(differ, 0) << dx;
     EXPECT_GT(shaded, 1000) << dx;
     hg::delete_object(fresh);
     hg::set(shadow, "Visible", "on");
