@@ -27,6 +27,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
+#include "platform/graphics/qt/lighting.hpp"
 #include "platform/graphics/picking.hpp"
 #include "platform/graphics/textposition.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
@@ -128,7 +129,9 @@ void watch_model() {
 
 // --- shaders -----------------------------------------------------------------------------------
 
-// Unlit faces, lines and decorations: kept minimal, the vertex stage dominates in software GL.
+// Faces, lines and decorations: kept minimal, the vertex stage dominates in software GL. Lit
+// faces come with their colours lit on the processor (light_vertices): the software GL shades
+// vertices on one thread, and a lighting shader made it several times slower.
 const char* kPlainVertex = R"(#version 120
 attribute vec3 a_pos;
 attribute vec4 a_color;
@@ -147,57 +150,26 @@ void main() {
 }
 )";
 
-// Lit faces: ambient, diffuse and specular light per vertex (flat normals give flat shading).
-const char* kLitVertex = R"(#version 120
+// Faces that need neither a texture nor the clip box test (they lie inside the box) and have no
+// corner of alpha 0: one varying, and a fragment stage without discard, which lets the
+// software GL test depths early. The colours are interpolated as in the full shader.
+const char* kLeanVertex = R"(#version 120
 attribute vec3 a_pos;
 attribute vec4 a_color;
-attribute vec3 a_normal;
-attribute vec2 a_uv;
 uniform mat4 u_clip;
 uniform float u_bias;
-uniform int u_nlights;
-uniform vec4 u_light[8];
-uniform vec3 u_lightcolor[8];
-uniform vec3 u_ambient;
-uniform vec4 u_material;
-uniform float u_reflectance;
-uniform int u_backface;
-uniform vec3 u_scale;
-uniform vec3 u_eye;
-uniform vec3 u_viewdir;
-uniform bool u_ortho;
 varying vec4 v_color;
-varying vec2 v_uv;
-varying vec3 v_data;
 void main() {
   gl_Position = u_clip * vec4(a_pos, 1.0);
   gl_Position.z += u_bias * gl_Position.w;
-  v_data = a_pos;
-  v_uv = a_uv;
-  vec4 c = a_color;
-  {
-    vec3 p = a_pos * u_scale;
-    vec3 v = u_ortho ? -u_viewdir : normalize(u_eye - p);
-    vec3 n = a_normal / u_scale;
-    n = dot(n, n) > 0.0 ? normalize(n) : v;
-    bool back = dot(n, v) < 0.0;
-    if (back && u_backface == 2) n = -n;
-    vec3 col = u_material.x * u_ambient * c.rgb;
-    if (!(back && u_backface == 0)) {
-      for (int i = 0; i < 8; ++i) {
-        if (i >= u_nlights) break;
-        vec3 l = u_light[i].w > 0.5 ? normalize(u_light[i].xyz * u_scale - p)
-                                    : normalize(u_light[i].xyz * u_scale);
-        float d = max(dot(n, l), 0.0);
-        float s = 0.0;
-        if (d > 0.0) s = pow(max(dot(reflect(-l, n), v), 0.0), u_material.w);
-        col += u_lightcolor[i] * (u_material.y * d * c.rgb +
-                                  u_material.z * s * mix(vec3(1.0), c.rgb, u_reflectance));
-      }
-    }
-    c.rgb = min(col, vec3(1.0));
-  }
-  v_color = c;
+  v_color = a_color;
+}
+)";
+
+const char* kLeanFragment = R"(#version 120
+varying vec4 v_color;
+void main() {
+  gl_FragColor = v_color;
 }
 )";
 
@@ -350,14 +322,17 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lit, marks;
+  QOpenGLShaderProgram plain, lean, marks;
   bool ready = false;
   bool depth_clamp = false;
 
   struct Buffers {
-    std::uint64_t serial = 0;
-    GLuint tri_xyz = 0, tri_rgba = 0, tri_normal = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
+    std::uint64_t serial = 0, index_serial = 0, rgba_serial = 0;
+    GLuint tri_xyz = 0, tri_rgba = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
+    // Lit colours (4 floats a vertex) and the light they were computed for.
+    GLuint lit_rgba = 0;
+    std::vector<float> lit_key;
   };
   std::unordered_map<hg::Handle, Buffers> items;
 
@@ -367,6 +342,7 @@ struct AxesView::Gpu {
   struct Layer {
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::vector<float> key;  // the numbers the picture was drawn from
+    std::vector<float> last_key;  // those of the last frame drawn
     std::vector<std::pair<hg::Handle, std::uint64_t>> items;  // what it holds, with serials
     bool broken = false;  // the driver cannot copy depths: drawn in full every time
   } layer;
@@ -388,22 +364,46 @@ struct AxesView::Gpu {
     return upload(v.data(), v.size() * sizeof(T));
   }
   void release(Buffers& b) {
-    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_normal, &b.tri_uv, &b.tri_index, &b.seg_xyz, &b.seg_rgba,
-                       &b.mark_xyz, &b.mark_edge, &b.mark_face})
+    for (GLuint* id : {&b.tri_xyz, &b.tri_rgba, &b.tri_uv, &b.tri_index, &b.seg_xyz, &b.seg_rgba,
+                       &b.mark_xyz, &b.mark_edge, &b.mark_face, &b.lit_rgba})
       if (*id) gl->glDeleteBuffers(1, id), *id = 0;
+    b.lit_key.clear();
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
   }
-  // The buffers of an item, uploaded again when the item was rebuilt.
+  // Writes an array into a buffer: over its contents when the size is the same (an item rebuilt
+  // on every step of a drag, such as a shadow), else into a new buffer.
+  template <class T>
+  void refill(GLuint& id, const std::vector<T>& v) {
+    const auto bytes = static_cast<GLsizeiptr>(v.size() * sizeof(T));
+    if (id) {
+      GLint size = -1;
+      gl->glBindBuffer(GL_ARRAY_BUFFER, id);
+      gl->glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+      if (bytes > 0 && size == bytes) {
+        gl->glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, v.data());
+        return;
+      }
+      gl->glDeleteBuffers(1, &id);
+    }
+    id = upload(v);
+  }
+  // The buffers of an item, uploaded again when the item was rebuilt; its index list and
+  // colours only when they changed.
   Buffers& buffers(const DrawItem& it) {
     Buffers& b = items[it.handle];
     if (b.serial == it.serial) return b;
+    GLuint xyz = std::exchange(b.tri_xyz, 0);
+    GLuint index = b.tri_index && b.index_serial == it.index_serial ? std::exchange(b.tri_index, 0) : 0;
+    GLuint rgba = b.tri_rgba && b.rgba_serial == it.rgba_serial ? std::exchange(b.tri_rgba, 0) : 0;
     release(b);
     b.serial = it.serial;
-    b.tri_xyz = upload(it.tri_xyz);
-    b.tri_rgba = upload(it.tri_rgba);
-    b.tri_normal = upload(it.tri_normal);
+    b.index_serial = it.index_serial;
+    b.rgba_serial = it.rgba_serial;
+    refill(xyz, it.tri_xyz);
+    b.tri_xyz = xyz;
+    b.tri_rgba = rgba ? rgba : upload(it.tri_rgba);
     b.tri_uv = upload(it.tri_uv);
-    b.tri_index = upload(it.tri_index);
+    b.tri_index = index ? index : upload(it.tri_index);
     b.seg_xyz = upload(it.seg_xyz);
     b.seg_rgba = upload(it.seg_rgba);
     b.mark_xyz = upload(it.mark_xyz);
@@ -422,6 +422,20 @@ struct AxesView::Gpu {
     }
     return b;
   }
+  // The colours of a lit item under the frame's light, computed again only when the light or
+  // the item changed (a pan of an orthographic view keeps them).
+  GLuint lit_colors(const DrawItem& it, Buffers& b, const LightFrame& frame, const std::vector<float>& key) {
+    if (b.lit_rgba && b.lit_key == key) return b.lit_rgba;
+    light_vertices(it, frame, lit_scratch);
+    if (!b.lit_rgba) gl->glGenBuffers(1, &b.lit_rgba);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, b.lit_rgba);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lit_scratch.size() * sizeof(float)),
+                     lit_scratch.data(), GL_STREAM_DRAW);
+    b.lit_key = key;
+    return b.lit_rgba;
+  }
+  std::vector<float> lit_scratch;
+
   void attribute(QOpenGLShaderProgram& prog, const char* name, GLuint buffer, int size, GLenum type,
                  bool normalize) {
     const int loc = prog.attributeLocation(name);
@@ -436,7 +450,7 @@ struct AxesView::Gpu {
                               nullptr);
   }
   void disable_all(QOpenGLShaderProgram& prog) {
-    for (const char* n : {"a_pos", "a_color", "a_normal", "a_uv", "a_edge", "a_face"}) {
+    for (const char* n : {"a_pos", "a_color", "a_uv", "a_edge", "a_face"}) {
       const int loc = prog.attributeLocation(n);
       if (loc >= 0) gl->glDisableVertexAttribArray(static_cast<GLuint>(loc));
     }
@@ -706,13 +720,13 @@ bool AxesView::initialize_gl() {
   g.gl->initializeOpenGLFunctions();
   bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
             g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
-  ok = ok && g.lit.addShaderFromSourceCode(QOpenGLShader::Vertex, kLitVertex) &&
-       g.lit.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.lit.link();
+  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, kLeanVertex) &&
+       g.lean.addShaderFromSourceCode(QOpenGLShader::Fragment, kLeanFragment) && g.lean.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lit.log() + g.marks.log()));
+                     utf8(g.plain.log() + g.lean.log() + g.marks.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -846,32 +860,25 @@ void AxesView::draw_gl(int width, int height, double scale) {
 
   const QVector3D lo_pad(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
   const QVector3D hi_pad(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lit, &g.marks}) {
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", m);
     prog->setUniformValue("u_lo", lo_pad);
     prog->setUniformValue("u_hi", hi_pad);
     prog->setUniformValue("u_clip_box", false);
   }
-  QOpenGLShaderProgram& lp = g.lit;
-  lp.bind();
-  lp.setUniformValue("u_scale", QVector3D(float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)));
-  lp.setUniformValue("u_eye", QVector3D(float(eye.x), float(eye.y), float(eye.z)));
-  lp.setUniformValue("u_viewdir", QVector3D(float(view_dir.x), float(view_dir.y), float(view_dir.z)));
-  lp.setUniformValue("u_ortho", vs.projection == hg::Projection::Orthographic);
-  lp.setUniformValue("u_ambient", QVector3D(look.ambient_color[0], look.ambient_color[1], look.ambient_color[2]));
-  const int nlights = static_cast<int>(std::min<std::size_t>(look.lights.size(), 8));
-  lp.setUniformValue("u_nlights", nlights);
-  for (int i = 0; i < nlights; ++i) {
-    const LightSource& l = look.lights[static_cast<std::size_t>(i)];
-    const QByteArray pos = "u_light[" + QByteArray::number(i) + "]";
-    const QByteArray col = "u_lightcolor[" + QByteArray::number(i) + "]";
-    lp.setUniformValue(pos.constData(), QVector4D(float(l.position.x), float(l.position.y),
-                                                   float(l.position.z), l.local ? 1.f : 0.f));
-    lp.setUniformValue(col.constData(), QVector3D(l.color[0], l.color[1], l.color[2]));
+  LightFrame frame;
+  frame.scale = {float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)};
+  frame.eye = {float(eye.x), float(eye.y), float(eye.z)};
+  frame.view_dir = {float(view_dir.x), float(view_dir.y), float(view_dir.z)};
+  frame.ortho = vs.projection == hg::Projection::Orthographic;
+  frame.ambient = look.ambient_color;
+  for (std::size_t i = 0; i < look.lights.size() && i < 8; ++i) {
+    const LightSource& l = look.lights[i];
+    frame.lights.push_back({{float(l.position.x), float(l.position.y), float(l.position.z), l.local ? 1.f : 0.f},
+                            l.color});
   }
-  lp.setUniformValue("u_tex", 0);
-  lp.setUniformValue("u_textured", false);
+  const std::vector<float> light_key = frame.key();
   QOpenGLShaderProgram& fp = g.plain;
   fp.bind();
   fp.setUniformValue("u_tex", 0);
@@ -986,23 +993,25 @@ void AxesView::draw_gl(int width, int height, double scale) {
   auto draw_item = [&](const DrawItem& it) {
     Gpu::Buffers& b = g.buffers(it);
     if (b.tri_xyz) {
-      const bool lit = look.lit && it.lighting != Lighting::None && b.tri_normal;
-      QOpenGLShaderProgram& prog = lit ? g.lit : g.plain;
+      const bool lit = look.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
+      const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
+                          it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
+                          it.bounds.hi.z <= hi.z;
+      const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
+      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
       prog.bind();
-      prog.setUniformValue("u_clip_box", it.clipping);
-      if (lit) {
-        prog.setUniformValue("u_material", QVector4D(it.material.ambient, it.material.diffuse,
-                                                      it.material.specular, it.material.exponent));
-        prog.setUniformValue("u_reflectance", it.material.reflectance);
-        prog.setUniformValue("u_backface", static_cast<int>(it.back_face));
+      if (!lean) {
+        prog.setUniformValue("u_clip_box", it.clipping);
+        prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
       }
-      prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
       prog.setUniformValue("u_bias", it.offset_bias);
       if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
       g.disable_all(prog);
       g.attribute(prog, "a_pos", b.tri_xyz, 3, GL_FLOAT, false);
-      g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
-      if (lit) g.attribute(prog, "a_normal", b.tri_normal, 3, GL_FLOAT, false);
+      if (lit)
+        g.attribute(prog, "a_color", g.lit_colors(it, b, frame, light_key), 4, GL_FLOAT, false);
+      else
+        g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
       g.attribute(prog, "a_uv", b.tri_uv, 2, GL_FLOAT, false);
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1016,7 +1025,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
       }
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
       g.disable_all(prog);
-      prog.setUniformValue("u_textured", false);
+      if (!lean) prog.setUniformValue("u_textured", false);
       prog.setUniformValue("u_bias", 0.f);
     }
     fp.bind();
@@ -1079,7 +1088,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
   g.last_lights = lights;
   // Copying the layer costs about as much as drawing some tens of thousands of vertices.
   constexpr std::size_t kLayerWorth = 50000;
-  bool from_layer = false;
+  bool from_layer = false, use_layer = false;
   if (in_paint_ && !g.layer.broken && layer_vertices >= kLayerWorth) {
     std::vector<float> key(m.constData(), m.constData() + 16);
     key.insert(key.end(), {float(width), float(height), float(scale), lo_pad.x(), lo_pad.y(),
@@ -1092,7 +1101,12 @@ void AxesView::draw_gl(int width, int height, double scale) {
     }
     std::vector<std::pair<hg::Handle, std::uint64_t>> held;
     for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
-    if (!g.layer.fbo || key != g.layer.key || held != g.layer.items) {
+    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
+    // A picture drawn again pays only when the view stood still since the last frame: during a
+    // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
+    const bool steady = key == g.layer.last_key;
+    g.layer.last_key = key;
+    if (!current && steady) {
       if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
         QOpenGLFramebufferObjectFormat fmt;
         fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -1104,6 +1118,9 @@ void AxesView::draw_gl(int width, int height, double scale) {
       g.layer.key = std::move(key);
       g.layer.items = std::move(held);
     }
+    use_layer = current || steady;
+  }
+  if (use_layer) {
     QOpenGLExtraFunctions* ex = context_->extraFunctions();
     while (gl->glGetError() != GL_NO_ERROR) {
     }

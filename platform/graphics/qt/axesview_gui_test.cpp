@@ -70,6 +70,25 @@ class AxesViewTest : public ::testing::Test {
     const hg::Vec3 p = hg::data_to_pixel(view->draw_list().look().view, {x, y, z});
     return at(img, p.x, p.y);
   }
+  // The view's picture with `shown` visible and `hidden` not.
+  QImage picture_with(hg::Handle shown, hg::Handle hidden) {
+    hg::set(hidden, "Visible", "off");
+    hg::set(shown, "Visible", "on");
+    settle();
+    return view->render_image(1.0);
+  }
+  // How many pixels of `a` differ from `b`, and how many of `a` pass `count`.
+  template <class Count>
+  static std::pair<int, int> compare(const QImage& a, const QImage& b, Count count) {
+    EXPECT_EQ(a.size(), b.size());
+    int differ = 0, counted = 0;
+    for (int py = 0; py < a.height(); ++py)
+      for (int px = 0; px < a.width(); ++px) {
+        differ += a.pixel(px, py) != b.pixel(px, py);
+        counted += count(a.pixel(px, py));
+      }
+    return {differ, counted};
+  }
   hg::Handle square(double x0, double x1, double y0, double y1, double z, const hg::Arg& color) {
     return hg::patch(ax, {{"XData", col({x0, x1, x1, x0})}, {"YData", col({y0, y0, y1, y1})},
                           {"ZData", col({z, z, z, z})}, {"FaceColor", color}, {"EdgeColor", "none"}});
@@ -427,6 +446,140 @@ TEST_F(AxesViewTest, FlatLitFacesDrawnFromSharedCornersMatchFacesDrawnAlone) {
   EXPECT_GT(lit, 1000);
 }
 
+// Blocks of a town flattened into a plan: roofs and walls, the walls' corners two by two at
+// one point. Drawn as one-colour triangles the walls are left out; drawn with interpolated
+// colours (all the same) every face is drawn. Unlit or flat-lit, the pictures are the same,
+// pixel for pixel: faces with two corners at one point cover no pixel.
+TEST_F(AxesViewTest, PlanFacesWithCornersAtOnePointAreLeftOutUnseen) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});
+  const std::size_t n = 9;
+  std::vector<double> v;  // x, y, z rows
+  std::vector<std::array<double, 3>> faces;
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const double x = 0.05 + 0.1 * double(k % n), y = 0.05 + 0.1 * double(k / n), d = 0.07;
+    const double corner[4][2] = {{x, y}, {x + d, y}, {x + d, y + d}, {x, y + d}};
+    const double first = double(v.size() / 3 + 1);
+    for (int level = 0; level < 2; ++level)  // ground then roof, flattened to one height
+      for (const auto& c : corner) v.insert(v.end(), {c[0], c[1], 0.5});
+    faces.push_back({first + 4, first + 5, first + 6});
+    faces.push_back({first + 4, first + 6, first + 7});
+    for (double w = 0; w < 4; ++w) {
+      const double a = first + w, b = first + std::fmod(w + 1, 4);
+      faces.push_back({a, b, b + 4});
+      faces.push_back({a, b + 4, a + 4});
+    }
+  }
+  const std::size_t nv = v.size() / 3, nf = faces.size();
+  std::vector<double> vcm(3 * nv), fcm(3 * nf), grey(3 * nv, 0.6);
+  for (std::size_t r = 0; r < nv; ++r)
+    for (std::size_t c = 0; c < 3; ++c) vcm[r + c * nv] = v[3 * r + c];
+  for (std::size_t r = 0; r < nf; ++r)
+    for (std::size_t c = 0; c < 3; ++c) fcm[r + c * nf] = faces[r][c];
+  const rt::Value V = rt::Value::matrix(nv, 3, vcm), F = rt::Value::matrix(nf, 3, fcm);
+  const hg::Handle solid = hg::patch(ax, {{"Vertices", V}, {"Faces", F}, {"FaceColor", row({0.6, 0.6, 0.6})},
+                                          {"EdgeColor", "none"}});
+  const hg::Handle interp = hg::patch(ax, {{"Vertices", V}, {"Faces", F}, {"FaceColor", "interp"},
+                                           {"FaceVertexCData", rt::Value::matrix(nv, 3, grey)},
+                                           {"EdgeColor", "none"}, {"Visible", "off"}});
+  hg::light(ax, {{"Position", row({0.3, -1, 0.8})}});
+  for (const char* lighting : {"none", "flat"}) {
+    hg::set(std::vector<hg::Handle>{solid, interp}, "FaceLighting", lighting);
+    auto triangles = [](const DrawItem& it) {
+      return it.tri_index.empty() ? it.tri_xyz.size() / 9 : it.tri_index.size() / 3;
+    };
+    EXPECT_EQ(triangles(build_item(solid, {})), 2 * n * n) << lighting << ": the roofs";
+    EXPECT_EQ(triangles(build_item(interp, {})), nf) << lighting;
+    const QImage without = picture_with(solid, interp), with = picture_with(interp, solid);
+    const auto [differ, grey_px] =
+        compare(with, without, [](QRgb q) { return qRed(q) < 250 && qRed(q) == qBlue(q); });
+    EXPECT_EQ(differ, 0) << lighting;
+    EXPECT_GT(grey_px, 5000) << lighting;
+  }
+}
+
+// Faces inside the plot box are drawn by the lean shader (no clip box test, no texture
+// coordinates); the same faces with one unused vertex outside the box take the full shader.
+// Opaque or translucent, unlit or lit, crossing another face in depth: the same pictures.
+TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
+  hg::set(ax, {{"View", row({-30, 40})}, {"ZLim", row({0, 1})}, {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  const std::size_t n = 20;
+  std::vector<double> v, f;
+  for (std::size_t i = 0; i <= n; ++i)
+    for (std::size_t j = 0; j <= n; ++j) {
+      const double x = double(i) / double(n), y = double(j) / double(n);
+      v.insert(v.end(), {0.1 + 0.8 * x, 0.1 + 0.8 * y, 0.2 + 0.5 * x * y});
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const double a = double(i * (n + 1) + j + 1), b = a + 1, c = a + double(n + 1), d = c + 1;
+      f.insert(f.end(), {a, b, d, a, d, c});
+    }
+  auto table = [](const std::vector<double>& rows, std::size_t cols) {
+    const std::size_t r = rows.size() / cols;
+    std::vector<double> cm(rows.size());
+    for (std::size_t i = 0; i < r; ++i)
+      for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
+    return rt::Value::matrix(r, cols, cm);
+  };
+  std::vector<double> outside = v;
+  outside.insert(outside.end(), {5, 5, 5});
+  const hg::Handle lean = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)}});
+  const hg::Handle full = hg::patch(ax, {{"Vertices", table(outside, 3)}, {"Faces", table(f, 3)},
+                                         {"Visible", "off"}});
+  square(0.3, 0.7, 0.3, 0.7, 0.45, "r");  // through the surface
+  hg::light(ax, {{"Position", row({0.3, -1, 0.8})}});
+  struct Case {
+    const char* what;
+    hg::PropList look;
+  };
+  const Case cases[] = {
+      {"opaque, unlit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}},
+      {"opaque, flat lit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "flat"}, {"FaceAlpha", 1}}},
+      {"translucent", {{"FaceColor", row({0.1, 0.1, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.4}}},
+  };
+  for (const Case& c : cases) {
+    for (hg::Handle h : {lean, full}) hg::set(h, c.look);
+    const auto [differ, red] = compare(picture_with(lean, full), picture_with(full, lean), [](QRgb q) {
+      return qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
+    });
+    EXPECT_EQ(differ, 0) << c.what;
+    EXPECT_GT(red, 50) << c.what << ": the square shows through in places";
+  }
+}
+
+// A translucent shadow moving over a square, as with the sun: its vertices change on the
+// same face table, so its index list and colours stay in the GPU and only the vertices are
+// written again. Each frame is the picture of a patch made afresh there.
+TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
+  square(0.1, 0.9, 0.1, 0.9, 0, "g");
+  const rt::Value faces = rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4});
+  auto corners = [](double dx) {
+    return rt::Value::matrix(4, 3, {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1, 1, 1});
+  };
+  const hg::PropList look{{"FaceColor", "k"}, {"EdgeColor", "none"}, {"FaceLighting", "none"},
+                          {"FaceAlpha", 0.5}};
+  const hg::Handle shadow = hg::patch(ax, look);
+  hg::set(shadow, {{"Faces", faces}, {"Vertices", corners(0)}});
+  settle();
+  const QImage first = view->render_image(1.0);
+  for (double dx : {0.1, 0.25, 0.3}) {
+    hg::set(shadow, "Vertices", corners(dx));
+    settle();
+    const QImage moved = view->render_image(1.0);
+    EXPECT_NE(moved, first);
+    const hg::Handle fresh = hg::patch(ax, look);
+    hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(dx)}});
+    const auto [differ, shaded] = compare(picture_with(fresh, shadow), moved, [](QRgb q) {
+      return qRed(q) == 0 && qBlue(q) == 0 && std::abs(qGreen(q) - 128) <= 1;  // half black over green
+    });
+    EXPECT_EQ(differ, 0) << dx;
+    EXPECT_GT(shaded, 1000) << dx;
+    hg::delete_object(fresh);
+    hg::set(shadow, "Visible", "on");
+  }
+}
+
 }  // namespace
 }  // namespace hgqt
 
@@ -482,6 +635,18 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
     EXPECT_EQ(differ, 0) << h;
   }
   EXPECT_GE(layered, 3);
+  // While the view moves (a pan), no picture is kept: each would serve one frame only. Once
+  // it stands still, the frames start from a kept picture again.
+  for (double x0 : {-0.05, -0.1, -0.15, -0.2}) {
+    hg::set(ax, "XLim", row({x0, x0 + 1}));
+    view->grab_frame();
+    EXPECT_FALSE(view->drew_from_layer()) << x0;
+  }
+  hg::set(moving, "ZData", col({0.2, 0.3, 0.2, 0.1}));
+  view->grab_frame();
+  hg::set(moving, "ZData", col({0.3, 0.4, 0.3, 0.2}));
+  view->grab_frame();
+  EXPECT_TRUE(view->drew_from_layer());
 }
 
 // What the screen shows (the X server's pixels: the view's own window and the widgets over it).

@@ -43,6 +43,8 @@ class Numbers {
   std::size_t size() const { return rows_ * cols_ * pages_; }
   double operator[](std::size_t i) const { return p_[i]; }
   const double* data() const { return p_; }
+  // The value read when its numbers are read in place (doubles), else an empty value.
+  rt::Value source() const { return copy_.empty() && p_ ? value_ : rt::Value(); }
   double at(std::size_t r, std::size_t c, std::size_t k = 0) const {
     return p_[r + rows_ * (c + cols_ * k)];
   }
@@ -298,10 +300,18 @@ void share_equal_vertices(DrawItem& it) {
   it.tri_index = std::move(index);
 }
 
+// True when two corners of a triangle are one point as drawn (single precision): it covers no
+// pixel from any side, as a wall of a model flattened into the plan, and is left out, which
+// spares the software GL its vertex work.
+bool degenerate(const float* a, const float* b, const float* c) {
+  auto same = [](const float* p, const float* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+  return same(a, b) || same(b, c) || same(a, c);
+}
+
 // Triangle faces of one colour each and no outline, written straight into the item: the
 // common case of large models, and of the shadows redrawn on every step of a sun drag. `flat`
 // gives a colour per face, else every face has `solid`. Faces naming no vertex or with a
-// non-finite corner are left out, as in the general path.
+// non-finite corner are left out, as in the general path, and so are degenerate ones.
 void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
                      Rgba solid, double alpha, bool lit, const std::vector<hg::Vec3>& vnormal,
                      DrawItem* spare) {
@@ -314,20 +324,25 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
     it.tri_xyz.swap(spare->tri_xyz);
     it.tri_rgba.swap(spare->tri_rgba);
     it.tri_index.swap(spare->tri_index);
+    it.index_source = std::move(spare->index_source);
     if (lit) it.tri_normal.swap(spare->tri_normal);
   }
   // One colour and normals per vertex (or none): the triangles share the patch's vertices.
+  const std::size_t old_nv = it.tri_xyz.size() / 3;
   if (!flat && (!lit || !vnormal.empty()) && nv <= 0xFFFFFFFFu) {
+    const bool same_colors = it.tri_rgba.size() == nv &&
+                             std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == solid; });
+    if (!same_colors) it.tri_rgba.assign(nv, solid);
+    it.kept_rgba = same_colors;
     it.tri_xyz.resize(nv * 3);
-    it.tri_rgba.assign(nv, solid);
     if (lit) it.tri_normal.resize(nv * 3);
     const double* x = V.data();
     const double* y = x + nv;
     const double* z = V.cols() > 2 ? y + nv : nullptr;
-    std::vector<char> usable(nv);
+    bool all_usable = true;
     for (std::size_t r = 0; r < nv; ++r) {
       const double zr = z ? z[r] : 0.0;
-      usable[r] = std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
+      all_usable = all_usable && std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
       it.tri_xyz[3 * r] = static_cast<float>(x[r]);
       it.tri_xyz[3 * r + 1] = static_cast<float>(y[r]);
       it.tri_xyz[3 * r + 2] = static_cast<float>(zr);
@@ -337,26 +352,50 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
         it.tri_normal[3 * r + 2] = static_cast<float>(vnormal[r].z);
       }
     }
+    // The same face table as before (the very storage, held since), every vertex usable then
+    // and now: the index list stands as it is. Shadows moving with the sun keep their faces.
+    const rt::Value source = all_usable ? F.source() : rt::Value();
+    if (!source.isempty() && !it.index_source.isempty() && it.index_source.data() == source.data() &&
+        it.index_source.dims() == source.dims() && old_nv == nv && !it.tri_index.empty()) {
+      it.kept_index = true;
+      return;
+    }
+    std::vector<char> usable;
+    if (!all_usable) {
+      usable.resize(nv);
+      for (std::size_t r = 0; r < nv; ++r)
+        usable[r] = std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(z ? z[r] : 0.0);
+    }
     it.tri_index.resize(nf * 3);
     std::uint32_t* out = it.tri_index.data();
+    const float* xyz = it.tri_xyz.data();
     std::size_t t = 0;
+    bool left_flat = false;
     for (std::size_t j = 0; j < nf; ++j) {
       bool ok = true;
       std::uint32_t id[3];
       for (std::size_t c = 0; c < 3 && ok; ++c) {
         const double k = f[j + nf * c];
         ok = k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k) &&
-             usable[static_cast<std::size_t>(k) - 1];
+             (all_usable || usable[static_cast<std::size_t>(k) - 1]);
         if (ok) id[c] = static_cast<std::uint32_t>(k - 1);
       }
       if (!ok) continue;
+      if (degenerate(xyz + 3 * id[0], xyz + 3 * id[1], xyz + 3 * id[2])) {
+        left_flat = true;
+        continue;
+      }
       out[t++] = id[0], out[t++] = id[1], out[t++] = id[2];
     }
     it.tri_index.resize(t);
+    // A list without degenerate faces serves other vertices only if they leave out none: one
+    // left out now might not be degenerate then.
+    it.index_source = t > 0 && !left_flat ? source : rt::Value();
     if (t == 0) it.tri_xyz.clear(), it.tri_rgba.clear(), it.tri_normal.clear();
     return;
   }
   it.tri_index.clear();
+  it.index_source = rt::Value();
   it.tri_xyz.resize(nf * 9);
   it.tri_rgba.resize(nf * 3);
   if (lit) it.tri_normal.resize(nf * 9);
@@ -374,11 +413,15 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
       if (ok) id[c] = static_cast<std::size_t>(k) - 1;
     }
     if (!ok) continue;
+    float corner[3][3];
     for (std::size_t c = 0; c < 3 && ok; ++c) {
       poly[c] = point(V, id[c]);
       ok = finite(poly[c]);
+      corner[c][0] = static_cast<float>(poly[c].x);
+      corner[c][1] = static_cast<float>(poly[c].y);
+      corner[c][2] = static_cast<float>(poly[c].z);
     }
-    if (!ok) continue;
+    if (!ok || degenerate(corner[0], corner[1], corner[2])) continue;
     Rgba col = solid;
     if (flat) {
       col = flat->at(j, 0, id[0]);
@@ -759,6 +802,8 @@ DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
     build_image(it, h, cc);
   }
   it.translucent = translucent(it);
+  it.clear_corners = it.translucent && std::any_of(it.tri_rgba.begin(), it.tri_rgba.end(),
+                                                   [](const Rgba& c) { return c[3] == 0; });
   return it;
 }
 
@@ -838,6 +883,9 @@ const AxesLook& DrawList::update() {
         (colors_changed && found->second.uses_colormap)) {
       DrawItem item = build_item(h, cc, found == items_.end() ? nullptr : &found->second);
       item.serial = ++serial_;
+      const bool had = found != items_.end();
+      item.index_serial = had && item.kept_index ? found->second.index_serial : item.serial;
+      item.rgba_serial = had && item.kept_rgba ? found->second.rgba_serial : item.serial;
       items_[h] = std::move(item);
       ++rebuilt_;
     }

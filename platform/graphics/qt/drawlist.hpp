@@ -76,9 +76,18 @@ struct DrawItem {
   int tex_w = 0, tex_h = 0;
 
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
+  bool clear_corners = false;  // some triangle corner of alpha 0 (its pixels are not drawn)
   bool uses_colormap = false;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
+  // Change only when `tri_index` and `tri_rgba` change: a shadow moving with the sun keeps
+  // its faces and colour, and their buffers are not uploaded again.
+  std::uint64_t index_serial = 0, rgba_serial = 0;
+  // Set by a build that left `tri_index` or `tri_rgba` as the previous build made them.
+  bool kept_index = false, kept_rgba = false;
+  // The face table `tri_index` was made from when every vertex was usable (else empty); held,
+  // so that its storage is not written over while the index list stands for it.
+  rt::Value index_source;
 };
 
 // The colour context of an axes: the figure colour map and the colour limits.

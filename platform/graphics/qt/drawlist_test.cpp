@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -260,6 +261,53 @@ TEST_F(DrawListTest, RebuildsOnlyChangedObjects) {
   list.update();
   EXPECT_EQ(list.rebuilt(), 0u);
   EXPECT_EQ(list.items().size(), 2u);
+}
+
+// A shadow moving with the sun: new vertices on the same face table keep the index list and
+// the colours (and their serials, so their GPU buffers stay); a NaN vertex, a new table or a
+// new colour make them again.
+TEST_F(DrawListTest, MovedVerticesOnTheSameFacesKeepTheIndexList) {
+  DrawList list(ax);
+  rt::Value v = square();
+  const rt::Value faces = mat(3, 3, {1, 2, 3, 1, 3, 4, 1, 5, 4});
+  const hg::Handle p = hg::patch(ax, {{"Vertices", v}, {"Faces", faces}, {"FaceColor", "k"},
+                                      {"EdgeColor", "none"}, {"FaceLighting", "none"},
+                                      {"FaceAlpha", 0.5}});
+  auto rebuild = [&] {
+    list.invalidate(p);
+    list.update();
+    return list.items().at(0);
+  };
+  const DrawItem* it = rebuild();
+  const std::vector<std::uint32_t> all{0, 1, 2, 0, 2, 3, 0, 4, 3};
+  EXPECT_EQ(it->tri_index, all);
+  std::uint64_t index_serial = it->index_serial, rgba_serial = it->rgba_serial;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::uint32_t> index;
+    bool same_index, same_rgba;
+  };
+  const Step steps[] = {
+      {"moved", [&] { v.set(4, 3.0); hg::set(p, "Vertices", v); }, all, true, true},
+      {"a NaN vertex", [&] { v.set(4, kNaN); hg::set(p, "Vertices", v); }, {0, 1, 2, 0, 2, 3}, false, true},
+      {"finite again", [&] { v.set(4, 2.0); hg::set(p, "Vertices", v); }, all, false, true},
+      {"moved again", [&] { v.set(4, 2.5); hg::set(p, "Vertices", v); }, all, true, true},
+      {"an equal table elsewhere", [&] { hg::set(p, "Faces", mat(3, 3, {1, 2, 3, 1, 3, 4, 1, 5, 4})); }, all, false, true},
+      {"fewer vertices", [&] { hg::set(p, "Vertices", mat(4, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})); }, {0, 1, 2, 0, 2, 3}, false, false},
+      {"another colour", [&] { hg::set(p, {{"Vertices", v}, {"FaceColor", "r"}}); }, all, false, false},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    it = rebuild();
+    EXPECT_EQ(it->tri_index, s.index) << s.what;
+    EXPECT_EQ(it->index_serial == index_serial, s.same_index) << s.what;
+    EXPECT_EQ(it->rgba_serial == rgba_serial, s.same_rgba) << s.what;
+    if (it->tri_xyz.size() > 12 && !std::isnan(v[4])) {
+      EXPECT_EQ(it->tri_xyz[12], static_cast<float>(v[4])) << s.what;
+    }
+    index_serial = it->index_serial, rgba_serial = it->rgba_serial;
+  }
 }
 
 TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
