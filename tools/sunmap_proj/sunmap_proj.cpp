@@ -270,6 +270,12 @@ constexpr double kChartMargin = 1e-6;
 
 struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  // The sector's convex hull: the disc of radius r_out and, when `wedge`, the directions
+  // between the unit vectors a (clockwise) and b, less than half a turn apart, beyond the
+  // chord through the inner corners (c . m >= chord, m the unit bisector); a cell's centre
+  // must lie within `reach` of it.
+  double r_out = HUGE_VAL, reach = 0, ax = 0, ay = 0, bx = 0, by = 0, mx = 0, my = 0, chord = 0;
+  bool wedge = false;
 };
 
 // Radius of the image of a direction with horizontal length h and rise z (not both 0):
@@ -308,6 +314,8 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double reach = kChartMargin + 1e-9 * r_out;
   if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
     box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
+    box.r_out = r_out;
+    box.reach = reach;
     return std::isfinite(r_out);
   }
   // The plan corners seen most clockwise (a) and most counterclockwise (b).
@@ -329,11 +337,25 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
   if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
   box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
+  box.r_out = r_out;
+  box.reach = reach;
+  box.ax = ax;
+  box.ay = ay;
+  box.bx = bx;
+  box.by = by;
+  const double ml = std::sqrt((ax + bx) * (ax + bx) + (ay + by) * (ay + by));
+  box.mx = (ax + bx) / ml;
+  box.my = (ay + by) / ml;
+  box.chord = r_in * (box.mx * ax + box.my * ay);
+  box.wedge = true;
   // Coordinates near the largest doubles overflow the differences: no bound then.
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
-// True when some visible cell whose centre lies in the box holds `value`.
+// True when some visible cell whose centre lies in the box, and within its reach of the
+// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
+// row, each within reach of the sector, so within reach of its convex hull (the annulus's
+// hole itself is not convex: a row's span between two crossings may pass over it).
 bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
                std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
@@ -343,10 +365,19 @@ bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const C
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
   for (std::ptrdiff_t i = i0; i <= i1; ++i) {
     const std::int32_t* col = raster.data() + i * g;
-    for (std::ptrdiff_t j = j0; j <= j1; ++j)
-      if (col[j] == value) return true;
+    const double x = ch.centres[static_cast<std::size_t>(i)];
+    for (std::ptrdiff_t j = j0; j <= j1; ++j) {
+      if (col[j] != value) continue;
+      const double y = ch.centres[static_cast<std::size_t>(j)];
+      if (x * x + y * y > r2) continue;
+      if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                      x * b.mx + y * b.my < b.chord - b.reach))
+        continue;
+      return true;
+    }
   }
   return false;
 }
@@ -397,8 +428,12 @@ class CulledDrawing {
     std::uint32_t node;
     int child;  // the triangle's number for an item
     bool item;
+    std::int32_t box = -1;  // numbering walk: the child's chart box in boxes_, -1 unbounded
   };
-  static bool later(const Entry& a, const Entry& b) { return a.order > b.order; }
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const { return a.order > b.order; }
+  };
+  static constexpr Later later{};
 
   template <bool kNumber>
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -408,7 +443,8 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
-    push_children<kNumber>(nodes[0], 0, P);
+    boxes_.clear();
+    push_children<kNumber>(nodes[0], 0, P, raster);
     while (!stack_.empty()) {
       if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
       const Entry e = stack_.back();
@@ -419,15 +455,15 @@ class CulledDrawing {
       }
       const Node& node = nodes[e.node];
       const int c = e.child;
-      double lo[3], hi[3];
-      for (int m = 0; m < 3; ++m) {
-        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
-        lo[m] = node.lo[c][m] - p - margin_;
-        hi[m] = node.hi[c][m] - p + margin_;
+      if (kNumber) {
+        // Tested when pushed; cells numbered since may have closed it.
+        if (e.box >= 0 && !box_holds(ch_, raster, boxes_[static_cast<std::size_t>(e.box)], open))
+          continue;
+      } else if (!reaches(child_box(node, c, P), open, raster)) {
+        continue;
       }
-      if (!reaches(lo, hi, open, raster)) continue;
       if (node.count(c) == 0) {
-        push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
+        push_children<kNumber>(nodes[node.index(c)], node.index(c), P, raster);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
@@ -451,20 +487,45 @@ class CulledDrawing {
 
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
-  // True when the image of the box (relative to the point) may reach a cell holding `open`.
-  bool reaches(const double lo[3], const double hi[3], std::int32_t open,
+  // A box relative to the point, widened for rounding.
+  struct RelativeBox {
+    double lo[3], hi[3];
+  };
+  RelativeBox child_box(const TriangleHierarchy::Node& node, int c, const Vec3& P) const {
+    RelativeBox b;
+    for (int m = 0; m < 3; ++m) {
+      const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+      b.lo[m] = node.lo[c][m] - p - margin_;
+      b.hi[m] = node.hi[c][m] - p + margin_;
+    }
+    return b;
+  }
+
+  // True when the image of the box may reach a cell holding `open`.
+  bool reaches(const RelativeBox& b, std::int32_t open,
                const std::vector<std::int32_t>& raster) const {
     ChartBox box;
-    return !box_image_box(lo, hi, box) || box_holds(ch_, raster, box, open);
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, box, open);
   }
 
   template <bool kNumber>
-  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
+  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P,
+                     const std::vector<std::int32_t>& raster) {
     const std::size_t first = stack_.size();
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
       if (kNumber) {
-        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false});
+        // The numbering walk tests a child before it enters the heap and keeps its chart box
+        // for the test again when it leaves.
+        const RelativeBox rb = child_box(node, c, P);
+        ChartBox box;
+        std::int32_t at = -1;
+        if (box_image_box(rb.lo, rb.hi, box)) {
+          if (!box_holds(ch_, raster, box, kCovered)) continue;
+          at = static_cast<std::int32_t>(boxes_.size());
+          boxes_.push_back(box);
+        }
+        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false, at});
         std::push_heap(stack_.begin(), stack_.end(), later);
         continue;
       }
@@ -486,14 +547,14 @@ class CulledDrawing {
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
-    double lo[3], hi[3];
+    RelativeBox b;
     for (int m = 0; m < 3; ++m) {
       const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
       const double p = coord(P);
-      lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
-      hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
+      b.lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
+      b.hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
     }
-    if (!reaches(lo, hi, open, raster)) return;
+    if (!reaches(b, open, raster)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
@@ -526,6 +587,7 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<Entry> stack_;
+  std::vector<ChartBox> boxes_;
   std::vector<Triangle> pieces_;
 };
 
