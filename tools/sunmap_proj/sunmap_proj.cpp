@@ -356,8 +356,17 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
 // sector's convex hull, holds `value`. A filled centre lies between two crossings of its
 // row, each within reach of the sector, so within reach of its convex hull (the annulus's
 // hole itself is not convex: a row's span between two crossings may pass over it).
-bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
-               std::int32_t value) {
+// Blocks of 8 x 8 cells (column block major) counting the cells a walk may still change,
+// so that the scan of a chart box passes over closed blocks.
+constexpr int kBlockShift = 3;
+
+std::size_t block_of(std::size_t g, std::size_t cell) {
+  const std::size_t nb = (g >> kBlockShift) + 1;
+  return ((cell / g) >> kBlockShift) * nb + ((cell % g) >> kBlockShift);
+}
+
+bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
+               const std::vector<std::int32_t>& blocks, const ChartBox& b, std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
@@ -365,20 +374,27 @@ bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const C
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  const std::ptrdiff_t nb = (g >> kBlockShift) + 1, side = std::ptrdiff_t{1} << kBlockShift;
   const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
-  for (std::ptrdiff_t i = i0; i <= i1; ++i) {
-    const std::int32_t* col = raster.data() + i * g;
-    const double x = ch.centres[static_cast<std::size_t>(i)];
-    for (std::ptrdiff_t j = j0; j <= j1; ++j) {
-      if (col[j] != value) continue;
-      const double y = ch.centres[static_cast<std::size_t>(j)];
-      if (x * x + y * y > r2) continue;
-      if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                      x * b.mx + y * b.my < b.chord - b.reach))
-        continue;
-      return true;
+  for (std::ptrdiff_t bi = i0 >> kBlockShift; bi <= i1 >> kBlockShift; ++bi)
+    for (std::ptrdiff_t bj = j0 >> kBlockShift; bj <= j1 >> kBlockShift; ++bj) {
+      if (blocks[static_cast<std::size_t>(bi * nb + bj)] == 0) continue;
+      const std::ptrdiff_t ie = std::min(i1, bi * side + side - 1);
+      const std::ptrdiff_t jb = std::max(j0, bj * side), je = std::min(j1, bj * side + side - 1);
+      for (std::ptrdiff_t i = std::max(i0, bi * side); i <= ie; ++i) {
+        const std::int32_t* col = raster.data() + i * g;
+        const double x = ch.centres[static_cast<std::size_t>(i)];
+        for (std::ptrdiff_t j = jb; j <= je; ++j) {
+          if (col[j] != value) continue;
+          const double y = ch.centres[static_cast<std::size_t>(j)];
+          if (x * x + y * y > r2) continue;
+          if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                          x * b.mx + y * b.my < b.chord - b.reach))
+            continue;
+          return true;
+        }
+      }
     }
-  }
   return false;
 }
 
@@ -444,6 +460,10 @@ class CulledDrawing {
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
     boxes_.clear();
+    const std::size_t g = ch_.g;
+    blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
+    for (std::size_t cell = 0; cell < raster.size(); ++cell)
+      if (raster[cell] == open) ++blocks_[block_of(g, cell)];
     push_children<kNumber>(nodes[0], 0, P, raster);
     while (!stack_.empty()) {
       if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
@@ -457,7 +477,7 @@ class CulledDrawing {
       const int c = e.child;
       if (kNumber) {
         // Tested when pushed; cells numbered since may have closed it.
-        if (e.box >= 0 && !box_holds(ch_, raster, boxes_[static_cast<std::size_t>(e.box)], open))
+        if (e.box >= 0 && !box_holds(ch_, raster, blocks_, boxes_[static_cast<std::size_t>(e.box)], open))
           continue;
       } else if (!reaches(child_box(node, c, P), open, raster)) {
         continue;
@@ -505,7 +525,7 @@ class CulledDrawing {
   bool reaches(const RelativeBox& b, std::int32_t open,
                const std::vector<std::int32_t>& raster) const {
     ChartBox box;
-    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, box, open);
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, blocks_, box, open);
   }
 
   template <bool kNumber>
@@ -521,7 +541,7 @@ class CulledDrawing {
         ChartBox box;
         std::int32_t at = -1;
         if (box_image_box(rb.lo, rb.hi, box)) {
-          if (!box_holds(ch_, raster, box, kCovered)) continue;
+          if (!box_holds(ch_, raster, blocks_, box, kCovered)) continue;
           at = static_cast<std::int32_t>(boxes_.size());
           boxes_.push_back(box);
         }
@@ -559,6 +579,7 @@ class CulledDrawing {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
         raster[cell] = kNumber ? number : kCovered;
+        --blocks_[block_of(ch_.g, cell)];
         ++tally.hidden;
         if (kNumber) tally.weight += ch_.weight[cell];
       };
@@ -588,6 +609,7 @@ class CulledDrawing {
   double margin_ = 0;
   std::vector<Entry> stack_;
   std::vector<ChartBox> boxes_;
+  std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
   std::vector<Triangle> pieces_;
 };
 
