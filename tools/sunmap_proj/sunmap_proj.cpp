@@ -444,7 +444,6 @@ class CulledDrawing {
     std::uint32_t node;
     int child;  // the triangle's number for an item
     bool item;
-    std::int32_t box = -1;  // numbering walk: the child's chart box in boxes_, -1 unbounded
   };
   struct Later {
     bool operator()(const Entry& a, const Entry& b) const { return a.order > b.order; }
@@ -459,12 +458,11 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
-    boxes_.clear();
     const std::size_t g = ch_.g;
     blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
     for (std::size_t cell = 0; cell < raster.size(); ++cell)
       if (raster[cell] == open) ++blocks_[block_of(g, cell)];
-    push_children<kNumber>(nodes[0], 0, P, raster);
+    push_children<kNumber>(nodes[0], 0, P);
     while (!stack_.empty()) {
       if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
       const Entry e = stack_.back();
@@ -475,15 +473,9 @@ class CulledDrawing {
       }
       const Node& node = nodes[e.node];
       const int c = e.child;
-      if (kNumber) {
-        // Tested when pushed; cells numbered since may have closed it.
-        if (e.box >= 0 && !box_holds(ch_, raster, blocks_, boxes_[static_cast<std::size_t>(e.box)], open))
-          continue;
-      } else if (!reaches(child_box(node, c, P), open, raster)) {
-        continue;
-      }
+      if (!reaches(child_box(node, c, P), open, raster)) continue;
       if (node.count(c) == 0) {
-        push_children<kNumber>(nodes[node.index(c)], node.index(c), P, raster);
+        push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
@@ -529,23 +521,12 @@ class CulledDrawing {
   }
 
   template <bool kNumber>
-  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P,
-                     const std::vector<std::int32_t>& raster) {
+  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
     const std::size_t first = stack_.size();
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
       if (kNumber) {
-        // The numbering walk tests a child before it enters the heap and keeps its chart box
-        // for the test again when it leaves.
-        const RelativeBox rb = child_box(node, c, P);
-        ChartBox box;
-        std::int32_t at = -1;
-        if (box_image_box(rb.lo, rb.hi, box)) {
-          if (!box_holds(ch_, raster, blocks_, box, kCovered)) continue;
-          at = static_cast<std::int32_t>(boxes_.size());
-          boxes_.push_back(box);
-        }
-        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false, at});
+        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false});
         std::push_heap(stack_.begin(), stack_.end(), later);
         continue;
       }
@@ -608,7 +589,6 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<Entry> stack_;
-  std::vector<ChartBox> boxes_;
   std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
   std::vector<Triangle> pieces_;
 };
