@@ -259,10 +259,10 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // square root at rows that touch a circle. The edge boxes come from the vertex images and
 // from circles through three images at least 1e-6 (in determinant) off a line, which stay
 // within far less than 1e-9 of the true image. So a triangle in the box fills only cells
-// whose centre lies in the sector's box widened by 1e-6 (and 1e-9 of its size); the boxes
-// themselves are widened by 4e-12 of the coordinates' scale for the rounding of the
-// differences to P. Boxes whose lowest direction is within 4 degrees of the nadir are
-// never skipped.
+// whose centre lies in the sector's convex hull (and so its box) widened by 1e-6 (and 1e-9
+// of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
+// rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
+// the nadir are never skipped.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
@@ -352,10 +352,6 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
-// True when some visible cell whose centre lies in the box, and within its reach of the
-// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
-// row, each within reach of the sector, so within reach of its convex hull (the annulus's
-// hole itself is not convex: a row's span between two crossings may pass over it).
 // Blocks of 8 x 8 cells (column block major) counting the cells a walk may still change,
 // so that the scan of a chart box passes over closed blocks.
 constexpr int kBlockShift = 3;
@@ -365,6 +361,10 @@ std::size_t block_of(std::size_t g, std::size_t cell) {
   return ((cell / g) >> kBlockShift) * nb + ((cell % g) >> kBlockShift);
 }
 
+// True when some visible cell whose centre lies in the box, and within its reach of the
+// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
+// row, each within reach of the sector, so within reach of its convex hull (the annulus's
+// hole itself is not convex: a row's span between two crossings may pass over it).
 bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
                const std::vector<std::int32_t>& blocks, const ChartBox& b, std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
