@@ -259,10 +259,10 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // square root at rows that touch a circle. The edge boxes come from the vertex images and
 // from circles through three images at least 1e-6 (in determinant) off a line, which stay
 // within far less than 1e-9 of the true image. So a triangle in the box fills only cells
-// whose centre lies in the sector's box widened by 1e-6 (and 1e-9 of its size); the boxes
-// themselves are widened by 4e-12 of the coordinates' scale for the rounding of the
-// differences to P. Boxes whose lowest direction is within 4 degrees of the nadir are
-// never skipped.
+// whose centre lies in the sector's convex hull (and so its box) widened by 1e-6 (and 1e-9
+// of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
+// rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
+// the nadir are never skipped.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
@@ -270,6 +270,12 @@ constexpr double kChartMargin = 1e-6;
 
 struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  // The sector's convex hull: the disc of radius r_out and, when `wedge`, the directions
+  // between the unit vectors a (clockwise) and b, less than half a turn apart, beyond the
+  // chord through the inner corners (c . m >= chord, m the unit bisector); a cell's centre
+  // must lie within `reach` of it.
+  double r_out = HUGE_VAL, reach = 0, ax = 0, ay = 0, bx = 0, by = 0, mx = 0, my = 0, chord = 0;
+  bool wedge = false;
 };
 
 // Radius of the image of a direction with horizontal length h and rise z (not both 0):
@@ -308,6 +314,8 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double reach = kChartMargin + 1e-9 * r_out;
   if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
     box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
+    box.r_out = r_out;
+    box.reach = reach;
     return std::isfinite(r_out);
   }
   // The plan corners seen most clockwise (a) and most counterclockwise (b).
@@ -329,13 +337,36 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
   if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
   box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
+  box.r_out = r_out;
+  box.reach = reach;
+  box.ax = ax;
+  box.ay = ay;
+  box.bx = bx;
+  box.by = by;
+  const double ml = std::sqrt((ax + bx) * (ax + bx) + (ay + by) * (ay + by));
+  box.mx = (ax + bx) / ml;
+  box.my = (ay + by) / ml;
+  box.chord = r_in * (box.mx * ax + box.my * ay);
+  box.wedge = true;
   // Coordinates near the largest doubles overflow the differences: no bound then.
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
-// True when some visible cell whose centre lies in the box holds `value`.
-bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const ChartBox& b,
-               std::int32_t value) {
+// Blocks of 8 x 8 cells (column block major) counting the cells a walk may still change,
+// so that the scan of a chart box passes over closed blocks.
+constexpr int kBlockShift = 3;
+
+std::size_t block_of(std::size_t g, std::size_t cell) {
+  const std::size_t nb = (g >> kBlockShift) + 1;
+  return ((cell / g) >> kBlockShift) * nb + ((cell % g) >> kBlockShift);
+}
+
+// True when some visible cell whose centre lies in the box, and within its reach of the
+// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
+// row, each within reach of the sector, so within reach of its convex hull (the annulus's
+// hole itself is not convex: a row's span between two crossings may pass over it).
+bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
+               const std::vector<std::int32_t>& blocks, const ChartBox& b, std::int32_t value) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
@@ -343,11 +374,27 @@ bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster, const C
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
-  for (std::ptrdiff_t i = i0; i <= i1; ++i) {
-    const std::int32_t* col = raster.data() + i * g;
-    for (std::ptrdiff_t j = j0; j <= j1; ++j)
-      if (col[j] == value) return true;
-  }
+  const std::ptrdiff_t nb = (g >> kBlockShift) + 1, side = std::ptrdiff_t{1} << kBlockShift;
+  const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
+  for (std::ptrdiff_t bi = i0 >> kBlockShift; bi <= i1 >> kBlockShift; ++bi)
+    for (std::ptrdiff_t bj = j0 >> kBlockShift; bj <= j1 >> kBlockShift; ++bj) {
+      if (blocks[static_cast<std::size_t>(bi * nb + bj)] == 0) continue;
+      const std::ptrdiff_t ie = std::min(i1, bi * side + side - 1);
+      const std::ptrdiff_t jb = std::max(j0, bj * side), je = std::min(j1, bj * side + side - 1);
+      for (std::ptrdiff_t i = std::max(i0, bi * side); i <= ie; ++i) {
+        const std::int32_t* col = raster.data() + i * g;
+        const double x = ch.centres[static_cast<std::size_t>(i)];
+        for (std::ptrdiff_t j = jb; j <= je; ++j) {
+          if (col[j] != value) continue;
+          const double y = ch.centres[static_cast<std::size_t>(j)];
+          if (x * x + y * y > r2) continue;
+          if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                          x * b.mx + y * b.my < b.chord - b.reach))
+            continue;
+          return true;
+        }
+      }
+    }
   return false;
 }
 
@@ -398,7 +445,10 @@ class CulledDrawing {
     int child;  // the triangle's number for an item
     bool item;
   };
-  static bool later(const Entry& a, const Entry& b) { return a.order > b.order; }
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const { return a.order > b.order; }
+  };
+  static constexpr Later later{};
 
   template <bool kNumber>
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -408,6 +458,10 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
+    const std::size_t g = ch_.g;
+    blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
+    for (std::size_t cell = 0; cell < raster.size(); ++cell)
+      if (raster[cell] == open) ++blocks_[block_of(g, cell)];
     push_children<kNumber>(nodes[0], 0, P);
     while (!stack_.empty()) {
       if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
@@ -419,13 +473,7 @@ class CulledDrawing {
       }
       const Node& node = nodes[e.node];
       const int c = e.child;
-      double lo[3], hi[3];
-      for (int m = 0; m < 3; ++m) {
-        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
-        lo[m] = node.lo[c][m] - p - margin_;
-        hi[m] = node.hi[c][m] - p + margin_;
-      }
-      if (!reaches(lo, hi, open, raster)) continue;
+      if (!reaches(child_box(node, c, P), open, raster)) continue;
       if (node.count(c) == 0) {
         push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
@@ -451,11 +499,25 @@ class CulledDrawing {
 
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
-  // True when the image of the box (relative to the point) may reach a cell holding `open`.
-  bool reaches(const double lo[3], const double hi[3], std::int32_t open,
+  // A box relative to the point, widened for rounding.
+  struct RelativeBox {
+    double lo[3], hi[3];
+  };
+  RelativeBox child_box(const TriangleHierarchy::Node& node, int c, const Vec3& P) const {
+    RelativeBox b;
+    for (int m = 0; m < 3; ++m) {
+      const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+      b.lo[m] = node.lo[c][m] - p - margin_;
+      b.hi[m] = node.hi[c][m] - p + margin_;
+    }
+    return b;
+  }
+
+  // True when the image of the box may reach a cell holding `open`.
+  bool reaches(const RelativeBox& b, std::int32_t open,
                const std::vector<std::int32_t>& raster) const {
     ChartBox box;
-    return !box_image_box(lo, hi, box) || box_holds(ch_, raster, box, open);
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, blocks_, box, open);
   }
 
   template <bool kNumber>
@@ -486,18 +548,19 @@ class CulledDrawing {
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
-    double lo[3], hi[3];
+    RelativeBox b;
     for (int m = 0; m < 3; ++m) {
       const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
       const double p = coord(P);
-      lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
-      hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
+      b.lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
+      b.hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
     }
-    if (!reaches(lo, hi, open, raster)) return;
+    if (!reaches(b, open, raster)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
         raster[cell] = kNumber ? number : kCovered;
+        --blocks_[block_of(ch_.g, cell)];
         ++tally.hidden;
         if (kNumber) tally.weight += ch_.weight[cell];
       };
@@ -526,6 +589,7 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<Entry> stack_;
+  std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
   std::vector<Triangle> pieces_;
 };
 
