@@ -278,8 +278,9 @@ bool RayScene::traces(const Vec3& u) const {
 bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
                         const Vec3& u, std::int32_t* hit) const {
   // The far halves matter only for directions along which some image may be thin.
-  RTCScene near = embree_scene(false), far = thin(u) ? embree_scene(true) : nullptr;
-  if (!near || (!far && thin(u))) return false;
+  const bool thin_images = thin(u);
+  RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin_images)) return false;
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Embree's direction with its largest component 1: a ray then runs at most the scene's
   // extent in parameter, which bounds its stray from the line.

@@ -140,8 +140,9 @@ class Shading {
         object_(object),
         threads_(static_cast<std::size_t>(omp_get_max_threads())) {}
 
-  // flags[s * np + i] = 1 when point i is in the shadow for direction suns[s].
-  void run(std::span<const tools::Vec3> suns, std::span<std::int32_t> flags) {
+  // flags[s * np + i] = 1 when point i is in the shadow for direction suns[s]. A byte a flag:
+  // a batch holds millions of them.
+  void run(std::span<const tools::Vec3> suns, std::span<std::uint8_t> flags) {
     const std::size_t np = px_.size();
     const std::size_t nchunk = (np + kChunk - 1) / kChunk;
     const auto ntask = static_cast<std::int64_t>(suns.size() * nchunk);
@@ -177,9 +178,10 @@ class Shading {
       pts.bx1 = b.x1;
       pts.by0 = b.y0;
       pts.by1 = b.y1;
-      const auto out = flags.subspan(s * np + i0, n);
-      w.search.mark(scene_, pts, u, out);
-      for (std::int32_t& f : out) f = f != 0 ? 1 : 0;
+      w.hidden.resize(n);
+      w.search.mark(scene_, pts, u, w.hidden);
+      std::uint8_t* out = flags.data() + s * np + i0;
+      for (std::size_t i = 0; i < n; ++i) out[i] = w.hidden[i] != 0 ? 1 : 0;
     }
   }
 
@@ -187,6 +189,7 @@ class Shading {
   struct PerThread {
     tools::HiddenPointSearch search;
     std::vector<double> qx, qy;
+    std::vector<std::int32_t> hidden;
   };
   std::span<const tools::Triangle> tris_;
   tools::RayScene scene_;
@@ -227,7 +230,9 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   StepWalker walker(job);
   std::vector<Step> batch;
   std::vector<tools::Vec3> suns;
-  std::vector<std::int32_t> flags;
+  std::vector<std::uint8_t> flags;
+  std::vector<std::int32_t> shaded;  // one lit step's flags as the sink takes them
+  if (sink) shaded.resize(np);
   for (bool more = true; more;) {
     batch.clear();
     suns.clear();
@@ -246,15 +251,18 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
         if (sink) sink->dark();
         continue;
       }
-      const std::span<const std::int32_t> shaded(flags.data() + lit * np, np);
+      const std::uint8_t* f = flags.data() + lit * np;
       ++lit;
       const double dE = s.irradiance * dt;
       for (std::size_t i = 0; i < np; ++i) {
-        if (shaded[i]) continue;
+        if (f[i]) continue;
         res.sunny[i] += dt;
         res.energy[i] += dE;
       }
-      if (sink) sink->lit(s.irradiance, shaded);
+      if (sink) {
+        std::copy(f, f + np, shaded.begin());
+        sink->lit(s.irradiance, shaded);
+      }
       res.etot += dE;
     }
   }
