@@ -249,12 +249,12 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   return last;
 }
 
-bool HiddenPointSearch::casts(const TriangleHierarchy& scene, const PlanePoints& pts,
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
                               const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return scene.triangles().size() > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
          std::isfinite(ky);
 }
 
@@ -265,14 +265,14 @@ bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, co
 
 std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
-  if (!casts(scene, pts, u)) return run(scene.triangles(), pts, u, first);
+  if (!casts(scene.triangles().size(), pts, u)) return run(scene.triangles(), pts, u, first);
   cast(scene, pts, u, first);
   return last_first(scene, pts, u, first);
 }
 
 void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
-  if (casts(scene, pts, u))
+  if (casts(scene.triangles().size(), pts, u))
     cast(scene, pts, u, hidden);
   else
     run(scene.triangles(), pts, u, hidden);
@@ -287,10 +287,13 @@ std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pt
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
+  // Our hierarchy only where it is cast: the binned search needs the triangles alone.
   if (traces(scene, pts, u, kMarkRatio))
     trace(scene, pts, u, hidden);
+  else if (casts(scene.triangles().size(), pts, u))
+    cast(scene.hierarchy(), pts, u, hidden);
   else
-    mark(scene.hierarchy(), pts, u, hidden);
+    run(scene.triangles(), pts, u, hidden);
 }
 
 void HiddenPointSearch::trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,

@@ -95,7 +95,7 @@ class HiddenPointSearch {
   struct Image : TriangleImage {
     std::int32_t k;  // 1-based triangle number
   };
-  bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
+  bool casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const;
   bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
               std::size_t ratio) const;
   // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.

@@ -133,7 +133,7 @@ class Shading {
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
           std::span<const double> py, std::span<const double> pz, bool object)
       : tris_(tris),
-        scene_(tris),
+        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded),
         px_(px),
         py_(py),
         pz_(pz),
