@@ -198,6 +198,32 @@ class Shading {
   std::vector<PerThread> threads_;
 };
 
+// Adds the batch's lit steps to the points' sums: hours of sun and energy where a point is
+// not shaded. Each point adds its steps in step order, so the sums do not depend on how the
+// points are shared among the threads.
+void add_sunny_steps(std::span<const std::uint8_t> flags, std::span<const double> energies,
+                     double dt, std::span<double> sunny, std::span<double> energy) {
+  const std::size_t np = sunny.size();
+  const std::size_t nchunk = (np + kChunk - 1) / kChunk;
+  const std::size_t wanted = std::max<std::size_t>(1, energies.size() * np / kWorkPerThread);
+  const int nthreads = static_cast<int>(std::min(
+      {nchunk, static_cast<std::size_t>(omp_get_max_threads()), wanted}));
+#pragma omp parallel for schedule(static) num_threads(nthreads) if (nthreads > 1)
+  for (std::int64_t c = 0; c < static_cast<std::int64_t>(nchunk); ++c) {
+    const std::size_t i0 = static_cast<std::size_t>(c) * kChunk;
+    const std::size_t i1 = std::min(np, i0 + kChunk);
+    for (std::size_t l = 0; l < energies.size(); ++l) {
+      const std::uint8_t* f = flags.data() + l * np;
+      const double dE = energies[l];
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (f[i]) continue;
+        sunny[i] += dt;
+        energy[i] += dE;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
@@ -231,6 +257,7 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   std::vector<Step> batch;
   std::vector<tools::Vec3> suns;
   std::vector<std::uint8_t> flags;
+  std::vector<double> energies;      // kWh/m2 of each lit step of the batch
   std::vector<std::int32_t> shaded;  // one lit step's flags as the sink takes them
   if (sink) shaded.resize(np);
   for (bool more = true; more;) {
@@ -244,6 +271,10 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
     }
     flags.assign(suns.size() * np, 0);
     if (np) shading.run(suns, flags);
+    energies.clear();
+    for (const Step& s : batch)
+      if (s.lit) energies.push_back(s.irradiance * dt);
+    add_sunny_steps(flags, energies, dt, res.sunny, res.energy);
     std::size_t lit = 0;
     for (const Step& s : batch) {
       if (sink) sink->step(s.j, s.k, s.day, s.hour);
@@ -252,13 +283,8 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
         continue;
       }
       const std::uint8_t* f = flags.data() + lit * np;
+      const double dE = energies[lit];
       ++lit;
-      const double dE = s.irradiance * dt;
-      for (std::size_t i = 0; i < np; ++i) {
-        if (f[i]) continue;
-        res.sunny[i] += dt;
-        res.energy[i] += dE;
-      }
       if (sink) {
         std::copy(f, f + np, shaded.begin());
         sink->lit(s.irradiance, shaded);
