@@ -92,6 +92,12 @@ bool TriangleImage::make(const Triangle& t, const Vec3& u) {
 
 std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
+  return run_blocks(tris, pts, u, first, kBlock);
+}
+
+std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const PlanePoints& pts,
+                                           const Vec3& u, std::span<std::int32_t> first,
+                                           std::size_t block_size) {
   const std::size_t np = pts.qx.size();
   std::fill(first.begin(), first.end(), 0);
   if (np == 0) return 0;
@@ -108,7 +114,7 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   // The triangles go in blocks of table order, binned and tested block after block: a point
   // hidden in one block keeps its first hider, as every later block's numbers are larger. So
   // the images held at a time, a thread's largest table, do not grow with the whole scene.
-  const std::size_t block = std::max(kBlock, np);
+  const std::size_t block = std::max(block_size, np);
   std::int32_t last = 0;
   for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
     images_.clear();
@@ -287,13 +293,11 @@ std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pt
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
-  // Our hierarchy only where it is cast: the binned search needs the triangles alone.
   if (traces(scene, pts, u, kMarkRatio))
     trace(scene, pts, u, hidden);
-  else if (casts(scene.triangles().size(), pts, u))
-    cast(scene.hierarchy(), pts, u, hidden);
   else
-    run(scene.triangles(), pts, u, hidden);
+    run_blocks(scene.triangles(), pts, u, hidden,
+               scene.triangles().size() > kMarkRatio * pts.qx.size() ? kMarkBlock : kBlock);
 }
 
 void HiddenPointSearch::trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
