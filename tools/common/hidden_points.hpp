@@ -89,7 +89,7 @@ class HiddenPointSearch {
   // mark bins the directions too steep for Embree's padding (a few low suns a year) rather
   // than casting them down our hierarchy, which it then never builds: on a scene traced
   // otherwise it does so in smaller blocks, as every thread may hold them at once.
-  static constexpr std::size_t kMarkBlock = std::size_t{1} << 15;
+  static constexpr std::size_t kMarkBlock = std::size_t{1} << 13;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
