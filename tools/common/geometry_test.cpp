@@ -262,7 +262,8 @@ TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
 }
 
 // Triangles with a vertex not finite are left out of Embree's scene, and a scene beyond the
-// reach of Embree's boxes is left to our own hierarchy: the verdicts stay the binned search's.
+// reach of Embree's boxes is left to our own hierarchy (built with the scene or on its first
+// ray): the verdicts stay the binned search's.
 TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
   for (const double off : {0.0, 1e16}) {
     RandomScene s = random_scene(5, 300, 400, false);
@@ -278,9 +279,12 @@ TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
     std::vector<std::int32_t> want(qx.size());
     HiddenPointSearch search;
     const std::int32_t last = search.run(s.tris, pts, u, want);
-    std::int32_t cast_last = 0;
-    EXPECT_EQ(cast_hidden(RayScene(s.tris), pts, u, cast_last), hidden_flags(want)) << off;
-    EXPECT_EQ(cast_last, last) << off;
+    for (const auto when : {RayScene::Hierarchy::Now, RayScene::Hierarchy::WhenNeeded}) {
+      std::int32_t cast_last = 0;
+      const RayScene scene(s.tris, 0, when);
+      EXPECT_EQ(cast_hidden(scene, pts, u, cast_last), hidden_flags(want)) << off;
+      EXPECT_EQ(cast_last, last) << off;
+    }
     EXPECT_GT(last, 0) << off;
   }
 }

@@ -92,6 +92,12 @@ bool TriangleImage::make(const Triangle& t, const Vec3& u) {
 
 std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
+  return run_blocks(tris, pts, u, first, kBlock);
+}
+
+std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const PlanePoints& pts,
+                                           const Vec3& u, std::span<std::int32_t> first,
+                                           std::size_t block_size) {
   const std::size_t np = pts.qx.size();
   std::fill(first.begin(), first.end(), 0);
   if (np == 0) return 0;
@@ -108,7 +114,7 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   // The triangles go in blocks of table order, binned and tested block after block: a point
   // hidden in one block keeps its first hider, as every later block's numbers are larger. So
   // the images held at a time, a thread's largest table, do not grow with the whole scene.
-  const std::size_t block = std::max(kBlock, np);
+  const std::size_t block = std::max(block_size, np);
   std::int32_t last = 0;
   for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
     images_.clear();
@@ -249,12 +255,12 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   return last;
 }
 
-bool HiddenPointSearch::casts(const TriangleHierarchy& scene, const PlanePoints& pts,
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
                               const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return scene.triangles().size() > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
          std::isfinite(ky);
 }
 
@@ -265,14 +271,14 @@ bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, co
 
 std::int32_t HiddenPointSearch::run(const TriangleHierarchy& scene, const PlanePoints& pts,
                                     const Vec3& u, std::span<std::int32_t> first) {
-  if (!casts(scene, pts, u)) return run(scene.triangles(), pts, u, first);
+  if (!casts(scene.triangles().size(), pts, u)) return run(scene.triangles(), pts, u, first);
   cast(scene, pts, u, first);
   return last_first(scene, pts, u, first);
 }
 
 void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                              std::span<std::int32_t> hidden) {
-  if (casts(scene, pts, u))
+  if (casts(scene.triangles().size(), pts, u))
     cast(scene, pts, u, hidden);
   else
     run(scene.triangles(), pts, u, hidden);
@@ -290,7 +296,8 @@ void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, cons
   if (traces(scene, pts, u, kMarkRatio))
     trace(scene, pts, u, hidden);
   else
-    mark(scene.hierarchy(), pts, u, hidden);
+    run_blocks(scene.triangles(), pts, u, hidden,
+               scene.triangles().size() > kMarkRatio * pts.qx.size() ? kMarkBlock : kBlock);
 }
 
 void HiddenPointSearch::trace(const RayScene& scene, const PlanePoints& pts, const Vec3& u,

@@ -86,6 +86,10 @@ class HiddenPointSearch {
   // points' rays go down Embree's hierarchy; otherwise as above.
   static constexpr std::size_t kTraceRatio = 4;
   static constexpr std::size_t kMarkRatio = 1;
+  // mark bins the directions too steep for Embree's padding (a few low suns a year) rather
+  // than casting them down our hierarchy, which it then never builds: on a scene traced
+  // otherwise it does so in smaller blocks, as every thread may hold them at once.
+  static constexpr std::size_t kMarkBlock = std::size_t{1} << 13;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -95,7 +99,10 @@ class HiddenPointSearch {
   struct Image : TriangleImage {
     std::int32_t k;  // 1-based triangle number
   };
-  bool casts(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u) const;
+  bool casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const;
+  // run with the triangles binned block_size at a time (at least as many as points).
+  std::int32_t run_blocks(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
+                          std::span<std::int32_t> first, std::size_t block_size);
   bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
               std::size_t ratio) const;
   // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.

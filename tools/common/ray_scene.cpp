@@ -120,8 +120,19 @@ RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
 
 }  // namespace
 
-RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tris) {
-  const double scale = hierarchy_.scale();
+RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierarchy)
+    : tris_(tris) {
+  // A scene too large for the hierarchy is refused here, not from inside a caller's threads.
+  if (hierarchy == Hierarchy::Now || tris.size() >= TriangleHierarchy::kMaxTriangles)
+    this->hierarchy();
+  // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
+  // The scale is the hierarchy's, from the same boxes.
+  double scale = 0;
+  for (std::size_t k = 0; k < tris.size(); ++k) {
+    double box[6];
+    if (TriangleHierarchy::parallelogram_box(tris[k], box, scale))
+      numbers_.push_back(static_cast<std::int32_t>(k));
+  }
   // The image test's margins (see hidden_points.cpp) up to the steepest slope traced.
   const double dz = rounding_margin(scale);
   double pad[3] = {dz * (1 + kMaxSlope), dz * (1 + kMaxSlope), dz};
@@ -129,9 +140,6 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
     lo_[a] = HUGE_VAL;
     hi_[a] = -HUGE_VAL;
   }
-  // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
-  for (const std::int32_t k : hierarchy_.items()) numbers_.push_back(k);
-  std::sort(numbers_.begin(), numbers_.end());
   for (const std::int32_t k : numbers_) {
     for (const bool far : {false, true}) {
       double lo[3], hi[3];
@@ -172,6 +180,11 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads) : hierarchy_(tri
   threads_ = threads > 0 ? threads : omp_get_max_threads();
 }
 
+const TriangleHierarchy& RayScene::hierarchy() const {
+  std::call_once(hierarchy_made_, [&] { hierarchy_ = std::make_unique<TriangleHierarchy>(tris_); });
+  return *hierarchy_;
+}
+
 // Embree's device and scenes are made when the first ray needs them: a job whose calls all
 // bin (few triangles per point) never starts Embree's threads nor holds its hierarchy.
 RTCSceneTy* RayScene::embree_scene(bool far) const {
@@ -204,7 +217,7 @@ void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
   const auto sub = [](const Vec3& p, const Vec3& q) {
     return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
   };
-  for (const std::int32_t k : hierarchy_.items()) {
+  for (const std::int32_t k : numbers_) {
     const Triangle& t = tris[static_cast<std::size_t>(k)];
     const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
     const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
@@ -278,8 +291,9 @@ bool RayScene::traces(const Vec3& u) const {
 bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
                         const Vec3& u, std::int32_t* hit) const {
   // The far halves matter only for directions along which some image may be thin.
-  RTCScene near = embree_scene(false), far = thin(u) ? embree_scene(true) : nullptr;
-  if (!near || (!far && thin(u))) return false;
+  const bool thin_images = thin(u);
+  RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin_images)) return false;
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Embree's direction with its largest component 1: a ray then runs at most the scene's
   // extent in parameter, which bounds its stray from the line.

@@ -22,18 +22,24 @@ namespace gn::tools {
 
 class RayScene {
  public:
+  // When our own hierarchy is built: with the scene (a caller that searches it on every
+  // direction, inside its parallel work, wants it built on all threads beforehand), or on the
+  // first call of hierarchy() (a caller that needs it only for the rays Embree cannot take
+  // then rarely holds it at all).
+  enum class Hierarchy { Now, WhenNeeded };
   // The triangles must outlive the scene. `threads` build Embree's hierarchy (0: as many as
   // OpenMP would start).
-  explicit RayScene(std::span<const Triangle> tris, int threads = 0);
+  explicit RayScene(std::span<const Triangle> tris, int threads = 0,
+                    Hierarchy hierarchy = Hierarchy::Now);
   ~RayScene();
   RayScene(const RayScene&) = delete;
   RayScene& operator=(const RayScene&) = delete;
 
-  const TriangleHierarchy& hierarchy() const { return hierarchy_; }
+  const TriangleHierarchy& hierarchy() const;
   // Whether some triangle's image along u may be thin enough for the rounding of the image
   // test to pass points past its third edge: then the rays also go through the far halves.
   bool thin(const Vec3& u) const;
-  std::span<const Triangle> triangles() const { return hierarchy_.triangles(); }
+  std::span<const Triangle> triangles() const { return tris_; }
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
   // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
@@ -55,7 +61,9 @@ class RayScene {
  private:
   struct Callbacks;
   void group_normals(std::span<const Triangle> tris, double scale);
-  TriangleHierarchy hierarchy_;
+  std::span<const Triangle> tris_;
+  mutable std::unique_ptr<TriangleHierarchy> hierarchy_;
+  mutable std::once_flag hierarchy_made_;
   // Embree's primitive -> 0-based triangle number; empty when they are the same.
   std::vector<std::int32_t> numbers_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union

@@ -41,9 +41,21 @@ TriangleHierarchy::Ref TriangleHierarchy::empty() {
   return none;
 }
 
+bool TriangleHierarchy::parallelogram_box(const Triangle& t, double* box, double& scale) {
+  bool finite = true;
+  for (int a = 0; a < 3; ++a) {
+    const double v1 = coord(t.v[0], a), v2 = coord(t.v[1], a), v3 = coord(t.v[2], a);
+    const double v4 = v2 + v3 - v1;  // the parallelogram's fourth corner
+    box[a] = std::min({v1, v2, v3, v4});
+    box[a + 3] = std::max({v1, v2, v3, v4});
+    finite = finite && std::isfinite(box[a]) && std::isfinite(box[a + 3]);
+    if (finite) scale = std::max({scale, std::abs(v1), std::abs(v2), std::abs(v3)});
+  }
+  return finite;
+}
+
 TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tris) {
-  // A node's reference keeps 29 bits for an item's place (and 3 for a leaf's count).
-  if (tris.size() >= (std::size_t{1} << 29))
+  if (tris.size() >= kMaxTriangles)
     throw std::length_error("too many triangles for the ray-casting hierarchy");
   // Fresh tables of a large scene take huge pages: their page faults cost more than the
   // build itself.
@@ -59,18 +71,9 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   for (std::ptrdiff_t kk = 0; kk < static_cast<std::ptrdiff_t>(nt); ++kk) {
     const auto k = static_cast<std::size_t>(kk);
     const Triangle& t = tris[k];
-    bool finite = true;
-    for (int a = 0; a < 3; ++a) {
-      const double v1 = coord(t.v[0], a), v2 = coord(t.v[1], a), v3 = coord(t.v[2], a);
-      const double v4 = v2 + v3 - v1;  // the parallelogram's fourth corner
-      double* b = &box_[6 * k];
-      b[a] = std::min({v1, v2, v3, v4});
-      b[a + 3] = std::max({v1, v2, v3, v4});
-      centre[3 * k + a] = (v1 + v2 + v3) / 3;
-      finite = finite && std::isfinite(b[a]) && std::isfinite(b[a + 3]);
-      if (finite) scale = std::max({scale, std::abs(v1), std::abs(v2), std::abs(v3)});
-    }
-    finite_box[k] = finite;
+    finite_box[k] = parallelogram_box(t, &box_[6 * k], scale);
+    for (int a = 0; a < 3; ++a)
+      centre[3 * k + a] = (coord(t.v[0], a) + coord(t.v[1], a) + coord(t.v[2], a)) / 3;
   }
   scale_ = scale;
   // A triangle with a vertex not finite has no finite image: it hides nothing.

@@ -36,8 +36,15 @@ class TriangleHierarchy {
   // triangle's image decides its third edge through a sum that rounding can push past that
   // edge on thin images, never past the parallelogram (see hidden_points.cpp).
   explicit TriangleHierarchy(std::span<const Triangle> tris);
+  // A node's reference keeps 29 bits for an item's place (and 3 for a leaf's count): larger
+  // scenes are refused (std::length_error).
+  static constexpr std::size_t kMaxTriangles = std::size_t{1} << 29;
 
   std::span<const Triangle> triangles() const { return tris_; }
+  // The box of the parallelogram a triangle's first vertex spans with the other two (lo x, y,
+  // z, hi x, y, z); false when a bound is not finite (the triangle then hides nothing). `scale`
+  // grows to the magnitudes of the vertex coordinates, up to the first axis not finite.
+  static bool parallelogram_box(const Triangle& t, double* box, double& scale);
   // The root is the first node; empty when no triangle is finite.
   std::span<const Node> nodes() const { return nodes_; }
   // Triangle numbers (0-based) of the leaves, ascending within each leaf.

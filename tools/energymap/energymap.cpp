@@ -133,15 +133,16 @@ class Shading {
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
           std::span<const double> py, std::span<const double> pz, bool object)
       : tris_(tris),
-        scene_(tris),
+        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded),
         px_(px),
         py_(py),
         pz_(pz),
         object_(object),
         threads_(static_cast<std::size_t>(omp_get_max_threads())) {}
 
-  // flags[s * np + i] = 1 when point i is in the shadow for direction suns[s].
-  void run(std::span<const tools::Vec3> suns, std::span<std::int32_t> flags) {
+  // flags[s * np + i] = 1 when point i is in the shadow for direction suns[s]. A byte a flag:
+  // a batch holds millions of them.
+  void run(std::span<const tools::Vec3> suns, std::span<std::uint8_t> flags) {
     const std::size_t np = px_.size();
     const std::size_t nchunk = (np + kChunk - 1) / kChunk;
     const auto ntask = static_cast<std::int64_t>(suns.size() * nchunk);
@@ -177,9 +178,10 @@ class Shading {
       pts.bx1 = b.x1;
       pts.by0 = b.y0;
       pts.by1 = b.y1;
-      const auto out = flags.subspan(s * np + i0, n);
-      w.search.mark(scene_, pts, u, out);
-      for (std::int32_t& f : out) f = f != 0 ? 1 : 0;
+      w.hidden.resize(n);
+      w.search.mark(scene_, pts, u, w.hidden);
+      std::uint8_t* out = flags.data() + s * np + i0;
+      for (std::size_t i = 0; i < n; ++i) out[i] = w.hidden[i] != 0 ? 1 : 0;
     }
   }
 
@@ -187,6 +189,7 @@ class Shading {
   struct PerThread {
     tools::HiddenPointSearch search;
     std::vector<double> qx, qy;
+    std::vector<std::int32_t> hidden;
   };
   std::span<const tools::Triangle> tris_;
   tools::RayScene scene_;
@@ -194,6 +197,32 @@ class Shading {
   bool object_;
   std::vector<PerThread> threads_;
 };
+
+// Adds the batch's lit steps to the points' sums: hours of sun and energy where a point is
+// not shaded. Each point adds its steps in step order, so the sums do not depend on how the
+// points are shared among the threads.
+void add_sunny_steps(std::span<const std::uint8_t> flags, std::span<const double> energies,
+                     double dt, std::span<double> sunny, std::span<double> energy) {
+  const std::size_t np = sunny.size();
+  const std::size_t nchunk = (np + kChunk - 1) / kChunk;
+  const std::size_t wanted = std::max<std::size_t>(1, energies.size() * np / kWorkPerThread);
+  const int nthreads = static_cast<int>(std::min(
+      {nchunk, static_cast<std::size_t>(omp_get_max_threads()), wanted}));
+#pragma omp parallel for schedule(static) num_threads(nthreads) if (nthreads > 1)
+  for (std::int64_t c = 0; c < static_cast<std::int64_t>(nchunk); ++c) {
+    const std::size_t i0 = static_cast<std::size_t>(c) * kChunk;
+    const std::size_t i1 = std::min(np, i0 + kChunk);
+    for (std::size_t l = 0; l < energies.size(); ++l) {
+      const std::uint8_t* f = flags.data() + l * np;
+      const double dE = energies[l];
+      for (std::size_t i = i0; i < i1; ++i) {
+        if (f[i]) continue;
+        sunny[i] += dt;
+        energy[i] += dE;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -227,7 +256,10 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   StepWalker walker(job);
   std::vector<Step> batch;
   std::vector<tools::Vec3> suns;
-  std::vector<std::int32_t> flags;
+  std::vector<std::uint8_t> flags;
+  std::vector<double> energies;      // kWh/m2 of each lit step of the batch
+  std::vector<std::int32_t> shaded;  // one lit step's flags as the sink takes them
+  if (sink) shaded.resize(np);
   for (bool more = true; more;) {
     batch.clear();
     suns.clear();
@@ -239,6 +271,10 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
     }
     flags.assign(suns.size() * np, 0);
     if (np) shading.run(suns, flags);
+    energies.clear();
+    for (const Step& s : batch)
+      if (s.lit) energies.push_back(s.irradiance * dt);
+    add_sunny_steps(flags, energies, dt, res.sunny, res.energy);
     std::size_t lit = 0;
     for (const Step& s : batch) {
       if (sink) sink->step(s.j, s.k, s.day, s.hour);
@@ -246,15 +282,13 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
         if (sink) sink->dark();
         continue;
       }
-      const std::span<const std::int32_t> shaded(flags.data() + lit * np, np);
+      const std::uint8_t* f = flags.data() + lit * np;
+      const double dE = energies[lit];
       ++lit;
-      const double dE = s.irradiance * dt;
-      for (std::size_t i = 0; i < np; ++i) {
-        if (shaded[i]) continue;
-        res.sunny[i] += dt;
-        res.energy[i] += dE;
+      if (sink) {
+        std::copy(f, f + np, shaded.begin());
+        sink->lit(s.irradiance, shaded);
       }
-      if (sink) sink->lit(s.irradiance, shaded);
       res.etot += dE;
     }
   }

@@ -246,8 +246,9 @@ TEST(Energymap, BucketedShadowTestMatchesThePlainLoop) {
 }
 
 TEST(Energymap, ThreadsDoNotChangeTheResult) {
-  Job job = random_town(11, 80, 2000);
-  job.nbg2 = 3;
+  // Points of several chunks over enough steps that the sums, too, are shared among threads.
+  Job job = random_town(11, 80, 9000);
+  job.nbg2 = 5;
   const int threads = omp_get_max_threads();
   omp_set_num_threads(1);
   Collect one;
