@@ -67,6 +67,14 @@ TEST(LightVertices, SpecularPowerOfWholeAndOtherExponents) {
   }
 }
 
+DrawItem single_of(const DrawItem& it) {
+  DrawItem s;
+  s.tri_xyz.assign(it.tri_xyz.begin(), it.tri_xyz.begin() + 3);
+  s.tri_normal.assign(it.tri_normal.begin(), it.tri_normal.begin() + 3);
+  s.tri_rgba = {it.tri_rgba[0]};
+  return s;
+}
+
 // A large item is lit in pieces on several threads: every vertex as when lit alone, local
 // lights and a perspective eye included.
 TEST(LightVertices, LargeItemsLitInPiecesMatchVerticesLitAlone) {
@@ -92,6 +100,16 @@ TEST(LightVertices, LargeItemsLitInPiecesMatchVerticesLitAlone) {
     single.tri_rgba = {big.tri_rgba[i]};
     light_vertices(single, f, one);
     for (int q = 0; q < 4; ++q) EXPECT_EQ(all[4 * i + q], one[q]) << i;
+  }
+  // The helper threads stay for the next calls: calls of other sizes (fewer helpers, or
+  // none) in between leave every later call whole and complete.
+  DrawItem part = big;
+  part.tri_xyz.resize(3 * 20000), part.tri_normal.resize(3 * 20000), part.tri_rgba.resize(20000);
+  std::vector<float> again, some;
+  for (int k = 0; k < 20; ++k) {
+    light_vertices(k % 3 == 0 ? single_of(big) : part, f, some);
+    light_vertices(big, f, again);
+    ASSERT_EQ(again, all) << k;
   }
 }
 
