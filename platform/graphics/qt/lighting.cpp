@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace hgqt {
@@ -86,6 +89,56 @@ void light_vertex(const Shading& s, const float* xyz, const float* nrm, const Rg
   out[3] = c8[3] * kByte;
 }
 
+// Helper threads kept from call to call, asleep on a condition variable in between (never
+// spinning, so the cores stay free for the software GL's rasterizer threads). Threads started
+// and ended for each call cost more than the work they shared: each end unmapped an 8 MB stack
+// (the C library keeps fewer), and every unmapping stopped all cores to flush their address
+// caches.
+class Helpers {
+ public:
+  // Kept for the life of the process: its threads are detached and never end.
+  static Helpers& get() {
+    static Helpers* helpers = new Helpers;
+    return *helpers;
+  }
+  // Runs `work` on the calling thread and on `count` helpers at once; returns when all are done.
+  void run(std::size_t count, const std::function<void()>& work) {
+    std::lock_guard<std::mutex> one_call(call_);
+    std::unique_lock<std::mutex> lock(m_);
+    for (; started_ < count; ++started_)
+      std::thread([this, i = started_, seen = generation_] { serve(i, seen); }).detach();
+    work_ = &work;
+    count_ = count;
+    running_ = count;
+    ++generation_;
+    lock.unlock();
+    wake_.notify_all();
+    work();
+    lock.lock();
+    done_.wait(lock, [&] { return running_ == 0; });
+  }
+
+ private:
+  void serve(std::size_t i, std::uint64_t seen) {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      wake_.wait(lock, [&] { return generation_ != seen; });
+      seen = generation_;
+      if (i >= count_) continue;  // not needed for this call
+      const std::function<void()>& work = *work_;
+      lock.unlock();
+      work();
+      lock.lock();
+      if (--running_ == 0) done_.notify_one();
+    }
+  }
+  std::mutex call_, m_;
+  std::condition_variable wake_, done_;
+  const std::function<void()>* work_ = nullptr;
+  std::size_t started_ = 0, count_ = 0, running_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
 }  // namespace
 
 void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>& rgba) {
@@ -111,9 +164,7 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   const float* nrm = it.tri_normal.data();
   const Rgba* col = it.tri_rgba.data();
   float* out = rgba.data();
-  // Pieces taken by whichever thread is free (the cores may be busy with other work). Threads
-  // that end with the call, rather than a pool that waits spinning, leave the cores to the
-  // software GL's rasterizer threads right after.
+  // Pieces taken by whichever thread is free (the cores may be busy with other work).
   constexpr std::size_t kPiece = 4096;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -124,10 +175,10 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   // Small items are not worth starting threads for.
   const std::size_t helpers =
       std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, n / (4 * kPiece));
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+  if (helpers == 0)
+    work();
+  else
+    Helpers::get().run(helpers, work);
 }
 
 }  // namespace hgqt

@@ -67,6 +67,15 @@ TEST(LightVertices, SpecularPowerOfWholeAndOtherExponents) {
   }
 }
 
+// Vertex i of an item, as an item of its own.
+DrawItem single_of(const DrawItem& it, std::size_t i) {
+  DrawItem s;
+  s.tri_xyz.assign(&it.tri_xyz[3 * i], &it.tri_xyz[3 * i + 3]);
+  s.tri_normal.assign(&it.tri_normal[3 * i], &it.tri_normal[3 * i + 3]);
+  s.tri_rgba = {it.tri_rgba[i]};
+  return s;
+}
+
 // A large item is lit in pieces on several threads: every vertex as when lit alone, local
 // lights and a perspective eye included.
 TEST(LightVertices, LargeItemsLitInPiecesMatchVerticesLitAlone) {
@@ -86,12 +95,18 @@ TEST(LightVertices, LargeItemsLitInPiecesMatchVerticesLitAlone) {
   light_vertices(big, f, all);
   ASSERT_EQ(all.size(), 4 * n);
   for (std::size_t i = 0; i < n; i += 997) {
-    DrawItem single;
-    single.tri_xyz.assign(&big.tri_xyz[3 * i], &big.tri_xyz[3 * i + 3]);
-    single.tri_normal.assign(&big.tri_normal[3 * i], &big.tri_normal[3 * i + 3]);
-    single.tri_rgba = {big.tri_rgba[i]};
-    light_vertices(single, f, one);
+    light_vertices(single_of(big, i), f, one);
     for (int q = 0; q < 4; ++q) EXPECT_EQ(all[4 * i + q], one[q]) << i;
+  }
+  // The helper threads stay for the next calls: calls of other sizes (fewer helpers, or
+  // none) in between leave every later call whole and complete.
+  DrawItem part = big;
+  part.tri_xyz.resize(3 * 20000), part.tri_normal.resize(3 * 20000), part.tri_rgba.resize(20000);
+  std::vector<float> again, some;
+  for (int k = 0; k < 20; ++k) {
+    light_vertices(k % 3 == 0 ? single_of(big, 0) : part, f, some);
+    light_vertices(big, f, again);
+    ASSERT_EQ(again, all) << k;
   }
 }
 
