@@ -307,11 +307,19 @@ Bounds data_bounds(Handle h) {
   if (type == "axes") return data_bounds_of(children(h));
   if (type == "patch") {
     const rt::Value v = get(h, "Vertices");  // shares the table, no copy
-    if (v.cols() < 2 || !v.is_double()) return v.isempty() ? Bounds{} : bounds_of(rt::Matrix::from_value(v));
+    Bounds b;
+    if (v.cols() < 2 || !v.is_double()) return v.isempty() ? b : bounds_of(rt::Matrix::from_value(v));
     // Column by column, in place: a shadow of a large model moves on every step of a sun drag.
     const double* d = v.data();
     const std::size_t n = v.rows();
-    return bounds_of_columns(d, d + n, v.cols() > 2 ? d + 2 * n : nullptr, n);
+    const double* z = v.cols() > 2 ? d + 2 * n : nullptr;
+    for (std::size_t r = 0; r < n; ++r) {
+      const double x = d[r], y = d[r + n], w = z ? z[r] : 0.0;
+      if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w))) continue;
+      b.lo = {std::min(b.lo.x, x), std::min(b.lo.y, y), std::min(b.lo.z, w)};
+      b.hi = {std::max(b.hi.x, x), std::max(b.hi.y, y), std::max(b.hi.z, w)};
+    }
+    return b;
   }
   if (type == "surface" || type == "line")
     return bounds_of_coordinates(get(h, "XData"), get(h, "YData"), get(h, "ZData"));

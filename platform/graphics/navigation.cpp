@@ -176,31 +176,6 @@ Bounds bounds_of(const rt::Matrix& xyz) {
   return b;
 }
 
-namespace {
-
-template <bool kHasZ>
-Bounds column_bounds(const double* x, const double* y, const double* z, std::size_t n) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  double lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
-  for (std::size_t r = 0; r < n; ++r) {
-    const double a = x[r], b = y[r], c = kHasZ ? z[r] : 0.0;
-    // v - v is 0 for a finite v and NaN otherwise.
-    const bool ok = (a - a) + (b - b) + (c - c) == 0.0;
-    lx = ok && a < lx ? a : lx, hx = ok && a > hx ? a : hx;
-    ly = ok && b < ly ? b : ly, hy = ok && b > hy ? b : hy;
-    lz = ok && c < lz ? c : lz, hz = ok && c > hz ? c : hz;
-  }
-  Bounds out;
-  if (lx <= hx) out.lo = {lx, ly, lz}, out.hi = {hx, hy, hz};
-  return out;
-}
-
-}  // namespace
-
-Bounds bounds_of_columns(const double* x, const double* y, const double* z, std::size_t n) {
-  return z ? column_bounds<true>(x, y, z, n) : column_bounds<false>(x, y, nullptr, n);
-}
-
 void camlookat(ViewState& s, const Bounds& b) {
   if (b.empty()) return;
   const CameraFrame f = camera_frame(s);

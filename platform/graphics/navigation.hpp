@@ -73,9 +73,6 @@ struct Bounds {
 // Bounds of the rows [x y z] of an n x 3 matrix (an n x 2 matrix has z = 0); rows with a NaN
 // are skipped.
 Bounds bounds_of(const rt::Matrix& xyz);
-// Bounds of the rows of a table held column by column (z null: z = 0) whose three numbers are
-// all finite. Without a branch per row: the shadows of a sun drag are read on every step.
-Bounds bounds_of_columns(const double* x, const double* y, const double* z, std::size_t n);
 
 // Aims the camera at the centre of b and moves it along its line of sight until the sphere
 // around b fills the view angle, which is kept (and fixed). An empty box changes nothing.

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -13,7 +11,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/picking.hpp"
 #include "platform/graphics/polygons.hpp"
-#include "platform/graphics/qt/lighting.hpp"
 
 namespace hgqt {
 
@@ -88,20 +85,20 @@ hg::Vec3 point(const Numbers& xyz, std::size_t r) {
 
 bool finite(const hg::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Bounds of the finite rows of a vertex table, spread over the cores (a shadow moving with the
-// sun is read again on every step).
+// Bounds of the finite rows of a vertex table, column by column.
 hg::Bounds bounds_of(const Numbers& V) {
   hg::Bounds b;
   const std::size_t n = V.rows();
   const double* x = V.data();
   const double* y = x + n;
   const double* z = V.cols() > 2 ? y + n : nullptr;
-  std::mutex m;
-  for_pieces(n, 16384, [&](std::size_t first, std::size_t last) {
-    const hg::Bounds p = hg::bounds_of_columns(x + first, y + first, z ? z + first : nullptr, last - first);
-    const std::lock_guard<std::mutex> lock(m);
-    b.add(p);
-  });
+  for (std::size_t r = 0; r < n; ++r) {
+    const double zr = z ? z[r] : 0.0;
+    if (!(std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr))) continue;
+    b.lo.x = std::min(b.lo.x, x[r]), b.hi.x = std::max(b.hi.x, x[r]);
+    b.lo.y = std::min(b.lo.y, y[r]), b.hi.y = std::max(b.hi.y, y[r]);
+    b.lo.z = std::min(b.lo.z, zr), b.hi.z = std::max(b.hi.z, zr);
+  }
   return b;
 }
 
@@ -342,27 +339,19 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
     const double* x = V.data();
     const double* y = x + nv;
     const double* z = V.cols() > 2 ? y + nv : nullptr;
-    // Spread over the cores: the two shadows of a sun drag are written anew on every step.
-    std::atomic<bool> all_usable_now{true};
-    float* xyz_out = it.tri_xyz.data();
-    float* nrm_out = it.tri_normal.data();
-    for_pieces(nv, 16384, [&](std::size_t first, std::size_t last) {
-      bool usable_here = true;
-      for (std::size_t r = first; r < last; ++r) {
-        const double zr = z ? z[r] : 0.0;
-        usable_here = usable_here && std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
-        xyz_out[3 * r] = static_cast<float>(x[r]);
-        xyz_out[3 * r + 1] = static_cast<float>(y[r]);
-        xyz_out[3 * r + 2] = static_cast<float>(zr);
-        if (lit) {
-          nrm_out[3 * r] = static_cast<float>(vnormal[r].x);
-          nrm_out[3 * r + 1] = static_cast<float>(vnormal[r].y);
-          nrm_out[3 * r + 2] = static_cast<float>(vnormal[r].z);
-        }
+    bool all_usable = true;
+    for (std::size_t r = 0; r < nv; ++r) {
+      const double zr = z ? z[r] : 0.0;
+      all_usable = all_usable && std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr);
+      it.tri_xyz[3 * r] = static_cast<float>(x[r]);
+      it.tri_xyz[3 * r + 1] = static_cast<float>(y[r]);
+      it.tri_xyz[3 * r + 2] = static_cast<float>(zr);
+      if (lit) {
+        it.tri_normal[3 * r] = static_cast<float>(vnormal[r].x);
+        it.tri_normal[3 * r + 1] = static_cast<float>(vnormal[r].y);
+        it.tri_normal[3 * r + 2] = static_cast<float>(vnormal[r].z);
       }
-      if (!usable_here) all_usable_now.store(false, std::memory_order_relaxed);
-    });
-    const bool all_usable = all_usable_now.load();
+    }
     // The same face table as before (the very storage, held since), every vertex usable then
     // and now: the index list stands as it is. Shadows moving with the sun keep their faces.
     const rt::Value source = all_usable ? F.source() : rt::Value();

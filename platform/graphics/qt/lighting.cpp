@@ -164,24 +164,21 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   const float* nrm = it.tri_normal.data();
   const Rgba* col = it.tri_rgba.data();
   float* out = rgba.data();
-  for_pieces(n, 4096, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) light_vertex(s, xyz + 3 * i, nrm + 3 * i, col[i], out + 4 * i);
-  });
-}
-
-void for_pieces(std::size_t n, std::size_t piece, const std::function<void(std::size_t, std::size_t)>& work) {
-  piece = std::max<std::size_t>(piece, 1);
-  // Small work is not worth waking threads for.
-  const std::size_t helpers =
-      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, n / (4 * piece));
-  if (helpers == 0) {
-    if (n > 0) work(0, n);
-    return;
-  }
+  // Pieces taken by whichever thread is free (the cores may be busy with other work).
+  constexpr std::size_t kPiece = 4096;
   std::atomic<std::size_t> next{0};
-  Helpers::get().run(helpers, [&] {
-    for (std::size_t first; (first = next.fetch_add(piece)) < n;) work(first, std::min(n, first + piece));
-  });
+  auto work = [&] {
+    for (std::size_t first; (first = next.fetch_add(kPiece)) < n;)
+      for (std::size_t i = first; i < std::min(n, first + kPiece); ++i)
+        light_vertex(s, xyz + 3 * i, nrm + 3 * i, col[i], out + 4 * i);
+  };
+  // Small items are not worth starting threads for.
+  const std::size_t helpers =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, n / (4 * kPiece));
+  if (helpers == 0)
+    work();
+  else
+    Helpers::get().run(helpers, work);
 }
 
 }  // namespace hgqt

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "platform/graphics/qt/drawlist.hpp"
@@ -32,11 +30,5 @@ struct LightFrame {
 // of a face lit as `back_face` says. Spread over the cores for large items: the software GL
 // lights vertices on one thread only.
 void light_vertices(const DrawItem& it, const LightFrame& frame, std::vector<float>& rgba);
-
-// Calls work(first, last) for pieces of at most `piece` items covering [0, n), on the calling
-// thread and, when n spans several pieces, on helper threads kept from call to call (asleep in
-// between, so the cores stay free for the software GL's rasterizer threads). Pieces go to
-// whichever thread is free; returns when all are done. The work of one call at a time.
-void for_pieces(std::size_t n, std::size_t piece, const std::function<void(std::size_t, std::size_t)>& work);
 
 }  // namespace hgqt
