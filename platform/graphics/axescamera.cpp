@@ -352,15 +352,19 @@ std::array<double, 2> auto_limits(double lo, double hi) {
   return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
 }
 
-Bounds limits_bounds(Handle ax) {
+Bounds kept_data_bounds(Handle h) {
   static ObjectCache<Bounds> cache;
+  return cache.get(h, data_bounds);
+}
+
+Bounds limits_bounds(Handle ax) {
   Bounds b;
   for (Handle h : allchild(ax)) {
     const std::string type = type_of(h);
     if (!(type == "patch" || type == "surface" || type == "line" || type == "image") ||
         get_string(h, "Visible") != "on")
       continue;
-    b.add(cache.get(h, data_bounds));
+    b.add(kept_data_bounds(h));
   }
   return b;
 }

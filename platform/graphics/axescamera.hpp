@@ -67,6 +67,9 @@ void rotate(Handle h, Vec3 direction, double alpha, Vec3 origin);
 // axes; empty for other objects and for objects without finite data.
 Bounds data_bounds(Handle h);
 Bounds data_bounds_of(const std::vector<Handle>& hs);
+// data_bounds(h) kept until h changes: the drawing of an object and the automatic limits of its
+// axes read a large table once (a shadow moving with the sun changes on every step).
+Bounds kept_data_bounds(Handle h);
 
 // Limits with ticks as the platform chooses them automatically: the data range widened to
 // whole tick steps; [0 1] when empty; one value v gives [v-1 v+1].

@@ -85,23 +85,6 @@ hg::Vec3 point(const Numbers& xyz, std::size_t r) {
 
 bool finite(const hg::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Bounds of the finite rows of a vertex table, column by column.
-hg::Bounds bounds_of(const Numbers& V) {
-  hg::Bounds b;
-  const std::size_t n = V.rows();
-  const double* x = V.data();
-  const double* y = x + n;
-  const double* z = V.cols() > 2 ? y + n : nullptr;
-  for (std::size_t r = 0; r < n; ++r) {
-    const double zr = z ? z[r] : 0.0;
-    if (!(std::isfinite(x[r]) && std::isfinite(y[r]) && std::isfinite(zr))) continue;
-    b.lo.x = std::min(b.lo.x, x[r]), b.hi.x = std::max(b.hi.x, x[r]);
-    b.lo.y = std::min(b.lo.y, y[r]), b.hi.y = std::max(b.hi.y, y[r]);
-    b.lo.z = std::min(b.lo.z, zr), b.hi.z = std::max(b.hi.z, zr);
-  }
-  return b;
-}
-
 void push(std::vector<float>& out, const hg::Vec3& p) {
   out.push_back(static_cast<float>(p.x));
   out.push_back(static_cast<float>(p.y));
@@ -483,7 +466,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   it.line_width = static_cast<float>(hg::get_double(h, "LineWidth"));
   it.dash = dash_pattern(hg::get_string(h, "LineStyle"));
 
-  it.bounds = bounds_of(V);
+  it.bounds = hg::kept_data_bounds(h);  // read once with the automatic limits
 
   const bool fill = face.mode != Paint::Mode::None && face.mode != Paint::Mode::Texture;
   const bool edges = edge.mode != Paint::Mode::None && it.dash != 0;
