@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/graphics/events.hpp"
@@ -138,6 +139,23 @@ TEST(AxesCamera, LookAtObjects) {
   const hg::Bounds b = hg::data_bounds(im);
   EXPECT_EQ(b.lo, (hg::Vec3{1, 2, 0}));
   EXPECT_EQ(b.hi, (hg::Vec3{8, 5, 0}));
+}
+
+// The kept bounds (read by the renderer and the automatic limits) follow every change of the
+// vertices, including a table of the same size, and leave out rows with a non-finite number.
+TEST(AxesCamera, KeptDataBoundsFollowTheVertices) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  const Handle p =
+      hg::patch(ax, {{"Vertices", rt::Matrix({{0, 0, 0}, {2, 0, 0}, {2, 3, 1}}).to_value()},
+                     {"Faces", rt::Value::row({1, 2, 3})}});
+  EXPECT_EQ(hg::kept_data_bounds(p).hi, (hg::Vec3{2, 3, 1}));
+  const double inf = std::numeric_limits<double>::infinity();
+  hg::set(p, "Vertices", rt::Matrix({{-1, 5, 0}, {4, 6, inf}, {2, 7, 2}}).to_value());
+  const hg::Bounds b = hg::kept_data_bounds(p);
+  EXPECT_EQ(b.lo, (hg::Vec3{-1, 5, 0}));
+  EXPECT_EQ(b.hi, (hg::Vec3{2, 7, 2}));
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({-1, 2}));
 }
 
 TEST(AxesCamera, LightsFollowTheCamera) {
