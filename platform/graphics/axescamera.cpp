@@ -313,12 +313,7 @@ Bounds data_bounds(Handle h) {
     const double* d = v.data();
     const std::size_t n = v.rows();
     const double* z = v.cols() > 2 ? d + 2 * n : nullptr;
-    for (std::size_t r = 0; r < n; ++r) {
-      const double x = d[r], y = d[r + n], w = z ? z[r] : 0.0;
-      if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(w))) continue;
-      b.lo = {std::min(b.lo.x, x), std::min(b.lo.y, y), std::min(b.lo.z, w)};
-      b.hi = {std::max(b.hi.x, x), std::max(b.hi.y, y), std::max(b.hi.z, w)};
-    }
+    for (std::size_t r = 0; r < n; ++r) b.add(Vec3{d[r], d[r + n], z ? z[r] : 0.0});
     return b;
   }
   if (type == "surface" || type == "line")

@@ -156,12 +156,6 @@ void camzoom(ViewState& s, double zf) {
   update_camera(s);
 }
 
-void Bounds::add(Vec3 p) {
-  if (!finite(p)) return;
-  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-}
-
 void Bounds::add(const Bounds& b) {
   if (b.empty()) return;
   add(b.lo);

@@ -4,7 +4,9 @@
 // Each function that changes a ViewState leaves it updated (update_camera).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -66,7 +68,12 @@ struct Bounds {
           std::numeric_limits<double>::infinity()};
   Vec3 hi{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
           -std::numeric_limits<double>::infinity()};
-  void add(Vec3 p);
+  // Inline: the data bounds of a large table add every row (a shadow on each sun step).
+  void add(Vec3 p) {
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) return;
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
   void add(const Bounds& b);
   bool empty() const { return !(lo.x <= hi.x); }
 };
