@@ -82,6 +82,30 @@ void add_on_centres(SunmapJob& job, std::mt19937& rng) {
   }
 }
 
+// Triangles whose edges pass, between their ends, through the directions of cell centres
+// seen from the first point (the edge's midpoint lies on the centre's direction): a row then
+// crosses the edge's image at the centre itself, from a metre to ten kilometres away.
+void add_through_centres(SunmapJob& job, std::mt19937& rng) {
+  const Vec3 P{job.scene.PX[0], job.scene.PY[0], job.scene.PZ[0]};
+  const int g = job.grid;
+  const std::vector<double> c = sky_cell_centres(g);
+  std::uniform_int_distribution<int> cell(0, g - 1);
+  std::uniform_real_distribution<double> far(0, 4), turn(0, 2 * kPi), unit(0, 1);
+  for (int n = 0; n < 80; ++n) {
+    const int i = cell(rng), j = cell(rng);
+    if (c[std::size_t(i)] * c[std::size_t(i)] + c[std::size_t(j)] * c[std::size_t(j)] > 0.95)
+      continue;
+    const Vec3 u = cell_direction(g, i, j);
+    const double t = std::pow(10.0, far(rng)), az = turn(rng);
+    // Half the edge: as long as the centre's height allows, so that it stays above P.
+    const double half = t * u.z * (0.1 + 0.8 * unit(rng));
+    const Vec3 q = along(P, u, t), e{std::cos(az), std::sin(az), n % 3 == 0 ? 0.0 : 0.3};
+    const Vec3 a = along(q, e, half), b = along(q, e, -half);
+    const Vec3 third = along(q, {-e.y, e.x, 0.5}, half * (n % 2 == 0 ? 1 : -1));
+    add_triangle(job, a, b, third);
+  }
+}
+
 // Tiny triangles far away (near the horizon and high up), triangles just above the point's
 // plane, a roof over the point's vertical and small triangles near the zenith.
 void add_awkward(SunmapJob& job, std::mt19937& rng) {
@@ -155,6 +179,13 @@ std::vector<Case> cases() {
                      SunmapJob job = random_job(7, 40, 12, grid);
                      add_on_centres(job, rng);
                      add_awkward(job, rng);
+                     return job;
+                   },
+                   false});
+    out.push_back({"edges through cell centres" + g, [grid] {
+                     std::mt19937 rng(29 + static_cast<unsigned>(grid));
+                     SunmapJob job = random_job(31, 10, 6, grid);
+                     add_through_centres(job, rng);
                      return job;
                    },
                    false});

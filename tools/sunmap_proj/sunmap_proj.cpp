@@ -28,7 +28,22 @@ struct EdgeImage {
   double a0 = 0, a1 = 0;  // the arc's angles, a0 <= a1 < a0 + pi
   Point2 from, to;        // end images (for a straight edge)
   double ymin = 0, ymax = 0, xmin = 0, xmax = 0;
+  // For the quick rows: the directions (cos, sin) of the angles a0 and a1 and the bound of
+  // the difference between a crossing and its quick value; `quick` when the arc is short
+  // enough to be told by the two directions.
+  Point2 start, end;
+  double slack = 0;
+  bool quick = false;
 };
+
+// The direction (cos a, sin a) of the angle a = angle_on_circle(p, circle), from the same
+// cosine (its sine up to the rounding of the square root).
+Point2 direction_on_circle(Point2 p, const Circle& c) {
+  const double dx = p.x - c.c.x;
+  if (!(std::abs(dx) < c.r)) return {dx < 0 ? -1.0 : 1.0, 0.0};
+  const double q = dx / c.r, sine = std::sqrt(std::max(1 - q * q, 0.0));
+  return {q, p.y - c.c.y < 0 ? -sine : sine};
+}
 
 EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid) {
   EdgeImage e;
@@ -45,11 +60,17 @@ EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid) {
   const double a = angle_on_circle(v1, e.circle), b = angle_on_circle(v2, e.circle);
   e.a0 = std::min(a, b);
   e.a1 = std::max(a, b);
+  bool v1_starts = a <= b;
   if (e.a1 - e.a0 > kPi) {  // the image of an edge above the point is the shorter arc
     const double lo = e.a0;
     e.a0 = e.a1;
     e.a1 = lo + kTwoPi;
+    v1_starts = !v1_starts;
   }
+  e.start = direction_on_circle(v1_starts ? v1 : v2, e.circle);
+  e.end = direction_on_circle(v1_starts ? v2 : v1, e.circle);
+  e.quick = e.a1 - e.a0 < kPi - 1e-3;
+  e.slack = 1e-13 * (e.circle.r + std::abs(e.circle.c.x) + 1);
   const auto inside = [&](double t) { return e.a0 < t && t < e.a1; };
   const Circle& c = e.circle;
   if (inside(kPi / 2) || inside(5 * kPi / 2)) e.ymax = c.c.y + c.r;
@@ -85,6 +106,44 @@ void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
     if ((t >= e.a0 && t <= e.a1) || (t + kTwoPi >= e.a0 && t + kTwoPi <= e.a1))
       xs[n++] = c.c.x + c.r * std::cos(t);
   }
+}
+
+// The quick form of row_crossings, which gives the same crossings up to each edge's slack
+// without an arc cosine or a cosine: a crossing at angle t (from acos(s / r), s the root
+// below) is c.x + r cos t with cos t = +-s / r up to a few units of 1e-16, and whether t lies
+// on the arc is told by the side of the arc's end directions the point (+-s, dy) lies on.
+// Those sides are decided only beyond 1e-6 (a computed angle and the direction it is taken
+// from differ by less than 1e-7, at the circle's top and bottom where the arc cosine is
+// least exact); nearer, or on an arc of nearly half a turn, `exact` is set and the caller
+// computes the row with row_crossings. `slack` grows to the largest slack of the edges met.
+void quick_row_crossings(const EdgeImage& e, double y, double* xs, int& n, bool& exact,
+                         double& slack) {
+  if (y < e.ymin || y > e.ymax) return;
+  if (!e.arc) {
+    row_crossings(e, y, xs, n);
+    return;
+  }
+  if (!e.quick) {
+    exact = true;
+    return;
+  }
+  const Circle& c = e.circle;
+  const double dy = y - c.c.y, D = c.r * c.r - dy * dy;
+  if (D <= 0) return;
+  const double s = std::sqrt(D);
+  constexpr double kSide = 1e-6;
+  for (const double sx : {s, -s}) {
+    // The crossing's direction from the centre, and its sides of the two ends.
+    const double ux = sx / c.r, uy = dy / c.r;
+    const double after_start = e.start.x * uy - e.start.y * ux;
+    const double before_end = ux * e.end.y - uy * e.end.x;
+    if (std::abs(after_start) < kSide || std::abs(before_end) < kSide) {
+      exact = true;
+      return;
+    }
+    if (after_start > 0 && before_end > 0) xs[n++] = c.c.x + sx;
+  }
+  slack = std::max(slack, e.slack);
 }
 
 // The sky grid of the chart with its weights, shared by all points.
@@ -141,6 +200,28 @@ void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
   last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) * half - 0.5), -1.0, n - 1));
 }
 
+void sort_crossings(double* xs, int n) {
+  for (int a = 1; a < n; ++a)  // at most six crossings
+    for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b) std::swap(xs[b], xs[b - 1]);
+}
+
+// True when the sorted quick crossings of a row, each within `slack` of its exact value,
+// lie farther than twice that from each other and from every cell centre: the exact
+// crossings then come in the same order and hold the same centres between them.
+bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) {
+  const double gap = 2 * slack;
+  const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  for (int a = 0; a < n; ++a) {
+    if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
+    const double at = (xs[a] + 1) / ch.w - 0.5;
+    if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
+    const auto i = static_cast<std::ptrdiff_t>(std::floor(at));
+    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
+      if (std::abs(ch.centres[static_cast<std::size_t>(k)] - xs[a]) <= gap) return false;
+  }
+  return true;
+}
+
 // Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
 // triangle t seen from P covers, row by row upward and left to right within a row (a cell
 // may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
@@ -150,7 +231,11 @@ void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
 // then not drawn. The columns are those whose centres lie in the box of the edges' images,
 // widened for the rounding of the crossings (each lies in the box of its edge up to a few
 // units in the last place of the circle's centre and radius).
-template <class Open, class Cover>
+//
+// kQuickRows: a row's crossings come from quick_row_crossings wherever they fill the same
+// cells, from row_crossings otherwise; the plain drawing, which the culled one is held to,
+// always takes row_crossings.
+template <bool kQuickRows, class Open, class Cover>
 void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
   const double w = ch.w;
@@ -194,10 +279,21 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     const double y = ch.centres[j];
     double xs[6];
     int n = 0;
-    for (const EdgeImage& e : edges) row_crossings(e, y, xs, n);
+    bool exact = !kQuickRows;
+    double slack = 0;
+    if (kQuickRows) {
+      for (const EdgeImage& e : edges) quick_row_crossings(e, y, xs, n, exact, slack);
+      if (!exact && n % 2 == 0) {
+        sort_crossings(xs, n);
+        exact = !apart_from_centres(ch, xs, n, slack);
+      }
+    }
+    if (exact) {
+      n = 0;
+      for (const EdgeImage& e : edges) row_crossings(e, y, xs, n);
+      sort_crossings(xs, n);
+    }
     if (n == 0 || n % 2 == 1) continue;
-    for (int a = 1; a < n; ++a)  // at most six crossings
-      for (int b = a; b > 0 && xs[b] < xs[b - 1]; --b) std::swap(xs[b], xs[b - 1]);
     for (int p = 0; p < n; p += 2) {
       const double xa = xs[p], xb = xs[p + 1];
       if (!(xa <= 1 && xb >= -1)) continue;
@@ -219,7 +315,7 @@ std::int64_t fill_point(const Chart& ch, std::span<const Triangle> tris, const V
   std::int64_t hidden = 0;
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    draw_triangle(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
+    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
                   [&](std::size_t cell) {
       if (raster[cell] != 0) return;
       raster[cell] = number;
@@ -574,14 +670,14 @@ class CulledDrawing {
     };
     const std::int32_t key = key_of(k);
     if (!clip_) {
-      draw_triangle(ch_, t, P, row_open, write(key));
+      draw_triangle<true>(ch_, t, P, row_open, write(key));
       return;
     }
     const auto f = static_cast<std::size_t>(k);
     clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z, hh,
                      pieces_);
     for (std::size_t q = 0; q < pieces_.size(); ++q)
-      draw_triangle(ch_, pieces_[q], P, row_open, write(key + static_cast<std::int32_t>(q)));
+      draw_triangle<true>(ch_, pieces_[q], P, row_open, write(key + static_cast<std::int32_t>(q)));
   }
 
   const Chart& ch_;
