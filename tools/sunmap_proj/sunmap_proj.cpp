@@ -132,12 +132,12 @@ void quick_row_crossings(const EdgeImage& e, double y, double* xs, int& n, bool&
   if (D <= 0) return;
   const double s = std::sqrt(D);
   constexpr double kSide = 1e-6;
+  const double side = kSide * c.r;
   for (const double sx : {s, -s}) {
-    // The crossing's direction from the centre, and its sides of the two ends.
-    const double ux = sx / c.r, uy = dy / c.r;
-    const double after_start = e.start.x * uy - e.start.y * ux;
-    const double before_end = ux * e.end.y - uy * e.end.x;
-    if (std::abs(after_start) < kSide || std::abs(before_end) < kSide) {
+    // The sides of the two ends the crossing (sx, dy) from the centre lies on, times r.
+    const double after_start = e.start.x * dy - e.start.y * sx;
+    const double before_end = sx * e.end.y - dy * e.end.x;
+    if (std::abs(after_start) < side || std::abs(before_end) < side) {
       exact = true;
       return;
     }
@@ -213,7 +213,7 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   for (int a = 0; a < n; ++a) {
     if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
-    const double at = (xs[a] + 1) / ch.w - 0.5;
+    const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
     const auto i = static_cast<std::ptrdiff_t>(std::floor(at));
     for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
