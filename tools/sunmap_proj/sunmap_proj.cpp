@@ -309,10 +309,9 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
 }
 
 // The plain drawing: every triangle in table order into the raster, a cell keeping the
-// first number that covers it; returns the count of the covered cells.
-std::int64_t fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
-                        std::vector<std::int32_t>& raster) {
-  std::int64_t hidden = 0;
+// first number that covers it; returns the count and the weight of the covered cells.
+void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
+                std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
     draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
@@ -320,19 +319,9 @@ std::int64_t fill_point(const Chart& ch, std::span<const Triangle> tris, const V
       if (raster[cell] != 0) return;
       raster[cell] = number;
       ++hidden;
+      hidden_weight += ch.weight[cell];
     });
   }
-  return hidden;
-}
-
-// The weight of the covered cells (those no longer holding the chart's base), added in
-// cell order: the sum depends on which cells are covered, not on the order in which the
-// triangles cover them.
-double covered_weight(const Chart& ch, const std::vector<std::int32_t>& raster) {
-  double sum = 0;
-  for (std::size_t cell = 0; cell < raster.size(); ++cell)
-    sum += raster[cell] != ch.base[cell] ? ch.weight[cell] : 0.0;
-  return sum;
 }
 
 // ---- Culled drawing -------------------------------------------------------------------
@@ -341,14 +330,16 @@ double covered_weight(const Chart& ch, const std::vector<std::int32_t>& raster) 
 // the lowest number among the triangles whose drawing covers its centre (triangles are
 // drawn in table order and never overwrite), and whether a triangle's drawing covers a
 // centre depends on that triangle alone. So:
-// - the factors need only to know which cells some triangle covers (the count, or the
-//   weights added in cell order): a covering walk draws the triangles nearest first and
-//   skips every box whose cells are all covered already;
-// - the numbers (the grid of the last point) need the plain order: a numbering walk then
-//   draws the triangles in ascending table order, as the plain loop does, and skips a
-//   triangle (or box) when no covered cell it could reach is still without a number. A
-//   skipped triangle would have filled nothing, so the drawn ones fill the same cells with
-//   the same numbers as the plain loop.
+// - the count of covered cells needs only to know which cells some triangle covers: a
+//   covering walk draws the triangles nearest first and skips every box whose cells are
+//   all covered already (the stereographic factors of all points but the last need no
+//   more);
+// - the numbers (the grid of the last point) and the weighted sums need the plain order: a
+//   numbering walk then draws the triangles in ascending table order, as the plain loop
+//   does, and skips a triangle (or box) when no covered cell it could reach is still
+//   without a number. A skipped triangle would have filled nothing, so the drawn ones fill
+//   the same cells in the same order, and the count and the weighted sum, added as they
+//   are filled, come out bit for bit the plain loop's.
 //
 // Where a box of the scene can draw, seen from P: its points lie between its lowest and
 // highest elevations and, when P's vertical misses it, between the azimuths of its
@@ -506,6 +497,12 @@ bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
 
+// The sums of a point's covered cells, in the plain drawing's order.
+struct Tally {
+  std::int64_t hidden = 0;
+  double weight = 0;
+};
+
 // The culled drawing of one thread: the two walks down the hierarchy.
 class CulledDrawing {
  public:
@@ -518,18 +515,19 @@ class CulledDrawing {
   // nearest boxes first: a box whose cells are all covered already is skipped. The raster
   // holds the chart's base.
   std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
-    std::int64_t hidden = 0;
-    walk<false>(P, hh, raster, hidden);
-    return hidden;
+    Tally t;
+    walk<false>(P, hh, raster, t);
+    return t.hidden;
   }
 
   // After `cover`: draws the triangles in ascending table order, each covered cell taking
   // the first number that covers it (a triangle's number for an object map, 2 f + 1 +
-  // piece for the pieces of face f cut at hh otherwise), as the plain drawing numbers
-  // them. A box is skipped when no cell it could reach is covered and unnumbered.
-  void number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
-    std::int64_t numbered = 0;
-    walk<true>(P, hh, raster, numbered);
+  // piece for the pieces of face f cut at hh otherwise), and sums the cells as the plain
+  // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
+  Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    Tally t;
+    walk<true>(P, hh, raster, t);
+    return t;
   }
 
  private:
@@ -549,7 +547,7 @@ class CulledDrawing {
   static constexpr Later later{};
 
   template <bool kNumber>
-  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, std::int64_t& hidden) {
+  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
@@ -566,7 +564,7 @@ class CulledDrawing {
       const Entry e = stack_.back();
       stack_.pop_back();
       if (e.item) {
-        draw_item<kNumber>(P, hh, e.child, raster, hidden);
+        draw_item<kNumber>(P, hh, e.child, raster, tally);
         continue;
       }
       const Node& node = nodes[e.node];
@@ -578,13 +576,13 @@ class CulledDrawing {
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
       if (!kNumber) {
-        for (const std::int32_t k : items) draw_item<false>(P, hh, k, raster, hidden);
+        for (const std::int32_t k : items) draw_item<false>(P, hh, k, raster, tally);
         continue;
       }
       // A leaf's triangles ascend: those below everything waiting are drawn at once.
       for (const std::int32_t k : items) {
         if (stack_.empty() || k < stack_.front().order) {
-          draw_item<true>(P, hh, k, raster, hidden);
+          draw_item<true>(P, hh, k, raster, tally);
           continue;
         }
         stack_.push_back({double(k), k, 0, k, true});
@@ -643,7 +641,7 @@ class CulledDrawing {
 
   template <bool kNumber>
   void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
-                 std::int64_t& hidden) {
+                 Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
     RelativeBox b;
@@ -655,11 +653,12 @@ class CulledDrawing {
     }
     if (!reaches(b, open, raster)) return;
     const auto write = [&](std::int32_t number) {
-      return [&raster, &hidden, number, open, this](std::size_t cell) {
+      return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
         raster[cell] = kNumber ? number : kCovered;
         --blocks_[block_of(ch_.g, cell)];
-        ++hidden;
+        ++tally.hidden;
+        if (kNumber) tally.weight += ch_.weight[cell];
       };
     };
     const std::size_t g = ch_.g;
@@ -833,18 +832,23 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       const double hh = P.z + kHeightTolerance;
       std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
+      double hidden_weight = 0;
       // The culling needs every drawn triangle above the point's horizontal plane; a point
       // where that does not hold (an object map's point above part of the scene, or a
       // height so large that the cut falls on the point) is drawn in full.
       const bool walk = culled && (job.object_map ? P.z < lowest : hh > P.z);
       if (walk) {
-        // The factor needs only the covering walk; the last point's numbers the second.
+        // The count alone needs only the covering walk; numbers and weights the second.
         hidden = walks.cover(P, hh, raster);
-        if (p + 1 == np) walks.number(P, hh, raster);
+        if (weighted || p + 1 == np) {
+          const Tally t = walks.number(P, hh, raster);
+          hidden = t.hidden;
+          hidden_weight = t.weight;
+        }
       } else {
-        hidden = fill_point(ch, clipped.at(P.z), P, raster);
+        fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
       }
-      result.factors[p] = factor_of(ch, weighted, hidden, weighted ? covered_weight(ch, raster) : 0);
+      result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
       if (p + 1 == np) {
         result.grid = raster;
         keyed_grid = walk && !job.object_map;

@@ -171,23 +171,5 @@ TEST(SunmapProj, AgreesWithRayCastingAndWithItselfOnOneThread) {
   EXPECT_EQ(sunmap_proj(last, {SkyProjection::Equivalent, false}).grid, one.grid);
 }
 
-TEST(SunmapProj, WeightedFactorsDoNotDependOnTheOrderOfTheFaces) {
-  // The weights of the covered cells are added in cell order, whichever triangle covers a
-  // cell first: the same scene listed backwards gives the same factors to the last bit.
-  const SunmapJob job = random_scene(5, 300, 40, 60);
-  SunmapJob reversed = job;
-  const std::size_t nf = job.scene.faces.size() / 3;
-  for (std::size_t f = 0; f < nf; ++f)
-    for (std::size_t m = 0; m < 3; ++m)
-      reversed.scene.faces[3 * f + m] = job.scene.faces[3 * (nf - 1 - f) + m];
-  for (auto projection : {SkyProjection::Equivalent, SkyProjection::Orthographic}) {
-    SunmapJob a = job, b = reversed, c = reversed;
-    const SunmapResult forward = sunmap_proj(a, {projection, false});
-    EXPECT_EQ(sunmap_proj(b, {projection, false}).factors, forward.factors) << int(projection);
-    EXPECT_EQ(sunmap_proj_all_triangles(c, {projection, false}).factors, forward.factors)
-        << int(projection);
-  }
-}
-
 }  // namespace
 }  // namespace gn::tools
