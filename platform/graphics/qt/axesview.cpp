@@ -11,6 +11,7 @@
 #include <QtGui/QOpenGLExtraFunctions>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
+#include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QWindow>
 #include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLFunctions_2_1>
@@ -579,6 +580,11 @@ class AxesView::Surface : public QWindow {
     if (isExposed()) view_.show_frame();
   }
   bool event(QEvent* e) override {
+    // The drawing thread is done with the window before it goes.
+    if (e->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+      view_.finish_thread_drawing();
     if (e->type() != frame_event()) return QWindow::event(e);
     pending_ = false;
     if (isExposed())
