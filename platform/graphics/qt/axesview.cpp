@@ -881,11 +881,15 @@ void AxesView::show_frame() {
     f->on_screen = true;
     f->target = context_->defaultFramebufferObject();
   }
-  // Small frames are drawn here: handing them over costs about as much. While other views
-  // wait for their turn, they are drawn last, so that a large one starts on the thread first.
+  // A large frame goes to the thread when there is other work to do meanwhile: the frames of
+  // other views still asked for, or a small one waiting. Small frames are drawn here (handing
+  // them over costs about as much); while other views wait for their turn, they are drawn last,
+  // so that a large one starts on the thread first.
   constexpr std::size_t kThreadWorth = 50000;
   DrawThread* thread = f && thread_drawing() ? DrawThread::get() : nullptr;
-  on_thread_ = thread && f->vertices >= kThreadWorth && !thread->busy();
+  const bool meanwhile = any_pending() || std::any_of(registry().begin(), registry().end(),
+                                                      [](const AxesView* v) { return v->deferred_ != nullptr; });
+  on_thread_ = thread && f->vertices >= kThreadWorth && meanwhile && !thread->busy();
   drawn_ = true;
   if (on_thread_) {
     context_->doneCurrent();
