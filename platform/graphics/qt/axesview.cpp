@@ -887,8 +887,9 @@ void AxesView::show_frame() {
   // so that a large one starts on the thread first.
   constexpr std::size_t kThreadWorth = 50000;
   DrawThread* thread = f && thread_drawing() ? DrawThread::get() : nullptr;
-  const bool meanwhile = any_pending() || std::any_of(registry().begin(), registry().end(),
-                                                      [](const AxesView* v) { return v->deferred_ != nullptr; });
+  const bool meanwhile =
+      any_pending() || std::any_of(registry().begin(), registry().end(),
+                                   [](const AxesView* v) { return v->deferred_ != nullptr; });
   on_thread_ = thread && f->vertices >= kThreadWorth && meanwhile && !thread->busy();
   drawn_ = true;
   if (on_thread_) {
@@ -917,12 +918,14 @@ void AxesView::draw_here(const Frame* f, double dpr) {
   const unsigned target = context_->defaultFramebufferObject();
   context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
   if (f) draw_frame(*f);
-  paint_texts(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)), dpr);
+  paint_texts(static_cast<int>(std::lround(width() * dpr)),
+              static_cast<int>(std::lround(height() * dpr)), dpr);
   context_->functions()->glFlush();  // the rasterizer starts while the next view is drawn
 }
 
 bool AxesView::any_pending() {
-  return std::any_of(registry().begin(), registry().end(), [](const AxesView* v) { return v->surface_->pending(); });
+  return std::any_of(registry().begin(), registry().end(),
+                     [](const AxesView* v) { return v->surface_->pending(); });
 }
 
 void AxesView::swap_drawn_frames() {
@@ -939,7 +942,8 @@ void AxesView::swap_drawn_frames() {
     if (!std::exchange(v->texts_due_, false) || !v->drawn_ || !v->context_->makeCurrent(v->surface_))
       continue;
     const double dpr = v->surface_->devicePixelRatio();
-    v->context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, v->context_->defaultFramebufferObject());
+    v->context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER,
+                                                v->context_->defaultFramebufferObject());
     v->paint_texts(static_cast<int>(std::lround(v->width() * dpr)),
                    static_cast<int>(std::lround(v->height() * dpr)), dpr);
   }
@@ -1045,7 +1049,8 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
                             l.color});
   }
   f.light_key = frame.key();
-  f.lights = {look.ambient_color[0], look.ambient_color[1], look.ambient_color[2], look.lit ? 1.f : 0.f};
+  f.lights = {look.ambient_color[0], look.ambient_color[1], look.ambient_color[2],
+              look.lit ? 1.f : 0.f};
   for (const LightSource& l : look.lights)
     f.lights.insert(f.lights.end(), {float(l.position.x), float(l.position.y), float(l.position.z),
                                      l.local ? 1.f : 0.f, l.color[0], l.color[1], l.color[2]});
@@ -1214,9 +1219,11 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
   g.last_lights = f.lights;
   // What is drawn besides the kept picture: the work of the frame.
-  for (const DrawItem* it : f.items)
-    if (it->visible && (it->translucent || std::find(layered.begin(), layered.end(), it) == layered.end()))
-      f.vertices += (it->tri_index.empty() ? it->tri_xyz.size() : it->tri_index.size()) / 3 + it->seg_xyz.size() / 3;
+  for (const DrawItem* it : f.items) {
+    if (!it->visible || std::find(layered.begin(), layered.end(), it) != layered.end()) continue;
+    const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
+    f.vertices += corners + it->seg_xyz.size() / 3;
+  }
   if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
   return f;
 }
