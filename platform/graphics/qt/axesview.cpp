@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtCore/QThread>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMatrix4x4>
 #include <QtGui/QBackingStore>
@@ -10,6 +11,7 @@
 #include <QtGui/QOpenGLExtraFunctions>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
+#include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QWindow>
 #include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLFunctions_2_1>
@@ -21,6 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -125,6 +130,63 @@ void watch_model() {
     return o;
   }();
   (void)observer;
+}
+
+// The thread that draws the GL part of one view's frame while the GUI thread reads the model
+// for the next view and draws it: the software GL runs a context's vertex stage (shading,
+// clipping, triangle set-up) on the thread that draws, so two views drawn one after the other
+// on one thread take the sum of their times. One piece of work at a time.
+class DrawThread {
+ public:
+  // Kept for the life of the process; nullptr when the GL cannot draw on other threads.
+  static DrawThread* get() {
+    static DrawThread* t = QOpenGLContext::supportsThreadedOpenGL() ? new DrawThread : nullptr;
+    return t;
+  }
+  QThread* thread() const { return thread_; }
+  bool busy() {
+    std::lock_guard<std::mutex> lock(m_);
+    return busy_;
+  }
+  // Hands over work while the thread is not busy.
+  void start(std::function<void()> work) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      work_ = std::move(work);
+      busy_ = true;
+    }
+    wake_.notify_one();
+  }
+  // Returns when the work handed over is done.
+  void wait() {
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return !busy_; });
+  }
+
+ private:
+  DrawThread() : thread_(QThread::create([this] { serve(); })) { thread_->start(); }
+  void serve() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      wake_.wait(lock, [&] { return busy_; });
+      const std::function<void()> work = std::move(work_);
+      lock.unlock();
+      work();
+      lock.lock();
+      busy_ = false;
+      done_.notify_all();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  std::function<void()> work_;
+  bool busy_ = false;
+  QThread* thread_;
+};
+
+bool& thread_drawing() {
+  static bool on = true;
+  return on;
 }
 
 // --- shaders -----------------------------------------------------------------------------------
@@ -457,6 +519,35 @@ struct AxesView::Gpu {
   }
 };
 
+// Everything a frame of the view draws with GL, read from the model beforehand: the drawing
+// itself touches only these numbers, the draw list's items and the view's GL state, so that it
+// may run on another thread than the one that owns the model.
+struct AxesView::Frame {
+  int width = 0, height = 0;
+  double scale = 1;
+  bool on_screen = false;  // the view's own frame (not a picture at another scale)
+  unsigned target = 0;     // the frame buffer drawn into
+  QMatrix4x4 clip;
+  hg::Vec3 lo, hi;
+  QVector3D lo_pad, hi_pad;
+  QColor figc;
+  Deco backdrop, grid, lines;
+  std::uint16_t grid_dash = 0;
+  float line_width = 1;  // of the axis lines
+  bool axis_lines = false, is_2d = true, lit = false;
+  double ppt = 1;  // pixels per point at the frame's scale
+  LightFrame light;
+  std::vector<float> light_key, lights;
+  std::vector<const DrawItem*> items;
+  // Opaque items that stayed the same since the last frame (kept in a picture when that
+  // pays), and the others; the vertices of the items that are drawn.
+  std::vector<const DrawItem*> layered, live;
+  std::size_t layer_vertices = 0, vertices = 0;
+};
+
+// Copying the kept picture costs about as much as drawing some tens of thousands of vertices.
+constexpr std::size_t kLayerWorth = 50000;
+
 // --- the view ----------------------------------------------------------------------------------
 
 // The native window a view draws on. It takes no input: the pointer goes through it to the
@@ -489,6 +580,11 @@ class AxesView::Surface : public QWindow {
     if (isExposed()) view_.show_frame();
   }
   bool event(QEvent* e) override {
+    // The drawing thread is done with the window before it goes.
+    if (e->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+      view_.finish_thread_drawing();
     if (e->type() != frame_event()) return QWindow::event(e);
     pending_ = false;
     if (isExposed())
@@ -531,6 +627,7 @@ AxesView::AxesView(hg::Handle axes, QWidget* parent)
 }
 
 AxesView::~AxesView() {
+  finish_thread_drawing();
   std::erase(registry(), this);
   if (make_current()) {
     for (auto& [h, b] : gpu_->items) gpu_->release(b);
@@ -646,6 +743,13 @@ void AxesView::paintEvent(QPaintEvent*) {
 }
 
 bool AxesView::make_current() {
+  finish_thread_drawing();
+  // A frame waiting for its turn holds items that a picture drawn now may rebuild: it is asked
+  // for again instead.
+  if (std::exchange(deferred_, nullptr)) {
+    drawn_ = false;
+    request_frame();
+  }
   if (!context_ || !gpu_) return false;
   if (surface_->handle()) return context_->makeCurrent(surface_);
   // The window is gone (its figure's window is being made anew): pictures still draw off screen.
@@ -735,33 +839,114 @@ bool AxesView::initialize_gl() {
   return true;
 }
 
+bool AxesView::can_draw() const { return gpu_->ready && hg::ishandle(axes_); }
+
 void AxesView::paint_frame(unsigned target, int width, int height, double dpr) {
-  target_ = target;
   context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
-  in_paint_ = true;
-  draw_gl(width, height, dpr);
-  in_paint_ = false;
+  if (can_draw()) {
+    Frame f = prepare_frame(width, height, dpr);
+    f.on_screen = true;
+    f.target = target;
+    draw_frame(f);
+  }
+  paint_texts(width, height, dpr);
+}
+
+void AxesView::paint_texts(int width, int height, double dpr) {
   QOpenGLPaintDevice device(QSize(width, height));
   device.setDevicePixelRatio(dpr);
   QPainter p(&device);
   paint_overlay(p);
 }
 
+void AxesView::set_thread_drawing(bool on) { thread_drawing() = on; }
+
+void AxesView::finish_thread_drawing() {
+  if (!std::exchange(in_flight_, false)) return;
+  DrawThread::get()->wait();
+}
+
 void AxesView::show_frame() {
   update_mask();
+  finish_thread_drawing();
+  deferred_.reset();
   if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
   const double dpr = surface_->devicePixelRatio();
-  paint_frame(context_->defaultFramebufferObject(), static_cast<int>(std::lround(width() * dpr)),
+  // The model is read here; a drawing thread that is free then draws while this thread goes
+  // on. The context goes with the work and comes back at its end.
+  std::shared_ptr<Frame> f;
+  if (can_draw()) {
+    f = std::make_shared<Frame>(prepare_frame(static_cast<int>(std::lround(width() * dpr)),
+                                              static_cast<int>(std::lround(height() * dpr)), dpr));
+    f->on_screen = true;
+    f->target = context_->defaultFramebufferObject();
+  }
+  // A large frame goes to the thread when there is other work to do meanwhile: the frames of
+  // other views still asked for, or a small one waiting. Small frames are drawn here (handing
+  // them over costs about as much); while other views wait for their turn, they are drawn last,
+  // so that a large one starts on the thread first.
+  constexpr std::size_t kThreadWorth = 50000;
+  DrawThread* thread = f && thread_drawing() ? DrawThread::get() : nullptr;
+  const bool meanwhile =
+      any_pending() || std::any_of(registry().begin(), registry().end(),
+                                   [](const AxesView* v) { return v->deferred_ != nullptr; });
+  on_thread_ = thread && f->vertices >= kThreadWorth && meanwhile && !thread->busy();
+  drawn_ = true;
+  if (on_thread_) {
+    context_->doneCurrent();
+    context_->moveToThread(thread->thread());
+    in_flight_ = texts_due_ = true;
+    thread->start([this, f, gui = QThread::currentThread()] {
+      if (context_->makeCurrent(surface_)) {
+        context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, f->target);
+        draw_frame(*f);
+        context_->functions()->glFlush();
+        context_->doneCurrent();
+      }
+      context_->moveToThread(gui);
+    });
+  } else if (thread && f->vertices < kThreadWorth && any_pending()) {
+    deferred_ = f;
+  } else {
+    draw_here(f.get(), dpr);
+  }
+  swap_drawn_frames();
+}
+
+void AxesView::draw_here(const Frame* f, double dpr) {
+  texts_due_ = false;
+  const unsigned target = context_->defaultFramebufferObject();
+  context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (f) draw_frame(*f);
+  paint_texts(static_cast<int>(std::lround(width() * dpr)),
               static_cast<int>(std::lround(height() * dpr)), dpr);
   context_->functions()->glFlush();  // the rasterizer starts while the next view is drawn
-  drawn_ = true;
-  swap_drawn_frames();
+}
+
+bool AxesView::any_pending() {
+  return std::any_of(registry().begin(), registry().end(),
+                     [](const AxesView* v) { return v->surface_->pending(); });
 }
 
 void AxesView::swap_drawn_frames() {
   // The last of the frames asked for shows them all.
-  if (std::any_of(registry().begin(), registry().end(), [](const AxesView* v) { return v->surface_->pending(); }))
-    return;
+  if (any_pending()) return;
+  for (AxesView* v : registry()) {
+    if (!v->deferred_ || !v->context_->makeCurrent(v->surface_)) continue;
+    v->draw_here(v->deferred_.get(), v->surface_->devicePixelRatio());
+    v->deferred_.reset();
+  }
+  // Texts over the frames drawn on the thread: painting reads the model.
+  for (AxesView* v : registry()) {
+    v->finish_thread_drawing();
+    if (!std::exchange(v->texts_due_, false) || !v->drawn_ || !v->context_->makeCurrent(v->surface_))
+      continue;
+    const double dpr = v->surface_->devicePixelRatio();
+    v->context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER,
+                                                v->context_->defaultFramebufferObject());
+    v->paint_texts(static_cast<int>(std::lround(v->width() * dpr)),
+                   static_cast<int>(std::lround(v->height() * dpr)), dpr);
+  }
   for (AxesView* v : registry()) {
     if (!std::exchange(v->drawn_, false)) continue;
     if (!v->surface_->isExposed() || !v->context_->makeCurrent(v->surface_)) continue;
@@ -796,8 +981,11 @@ QImage AxesView::render_image(double scale) {
     fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     QOpenGLFramebufferObject fbo(w, h, fmt);
     fbo.bind();
-    target_ = fbo.handle();
-    draw_gl(w, h, scale);
+    if (can_draw()) {
+      Frame f = prepare_frame(w, h, scale);
+      f.target = fbo.handle();
+      draw_frame(f);
+    }
     img = fbo.toImage();
     fbo.release();
     context_->doneCurrent();
@@ -812,16 +1000,16 @@ QImage AxesView::render_image(double scale) {
   return img;
 }
 
-void AxesView::draw_gl(int width, int height, double scale) {
-  Gpu& g = *gpu_;
-  QOpenGLFunctions_2_1* gl = g.gl;
-  if (!g.ready || !hg::ishandle(axes_)) return;
+AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
+  Frame f;
+  f.width = width, f.height = height, f.scale = scale;
   const AxesLook& look = list_->update();
   const hg::ViewState& vs = look.view;
-  const QColor figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
+  f.figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
+  f.is_2d = look.is_2d;
+  f.lit = look.lit;
+  f.items = list_->items();
 
-  gl->glViewport(0, 0, width, height);
-  gl->glDisable(GL_SCISSOR_TEST);
   const int vx = static_cast<int>(std::lround(margin_[0] * scale));
   const int vy = static_cast<int>(std::lround(margin_[1] * scale));
   const int vw = static_cast<int>(std::lround(vs.viewport.w * scale));
@@ -837,37 +1025,19 @@ void AxesView::draw_gl(int width, int height, double scale) {
   to_widget(0, 3) = static_cast<float>(2 * vx + vw) / static_cast<float>(width) - 1.f;
   to_widget(1, 1) = static_cast<float>(vh) / static_cast<float>(height);
   to_widget(1, 3) = static_cast<float>(2 * vy + vh) / static_cast<float>(height) - 1.f;
-  m = to_widget * m;
-
-  gl->glEnable(GL_DEPTH_TEST);
-  gl->glDepthFunc(GL_LEQUAL);
-  if (g.depth_clamp) gl->glEnable(0x864F);  // GL_DEPTH_CLAMP: z outside the limits still draws
-  gl->glDisable(GL_CULL_FACE);
-  gl->glEnable(GL_BLEND);
-  // Colours blend over what lies behind; the picture itself stays opaque, since frames read
-  // back are taken as premultiplied colour (a translucent face would wash out).
-  gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl->glDisable(GL_LINE_SMOOTH);
-  gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
-  gl->glEnable(0x8861);  // GL_POINT_SPRITE
+  f.clip = to_widget * m;
 
   const hg::Vec3 lo{vs.xlim[0], vs.ylim[0], vs.zlim[0]}, hi{vs.xlim[1], vs.ylim[1], vs.zlim[1]};
+  f.lo = lo, f.hi = hi;
   const hg::Vec3 pad = 1e-6 * (hi - lo);
   const hg::Vec3 inv_dar = hg::div({1, 1, 1}, vs.data_aspect_ratio);
   const hg::Vec3 eye = hg::mul(vs.camera_position, inv_dar);
   const hg::Vec3 view_dir = hg::normalized(hg::mul(vs.camera_target - vs.camera_position, inv_dar));
-  const double ppt = pixels_per_point() * scale;
+  f.ppt = pixels_per_point() * scale;
+  f.lo_pad = QVector3D(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
+  f.hi_pad = QVector3D(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
 
-  const QVector3D lo_pad(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
-  const QVector3D hi_pad(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
-    prog->bind();
-    prog->setUniformValue("u_clip", m);
-    prog->setUniformValue("u_lo", lo_pad);
-    prog->setUniformValue("u_hi", hi_pad);
-    prog->setUniformValue("u_clip_box", false);
-  }
-  LightFrame frame;
+  LightFrame& frame = f.light;
   frame.scale = {float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)};
   frame.eye = {float(eye.x), float(eye.y), float(eye.z)};
   frame.view_dir = {float(view_dir.x), float(view_dir.y), float(view_dir.z)};
@@ -878,24 +1048,24 @@ void AxesView::draw_gl(int width, int height, double scale) {
     frame.lights.push_back({{float(l.position.x), float(l.position.y), float(l.position.z), l.local ? 1.f : 0.f},
                             l.color});
   }
-  const std::vector<float> light_key = frame.key();
-  QOpenGLShaderProgram& fp = g.plain;
-  fp.bind();
-  fp.setUniformValue("u_tex", 0);
-  fp.setUniformValue("u_textured", false);
-  fp.setUniformValue("u_bias", 0.f);
+  f.light_key = frame.key();
+  f.lights = {look.ambient_color[0], look.ambient_color[1], look.ambient_color[2],
+              look.lit ? 1.f : 0.f};
+  for (const LightSource& l : look.lights)
+    f.lights.insert(f.lights.end(), {float(l.position.x), float(l.position.y), float(l.position.z),
+                                     l.local ? 1.f : 0.f, l.color[0], l.color[1], l.color[2]});
 
-  // The plot box's back planes in the axes colour, behind everything (no depth written).
+  // What lies behind the objects: the plot box's back planes in the axes colour, then the
+  // grid lines on them.
   const bool shown = hg::get_string(axes_, "Visible") == "on";
   const QColor axc = color_of(hg::get(axes_, "Color"));
-  Deco deco;
   auto corner = [&](int i) {
     return hg::Vec3{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
   };
   auto depth_of = [&](const hg::Vec3& p) {
-    const double f[3] = {p.x, p.y, p.z};
+    const double c[3] = {p.x, p.y, p.z};
     double x = 0, y = 0, d = 0;
-    hg::project(clip, vs.viewport, f, x, y, d);
+    hg::project(clip, vs.viewport, c, x, y, d);
     return d;
   };
   const double centre_depth = depth_of((lo + hi) / 2);
@@ -910,22 +1080,6 @@ void AxesView::draw_gl(int width, int height, double scale) {
       c[a] = high ? hi[a] : lo[a];
       if (depth_of(c) > centre_depth + 1e-9) back.push_back({a, high});
     }
-  auto draw_arrays = [&](const std::vector<float>& xyz, const std::vector<Rgba>& rgba, GLenum mode) {
-    if (xyz.empty()) return;
-    const int pl = fp.attributeLocation("a_pos"), cl = fp.attributeLocation("a_color");
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    g.disable_all(fp);
-    gl->glEnableVertexAttribArray(static_cast<GLuint>(pl));
-    gl->glVertexAttribPointer(static_cast<GLuint>(pl), 3, GL_FLOAT, GL_FALSE, 0, xyz.data());
-    gl->glEnableVertexAttribArray(static_cast<GLuint>(cl));
-    gl->glVertexAttribPointer(static_cast<GLuint>(cl), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, rgba.data());
-    gl->glDrawArrays(mode, 0, static_cast<GLsizei>(xyz.size() / 3));
-    g.disable_all(fp);
-  };
-  // What lies behind the objects: the plot box's back planes in the axes colour, then the
-  // grid lines on them; neither writes depth.
-  Deco backdrop, grid;
-  std::uint16_t grid_dash = 0;
   if (shown && axc.isValid()) {
     const Rgba c{static_cast<std::uint8_t>(axc.red()), static_cast<std::uint8_t>(axc.green()),
                  static_cast<std::uint8_t>(axc.blue()), 255};
@@ -938,8 +1092,8 @@ void AxesView::draw_gl(int width, int height, double scale) {
         q[k][v] = (k >= 2) ? hi[v] : lo[v];
       }
       for (int k : {0, 1, 2, 0, 2, 3}) {
-        backdrop.xyz.insert(backdrop.xyz.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
-        backdrop.rgba.push_back(c);
+        f.backdrop.xyz.insert(f.backdrop.xyz.end(), {float(q[k].x), float(q[k].y), float(q[k].z)});
+        f.backdrop.rgba.push_back(c);
       }
     }
   }
@@ -962,211 +1116,18 @@ void AxesView::draw_gl(int width, int height, double scale) {
           p1[a] = p2[a] = t;
           p1[pl.axis] = p2[pl.axis] = pl.high ? hi[pl.axis] : lo[pl.axis];
           p1[other] = lo[other], p2[other] = hi[other];
-          grid.segment(p1, p2, gc);
+          f.grid.segment(p1, p2, gc);
         }
       }
     }
-    grid_dash = dash_pattern(hg::get_string(axes_, "GridLineStyle"));
+    f.grid_dash = dash_pattern(hg::get_string(axes_, "GridLineStyle"));
   }
 
-  auto draw_backdrop = [&] {
-    gl->glClearColor(static_cast<float>(figc.redF()), static_cast<float>(figc.greenF()),
-                     static_cast<float>(figc.blueF()), 1.f);
-    gl->glDepthMask(GL_TRUE);
-    gl->glClearDepth(1.0);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    fp.bind();
-    fp.setUniformValue("u_clip_box", false);
-    gl->glDepthMask(GL_FALSE);
-    draw_arrays(backdrop.xyz, backdrop.rgba, GL_TRIANGLES);
-    if (grid_dash) {
-      gl->glEnable(GL_LINE_STIPPLE);
-      gl->glLineStipple(std::max(1, static_cast<int>(std::lround(scale))), grid_dash);
-      gl->glLineWidth(static_cast<float>(std::max(1.0, scale)));
-      draw_arrays(grid.xyz, grid.rgba, GL_LINES);
-      gl->glDisable(GL_LINE_STIPPLE);
-    }
-    gl->glDepthMask(GL_TRUE);
-  };
-
-  // The objects: opaque ones first, then the translucent ones over them.
-  auto draw_item = [&](const DrawItem& it) {
-    Gpu::Buffers& b = g.buffers(it);
-    if (b.tri_xyz) {
-      const bool lit = look.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
-      const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
-                          it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
-                          it.bounds.hi.z <= hi.z;
-      const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
-      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
-      prog.bind();
-      if (!lean) {
-        prog.setUniformValue("u_clip_box", it.clipping);
-        prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
-      }
-      prog.setUniformValue("u_bias", it.offset_bias);
-      if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
-      g.disable_all(prog);
-      g.attribute(prog, "a_pos", b.tri_xyz, 3, GL_FLOAT, false);
-      if (lit)
-        g.attribute(prog, "a_color", g.lit_colors(it, b, frame, light_key), 4, GL_FLOAT, false);
-      else
-        g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
-      g.attribute(prog, "a_uv", b.tri_uv, 2, GL_FLOAT, false);
-      // Faces give way to their own edges.
-      gl->glEnable(GL_POLYGON_OFFSET_FILL);
-      gl->glPolygonOffset(1.f, 1.f);
-      if (b.tri_index) {
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
-        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-      } else {
-        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
-      }
-      gl->glDisable(GL_POLYGON_OFFSET_FILL);
-      g.disable_all(prog);
-      if (!lean) prog.setUniformValue("u_textured", false);
-      prog.setUniformValue("u_bias", 0.f);
-    }
-    fp.bind();
-    fp.setUniformValue("u_clip_box", it.clipping);
-    if (b.seg_xyz) {
-      gl->glLineWidth(static_cast<float>(std::max(1.0, it.line_width * ppt)));
-      if (it.dash != 0xFFFF) {
-        gl->glEnable(GL_LINE_STIPPLE);
-        gl->glLineStipple(std::max(1, static_cast<int>(std::lround(std::max(1.0, it.line_width * ppt)))), it.dash);
-      }
-      g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
-      g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
-      gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
-      gl->glDisable(GL_LINE_STIPPLE);
-      g.disable_all(fp);
-    }
-    if (b.mark_xyz && it.marker != MarkerShape::None) {
-      QOpenGLShaderProgram& mp = g.marks;
-      mp.bind();
-      mp.setUniformValue("u_clip_box", it.clipping);
-      double size = it.marker_size * ppt;
-      if (it.marker == MarkerShape::Point) size = std::max(2.0 * scale, size / 3);
-      mp.setUniformValue("u_size", static_cast<float>(std::max(1.0, size)));
-      mp.setUniformValue("u_width", static_cast<float>(std::max(1.0, it.line_width * ppt)));
-      mp.setUniformValue("u_shape", static_cast<int>(it.marker));
-      g.attribute(mp, "a_pos", b.mark_xyz, 3, GL_FLOAT, false);
-      g.attribute(mp, "a_edge", b.mark_edge, 4, GL_UNSIGNED_BYTE, true);
-      g.attribute(mp, "a_face", b.mark_face, 4, GL_UNSIGNED_BYTE, true);
-      gl->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(it.mark_xyz.size() / 3));
-      g.disable_all(mp);
-      fp.bind();
-    }
-  };
-  // Opaque items that draw something, in order. Those that did not change since the last
-  // frame go into the layer, unless one drawn live before them could meet them at the same
-  // depth: order decides such ties, and the layer is drawn first.
-  std::vector<const DrawItem*> layered, live;
-  std::vector<float> lights{look.ambient_color[0], look.ambient_color[1], look.ambient_color[2],
-                            look.lit ? 1.f : 0.f};
-  for (const LightSource& l : look.lights)
-    lights.insert(lights.end(), {float(l.position.x), float(l.position.y), float(l.position.z),
-                                 l.local ? 1.f : 0.f, l.color[0], l.color[1], l.color[2]});
-  const bool lights_moved = lights != g.last_lights;
-  std::size_t layer_vertices = 0;
-  for (const DrawItem* it : list_->items()) {
-    if (!it->visible || it->translucent) continue;
-    const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
-    if (n == 0 && it->texture.empty()) continue;
-    const auto last = g.last_serial.find(it->handle);
-    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
-                         (lights_moved && it->lighting != Lighting::None);
-    const bool apart = !changed && std::all_of(live.begin(), live.end(), [&](const DrawItem* l) {
-      return apart_in_depth(*it, *l, look.is_2d);
-    });
-    (apart ? layered : live).push_back(it);
-    if (apart) layer_vertices += n;
-  }
-  g.last_serial.clear();
-  for (const DrawItem* it : list_->items()) g.last_serial[it->handle] = it->serial;
-  g.last_lights = lights;
-  // Copying the layer costs about as much as drawing some tens of thousands of vertices.
-  constexpr std::size_t kLayerWorth = 50000;
-  bool from_layer = false, use_layer = false;
-  if (in_paint_ && !g.layer.broken && layer_vertices >= kLayerWorth) {
-    std::vector<float> key(m.constData(), m.constData() + 16);
-    key.insert(key.end(), {float(width), float(height), float(scale), lo_pad.x(), lo_pad.y(),
-                           lo_pad.z(), hi_pad.x(), hi_pad.y(), hi_pad.z(), float(figc.redF()),
-                           float(figc.greenF()), float(figc.blueF()), float(grid_dash)});
-    key.insert(key.end(), lights.begin(), lights.end());
-    for (const Deco* d : {&backdrop, &grid}) {
-      key.insert(key.end(), d->xyz.begin(), d->xyz.end());
-      for (const Rgba& c : d->rgba) key.push_back(float(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24));
-    }
-    std::vector<std::pair<hg::Handle, std::uint64_t>> held;
-    for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
-    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
-    // A picture drawn again pays only when the view stood still since the last frame: during a
-    // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
-    const bool steady = key == g.layer.last_key;
-    g.layer.last_key = key;
-    if (!current && steady) {
-      if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
-        QOpenGLFramebufferObjectFormat fmt;
-        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        g.layer.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
-      }
-      g.layer.fbo->bind();
-      draw_backdrop();
-      for (const DrawItem* it : layered) draw_item(*it);
-      g.layer.key = std::move(key);
-      g.layer.items = std::move(held);
-    }
-    use_layer = current || steady;
-  }
-  if (use_layer) {
-    QOpenGLExtraFunctions* ex = context_->extraFunctions();
-    while (gl->glGetError() != GL_NO_ERROR) {
-    }
-    ex->glBindFramebuffer(GL_READ_FRAMEBUFFER, g.layer.fbo->handle());
-    ex->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
-    ex->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                          GL_NEAREST);
-    ex->glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    if (gl->glGetError() == GL_NO_ERROR) {
-      from_layer = true;
-    } else {
-      g.layer.broken = true;
-      g.layer.fbo.reset();
-    }
-  }
-  if (in_paint_) from_layer_ = from_layer;
-  if (!from_layer) {
-    draw_backdrop();
-    live.clear();
-    for (const DrawItem* it : list_->items())
-      if (it->visible && !it->translucent) live.push_back(it);
-  }
-  for (const DrawItem* it : live) draw_item(*it);
-  gl->glDepthMask(GL_FALSE);
-  for (const DrawItem* it : list_->items())
-    if (it->visible && it->translucent) draw_item(*it);
-  gl->glDepthMask(GL_TRUE);
-  // Buffers of objects that are gone.
-  for (auto it = g.items.begin(); it != g.items.end();) {
-    const bool alive = std::any_of(list_->items().begin(), list_->items().end(),
-                                   [&](const DrawItem* d) { return d->handle == it->first; });
-    if (alive) {
-      ++it;
-    } else {
-      g.release(it->second);
-      it = g.items.erase(it);
-    }
-  }
-
-  // Axis lines, box and ticks.
+  // Axis lines, box and ticks, drawn over the objects.
   for (auto& base : axis_base_) base = {lo.x, lo.y, lo.z};
+  f.axis_lines = shown;
   if (shown) {
-    fp.bind();
-    fp.setUniformValue("u_clip_box", false);
-    Deco lines;
+    Deco& lines = f.lines;
     const QColor col[3] = {color_of(hg::get(axes_, "XColor"), Qt::black),
                            color_of(hg::get(axes_, "YColor"), Qt::black),
                            color_of(hg::get(axes_, "ZColor"), Qt::black)};
@@ -1231,10 +1192,267 @@ void AxesView::draw_gl(int width, int height, double scale) {
         }
       }
     }
-    gl->glLineWidth(static_cast<float>(std::max(1.0, hg::get_double(axes_, "LineWidth") * ppt)));
-    if (look.is_2d) gl->glDisable(GL_DEPTH_TEST);
+    f.line_width = static_cast<float>(std::max(1.0, hg::get_double(axes_, "LineWidth") * f.ppt));
+  }
+
+  // Opaque items that draw something, in order. Those that did not change since the last
+  // frame go into the layer, unless one drawn live before them could meet them at the same
+  // depth: order decides such ties, and the layer is drawn first.
+  std::vector<const DrawItem*>& layered = f.layered;
+  std::vector<const DrawItem*>& live = f.live;
+  Gpu& g = *gpu_;
+  const bool lights_moved = f.lights != g.last_lights;
+  for (const DrawItem* it : f.items) {
+    if (!it->visible || it->translucent) continue;
+    const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
+    if (n == 0 && it->texture.empty()) continue;
+    const auto last = g.last_serial.find(it->handle);
+    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
+                         (lights_moved && it->lighting != Lighting::None);
+    const bool apart = !changed && std::all_of(live.begin(), live.end(), [&](const DrawItem* l) {
+      return apart_in_depth(*it, *l, f.is_2d);
+    });
+    (apart ? layered : live).push_back(it);
+    if (apart) f.layer_vertices += n;
+  }
+  g.last_serial.clear();
+  for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
+  g.last_lights = f.lights;
+  // What is drawn besides the kept picture: the work of the frame.
+  for (const DrawItem* it : f.items) {
+    if (!it->visible || std::find(layered.begin(), layered.end(), it) != layered.end()) continue;
+    const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
+    f.vertices += corners + it->seg_xyz.size() / 3;
+  }
+  if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
+  return f;
+}
+
+void AxesView::draw_frame(const Frame& f) {
+  Gpu& g = *gpu_;
+  QOpenGLFunctions_2_1* gl = g.gl;
+  const int width = f.width, height = f.height;
+  const double scale = f.scale;
+  const hg::Vec3& lo = f.lo;
+  const hg::Vec3& hi = f.hi;
+  const QColor& figc = f.figc;
+  const double ppt = f.ppt;
+
+  gl->glViewport(0, 0, width, height);
+  gl->glDisable(GL_SCISSOR_TEST);
+  gl->glEnable(GL_DEPTH_TEST);
+  gl->glDepthFunc(GL_LEQUAL);
+  if (g.depth_clamp) gl->glEnable(0x864F);  // GL_DEPTH_CLAMP: z outside the limits still draws
+  gl->glDisable(GL_CULL_FACE);
+  gl->glEnable(GL_BLEND);
+  // Colours blend over what lies behind; the picture itself stays opaque, since frames read
+  // back are taken as premultiplied colour (a translucent face would wash out).
+  gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl->glDisable(GL_LINE_SMOOTH);
+  gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
+  gl->glEnable(0x8861);  // GL_POINT_SPRITE
+
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
+    prog->bind();
+    prog->setUniformValue("u_clip", f.clip);
+    prog->setUniformValue("u_lo", f.lo_pad);
+    prog->setUniformValue("u_hi", f.hi_pad);
+    prog->setUniformValue("u_clip_box", false);
+  }
+  QOpenGLShaderProgram& fp = g.plain;
+  fp.bind();
+  fp.setUniformValue("u_tex", 0);
+  fp.setUniformValue("u_textured", false);
+  fp.setUniformValue("u_bias", 0.f);
+
+  auto draw_arrays = [&](const std::vector<float>& xyz, const std::vector<Rgba>& rgba, GLenum mode) {
+    if (xyz.empty()) return;
+    const int pl = fp.attributeLocation("a_pos"), cl = fp.attributeLocation("a_color");
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g.disable_all(fp);
+    gl->glEnableVertexAttribArray(static_cast<GLuint>(pl));
+    gl->glVertexAttribPointer(static_cast<GLuint>(pl), 3, GL_FLOAT, GL_FALSE, 0, xyz.data());
+    gl->glEnableVertexAttribArray(static_cast<GLuint>(cl));
+    gl->glVertexAttribPointer(static_cast<GLuint>(cl), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, rgba.data());
+    gl->glDrawArrays(mode, 0, static_cast<GLsizei>(xyz.size() / 3));
+    g.disable_all(fp);
+  };
+  // The backdrop: the back planes behind everything, then the grid lines; neither writes depth.
+  auto draw_backdrop = [&] {
+    gl->glClearColor(static_cast<float>(figc.redF()), static_cast<float>(figc.greenF()),
+                     static_cast<float>(figc.blueF()), 1.f);
+    gl->glDepthMask(GL_TRUE);
+    gl->glClearDepth(1.0);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fp.bind();
+    fp.setUniformValue("u_clip_box", false);
     gl->glDepthMask(GL_FALSE);
-    draw_arrays(lines.xyz, lines.rgba, GL_LINES);
+    draw_arrays(f.backdrop.xyz, f.backdrop.rgba, GL_TRIANGLES);
+    if (f.grid_dash) {
+      gl->glEnable(GL_LINE_STIPPLE);
+      gl->glLineStipple(std::max(1, static_cast<int>(std::lround(scale))), f.grid_dash);
+      gl->glLineWidth(static_cast<float>(std::max(1.0, scale)));
+      draw_arrays(f.grid.xyz, f.grid.rgba, GL_LINES);
+      gl->glDisable(GL_LINE_STIPPLE);
+    }
+    gl->glDepthMask(GL_TRUE);
+  };
+
+  // The objects: opaque ones first, then the translucent ones over them.
+  auto draw_item = [&](const DrawItem& it) {
+    Gpu::Buffers& b = g.buffers(it);
+    if (b.tri_xyz) {
+      const bool lit = f.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
+      const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
+                          it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
+                          it.bounds.hi.z <= hi.z;
+      const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
+      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
+      prog.bind();
+      if (!lean) {
+        prog.setUniformValue("u_clip_box", it.clipping);
+        prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
+      }
+      prog.setUniformValue("u_bias", it.offset_bias);
+      if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
+      g.disable_all(prog);
+      g.attribute(prog, "a_pos", b.tri_xyz, 3, GL_FLOAT, false);
+      if (lit)
+        g.attribute(prog, "a_color", g.lit_colors(it, b, f.light, f.light_key), 4, GL_FLOAT, false);
+      else
+        g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
+      g.attribute(prog, "a_uv", b.tri_uv, 2, GL_FLOAT, false);
+      // Faces give way to their own edges.
+      gl->glEnable(GL_POLYGON_OFFSET_FILL);
+      gl->glPolygonOffset(1.f, 1.f);
+      if (b.tri_index) {
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+      } else {
+        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      }
+      gl->glDisable(GL_POLYGON_OFFSET_FILL);
+      g.disable_all(prog);
+      if (!lean) prog.setUniformValue("u_textured", false);
+      prog.setUniformValue("u_bias", 0.f);
+    }
+    fp.bind();
+    fp.setUniformValue("u_clip_box", it.clipping);
+    if (b.seg_xyz) {
+      gl->glLineWidth(static_cast<float>(std::max(1.0, it.line_width * ppt)));
+      if (it.dash != 0xFFFF) {
+        gl->glEnable(GL_LINE_STIPPLE);
+        gl->glLineStipple(std::max(1, static_cast<int>(std::lround(std::max(1.0, it.line_width * ppt)))), it.dash);
+      }
+      g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
+      g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
+      gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      gl->glDisable(GL_LINE_STIPPLE);
+      g.disable_all(fp);
+    }
+    if (b.mark_xyz && it.marker != MarkerShape::None) {
+      QOpenGLShaderProgram& mp = g.marks;
+      mp.bind();
+      mp.setUniformValue("u_clip_box", it.clipping);
+      double size = it.marker_size * ppt;
+      if (it.marker == MarkerShape::Point) size = std::max(2.0 * scale, size / 3);
+      mp.setUniformValue("u_size", static_cast<float>(std::max(1.0, size)));
+      mp.setUniformValue("u_width", static_cast<float>(std::max(1.0, it.line_width * ppt)));
+      mp.setUniformValue("u_shape", static_cast<int>(it.marker));
+      g.attribute(mp, "a_pos", b.mark_xyz, 3, GL_FLOAT, false);
+      g.attribute(mp, "a_edge", b.mark_edge, 4, GL_UNSIGNED_BYTE, true);
+      g.attribute(mp, "a_face", b.mark_face, 4, GL_UNSIGNED_BYTE, true);
+      gl->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(it.mark_xyz.size() / 3));
+      g.disable_all(mp);
+      fp.bind();
+    }
+  };
+  std::vector<const DrawItem*> live = f.live;
+  const std::vector<const DrawItem*>& layered = f.layered;
+  const std::size_t layer_vertices = f.layer_vertices;
+  bool from_layer = false, use_layer = false;
+  if (f.on_screen && !g.layer.broken && layer_vertices >= kLayerWorth) {
+    std::vector<float> key(f.clip.constData(), f.clip.constData() + 16);
+    key.insert(key.end(), {float(width), float(height), float(scale), f.lo_pad.x(), f.lo_pad.y(),
+                           f.lo_pad.z(), f.hi_pad.x(), f.hi_pad.y(), f.hi_pad.z(), float(figc.redF()),
+                           float(figc.greenF()), float(figc.blueF()), float(f.grid_dash)});
+    key.insert(key.end(), f.lights.begin(), f.lights.end());
+    for (const Deco* d : {&f.backdrop, &f.grid}) {
+      key.insert(key.end(), d->xyz.begin(), d->xyz.end());
+      for (const Rgba& c : d->rgba) key.push_back(float(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24));
+    }
+    std::vector<std::pair<hg::Handle, std::uint64_t>> held;
+    for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
+    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
+    // A picture drawn again pays only when the view stood still since the last frame: during a
+    // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
+    const bool steady = key == g.layer.last_key;
+    g.layer.last_key = key;
+    if (!current && steady) {
+      if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
+        QOpenGLFramebufferObjectFormat fmt;
+        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        g.layer.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+      }
+      g.layer.fbo->bind();
+      draw_backdrop();
+      for (const DrawItem* it : layered) draw_item(*it);
+      g.layer.key = std::move(key);
+      g.layer.items = std::move(held);
+    }
+    use_layer = current || steady;
+  }
+  if (use_layer) {
+    QOpenGLExtraFunctions* ex = context_->extraFunctions();
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    ex->glBindFramebuffer(GL_READ_FRAMEBUFFER, g.layer.fbo->handle());
+    ex->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.target);
+    ex->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                          GL_NEAREST);
+    ex->glBindFramebuffer(GL_FRAMEBUFFER, f.target);
+    if (gl->glGetError() == GL_NO_ERROR) {
+      from_layer = true;
+    } else {
+      g.layer.broken = true;
+      g.layer.fbo.reset();
+    }
+  }
+  if (f.on_screen) from_layer_ = from_layer;
+  if (!from_layer) {
+    draw_backdrop();
+    live.clear();
+    for (const DrawItem* it : f.items)
+      if (it->visible && !it->translucent) live.push_back(it);
+  }
+  for (const DrawItem* it : live) draw_item(*it);
+  gl->glDepthMask(GL_FALSE);
+  for (const DrawItem* it : f.items)
+    if (it->visible && it->translucent) draw_item(*it);
+  gl->glDepthMask(GL_TRUE);
+  // Buffers of objects that are gone.
+  for (auto it = g.items.begin(); it != g.items.end();) {
+    const bool alive = std::any_of(f.items.begin(), f.items.end(),
+                                   [&](const DrawItem* d) { return d->handle == it->first; });
+    if (alive) {
+      ++it;
+    } else {
+      g.release(it->second);
+      it = g.items.erase(it);
+    }
+  }
+
+
+  // Axis lines, box and ticks.
+  if (f.axis_lines) {
+    fp.bind();
+    fp.setUniformValue("u_clip_box", false);
+    gl->glLineWidth(f.line_width);
+    if (f.is_2d) gl->glDisable(GL_DEPTH_TEST);
+    gl->glDepthMask(GL_FALSE);
+    draw_arrays(f.lines.xyz, f.lines.rgba, GL_LINES);
     gl->glDepthMask(GL_TRUE);
     gl->glEnable(GL_DEPTH_TEST);
   }

@@ -57,8 +57,15 @@ class AxesView : public QWidget {
   bool drew_from_layer() const { return from_layer_; }
   // Frames shown on screen so far.
   std::uint64_t frames_shown() const { return frames_; }
+  // True when the GL part of the last frame on screen was drawn on the drawing thread, while
+  // the GUI thread went on with the next view.
+  bool drew_on_thread() const { return on_thread_; }
+  // Whether frames on screen may be drawn on the drawing thread (where the GL allows it); on
+  // by default.
+  static void set_thread_drawing(bool on);
 
   struct Gpu;
+  struct Frame;
   class Surface;
 
  protected:
@@ -76,26 +83,42 @@ class AxesView : public QWidget {
   // Draws a frame into the frame buffer `target` of the current context, `width` x `height`
   // pixels at the screen's pixel ratio, with the painted texts.
   void paint_frame(unsigned target, int width, int height, double dpr);
+  // Paints the texts over the GL picture in the frame buffer bound in the current context.
+  void paint_texts(int width, int height, double dpr);
   // Draws the frame on the view's window; it is shown once every frame asked for is drawn.
+  // The GL part goes to the drawing thread when that is free, and the texts follow when the
+  // frames are shown.
   void show_frame();
   // Shows the frames drawn, unless more are asked for: the software GL rasterizes one view's
   // frame while the next view is drawn.
   static void swap_drawn_frames();
+  // Waits until the drawing thread is done with this view's context, which is then the GUI
+  // thread's again.
+  void finish_thread_drawing();
+  // Draws a frame (the texts only when none) on the view's window on this thread.
+  void draw_here(const Frame* f, double dpr);
+  static bool any_pending();  // frames asked for and not drawn yet
   // The native window shows only where no sibling widget above the view covers it and within
   // the parent, as a plain widget would be covered and clipped; masks follow the siblings.
   QRegion uncovered() const;
   bool update_mask();  // true when the mask changed
   void schedule_mask();
-  void draw_gl(int width, int height, double scale);
+  bool can_draw() const;
+  // What the frame draws, read from the model (GUI thread); then its GL drawing into the
+  // frame buffer bound in the current context (any thread holding the context).
+  Frame prepare_frame(int width, int height, double scale);
+  void draw_frame(const Frame& f);
   // Tick labels and texts, in the widget's own pixels (the painter carries any scale).
   void paint_overlay(QPainter& p);
 
   hg::Handle axes_;
-  bool in_paint_ = false;  // drawing the widget itself (not a picture at another scale)
-  unsigned target_ = 0;    // the frame buffer that draw_gl draws into
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
   bool drawn_ = false;  // a frame waits to be shown
+  bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
+  bool texts_due_ = false;  // its texts are painted when it is shown
+  bool in_flight_ = false;  // the drawing thread holds the context
+  std::shared_ptr<Frame> deferred_;  // a small frame drawn when the others are handed out
   std::unique_ptr<DrawList> list_;
   std::unique_ptr<QOpenGLContext> context_;  // before gpu_: its buffers go first
   std::unique_ptr<QOffscreenSurface> offscreen_;

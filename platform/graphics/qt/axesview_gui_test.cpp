@@ -724,3 +724,71 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
 
 }  // namespace
 }  // namespace hgqt
+
+namespace hgqt {
+namespace {
+
+// Views changed in the same turn of the event loop: a large frame is drawn on the drawing
+// thread while the next view is drawn here, a small one waits until the large ones are handed
+// out. What the screen shows is, pixel for pixel, the frame drawn here at once.
+class ViewsDrawnInOneTurn : public AxesViewTest {
+ protected:
+  // An axes of `area` at figure pixels x0.. (160 x 160), without ticks, seen from aside.
+  hg::Handle axes_at(double x0) {
+    return hg::axes(fig, {{"Units", "pixels"}, {"Position", row({x0, 40, 160, 160})},
+                          {"XLim", row({0, 1})}, {"YLim", row({0, 1})}, {"ZLim", row({-1, 1})},
+                          {"View", row({-37.5, 30})}, {"XTick", rt::Value::empty()},
+                          {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  }
+  // Lifts every vertex of a patch by `dz`.
+  static void lift(hg::Handle patch, double dz) {
+    rt::Matrix v = rt::Matrix::from_value(hg::get(patch, "Vertices"));
+    for (std::size_t k = 0; k < v.rows; ++k) v(k, 2) += dz;
+    hg::set(patch, "Vertices", v.to_value());
+  }
+  // Pixels of the screen that differ from the view's frame drawn here at once.
+  static int off_screen_pixels(AxesView* v) {
+    const QRect inside = v->rect() & QRect(-v->pos(), v->parentWidget()->size());
+    const QImage drawn = v->grab_frame().copy(inside).convertToFormat(QImage::Format_RGB32);
+    return compare(on_screen(v, inside), drawn, [](QRgb) { return false; }).first;
+  }
+};
+
+TEST_F(ViewsDrawnInOneTurn, ShowTheFramesDrawnHere) {
+  hg::set(fig, "Position", row({100, 100, 600, kH}));
+  area->resize(600, kH);
+  hg::set(ax, {{"Position", row({20, 200, 20, 20})}, {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()}});
+  const hg::Handle small = square(0.2, 0.6, 0.2, 0.6, 0, "r");
+  std::vector<AxesView*> views;
+  std::vector<hg::Handle> surfaces;
+  for (double x0 : {60.0, 300.0}) {
+    ax = axes_at(x0);
+    views.push_back(static_cast<AxesView*>(create_axes_view(ax, area.get())));
+    surfaces.push_back(big_surface());
+    hg::text(ax, {{"String", "over the surface"}, {"Position", row({0.2, 0.5, 0.5})}});
+  }
+  settle();
+  int threaded = 0;
+  for (double dz : {0.1, -0.2, 0.15}) {
+    hg::set(small, "XData", col({0.2 + dz, 0.6, 0.6, 0.2 + dz}));
+    for (hg::Handle s : surfaces) lift(s, dz);
+    QCoreApplication::processEvents();  // one turn draws and shows the frames
+    for (AxesView* v : views) threaded += v->drew_on_thread();
+    EXPECT_FALSE(view->drew_on_thread()) << "a small frame is drawn here";
+    for (AxesView* v : {view, views[0], views[1]}) EXPECT_EQ(off_screen_pixels(v), 0) << dz;
+  }
+  EXPECT_GT(threaded, 0);
+  // Drawn here alone, the frames are the same.
+  AxesView::set_thread_drawing(false);
+  for (hg::Handle s : surfaces) lift(s, 0.05);
+  QCoreApplication::processEvents();
+  for (AxesView* v : views) {
+    EXPECT_FALSE(v->drew_on_thread());
+    EXPECT_EQ(off_screen_pixels(v), 0);
+  }
+  AxesView::set_thread_drawing(true);
+}
+
+}  // namespace
+}  // namespace hgqt

@@ -9,6 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace hgqt {
 
 std::vector<float> LightFrame::key() const {
@@ -89,6 +94,97 @@ void light_vertex(const Shading& s, const float* xyz, const float* nrm, const Rg
   out[3] = c8[3] * kByte;
 }
 
+#if defined(__SSE2__)
+// The same light for four vertices at once, lane by lane the very operations of light_vertex
+// in the same order (no fused or reordered arithmetic), so the colours are the same numbers;
+// the branches become masks. Whole specular exponents only.
+struct V3 {
+  __m128 x, y, z;
+};
+
+inline __m128 dot(const V3& a, const V3& b) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+}
+
+inline V3 unit4(const V3& a) {
+  const __m128 r = _mm_div_ps(_mm_set1_ps(1.f), _mm_sqrt_ps(dot(a, a)));
+  return {_mm_mul_ps(a.x, r), _mm_mul_ps(a.y, r), _mm_mul_ps(a.z, r)};
+}
+
+inline __m128 pick(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+inline V3 pick(__m128 mask, const V3& yes, const V3& no) {
+  return {pick(mask, yes.x, no.x), pick(mask, yes.y, no.y), pick(mask, yes.z, no.z)};
+}
+
+inline V3 splat(const Vec3f& a) { return {_mm_set1_ps(a[0]), _mm_set1_ps(a[1]), _mm_set1_ps(a[2])}; }
+
+// Component k of four vertices whose components come `stride` floats apart.
+inline __m128 column(const float* a, int stride, int k) {
+  return _mm_setr_ps(a[k], a[stride + k], a[2 * stride + k], a[3 * stride + k]);
+}
+
+void light_four(const Shading& s, const float* xyz, const float* nrm, const Rgba* c8, float* out) {
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f);
+  const V3 p{_mm_mul_ps(column(xyz, 3, 0), _mm_set1_ps(s.scale[0])),
+             _mm_mul_ps(column(xyz, 3, 1), _mm_set1_ps(s.scale[1])),
+             _mm_mul_ps(column(xyz, 3, 2), _mm_set1_ps(s.scale[2]))};
+  const V3 eye = splat(s.eye);
+  const V3 v = s.ortho ? splat(s.to_eye)
+                       : unit4({_mm_sub_ps(eye.x, p.x), _mm_sub_ps(eye.y, p.y), _mm_sub_ps(eye.z, p.z)});
+  V3 n{_mm_mul_ps(column(nrm, 3, 0), _mm_set1_ps(s.inverse_scale[0])),
+       _mm_mul_ps(column(nrm, 3, 1), _mm_set1_ps(s.inverse_scale[1])),
+       _mm_mul_ps(column(nrm, 3, 2), _mm_set1_ps(s.inverse_scale[2]))};
+  n = pick(_mm_cmpgt_ps(dot(n, n), zero), unit4(n), v);
+  const __m128 back = _mm_cmplt_ps(dot(n, v), zero);
+  if (s.reverse) {  // -n by a flip of the sign bit, as the negation does
+    const __m128 sign = _mm_set1_ps(-0.f);
+    n = pick(back, V3{_mm_xor_ps(n.x, sign), _mm_xor_ps(n.y, sign), _mm_xor_ps(n.z, sign)}, n);
+  }
+  constexpr float kByte = 1.f / 255.f;
+  const __m128 byte = _mm_set1_ps(kByte);
+  __m128 c[4];
+  for (int q = 0; q < 4; ++q)
+    c[q] = _mm_mul_ps(_mm_setr_ps(c8[0][q], c8[1][q], c8[2][q], c8[3][q]), byte);
+  const Material& m = s.m;
+  __m128 sum[3];
+  for (int q = 0; q < 3; ++q) sum[q] = _mm_mul_ps(_mm_set1_ps(m.ambient * s.ambient[q]), c[q]);
+  const __m128 lit = s.unlit ? _mm_andnot_ps(back, _mm_castsi128_ps(_mm_set1_epi32(-1)))
+                             : _mm_castsi128_ps(_mm_set1_epi32(-1));
+  for (const Lamp& lamp : s.lamps) {
+    const V3 at = splat(lamp.at);
+    const V3 l = lamp.local ? unit4({_mm_sub_ps(at.x, p.x), _mm_sub_ps(at.y, p.y), _mm_sub_ps(at.z, p.z)}) : at;
+    const __m128 nl = dot(n, l);
+    const __m128 on = _mm_and_ps(lit, _mm_cmpgt_ps(nl, zero));
+    if (_mm_movemask_ps(on) == 0) continue;
+    const __m128 nl2 = _mm_mul_ps(_mm_set1_ps(2.f), nl);
+    const __m128 rv = _mm_max_ps(
+        zero, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(nl2, n.x), l.x), v.x),
+                                    _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(nl2, n.y), l.y), v.y)),
+                         _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(nl2, n.z), l.z), v.z)));
+    __m128 pw = one, x = rv;
+    for (unsigned e = s.power; e; e >>= 1, x = _mm_mul_ps(x, x))
+      if (e & 1u) pw = _mm_mul_ps(pw, x);
+    const __m128 spec = _mm_mul_ps(_mm_set1_ps(m.specular), pw);
+    const __m128 dnl = _mm_mul_ps(_mm_set1_ps(m.diffuse), nl);
+    for (int q = 0; q < 3; ++q) {
+      const __m128 gloss = _mm_add_ps(_mm_set1_ps(1.f - m.reflectance), _mm_mul_ps(c[q], _mm_set1_ps(m.reflectance)));
+      const __m128 add = _mm_mul_ps(_mm_set1_ps(lamp.color[q]),
+                                    _mm_add_ps(_mm_mul_ps(dnl, c[q]), _mm_mul_ps(spec, gloss)));
+      sum[q] = pick(on, _mm_add_ps(sum[q], add), sum[q]);
+    }
+  }
+  __m128 r = _mm_min_ps(one, sum[0]), g = _mm_min_ps(one, sum[1]), b = _mm_min_ps(one, sum[2]), a = c[3];
+  _MM_TRANSPOSE4_PS(r, g, b, a);
+  _mm_storeu_ps(out, r);
+  _mm_storeu_ps(out + 4, g);
+  _mm_storeu_ps(out + 8, b);
+  _mm_storeu_ps(out + 12, a);
+}
+#endif
+
 // Helper threads kept from call to call, asleep on a condition variable in between (never
 // spinning, so the cores stay free for the software GL's rasterizer threads). Threads started
 // and ended for each call cost more than the work they shared: each end unmapped an 8 MB stack
@@ -168,9 +264,15 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   constexpr std::size_t kPiece = 4096;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t first; (first = next.fetch_add(kPiece)) < n;)
-      for (std::size_t i = first; i < std::min(n, first + kPiece); ++i)
-        light_vertex(s, xyz + 3 * i, nrm + 3 * i, col[i], out + 4 * i);
+    for (std::size_t first; (first = next.fetch_add(kPiece)) < n;) {
+      const std::size_t end = std::min(n, first + kPiece);
+      std::size_t i = first;
+#if defined(__SSE2__)
+      if (s.whole)
+        for (; i + 4 <= end; i += 4) light_four(s, xyz + 3 * i, nrm + 3 * i, col + i, out + 4 * i);
+#endif
+      for (; i < end; ++i) light_vertex(s, xyz + 3 * i, nrm + 3 * i, col[i], out + 4 * i);
+    }
   };
   // Small items are not worth starting threads for.
   const std::size_t helpers =

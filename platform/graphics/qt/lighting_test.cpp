@@ -110,6 +110,49 @@ TEST(LightVertices, LargeItemsLitInPiecesMatchVerticesLitAlone) {
   }
 }
 
+// Items are lit several vertices at a time: each colour is the very number the vertex gets
+// when lit alone, whatever side of its face the eye sees, with no normal, lit from behind,
+// in either projection and under local and infinite lights.
+TEST(LightVertices, VerticesLitTogetherMatchVerticesLitAlone) {
+  DrawItem many;
+  for (std::size_t i = 0; i < 203; ++i) {  // not a whole number of groups
+    const float t = float(i);
+    many.tri_xyz.insert(many.tri_xyz.end(), {std::sin(t) * 50, std::cos(t) * 40, float(i % 9)});
+    if (i % 11 == 0)
+      many.tri_normal.insert(many.tri_normal.end(), {0, 0, 0});
+    else
+      many.tri_normal.insert(many.tri_normal.end(), {std::sin(3 * t), std::cos(5 * t), std::sin(t) * 2});
+    many.tri_rgba.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 77,
+                             static_cast<std::uint8_t>(i % 2 ? 255 : 128)});
+  }
+  for (BackFace back : {BackFace::Unlit, BackFace::Lit, BackFace::ReverseLit})
+    for (bool ortho : {true, false})
+      for (float e : {10.f, 3.f, 0.f}) {
+        DrawItem it = many;
+        it.back_face = back;
+        it.material.exponent = e;
+        it.material.reflectance = 0.6f;
+        LightFrame f;
+        f.ortho = ortho;
+        f.scale = {1, 1, 0.5f};
+        f.eye = {-100, -200, 300};
+        f.view_dir = {0.3f, 0.4f, -0.866f};
+        f.ambient = {0.9f, 0.8f, 1};
+        f.lights = {{{0.3f, -0.2f, 1, 0}, {0.5f, 0.5f, 0.4f}}, {{20, 10, 5, 1}, {1, 0.9f, 0.8f}}};
+        std::vector<float> all, one;
+        light_vertices(it, f, all);
+        ASSERT_EQ(all.size(), 4 * it.tri_rgba.size());
+        for (std::size_t i = 0; i < it.tri_rgba.size(); ++i) {
+          DrawItem single = single_of(it, i);
+          single.back_face = back;
+          single.material = it.material;
+          light_vertices(single, f, one);
+          for (int q = 0; q < 4; ++q)
+            ASSERT_EQ(all[4 * i + q], one[q]) << i << " back " << int(back) << " ortho " << ortho << " e " << e;
+        }
+      }
+}
+
 TEST(LightVertices, KeyFollowsTheEyeOnlyInPerspective) {
   LightFrame a = overhead({0, 0, 1}), b = a;
   b.eye = {1, 2, 3};
