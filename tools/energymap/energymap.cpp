@@ -191,8 +191,10 @@ class Shading {
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
           std::span<const double> py, std::span<const double> pz, bool object,
           std::uint32_t slots)
+      // Embree's quick build: most rays are settled by their hints before they are cast, and
+      // at a million triangles the build costs more than the rays and holds 100 MB more.
       : tris_(tris),
-        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded),
+        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded, tools::RayScene::Build::Quick),
         traced_scene_(scene_.traces({0, 0, 1})),
         free_(!object),
         slots_(slots),
