@@ -27,6 +27,9 @@ constexpr std::size_t kChunksPerThread = 8;
 // Points searched in one call for a sun too low for the traced rays: such a call bins every
 // triangle, so it takes many points at once, but a bounded number (its tables grow with them).
 constexpr std::size_t kLowPiece = std::size_t{1} << 14;
+// The slope (|ux| + |uy|) / uz of the sun that a low sun's points are first cast toward: as
+// low as the traced rays go, with room.
+constexpr double kProbeSlope = 0.5 * tools::RayScene::kMaxSlope;
 // Shadow flags held at once (steps x points), bounding a batch of steps when the evolution
 // records need them, and the low suns of a batch, whose flags are computed first. Every
 // batch is one parallel region, which ends in a join that waits for all threads; on a busy
@@ -274,7 +277,7 @@ class Shading {
         const std::size_t n = std::min(kLowPiece, np - i0);
         for (std::uint32_t e = by_slot_[g]; e < by_slot_[g + 1]; ++e) {
           const std::uint32_t s = low_steps_[e];
-          shade(w, steps[s].u, i0, n, &low_hints_[g][i0], &low_flags_[low_of_[s] * np + i0]);
+          shade(w, steps[s].u, i0, n, &low_hints_[g][i0], &low_flags_[low_of_[s] * np + i0], true);
         }
       }
 #pragma omp for schedule(dynamic, 1)
@@ -310,40 +313,35 @@ class Shading {
     std::vector<std::uint32_t> rest;
     std::vector<std::int32_t> hidden;
     std::vector<std::uint8_t> flag;  // a chunk's flags at one step
-    // Images of the triangles tried first at the current step, by triangle number.
-    struct Tried {
-      std::int32_t k = -1;
-      bool ok = false;
-      tools::TriangleImage im;
-    };
-    std::array<Tried, 64> tried;
+    // Images of the triangles tried first at the current step, by triangle number: which
+    // triangle each holds (0 none) apart, as they are cleared at every step.
+    static constexpr std::size_t kTried = 64;
+    std::array<std::int32_t, kTried> tried_k;
+    std::array<bool, kTried> tried_ok;
+    std::array<tools::TriangleImage, kTried> tried;
   };
 
   // The flags of points i0 .. i0 + n - 1 (patch order) along u into flag[0 .. n): each point
-  // hidden by its hint, the others searched; the hints become the hiders found.
+  // hidden by its hint, the others searched; the hints become the hiders found. A sun too low
+  // for the traced rays first takes, for the points left, the hiders that rays toward a sun
+  // just high enough to trace meet (the walls that hide a point from a low sun mostly hide it
+  // from one a little higher): tried like hints, they leave few points to bin.
   void shade(PerThread& w, const tools::Vec3& u, std::size_t i0, std::size_t n,
-             std::int32_t* hint, std::uint8_t* flag) {
+             std::int32_t* hint, std::uint8_t* flag, bool low_sun = false) {
     w.qx.resize(n);
     w.qy.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       w.qx[i] = free_ ? tools::plane_x(px_[i0 + i], pz_[i0 + i], u) : px_[i0 + i];
       w.qy[i] = free_ ? tools::plane_y(py_[i0 + i], pz_[i0 + i], u) : py_[i0 + i];
     }
-    for (auto& t : w.tried) t.k = -1;
+    w.tried_k.fill(0);
     w.rest.clear();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::int32_t h = hint[i];
       flag[i] = 1;
-      if (h != 0) {
-        auto& t = w.tried[static_cast<std::size_t>(h) & (w.tried.size() - 1)];
-        if (t.k != h) {
-          t.k = h;
-          t.ok = t.im.make(tris_[static_cast<std::size_t>(h - 1)], u);
-        }
-        if (t.ok && t.im.hides(w.qx[i], w.qy[i], free_, pz_[i0 + i])) continue;
-      }
-      w.rest.push_back(static_cast<std::uint32_t>(i));
+      if (!hides(w, hint[i], u, i0 + i, w.qx[i], w.qy[i]))
+        w.rest.push_back(static_cast<std::uint32_t>(i));
     }
+    if (low_sun) probe(w, u, i0, hint);
     for (std::size_t r0 = 0; r0 < w.rest.size(); r0 += kLowPiece) {
       const std::size_t nr = std::min(kLowPiece, w.rest.size() - r0);
       const std::uint32_t* rest = &w.rest[r0];
@@ -371,6 +369,54 @@ class Shading {
         hint[rest[r]] = w.hidden[r];
       }
     }
+  }
+
+  // Whether triangle k (1-based, 0 none) hides point i (patch order, image x, y along u): the
+  // exact image test, the image made once per step and thread.
+  bool hides(PerThread& w, std::int32_t k, const tools::Vec3& u, std::size_t i, double x,
+             double y) const {
+    if (k == 0) return false;
+    const std::size_t e = static_cast<std::size_t>(k) & (PerThread::kTried - 1);
+    if (w.tried_k[e] != k) {
+      w.tried_k[e] = k;
+      w.tried_ok[e] = w.tried[e].make(tris_[static_cast<std::size_t>(k - 1)], u);
+    }
+    return w.tried_ok[e] && w.tried[e].hides(x, y, free_, pz_[i]);
+  }
+
+  // Rays of the points in w.rest toward the low sun u raised to kProbeSlope; a point that the
+  // triangle they meet hides along u leaves w.rest, with that triangle as its hint.
+  void probe(PerThread& w, const tools::Vec3& u, std::size_t i0, std::int32_t* hint) {
+    const std::size_t nr = w.rest.size();
+    if (nr == 0) return;
+    const double slope = (std::abs(u.x) + std::abs(u.y)) / u.z;
+    tools::Vec3 v{u.x, u.y, u.z * slope / kProbeSlope};
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    v = {v.x / len, v.y / len, v.z / len};
+    if (!scene_.traces(v)) return;
+    w.rx.resize(nr);
+    w.ry.resize(nr);
+    w.rz.resize(nr);
+    for (std::size_t r = 0; r < nr; ++r) {
+      const std::size_t i = i0 + w.rest[r];
+      w.rx[r] = free_ ? tools::plane_x(px_[i], pz_[i], v) : px_[i];
+      w.ry[r] = free_ ? tools::plane_y(py_[i], pz_[i], v) : py_[i];
+      w.rz[r] = pz_[i];
+    }
+    w.hidden.resize(nr);
+    if (!scene_.occluded(w.rx.data(), w.ry.data(), free_ ? w.rz.data() : nullptr, nr, v,
+                         w.hidden.data()))
+      return;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < nr; ++r) {
+      const std::uint32_t i = w.rest[r];
+      if (hides(w, w.hidden[r], u, i0 + i, w.qx[i], w.qy[i])) {
+        hint[i] = w.hidden[r];
+        continue;
+      }
+      w.rest[kept++] = i;
+    }
+    w.rest.resize(kept);
   }
 
   std::span<const tools::Triangle> tris_;

@@ -299,14 +299,11 @@ TEST(Energymap, ShadowsOverSeveralDaysMatchThePlainLoop) {
   }
 }
 
-TEST(Energymap, SunsTooLowForTracedRaysMatchThePlainLoop) {
-  // Boxes whose walls hide points on the ground from a sun 0.02 degrees high; near the
-  // solstice the sunrise hour barely moves, so at that hour of the first day the sun is as low
-  // on the next two, each day a step then and one six hours later. Many points and few.
+// A job whose sun stands 0.02 degrees high at its first step: near the solstice the sunrise
+// hour barely moves, so on the next two days the sun is as low at that hour; each day a step
+// then and one six hours later.
+Job low_sun_job() {
   Job job;
-  job.scene = gn::tools::synthetic_town({.boxes = 9, .block = 20, .point_spacing = 4, .seed = 3});
-  auto& sc = job.scene;
-  std::fill(sc.PZ.begin(), sc.PZ.end(), 0.0);  // on the ground: every face is kept
   job.latitude = 45;
   const double delta = 23.5 * std::sin(2 * M_PI * (0 - 273.75) / 365) * M_PI / 180;
   const double lat = job.latitude * M_PI / 180;
@@ -317,18 +314,58 @@ TEST(Energymap, SunsTooLowForTracedRaysMatchThePlainLoop) {
   job.hour2 = h + 9;
   job.nbg1 = 2;
   job.nbg2 = 3;
-  const std::size_t all = sc.PX.size();
-  for (const std::size_t npoints : {all, std::size_t{20}}) {
-    sc.PX.resize(npoints);
-    sc.PY.resize(npoints);
-    sc.PZ.resize(npoints);
-    Collect sink;
-    gn::energymap::compute(job, {.shift = false}, &sink);
-    const Compared c = compare_with_plain_loop(job, sink.records);
-    EXPECT_EQ(c.steps, 6);
-    EXPECT_EQ(c.low, 3);
-    EXPECT_GT(c.low_hidden, 0);
-    EXPECT_LT(c.low_hidden, c.low * static_cast<int>(npoints));
+  return job;
+}
+
+TEST(Energymap, SunsTooLowForTracedRaysMatchThePlainLoop) {
+  // Boxes whose walls hide points on the ground from the low sun (every face kept: the
+  // points lie at 0); and a plate 1 m up, 100 to 1500 m toward the sun's azimuth from points
+  // on the ground, which hides them from a sun a little higher (it reaches 1 m within 1500 m)
+  // but not from this one (it takes some 2900 m). Many points and few.
+  Job town = low_sun_job();
+  town.scene = gn::tools::synthetic_town({.boxes = 9, .block = 20, .point_spacing = 4, .seed = 3});
+  std::fill(town.scene.PZ.begin(), town.scene.PZ.end(), 0.0);
+  Job plate = low_sun_job();
+  {
+    Record first{};
+    first.hour = plate.hour1 + 3;  // the first step's hour
+    const auto u = sun_of(first, plate.latitude);
+    const double h = std::hypot(u[0], u[1]), ax = u[0] / h, ay = u[1] / h;
+    std::vector<double> vertices, points;
+    for (const double along : {100.0, 1500.0})
+      for (const double across : {-100.0, 100.0})
+        for (const double v : {along * ax - across * ay, along * ay + across * ax, 1.0})
+          vertices.push_back(v);
+    for (int i = 0; i < 40; ++i)
+      for (const double v : {0.5 * (i % 8), 0.5 * (i / 8), 0.0}) points.push_back(v);
+    set_scene(plate, {1, 2, 4, 1, 4, 3}, vertices, points);
+  }
+  struct Case {
+    Job* job;
+    bool hidden;  // some points hidden from the low sun
+  };
+  for (const Case& c : {Case{&town, true}, Case{&plate, false}}) {
+    auto& sc = c.job->scene;
+    const std::size_t all = sc.PX.size();
+    for (const std::size_t stride : {std::size_t{1}, all / 5}) {
+      // Every point, then five spread over the map.
+      for (std::size_t i = 0, j = 0; i < all; i += stride, ++j) {
+        sc.PX[j] = sc.PX[i];
+        sc.PY[j] = sc.PY[i];
+        sc.PZ[j] = sc.PZ[i];
+      }
+      const std::size_t npoints = (all + stride - 1) / stride;
+      sc.PX.resize(npoints);
+      sc.PY.resize(npoints);
+      sc.PZ.resize(npoints);
+      Collect sink;
+      gn::energymap::compute(*c.job, {.shift = false}, &sink);
+      const Compared got = compare_with_plain_loop(*c.job, sink.records);
+      EXPECT_EQ(got.steps, 6);
+      EXPECT_EQ(got.low, 3);
+      EXPECT_EQ(got.low_hidden > 0, c.hidden) << npoints;
+      EXPECT_LT(got.low_hidden, got.low * static_cast<int>(npoints));
+    }
   }
 }
 
