@@ -20,7 +20,7 @@ constexpr double kPi = std::numbers::pi;
 // Points go in chunks of at most this many (a compact patch of the map): a task is one chunk
 // over every step of a batch. The verdict of a point does not depend on the chunking or on
 // the thread that computes it.
-constexpr std::size_t kMaxChunk = 512;
+constexpr std::size_t kMaxChunk = 256;
 constexpr std::size_t kMinChunk = 16;
 // Chunks per thread, so that tasks of unequal length even out.
 constexpr std::size_t kChunksPerThread = 8;
@@ -313,12 +313,14 @@ class Shading {
     std::vector<std::uint32_t> rest;
     std::vector<std::int32_t> hidden;
     std::vector<std::uint8_t> flag;  // a chunk's flags at one step
-    // Images of the triangles tried first at the current step, by triangle number: which
-    // triangle each holds (0 none) apart, as they are cleared at every step.
-    static constexpr std::size_t kTried = 64;
-    std::array<std::int32_t, kTried> tried_k;
-    std::array<bool, kTried> tried_ok;
-    std::array<tools::TriangleImage, kTried> tried;
+    // Images of the triangles tried first, by triangle number, for the call `stamp` counts:
+    // each entry's call and triangle, so that none is cleared.
+    static constexpr std::size_t kTried = 256;
+    std::uint64_t stamp = 0;
+    std::array<std::uint64_t, kTried> tried_stamp{};
+    std::array<std::int32_t, kTried> tried_k{};
+    std::array<bool, kTried> tried_ok{};
+    std::array<tools::TriangleImage, kTried> tried{};
   };
 
   // The flags of points i0 .. i0 + n - 1 (patch order) along u into flag[0 .. n): each point
@@ -334,7 +336,7 @@ class Shading {
       w.qx[i] = free_ ? tools::plane_x(px_[i0 + i], pz_[i0 + i], u) : px_[i0 + i];
       w.qy[i] = free_ ? tools::plane_y(py_[i0 + i], pz_[i0 + i], u) : py_[i0 + i];
     }
-    w.tried_k.fill(0);
+    ++w.stamp;
     w.rest.clear();
     for (std::size_t i = 0; i < n; ++i) {
       flag[i] = 1;
@@ -377,7 +379,8 @@ class Shading {
              double y) const {
     if (k == 0) return false;
     const std::size_t e = static_cast<std::size_t>(k) & (PerThread::kTried - 1);
-    if (w.tried_k[e] != k) {
+    if (w.tried_stamp[e] != w.stamp || w.tried_k[e] != k) {
+      w.tried_stamp[e] = w.stamp;
       w.tried_k[e] = k;
       w.tried_ok[e] = w.tried[e].make(tris_[static_cast<std::size_t>(k - 1)], u);
     }
