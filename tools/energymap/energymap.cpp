@@ -28,8 +28,8 @@ constexpr std::size_t kChunksPerThread = 8;
 // triangle, so it takes many points at once, but a bounded number (its tables grow with them).
 constexpr std::size_t kLowPiece = std::size_t{1} << 14;
 // The slope (|ux| + |uy|) / uz of the sun that a low sun's points are first cast toward: as
-// low as the traced rays go, with room.
-constexpr double kProbeSlope = 0.5 * tools::RayScene::kMaxSlope;
+// low as the traced rays go, with room for rounding.
+constexpr double kProbeSlope = 0.9 * tools::RayScene::kMaxSlope;
 // Shadow flags held at once (steps x points), bounding a batch of steps when the evolution
 // records need them, and the low suns of a batch, whose flags are computed first. Every
 // batch is one parallel region, which ends in a join that waits for all threads; on a busy
@@ -213,7 +213,6 @@ class Shading {
       pz_[i] = pz[order_[i]];
     }
     hints_.assign(std::size_t{slots} * np, 0);
-    low_hints_.resize(slots);
     const std::size_t per_thread = (np + threads_.size() * kChunksPerThread - 1) /
                                    (threads_.size() * kChunksPerThread);
     chunk_ = std::clamp(per_thread, kMinChunk, kMaxChunk);
@@ -227,10 +226,10 @@ class Shading {
   // not shaded, each point its steps in step order; flags, when not empty, get the flags
   // (flags[s * np + i] = 1 when point i is shaded at step s, a byte a flag).
   //
-  // The low suns come first, each a task for all the points (binning costs as much for few
-  // points as for many), with hints of their own so that they run beside each other's slots;
-  // then a task is a chunk of points over every step, in step order: the chunk's rays meet
-  // the same few triangles step after step.
+  // The low suns come first, a task for one slot's low steps over a large piece of the points
+  // (binning costs as much for few points as for many); then a task is a chunk of points over
+  // every step, in step order: the chunk's rays meet the same few triangles step after step.
+  // A join parts the two, so that both keep their hints in the slots' rows.
   void run(std::span<const SunStep> steps, double dt, std::span<double> sunny,
            std::span<double> energy, std::span<std::uint8_t> flags) {
     const std::size_t np = px_.size();
@@ -251,14 +250,8 @@ class Shading {
     for (std::size_t s = 0; s < steps.size(); ++s)
       if (low_of_[s] != kNone) low_steps_[pos_[steps[s].slot]++] = static_cast<std::uint32_t>(s);
     low_slots_.clear();
-    for (std::uint32_t g = 0; g < slots_; ++g) {
-      if (by_slot_[g + 1] == by_slot_[g]) continue;
-      low_slots_.push_back(g);
-      // A low sun's first hints are those of its slot's higher suns.
-      if (low_hints_[g].empty())
-        low_hints_[g].assign(hints_.begin() + static_cast<std::ptrdiff_t>(g * np),
-                             hints_.begin() + static_cast<std::ptrdiff_t>((g + 1) * np));
-    }
+    for (std::uint32_t g = 0; g < slots_; ++g)
+      if (by_slot_[g + 1] > by_slot_[g]) low_slots_.push_back(g);
     low_flags_.assign(std::size_t{nlow} * np, 0);
 
     const std::size_t work = steps.size() * (np + tris_.size());
@@ -277,7 +270,8 @@ class Shading {
         const std::size_t n = std::min(kLowPiece, np - i0);
         for (std::uint32_t e = by_slot_[g]; e < by_slot_[g + 1]; ++e) {
           const std::uint32_t s = low_steps_[e];
-          shade(w, steps[s].u, i0, n, &low_hints_[g][i0], &low_flags_[low_of_[s] * np + i0], true);
+          shade(w, steps[s].u, i0, n, &hints_[std::size_t{g} * np + i0],
+                &low_flags_[low_of_[s] * np + i0], true);
         }
       }
 #pragma omp for schedule(dynamic, 1)
@@ -431,7 +425,6 @@ class Shading {
   std::uint32_t slots_;
   std::size_t chunk_ = kMaxChunk;
   std::vector<std::int32_t> hints_;  // per slot and point (patch order): 1-based triangle, 0 none
-  std::vector<std::vector<std::int32_t>> low_hints_;  // per slot, made when a low sun needs them
   // The batch's low suns: each step's place among them (kNone for the others), the low steps
   // by slot, the slots that have some, and their flags (per low step, in patch order).
   std::vector<std::uint32_t> low_of_, by_slot_, pos_, low_steps_, low_slots_;
