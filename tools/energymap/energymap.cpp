@@ -213,6 +213,8 @@ class Shading {
       pz_[i] = pz[order_[i]];
     }
     hints_.assign(std::size_t{slots} * np, 0);
+    sunny_.assign(np, 0.0);
+    energy_.assign(np, 0.0);
     const std::size_t per_thread = (np + threads_.size() * kChunksPerThread - 1) /
                                    (threads_.size() * kChunksPerThread);
     chunk_ = std::clamp(per_thread, kMinChunk, kMaxChunk);
@@ -220,18 +222,29 @@ class Shading {
 
   // Whether the sun is too low for the traced rays: its points are then binned against every
   // triangle.
+  // Point i of patch order is point order()[i] of the input.
+  std::span<const std::uint32_t> order() const { return order_; }
+  // The sums so far, in input order.
+  void sums(std::span<double> sunny, std::span<double> energy) const {
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      sunny[order_[i]] = sunny_[i];
+      energy[order_[i]] = energy_[i];
+    }
+  }
+
   bool low(const tools::Vec3& u) const { return traced_scene_ && !scene_.traces(u); }
 
   // Adds the steps' hours of sun (dt each) and energy to the points' sums where the points are
   // not shaded, each point its steps in step order; flags, when not empty, get the flags
-  // (flags[s * np + i] = 1 when point i is shaded at step s, a byte a flag).
+  // (flags[s * np + i] = 1 when point i in patch order is shaded at step s, a byte a flag).
+  // The sums and flags are held in patch order, so that no two threads write to one cache
+  // line at every step.
   //
   // The low suns come first, a task for one slot's low steps over a large piece of the points
   // (binning costs as much for few points as for many); then a task is a chunk of points over
   // every step, in step order: the chunk's rays meet the same few triangles step after step.
   // A join parts the two, so that both keep their hints in the slots' rows.
-  void run(std::span<const SunStep> steps, double dt, std::span<double> sunny,
-           std::span<double> energy, std::span<std::uint8_t> flags) {
+  void run(std::span<const SunStep> steps, double dt, std::span<std::uint8_t> flags) {
     const std::size_t np = px_.size();
     const std::size_t chunk = chunk_;
     const std::size_t nchunk = (np + chunk - 1) / chunk;
@@ -286,12 +299,11 @@ class Shading {
             f = &low_flags_[low_of_[s] * np + i0];
           else
             shade(w, st.u, i0, n, &hints_[std::size_t{st.slot} * np + i0], w.flag.data());
+          if (!flags.empty()) std::copy_n(f, n, &flags[s * np + i0]);
           for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t o = order_[i0 + i];
-            if (!flags.empty()) flags[s * np + o] = f[i];
             if (f[i]) continue;
-            sunny[o] += dt;
-            energy[o] += st.energy;
+            sunny_[i0 + i] += dt;
+            energy_[i0 + i] += st.energy;
           }
         }
       }
@@ -421,6 +433,7 @@ class Shading {
   bool traced_scene_;  // some direction's rays go to Embree
   std::vector<std::uint32_t> order_;  // patch order -> input order
   std::vector<double> px_, py_, pz_;  // the points in patch order
+  std::vector<double> sunny_, energy_;  // their sums
   bool free_;
   std::uint32_t slots_;
   std::size_t chunk_ = kMaxChunk;
@@ -492,7 +505,7 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
       lows += shading.low(st.sun) ? 1 : 0;
     }
     if (sink) flags.assign(suns.size() * np, 0);
-    if (np) shading.run(suns, dt, res.sunny, res.energy, flags);
+    if (np) shading.run(suns, dt, flags);
     std::size_t lit = 0;
     for (const Step& s : batch) {
       if (sink) sink->step(s.j, s.k, s.day, s.hour);
@@ -503,13 +516,15 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
       const double dE = suns[lit].energy;
       if (sink) {
         const std::uint8_t* f = flags.data() + lit * np;
-        std::copy(f, f + np, shaded.begin());
+        const std::span<const std::uint32_t> order = shading.order();
+        for (std::size_t i = 0; i < np; ++i) shaded[order[i]] = f[i];
         sink->lit(s.irradiance, shaded);
       }
       ++lit;
       res.etot += dE;
     }
   }
+  shading.sums(res.sunny, res.energy);
   res.tday = walker.tday();
   return res;
 }
