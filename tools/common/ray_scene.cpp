@@ -105,8 +105,8 @@ namespace {
 
 RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims, RayScene::Build build) {
   RTCScene scene = rtcNewScene(device);
-  rtcSetSceneBuildQuality(scene, build == RayScene::Build::Quick ? RTC_BUILD_QUALITY_LOW
-                                                                 : RTC_BUILD_QUALITY_MEDIUM);
+  rtcSetSceneBuildQuality(
+      scene, build == RayScene::Build::Quick ? RTC_BUILD_QUALITY_LOW : RTC_BUILD_QUALITY_MEDIUM);
   RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
   rtcSetGeometryUserPrimitiveCount(geom, prims);
   rtcSetGeometryUserData(geom, &g);

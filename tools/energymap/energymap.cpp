@@ -162,8 +162,7 @@ std::vector<std::uint32_t> patch_order(std::span<const double> px, std::span<con
   };
   std::vector<std::uint64_t> keys(np);
   for (std::size_t i = 0; i < np; ++i) {
-    const std::uint32_t code =
-        spread(cell(px[i], b.x0, wx)) | (spread(cell(py[i], b.y0, wy)) << 1);
+    const std::uint32_t code = spread(cell(px[i], b.x0, wx)) | (spread(cell(py[i], b.y0, wy)) << 1);
     keys[i] = (std::uint64_t{code} << 32) | i;
   }
   std::sort(keys.begin(), keys.end());
@@ -192,8 +191,7 @@ struct SunStep {
 class Shading {
  public:
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
-          std::span<const double> py, std::span<const double> pz, bool object,
-          std::uint32_t slots)
+          std::span<const double> py, std::span<const double> pz, bool object, std::uint32_t slots)
       // Embree's quick build: most rays are settled by their hints before they are cast, and
       // at a million triangles the build costs more than the rays and holds 100 MB more.
       : tris_(tris),
@@ -215,8 +213,8 @@ class Shading {
     hints_.assign(std::size_t{slots} * np, 0);
     sunny_.assign(np, 0.0);
     energy_.assign(np, 0.0);
-    const std::size_t per_thread = (np + threads_.size() * kChunksPerThread - 1) /
-                                   (threads_.size() * kChunksPerThread);
+    const std::size_t per_thread =
+        (np + threads_.size() * kChunksPerThread - 1) / (threads_.size() * kChunksPerThread);
     chunk_ = std::clamp(per_thread, kMinChunk, kMaxChunk);
   }
 
@@ -334,8 +332,8 @@ class Shading {
   // for the traced rays first takes, for the points left, the hiders that rays toward a sun
   // just high enough to trace meet (the walls that hide a point from a low sun mostly hide it
   // from one a little higher): tried like hints, they leave few points to bin.
-  void shade(PerThread& w, const tools::Vec3& u, std::size_t i0, std::size_t n,
-             std::int32_t* hint, std::uint8_t* flag, bool low_sun = false) {
+  void shade(PerThread& w, const tools::Vec3& u, std::size_t i0, std::size_t n, std::int32_t* hint,
+             std::uint8_t* flag, bool low_sun = false) {
     w.qx.resize(n);
     w.qy.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -430,9 +428,9 @@ class Shading {
 
   std::span<const tools::Triangle> tris_;
   tools::RayScene scene_;
-  bool traced_scene_;  // some direction's rays go to Embree
-  std::vector<std::uint32_t> order_;  // patch order -> input order
-  std::vector<double> px_, py_, pz_;  // the points in patch order
+  bool traced_scene_;                   // some direction's rays go to Embree
+  std::vector<std::uint32_t> order_;    // patch order -> input order
+  std::vector<double> px_, py_, pz_;    // the points in patch order
   std::vector<double> sunny_, energy_;  // their sums
   bool free_;
   std::uint32_t slots_;
@@ -481,8 +479,8 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   // in step order, so nothing depends on the number of threads. Only the records need the
   // flags of a batch, which bound its length.
   const std::size_t max_flags_steps = kBatchFlags / std::max<std::size_t>(np, 1);
-  const std::size_t batch_lit = std::clamp<std::size_t>(
-      sink ? max_flags_steps : kMaxBatchSteps, 1, kMaxBatchSteps);
+  const std::size_t batch_lit =
+      std::clamp<std::size_t>(sink ? max_flags_steps : kMaxBatchSteps, 1, kMaxBatchSteps);
   const std::size_t batch_low = std::max<std::size_t>(max_flags_steps, 1);
   StepWalker walker(job);
   std::vector<Step> batch;
