@@ -1,5 +1,7 @@
 #include "tools/common/clip.hpp"
 
+#include "tools/common/large_tables.hpp"
+
 namespace gn::tools {
 
 namespace {
@@ -77,7 +79,7 @@ void clip_scene_above(std::span<const std::int32_t> faces, std::span<const doubl
                       std::vector<Triangle>& out) {
   out.clear();
   const std::size_t nf = faces.size() / 3;
-  out.reserve(2 * nf);
+  reserve_large(out, 2 * nf);
   auto vertex = [&](std::int32_t n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
     return Vec3{X[i], Y[i], Z[i]};
@@ -102,7 +104,7 @@ std::size_t clip_scene_at_height(std::span<const std::int32_t> faces, std::span<
   if (h == 0) {
     out.clear();
     const std::size_t nf = faces.size() / 3;
-    out.reserve(2 * nf);
+    reserve_large(out, 2 * nf);
     for (std::size_t f = 0; f < nf; ++f) {
       Triangle t;
       for (int m = 0; m < 3; ++m) {

@@ -103,9 +103,10 @@ struct RayScene::Callbacks {
 
 namespace {
 
-RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
+RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims, RayScene::Build build) {
   RTCScene scene = rtcNewScene(device);
-  rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_MEDIUM);
+  rtcSetSceneBuildQuality(
+      scene, build == RayScene::Build::Quick ? RTC_BUILD_QUALITY_LOW : RTC_BUILD_QUALITY_MEDIUM);
   RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
   rtcSetGeometryUserPrimitiveCount(geom, prims);
   rtcSetGeometryUserData(geom, &g);
@@ -120,8 +121,8 @@ RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
 
 }  // namespace
 
-RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierarchy)
-    : tris_(tris) {
+RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierarchy, Build build)
+    : tris_(tris), build_(build) {
   // A scene too large for the hierarchy is refused here, not from inside a caller's threads.
   if (hierarchy == Hierarchy::Now || tris.size() >= TriangleHierarchy::kMaxTriangles)
     this->hierarchy();
@@ -191,12 +192,12 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
   std::call_once(device_made_, [&] {
     const std::string config = "threads=" + std::to_string(threads_);
     device_ = rtcNewDevice(config.c_str());
-    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_);
+    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_, build_);
     if (device_ && rtcGetDeviceError(device_) != RTC_ERROR_NONE) scene_ = nullptr;
   });
   if (!far || !scene_) return scene_;
   std::call_once(far_made_, [&] {
-    far_ = user_scene(device_, callbacks_->far, prims_);
+    far_ = user_scene(device_, callbacks_->far, prims_, build_);
     if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) far_ = nullptr;
   });
   return far_;

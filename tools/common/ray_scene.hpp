@@ -27,10 +27,14 @@ class RayScene {
   // first call of hierarchy() (a caller that needs it only for the rays Embree cannot take
   // then rarely holds it at all).
   enum class Hierarchy { Now, WhenNeeded };
+  // How Embree builds its hierarchy: Thorough (its medium quality), or Quick (its low quality,
+  // a Morton-order build several times faster and smaller, for a caller whose rays are few
+  // beside the triangles or mostly settled before they are cast). Verdicts do not depend on it.
+  enum class Build { Thorough, Quick };
   // The triangles must outlive the scene. `threads` build Embree's hierarchy (0: as many as
   // OpenMP would start).
   explicit RayScene(std::span<const Triangle> tris, int threads = 0,
-                    Hierarchy hierarchy = Hierarchy::Now);
+                    Hierarchy hierarchy = Hierarchy::Now, Build build = Build::Thorough);
   ~RayScene();
   RayScene(const RayScene&) = delete;
   RayScene& operator=(const RayScene&) = delete;
@@ -70,6 +74,7 @@ class RayScene {
   RTCSceneTy* embree_scene(bool far) const;
   unsigned prims_ = 0;
   int threads_ = 1;
+  Build build_ = Build::Thorough;
   // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the
   // test, and the boxes of the far halves of the parallelograms.
   mutable RTCDeviceTy* device_ = nullptr;

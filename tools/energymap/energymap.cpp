@@ -3,7 +3,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "tools/common/clip.hpp"
@@ -15,14 +17,25 @@ namespace gn::energymap {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Points are searched in chunks of this many; a task is one chunk at one time step. The
-// verdict of a point does not depend on the chunking or on the thread that computes it.
-constexpr std::size_t kChunk = 4096;
-// Shadow flags held at once (lit steps x points), bounding the batch of steps computed
-// together in one parallel region. Every region ends in a join that waits for all threads,
-// and on a busy desktop each join costs scheduler time slices, not microseconds: a batch
-// therefore takes as many steps as the memory bound allows (a few points over a whole year
-// make one or a few regions), and a region starts no more threads than its work warrants.
+// Points go in chunks of at most this many (a compact patch of the map): a task is one chunk
+// over every step of a batch. The verdict of a point does not depend on the chunking or on
+// the thread that computes it.
+constexpr std::size_t kMaxChunk = 256;
+constexpr std::size_t kMinChunk = 16;
+// Chunks per thread, so that tasks of unequal length even out.
+constexpr std::size_t kChunksPerThread = 8;
+// Points searched in one call for a sun too low for the traced rays: such a call bins every
+// triangle, so it takes many points at once, but a bounded number (its tables grow with them).
+constexpr std::size_t kLowPiece = std::size_t{1} << 14;
+// The slope (|ux| + |uy|) / uz of the sun that a low sun's points are first cast toward: as
+// low as the traced rays go, with room for rounding.
+constexpr double kProbeSlope = 0.9 * tools::RayScene::kMaxSlope;
+// Shadow flags held at once (steps x points), bounding a batch of steps when the evolution
+// records need them, and the low suns of a batch, whose flags are computed first. Every
+// batch is one parallel region, which ends in a join that waits for all threads; on a busy
+// desktop each join costs scheduler time slices, not microseconds: a batch therefore takes
+// as many steps as the bounds allow, and a region starts no more threads than its work
+// warrants.
 constexpr std::size_t kBatchFlags = std::size_t{1} << 22;
 // Work of a region, in point and triangle visits (a direction visits each once or so), that
 // is worth one more thread: about a millisecond.
@@ -30,6 +43,8 @@ constexpr std::size_t kWorkPerThread = std::size_t{1} << 18;
 constexpr std::size_t kMaxBatchSteps = std::size_t{1} << 15;
 // Steps walked into one batch, dark ones included (polar nights light nothing).
 constexpr std::size_t kMaxBatchWalk = std::size_t{1} << 16;
+// Triangles kept to try first (slots of the day x points): 16 MB.
+constexpr std::size_t kHintEntries = std::size_t{1} << 22;
 
 // One examined time step. The sun's path alone decides which steps are examined, so the
 // steps are known before any shadow is computed.
@@ -125,104 +140,308 @@ Box box_of(std::span<const double> xs, std::span<const double> ys) {
   return b;
 }
 
-// Shadow flags of the points for many sun directions at once. Object maps test the points'
-// own x, y (they lie at height 0 of the surface frame, below every clipped triangle); free
-// points meet z = 0 along the sun and are compared with the triangle's height there.
+// The points in the order of a Morton curve over their plan box: a chunk of that order is a
+// compact patch of the map, whose rays meet the same few triangles step after step.
+std::vector<std::uint32_t> patch_order(std::span<const double> px, std::span<const double> py) {
+  const std::size_t np = px.size();
+  std::vector<std::uint32_t> order(np);
+  for (std::size_t i = 0; i < np; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (np < 2) return order;
+  const Box b = box_of(px, py);
+  // Halves first: a box spanning the whole range of doubles has no finite width.
+  const double wx = b.x1 / 2 - b.x0 / 2, wy = b.y1 / 2 - b.y0 / 2;
+  const auto cell = [](double v, double v0, double w) -> std::uint32_t {
+    const double t = w > 0 ? (v / 2 - v0 / 2) / w * 65535.0 : 0.0;
+    return t > 0 && t < 65536.0 ? static_cast<std::uint32_t>(t) : t >= 65536.0 ? 65535u : 0u;
+  };
+  const auto spread = [](std::uint32_t v) {
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    return (v | (v << 1)) & 0x55555555u;
+  };
+  std::vector<std::uint64_t> keys(np);
+  for (std::size_t i = 0; i < np; ++i) {
+    const std::uint32_t code = spread(cell(px[i], b.x0, wx)) | (spread(cell(py[i], b.y0, wy)) << 1);
+    keys[i] = (std::uint64_t{code} << 32) | i;
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t i = 0; i < np; ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
+  return order;
+}
+
+// A lit step as the shading takes it: the sun, the step's slot of the day and the energy an
+// unshaded point receives in the step.
+struct SunStep {
+  tools::Vec3 u;
+  std::uint32_t slot;
+  double energy;
+};
+
+// Shadows of the points for many sun directions at once, added to the points' sums. Object
+// maps test the points' own x, y (they lie at height 0 of the surface frame, below every
+// clipped triangle); free points meet z = 0 along the sun and are compared with the
+// triangle's height there.
+//
+// A point hidden at a step is, at the same time of the next day (the sun a fraction of a
+// degree away), most often hidden by the same triangle: each point keeps, per slot of the
+// day, the triangle that last hid it there and tries it first. The exact image test decides,
+// so a point it hides is hidden; only the others are searched. The verdicts are those of the
+// search alone; only the work changes.
 class Shading {
  public:
   Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
-          std::span<const double> py, std::span<const double> pz, bool object)
+          std::span<const double> py, std::span<const double> pz, bool object, std::uint32_t slots)
+      // Embree's quick build: most rays are settled by their hints before they are cast, and
+      // at a million triangles the build costs more than the rays and holds 100 MB more.
       : tris_(tris),
-        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded),
-        px_(px),
-        py_(py),
-        pz_(pz),
-        object_(object),
-        threads_(static_cast<std::size_t>(omp_get_max_threads())) {}
+        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded, tools::RayScene::Build::Quick),
+        traced_scene_(scene_.traces({0, 0, 1})),
+        free_(!object),
+        slots_(slots),
+        threads_(static_cast<std::size_t>(omp_get_max_threads())) {
+    order_ = patch_order(px, py);
+    const std::size_t np = px.size();
+    px_.resize(np);
+    py_.resize(np);
+    pz_.resize(np);
+    for (std::size_t i = 0; i < np; ++i) {
+      px_[i] = px[order_[i]];
+      py_[i] = py[order_[i]];
+      pz_[i] = pz[order_[i]];
+    }
+    hints_.assign(std::size_t{slots} * np, 0);
+    sunny_.assign(np, 0.0);
+    energy_.assign(np, 0.0);
+    const std::size_t per_thread =
+        (np + threads_.size() * kChunksPerThread - 1) / (threads_.size() * kChunksPerThread);
+    chunk_ = std::clamp(per_thread, kMinChunk, kMaxChunk);
+  }
 
-  // flags[s * np + i] = 1 when point i is in the shadow for direction suns[s]. A byte a flag:
-  // a batch holds millions of them.
-  void run(std::span<const tools::Vec3> suns, std::span<std::uint8_t> flags) {
+  // Whether the sun is too low for the traced rays: its points are then binned against every
+  // triangle.
+  // Point i of patch order is point order()[i] of the input.
+  std::span<const std::uint32_t> order() const { return order_; }
+  // The sums so far, in input order.
+  void sums(std::span<double> sunny, std::span<double> energy) const {
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      sunny[order_[i]] = sunny_[i];
+      energy[order_[i]] = energy_[i];
+    }
+  }
+
+  bool low(const tools::Vec3& u) const { return traced_scene_ && !scene_.traces(u); }
+
+  // Adds the steps' hours of sun (dt each) and energy to the points' sums where the points are
+  // not shaded, each point its steps in step order; flags, when not empty, get the flags
+  // (flags[s * np + i] = 1 when point i in patch order is shaded at step s, a byte a flag).
+  // The sums and flags are held in patch order, so that no two threads write to one cache
+  // line at every step.
+  //
+  // The low suns come first, a task for one slot's low steps over a large piece of the points
+  // (binning costs as much for few points as for many); then a task is a chunk of points over
+  // every step, in step order: the chunk's rays meet the same few triangles step after step.
+  // A join parts the two, so that both keep their hints in the slots' rows.
+  void run(std::span<const SunStep> steps, double dt, std::span<std::uint8_t> flags) {
     const std::size_t np = px_.size();
-    const std::size_t nchunk = (np + kChunk - 1) / kChunk;
-    const auto ntask = static_cast<std::int64_t>(suns.size() * nchunk);
-    if (ntask == 0) return;
-    const std::size_t work = suns.size() * (np + tris_.size());
-    const std::size_t wanted = std::max<std::size_t>(1, work / kWorkPerThread);
-    const int nthreads = static_cast<int>(
-        std::min({static_cast<std::size_t>(ntask), threads_.size(), wanted}));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
-    for (std::int64_t task = 0; task < ntask; ++task) {
-      const std::size_t s = static_cast<std::size_t>(task) / nchunk;
-      const std::size_t i0 = (static_cast<std::size_t>(task) % nchunk) * kChunk;
-      const std::size_t n = std::min(kChunk, np - i0);
-      PerThread& w = threads_[static_cast<std::size_t>(omp_get_thread_num())];
-      const tools::Vec3& u = suns[s];
-      tools::PlanePoints pts;
-      if (object_) {
-        pts.qx = px_.subspan(i0, n);
-        pts.qy = py_.subspan(i0, n);
-      } else {
-        w.qx.resize(n);
-        w.qy.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-          w.qx[i] = tools::plane_x(px_[i0 + i], pz_[i0 + i], u);
-          w.qy[i] = tools::plane_y(py_[i0 + i], pz_[i0 + i], u);
-        }
-        pts.qx = w.qx;
-        pts.qy = w.qy;
-        pts.z = pz_.subspan(i0, n);
+    const std::size_t chunk = chunk_;
+    const std::size_t nchunk = (np + chunk - 1) / chunk;
+    // The low steps by slot, each slot's in step order.
+    low_of_.assign(steps.size(), kNone);
+    by_slot_.assign(slots_ + 1, 0);
+    std::uint32_t nlow = 0;
+    for (std::size_t s = 0; s < steps.size(); ++s)
+      if (low(steps[s].u)) {
+        low_of_[s] = nlow++;
+        ++by_slot_[steps[s].slot + 1];
       }
+    for (std::uint32_t g = 0; g < slots_; ++g) by_slot_[g + 1] += by_slot_[g];
+    low_steps_.resize(nlow);
+    pos_.assign(by_slot_.begin(), by_slot_.end() - 1);
+    for (std::size_t s = 0; s < steps.size(); ++s)
+      if (low_of_[s] != kNone) low_steps_[pos_[steps[s].slot]++] = static_cast<std::uint32_t>(s);
+    low_slots_.clear();
+    for (std::uint32_t g = 0; g < slots_; ++g)
+      if (by_slot_[g + 1] > by_slot_[g]) low_slots_.push_back(g);
+    low_flags_.assign(std::size_t{nlow} * np, 0);
+
+    const std::size_t work = steps.size() * (np + tris_.size());
+    const std::size_t wanted = std::max<std::size_t>(1, work / kWorkPerThread);
+    const int nthreads = static_cast<int>(std::min({nchunk, threads_.size(), wanted}));
+    // A low task: one slot's low steps for a piece of the points.
+    const std::size_t npiece = (np + kLowPiece - 1) / kLowPiece;
+    const auto nlow_tasks = static_cast<std::int64_t>(low_slots_.size() * npiece);
+#pragma omp parallel num_threads(nthreads)
+    {
+      PerThread& w = threads_[static_cast<std::size_t>(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, 1)
+      for (std::int64_t l = 0; l < nlow_tasks; ++l) {
+        const std::uint32_t g = low_slots_[static_cast<std::size_t>(l) / npiece];
+        const std::size_t i0 = static_cast<std::size_t>(l) % npiece * kLowPiece;
+        const std::size_t n = std::min(kLowPiece, np - i0);
+        for (std::uint32_t e = by_slot_[g]; e < by_slot_[g + 1]; ++e) {
+          const std::uint32_t s = low_steps_[e];
+          shade(w, steps[s].u, i0, n, &hints_[std::size_t{g} * np + i0],
+                &low_flags_[low_of_[s] * np + i0], true);
+        }
+      }
+#pragma omp for schedule(dynamic, 1)
+      for (std::int64_t c = 0; c < static_cast<std::int64_t>(nchunk); ++c) {
+        const std::size_t i0 = static_cast<std::size_t>(c) * chunk;
+        const std::size_t n = std::min(chunk, np - i0);
+        w.flag.resize(n);
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+          const SunStep& st = steps[s];
+          const std::uint8_t* f = w.flag.data();
+          if (low_of_[s] != kNone)
+            f = &low_flags_[low_of_[s] * np + i0];
+          else
+            shade(w, st.u, i0, n, &hints_[std::size_t{st.slot} * np + i0], w.flag.data());
+          if (!flags.empty()) std::copy_n(f, n, &flags[s * np + i0]);
+          for (std::size_t i = 0; i < n; ++i) {
+            if (f[i]) continue;
+            sunny_[i0 + i] += dt;
+            energy_[i0 + i] += st.energy;
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  struct PerThread {
+    tools::HiddenPointSearch search;
+    std::vector<double> qx, qy, rx, ry, rz;
+    std::vector<std::uint32_t> rest;
+    std::vector<std::int32_t> hidden;
+    std::vector<std::uint8_t> flag;  // a chunk's flags at one step
+    // Images of the triangles tried first, by triangle number, for the call `stamp` counts:
+    // each entry's call and triangle, so that none is cleared.
+    static constexpr std::size_t kTried = 256;
+    std::uint64_t stamp = 0;
+    std::array<std::uint64_t, kTried> tried_stamp{};
+    std::array<std::int32_t, kTried> tried_k{};
+    std::array<bool, kTried> tried_ok{};
+    std::array<tools::TriangleImage, kTried> tried{};
+  };
+
+  // The flags of points i0 .. i0 + n - 1 (patch order) along u into flag[0 .. n): each point
+  // hidden by its hint, the others searched; the hints become the hiders found. A sun too low
+  // for the traced rays first takes, for the points left, the hiders that rays toward a sun
+  // just high enough to trace meet (the walls that hide a point from a low sun mostly hide it
+  // from one a little higher): tried like hints, they leave few points to bin.
+  void shade(PerThread& w, const tools::Vec3& u, std::size_t i0, std::size_t n, std::int32_t* hint,
+             std::uint8_t* flag, bool low_sun = false) {
+    w.qx.resize(n);
+    w.qy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      w.qx[i] = free_ ? tools::plane_x(px_[i0 + i], pz_[i0 + i], u) : px_[i0 + i];
+      w.qy[i] = free_ ? tools::plane_y(py_[i0 + i], pz_[i0 + i], u) : py_[i0 + i];
+    }
+    ++w.stamp;
+    w.rest.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      flag[i] = 1;
+      if (!hides(w, hint[i], u, i0 + i, w.qx[i], w.qy[i]))
+        w.rest.push_back(static_cast<std::uint32_t>(i));
+    }
+    if (low_sun) probe(w, u, i0, hint);
+    for (std::size_t r0 = 0; r0 < w.rest.size(); r0 += kLowPiece) {
+      const std::size_t nr = std::min(kLowPiece, w.rest.size() - r0);
+      const std::uint32_t* rest = &w.rest[r0];
+      w.rx.resize(nr);
+      w.ry.resize(nr);
+      w.rz.resize(nr);
+      for (std::size_t r = 0; r < nr; ++r) {
+        w.rx[r] = w.qx[rest[r]];
+        w.ry[r] = w.qy[rest[r]];
+        w.rz[r] = pz_[i0 + rest[r]];
+      }
+      tools::PlanePoints pts;
+      pts.qx = w.rx;
+      pts.qy = w.ry;
+      if (free_) pts.z = w.rz;
       const Box b = box_of(pts.qx, pts.qy);
       pts.bx0 = b.x0;
       pts.bx1 = b.x1;
       pts.by0 = b.y0;
       pts.by1 = b.y1;
-      w.hidden.resize(n);
+      w.hidden.resize(nr);
       w.search.mark(scene_, pts, u, w.hidden);
-      std::uint8_t* out = flags.data() + s * np + i0;
-      for (std::size_t i = 0; i < n; ++i) out[i] = w.hidden[i] != 0 ? 1 : 0;
-    }
-  }
-
- private:
-  struct PerThread {
-    tools::HiddenPointSearch search;
-    std::vector<double> qx, qy;
-    std::vector<std::int32_t> hidden;
-  };
-  std::span<const tools::Triangle> tris_;
-  tools::RayScene scene_;
-  std::span<const double> px_, py_, pz_;
-  bool object_;
-  std::vector<PerThread> threads_;
-};
-
-// Adds the batch's lit steps to the points' sums: hours of sun and energy where a point is
-// not shaded. Each point adds its steps in step order, so the sums do not depend on how the
-// points are shared among the threads.
-void add_sunny_steps(std::span<const std::uint8_t> flags, std::span<const double> energies,
-                     double dt, std::span<double> sunny, std::span<double> energy) {
-  const std::size_t np = sunny.size();
-  const std::size_t nchunk = (np + kChunk - 1) / kChunk;
-  const std::size_t wanted = std::max<std::size_t>(1, energies.size() * np / kWorkPerThread);
-  const int nthreads = static_cast<int>(std::min(
-      {nchunk, static_cast<std::size_t>(omp_get_max_threads()), wanted}));
-#pragma omp parallel for schedule(static) num_threads(nthreads) if (nthreads > 1)
-  for (std::int64_t c = 0; c < static_cast<std::int64_t>(nchunk); ++c) {
-    const std::size_t i0 = static_cast<std::size_t>(c) * kChunk;
-    const std::size_t i1 = std::min(np, i0 + kChunk);
-    for (std::size_t l = 0; l < energies.size(); ++l) {
-      const std::uint8_t* f = flags.data() + l * np;
-      const double dE = energies[l];
-      for (std::size_t i = i0; i < i1; ++i) {
-        if (f[i]) continue;
-        sunny[i] += dt;
-        energy[i] += dE;
+      for (std::size_t r = 0; r < nr; ++r) {
+        flag[rest[r]] = w.hidden[r] != 0 ? 1 : 0;
+        hint[rest[r]] = w.hidden[r];
       }
     }
   }
-}
+
+  // Whether triangle k (1-based, 0 none) hides point i (patch order, image x, y along u): the
+  // exact image test, the image made once per step and thread.
+  bool hides(PerThread& w, std::int32_t k, const tools::Vec3& u, std::size_t i, double x,
+             double y) const {
+    if (k == 0) return false;
+    const std::size_t e = static_cast<std::size_t>(k) & (PerThread::kTried - 1);
+    if (w.tried_stamp[e] != w.stamp || w.tried_k[e] != k) {
+      w.tried_stamp[e] = w.stamp;
+      w.tried_k[e] = k;
+      w.tried_ok[e] = w.tried[e].make(tris_[static_cast<std::size_t>(k - 1)], u);
+    }
+    return w.tried_ok[e] && w.tried[e].hides(x, y, free_, pz_[i]);
+  }
+
+  // Rays of the points in w.rest toward the low sun u raised to kProbeSlope; a point that the
+  // triangle they meet hides along u leaves w.rest, with that triangle as its hint.
+  void probe(PerThread& w, const tools::Vec3& u, std::size_t i0, std::int32_t* hint) {
+    const std::size_t nr = w.rest.size();
+    if (nr == 0) return;
+    const double slope = (std::abs(u.x) + std::abs(u.y)) / u.z;
+    tools::Vec3 v{u.x, u.y, u.z * slope / kProbeSlope};
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    v = {v.x / len, v.y / len, v.z / len};
+    if (!scene_.traces(v)) return;
+    w.rx.resize(nr);
+    w.ry.resize(nr);
+    w.rz.resize(nr);
+    for (std::size_t r = 0; r < nr; ++r) {
+      const std::size_t i = i0 + w.rest[r];
+      w.rx[r] = free_ ? tools::plane_x(px_[i], pz_[i], v) : px_[i];
+      w.ry[r] = free_ ? tools::plane_y(py_[i], pz_[i], v) : py_[i];
+      w.rz[r] = pz_[i];
+    }
+    w.hidden.resize(nr);
+    if (!scene_.occluded(w.rx.data(), w.ry.data(), free_ ? w.rz.data() : nullptr, nr, v,
+                         w.hidden.data()))
+      return;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < nr; ++r) {
+      const std::uint32_t i = w.rest[r];
+      if (hides(w, w.hidden[r], u, i0 + i, w.qx[i], w.qy[i])) {
+        hint[i] = w.hidden[r];
+        continue;
+      }
+      w.rest[kept++] = i;
+    }
+    w.rest.resize(kept);
+  }
+
+  std::span<const tools::Triangle> tris_;
+  tools::RayScene scene_;
+  bool traced_scene_;                   // some direction's rays go to Embree
+  std::vector<std::uint32_t> order_;    // patch order -> input order
+  std::vector<double> px_, py_, pz_;    // the points in patch order
+  std::vector<double> sunny_, energy_;  // their sums
+  bool free_;
+  std::uint32_t slots_;
+  std::size_t chunk_ = kMaxChunk;
+  std::vector<std::int32_t> hints_;  // per slot and point (patch order): 1-based triangle, 0 none
+  // The batch's low suns: each step's place among them (kNone for the others), the low steps
+  // by slot, the slots that have some, and their flags (per low step, in patch order).
+  std::vector<std::uint32_t> low_of_, by_slot_, pos_, low_steps_, low_slots_;
+  std::vector<std::uint8_t> low_flags_;
+  std::vector<PerThread> threads_;
+};
 
 }  // namespace
 
@@ -250,31 +469,41 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   // Steps go in batches: the shadows of a batch's lit steps are computed in parallel, then
   // the sums and the evolution records follow in step order, so nothing depends on the
   // number of threads and only one batch of flags is ever held.
-  Shading shading(tris, px, py, pz, job.isobj == 1);
+  // Slots of the day for the triangles tried first: one per step of the day while the table
+  // stays within bounds, neighbouring steps sharing one beyond.
+  const auto slots = static_cast<std::uint32_t>(std::clamp<std::size_t>(
+      kHintEntries / std::max<std::size_t>(np, 1), 1, static_cast<std::size_t>(job.nbg1)));
+  Shading shading(tris, px, py, pz, job.isobj == 1, slots);
+  // Steps go in batches: the shadows of a batch's lit steps are computed in parallel and
+  // added to the sums, each point its steps in step order, then the evolution records follow
+  // in step order, so nothing depends on the number of threads. Only the records need the
+  // flags of a batch, which bound its length.
+  const std::size_t max_flags_steps = kBatchFlags / std::max<std::size_t>(np, 1);
   const std::size_t batch_lit =
-      std::clamp<std::size_t>(kBatchFlags / std::max<std::size_t>(np, 1), 1, kMaxBatchSteps);
+      std::clamp<std::size_t>(sink ? max_flags_steps : kMaxBatchSteps, 1, kMaxBatchSteps);
+  const std::size_t batch_low = std::max<std::size_t>(max_flags_steps, 1);
   StepWalker walker(job);
   std::vector<Step> batch;
-  std::vector<tools::Vec3> suns;
+  std::vector<SunStep> suns;
   std::vector<std::uint8_t> flags;
-  std::vector<double> energies;      // kWh/m2 of each lit step of the batch
   std::vector<std::int32_t> shaded;  // one lit step's flags as the sink takes them
   if (sink) shaded.resize(np);
   for (bool more = true; more;) {
     batch.clear();
     suns.clear();
+    std::size_t lows = 0;
     Step st;
-    while (suns.size() < batch_lit && batch.size() < kMaxBatchWalk &&
+    while (suns.size() < batch_lit && lows < batch_low && batch.size() < kMaxBatchWalk &&
            (more = walker.next(st))) {
       batch.push_back(st);
-      if (st.lit) suns.push_back(st.sun);
+      if (!st.lit) continue;
+      const auto slot = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.k - 1) * slots /
+                                                   static_cast<std::uint64_t>(job.nbg1));
+      suns.push_back({st.sun, slot, st.irradiance * dt});
+      lows += shading.low(st.sun) ? 1 : 0;
     }
-    flags.assign(suns.size() * np, 0);
-    if (np) shading.run(suns, flags);
-    energies.clear();
-    for (const Step& s : batch)
-      if (s.lit) energies.push_back(s.irradiance * dt);
-    add_sunny_steps(flags, energies, dt, res.sunny, res.energy);
+    if (sink) flags.assign(suns.size() * np, 0);
+    if (np) shading.run(suns, dt, flags);
     std::size_t lit = 0;
     for (const Step& s : batch) {
       if (sink) sink->step(s.j, s.k, s.day, s.hour);
@@ -282,16 +511,18 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
         if (sink) sink->dark();
         continue;
       }
-      const std::uint8_t* f = flags.data() + lit * np;
-      const double dE = energies[lit];
-      ++lit;
+      const double dE = suns[lit].energy;
       if (sink) {
-        std::copy(f, f + np, shaded.begin());
+        const std::uint8_t* f = flags.data() + lit * np;
+        const std::span<const std::uint32_t> order = shading.order();
+        for (std::size_t i = 0; i < np; ++i) shaded[order[i]] = f[i];
         sink->lit(s.irradiance, shaded);
       }
+      ++lit;
       res.etot += dE;
     }
   }
+  shading.sums(res.sunny, res.energy);
   res.tday = walker.tday();
   return res;
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
 #include "tools/common/geometry.hpp"
+#include "tools/common/synthetic_town.hpp"
 
 namespace {
 
@@ -243,6 +246,155 @@ TEST(Energymap, BucketedShadowTestMatchesThePlainLoop) {
     EXPECT_GT(hidden, 24 * npoints / 40);  // the town does cast shadows on the points
     EXPECT_LT(hidden, 24 * (npoints - npoints / 40));
   }
+}
+
+// The sun of a record as the step walker computes it (the day's declination, the hour).
+std::array<double, 3> sun_of(const Record& r, double latitude) {
+  const double delta = 23.5 * std::sin(2 * M_PI * (r.day - 273.75) / 365) * M_PI / 180;
+  const double slat = std::sin(latitude * M_PI / 180), clat = std::cos(latitude * M_PI / 180);
+  const double H = (r.hour - 12) * M_PI / 12;
+  const double sd = std::sin(delta), cd = std::cos(delta);
+  const double s[3] = {-cd * std::sin(H), sd * clat - cd * std::cos(H) * slat,
+                       cd * std::cos(H) * clat + sd * slat};
+  const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  return {s[0] / len, s[1] / len, s[2] / len};
+}
+
+struct Compared {
+  int steps = 0, hidden = 0;
+  int low = 0, low_hidden = 0;  // suns past the slopes that rays are traced at
+};
+
+// Every lit record of a run against the plain loop.
+Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& records) {
+  Compared c;
+  for (const Record& r : records) {
+    if (r.flag != 1) continue;
+    const auto u = sun_of(r, job.latitude);
+    const auto ref = reference_shading(job, u[0], u[1], u[2]);
+    EXPECT_EQ(std::vector<int>(r.shaded.begin(), r.shaded.end()), ref)
+        << "day " << r.day << " hour " << r.hour;
+    ++c.steps;
+    c.hidden += static_cast<int>(std::count(ref.begin(), ref.end(), 1));
+    if ((std::abs(u[0]) + std::abs(u[1])) / u[2] <= 1e3) continue;
+    ++c.low;
+    c.low_hidden += static_cast<int>(std::count(ref.begin(), ref.end(), 1));
+  }
+  return c;
+}
+
+TEST(Energymap, ShadowsOverSeveralDaysMatchThePlainLoop) {
+  // Near the equinox the sun moves most from day to day: a point's hider of the day before
+  // often hides it no longer. Many points (binned search) and few (rays cast).
+  for (const int npoints : {800, 20}) {
+    Job job = random_town(7, 60, npoints);
+    job.day1 = 80;
+    job.nbg2 = 4;
+    Collect sink;
+    gn::energymap::compute(job, {.shift = false}, &sink);
+    const Compared c = compare_with_plain_loop(job, sink.records);
+    EXPECT_EQ(c.steps, 4 * 24);
+    EXPECT_GT(c.hidden, c.steps * npoints / 40);
+    EXPECT_LT(c.hidden, c.steps * (npoints - npoints / 40));
+  }
+}
+
+// A job whose sun stands 0.02 degrees high at its first step: near the solstice the sunrise
+// hour barely moves, so on the next two days the sun is as low at that hour; each day a step
+// then and one six hours later.
+Job low_sun_job() {
+  Job job;
+  job.latitude = 45;
+  const double delta = 23.5 * std::sin(2 * M_PI * (0 - 273.75) / 365) * M_PI / 180;
+  const double lat = job.latitude * M_PI / 180;
+  const double H = -std::acos((std::sin(0.02 * M_PI / 180) - std::sin(delta) * std::sin(lat)) /
+                              (std::cos(delta) * std::cos(lat)));
+  const double h = 12 + H * 12 / M_PI;
+  job.hour1 = h - 3;
+  job.hour2 = h + 9;
+  job.nbg1 = 2;
+  job.nbg2 = 3;
+  return job;
+}
+
+TEST(Energymap, SunsTooLowForTracedRaysMatchThePlainLoop) {
+  // Boxes whose walls hide points on the ground from the low sun (every face kept: the
+  // points lie at 0); and a plate 1 m up, 100 to 1500 m toward the sun's azimuth from points
+  // on the ground, which hides them from a sun a little higher (it reaches 1 m within 1500 m)
+  // but not from this one (it takes some 2900 m). Many points and few.
+  Job town = low_sun_job();
+  town.scene = gn::tools::synthetic_town({.boxes = 9, .block = 20, .point_spacing = 4, .seed = 3});
+  std::fill(town.scene.PZ.begin(), town.scene.PZ.end(), 0.0);
+  Job plate = low_sun_job();
+  {
+    Record first{};
+    first.hour = plate.hour1 + 3;  // the first step's hour
+    const auto u = sun_of(first, plate.latitude);
+    const double h = std::hypot(u[0], u[1]), ax = u[0] / h, ay = u[1] / h;
+    std::vector<double> vertices, points;
+    for (const double along : {100.0, 1500.0})
+      for (const double across : {-100.0, 100.0})
+        for (const double v : {along * ax - across * ay, along * ay + across * ax, 1.0})
+          vertices.push_back(v);
+    for (int i = 0; i < 40; ++i)
+      for (const double v : {0.5 * (i % 8), 0.5 * (i / 8), 0.0}) points.push_back(v);
+    set_scene(plate, {1, 2, 4, 1, 4, 3}, vertices, points);
+  }
+  struct Case {
+    Job* job;
+    bool hidden;  // some points hidden from the low sun
+  };
+  for (const Case& c : {Case{&town, true}, Case{&plate, false}}) {
+    auto& sc = c.job->scene;
+    const std::size_t all = sc.PX.size();
+    for (const std::size_t stride : {std::size_t{1}, all / 5}) {
+      // Every point, then five spread over the map.
+      for (std::size_t i = 0, j = 0; i < all; i += stride, ++j) {
+        sc.PX[j] = sc.PX[i];
+        sc.PY[j] = sc.PY[i];
+        sc.PZ[j] = sc.PZ[i];
+      }
+      const std::size_t npoints = (all + stride - 1) / stride;
+      sc.PX.resize(npoints);
+      sc.PY.resize(npoints);
+      sc.PZ.resize(npoints);
+      Collect sink;
+      gn::energymap::compute(*c.job, {.shift = false}, &sink);
+      const Compared got = compare_with_plain_loop(*c.job, sink.records);
+      EXPECT_EQ(got.steps, 6);
+      EXPECT_EQ(got.low, 3);
+      EXPECT_EQ(got.low_hidden > 0, c.hidden) << npoints;
+      EXPECT_LT(got.low_hidden, got.low * static_cast<int>(npoints));
+    }
+  }
+}
+
+TEST(Energymap, SumsDoNotDependOnTheEvolutionRecords) {
+  // With records the steps go in batches bounded by their flags (here several); without, in
+  // one. Each point adds its unshaded steps in step order either way.
+  Job job = random_town(11, 80, 9000);
+  job.nbg2 = 30;
+  Collect sink;
+  const auto with = gn::energymap::compute(job, {}, &sink);
+  const auto without = gn::energymap::compute(job, {}, nullptr);
+  EXPECT_EQ(with.sunny, without.sunny);
+  EXPECT_EQ(with.energy, without.energy);
+  EXPECT_EQ(with.etot, without.etot);
+  std::vector<double> sunny(9000, 0.0), energy(9000, 0.0);
+  const double dt = (job.hour2 - job.hour1) / job.nbg1;
+  int lit = 0;
+  for (const Record& r : sink.records) {
+    if (r.flag != 1) continue;
+    ++lit;
+    for (std::size_t i = 0; i < sunny.size(); ++i) {
+      if (r.shaded[i] != 0) continue;
+      sunny[i] += dt;
+      energy[i] += r.irradiance * dt;
+    }
+  }
+  EXPECT_GT(lit, 30 * 20);
+  EXPECT_EQ(with.sunny, sunny);
+  EXPECT_EQ(with.energy, energy);
 }
 
 TEST(Energymap, ThreadsDoNotChangeTheResult) {
