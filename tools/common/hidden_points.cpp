@@ -552,12 +552,16 @@ std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const
   for (std::size_t p = 0; p < pts.qx.size(); ++p)
     if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
   if (order_.empty()) return 0;
-  std::sort(order_.begin(), order_.end(), [&](std::uint32_t p, std::uint32_t q) {
-    return first[p] > first[q] || (first[p] == first[q] && p < q);
-  });
+  // A heap, not a sort: the search mostly ends after a few points.
+  const auto before = [&](std::uint32_t p, std::uint32_t q) {
+    return first[p] < first[q] || (first[p] == first[q] && p > q);
+  };
+  std::make_heap(order_.begin(), order_.end(), before);
   const HierarchyCast c(scene, pts, u);
   std::int32_t last = 0;
-  for (const std::uint32_t p : order_) {
+  for (auto end = order_.end(); end != order_.begin(); --end) {
+    std::pop_heap(order_.begin(), end, before);
+    const std::uint32_t p = end[-1];
     if (first[p] <= last) break;
     first[p] = c.trace(p, first[p] - 1, last) + 1;
     last = std::max(last, first[p]);

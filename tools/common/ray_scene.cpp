@@ -14,16 +14,17 @@ namespace gn::tools {
 
 namespace {
 
-// What the callbacks share: the triangles in Embree's numbering, which boxes, their padding.
+// What the callbacks share: the triangles, Embree's primitives, which boxes, their padding.
+// A primitive is a run of up to kGroup neighbouring triangles of the table whose boxes almost
+// coincide (the halves of a wall or a roof): entry k << 2 | (count - 1).
 struct Geometry {
   std::span<const Triangle> tris;
-  const std::int32_t* numbers;  // null when every triangle is a primitive, in table order
-  bool far;                     // the far halves' boxes, not the triangles'
+  const std::uint32_t* prims;
+  bool far;  // the far halves' boxes, not the triangles'
   double pad[3];
 
-  std::int32_t number(unsigned prim) const {
-    return numbers != nullptr ? numbers[prim] : static_cast<std::int32_t>(prim);
-  }
+  std::size_t first(unsigned prim) const { return prims[prim] >> 2; }
+  std::size_t count(unsigned prim) const { return (prims[prim] & 3) + 1; }
 };
 
 // How much a triangle's box grows for the rounding of the image test where the image is not
@@ -58,8 +59,17 @@ void box_of(const Triangle& t, bool far, const double (&pad)[3], double (&lo)[3]
 
 void bounds(const RTCBoundsFunctionArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
+  const std::size_t k = g->first(args->primID);
   double lo[3], hi[3];
-  box_of(g->tris[static_cast<std::size_t>(g->number(args->primID))], g->far, g->pad, lo, hi);
+  box_of(g->tris[k], g->far, g->pad, lo, hi);
+  for (std::size_t j = 1; j < g->count(args->primID); ++j) {
+    double l[3], h[3];
+    box_of(g->tris[k + j], g->far, g->pad, l, h);
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], l[a]);
+      hi[a] = std::max(hi[a], h[a]);
+    }
+  }
   RTCBounds& b = *args->bounds_o;
   b.lower_x = float_below(lo[0]);
   b.lower_y = float_below(lo[1]);
@@ -77,22 +87,82 @@ struct CastContext {
   std::int32_t* hit;
 };
 
-// The rays that enter the triangle's box run the exact image test; a ray it hides is marked
-// occluded (tfar = -inf) and leaves the traversal.
+// The rays that enter the primitive's box run the exact image test of its triangles; a ray one
+// of them hides is marked occluded (tfar = -inf) and leaves the traversal.
 void occluded_callback(const RTCOccludedFunctionNArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
   const auto* ctx = reinterpret_cast<const CastContext*>(args->context);
-  const std::int32_t k = g->number(args->primID);
-  TriangleImage im;
-  if (!im.make(g->tris[static_cast<std::size_t>(k)], ctx->u)) return;
-  for (unsigned i = 0; i < args->N; ++i) {
-    if (args->valid[i] == 0) continue;
-    const unsigned r = RTCRayN_id(args->ray, args->N, i);
-    const bool free = ctx->pz != nullptr;
-    if (!im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0)) continue;
-    ctx->hit[r] = k + 1;
-    RTCRayN_tfar(args->ray, args->N, i) = -HUGE_VALF;
+  const std::size_t k = g->first(args->primID), count = g->count(args->primID);
+  const bool free = ctx->pz != nullptr;
+  for (std::size_t j = 0; j < count; ++j) {
+    TriangleImage im;
+    if (!im.make(g->tris[k + j], ctx->u)) continue;
+    bool all = true;
+    for (unsigned i = 0; i < args->N; ++i) {
+      if (args->valid[i] == 0 || RTCRayN_tfar(args->ray, args->N, i) < 0) continue;
+      const unsigned r = RTCRayN_id(args->ray, args->N, i);
+      if (!im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0)) {
+        all = false;
+        continue;
+      }
+      ctx->hit[r] = static_cast<std::int32_t>(k + j) + 1;
+      RTCRayN_tfar(args->ray, args->N, i) = -HUGE_VALF;
+    }
+    if (all) return;
   }
+}
+
+// Neighbouring triangles of the table whose boxes almost coincide (the halves of a wall or a
+// roof, the pieces of a clipped face) make one primitive: a ray that enters one of their boxes
+// enters the others, so their tests run together on lines of memory already fetched, and
+// Embree's hierarchy holds fewer primitives and visits fewer of them. The box of a run grows
+// by at most kGroupGrowth in half surface area with each triangle it takes.
+constexpr std::size_t kGroup = 4;
+constexpr double kGroupGrowth = 1.1;
+
+struct PlainBox {
+  double lo[3], hi[3];
+  double half_area() const {
+    const double d[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  }
+};
+
+PlainBox plain_box(const Triangle& t) {
+  PlainBox b;
+  for (int a = 0; a < 3; ++a) {
+    const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+    b.lo[a] = std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])});
+    b.hi[a] = std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])});
+  }
+  return b;
+}
+
+// The primitives over the finite triangles (their numbers, ascending): runs of consecutive
+// numbers, k << 2 | (count - 1).
+std::vector<std::uint32_t> group_primitives(std::span<const Triangle> tris,
+                                            std::span<const std::int32_t> finite) {
+  std::vector<std::uint32_t> prims;
+  prims.reserve(finite.size());
+  for (std::size_t i = 0; i < finite.size();) {
+    const auto k = static_cast<std::size_t>(finite[i]);
+    PlainBox run = plain_box(tris[k]);
+    std::size_t n = 1;
+    for (; n < kGroup && i + n < finite.size() && static_cast<std::size_t>(finite[i + n]) == k + n;
+         ++n) {
+      const PlainBox t = plain_box(tris[k + n]);
+      PlainBox both = run;
+      for (int a = 0; a < 3; ++a) {
+        both.lo[a] = std::min(both.lo[a], t.lo[a]);
+        both.hi[a] = std::max(both.hi[a], t.hi[a]);
+      }
+      if (!(both.half_area() <= kGroupGrowth * std::max(run.half_area(), t.half_area()))) break;
+      run = both;
+    }
+    prims.push_back(static_cast<std::uint32_t>(k << 2 | (n - 1)));
+    i += n;
+  }
+  return prims;
 }
 
 }  // namespace
@@ -103,11 +173,11 @@ struct RayScene::Callbacks {
 
 namespace {
 
-RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims) {
+RTCScene user_scene(RTCDevice device, Geometry& g, std::size_t prims) {
   RTCScene scene = rtcNewScene(device);
   rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_MEDIUM);
   RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
-  rtcSetGeometryUserPrimitiveCount(geom, prims);
+  rtcSetGeometryUserPrimitiveCount(geom, static_cast<unsigned>(prims));
   rtcSetGeometryUserData(geom, &g);
   rtcSetGeometryBoundsFunction(geom, bounds, nullptr);
   rtcSetGeometryOccludedFunction(geom, occluded_callback);
@@ -128,10 +198,11 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
   // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
   // The scale is the hierarchy's, from the same boxes.
   double scale = 0;
+  std::vector<std::int32_t> finite;
   for (std::size_t k = 0; k < tris.size(); ++k) {
     double box[6];
     if (TriangleHierarchy::parallelogram_box(tris[k], box, scale))
-      numbers_.push_back(static_cast<std::int32_t>(k));
+      finite.push_back(static_cast<std::int32_t>(k));
   }
   // The image test's margins (see hidden_points.cpp) up to the steepest slope traced.
   const double dz = rounding_margin(scale);
@@ -140,7 +211,7 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
     lo_[a] = HUGE_VAL;
     hi_[a] = -HUGE_VAL;
   }
-  for (const std::int32_t k : numbers_) {
+  for (const std::int32_t k : finite) {
     for (const bool far : {false, true}) {
       double lo[3], hi[3];
       box_of(tris[static_cast<std::size_t>(k)], far, pad, lo, hi);
@@ -150,7 +221,7 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
       }
     }
   }
-  if (numbers_.empty()) return;
+  if (finite.empty()) return;
   // Single-precision rays stray from the double-precision lines by a few units of the last
   // place of their origin (on the scene's box) and of the distance run in the box; Embree's
   // box tests round alike. The boxes are padded by 64 times that besides.
@@ -168,15 +239,11 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
     lo_[a] -= stray;
     hi_[a] += stray;
   }
-  group_normals(tris, scale);
-  const std::int32_t* numbers = numbers_.size() < tris.size() ? numbers_.data() : nullptr;
-  callbacks_ =
-      std::make_unique<Callbacks>(Callbacks{{tris, numbers, false, {pad[0], pad[1], pad[2]}},
-                                            {tris, numbers, true, {pad[0], pad[1], pad[2]}}});
-  const auto prims = static_cast<unsigned>(numbers_.size());
-  if (prims == tris.size()) std::vector<std::int32_t>().swap(numbers_);
-
-  prims_ = prims;
+  group_normals(tris, finite, scale);
+  prims_ = group_primitives(tris, finite);
+  callbacks_ = std::make_unique<Callbacks>(
+      Callbacks{{tris, prims_.data(), false, {pad[0], pad[1], pad[2]}},
+                {tris, prims_.data(), true, {pad[0], pad[1], pad[2]}}});
   threads_ = threads > 0 ? threads : omp_get_max_threads();
 }
 
@@ -191,12 +258,12 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
   std::call_once(device_made_, [&] {
     const std::string config = "threads=" + std::to_string(threads_);
     device_ = rtcNewDevice(config.c_str());
-    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_);
+    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_.size());
     if (device_ && rtcGetDeviceError(device_) != RTC_ERROR_NONE) scene_ = nullptr;
   });
   if (!far || !scene_) return scene_;
   std::call_once(far_made_, [&] {
-    far_ = user_scene(device_, callbacks_->far, prims_);
+    far_ = user_scene(device_, callbacks_->far, prims_.size());
     if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) far_ = nullptr;
   });
   return far_;
@@ -209,7 +276,8 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
 // L <= D' (1 + s), D' = D + 8 eps scale: so it is not thin where
 // |n.u| >= uz (1 + s)^2 eps (D'^2 (1 / kThinRho + 4) + 24 D' scale) / (2 A). The factor below
 // is above that, and thin() doubles it. A triangle with no area makes every direction thin.
-void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
+void RayScene::group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
+                             double scale) {
   constexpr double eps = 0x1p-52;
   constexpr int kBins = 16;  // per axis of a cube face
   std::vector<NormalGroup> all(6 * kBins * kBins);
@@ -217,7 +285,7 @@ void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
   const auto sub = [](const Vec3& p, const Vec3& q) {
     return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
   };
-  for (const std::int32_t k : numbers_) {
+  for (const std::int32_t k : finite) {
     const Triangle& t = tris[static_cast<std::size_t>(k)];
     const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
     const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,

@@ -60,15 +60,15 @@ class RayScene {
 
  private:
   struct Callbacks;
-  void group_normals(std::span<const Triangle> tris, double scale);
+  void group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
+                     double scale);
   std::span<const Triangle> tris_;
   mutable std::unique_ptr<TriangleHierarchy> hierarchy_;
   mutable std::once_flag hierarchy_made_;
-  // Embree's primitive -> 0-based triangle number; empty when they are the same.
-  std::vector<std::int32_t> numbers_;
+  // Embree's primitives: runs of neighbouring triangles (see ray_scene.cpp).
+  std::vector<std::uint32_t> prims_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCSceneTy* embree_scene(bool far) const;
-  unsigned prims_ = 0;
   int threads_ = 1;
   // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the
   // test, and the boxes of the far halves of the parallelograms.

@@ -4,6 +4,7 @@
 
 #include "tools/common/clip.hpp"
 #include "tools/common/hidden_points.hpp"
+#include "tools/common/large_tables.hpp"
 
 namespace gn::tools {
 
@@ -53,7 +54,10 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
   const bool fixed_positions = !free_points || (ex.zmin == 0 && ex.zmax == 0);
   if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
 
+  // The clipped scene is read by every ray: on huge pages its table costs fewer page faults to
+  // fill and fewer address-cache misses to read.
   std::vector<Triangle> tris;
+  reserve_large(tris, 2 * (s.faces.size() / 3));
   if (free_points)
     clip_scene_below_points(s.faces, s.X, s.Y, s.Z, ex.zmin, tris);
   else
