@@ -286,9 +286,20 @@ void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& 
 
 std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                                     std::span<std::int32_t> first) {
-  if (!traces(scene, pts, u, kTraceRatio)) return run(scene.hierarchy(), pts, u, first);
-  trace(scene, pts, u, first);
-  return last_first(scene.hierarchy(), pts, u, first);
+  // Directions too steep for Embree's padding are binned (our hierarchy is built only should
+  // Embree fail), in small blocks where many triangles per point go down Embree otherwise.
+  if (!traces(scene, pts, u, kTraceRatio))
+    return run_blocks(scene.triangles(), pts, u, first,
+                      scene.triangles().size() > kTraceRatio * pts.qx.size() ? kMarkBlock : kBlock);
+  const double* pz = pts.z.empty() ? nullptr : pts.z.data();
+  if (!scene.occluded(pts.qx.data(), pts.qy.data(), pz, pts.qx.size(), u, first.data())) {
+    cast(scene.hierarchy(), pts, u, first);
+    return last_first(scene.hierarchy(), pts, u, first);
+  }
+  return largest_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+    scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u, best, stop);
+    return best;
+  });
 }
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -546,10 +557,12 @@ void HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& 
 // most the number found for it, so the points go from the largest number found down, each
 // searched below its number for smaller ones until one at most the largest first hider so far
 // turns up, and the search ends when the numbers found fall to that largest first hider.
-std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
-                                           const Vec3& u, std::span<std::int32_t> first) {
+// lower(p, best, stop) gives the smallest 0-based number below best of a triangle that hides
+// point p, searching until one below stop turns up; best when none does.
+template <class Lower>
+std::int32_t HiddenPointSearch::largest_first(std::span<std::int32_t> first, Lower lower) {
   order_.clear();
-  for (std::size_t p = 0; p < pts.qx.size(); ++p)
+  for (std::size_t p = 0; p < first.size(); ++p)
     if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
   if (order_.empty()) return 0;
   // A heap, not a sort: the search mostly ends after a few points.
@@ -557,16 +570,23 @@ std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const
     return first[p] < first[q] || (first[p] == first[q] && p > q);
   };
   std::make_heap(order_.begin(), order_.end(), before);
-  const HierarchyCast c(scene, pts, u);
   std::int32_t last = 0;
   for (auto end = order_.end(); end != order_.begin(); --end) {
     std::pop_heap(order_.begin(), end, before);
     const std::uint32_t p = end[-1];
     if (first[p] <= last) break;
-    first[p] = c.trace(p, first[p] - 1, last) + 1;
+    first[p] = lower(p, first[p] - 1, last) + 1;
     last = std::max(last, first[p]);
   }
   return last;
+}
+
+std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                           const Vec3& u, std::span<std::int32_t> first) {
+  const HierarchyCast c(scene, pts, u);
+  return largest_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+    return c.trace(p, best, stop);
+  });
 }
 
 }  // namespace gn::tools

@@ -114,6 +114,8 @@ class HiddenPointSearch {
   // is the largest; returns that largest first hider (0 when no point is hidden).
   std::int32_t last_first(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                           std::span<std::int32_t> first);
+  template <class Lower>
+  std::int32_t largest_first(std::span<std::int32_t> first, Lower lower);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;

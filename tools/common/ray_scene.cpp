@@ -85,6 +85,10 @@ struct CastContext {
   const double *qx, *qy, *pz;
   Vec3 u;
   std::int32_t* hit;
+  // Searching for the lowest hider (lowest != null): numbers from `*lowest` up are not
+  // wanted, and the ray ends once one below `stop` turns up.
+  std::int32_t* lowest = nullptr;
+  std::int32_t stop = 0;
 };
 
 // The rays that enter the primitive's box run the exact image test of its triangles; a ray one
@@ -94,6 +98,19 @@ void occluded_callback(const RTCOccludedFunctionNArguments* args) {
   const auto* ctx = reinterpret_cast<const CastContext*>(args->context);
   const std::size_t k = g->first(args->primID), count = g->count(args->primID);
   const bool free = ctx->pz != nullptr;
+  if (ctx->lowest != nullptr) {  // one ray; its triangles go up in number
+    const unsigned r = RTCRayN_id(args->ray, args->N, 0);
+    for (std::size_t t = k; t < k + count && static_cast<std::int32_t>(t) < *ctx->lowest; ++t) {
+      TriangleImage im;
+      if (!im.make(g->tris[t], ctx->u) ||
+          !im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0))
+        continue;
+      *ctx->lowest = static_cast<std::int32_t>(t);
+      if (*ctx->lowest < ctx->stop) RTCRayN_tfar(args->ray, args->N, 0) = -HUGE_VALF;
+      break;
+    }
+    return;
+  }
   for (std::size_t j = 0; j < count; ++j) {
     TriangleImage im;
     if (!im.make(g->tris[k + j], ctx->u)) continue;
@@ -356,17 +373,45 @@ bool RayScene::traces(const Vec3& u) const {
   return callbacks_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
 }
 
+// Embree's ray for the line through (x, y, 0) with slopes k[0], k[1] (k[2] = 1): the whole line
+// (a thin image's interpolated height rounds as freely as its edges), from where it enters the
+// scene's box; false when it misses the box. The direction has its largest component 1, so a
+// ray runs at most the scene's extent in parameter, which bounds its stray from the line.
+bool RayScene::line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const {
+  const double q[3] = {x, y, 0};
+  double z0 = -HUGE_VAL, z1 = HUGE_VAL;
+  for (int a = 0; a < 3; ++a) {
+    if (k[a] == 0) {
+      if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
+      continue;
+    }
+    const double ta = (lo_[a] - q[a]) / k[a], tb = (hi_[a] - q[a]) / k[a];
+    z0 = std::max(z0, std::min(ta, tb));
+    z1 = std::min(z1, std::max(ta, tb));
+  }
+  if (!(z0 <= z1)) return false;
+  const double m = std::max({1.0, std::abs(k[0]), std::abs(k[1])});
+  ray.org_x = static_cast<float>(q[0] + z0 * k[0]);
+  ray.org_y = static_cast<float>(q[1] + z0 * k[1]);
+  ray.org_z = static_cast<float>(z0);
+  ray.dir_x = static_cast<float>(k[0] / m);
+  ray.dir_y = static_cast<float>(k[1] / m);
+  ray.dir_z = static_cast<float>(1 / m);
+  ray.tnear = 0;
+  ray.tfar = HUGE_VALF;
+  ray.time = 0;
+  ray.mask = ~0u;
+  ray.flags = 0;
+  return true;
+}
+
 bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
                         const Vec3& u, std::int32_t* hit) const {
   // The far halves matter only for directions along which some image may be thin.
   const bool thin_images = thin(u);
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
-  const double kx = u.x / u.z, ky = u.y / u.z;
-  // Embree's direction with its largest component 1: a ray then runs at most the scene's
-  // extent in parameter, which bounds its stray from the line.
-  const double m = std::max({1.0, std::abs(kx), std::abs(ky)});
-  const double k[3] = {kx, ky, 1};
+  const double k[3] = {u.x / u.z, u.y / u.z, 1};
   CastContext ctx;
   rtcInitIntersectContext(&ctx.rtc);
   ctx.rtc.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;  // one direction, neighbouring points
@@ -376,39 +421,40 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   ctx.u = u;
   ctx.hit = hit;
   RTCRay ray;
-  ray.dir_x = static_cast<float>(kx / m);
-  ray.dir_y = static_cast<float>(ky / m);
-  ray.dir_z = static_cast<float>(1 / m);
-  ray.time = 0;
-  ray.mask = ~0u;
-  ray.flags = 0;
   for (std::size_t r = 0; r < n; ++r) {
     hit[r] = 0;
-    // The whole line through the point's image (a thin image's interpolated height rounds as
-    // freely as its edges), from where it enters the scene's box.
-    const double q[3] = {qx[r], qy[r], 0};
-    double z0 = -HUGE_VAL, z1 = HUGE_VAL;
-    for (int a = 0; a < 3; ++a) {
-      if (k[a] == 0) {
-        if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
-        continue;
-      }
-      const double ta = (lo_[a] - q[a]) / k[a], tb = (hi_[a] - q[a]) / k[a];
-      z0 = std::max(z0, std::min(ta, tb));
-      z1 = std::min(z1, std::max(ta, tb));
-    }
-    if (!(z0 <= z1)) continue;
-    ray.org_x = static_cast<float>(q[0] + z0 * kx);
-    ray.org_y = static_cast<float>(q[1] + z0 * ky);
-    ray.org_z = static_cast<float>(z0);
-    ray.tnear = 0;
-    ray.tfar = HUGE_VALF;
+    if (!line_ray(qx[r], qy[r], k, ray)) continue;
     ray.id = static_cast<unsigned>(r);
     rtcOccluded1(near, &ctx.rtc, &ray);
     if (hit[r] != 0 || !far) continue;
     ray.tfar = HUGE_VALF;
     rtcOccluded1(far, &ctx.rtc, &ray);
   }
+  return true;
+}
+
+bool RayScene::lowest_hider(double qx, double qy, const double* pz, const Vec3& u,
+                            std::int32_t& best, std::int32_t stop) const {
+  const bool thin_images = thin(u);
+  RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin_images)) return false;
+  const double k[3] = {u.x / u.z, u.y / u.z, 1};
+  CastContext ctx;
+  rtcInitIntersectContext(&ctx.rtc);
+  ctx.qx = &qx;
+  ctx.qy = &qy;
+  ctx.pz = pz;
+  ctx.u = u;
+  ctx.hit = nullptr;
+  ctx.lowest = &best;
+  ctx.stop = stop;
+  RTCRay ray;
+  if (!line_ray(qx, qy, k, ray)) return true;
+  ray.id = 0;
+  rtcOccluded1(near, &ctx.rtc, &ray);
+  if (!far || best < stop) return true;
+  ray.tfar = HUGE_VALF;
+  rtcOccluded1(far, &ctx.rtc, &ray);
   return true;
 }
 

@@ -17,6 +17,7 @@
 
 struct RTCDeviceTy;
 struct RTCSceneTy;
+struct RTCRay;
 
 namespace gn::tools {
 
@@ -57,6 +58,13 @@ class RayScene {
   // which measured slower here.
   bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
                 std::int32_t* hit) const;
+  // The lowest hider of one such point: best becomes the smallest 0-based number below it of a
+  // triangle that hides the point (unchanged when none does); the search ends as soon as one
+  // below `stop` turns up. Requires traces(u); false (nothing cast) when Embree could not make
+  // its scene. Embree cannot leave out subtrees by number: the ray passes the whole line, and
+  // only the triangles below best are tested.
+  bool lowest_hider(double qx, double qy, const double* pz, const Vec3& u, std::int32_t& best,
+                    std::int32_t stop) const;
 
  private:
   struct Callbacks;
@@ -69,6 +77,7 @@ class RayScene {
   std::vector<std::uint32_t> prims_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCSceneTy* embree_scene(bool far) const;
+  bool line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const;
   int threads_ = 1;
   // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the
   // test, and the boxes of the far halves of the parallelograms.

@@ -93,7 +93,9 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 
   std::vector<std::int64_t> hidden(np, 0);
   if (np > 0) {
-    const RayScene scene(tris);
+    // Embree finds the largest first hiders too: our own hierarchy is built only should Embree
+    // fail to make its scene.
+    const RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded);
 #pragma omp parallel
     {
       HiddenPointSearch search;
