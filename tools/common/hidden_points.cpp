@@ -291,15 +291,22 @@ std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pt
   if (!traces(scene, pts, u, kTraceRatio))
     return run_blocks(scene.triangles(), pts, u, first,
                       scene.triangles().size() > kTraceRatio * pts.qx.size() ? kMarkBlock : kBlock);
+  trace(scene, pts, u, first);
+  const std::int32_t last = largest_first(scene, pts, u, first);
+  return last >= 0 ? last : last_first(scene.hierarchy(), pts, u, first);
+}
+
+std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const PlanePoints& pts,
+                                              const Vec3& u, std::span<std::int32_t> first) {
   const double* pz = pts.z.empty() ? nullptr : pts.z.data();
-  if (!scene.occluded(pts.qx.data(), pts.qy.data(), pz, pts.qx.size(), u, first.data())) {
-    cast(scene.hierarchy(), pts, u, first);
-    return last_first(scene.hierarchy(), pts, u, first);
-  }
-  return largest_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-    scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u, best, stop);
-    return best;
-  });
+  bool cast = true;
+  const std::int32_t last =
+      largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
+                                          u, best, stop);
+        return best;
+      });
+  return cast ? last : -1;
 }
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -560,7 +567,7 @@ void HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& 
 // lower(p, best, stop) gives the smallest 0-based number below best of a triangle that hides
 // point p, searching until one below stop turns up; best when none does.
 template <class Lower>
-std::int32_t HiddenPointSearch::largest_first(std::span<std::int32_t> first, Lower lower) {
+std::int32_t HiddenPointSearch::largest_of_first(std::span<std::int32_t> first, Lower lower) {
   order_.clear();
   for (std::size_t p = 0; p < first.size(); ++p)
     if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
@@ -584,7 +591,7 @@ std::int32_t HiddenPointSearch::largest_first(std::span<std::int32_t> first, Low
 std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
                                            const Vec3& u, std::span<std::int32_t> first) {
   const HierarchyCast c(scene, pts, u);
-  return largest_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+  return largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
     return c.trace(p, best, stop);
   });
 }

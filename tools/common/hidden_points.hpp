@@ -94,6 +94,12 @@ class HiddenPointSearch {
                    std::span<std::int32_t> first);
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
+  // From some hider of each point toward u (first[p], 1-based, 0 when the point is not hidden,
+  // as mark gives), the largest first hider of the points, searched through Embree (the first
+  // hiders of the points that may give it become first[p]); -1 when Embree could not make its
+  // scene. Requires the scene to trace u.
+  std::int32_t largest_first(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                             std::span<std::int32_t> first);
 
  private:
   struct Image : TriangleImage {
@@ -115,7 +121,7 @@ class HiddenPointSearch {
   std::int32_t last_first(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                           std::span<std::int32_t> first);
   template <class Lower>
-  std::int32_t largest_first(std::span<std::int32_t> first, Lower lower);
+  std::int32_t largest_of_first(std::span<std::int32_t> first, Lower lower);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
