@@ -33,36 +33,30 @@ Extremes extremes(const SceneInput& s) {
 // Points cast together toward every direction that goes down Embree.
 constexpr std::size_t kBlockPoints = 16;
 
-// The points of a direction with the largest hiders found, at most kKept of them, and the
-// largest hider of the points left out.
+// The points of a direction with the largest hiders found, at most kKept of them (a heap, the
+// smallest hider on top), and the largest hider of the points left out.
 struct Candidates {
   static constexpr std::size_t kKept = 32;
-  std::int32_t hider[kKept];
-  std::uint32_t point[kKept];
+  struct Found {
+    std::int32_t hider;
+    std::uint32_t point;
+    bool operator<(const Found& o) const { return hider > o.hider; }
+  };
+  Found kept[kKept];
   std::size_t count = 0;
-  std::size_t low = 0;  // where the smallest kept hider is, once kKept are kept
   std::int32_t left_out = 0;
 
   void add(std::int32_t h, std::uint32_t p) {
-    if (count < kKept) {
-      hider[count] = h;
-      point[count++] = p;
-      if (count == kKept) low = lowest();
-      return;
+    if (count == kKept) {
+      if (h <= kept[0].hider) {
+        left_out = std::max(left_out, h);
+        return;
+      }
+      left_out = std::max(left_out, kept[0].hider);
+      std::pop_heap(kept, kept + count--);
     }
-    if (h <= hider[low]) {
-      left_out = std::max(left_out, h);
-      return;
-    }
-    left_out = std::max(left_out, hider[low]);
-    hider[low] = h;
-    point[low] = p;
-    low = lowest();
-  }
-
- private:
-  std::size_t lowest() const {
-    return static_cast<std::size_t>(std::min_element(hider, hider + kKept) - hider);
+    kept[count++] = {h, p};
+    std::push_heap(kept, kept + count);
   }
 };
 
@@ -222,11 +216,11 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
         for (std::size_t t = i; t < found.size(); t += traced.size()) {
           left_out = std::max(left_out, found[t].left_out);
           for (std::size_t j = 0; j < found[t].count; ++j) {
-            const std::uint32_t p = found[t].point[j];
+            const std::uint32_t p = found[t].kept[j].point;
             cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
             cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
             if (free_points) cz.push_back(s.PZ[p]);
-            cf.push_back(found[t].hider[j]);
+            cf.push_back(found[t].kept[j].hider);
           }
         }
         const PlanePoints pts{cx, cy, cz, ex.xmin, ex.xmax, ex.ymin, ex.ymax};
