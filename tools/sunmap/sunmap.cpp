@@ -33,30 +33,33 @@ Extremes extremes(const SceneInput& s) {
 // Points cast together toward every direction that goes down Embree.
 constexpr std::size_t kBlockPoints = 16;
 
-// The points of a direction with the largest hiders found, at most kKept of them (a heap, the
-// smallest hider on top), and the largest hider of the points left out.
+// The points of a direction with the largest hiders found, at least kKept of them where there
+// are as many, and the largest hider of the points left out. Hiders found often grow from
+// point to point (neighbours meet neighbouring triangles), so points are added at the end and
+// cut down to the kKept largest only when the room is full.
 struct Candidates {
-  static constexpr std::size_t kKept = 32;
+  static constexpr std::size_t kKept = 24;
   struct Found {
     std::int32_t hider;
     std::uint32_t point;
-    bool operator<(const Found& o) const { return hider > o.hider; }
   };
-  Found kept[kKept];
+  Found kept[2 * kKept];
   std::size_t count = 0;
   std::int32_t left_out = 0;
 
   void add(std::int32_t h, std::uint32_t p) {
-    if (count == kKept) {
-      if (h <= kept[0].hider) {
-        left_out = std::max(left_out, h);
-        return;
-      }
-      left_out = std::max(left_out, kept[0].hider);
-      std::pop_heap(kept, kept + count--);
+    if (h <= left_out) return;
+    if (count == 2 * kKept) {
+      std::nth_element(kept, kept + kKept - 1, kept + count,
+                       [](const Found& a, const Found& b) { return a.hider > b.hider; });
+      left_out = std::max(left_out, kept[kKept - 1].hider);
+      // Those equal to the cut go too: left_out covers them.
+      count = static_cast<std::size_t>(
+          std::partition(kept, kept + count, [&](const Found& f) { return f.hider > left_out; }) -
+          kept);
+      if (h <= left_out) return;
     }
     kept[count++] = {h, p};
-    std::push_heap(kept, kept + count);
   }
 };
 
