@@ -91,8 +91,11 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   // unmoved positions, as a point is never tested again once it has moved.
   std::vector<int> first(np, INT_MAX);
   const std::int64_t nedges = static_cast<std::int64_t>(3 * nf);
-  // A few edges are not worth waking threads for: on a busy desktop the wake-up costs more.
-#pragma omp parallel if (nedges >= 4096)
+  // Each edge's line crosses about the square root of the grid's cells. Work of some tens of
+  // milliseconds is not worth waking threads for: on a busy machine the wake-up costs more.
+  const double work =
+      static_cast<double>(nedges) * (1 + std::sqrt(static_cast<double>(grid.size())));
+#pragma omp parallel if (work >= 3e7)
   {
     SeenEdges seen;
 #pragma omp for schedule(dynamic, 256)

@@ -169,6 +169,11 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
                          *std::max_element(ys, ys + 4)};
     };
     const std::size_t blocks = (np + kBlockPoints - 1) / kBlockPoints;
+    // Where blocks are few for the threads, each block's directions are split in parts, so that
+    // no thread is left with much work while the others wait.
+    const std::size_t parts = std::clamp<std::size_t>(
+        32 * static_cast<std::size_t>(omp_get_max_threads()) / blocks, 1,
+        std::max<std::size_t>(traced.size(), 1));
     // Per thread and traced direction, the points with the largest hiders found (the
     // candidates for the direction's largest first hider) and the largest hider left out.
     std::vector<Candidates> found;
@@ -192,16 +197,23 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
           std::span(found).subspan(static_cast<std::size_t>(omp_get_thread_num()) * traced.size(),
                                    traced.size());
 #pragma omp for schedule(dynamic, 1)
-      for (std::size_t b = 0; b < blocks; ++b) {
+      for (std::size_t item = 0; item < blocks * parts; ++item) {
+        const std::size_t b = item / parts, part = item % parts;
         const std::size_t p0 = b * kBlockPoints, n = std::min(kBlockPoints, np - p0);
         const std::span<std::int32_t> hit = std::span(first).first(n);
-        for (std::size_t i = 0; i < traced.size(); ++i) {
+        std::int64_t count[kBlockPoints] = {};
+        for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
+             ++i) {
           const Vec3& u = cells[traced[i]].u;
           search.mark(scene, plane_points(u, p0, n, qx, qy), u, hit);
           for (std::size_t p = 0; p < n; ++p) {
-            hidden[p0 + p] += hit[p] != 0;
+            count[p] += hit[p] != 0;
             if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
           }
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+#pragma omp atomic
+          hidden[p0 + p] += count[p];
         }
       }
       // The largest first hider of each traced direction, from the candidates of all threads;
