@@ -156,29 +156,43 @@ PlainBox plain_box(const Triangle& t) {
 }
 
 // The primitives over the finite triangles (their numbers, ascending): runs of consecutive
-// numbers, k << 2 | (count - 1).
+// numbers, k << 2 | (count - 1). Runs end at the edges of pieces of kRunPiece triangles, which
+// threads group apart; the pieces do not depend on the number of threads.
+constexpr std::size_t kRunPiece = std::size_t{1} << 16;
+
 std::vector<std::uint32_t> group_primitives(std::span<const Triangle> tris,
-                                            std::span<const std::int32_t> finite) {
-  std::vector<std::uint32_t> prims;
-  prims.reserve(finite.size());
-  for (std::size_t i = 0; i < finite.size();) {
-    const auto k = static_cast<std::size_t>(finite[i]);
-    PlainBox run = plain_box(tris[k]);
-    std::size_t n = 1;
-    for (; n < kGroup && i + n < finite.size() && static_cast<std::size_t>(finite[i + n]) == k + n;
-         ++n) {
-      const PlainBox t = plain_box(tris[k + n]);
-      PlainBox both = run;
-      for (int a = 0; a < 3; ++a) {
-        both.lo[a] = std::min(both.lo[a], t.lo[a]);
-        both.hi[a] = std::max(both.hi[a], t.hi[a]);
+                                            std::span<const std::int32_t> finite, bool parallel) {
+  const std::size_t pieces = (finite.size() + kRunPiece - 1) / kRunPiece;
+  std::vector<std::vector<std::uint32_t>> runs(pieces);
+  const auto np = static_cast<std::int64_t>(pieces);
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+  for (std::int64_t piece = 0; piece < np; ++piece) {
+    const std::size_t begin = static_cast<std::size_t>(piece) * kRunPiece;
+    const std::size_t end = std::min(finite.size(), begin + kRunPiece);
+    std::vector<std::uint32_t>& prims = runs[static_cast<std::size_t>(piece)];
+    for (std::size_t i = begin; i < end;) {
+      const auto k = static_cast<std::size_t>(finite[i]);
+      PlainBox run = plain_box(tris[k]);
+      std::size_t n = 1;
+      for (; n < kGroup && i + n < end && static_cast<std::size_t>(finite[i + n]) == k + n; ++n) {
+        const PlainBox t = plain_box(tris[k + n]);
+        PlainBox both = run;
+        for (int a = 0; a < 3; ++a) {
+          both.lo[a] = std::min(both.lo[a], t.lo[a]);
+          both.hi[a] = std::max(both.hi[a], t.hi[a]);
+        }
+        if (!(both.half_area() <= kGroupGrowth * std::max(run.half_area(), t.half_area()))) break;
+        run = both;
       }
-      if (!(both.half_area() <= kGroupGrowth * std::max(run.half_area(), t.half_area()))) break;
-      run = both;
+      prims.push_back(static_cast<std::uint32_t>(k << 2 | (n - 1)));
+      i += n;
     }
-    prims.push_back(static_cast<std::uint32_t>(k << 2 | (n - 1)));
-    i += n;
   }
+  std::vector<std::uint32_t> prims;
+  std::size_t total = 0;
+  for (const auto& r : runs) total += r.size();
+  prims.reserve(total);
+  for (const auto& r : runs) prims.insert(prims.end(), r.begin(), r.end());
   return prims;
 }
 
@@ -213,31 +227,49 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
   if (hierarchy == Hierarchy::Now || tris.size() >= TriangleHierarchy::kMaxTriangles)
     this->hierarchy();
   // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
-  // The scale is the hierarchy's, from the same boxes.
+  // The scale is the hierarchy's, from the same boxes. A large scene is read on all threads:
+  // minima, maxima and the kept order do not depend on how it is shared.
+  const auto nt = static_cast<std::int64_t>(tris.size());
+  const bool parallel = tris.size() >= kParallelTriangles;
+  std::vector<unsigned char> is_finite(tris.size());
   double scale = 0;
-  std::vector<std::int32_t> finite;
-  for (std::size_t k = 0; k < tris.size(); ++k) {
+#pragma omp parallel for reduction(max : scale) if (parallel)
+  for (std::int64_t k = 0; k < nt; ++k) {
     double box[6];
-    if (TriangleHierarchy::parallelogram_box(tris[k], box, scale))
-      finite.push_back(static_cast<std::int32_t>(k));
+    is_finite[static_cast<std::size_t>(k)] =
+        TriangleHierarchy::parallelogram_box(tris[static_cast<std::size_t>(k)], box, scale);
   }
+  std::vector<std::int32_t> finite;
+  finite.reserve(tris.size());
+  for (std::size_t k = 0; k < tris.size(); ++k)
+    if (is_finite[k]) finite.push_back(static_cast<std::int32_t>(k));
+  std::vector<unsigned char>().swap(is_finite);
   // The image test's margins (see hidden_points.cpp) up to the steepest slope traced.
   const double dz = rounding_margin(scale);
   double pad[3] = {dz * (1 + kMaxSlope), dz * (1 + kMaxSlope), dz};
-  for (int a = 0; a < 3; ++a) {
-    lo_[a] = HUGE_VAL;
-    hi_[a] = -HUGE_VAL;
-  }
-  for (const std::int32_t k : finite) {
+  double lx = HUGE_VAL, ly = HUGE_VAL, lz = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL,
+         hz = -HUGE_VAL;
+  const auto nf = static_cast<std::int64_t>(finite.size());
+#pragma omp parallel for reduction(min : lx, ly, lz) reduction(max : hx, hy, hz) if (parallel)
+  for (std::int64_t i = 0; i < nf; ++i) {
     for (const bool far : {false, true}) {
       double lo[3], hi[3];
-      box_of(tris[static_cast<std::size_t>(k)], far, pad, lo, hi);
-      for (int a = 0; a < 3; ++a) {
-        lo_[a] = std::min(lo_[a], lo[a]);
-        hi_[a] = std::max(hi_[a], hi[a]);
-      }
+      box_of(tris[static_cast<std::size_t>(finite[static_cast<std::size_t>(i)])], far, pad, lo,
+             hi);
+      lx = std::min(lx, lo[0]);
+      ly = std::min(ly, lo[1]);
+      lz = std::min(lz, lo[2]);
+      hx = std::max(hx, hi[0]);
+      hy = std::max(hy, hi[1]);
+      hz = std::max(hz, hi[2]);
     }
   }
+  lo_[0] = lx;
+  lo_[1] = ly;
+  lo_[2] = lz;
+  hi_[0] = hx;
+  hi_[1] = hy;
+  hi_[2] = hz;
   if (finite.empty()) return;
   // Single-precision rays stray from the double-precision lines by a few units of the last
   // place of their origin (on the scene's box) and of the distance run in the box; Embree's
@@ -256,8 +288,8 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
     lo_[a] -= stray;
     hi_[a] += stray;
   }
-  group_normals(tris, finite, scale);
-  prims_ = group_primitives(tris, finite);
+  group_normals(tris, finite, scale, parallel);
+  prims_ = group_primitives(tris, finite, parallel);
   callbacks_ = std::make_unique<Callbacks>(
       Callbacks{{tris, prims_.data(), false, {pad[0], pad[1], pad[2]}},
                 {tris, prims_.data(), true, {pad[0], pad[1], pad[2]}}});
@@ -294,54 +326,73 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
 // |n.u| >= uz (1 + s)^2 eps (D'^2 (1 / kThinRho + 4) + 24 D' scale) / (2 A). The factor below
 // is above that, and thin() doubles it. A triangle with no area makes every direction thin.
 void RayScene::group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
-                             double scale) {
+                             double scale, bool parallel) {
   constexpr double eps = 0x1p-52;
   constexpr int kBins = 16;  // per axis of a cube face
-  std::vector<NormalGroup> all(6 * kBins * kBins);
-  std::vector<bool> used(all.size(), false);
+  constexpr std::size_t kGroups = 6 * kBins * kBins;
+  std::vector<NormalGroup> all(kGroups);
+  std::vector<unsigned char> used(kGroups, 0);
+  // Each thread groups its share of the triangles; the groups then take the union.
+  const auto merge = [](NormalGroup& group, unsigned char& is_used, const NormalGroup& more) {
+    if (!is_used) {
+      is_used = 1;
+      group = more;
+      return;
+    }
+    for (int a = 0; a < 3; ++a) {
+      group.lo[a] = std::min(group.lo[a], more.lo[a]);
+      group.hi[a] = std::max(group.hi[a], more.hi[a]);
+    }
+    group.factor = std::max(group.factor, more.factor);
+  };
   const auto sub = [](const Vec3& p, const Vec3& q) {
     return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
   };
-  for (const std::int32_t k : finite) {
-    const Triangle& t = tris[static_cast<std::size_t>(k)];
-    const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
-    const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                         e1.x * e2.y - e1.y * e2.x};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    double d = 0;
-    for (int a = 0; a < 3; ++a) {
-      const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
-      d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
-                          std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+  const auto nf = static_cast<std::int64_t>(finite.size());
+#pragma omp parallel if (parallel)
+  {
+    std::vector<NormalGroup> mine(kGroups);
+    std::vector<unsigned char> mine_used(kGroups, 0);
+    bool thin_always = false;
+#pragma omp for schedule(static) nowait
+    for (std::int64_t i = 0; i < nf; ++i) {
+      const Triangle& t = tris[static_cast<std::size_t>(finite[static_cast<std::size_t>(i)])];
+      const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
+      const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                           e1.x * e2.y - e1.y * e2.x};
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      double d = 0;
+      for (int a = 0; a < 3; ++a) {
+        const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+        d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
+                            std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+      }
+      d += 8 * eps * scale;
+      const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
+      if (!(len > 0) || !std::isfinite(factor)) {
+        thin_always = true;
+        continue;
+      }
+      const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
+      const auto bin = [](double v) {
+        return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
+      };
+      const std::size_t g = static_cast<std::size_t>(
+          ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
+          bin(u[(axis + 2) % 3]));
+      merge(mine[g], mine_used[g], {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor});
     }
-    d += 8 * eps * scale;
-    const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
-    if (!(len > 0) || !std::isfinite(factor)) {
-      always_thin_ = true;
-      continue;
+#pragma omp critical
+    {
+      always_thin_ = always_thin_ || thin_always;
+      for (std::size_t g = 0; g < kGroups; ++g)
+        if (mine_used[g]) merge(all[g], used[g], mine[g]);
     }
-    const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-      if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
-    const auto bin = [](double v) {
-      return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
-    };
-    const std::size_t g = static_cast<std::size_t>(
-        ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
-        bin(u[(axis + 2) % 3]));
-    NormalGroup& group = all[g];
-    if (!used[g]) {
-      used[g] = true;
-      group = {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor};
-    }
-    for (int a = 0; a < 3; ++a) {
-      group.lo[a] = std::min(group.lo[a], u[a]);
-      group.hi[a] = std::max(group.hi[a], u[a]);
-    }
-    group.factor = std::max(group.factor, factor);
   }
-  for (std::size_t g = 0; g < all.size(); ++g)
+  for (std::size_t g = 0; g < kGroups; ++g)
     if (used[g]) groups_.push_back(all[g]);
 }
 

@@ -69,7 +69,9 @@ class RayScene {
  private:
   struct Callbacks;
   void group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
-                     double scale);
+                     double scale, bool parallel);
+  // Scenes from this many triangles are read on all threads when made.
+  static constexpr std::size_t kParallelTriangles = std::size_t{1} << 18;
   std::span<const Triangle> tris_;
   mutable std::unique_ptr<TriangleHierarchy> hierarchy_;
   mutable std::once_flag hierarchy_made_;
