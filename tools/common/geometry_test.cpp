@@ -149,18 +149,23 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
   }
 }
 
-// A scene binned in several blocks: the triangles that hide points are spread through a table
-// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
-// meet more hiders in later ones.
-TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
-  const RandomScene s = random_scene(4, 300, 400, false);
-  const std::size_t n = 5 * HiddenPointSearch::kBlock / 2;
+// The hiders of a small scene spread through a table of far-away fillers, n triangles in all.
+std::vector<Triangle> spread_scene(const RandomScene& s, std::size_t n) {
   std::vector<Triangle> tris(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double x = 1000 + 1e-3 * static_cast<double>(k);
     tris[k] = {{{x, 0, 1}, {x + 1, 0, 1}, {x, 1, 2}}};
   }
   for (std::size_t i = 0; i < s.tris.size(); ++i) tris[i * (n / s.tris.size())] = s.tris[i];
+  return tris;
+}
+
+// A scene binned in several blocks: the triangles that hide points are spread through a table
+// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
+// meet more hiders in later ones.
+TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
+  const RandomScene s = random_scene(4, 300, 400, false);
+  const std::vector<Triangle> tris = spread_scene(s, 5 * HiddenPointSearch::kBlock / 2);
   const Vec3 u{0.6, 0, 0.8};
   std::vector<double> qx, qy;
   free_images(s, u, qx, qy);
@@ -175,6 +180,28 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   EXPECT_TRUE(std::any_of(want.begin(), want.end(), [](std::int32_t f) {
     return f > 0 && f <= static_cast<std::int32_t>(HiddenPointSearch::kBlock);
   }));
+}
+
+// A ray scene large enough to be made on all threads, with triangles not finite among the
+// hiders: its verdicts and largest first hider are the binned search's.
+TEST(HiddenPoints, LargeRaySceneMadeOnAllThreadsKeepsTheVerdicts) {
+  const RandomScene s = random_scene(6, 300, 400, false);
+  std::vector<Triangle> tris = spread_scene(s, RayScene::kParallelTriangles + 1000);
+  const std::size_t step = tris.size() / s.tris.size();
+  tris[5 * step].v[2].y = NAN;
+  tris[77 * step + 1].v[0].z = -INFINITY;
+  const Vec3 u{-0.36, 0.48, 0.8};
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  std::vector<std::int32_t> want(qx.size());
+  HiddenPointSearch search;
+  const std::int32_t last = search.run(tris, pts, u, want);
+  std::int32_t cast_last = 0;
+  EXPECT_EQ(cast_hidden(RayScene(tris, 0, RayScene::Hierarchy::WhenNeeded), pts, u, cast_last),
+            hidden_flags(want));
+  EXPECT_EQ(cast_last, last);
+  EXPECT_GT(last, static_cast<std::int32_t>(100 * step));
 }
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map

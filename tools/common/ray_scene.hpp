@@ -49,6 +49,8 @@ class RayScene {
   bool traces(const Vec3& u) const;
   // Scenes reaching farther from the origin are not given to Embree.
   static constexpr double kMaxReach = 1e15;
+  // Scenes from this many triangles are read on all threads when made.
+  static constexpr std::size_t kParallelTriangles = std::size_t{1} << 18;
 
   // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
   // test sees it; pz the heights of free points (null for points on an object's map plane).
@@ -70,8 +72,6 @@ class RayScene {
   struct Callbacks;
   void group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
                      double scale, bool parallel);
-  // Scenes from this many triangles are read on all threads when made.
-  static constexpr std::size_t kParallelTriangles = std::size_t{1} << 18;
   std::span<const Triangle> tris_;
   mutable std::unique_ptr<TriangleHierarchy> hierarchy_;
   mutable std::once_flag hierarchy_made_;
