@@ -299,11 +299,12 @@ std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pt
 std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const PlanePoints& pts,
                                               const Vec3& u, std::span<std::int32_t> first) {
   const double* pz = pts.z.empty() ? nullptr : pts.z.data();
+  const bool thin = scene.thin(u);
   bool cast = true;
   const std::int32_t last =
       largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
         cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
-                                          u, best, stop);
+                                          u, thin, best, stop);
         return best;
       });
   return cast ? last : -1;

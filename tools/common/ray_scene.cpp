@@ -457,9 +457,8 @@ bool RayScene::line_ray(double x, double y, const double (&k)[3], RTCRay& ray) c
 }
 
 bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
-                        const Vec3& u, std::int32_t* hit) const {
+                        const Vec3& u, std::int32_t* hit, bool thin_images) const {
   // The far halves matter only for directions along which some image may be thin.
-  const bool thin_images = thin(u);
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
   const double k[3] = {u.x / u.z, u.y / u.z, 1};
@@ -485,8 +484,7 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
 }
 
 bool RayScene::lowest_hider(double qx, double qy, const double* pz, const Vec3& u,
-                            std::int32_t& best, std::int32_t stop) const {
-  const bool thin_images = thin(u);
+                            bool thin_images, std::int32_t& best, std::int32_t stop) const {
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
   const double k[3] = {u.x / u.z, u.y / u.z, 1};

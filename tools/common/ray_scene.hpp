@@ -59,14 +59,20 @@ class RayScene {
   // one: Embree's packets call back for every ray of the packet at a box any of them enters,
   // which measured slower here.
   bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
-                std::int32_t* hit) const;
+                std::int32_t* hit) const {
+    return occluded(qx, qy, pz, n, u, hit, thin(u));
+  }
+  // The same with thin(u) given: callers casting a few points at a time toward many directions
+  // work it out once per direction (it runs over every group of normals).
+  bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
+                std::int32_t* hit, bool thin_images) const;
   // The lowest hider of one such point: best becomes the smallest 0-based number below it of a
   // triangle that hides the point (unchanged when none does); the search ends as soon as one
-  // below `stop` turns up. Requires traces(u); false (nothing cast) when Embree could not make
-  // its scene. Embree cannot leave out subtrees by number: the ray passes the whole line, and
-  // only the triangles below best are tested.
-  bool lowest_hider(double qx, double qy, const double* pz, const Vec3& u, std::int32_t& best,
-                    std::int32_t stop) const;
+  // below `stop` turns up. Requires traces(u); thin_images is thin(u). False (nothing cast)
+  // when Embree could not make its scene. Embree cannot leave out subtrees by number: the ray
+  // passes the whole line, and only the triangles below best are tested.
+  bool lowest_hider(double qx, double qy, const double* pz, const Vec3& u, bool thin_images,
+                    std::int32_t& best, std::int32_t stop) const;
 
  private:
   struct Callbacks;

@@ -139,6 +139,9 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     std::vector<std::size_t> traced, binned;
     for (std::size_t c = 0; c < cells.size(); ++c)
       (by_points && scene.traces(cells[c].u) ? traced : binned).push_back(c);
+    // Whether a traced direction's rays also go through the far halves (see RayScene::thin).
+    std::vector<unsigned char> thin(traced.size());
+    for (std::size_t i = 0; i < traced.size(); ++i) thin[i] = scene.thin(cells[traced[i]].u);
     // The images of points p0 .. p0 + n - 1 along u (into qx, qy where they move with u).
     const auto plane_points = [&](const Vec3& u, std::size_t p0, std::size_t n,
                                   std::vector<double>& qx, std::vector<double>& qy) {
@@ -205,7 +208,10 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
         for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
              ++i) {
           const Vec3& u = cells[traced[i]].u;
-          search.mark(scene, plane_points(u, p0, n, qx, qy), u, hit);
+          const PlanePoints pts = plane_points(u, p0, n, qx, qy);
+          if (!scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
+                              n, u, hit.data(), thin[i] != 0))
+            search.mark(scene, pts, u, hit);  // down our own hierarchy
           for (std::size_t p = 0; p < n; ++p) {
             count[p] += hit[p] != 0;
             if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
