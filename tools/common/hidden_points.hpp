@@ -86,9 +86,9 @@ class HiddenPointSearch {
   // points' rays go down Embree's hierarchy; otherwise as above.
   static constexpr std::size_t kTraceRatio = 4;
   static constexpr std::size_t kMarkRatio = 1;
-  // mark bins the directions too steep for Embree's padding (a few low suns a year) rather
-  // than casting them down our hierarchy, which it then never builds: on a scene traced
-  // otherwise it does so in smaller blocks, as every thread may hold them at once.
+  // Both bin the directions too steep for Embree's padding (a few low suns a year, the rim of
+  // a sky grid) rather than casting them down our hierarchy, which they then never build: on a
+  // scene traced otherwise in smaller blocks, as every thread may hold them at once.
   static constexpr std::size_t kMarkBlock = std::size_t{1} << 13;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);

@@ -2,8 +2,8 @@
 // direction and thread. Embree's hierarchy (single precision, SIMD, chosen at run time for the
 // processor) finds the triangles whose padded boxes a ray passes; the exact double-precision
 // image test of hidden_points.hpp decides at each of them, so the verdicts are those of the
-// plain loop over every triangle. Our own hierarchy is kept beside it: it can prune by
-// triangle number (the first hider of a point) and takes the rays too steep for the padding.
+// plain loop over every triangle. Our own hierarchy can be kept beside it (it prunes by
+// triangle number); the searches cast down it only should Embree fail to make its scene.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ class RayScene {
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
   // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
-  // (a sun 0.06 degrees above the horizon). Steeper ones go down our own hierarchy.
+  // (a sun 0.06 degrees above the horizon). Steeper ones are left to the binned search.
   static constexpr double kMaxSlope = 1e3;
   bool traces(const Vec3& u) const;
   // Scenes reaching farther from the origin are not given to Embree.

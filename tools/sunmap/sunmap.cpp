@@ -33,10 +33,10 @@ Extremes extremes(const SceneInput& s) {
 // Points cast together toward every direction that goes down Embree.
 constexpr std::size_t kBlockPoints = 16;
 
-// The points of a direction with the largest hiders found, at least kKept of them where there
-// are as many, and the largest hider of the points left out. Hiders found often grow from
-// point to point (neighbours meet neighbouring triangles), so points are added at the end and
-// cut down to the kKept largest only when the room is full.
+// The points of a direction with the largest hiders found and the largest hider of the points
+// left out. Hiders found often grow from point to point (neighbours meet neighbouring
+// triangles), so points are added at the end, and only when their room of 2 kKept is full
+// are they cut down to those above the kKept-th largest.
 struct Candidates {
   static constexpr std::size_t kKept = 24;
   struct Found {
