@@ -172,6 +172,32 @@ TEST(Sunmap, LargestFirstHiderBelowTheHidersFoundOfManyPoints) {
   omp_set_num_threads(threads);
 }
 
+// One job of many points (few triangles per point: binned) against the same points in two
+// jobs (more triangles per point: cast through Embree), on an object's map plane and for free
+// points on the ground: the same factor for each point, and each sky cell's largest first
+// hider the larger of the two jobs'.
+TEST(Sunmap, HalvesOfThePointsAgreeWithOneJobOfAllPoints) {
+  for (const bool object_map : {true, false}) {
+    SunmapJob all = random_job(9, 700, 200, 16, true);
+    for (double& z : all.scene.PZ) z = 0;
+    all.object_map = object_map;
+    SunmapJob whole = all;
+    const SunmapResult want = sunmap(whole, {SkyProjection::Stereographic, true});
+    std::vector<std::int32_t> grid(want.grid.size(), -1);
+    for (const std::size_t first : {0, 100}) {
+      SunmapJob half = all;
+      for (std::vector<double>* v : {&half.scene.PX, &half.scene.PY, &half.scene.PZ})
+        *v = std::vector<double>(v->begin() + first, v->begin() + first + 100);
+      const SunmapResult got = sunmap(half, {SkyProjection::Stereographic, true});
+      for (std::size_t p = 0; p < 100; ++p)
+        EXPECT_EQ(got.factors[p], want.factors[first + p]) << object_map << " " << first + p;
+      for (std::size_t c = 0; c < grid.size(); ++c) grid[c] = std::max(grid[c], got.grid[c]);
+    }
+    EXPECT_EQ(grid, want.grid) << object_map;
+    EXPECT_LT(*std::min_element(want.factors.begin(), want.factors.end()), 90);
+  }
+}
+
 TEST(Sunmap, ResultDoesNotDependOnTheNumberOfThreads) {
   const SunmapJob job = random_job(5, 300, 400, 40, false);
   SunmapJob a = job, b = job;
