@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -45,6 +46,30 @@ bool edge_line(double ax, double ay, double bx, double by, EdgeLine& l) {
   return true;
 }
 
+// The plan edges a thread met last. An edge met again (the bottom and top edges of an upright
+// wall, a roof's edge over a wall) marks the same points as the earlier one, which wins: it is
+// skipped. A thread takes its edges in ascending order, so what it met is earlier.
+class SeenEdges {
+ public:
+  SeenEdges() { std::fill(&slots_[0][0], &slots_[0][0] + 4 * kSlots, ~std::uint64_t{0}); }
+  // Whether the edge from (ax, ay) to (bx, by) is one of those, bit for bit; it is one after.
+  bool again(double ax, double ay, double bx, double by) {
+    const std::uint64_t key[4] = {std::bit_cast<std::uint64_t>(ax), std::bit_cast<std::uint64_t>(ay),
+                                  std::bit_cast<std::uint64_t>(bx), std::bit_cast<std::uint64_t>(by)};
+    std::uint64_t h = 0;
+    for (const std::uint64_t k : key) h = (h ^ k) * 0x9E3779B97F4A7C15ull;
+    std::uint64_t* slot = slots_[h >> (64 - kBits)];
+    if (std::equal(key, key + 4, slot)) return true;
+    std::copy(key, key + 4, slot);
+    return false;
+  }
+
+ private:
+  static constexpr int kBits = 8;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+  std::uint64_t slots_[kSlots][4];
+};
+
 void lower_to(std::atomic_ref<int> slot, int value) {
   int cur = slot.load(std::memory_order_relaxed);
   while (value < cur && !slot.compare_exchange_weak(cur, value, std::memory_order_relaxed)) {
@@ -66,21 +91,29 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   // unmoved positions, as a point is never tested again once it has moved.
   std::vector<int> first(np, INT_MAX);
   const std::int64_t nedges = static_cast<std::int64_t>(3 * nf);
-  // A few edges are not worth waking threads for: on a busy desktop the wake-up costs more.
-#pragma omp parallel for schedule(dynamic, 256) if (nedges >= 4096)
-  for (std::int64_t e = 0; e < nedges; ++e) {
-    const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
-    const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-    const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
-    EdgeLine l;
-    if (!edge_line(X[ia], Y[ia], X[ib], Y[ib], l)) continue;
-    grid.for_cells_near_line(l.nx, l.ny, l.c, kShiftTolerance, [&](std::size_t cell) {
-      for (std::uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
-        const std::uint32_t p = items[k];
-        if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance)
-          lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
-      }
-    });
+  // Each edge's line crosses about the square root of the grid's cells. Work of some tens of
+  // milliseconds is not worth waking threads for: on a busy machine the wake-up costs more.
+  const double work =
+      static_cast<double>(nedges) * (1 + std::sqrt(static_cast<double>(grid.size())));
+#pragma omp parallel if (work >= 3e7)
+  {
+    SeenEdges seen;
+#pragma omp for schedule(dynamic, 256)
+    for (std::int64_t e = 0; e < nedges; ++e) {
+      const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
+      const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
+      const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+      EdgeLine l;
+      if (seen.again(X[ia], Y[ia], X[ib], Y[ib]) || !edge_line(X[ia], Y[ia], X[ib], Y[ib], l))
+        continue;
+      grid.for_cells_near_line(l.nx, l.ny, l.c, kShiftTolerance, [&](std::size_t cell) {
+        for (std::uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
+          const std::uint32_t p = items[k];
+          if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance)
+            lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
+        }
+      });
+    }
   }
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] == INT_MAX) continue;

@@ -149,18 +149,23 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
   }
 }
 
-// A scene binned in several blocks: the triangles that hide points are spread through a table
-// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
-// meet more hiders in later ones.
-TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
-  const RandomScene s = random_scene(4, 300, 400, false);
-  const std::size_t n = 5 * HiddenPointSearch::kBlock / 2;
+// The hiders of a small scene spread through a table of far-away fillers, n triangles in all.
+std::vector<Triangle> spread_scene(const RandomScene& s, std::size_t n) {
   std::vector<Triangle> tris(n);
   for (std::size_t k = 0; k < n; ++k) {
     const double x = 1000 + 1e-3 * static_cast<double>(k);
     tris[k] = {{{x, 0, 1}, {x + 1, 0, 1}, {x, 1, 2}}};
   }
   for (std::size_t i = 0; i < s.tris.size(); ++i) tris[i * (n / s.tris.size())] = s.tris[i];
+  return tris;
+}
+
+// A scene binned in several blocks: the triangles that hide points are spread through a table
+// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
+// meet more hiders in later ones.
+TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
+  const RandomScene s = random_scene(4, 300, 400, false);
+  const std::vector<Triangle> tris = spread_scene(s, 5 * HiddenPointSearch::kBlock / 2);
   const Vec3 u{0.6, 0, 0.8};
   std::vector<double> qx, qy;
   free_images(s, u, qx, qy);
@@ -175,6 +180,28 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   EXPECT_TRUE(std::any_of(want.begin(), want.end(), [](std::int32_t f) {
     return f > 0 && f <= static_cast<std::int32_t>(HiddenPointSearch::kBlock);
   }));
+}
+
+// A ray scene large enough to be made on all threads, with triangles not finite among the
+// hiders: its verdicts and largest first hider are the binned search's.
+TEST(HiddenPoints, LargeRaySceneMadeOnAllThreadsKeepsTheVerdicts) {
+  const RandomScene s = random_scene(6, 300, 400, false);
+  std::vector<Triangle> tris = spread_scene(s, RayScene::kParallelTriangles + 1000);
+  const std::size_t step = tris.size() / s.tris.size();
+  tris[5 * step].v[2].y = NAN;
+  tris[77 * step + 1].v[0].z = -INFINITY;
+  const Vec3 u{-0.36, 0.48, 0.8};
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  std::vector<std::int32_t> want(qx.size());
+  HiddenPointSearch search;
+  const std::int32_t last = search.run(tris, pts, u, want);
+  std::int32_t cast_last = 0;
+  EXPECT_EQ(cast_hidden(RayScene(tris, 0, RayScene::Hierarchy::WhenNeeded), pts, u, cast_last),
+            hidden_flags(want));
+  EXPECT_EQ(cast_last, last);
+  EXPECT_GT(last, static_cast<std::int32_t>(100 * step));
 }
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map
@@ -309,6 +336,41 @@ TEST(HiddenPoints, ThinImagesHidePointsPastTheirThirdEdgeInEverySearch) {
   EXPECT_EQ(last, 1);
 }
 
+// Walls of three triangles each with one box (two halves and a copy of one, as clipping leaves
+// them), neighbours in the table, one triangle not finite amid a wall: Embree takes runs of such
+// triangles as one primitive, and every triangle of a run, the later ones too, gives its
+// verdict.
+TEST(HiddenPoints, RunsOfTrianglesWithOneBoxKeepEveryVerdict) {
+  std::vector<Triangle> tris;
+  for (int i = 0; i < 6; ++i) {
+    const double x = 10.0 * i;
+    const Vec3 a{x, 0, 0}, b{x, 4, 0}, c{x, 4, 3}, d{x, 0, 3};
+    tris.push_back({{a, b, c}});
+    tris.push_back({{a, c, d}});
+    tris.push_back({{a, c, d}});
+  }
+  tris[7].v[1].z = NAN;  // the third wall's second half hides nothing; its copy does
+  const Vec3 u{0.6, 0, 0.8};
+  std::vector<double> qx, qy;
+  for (double x = -5; x <= 55; x += 0.37)
+    for (double y = -1; y <= 5; y += 0.37) {
+      qx.push_back(x);
+      qy.push_back(y);
+    }
+  const PlanePoints pts{qx, qy, {}, -1e9, 1e9, -1e9, 1e9};
+  // The binned search (the plain loop leaves the triangle not finite out as it does).
+  std::vector<std::int32_t> want(qx.size());
+  HiddenPointSearch search;
+  EXPECT_EQ(search.run(tris, pts, u, want), 17);
+  std::vector<Triangle> finite = tris;
+  finite[7] = {{{1e6, 0, 0}, {1e6, 1, 0}, {1e6, 0, 1}}};
+  EXPECT_EQ(want, brute_hidden(finite, pts, u));
+  std::int32_t last = 0;
+  EXPECT_EQ(cast_hidden(RayScene(tris), pts, u, last), hidden_flags(want));
+  EXPECT_EQ(last, 17);
+  EXPECT_GT(std::count(want.begin(), want.end(), 9), 0);  // the copy after the one not finite
+}
+
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {
   const std::vector<Triangle> tris{{{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}}}};
   const std::vector<double> qx{0}, qy{0}, z{0};
@@ -336,6 +398,29 @@ TEST(ShiftPoints, MovesPointsOnAnEdgeLineOnceToTheLeft) {
   EXPECT_DOUBLE_EQ(px[4], 3 - 1e-4 / std::sqrt(2));  // on the hypotenuse 2->3
 }
 
+// The plain shift: every edge in face order against every point not yet moved. Returns which
+// points moved.
+std::vector<bool> plain_shift(const std::vector<std::int32_t>& faces, const std::vector<double>& X,
+                              const std::vector<double>& Y, std::vector<double>& px,
+                              std::vector<double>& py) {
+  std::vector<bool> moved(px.size());
+  for (std::size_t e = 0; e < faces.size(); ++e) {
+    const std::size_t f = e / 3, m = e % 3;
+    const std::size_t a = faces[3 * f + m] - 1, b = faces[3 * f + (m + 1) % 3] - 1;
+    const double L = std::hypot(X[b] - X[a], Y[b] - Y[a]);
+    if (L < 1e-4) continue;
+    const double nx = -(Y[b] - Y[a]) / L, ny = (X[b] - X[a]) / L;
+    const double c = -(nx * X[a] + ny * Y[a]);
+    for (std::size_t p = 0; p < px.size(); ++p)
+      if (!moved[p] && std::abs(nx * px[p] + ny * py[p] + c) < 1e-4) {
+        moved[p] = true;
+        px[p] += 1e-4 * nx;
+        py[p] += 1e-4 * ny;
+      }
+  }
+  return moved;
+}
+
 TEST(ShiftPoints, BinnedShiftEqualsThePlainLoop) {
   RandomScene s = random_scene(7, 200, 2000, true);
   // Put some points on edge lines, far from the edges themselves too.
@@ -347,25 +432,54 @@ TEST(ShiftPoints, BinnedShiftEqualsThePlainLoop) {
     s.py[i] = s.Y[a] + t * (s.Y[b] - s.Y[a]);
   }
   std::vector<double> wx = s.px, wy = s.py;
-  std::vector<bool> moved(wx.size());
-  for (std::size_t e = 0; e < s.faces.size(); ++e) {
-    const std::size_t f = e / 3, m = e % 3;
-    const std::size_t a = s.faces[3 * f + m] - 1, b = s.faces[3 * f + (m + 1) % 3] - 1;
-    const double L = std::hypot(s.X[b] - s.X[a], s.Y[b] - s.Y[a]);
-    if (L < 1e-4) continue;
-    const double nx = -(s.Y[b] - s.Y[a]) / L, ny = (s.X[b] - s.X[a]) / L;
-    const double c = -(nx * s.X[a] + ny * s.Y[a]);
-    for (std::size_t p = 0; p < wx.size(); ++p)
-      if (!moved[p] && std::abs(nx * wx[p] + ny * wy[p] + c) < 1e-4) {
-        moved[p] = true;
-        wx[p] += 1e-4 * nx;
-        wy[p] += 1e-4 * ny;
-      }
-  }
+  const std::vector<bool> moved = plain_shift(s.faces, s.X, s.Y, wx, wy);
   shift_points_off_edges(s.faces, s.X, s.Y, s.px, s.py);
   EXPECT_GE(std::count(moved.begin(), moved.end(), true), 200);
   EXPECT_EQ(s.px, wx);
   EXPECT_EQ(s.py, wy);
+}
+
+// Plan edges met again and again: the bottom and top edges of upright walls and the edges of
+// roofs over them, in both directions, beside edges one unit of the last place away from them,
+// with points on all their lines.
+TEST(ShiftPoints, RepeatedPlanEdgesShiftAsInThePlainLoop) {
+  std::vector<std::int32_t> faces;
+  std::vector<double> X, Y, px, py;
+  const auto vertex = [&](double x, double y) {
+    X.push_back(x);
+    Y.push_back(y);
+    return static_cast<std::int32_t>(X.size());
+  };
+  for (int b = 0; b < 400; ++b) {
+    const double x0 = 7.0 * (b % 20), y0 = 9.0 * (b / 20), x1 = x0 + 4.3, y1 = y0 + 5.1;
+    // The second box's corner one unit of the last place off: lines that differ in the last bit.
+    const double xn = b % 2 == 0 ? x1 : std::nextafter(x1, 1e9);
+    const double xs[4] = {x0, xn, xn, x0}, ys[4] = {y0, y0, y1, y1};
+    std::int32_t lo[4], hi[4];
+    for (int c = 0; c < 4; ++c) lo[c] = vertex(xs[c], ys[c]);
+    for (int c = 0; c < 4; ++c) hi[c] = vertex(xs[c], ys[c]);
+    for (int c = 0; c < 4; ++c) {
+      const std::int32_t a = lo[c], n = lo[(c + 1) % 4], at = hi[c], nt = hi[(c + 1) % 4];
+      faces.insert(faces.end(), {a, n, nt, a, nt, at});
+    }
+    faces.insert(faces.end(), {hi[0], hi[1], hi[2], hi[0], hi[2], hi[3]});
+    faces.insert(faces.end(), {hi[2], hi[1], hi[0]});  // the roof's edges the other way round
+    for (int c = 0; c < 4; ++c) {
+      const double t = 0.25 * (c + 1);
+      px.push_back(xs[c] + t * (xs[(c + 1) % 4] - xs[c]));
+      py.push_back(ys[c] + t * (ys[(c + 1) % 4] - ys[c]));
+      px.push_back(xs[c] + 3 * (xs[(c + 1) % 4] - xs[c]));  // on the line, beyond the edge
+      py.push_back(ys[c] + 3 * (ys[(c + 1) % 4] - ys[c]));
+    }
+    px.push_back(x0 + 1.3);
+    py.push_back(y0 + 1.3 * (y1 - y0) / (xn - x0));  // on the roof's diagonal
+  }
+  std::vector<double> wx = px, wy = py;
+  const std::vector<bool> moved = plain_shift(faces, X, Y, wx, wy);
+  shift_points_off_edges(faces, X, Y, px, py);
+  EXPECT_EQ(px, wx);
+  EXPECT_EQ(py, wy);
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), true), std::ptrdiff_t(moved.size()));
 }
 
 }  // namespace

@@ -286,9 +286,28 @@ void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& 
 
 std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                                     std::span<std::int32_t> first) {
-  if (!traces(scene, pts, u, kTraceRatio)) return run(scene.hierarchy(), pts, u, first);
+  // Directions too steep for Embree's padding are binned (our hierarchy is built only should
+  // Embree fail), in small blocks where many triangles per point go down Embree otherwise.
+  if (!traces(scene, pts, u, kTraceRatio))
+    return run_blocks(scene.triangles(), pts, u, first,
+                      scene.triangles().size() > kTraceRatio * pts.qx.size() ? kMarkBlock : kBlock);
   trace(scene, pts, u, first);
-  return last_first(scene.hierarchy(), pts, u, first);
+  const std::int32_t last = largest_first(scene, pts, u, first);
+  return last >= 0 ? last : last_first(scene.hierarchy(), pts, u, first);
+}
+
+std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const PlanePoints& pts,
+                                              const Vec3& u, std::span<std::int32_t> first) {
+  const double* pz = pts.z.empty() ? nullptr : pts.z.data();
+  const bool thin = scene.thin(u);
+  bool cast = true;
+  const std::int32_t last =
+      largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
+                                          u, thin, best, stop);
+        return best;
+      });
+  return cast ? last : -1;
 }
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -546,23 +565,36 @@ void HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& 
 // most the number found for it, so the points go from the largest number found down, each
 // searched below its number for smaller ones until one at most the largest first hider so far
 // turns up, and the search ends when the numbers found fall to that largest first hider.
-std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
-                                           const Vec3& u, std::span<std::int32_t> first) {
+// lower(p, best, stop) gives the smallest 0-based number below best of a triangle that hides
+// point p, searching until one below stop turns up; best when none does.
+template <class Lower>
+std::int32_t HiddenPointSearch::largest_of_first(std::span<std::int32_t> first, Lower lower) {
   order_.clear();
-  for (std::size_t p = 0; p < pts.qx.size(); ++p)
+  for (std::size_t p = 0; p < first.size(); ++p)
     if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
   if (order_.empty()) return 0;
-  std::sort(order_.begin(), order_.end(), [&](std::uint32_t p, std::uint32_t q) {
-    return first[p] > first[q] || (first[p] == first[q] && p < q);
-  });
-  const HierarchyCast c(scene, pts, u);
+  // A heap, not a sort: the search mostly ends after a few points.
+  const auto before = [&](std::uint32_t p, std::uint32_t q) {
+    return first[p] < first[q] || (first[p] == first[q] && p > q);
+  };
+  std::make_heap(order_.begin(), order_.end(), before);
   std::int32_t last = 0;
-  for (const std::uint32_t p : order_) {
+  for (auto end = order_.end(); end != order_.begin(); --end) {
+    std::pop_heap(order_.begin(), end, before);
+    const std::uint32_t p = end[-1];
     if (first[p] <= last) break;
-    first[p] = c.trace(p, first[p] - 1, last) + 1;
+    first[p] = lower(p, first[p] - 1, last) + 1;
     last = std::max(last, first[p]);
   }
   return last;
+}
+
+std::int32_t HiddenPointSearch::last_first(const TriangleHierarchy& scene, const PlanePoints& pts,
+                                           const Vec3& u, std::span<std::int32_t> first) {
+  const HierarchyCast c(scene, pts, u);
+  return largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
+    return c.trace(p, best, stop);
+  });
 }
 
 }  // namespace gn::tools

@@ -86,14 +86,20 @@ class HiddenPointSearch {
   // points' rays go down Embree's hierarchy; otherwise as above.
   static constexpr std::size_t kTraceRatio = 4;
   static constexpr std::size_t kMarkRatio = 1;
-  // mark bins the directions too steep for Embree's padding (a few low suns a year) rather
-  // than casting them down our hierarchy, which it then never builds: on a scene traced
-  // otherwise it does so in smaller blocks, as every thread may hold them at once.
+  // Both bin the directions too steep for Embree's padding (a few low suns a year, the rim of
+  // a sky grid) rather than casting them down our hierarchy, which they then never build: on a
+  // scene traced otherwise in smaller blocks, as every thread may hold them at once.
   static constexpr std::size_t kMarkBlock = std::size_t{1} << 13;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
+  // From some hider of each point toward u (first[p], 1-based, 0 when the point is not hidden,
+  // as mark gives), the largest first hider of the points, searched through Embree (the first
+  // hiders of the points that may give it become first[p]); -1 when Embree could not make its
+  // scene. Requires the scene to trace u.
+  std::int32_t largest_first(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                             std::span<std::int32_t> first);
 
  private:
   struct Image : TriangleImage {
@@ -114,6 +120,8 @@ class HiddenPointSearch {
   // is the largest; returns that largest first hider (0 when no point is hidden).
   std::int32_t last_first(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                           std::span<std::int32_t> first);
+  template <class Lower>
+  std::int32_t largest_of_first(std::span<std::int32_t> first, Lower lower);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;

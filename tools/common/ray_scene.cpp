@@ -14,16 +14,17 @@ namespace gn::tools {
 
 namespace {
 
-// What the callbacks share: the triangles in Embree's numbering, which boxes, their padding.
+// What the callbacks share: the triangles, Embree's primitives, which boxes, their padding.
+// A primitive is a run of up to kGroup neighbouring triangles of the table whose boxes almost
+// coincide (the halves of a wall or a roof): entry k << 2 | (count - 1).
 struct Geometry {
   std::span<const Triangle> tris;
-  const std::int32_t* numbers;  // null when every triangle is a primitive, in table order
-  bool far;                     // the far halves' boxes, not the triangles'
+  const std::uint32_t* prims;
+  bool far;  // the far halves' boxes, not the triangles'
   double pad[3];
 
-  std::int32_t number(unsigned prim) const {
-    return numbers != nullptr ? numbers[prim] : static_cast<std::int32_t>(prim);
-  }
+  std::size_t first(unsigned prim) const { return prims[prim] >> 2; }
+  std::size_t count(unsigned prim) const { return (prims[prim] & 3) + 1; }
 };
 
 // How much a triangle's box grows for the rounding of the image test where the image is not
@@ -58,8 +59,17 @@ void box_of(const Triangle& t, bool far, const double (&pad)[3], double (&lo)[3]
 
 void bounds(const RTCBoundsFunctionArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
+  const std::size_t k = g->first(args->primID);
   double lo[3], hi[3];
-  box_of(g->tris[static_cast<std::size_t>(g->number(args->primID))], g->far, g->pad, lo, hi);
+  box_of(g->tris[k], g->far, g->pad, lo, hi);
+  for (std::size_t j = 1; j < g->count(args->primID); ++j) {
+    double l[3], h[3];
+    box_of(g->tris[k + j], g->far, g->pad, l, h);
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], l[a]);
+      hi[a] = std::max(hi[a], h[a]);
+    }
+  }
   RTCBounds& b = *args->bounds_o;
   b.lower_x = float_below(lo[0]);
   b.lower_y = float_below(lo[1]);
@@ -75,24 +85,115 @@ struct CastContext {
   const double *qx, *qy, *pz;
   Vec3 u;
   std::int32_t* hit;
+  // Searching for the lowest hider (lowest != null): numbers from `*lowest` up are not
+  // wanted, and the ray ends once one below `stop` turns up.
+  std::int32_t* lowest = nullptr;
+  std::int32_t stop = 0;
 };
 
-// The rays that enter the triangle's box run the exact image test; a ray it hides is marked
-// occluded (tfar = -inf) and leaves the traversal.
+// The rays that enter the primitive's box run the exact image test of its triangles; a ray one
+// of them hides is marked occluded (tfar = -inf) and leaves the traversal.
 void occluded_callback(const RTCOccludedFunctionNArguments* args) {
   const auto* g = static_cast<const Geometry*>(args->geometryUserPtr);
   const auto* ctx = reinterpret_cast<const CastContext*>(args->context);
-  const std::int32_t k = g->number(args->primID);
-  TriangleImage im;
-  if (!im.make(g->tris[static_cast<std::size_t>(k)], ctx->u)) return;
-  for (unsigned i = 0; i < args->N; ++i) {
-    if (args->valid[i] == 0) continue;
-    const unsigned r = RTCRayN_id(args->ray, args->N, i);
-    const bool free = ctx->pz != nullptr;
-    if (!im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0)) continue;
-    ctx->hit[r] = k + 1;
-    RTCRayN_tfar(args->ray, args->N, i) = -HUGE_VALF;
+  const std::size_t k = g->first(args->primID), count = g->count(args->primID);
+  const bool free = ctx->pz != nullptr;
+  if (ctx->lowest != nullptr) {  // one ray; its triangles go up in number
+    const unsigned r = RTCRayN_id(args->ray, args->N, 0);
+    for (std::size_t t = k; t < k + count && static_cast<std::int32_t>(t) < *ctx->lowest; ++t) {
+      TriangleImage im;
+      if (!im.make(g->tris[t], ctx->u) ||
+          !im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0))
+        continue;
+      *ctx->lowest = static_cast<std::int32_t>(t);
+      if (*ctx->lowest < ctx->stop) RTCRayN_tfar(args->ray, args->N, 0) = -HUGE_VALF;
+      break;
+    }
+    return;
   }
+  for (std::size_t j = 0; j < count; ++j) {
+    TriangleImage im;
+    if (!im.make(g->tris[k + j], ctx->u)) continue;
+    bool all = true;
+    for (unsigned i = 0; i < args->N; ++i) {
+      if (args->valid[i] == 0 || RTCRayN_tfar(args->ray, args->N, i) < 0) continue;
+      const unsigned r = RTCRayN_id(args->ray, args->N, i);
+      if (!im.hides(ctx->qx[r], ctx->qy[r], free, free ? ctx->pz[r] : 0)) {
+        all = false;
+        continue;
+      }
+      ctx->hit[r] = static_cast<std::int32_t>(k + j) + 1;
+      RTCRayN_tfar(args->ray, args->N, i) = -HUGE_VALF;
+    }
+    if (all) return;
+  }
+}
+
+// Neighbouring triangles of the table whose boxes almost coincide (the halves of a wall or a
+// roof, the pieces of a clipped face) make one primitive: a ray that enters one of their boxes
+// enters the others, so their tests run together on lines of memory already fetched, and
+// Embree's hierarchy holds fewer primitives and visits fewer of them. The box of a run grows
+// by at most kGroupGrowth in half surface area with each triangle it takes.
+constexpr std::size_t kGroup = 4;
+constexpr double kGroupGrowth = 1.1;
+
+struct PlainBox {
+  double lo[3], hi[3];
+  double half_area() const {
+    const double d[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  }
+};
+
+PlainBox plain_box(const Triangle& t) {
+  PlainBox b;
+  for (int a = 0; a < 3; ++a) {
+    const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+    b.lo[a] = std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])});
+    b.hi[a] = std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])});
+  }
+  return b;
+}
+
+// The primitives over the finite triangles (their numbers, ascending): runs of consecutive
+// numbers, k << 2 | (count - 1). Runs end at the edges of pieces of kRunPiece triangles, which
+// threads group apart; the pieces do not depend on the number of threads.
+constexpr std::size_t kRunPiece = std::size_t{1} << 16;
+
+std::vector<std::uint32_t> group_primitives(std::span<const Triangle> tris,
+                                            std::span<const std::int32_t> finite, bool parallel) {
+  const std::size_t pieces = (finite.size() + kRunPiece - 1) / kRunPiece;
+  std::vector<std::vector<std::uint32_t>> runs(pieces);
+  const auto np = static_cast<std::int64_t>(pieces);
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+  for (std::int64_t piece = 0; piece < np; ++piece) {
+    const std::size_t begin = static_cast<std::size_t>(piece) * kRunPiece;
+    const std::size_t end = std::min(finite.size(), begin + kRunPiece);
+    std::vector<std::uint32_t>& prims = runs[static_cast<std::size_t>(piece)];
+    for (std::size_t i = begin; i < end;) {
+      const auto k = static_cast<std::size_t>(finite[i]);
+      PlainBox run = plain_box(tris[k]);
+      std::size_t n = 1;
+      for (; n < kGroup && i + n < end && static_cast<std::size_t>(finite[i + n]) == k + n; ++n) {
+        const PlainBox t = plain_box(tris[k + n]);
+        PlainBox both = run;
+        for (int a = 0; a < 3; ++a) {
+          both.lo[a] = std::min(both.lo[a], t.lo[a]);
+          both.hi[a] = std::max(both.hi[a], t.hi[a]);
+        }
+        if (!(both.half_area() <= kGroupGrowth * std::max(run.half_area(), t.half_area()))) break;
+        run = both;
+      }
+      prims.push_back(static_cast<std::uint32_t>(k << 2 | (n - 1)));
+      i += n;
+    }
+  }
+  std::vector<std::uint32_t> prims;
+  std::size_t total = 0;
+  for (const auto& r : runs) total += r.size();
+  prims.reserve(total);
+  for (const auto& r : runs) prims.insert(prims.end(), r.begin(), r.end());
+  return prims;
 }
 
 }  // namespace
@@ -103,12 +204,12 @@ struct RayScene::Callbacks {
 
 namespace {
 
-RTCScene user_scene(RTCDevice device, Geometry& g, unsigned prims, RayScene::Build build) {
+RTCScene user_scene(RTCDevice device, Geometry& g, std::size_t prims, RayScene::Build build) {
   RTCScene scene = rtcNewScene(device);
   rtcSetSceneBuildQuality(
       scene, build == RayScene::Build::Quick ? RTC_BUILD_QUALITY_LOW : RTC_BUILD_QUALITY_MEDIUM);
   RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
-  rtcSetGeometryUserPrimitiveCount(geom, prims);
+  rtcSetGeometryUserPrimitiveCount(geom, static_cast<unsigned>(prims));
   rtcSetGeometryUserData(geom, &g);
   rtcSetGeometryBoundsFunction(geom, bounds, nullptr);
   rtcSetGeometryOccludedFunction(geom, occluded_callback);
@@ -127,31 +228,50 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
   if (hierarchy == Hierarchy::Now || tris.size() >= TriangleHierarchy::kMaxTriangles)
     this->hierarchy();
   // Finite triangles only, as in the hierarchy: one with a vertex not finite hides nothing.
-  // The scale is the hierarchy's, from the same boxes.
+  // The scale is the hierarchy's, from the same boxes. A large scene is read on all threads:
+  // minima, maxima and the kept order do not depend on how it is shared.
+  const auto nt = static_cast<std::int64_t>(tris.size());
+  const bool parallel = tris.size() >= kParallelTriangles;
+  std::vector<unsigned char> is_finite(tris.size());
   double scale = 0;
-  for (std::size_t k = 0; k < tris.size(); ++k) {
+#pragma omp parallel for reduction(max : scale) if (parallel)
+  for (std::int64_t k = 0; k < nt; ++k) {
     double box[6];
-    if (TriangleHierarchy::parallelogram_box(tris[k], box, scale))
-      numbers_.push_back(static_cast<std::int32_t>(k));
+    is_finite[static_cast<std::size_t>(k)] =
+        TriangleHierarchy::parallelogram_box(tris[static_cast<std::size_t>(k)], box, scale);
   }
+  std::vector<std::int32_t> finite;
+  finite.reserve(tris.size());
+  for (std::size_t k = 0; k < tris.size(); ++k)
+    if (is_finite[k]) finite.push_back(static_cast<std::int32_t>(k));
+  std::vector<unsigned char>().swap(is_finite);
   // The image test's margins (see hidden_points.cpp) up to the steepest slope traced.
   const double dz = rounding_margin(scale);
   double pad[3] = {dz * (1 + kMaxSlope), dz * (1 + kMaxSlope), dz};
-  for (int a = 0; a < 3; ++a) {
-    lo_[a] = HUGE_VAL;
-    hi_[a] = -HUGE_VAL;
-  }
-  for (const std::int32_t k : numbers_) {
+  double lx = HUGE_VAL, ly = HUGE_VAL, lz = HUGE_VAL, hx = -HUGE_VAL, hy = -HUGE_VAL,
+         hz = -HUGE_VAL;
+  const auto nf = static_cast<std::int64_t>(finite.size());
+#pragma omp parallel for reduction(min : lx, ly, lz) reduction(max : hx, hy, hz) if (parallel)
+  for (std::int64_t i = 0; i < nf; ++i) {
     for (const bool far : {false, true}) {
       double lo[3], hi[3];
-      box_of(tris[static_cast<std::size_t>(k)], far, pad, lo, hi);
-      for (int a = 0; a < 3; ++a) {
-        lo_[a] = std::min(lo_[a], lo[a]);
-        hi_[a] = std::max(hi_[a], hi[a]);
-      }
+      box_of(tris[static_cast<std::size_t>(finite[static_cast<std::size_t>(i)])], far, pad, lo,
+             hi);
+      lx = std::min(lx, lo[0]);
+      ly = std::min(ly, lo[1]);
+      lz = std::min(lz, lo[2]);
+      hx = std::max(hx, hi[0]);
+      hy = std::max(hy, hi[1]);
+      hz = std::max(hz, hi[2]);
     }
   }
-  if (numbers_.empty()) return;
+  lo_[0] = lx;
+  lo_[1] = ly;
+  lo_[2] = lz;
+  hi_[0] = hx;
+  hi_[1] = hy;
+  hi_[2] = hz;
+  if (finite.empty()) return;
   // Single-precision rays stray from the double-precision lines by a few units of the last
   // place of their origin (on the scene's box) and of the distance run in the box; Embree's
   // box tests round alike. The boxes are padded by 64 times that besides.
@@ -169,15 +289,11 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
     lo_[a] -= stray;
     hi_[a] += stray;
   }
-  group_normals(tris, scale);
-  const std::int32_t* numbers = numbers_.size() < tris.size() ? numbers_.data() : nullptr;
-  callbacks_ =
-      std::make_unique<Callbacks>(Callbacks{{tris, numbers, false, {pad[0], pad[1], pad[2]}},
-                                            {tris, numbers, true, {pad[0], pad[1], pad[2]}}});
-  const auto prims = static_cast<unsigned>(numbers_.size());
-  if (prims == tris.size()) std::vector<std::int32_t>().swap(numbers_);
-
-  prims_ = prims;
+  group_normals(tris, finite, scale, parallel);
+  prims_ = group_primitives(tris, finite, parallel);
+  callbacks_ = std::make_unique<Callbacks>(
+      Callbacks{{tris, prims_.data(), false, {pad[0], pad[1], pad[2]}},
+                {tris, prims_.data(), true, {pad[0], pad[1], pad[2]}}});
   threads_ = threads > 0 ? threads : omp_get_max_threads();
 }
 
@@ -192,12 +308,12 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
   std::call_once(device_made_, [&] {
     const std::string config = "threads=" + std::to_string(threads_);
     device_ = rtcNewDevice(config.c_str());
-    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_, build_);
+    if (device_) scene_ = user_scene(device_, callbacks_->near, prims_.size(), build_);
     if (device_ && rtcGetDeviceError(device_) != RTC_ERROR_NONE) scene_ = nullptr;
   });
   if (!far || !scene_) return scene_;
   std::call_once(far_made_, [&] {
-    far_ = user_scene(device_, callbacks_->far, prims_, build_);
+    far_ = user_scene(device_, callbacks_->far, prims_.size(), build_);
     if (rtcGetDeviceError(device_) != RTC_ERROR_NONE) far_ = nullptr;
   });
   return far_;
@@ -210,54 +326,74 @@ RTCSceneTy* RayScene::embree_scene(bool far) const {
 // L <= D' (1 + s), D' = D + 8 eps scale: so it is not thin where
 // |n.u| >= uz (1 + s)^2 eps (D'^2 (1 / kThinRho + 4) + 24 D' scale) / (2 A). The factor below
 // is above that, and thin() doubles it. A triangle with no area makes every direction thin.
-void RayScene::group_normals(std::span<const Triangle> tris, double scale) {
+void RayScene::group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
+                             double scale, bool parallel) {
   constexpr double eps = 0x1p-52;
   constexpr int kBins = 16;  // per axis of a cube face
-  std::vector<NormalGroup> all(6 * kBins * kBins);
-  std::vector<bool> used(all.size(), false);
+  constexpr std::size_t kGroups = 6 * kBins * kBins;
+  std::vector<NormalGroup> all(kGroups);
+  std::vector<unsigned char> used(kGroups, 0);
+  // Each thread groups its share of the triangles; the groups then take the union.
+  const auto merge = [](NormalGroup& group, unsigned char& is_used, const NormalGroup& more) {
+    if (!is_used) {
+      is_used = 1;
+      group = more;
+      return;
+    }
+    for (int a = 0; a < 3; ++a) {
+      group.lo[a] = std::min(group.lo[a], more.lo[a]);
+      group.hi[a] = std::max(group.hi[a], more.hi[a]);
+    }
+    group.factor = std::max(group.factor, more.factor);
+  };
   const auto sub = [](const Vec3& p, const Vec3& q) {
     return Vec3{p.x - q.x, p.y - q.y, p.z - q.z};
   };
-  for (const std::int32_t k : numbers_) {
-    const Triangle& t = tris[static_cast<std::size_t>(k)];
-    const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
-    const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                         e1.x * e2.y - e1.y * e2.x};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    double d = 0;
-    for (int a = 0; a < 3; ++a) {
-      const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
-      d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
-                          std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+  const auto nf = static_cast<std::int64_t>(finite.size());
+#pragma omp parallel if (parallel)
+  {
+    std::vector<NormalGroup> mine(kGroups);
+    std::vector<unsigned char> mine_used(kGroups, 0);
+    bool thin_always = false;
+#pragma omp for schedule(static) nowait
+    for (std::int64_t i = 0; i < nf; ++i) {
+      const Triangle& t = tris[static_cast<std::size_t>(finite[static_cast<std::size_t>(i)])];
+      const Vec3 e1 = sub(t.v[1], t.v[0]), e2 = sub(t.v[2], t.v[0]);
+      const double n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                           e1.x * e2.y - e1.y * e2.x};
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      double d = 0;
+      for (int a = 0; a < 3; ++a) {
+        const auto c = [a](const Vec3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+        d = std::max(d, std::max({c(t.v[0]), c(t.v[1]), c(t.v[2])}) -
+                            std::min({c(t.v[0]), c(t.v[1]), c(t.v[2])}));
+      }
+      d += 8 * eps * scale;
+      const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
+      if (!(len > 0) || !std::isfinite(factor)) {
+        thin_always = true;
+        continue;
+      }
+      const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
+      const auto bin = [](double v) {
+        return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
+      };
+      const std::size_t g = static_cast<std::size_t>(
+          ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
+          bin(u[(axis + 2) % 3]));
+      merge(mine[g], mine_used[g], {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor});
     }
-    d += 8 * eps * scale;
-    const double factor = eps * (d * d * (1 / kThinRho + 2) + 12 * d * scale) / (len / 2);
-    if (!(len > 0) || !std::isfinite(factor)) {
-      always_thin_ = true;
-      continue;
+#pragma omp critical
+    {
+      always_thin_ = always_thin_ || thin_always;
+      for (std::size_t g = 0; g < kGroups; ++g)
+        if (mine_used[g]) merge(all[g], used[g], mine[g]);
     }
-    const double u[3] = {n[0] / len, n[1] / len, n[2] / len};
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-      if (std::abs(u[a]) > std::abs(u[axis])) axis = a;
-    const auto bin = [](double v) {
-      return std::clamp(static_cast<int>((v + 1) / 2 * kBins), 0, kBins - 1);
-    };
-    const std::size_t g = static_cast<std::size_t>(
-        ((2 * axis + (u[axis] < 0)) * kBins + bin(u[(axis + 1) % 3])) * kBins +
-        bin(u[(axis + 2) % 3]));
-    NormalGroup& group = all[g];
-    if (!used[g]) {
-      used[g] = true;
-      group = {{u[0], u[1], u[2]}, {u[0], u[1], u[2]}, factor};
-    }
-    for (int a = 0; a < 3; ++a) {
-      group.lo[a] = std::min(group.lo[a], u[a]);
-      group.hi[a] = std::max(group.hi[a], u[a]);
-    }
-    group.factor = std::max(group.factor, factor);
   }
-  for (std::size_t g = 0; g < all.size(); ++g)
+  for (std::size_t g = 0; g < kGroups; ++g)
     if (used[g]) groups_.push_back(all[g]);
 }
 
@@ -289,17 +425,44 @@ bool RayScene::traces(const Vec3& u) const {
   return callbacks_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
 }
 
+// Embree's ray for the line through (x, y, 0) with slopes k[0], k[1] (k[2] = 1): the whole line
+// (a thin image's interpolated height rounds as freely as its edges), from where it enters the
+// scene's box; false when it misses the box. The direction has its largest component 1, so a
+// ray runs at most the scene's extent in parameter, which bounds its stray from the line.
+bool RayScene::line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const {
+  const double q[3] = {x, y, 0};
+  double z0 = -HUGE_VAL, z1 = HUGE_VAL;
+  for (int a = 0; a < 3; ++a) {
+    if (k[a] == 0) {
+      if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
+      continue;
+    }
+    const double ta = (lo_[a] - q[a]) / k[a], tb = (hi_[a] - q[a]) / k[a];
+    z0 = std::max(z0, std::min(ta, tb));
+    z1 = std::min(z1, std::max(ta, tb));
+  }
+  if (!(z0 <= z1)) return false;
+  const double m = std::max({1.0, std::abs(k[0]), std::abs(k[1])});
+  ray.org_x = static_cast<float>(q[0] + z0 * k[0]);
+  ray.org_y = static_cast<float>(q[1] + z0 * k[1]);
+  ray.org_z = static_cast<float>(z0);
+  ray.dir_x = static_cast<float>(k[0] / m);
+  ray.dir_y = static_cast<float>(k[1] / m);
+  ray.dir_z = static_cast<float>(1 / m);
+  ray.tnear = 0;
+  ray.tfar = HUGE_VALF;
+  ray.time = 0;
+  ray.mask = ~0u;
+  ray.flags = 0;
+  return true;
+}
+
 bool RayScene::occluded(const double* qx, const double* qy, const double* pz, std::size_t n,
-                        const Vec3& u, std::int32_t* hit) const {
+                        const Vec3& u, std::int32_t* hit, bool thin_images) const {
   // The far halves matter only for directions along which some image may be thin.
-  const bool thin_images = thin(u);
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
-  const double kx = u.x / u.z, ky = u.y / u.z;
-  // Embree's direction with its largest component 1: a ray then runs at most the scene's
-  // extent in parameter, which bounds its stray from the line.
-  const double m = std::max({1.0, std::abs(kx), std::abs(ky)});
-  const double k[3] = {kx, ky, 1};
+  const double k[3] = {u.x / u.z, u.y / u.z, 1};
   CastContext ctx;
   rtcInitIntersectContext(&ctx.rtc);
   ctx.rtc.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;  // one direction, neighbouring points
@@ -309,39 +472,39 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   ctx.u = u;
   ctx.hit = hit;
   RTCRay ray;
-  ray.dir_x = static_cast<float>(kx / m);
-  ray.dir_y = static_cast<float>(ky / m);
-  ray.dir_z = static_cast<float>(1 / m);
-  ray.time = 0;
-  ray.mask = ~0u;
-  ray.flags = 0;
   for (std::size_t r = 0; r < n; ++r) {
     hit[r] = 0;
-    // The whole line through the point's image (a thin image's interpolated height rounds as
-    // freely as its edges), from where it enters the scene's box.
-    const double q[3] = {qx[r], qy[r], 0};
-    double z0 = -HUGE_VAL, z1 = HUGE_VAL;
-    for (int a = 0; a < 3; ++a) {
-      if (k[a] == 0) {
-        if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
-        continue;
-      }
-      const double ta = (lo_[a] - q[a]) / k[a], tb = (hi_[a] - q[a]) / k[a];
-      z0 = std::max(z0, std::min(ta, tb));
-      z1 = std::min(z1, std::max(ta, tb));
-    }
-    if (!(z0 <= z1)) continue;
-    ray.org_x = static_cast<float>(q[0] + z0 * kx);
-    ray.org_y = static_cast<float>(q[1] + z0 * ky);
-    ray.org_z = static_cast<float>(z0);
-    ray.tnear = 0;
-    ray.tfar = HUGE_VALF;
+    if (!line_ray(qx[r], qy[r], k, ray)) continue;
     ray.id = static_cast<unsigned>(r);
     rtcOccluded1(near, &ctx.rtc, &ray);
     if (hit[r] != 0 || !far) continue;
     ray.tfar = HUGE_VALF;
     rtcOccluded1(far, &ctx.rtc, &ray);
   }
+  return true;
+}
+
+bool RayScene::lowest_hider(double qx, double qy, const double* pz, const Vec3& u,
+                            bool thin_images, std::int32_t& best, std::int32_t stop) const {
+  RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
+  if (!near || (!far && thin_images)) return false;
+  const double k[3] = {u.x / u.z, u.y / u.z, 1};
+  CastContext ctx;
+  rtcInitIntersectContext(&ctx.rtc);
+  ctx.qx = &qx;
+  ctx.qy = &qy;
+  ctx.pz = pz;
+  ctx.u = u;
+  ctx.hit = nullptr;
+  ctx.lowest = &best;
+  ctx.stop = stop;
+  RTCRay ray;
+  if (!line_ray(qx, qy, k, ray)) return true;
+  ray.id = 0;
+  rtcOccluded1(near, &ctx.rtc, &ray);
+  if (!far || best < stop) return true;
+  ray.tfar = HUGE_VALF;
+  rtcOccluded1(far, &ctx.rtc, &ray);
   return true;
 }
 

@@ -2,8 +2,8 @@
 // direction and thread. Embree's hierarchy (single precision, SIMD, chosen at run time for the
 // processor) finds the triangles whose padded boxes a ray passes; the exact double-precision
 // image test of hidden_points.hpp decides at each of them, so the verdicts are those of the
-// plain loop over every triangle. Our own hierarchy is kept beside it: it can prune by
-// triangle number (the first hider of a point) and takes the rays too steep for the padding.
+// plain loop over every triangle. Our own hierarchy can be kept beside it (it prunes by
+// triangle number); the searches cast down it only should Embree fail to make its scene.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 struct RTCDeviceTy;
 struct RTCSceneTy;
+struct RTCRay;
 
 namespace gn::tools {
 
@@ -47,11 +48,13 @@ class RayScene {
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
   // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
-  // (a sun 0.06 degrees above the horizon). Steeper ones go down our own hierarchy.
+  // (a sun 0.06 degrees above the horizon). Steeper ones are left to the binned search.
   static constexpr double kMaxSlope = 1e3;
   bool traces(const Vec3& u) const;
   // Scenes reaching farther from the origin are not given to Embree.
   static constexpr double kMaxReach = 1e15;
+  // Scenes from this many triangles are read on all threads when made.
+  static constexpr std::size_t kParallelTriangles = std::size_t{1} << 18;
 
   // The rays of n points along u: the line through (qx[r], qy[r], 0) along u, as the image
   // test sees it; pz the heights of free points (null for points on an object's map plane).
@@ -60,19 +63,33 @@ class RayScene {
   // one: Embree's packets call back for every ray of the packet at a box any of them enters,
   // which measured slower here.
   bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
-                std::int32_t* hit) const;
+                std::int32_t* hit) const {
+    return occluded(qx, qy, pz, n, u, hit, thin(u));
+  }
+  // The same with thin(u) given: callers casting a few points at a time toward many directions
+  // work it out once per direction (it runs over every group of normals).
+  bool occluded(const double* qx, const double* qy, const double* pz, std::size_t n, const Vec3& u,
+                std::int32_t* hit, bool thin_images) const;
+  // The lowest hider of one such point: best becomes the smallest 0-based number below it of a
+  // triangle that hides the point (unchanged when none does); the search ends as soon as one
+  // below `stop` turns up. Requires traces(u); thin_images is thin(u). False (nothing cast)
+  // when Embree could not make its scene. Embree cannot leave out subtrees by number: the ray
+  // passes the whole line, and only the triangles below best are tested.
+  bool lowest_hider(double qx, double qy, const double* pz, const Vec3& u, bool thin_images,
+                    std::int32_t& best, std::int32_t stop) const;
 
  private:
   struct Callbacks;
-  void group_normals(std::span<const Triangle> tris, double scale);
+  void group_normals(std::span<const Triangle> tris, std::span<const std::int32_t> finite,
+                     double scale, bool parallel);
   std::span<const Triangle> tris_;
   mutable std::unique_ptr<TriangleHierarchy> hierarchy_;
   mutable std::once_flag hierarchy_made_;
-  // Embree's primitive -> 0-based triangle number; empty when they are the same.
-  std::vector<std::int32_t> numbers_;
+  // Embree's primitives: runs of neighbouring triangles (see ray_scene.cpp).
+  std::vector<std::uint32_t> prims_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCSceneTy* embree_scene(bool far) const;
-  unsigned prims_ = 0;
+  bool line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const;
   int threads_ = 1;
   Build build_ = Build::Thorough;
   // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the

@@ -1,9 +1,12 @@
 #include "tools/sunmap/sunmap.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "tools/common/clip.hpp"
 #include "tools/common/hidden_points.hpp"
+#include "tools/common/large_tables.hpp"
 
 namespace gn::tools {
 
@@ -26,6 +29,39 @@ Extremes extremes(const SceneInput& s) {
   const auto [z0, z1] = std::minmax_element(s.PZ.begin(), s.PZ.end());
   return {*x0, *x1, *y0, *y1, *z0, *z1};
 }
+
+// Points cast together toward every direction that goes down Embree.
+constexpr std::size_t kBlockPoints = 16;
+
+// The points of a direction with the largest hiders found and the largest hider of the points
+// left out. Hiders found often grow from point to point (neighbours meet neighbouring
+// triangles), so points are added at the end, and only when their room of 2 kKept is full
+// are they cut down to those above the kKept-th largest.
+struct Candidates {
+  static constexpr std::size_t kKept = 24;
+  struct Found {
+    std::int32_t hider;
+    std::uint32_t point;
+  };
+  Found kept[2 * kKept];
+  std::size_t count = 0;
+  std::int32_t left_out = 0;
+
+  void add(std::int32_t h, std::uint32_t p) {
+    if (h <= left_out) return;
+    if (count == 2 * kKept) {
+      std::nth_element(kept, kept + kKept - 1, kept + count,
+                       [](const Found& a, const Found& b) { return a.hider > b.hider; });
+      left_out = std::max(left_out, kept[kKept - 1].hider);
+      // Those equal to the cut go too: left_out covers them.
+      count = static_cast<std::size_t>(
+          std::partition(kept, kept + count, [&](const Found& f) { return f.hider > left_out; }) -
+          kept);
+      if (h <= left_out) return;
+    }
+    kept[count++] = {h, p};
+  }
+};
 
 void report(const StageReport& stage, std::string_view text) {
   if (stage) stage(text);
@@ -53,7 +89,10 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
   const bool fixed_positions = !free_points || (ex.zmin == 0 && ex.zmax == 0);
   if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
 
+  // The clipped scene is read by every ray: on huge pages its table costs fewer page faults to
+  // fill and fewer address-cache misses to read.
   std::vector<Triangle> tris;
+  reserve_large(tris, 2 * (s.faces.size() / 3));
   if (free_points)
     clip_scene_below_points(s.faces, s.X, s.Y, s.Z, ex.zmin, tris);
   else
@@ -89,51 +128,134 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 
   std::vector<std::int64_t> hidden(np, 0);
   if (np > 0) {
-    const RayScene scene(tris);
+    // Embree finds the largest first hiders too: our own hierarchy is built only should Embree
+    // fail to make its scene.
+    const RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded);
+    // Where the rays go down Embree, a block of points at a time is cast toward every such
+    // direction: the triangles and nodes about a point stay in the caches over its directions.
+    // The other directions (all of them where the scene has few triangles per point, else
+    // those too steep for Embree's padding) are searched over all points at once.
+    const bool by_points = tris.size() > HiddenPointSearch::kTraceRatio * np;
+    std::vector<std::size_t> traced, binned;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      (by_points && scene.traces(cells[c].u) ? traced : binned).push_back(c);
+    // Whether a traced direction's rays also go through the far halves (see RayScene::thin).
+    std::vector<unsigned char> thin(traced.size());
+    for (std::size_t i = 0; i < traced.size(); ++i) thin[i] = scene.thin(cells[traced[i]].u);
+    // The images of points p0 .. p0 + n - 1 along u (into qx, qy where they move with u).
+    const auto plane_points = [&](const Vec3& u, std::size_t p0, std::size_t n,
+                                  std::vector<double>& qx, std::vector<double>& qy) {
+      const std::span<const double> pz =
+          free_points ? std::span<const double>(s.PZ).subspan(p0, n) : std::span<const double>();
+      if (fixed_positions)
+        return PlanePoints{std::span<const double>(s.PX).subspan(p0, n),
+                           std::span<const double>(s.PY).subspan(p0, n),
+                           pz,
+                           ex.xmin,
+                           ex.xmax,
+                           ex.ymin,
+                           ex.ymax};
+      for (std::size_t p = 0; p < n; ++p) {
+        qx[p] = plane_x(s.PX[p0 + p], s.PZ[p0 + p], u);
+        qy[p] = plane_y(s.PY[p0 + p], s.PZ[p0 + p], u);
+      }
+      const double xs[4] = {plane_x(ex.xmin, ex.zmin, u), plane_x(ex.xmax, ex.zmin, u),
+                            plane_x(ex.xmin, ex.zmax, u), plane_x(ex.xmax, ex.zmax, u)};
+      const double ys[4] = {plane_y(ex.ymin, ex.zmin, u), plane_y(ex.ymax, ex.zmin, u),
+                            plane_y(ex.ymin, ex.zmax, u), plane_y(ex.ymax, ex.zmax, u)};
+      return PlanePoints{std::span<const double>(qx).first(n),
+                         std::span<const double>(qy).first(n),
+                         pz,
+                         *std::min_element(xs, xs + 4),
+                         *std::max_element(xs, xs + 4),
+                         *std::min_element(ys, ys + 4),
+                         *std::max_element(ys, ys + 4)};
+    };
+    const std::size_t blocks = (np + kBlockPoints - 1) / kBlockPoints;
+    // Where blocks are few for the threads, each block's directions are split in parts, so that
+    // no thread is left with much work while the others wait.
+    const std::size_t parts = std::clamp<std::size_t>(
+        32 * static_cast<std::size_t>(omp_get_max_threads()) / blocks, 1,
+        std::max<std::size_t>(traced.size(), 1));
+    // Per thread and traced direction, the points with the largest hiders found (the
+    // candidates for the direction's largest first hider) and the largest hider left out.
+    std::vector<Candidates> found;
 #pragma omp parallel
     {
       HiddenPointSearch search;
-      std::vector<std::int32_t> first(np);
-      std::vector<std::int64_t> my_hidden(np, 0);
-      std::vector<double> qx, qy;
-      if (!fixed_positions) {
-        qx.resize(np);
-        qy.resize(np);
-      }
+      std::vector<std::int32_t> first(binned.empty() ? kBlockPoints : np);
+      std::vector<double> qx(fixed_positions ? 0 : first.size());
+      std::vector<double> qy(qx.size());
+      std::vector<std::int64_t> my_hidden(binned.empty() ? 0 : np, 0);
 #pragma omp for schedule(dynamic, 4) nowait
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        const Vec3& u = cells[c].u;
-        PlanePoints pts;
-        if (fixed_positions) {
-          pts = {s.PX,
-                 s.PY,
-                 free_points ? std::span<const double>(s.PZ) : std::span<const double>(),
-                 ex.xmin,
-                 ex.xmax,
-                 ex.ymin,
-                 ex.ymax};
-        } else {
-          for (std::size_t p = 0; p < np; ++p) {
-            qx[p] = plane_x(s.PX[p], s.PZ[p], u);
-            qy[p] = plane_y(s.PY[p], s.PZ[p], u);
-          }
-          const double xs[4] = {plane_x(ex.xmin, ex.zmin, u), plane_x(ex.xmax, ex.zmin, u),
-                                plane_x(ex.xmin, ex.zmax, u), plane_x(ex.xmax, ex.zmax, u)};
-          const double ys[4] = {plane_y(ex.ymin, ex.zmin, u), plane_y(ex.ymax, ex.zmin, u),
-                                plane_y(ex.ymin, ex.zmax, u), plane_y(ex.ymax, ex.zmax, u)};
-          pts = {qx,
-                 qy,
-                 s.PZ,
-                 *std::min_element(xs, xs + 4),
-                 *std::max_element(xs, xs + 4),
-                 *std::min_element(ys, ys + 4),
-                 *std::max_element(ys, ys + 4)};
-        }
-        result.grid[cells[c].index] = search.run(scene, pts, u, first);
+      for (std::size_t i = 0; i < binned.size(); ++i) {
+        const Vec3& u = cells[binned[i]].u;
+        result.grid[cells[binned[i]].index] =
+            search.run(scene, plane_points(u, 0, np, qx, qy), u, first);
         for (std::size_t p = 0; p < np; ++p) my_hidden[p] += first[p] != 0;
       }
+#pragma omp single
+      found.resize(static_cast<std::size_t>(omp_get_num_threads()) * traced.size());
+      const std::span<Candidates> mine =
+          std::span(found).subspan(static_cast<std::size_t>(omp_get_thread_num()) * traced.size(),
+                                   traced.size());
+#pragma omp for schedule(dynamic, 1)
+      for (std::size_t item = 0; item < blocks * parts; ++item) {
+        const std::size_t b = item / parts, part = item % parts;
+        const std::size_t p0 = b * kBlockPoints, n = std::min(kBlockPoints, np - p0);
+        const std::span<std::int32_t> hit = std::span(first).first(n);
+        std::int64_t count[kBlockPoints] = {};
+        for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
+             ++i) {
+          const Vec3& u = cells[traced[i]].u;
+          const PlanePoints pts = plane_points(u, p0, n, qx, qy);
+          if (!scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
+                              n, u, hit.data(), thin[i] != 0))
+            search.mark(scene, pts, u, hit);  // down our own hierarchy
+          for (std::size_t p = 0; p < n; ++p) {
+            count[p] += hit[p] != 0;
+            if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
+          }
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+#pragma omp atomic
+          hidden[p0 + p] += count[p];
+        }
+      }
+      // The largest first hider of each traced direction, from the candidates of all threads;
+      // over all points again should a hider left out be larger than what they give.
+      std::vector<double> cx, cy, cz;
+      std::vector<std::int32_t> cf;
+#pragma omp for schedule(dynamic, 4) nowait
+      for (std::size_t i = 0; i < traced.size(); ++i) {
+        const Vec3& u = cells[traced[i]].u;
+        cx.clear();
+        cy.clear();
+        cz.clear();
+        cf.clear();
+        std::int32_t left_out = 0;
+        for (std::size_t t = i; t < found.size(); t += traced.size()) {
+          left_out = std::max(left_out, found[t].left_out);
+          for (std::size_t j = 0; j < found[t].count; ++j) {
+            const std::uint32_t p = found[t].kept[j].point;
+            cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
+            cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
+            if (free_points) cz.push_back(s.PZ[p]);
+            cf.push_back(found[t].kept[j].hider);
+          }
+        }
+        const PlanePoints pts{cx, cy, cz, ex.xmin, ex.xmax, ex.ymin, ex.ymax};
+        std::int32_t last = search.largest_first(scene, pts, u, cf);
+        if (last < 0 || left_out > last) {
+          first.resize(np);
+          qx.resize(fixed_positions ? 0 : np);
+          qy.resize(qx.size());
+          last = search.run(scene, plane_points(u, 0, np, qx, qy), u, first);
+        }
+        result.grid[cells[traced[i]].index] = last;
+      }
 #pragma omp critical
-      for (std::size_t p = 0; p < np; ++p) hidden[p] += my_hidden[p];
+      for (std::size_t p = 0; p < my_hidden.size(); ++p) hidden[p] += my_hidden[p];
     }
   } else {
     for (const SkyCell& c : cells) result.grid[c.index] = 0;

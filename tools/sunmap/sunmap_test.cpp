@@ -111,11 +111,14 @@ SunmapResult plain_sunmap(SunmapJob job, SkyProjection projection) {
 }
 
 TEST(Sunmap, MatchesThePlainRayCastingLoop) {
-  // Fewer triangles than points (binned search) and many more (rays down the hierarchy).
+  // Fewer triangles than points (binned search) and many more (rays through Embree), with a
+  // few points (one block) or many (blocks of points, more hidden points per direction than
+  // are kept as candidates for its largest first hider).
   for (auto projection :
        {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
     for (const auto& [faces, points, level] :
-         {std::tuple{120, 150, true}, {120, 150, false}, {700, 8, true}, {700, 8, false}}) {
+         {std::tuple{120, 150, true}, {120, 150, false}, {700, 8, true}, {700, 8, false},
+          {2500, 120, true}, {2500, 120, false}}) {
       const SunmapJob job = random_job(11, faces, points, 24, level);
       SunmapJob ours = job;
       const SunmapResult got = sunmap(ours, {projection, true});
@@ -124,6 +127,74 @@ TEST(Sunmap, MatchesThePlainRayCastingLoop) {
       EXPECT_EQ(got.grid, want.grid) << int(projection) << level;
       EXPECT_LT(*std::min_element(got.factors.begin(), got.factors.end()), 90);
     }
+  }
+}
+
+// Every point under a small low triangle of its own and a wide roof above all of them, last in
+// the table: where a ray meets the roof first, its hider found is larger than the point's
+// first hider. Toward high directions the largest first hider is then smaller than the hiders
+// found of many points (more than are kept as its candidates), on one thread and on several.
+TEST(Sunmap, LargestFirstHiderBelowTheHidersFoundOfManyPoints) {
+  SunmapJob job;
+  SceneInput& s = job.scene;
+  const auto face = [&](std::initializer_list<Vec3> vs) {
+    for (const Vec3& v : vs) {
+      s.X.push_back(v.x);
+      s.Y.push_back(v.y);
+      s.Z.push_back(v.z);
+      s.faces.push_back(static_cast<std::int32_t>(s.X.size()));
+    }
+  };
+  for (int p = 0; p < 200; ++p) {
+    const double x = 1.0 * (p % 20), y = 1.0 * (p / 20);
+    s.PX.push_back(x + 0.31);
+    s.PY.push_back(y + 0.27);
+    s.PZ.push_back(0.5);
+    face({{x, y, 2}, {x + 0.6, y, 2}, {x, y + 0.6, 2}});
+  }
+  for (int k = 0; k < 1000; ++k)  // far away: enough triangles per point for the rays to be cast
+    face({{5e3 + k, 0, 1}, {5e3 + k + 0.5, 0, 1}, {5e3 + k, 0.5, 1}});
+  face({{-1e4, -1e4, 10}, {1e4, -1e4, 10}, {0, 1e4, 10}});
+  job.grid = 16;
+  const int threads = omp_get_max_threads();
+  for (const int t : {1, 4}) {
+    omp_set_num_threads(t);
+    SunmapJob ours = job;
+    const SunmapResult got = sunmap(ours, {SkyProjection::Equivalent, true});
+    const SunmapResult want = plain_sunmap(job, SkyProjection::Equivalent);
+    EXPECT_EQ(got.factors, want.factors) << t;
+    EXPECT_EQ(got.grid, want.grid) << t;
+    // Directions high enough for the small triangles to hide their points.
+    EXPECT_GT(std::count_if(want.grid.begin(), want.grid.end(),
+                            [](std::int32_t k) { return k > 100 && k <= 200; }),
+              0);
+  }
+  omp_set_num_threads(threads);
+}
+
+// One job of many points (few triangles per point: binned) against the same points in two
+// jobs (more triangles per point: cast through Embree), on an object's map plane and for free
+// points on the ground: the same factor for each point, and each sky cell's largest first
+// hider the larger of the two jobs'.
+TEST(Sunmap, HalvesOfThePointsAgreeWithOneJobOfAllPoints) {
+  for (const bool object_map : {true, false}) {
+    SunmapJob all = random_job(9, 700, 200, 16, true);
+    for (double& z : all.scene.PZ) z = 0;
+    all.object_map = object_map;
+    SunmapJob whole = all;
+    const SunmapResult want = sunmap(whole, {SkyProjection::Stereographic, true});
+    std::vector<std::int32_t> grid(want.grid.size(), -1);
+    for (const std::size_t first : {0, 100}) {
+      SunmapJob half = all;
+      for (std::vector<double>* v : {&half.scene.PX, &half.scene.PY, &half.scene.PZ})
+        *v = std::vector<double>(v->begin() + first, v->begin() + first + 100);
+      const SunmapResult got = sunmap(half, {SkyProjection::Stereographic, true});
+      for (std::size_t p = 0; p < 100; ++p)
+        EXPECT_EQ(got.factors[p], want.factors[first + p]) << object_map << " " << first + p;
+      for (std::size_t c = 0; c < grid.size(); ++c) grid[c] = std::max(grid[c], got.grid[c]);
+    }
+    EXPECT_EQ(grid, want.grid) << object_map;
+    EXPECT_LT(*std::min_element(want.factors.begin(), want.factors.end()), 90);
   }
 }
 
