@@ -166,6 +166,26 @@ void main() {
 }
 )";
 
+// Faces of one colour (a model in the plan, a shadow) that the lean shader would draw: the
+// colour is a uniform, so the software GL has no attribute to fetch and nothing to set up or
+// interpolate per triangle but the depth.
+const char* kSolidVertex = R"(#version 120
+attribute vec3 a_pos;
+uniform mat4 u_clip;
+uniform float u_bias;
+void main() {
+  gl_Position = u_clip * vec4(a_pos, 1.0);
+  gl_Position.z += u_bias * gl_Position.w;
+}
+)";
+
+const char* kSolidFragment = R"(#version 120
+uniform vec4 u_color;
+void main() {
+  gl_FragColor = u_color;
+}
+)";
+
 const char* kLeanFragment = R"(#version 120
 varying vec4 v_color;
 void main() {
@@ -322,7 +342,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lean, marks;
+  QOpenGLShaderProgram plain, lean, solid, marks;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -330,6 +350,9 @@ struct AxesView::Gpu {
     std::uint64_t serial = 0, index_serial = 0, rgba_serial = 0;
     GLuint tri_xyz = 0, tri_rgba = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
+    // Every vertex has the colour `color` (found when the colours were last uploaded).
+    bool one_color = false;
+    Rgba color{};
     // Lit colours (4 floats a vertex) and the light they were computed for.
     GLuint lit_rgba = 0;
     std::vector<float> lit_key;
@@ -401,7 +424,14 @@ struct AxesView::Gpu {
     b.rgba_serial = it.rgba_serial;
     refill(xyz, it.tri_xyz);
     b.tri_xyz = xyz;
-    b.tri_rgba = rgba ? rgba : upload(it.tri_rgba);
+    if (!rgba) {
+      b.tri_rgba = upload(it.tri_rgba);
+      b.one_color = !it.tri_rgba.empty() &&
+                    std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == it.tri_rgba[0]; });
+      b.color = b.one_color ? it.tri_rgba[0] : Rgba{};
+    } else {
+      b.tri_rgba = rgba;
+    }
     b.tri_uv = upload(it.tri_uv);
     b.tri_index = index ? index : upload(it.tri_index);
     b.seg_xyz = upload(it.seg_xyz);
@@ -722,11 +752,13 @@ bool AxesView::initialize_gl() {
             g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
   ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, kLeanVertex) &&
        g.lean.addShaderFromSourceCode(QOpenGLShader::Fragment, kLeanFragment) && g.lean.link();
+  ok = ok && g.solid.addShaderFromSourceCode(QOpenGLShader::Vertex, kSolidVertex) &&
+       g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lean.log() + g.marks.log()));
+                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -860,7 +892,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
 
   const QVector3D lo_pad(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
   const QVector3D hi_pad(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", m);
     prog->setUniformValue("u_lo", lo_pad);
@@ -998,12 +1030,20 @@ void AxesView::draw_gl(int width, int height, double scale) {
                           it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
                           it.bounds.hi.z <= hi.z;
       const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
-      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
+      const bool solid = lean && !lit && b.one_color;
+      QOpenGLShaderProgram& prog = solid ? g.solid : lean ? g.lean : g.plain;
       prog.bind();
       if (!lean) {
         prog.setUniformValue("u_clip_box", it.clipping);
         prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
       }
+      if (solid)
+        prog.setUniformValue("u_color", QVector4D(float(b.color[0]) / 255.f, float(b.color[1]) / 255.f,
+                                                  float(b.color[2]) / 255.f, float(b.color[3]) / 255.f));
+      // Opaque faces through the lean shaders cover what lies behind: blending them would
+      // read the frame only to keep it unchanged.
+      const bool opaque = lean && !it.translucent;
+      if (opaque) gl->glDisable(GL_BLEND);
       prog.setUniformValue("u_bias", it.offset_bias);
       if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
       g.disable_all(prog);
@@ -1024,6 +1064,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
         gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
       }
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
+      if (opaque) gl->glEnable(GL_BLEND);
       g.disable_all(prog);
       if (!lean) prog.setUniformValue("u_textured", false);
       prog.setUniformValue("u_bias", 0.f);

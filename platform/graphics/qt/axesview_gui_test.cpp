@@ -532,13 +532,19 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
   struct Case {
     const char* what;
     hg::PropList look;
+    const char* projection = "orthographic";
   };
+  // One-colour faces take a uniform colour, and opaque ones are not blended; in perspective
+  // the colour is interpolated with the depth.
   const Case cases[] = {
       {"opaque, unlit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}},
       {"opaque, flat lit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "flat"}, {"FaceAlpha", 1}}},
       {"translucent", {{"FaceColor", row({0.1, 0.1, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.4}}},
+      {"opaque, unlit, perspective", {{"FaceColor", row({0.7, 0.3, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}, "perspective"},
+      {"translucent, perspective", {{"FaceColor", row({0.3, 0.6, 0.2})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.6}}, "perspective"},
   };
   for (const Case& c : cases) {
+    hg::set(ax, "Projection", c.projection);
     for (hg::Handle h : {lean, full}) hg::set(h, c.look);
     const auto [differ, red] = compare(picture_with(lean, full), picture_with(full, lean), [](QRgb q) {
       return qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
