@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -322,6 +323,56 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
   return gap(0) || gap(1) || gap(2);
 }
 
+// Triangles of an object taken together when parts of it are left out of a frame: few enough
+// pieces to test each frame, large enough for the GL to draw them in few calls.
+constexpr std::size_t kPieceTriangles = 1024;
+
+using Box = std::array<float, 6>;  // lo x y z, hi x y z
+
+// Boxes of an item's triangles, kPieceTriangles at a time in drawing order.
+std::vector<Box> piece_boxes(const DrawItem& it) {
+  const bool indexed = !it.tri_index.empty();
+  const std::size_t corners = indexed ? it.tri_index.size() : it.tri_xyz.size() / 3;
+  std::vector<Box> boxes;
+  boxes.reserve(corners / (3 * kPieceTriangles) + 1);
+  for (std::size_t at = 0; at < corners; at += 3 * kPieceTriangles) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Box b{inf, inf, inf, -inf, -inf, -inf};
+    for (std::size_t k = at, end = std::min(corners, at + 3 * kPieceTriangles); k < end; ++k) {
+      const float* v = &it.tri_xyz[3 * std::size_t{indexed ? it.tri_index[k] : static_cast<std::uint32_t>(k)}];
+      for (int a = 0; a < 3; ++a) b[a] = std::min(b[a], v[a]), b[3 + a] = std::max(b[3 + a], v[a]);
+    }
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+// Where a box lies in the frame under the clip matrix: wholly within it, wholly beyond one of
+// its sides or behind the eye (nothing in it can give a pixel), or across (also when only some
+// corners are in front of the eye). Depth does not count: depths beyond the limits are clamped,
+// not clipped.
+enum class Sight : std::uint8_t { Within, Beyond, Across };
+Sight sight_of(const QMatrix4x4& m, const Box& b) {
+  int beyond[5] = {0, 0, 0, 0, 0};
+  bool within = true;
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const float w = c.w();
+    if (!(w > 0)) {
+      beyond[4] += w < 0;
+      within = false;
+      continue;
+    }
+    // A margin for the GL's own rounding of the same products.
+    const float lo = -w * (1 + 1e-4f), hi = w * (1 + 1e-4f);
+    beyond[0] += c.x() < lo, beyond[1] += c.x() > hi, beyond[2] += c.y() < lo, beyond[3] += c.y() > hi;
+    within = within && c.x() >= -w && c.x() <= w && c.y() >= -w && c.y() <= w;
+  }
+  if (beyond[4] == 8) return Sight::Beyond;
+  if (beyond[4] == 0 && std::any_of(beyond, beyond + 4, [](int n) { return n == 8; })) return Sight::Beyond;
+  return within ? Sight::Within : Sight::Across;
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -356,6 +407,9 @@ struct AxesView::Gpu {
     // Lit colours (4 floats a vertex) and the light they were computed for.
     GLuint lit_rgba = 0;
     std::vector<float> lit_key;
+    // Boxes of the triangles' pieces (piece_boxes), made when a frame first shows only part of
+    // the item.
+    std::vector<Box> pieces;
   };
   std::unordered_map<hg::Handle, Buffers> items;
 
@@ -391,6 +445,7 @@ struct AxesView::Gpu {
                        &b.mark_xyz, &b.mark_edge, &b.mark_face, &b.lit_rgba})
       if (*id) gl->glDeleteBuffers(1, id), *id = 0;
     b.lit_key.clear();
+    b.pieces.clear();
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
   }
   // Writes an array into a buffer: over its contents when the size is the same (an item rebuilt
@@ -849,6 +904,7 @@ void AxesView::draw_gl(int width, int height, double scale) {
   QOpenGLFunctions_2_1* gl = g.gl;
   if (!g.ready || !hg::ishandle(axes_)) return;
   const AxesLook& look = list_->update();
+  triangles_ = 0;
   const hg::ViewState& vs = look.view;
   const QColor figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
 
@@ -1056,13 +1112,36 @@ void AxesView::draw_gl(int width, int height, double scale) {
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      if (b.tri_index) {
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
-        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+      // A large object partly out of the frame (a view zoomed in on a town) draws only the
+      // pieces of its triangles that reach into it, in their order: the others give no pixel.
+      const std::size_t corners = b.tri_index ? it.tri_index.size() : it.tri_xyz.size() / 3;
+      std::vector<std::pair<std::size_t, std::size_t>> runs;  // first corner, corners
+      const hg::Bounds& ib = it.bounds;
+      const bool within = !ib.empty() && sight_of(m, {float(ib.lo.x), float(ib.lo.y), float(ib.lo.z),
+                                                      float(ib.hi.x), float(ib.hi.y), float(ib.hi.z)}) == Sight::Within;
+      if (corners > 3 * kPieceTriangles && !within) {
+        if (b.pieces.empty()) b.pieces = piece_boxes(it);
+        for (std::size_t p = 0; p < b.pieces.size(); ++p) {
+          if (sight_of(m, b.pieces[p]) == Sight::Beyond) continue;
+          const std::size_t first = p * 3 * kPieceTriangles, n = std::min(corners - first, 3 * kPieceTriangles);
+          if (!runs.empty() && runs.back().first + runs.back().second == first)
+            runs.back().second += n;
+          else
+            runs.emplace_back(first, n);
+        }
       } else {
-        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+        runs.emplace_back(0, corners);
       }
+      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+      for (const auto& [first, n] : runs) {
+        if (b.tri_index)
+          gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+        else
+          gl->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
+        triangles_ += n / 3;
+      }
+      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
       if (opaque) gl->glEnable(GL_BLEND);
       g.disable_all(prog);

@@ -57,6 +57,8 @@ class AxesView : public QWidget {
   bool drew_from_layer() const { return from_layer_; }
   // Frames shown on screen so far.
   std::uint64_t frames_shown() const { return frames_; }
+  // Triangles handed to the GL by the last drawing (a frame or a picture).
+  std::size_t triangles_drawn() const { return triangles_; }
 
   struct Gpu;
   class Surface;
@@ -95,6 +97,7 @@ class AxesView : public QWidget {
   unsigned target_ = 0;    // the frame buffer that draw_gl draws into
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
+  std::size_t triangles_ = 0;
   bool drawn_ = false;  // a frame waits to be shown
   std::unique_ptr<DrawList> list_;
   std::unique_ptr<QOpenGLContext> context_;  // before gpu_: its buffers go first
