@@ -163,14 +163,18 @@ void report(benchmark::State& state, std::vector<double> t) {
 
 // Moves back and forth about the press point, so that the view stays on the scene.
 void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
-         const PlanLimits& plan = kWholeTown) {
+         const PlanLimits* plan = nullptr) {
   Window w(shown);
   if (!w.ready) {
     state.SkipWithError("no main window");
     return;
   }
-  w.set_plan(plan);
-  if (shown) settle();
+  // Other plan limits than the window's are set once before the press: a frame drawn twice
+  // at the same limits would be kept as a picture and serve every other step of the drag.
+  if (plan) {
+    w.set_plan(*plan);
+    if (shown) settle();
+  }
   w.press(action);
   w.step(dx, dy);  // the first frame after the press is not counted
   w.times.clear();
@@ -203,10 +207,10 @@ STEP(3DPan, "Move3D", 8, 5);
 STEP(3DZoom, "Zoom3D", 0, 1);
 STEP(3DOrbit, "Rotate3D", 6, 3);
 
-// The plan zoomed in on the town: most of its triangles lie out of the frame.
-void BM_PlanPanZoomedInStep(benchmark::State& state) { run(state, true, "Move2D", 8, 5, kZoomedIn); }
+// The plan zoomed in on the town: a quarter of its width and height in the frame.
+void BM_PlanPanZoomedInStep(benchmark::State& state) { run(state, true, "Move2D", 8, 5, &kZoomedIn); }
 BENCHMARK(BM_PlanPanZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
-void BM_PlanZoomZoomedInStep(benchmark::State& state) { run(state, true, "Zoom2D", 0, 1, kZoomedIn); }
+void BM_PlanZoomZoomedInStep(benchmark::State& state) { run(state, true, "Zoom2D", 0, 1, &kZoomedIn); }
 BENCHMARK(BM_PlanZoomZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
 
 // The plan drawn again with nothing changed, with the model (range 1) or with the model
