@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -161,7 +162,9 @@ void report(benchmark::State& state, std::vector<double> t) {
   state.counters["p90_ms"] = t[t.size() * 9 / 10];
 }
 
-// Moves back and forth about the press point, so that the view stays on the scene.
+// Moves back and forth about the press point, so that the view stays on the scene. Each move
+// back falls a pixel short, as a hand's would: a view met twice in a row would be kept as a
+// picture (the renderer keeps what stood still) and serve every other step from it.
 void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
          const PlanLimits* plan = nullptr) {
   Window w(shown);
@@ -169,8 +172,6 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
     state.SkipWithError("no main window");
     return;
   }
-  // Other plan limits than the window's are set once before the press: a frame drawn twice
-  // at the same limits would be kept as a picture and serve every other step of the drag.
   if (plan) {
     w.set_plan(*plan);
     if (shown) settle();
@@ -182,7 +183,8 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   double sign = -1;
   for (auto _ : state) {
     w.press(action);
-    w.step(sign * dx, sign * dy);
+    auto back = [&](double d) { return sign > 0 && std::abs(d) > 1 ? d - std::copysign(1.0, d) : d; };
+    w.step(sign * back(dx), sign * back(dy));
     sign = -sign;
   }
   report(state, w.times);
