@@ -162,9 +162,9 @@ void report(benchmark::State& state, std::vector<double> t) {
   state.counters["p90_ms"] = t[t.size() * 9 / 10];
 }
 
-// Moves back and forth about the press point, so that the view stays on the scene. Each move
-// back falls a pixel short, as a hand's would: a view met twice in a row would be kept as a
-// picture (the renderer keeps what stood still) and serve every other step from it.
+// Moves back and forth about the press point, so that the view stays on the scene, by d, 1 − d,
+// d − 1 and −d pixels in turn: a view met twice in a row would be kept as a picture (the
+// renderer keeps what stood still) and serve every other step from it.
 void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
          const PlanLimits* plan = nullptr) {
   Window w(shown);
@@ -180,12 +180,13 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   w.step(dx, dy);  // the first frame after the press is not counted
   w.times.clear();
   const double frames = w.frames();
-  double sign = -1;
+  std::size_t k = 0;
   for (auto _ : state) {
     w.press(action);
-    auto back = [&](double d) { return sign > 0 && std::abs(d) > 1 ? d - std::copysign(1.0, d) : d; };
-    w.step(sign * back(dx), sign * back(dy));
-    sign = -sign;
+    const double sign = k % 2 ? 1 : -1;
+    auto move = [&](double d) { return std::abs(d) > 1 && k % 4 > 0 && k % 4 < 3 ? d - std::copysign(1.0, d) : d; };
+    w.step(sign * move(dx), sign * move(dy));
+    ++k;
   }
   report(state, w.times);
   if (shown)
