@@ -162,9 +162,10 @@ void report(benchmark::State& state, std::vector<double> t) {
   state.counters["p90_ms"] = t[t.size() * 9 / 10];
 }
 
-// Moves back and forth about the press point, so that the view stays on the scene, by d, 1 − d,
-// d − 1 and −d pixels in turn: a view met twice in a row would be kept as a picture (the
-// renderer keeps what stood still) and serve every other step from it.
+// Moves back and forth about the press point, so that the view stays on the scene. The first,
+// uncounted, move goes a pixel further, so that the drag never comes back to the view it started
+// from: the window may have drawn that view twice in a row while it settled, and the renderer
+// keeps such a view as a picture that would then serve every other step.
 void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
          const PlanLimits* plan = nullptr) {
   Window w(shown);
@@ -177,16 +178,15 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
     if (shown) settle();
   }
   w.press(action);
-  w.step(dx, dy);  // the first frame after the press is not counted
+  auto further = [](double d) { return std::abs(d) > 1 ? d + std::copysign(1.0, d) : d; };
+  w.step(further(dx), further(dy));  // the first frame after the press is not counted
   w.times.clear();
   const double frames = w.frames();
-  std::size_t k = 0;
+  double sign = -1;
   for (auto _ : state) {
     w.press(action);
-    const double sign = k % 2 ? 1 : -1;
-    auto move = [&](double d) { return std::abs(d) > 1 && k % 4 > 0 && k % 4 < 3 ? d - std::copysign(1.0, d) : d; };
-    w.step(sign * move(dx), sign * move(dy));
-    ++k;
+    w.step(sign * dx, sign * dy);
+    sign = -sign;
   }
   report(state, w.times);
   if (shown)
