@@ -152,31 +152,25 @@ void main() {
 )";
 
 // Faces that need neither a texture nor the clip box test (they lie inside the box) and have no
-// corner of alpha 0: one varying, and a fragment stage without discard, which lets the
-// software GL test depths early. The colours are interpolated as in the full shader.
-const char* kLeanVertex = R"(#version 120
+// corner of alpha 0: at most one varying, and a fragment stage without discard, which lets the
+// software GL test depths early. The colours are interpolated as in the full shader
+// (VERTEX_COLOURS, the lean shader); faces of one colour (a model in the plan, a shadow) take it
+// as a uniform (the solid shader), so the software GL has no attribute to fetch and nothing to
+// set up or interpolate per triangle but the depth.
+const char* kLeanVertexBody = R"(
 attribute vec3 a_pos;
+uniform mat4 u_clip;
+uniform float u_bias;
+#ifdef VERTEX_COLOURS
 attribute vec4 a_color;
-uniform mat4 u_clip;
-uniform float u_bias;
 varying vec4 v_color;
+#endif
 void main() {
   gl_Position = u_clip * vec4(a_pos, 1.0);
   gl_Position.z += u_bias * gl_Position.w;
+#ifdef VERTEX_COLOURS
   v_color = a_color;
-}
-)";
-
-// Faces of one colour (a model in the plan, a shadow) that the lean shader would draw: the
-// colour is a uniform, so the software GL has no attribute to fetch and nothing to set up or
-// interpolate per triangle but the depth.
-const char* kSolidVertex = R"(#version 120
-attribute vec3 a_pos;
-uniform mat4 u_clip;
-uniform float u_bias;
-void main() {
-  gl_Position = u_clip * vec4(a_pos, 1.0);
-  gl_Position.z += u_bias * gl_Position.w;
+#endif
 }
 )";
 
@@ -805,9 +799,11 @@ bool AxesView::initialize_gl() {
   g.gl->initializeOpenGLFunctions();
   bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
             g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
-  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, kLeanVertex) &&
+  const QByteArray lean_vertex = QByteArray("#version 120\n#define VERTEX_COLOURS\n") + kLeanVertexBody;
+  const QByteArray solid_vertex = QByteArray("#version 120\n") + kLeanVertexBody;
+  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, lean_vertex) &&
        g.lean.addShaderFromSourceCode(QOpenGLShader::Fragment, kLeanFragment) && g.lean.link();
-  ok = ok && g.solid.addShaderFromSourceCode(QOpenGLShader::Vertex, kSolidVertex) &&
+  ok = ok && g.solid.addShaderFromSourceCode(QOpenGLShader::Vertex, solid_vertex) &&
        g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();

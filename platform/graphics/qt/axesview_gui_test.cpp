@@ -27,6 +27,14 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 rt::Value col(std::vector<double> v) { return rt::Value::column(v); }
 rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
+// A table of `cols` columns from its rows listed one after the other.
+rt::Value table(const std::vector<double>& rows, std::size_t cols) {
+  const std::size_t r = rows.size() / cols;
+  std::vector<double> cm(rows.size());
+  for (std::size_t i = 0; i < r; ++i)
+    for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
+  return rt::Value::matrix(r, cols, cm);
+}
 
 class AxesViewTest : public ::testing::Test {
  protected:
@@ -515,13 +523,6 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
       const double a = double(i * (n + 1) + j + 1), b = a + 1, c = a + double(n + 1), d = c + 1;
       f.insert(f.end(), {a, b, d, a, d, c});
     }
-  auto table = [](const std::vector<double>& rows, std::size_t cols) {
-    const std::size_t r = rows.size() / cols;
-    std::vector<double> cm(rows.size());
-    for (std::size_t i = 0; i < r; ++i)
-      for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
-    return rt::Value::matrix(r, cols, cm);
-  };
   std::vector<double> outside = v;
   outside.insert(outside.end(), {5, 5, 5});
   const hg::Handle lean = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)}});
@@ -571,13 +572,6 @@ TEST_F(AxesViewTest, PiecesOfALargeObjectOutOfTheFrameAreLeftOut) {
       f.insert(f.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
       for (int t = 0; t < 2; ++t) c.insert(c.end(), {x, y, double((i + j) % 3) / 2});
     }
-  auto table = [](const std::vector<double>& rows, std::size_t cols) {
-    const std::size_t r = rows.size() / cols;
-    std::vector<double> cm(rows.size());
-    for (std::size_t i = 0; i < r; ++i)
-      for (std::size_t k = 0; k < cols; ++k) cm[i + k * r] = rows[i * cols + k];
-    return rt::Value::matrix(r, cols, cm);
-  };
   // The same squares, only those whose corners all lie in [x0 x1] x [y0 y1].
   auto near = [&](double x0, double x1, double y0, double y1) {
     std::vector<double> nf, nc;
