@@ -367,6 +367,30 @@ Sight sight_of(const QMatrix4x4& m, const Box& b) {
   return within ? Sight::Within : Sight::Across;
 }
 
+// The runs (first corner, corners) of an item's triangles to draw under the clip matrix: all of
+// them, or for a large item partly out of the frame (a view zoomed in on a town) the pieces that
+// reach into the frame, in their order; the others give no pixel. `pieces` holds the pieces'
+// boxes, made when first needed.
+std::vector<std::pair<std::size_t, std::size_t>> runs_in_sight(const QMatrix4x4& m, const DrawItem& it,
+                                                               std::vector<Box>& pieces) {
+  const std::size_t corners = it.tri_index.empty() ? it.tri_xyz.size() / 3 : it.tri_index.size();
+  const hg::Bounds& ib = it.bounds;
+  const bool within = !ib.empty() && sight_of(m, {float(ib.lo.x), float(ib.lo.y), float(ib.lo.z), float(ib.hi.x),
+                                                  float(ib.hi.y), float(ib.hi.z)}) == Sight::Within;
+  if (corners <= 3 * kPieceTriangles || within) return {{0, corners}};
+  if (pieces.empty()) pieces = piece_boxes(it);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (sight_of(m, pieces[p]) == Sight::Beyond) continue;
+    const std::size_t first = p * 3 * kPieceTriangles, n = std::min(corners - first, 3 * kPieceTriangles);
+    if (!runs.empty() && runs.back().first + runs.back().second == first)
+      runs.back().second += n;
+    else
+      runs.emplace_back(first, n);
+  }
+  return runs;
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -1108,28 +1132,8 @@ void AxesView::draw_gl(int width, int height, double scale) {
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      // A large object partly out of the frame (a view zoomed in on a town) draws only the
-      // pieces of its triangles that reach into it, in their order: the others give no pixel.
-      const std::size_t corners = b.tri_index ? it.tri_index.size() : it.tri_xyz.size() / 3;
-      std::vector<std::pair<std::size_t, std::size_t>> runs;  // first corner, corners
-      const hg::Bounds& ib = it.bounds;
-      const bool within = !ib.empty() && sight_of(m, {float(ib.lo.x), float(ib.lo.y), float(ib.lo.z),
-                                                      float(ib.hi.x), float(ib.hi.y), float(ib.hi.z)}) == Sight::Within;
-      if (corners > 3 * kPieceTriangles && !within) {
-        if (b.pieces.empty()) b.pieces = piece_boxes(it);
-        for (std::size_t p = 0; p < b.pieces.size(); ++p) {
-          if (sight_of(m, b.pieces[p]) == Sight::Beyond) continue;
-          const std::size_t first = p * 3 * kPieceTriangles, n = std::min(corners - first, 3 * kPieceTriangles);
-          if (!runs.empty() && runs.back().first + runs.back().second == first)
-            runs.back().second += n;
-          else
-            runs.emplace_back(first, n);
-        }
-      } else {
-        runs.emplace_back(0, corners);
-      }
       if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
-      for (const auto& [first, n] : runs) {
+      for (const auto& [first, n] : runs_in_sight(m, it, b.pieces)) {
         if (b.tri_index)
           gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
