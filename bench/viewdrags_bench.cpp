@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +57,12 @@ bool exposed(QWidget* w) {
   return false;
 }
 
+// Plan limits showing the whole town, or a quarter of its width and height about its middle.
+struct PlanLimits {
+  double x0, x1, y0, y1;
+};
+constexpr PlanLimits kWholeTown{-100, 3100, -800, 2400}, kZoomedIn{1100, 1900, 430, 1230};
+
 // The program's main window (shown under a display, or the headless model) with the town in
 // view in the plan and the 3D view.
 class Window {
@@ -83,7 +90,7 @@ class Window {
     hg::setappdata(fig, "NoUpdates", 0.0);
     ax2 = hg::getappdata(fig, "axes2D").scalar();
     ax3 = hg::getappdata(fig, "axes3D").scalar();
-    hg::set(ax2, {{"XLim", rt::Value::row({-100, 3100})}, {"YLim", rt::Value::row({-800, 2400})}});
+    set_plan(kWholeTown);
     hg::set(ax3, {{"CameraTarget", rt::Value::row({1500, 830, 0})},
                   {"CameraPosition", rt::Value::row({-1500, -2500, 2500})},
                   {"CameraUpVector", rt::Value::row({0, 0, 1})},
@@ -107,6 +114,9 @@ class Window {
     std::filesystem::remove_all(home_, ec);
   }
 
+  void set_plan(const PlanLimits& p) const {
+    hg::set(ax2, {{"XLim", rt::Value::row({p.x0, p.x1})}, {"YLim", rt::Value::row({p.y0, p.y1})}});
+  }
   // The press of a view drag: the pointer kept at the middle of the window and the motion
   // action installed.
   void press(const char* action) const {
@@ -152,15 +162,24 @@ void report(benchmark::State& state, std::vector<double> t) {
   state.counters["p90_ms"] = t[t.size() * 9 / 10];
 }
 
-// Moves back and forth about the press point, so that the view stays on the scene.
-void run(benchmark::State& state, bool shown, const char* action, double dx, double dy) {
+// Moves back and forth about the press point, so that the view stays on the scene. The first,
+// uncounted, move goes a pixel further, so that the drag never comes back to the view it started
+// from: the window may have drawn that view twice in a row while it settled, and the renderer
+// keeps such a view as a picture that would then serve every other step.
+void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
+         const PlanLimits* plan = nullptr) {
   Window w(shown);
   if (!w.ready) {
     state.SkipWithError("no main window");
     return;
   }
+  if (plan) {
+    w.set_plan(*plan);
+    if (shown) settle();
+  }
   w.press(action);
-  w.step(dx, dy);  // the first frame after the press is not counted
+  auto further = [](double d) { return std::abs(d) > 1 ? d + std::copysign(1.0, d) : d; };
+  w.step(further(dx), further(dy));  // the first frame after the press is not counted
   w.times.clear();
   const double frames = w.frames();
   double sign = -1;
@@ -190,6 +209,12 @@ STEP(PlanZoom, "Zoom2D", 0, 1);
 STEP(3DPan, "Move3D", 8, 5);
 STEP(3DZoom, "Zoom3D", 0, 1);
 STEP(3DOrbit, "Rotate3D", 6, 3);
+
+// The plan zoomed in on the town: a quarter of its width and height in the frame.
+void BM_PlanPanZoomedInStep(benchmark::State& state) { run(state, true, "Move2D", 8, 5, &kZoomedIn); }
+BENCHMARK(BM_PlanPanZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
+void BM_PlanZoomZoomedInStep(benchmark::State& state) { run(state, true, "Zoom2D", 0, 1, &kZoomedIn); }
+BENCHMARK(BM_PlanZoomZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
 
 // The plan drawn again with nothing changed, with the model (range 1) or with the model
 // hidden (range 0, the window's own cost of a frame).

@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -213,18 +214,32 @@ void main() {
 )";
 
 // Faces that need neither a texture nor the clip box test (they lie inside the box) and have no
-// corner of alpha 0: one varying, and a fragment stage without discard, which lets the
-// software GL test depths early. The colours are interpolated as in the full shader.
-const char* kLeanVertex = R"(#version 120
+// corner of alpha 0: at most one varying, and a fragment stage without discard, which lets the
+// software GL test depths early. The colours are interpolated as in the full shader
+// (VERTEX_COLOURS, the lean shader); faces of one colour (a model in the plan, a shadow) take it
+// as a uniform (the solid shader), so the software GL has no attribute to fetch and nothing to
+// set up or interpolate per triangle but the depth.
+const char* kLeanVertexBody = R"(
 attribute vec3 a_pos;
-attribute vec4 a_color;
 uniform mat4 u_clip;
 uniform float u_bias;
+#ifdef VERTEX_COLOURS
+attribute vec4 a_color;
 varying vec4 v_color;
+#endif
 void main() {
   gl_Position = u_clip * vec4(a_pos, 1.0);
   gl_Position.z += u_bias * gl_Position.w;
+#ifdef VERTEX_COLOURS
   v_color = a_color;
+#endif
+}
+)";
+
+const char* kSolidFragment = R"(#version 120
+uniform vec4 u_color;
+void main() {
+  gl_FragColor = u_color;
 }
 )";
 
@@ -364,6 +379,80 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
   return gap(0) || gap(1) || gap(2);
 }
 
+// Triangles of an object taken together when parts of it are left out of a frame: few enough
+// pieces to test each frame, large enough for the GL to draw them in few calls.
+constexpr std::size_t kPieceTriangles = 1024;
+
+using Box = std::array<float, 6>;  // lo x y z, hi x y z
+
+// Boxes of an item's triangles, kPieceTriangles at a time in drawing order.
+std::vector<Box> piece_boxes(const DrawItem& it) {
+  const bool indexed = !it.tri_index.empty();
+  const std::size_t corners = indexed ? it.tri_index.size() : it.tri_xyz.size() / 3;
+  std::vector<Box> boxes;
+  boxes.reserve(corners / (3 * kPieceTriangles) + 1);
+  for (std::size_t at = 0; at < corners; at += 3 * kPieceTriangles) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Box b{inf, inf, inf, -inf, -inf, -inf};
+    for (std::size_t k = at, end = std::min(corners, at + 3 * kPieceTriangles); k < end; ++k) {
+      const float* v = &it.tri_xyz[3 * std::size_t{indexed ? it.tri_index[k] : static_cast<std::uint32_t>(k)}];
+      for (int a = 0; a < 3; ++a) b[a] = std::min(b[a], v[a]), b[3 + a] = std::max(b[3 + a], v[a]);
+    }
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+// Where a box lies in the frame under the clip matrix: wholly within it, wholly beyond one of
+// its sides or behind the eye (nothing in it can give a pixel), or across (also when only some
+// corners are in front of the eye). Depth does not count: depths beyond the limits are clamped,
+// not clipped.
+enum class Sight : std::uint8_t { Within, Beyond, Across };
+Sight sight_of(const QMatrix4x4& m, const Box& b) {
+  int beyond[5] = {0, 0, 0, 0, 0};
+  bool within = true;
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const float w = c.w();
+    if (!(w > 0)) {
+      beyond[4] += w < 0;
+      within = false;
+      continue;
+    }
+    // A margin for the GL's own rounding of the same products.
+    const float lo = -w * (1 + 1e-4f), hi = w * (1 + 1e-4f);
+    beyond[0] += c.x() < lo, beyond[1] += c.x() > hi, beyond[2] += c.y() < lo, beyond[3] += c.y() > hi;
+    within = within && c.x() >= -w && c.x() <= w && c.y() >= -w && c.y() <= w;
+  }
+  if (beyond[4] == 8) return Sight::Beyond;
+  if (beyond[4] == 0 && std::any_of(beyond, beyond + 4, [](int n) { return n == 8; })) return Sight::Beyond;
+  return within ? Sight::Within : Sight::Across;
+}
+
+// The runs (first corner, corners) of an item's triangles to draw under the clip matrix: all of
+// them, or for a large item partly out of the frame (a view zoomed in on a town) the pieces that
+// reach into the frame, in their order; the others give no pixel. `pieces` holds the pieces'
+// boxes, made when first needed.
+std::vector<std::pair<std::size_t, std::size_t>> runs_in_sight(const QMatrix4x4& m, const DrawItem& it,
+                                                               std::vector<Box>& pieces) {
+  const std::size_t corners = it.tri_index.empty() ? it.tri_xyz.size() / 3 : it.tri_index.size();
+  const hg::Bounds& ib = it.bounds;
+  const bool within = !ib.empty() && sight_of(m, {float(ib.lo.x), float(ib.lo.y), float(ib.lo.z), float(ib.hi.x),
+                                                  float(ib.hi.y), float(ib.hi.z)}) == Sight::Within;
+  if (corners <= 3 * kPieceTriangles || within) return {{0, corners}};
+  if (pieces.empty()) pieces = piece_boxes(it);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (sight_of(m, pieces[p]) == Sight::Beyond) continue;
+    const std::size_t first = p * 3 * kPieceTriangles, n = std::min(corners - first, 3 * kPieceTriangles);
+    if (!runs.empty() && runs.back().first + runs.back().second == first)
+      runs.back().second += n;
+    else
+      runs.emplace_back(first, n);
+  }
+  return runs;
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -384,7 +473,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lean, marks;
+  QOpenGLShaderProgram plain, lean, solid, marks;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -392,9 +481,15 @@ struct AxesView::Gpu {
     std::uint64_t serial = 0, index_serial = 0, rgba_serial = 0;
     GLuint tri_xyz = 0, tri_rgba = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
+    // Every vertex has the colour `color` (found when the colours were last uploaded).
+    bool one_color = false;
+    Rgba color{};
     // Lit colours (4 floats a vertex) and the light they were computed for.
     GLuint lit_rgba = 0;
     std::vector<float> lit_key;
+    // Boxes of the triangles' pieces (piece_boxes), made when a frame first shows only part of
+    // the item.
+    std::vector<Box> pieces;
   };
   std::unordered_map<hg::Handle, Buffers> items;
 
@@ -430,6 +525,7 @@ struct AxesView::Gpu {
                        &b.mark_xyz, &b.mark_edge, &b.mark_face, &b.lit_rgba})
       if (*id) gl->glDeleteBuffers(1, id), *id = 0;
     b.lit_key.clear();
+    b.pieces.clear();
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
   }
   // Writes an array into a buffer: over its contents when the size is the same (an item rebuilt
@@ -463,7 +559,14 @@ struct AxesView::Gpu {
     b.rgba_serial = it.rgba_serial;
     refill(xyz, it.tri_xyz);
     b.tri_xyz = xyz;
-    b.tri_rgba = rgba ? rgba : upload(it.tri_rgba);
+    if (!rgba) {
+      b.tri_rgba = upload(it.tri_rgba);
+      b.one_color = !it.tri_rgba.empty() &&
+                    std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == it.tri_rgba[0]; });
+      b.color = b.one_color ? it.tri_rgba[0] : Rgba{};
+    } else {
+      b.tri_rgba = rgba;
+    }
     b.tri_uv = upload(it.tri_uv);
     b.tri_index = index ? index : upload(it.tri_index);
     b.seg_xyz = upload(it.seg_xyz);
@@ -824,13 +927,17 @@ bool AxesView::initialize_gl() {
   g.gl->initializeOpenGLFunctions();
   bool ok = g.plain.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
             g.plain.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment) && g.plain.link();
-  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, kLeanVertex) &&
+  const QByteArray lean_vertex = QByteArray("#version 120\n#define VERTEX_COLOURS\n") + kLeanVertexBody;
+  const QByteArray solid_vertex = QByteArray("#version 120\n") + kLeanVertexBody;
+  ok = ok && g.lean.addShaderFromSourceCode(QOpenGLShader::Vertex, lean_vertex) &&
        g.lean.addShaderFromSourceCode(QOpenGLShader::Fragment, kLeanFragment) && g.lean.link();
+  ok = ok && g.solid.addShaderFromSourceCode(QOpenGLShader::Vertex, solid_vertex) &&
+       g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lean.log() + g.marks.log()));
+                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -1237,6 +1344,7 @@ void AxesView::draw_frame(const Frame& f) {
   const hg::Vec3& hi = f.hi;
   const QColor& figc = f.figc;
   const double ppt = f.ppt;
+  std::size_t triangles = 0;
 
   gl->glViewport(0, 0, width, height);
   gl->glDisable(GL_SCISSOR_TEST);
@@ -1252,7 +1360,7 @@ void AxesView::draw_frame(const Frame& f) {
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
   gl->glEnable(0x8861);  // GL_POINT_SPRITE
 
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.marks}) {
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", f.clip);
     prog->setUniformValue("u_lo", f.lo_pad);
@@ -1307,12 +1415,20 @@ void AxesView::draw_frame(const Frame& f) {
                           it.bounds.lo.z >= lo.z && it.bounds.hi.x <= hi.x && it.bounds.hi.y <= hi.y &&
                           it.bounds.hi.z <= hi.z;
       const bool lean = !b.tex && !it.clear_corners && (!it.clipping || inside);
-      QOpenGLShaderProgram& prog = lean ? g.lean : g.plain;
+      const bool solid = lean && !lit && b.one_color;
+      QOpenGLShaderProgram& prog = solid ? g.solid : lean ? g.lean : g.plain;
       prog.bind();
       if (!lean) {
         prog.setUniformValue("u_clip_box", it.clipping);
         prog.setUniformValue("u_textured", b.tex != 0 && b.tri_uv != 0);
       }
+      if (solid)
+        prog.setUniformValue("u_color", QVector4D(float(b.color[0]) / 255.f, float(b.color[1]) / 255.f,
+                                                  float(b.color[2]) / 255.f, float(b.color[3]) / 255.f));
+      // Opaque faces through the lean shaders cover what lies behind: blending them would
+      // read the frame only to keep it unchanged.
+      const bool opaque = lean && !it.translucent;
+      if (opaque) gl->glDisable(GL_BLEND);
       prog.setUniformValue("u_bias", it.offset_bias);
       if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
       g.disable_all(prog);
@@ -1325,14 +1441,18 @@ void AxesView::draw_frame(const Frame& f) {
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      if (b.tri_index) {
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
-        gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.tri_index.size()), GL_UNSIGNED_INT, nullptr);
-        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-      } else {
-        gl->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(it.tri_xyz.size() / 3));
+      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+      for (const auto& [first, n] : runs_in_sight(f.clip, it, b.pieces)) {
+        if (b.tri_index)
+          gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+        else
+          gl->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
+        triangles += n / 3;
       }
+      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
+      if (opaque) gl->glEnable(GL_BLEND);
       g.disable_all(prog);
       if (!lean) prog.setUniformValue("u_textured", false);
       prog.setUniformValue("u_bias", 0.f);
@@ -1463,6 +1583,7 @@ void AxesView::draw_frame(const Frame& f) {
   if (g.depth_clamp) gl->glDisable(0x864F);
   gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
   gl->glViewport(0, 0, width, height);
+  triangles_.store(triangles, std::memory_order_relaxed);
 }
 
 // --- texts ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +64,8 @@ class AxesView : public QWidget {
   // Whether frames on screen may be drawn on the drawing thread (where the GL allows it); on
   // by default.
   static void set_thread_drawing(bool on);
+  // Triangles handed to the GL by the last drawing (a frame or a picture).
+  std::size_t triangles_drawn() const { return triangles_.load(std::memory_order_relaxed); }
 
   struct Gpu;
   struct Frame;
@@ -114,6 +117,7 @@ class AxesView : public QWidget {
   hg::Handle axes_;
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
+  std::atomic<std::size_t> triangles_ = 0;  // written where the GL part is drawn
   bool drawn_ = false;  // a frame waits to be shown
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
   bool texts_due_ = false;  // its texts are painted when it is shown

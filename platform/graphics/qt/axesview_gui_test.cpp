@@ -27,6 +27,14 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 rt::Value col(std::vector<double> v) { return rt::Value::column(v); }
 rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
+// A table of `cols` columns from its rows listed one after the other.
+rt::Value table(const std::vector<double>& rows, std::size_t cols) {
+  const std::size_t r = rows.size() / cols;
+  std::vector<double> cm(rows.size());
+  for (std::size_t i = 0; i < r; ++i)
+    for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
+  return rt::Value::matrix(r, cols, cm);
+}
 
 class AxesViewTest : public ::testing::Test {
  protected:
@@ -515,13 +523,6 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
       const double a = double(i * (n + 1) + j + 1), b = a + 1, c = a + double(n + 1), d = c + 1;
       f.insert(f.end(), {a, b, d, a, d, c});
     }
-  auto table = [](const std::vector<double>& rows, std::size_t cols) {
-    const std::size_t r = rows.size() / cols;
-    std::vector<double> cm(rows.size());
-    for (std::size_t i = 0; i < r; ++i)
-      for (std::size_t c = 0; c < cols; ++c) cm[i + c * r] = rows[i * cols + c];
-    return rt::Value::matrix(r, cols, cm);
-  };
   std::vector<double> outside = v;
   outside.insert(outside.end(), {5, 5, 5});
   const hg::Handle lean = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)}});
@@ -532,19 +533,89 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
   struct Case {
     const char* what;
     hg::PropList look;
+    const char* projection = "orthographic";
   };
+  // One-colour faces take a uniform colour, and opaque ones are not blended; in perspective
+  // the colour is interpolated with the depth.
   const Case cases[] = {
       {"opaque, unlit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}},
       {"opaque, flat lit", {{"FaceColor", row({0.2, 0.5, 0.9})}, {"EdgeColor", "none"}, {"FaceLighting", "flat"}, {"FaceAlpha", 1}}},
       {"translucent", {{"FaceColor", row({0.1, 0.1, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.4}}},
+      {"opaque, unlit, perspective", {{"FaceColor", row({0.7, 0.3, 0.1})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 1}}, "perspective"},
+      {"translucent, perspective", {{"FaceColor", row({0.3, 0.6, 0.2})}, {"EdgeColor", "none"}, {"FaceLighting", "none"}, {"FaceAlpha", 0.6}}, "perspective"},
   };
   for (const Case& c : cases) {
+    hg::set(ax, "Projection", c.projection);
     for (hg::Handle h : {lean, full}) hg::set(h, c.look);
     const auto [differ, red] = compare(picture_with(lean, full), picture_with(full, lean), [](QRgb q) {
       return qRed(q) > 90 && qGreen(q) < 60 && qBlue(q) < 60;
     });
     EXPECT_EQ(differ, 0) << c.what;
     EXPECT_GT(red, 50) << c.what << ": the square shows through in places";
+  }
+}
+
+// A large object seen in part (a town zoomed in on, a view from within it) draws only the pieces
+// of its triangles that reach into the frame: the picture is that of the faces near the view
+// alone, pixel for pixel, and far fewer triangles go to the GL.
+TEST_F(AxesViewTest, PiecesOfALargeObjectOutOfTheFrameAreLeftOut) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZTick", rt::Value::empty()}});
+  // Squares in rows along x, each of its own colour; the rows go to the GL one after the other.
+  const std::size_t n = 64;
+  std::vector<double> v, f, c;
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = double(i) / double(n), y = double(j) / double(n), d = 0.8 / double(n);
+      const double first = double(v.size() / 3 + 1);
+      for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {d, 0.0}, {d, d}, {0.0, d}})
+        v.insert(v.end(), {x + dx, y + dy, 0});
+      f.insert(f.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+      for (int t = 0; t < 2; ++t) c.insert(c.end(), {x, y, double((i + j) % 3) / 2});
+    }
+  // The same squares, only those whose corners all lie in [x0 x1] x [y0 y1].
+  auto near = [&](double x0, double x1, double y0, double y1) {
+    std::vector<double> nf, nc;
+    for (std::size_t t = 0; t < f.size() / 3; ++t) {
+      bool in = true;
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t r = static_cast<std::size_t>(f[3 * t + k]) - 1;
+        in = in && v[3 * r] >= x0 && v[3 * r] <= x1 && v[3 * r + 1] >= y0 && v[3 * r + 1] <= y1;
+      }
+      if (!in) continue;
+      nf.insert(nf.end(), {f[3 * t], f[3 * t + 1], f[3 * t + 2]});
+      nc.insert(nc.end(), {c[3 * t], c[3 * t + 1], c[3 * t + 2]});
+    }
+    return hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(nf, 3)}, {"FaceVertexCData", table(nc, 3)},
+                          {"FaceColor", "flat"}, {"EdgeColor", "none"}, {"Visible", "off"}});
+  };
+  const hg::Handle all = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)},
+                                        {"FaceVertexCData", table(c, 3)}, {"FaceColor", "flat"},
+                                        {"EdgeColor", "none"}});
+  struct Case {
+    const char* what;
+    hg::PropList view;
+    std::array<double, 4> near;  // x0 x1 y0 y1: a region holding every square in sight
+    double most;  // of the triangles drawn
+  };
+  const Case cases[] = {
+      {"a plan zoomed in", {{"XLim", row({0.4, 0.6})}, {"YLim", row({0.49, 0.6})}}, {0.3, 0.7, 0.35, 0.7}, 0.25},
+      {"from within, looking along y",
+       {{"Projection", "perspective"}, {"CameraPosition", row({0.5, 0.5, 0.05})},
+        {"CameraTarget", row({0.5, 0.9, 0})}, {"CameraUpVector", row({0, 0, 1})}, {"CameraViewAngle", 40},
+        {"XLim", row({0, 1})}, {"YLim", row({0, 1})}, {"ZLim", row({-1, 1})}},
+       {0, 1, 0.45, 1}, 0.75},
+  };
+  for (const Case& k : cases) {
+    hg::set(ax, k.view);
+    const hg::Handle part = near(k.near[0], k.near[1], k.near[2], k.near[3]);
+    const QImage whole = picture_with(all, part);
+    const std::size_t drawn = view->triangles_drawn();
+    const auto [differ, coloured] =
+        compare(whole, picture_with(part, all), [](QRgb q) { return q != qRgb(255, 255, 255); });
+    EXPECT_EQ(differ, 0) << k.what;
+    EXPECT_GT(coloured, 5000) << k.what;
+    EXPECT_LE(double(drawn), k.most * double(f.size() / 3)) << k.what;
+    hg::delete_object(part);
   }
 }
 
