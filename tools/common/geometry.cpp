@@ -5,6 +5,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include <omp.h>
 
 #include "tools/common/plane_grid.hpp"
 
@@ -76,6 +80,60 @@ void lower_to(std::atomic_ref<int> slot, int value) {
   }
 }
 
+// The plan line of edge e (face * 3 + edge), or false for a short edge or one `seen` met
+// just before.
+bool line_of_edge(std::span<const std::int32_t> faces, std::span<const double> X,
+                  std::span<const double> Y, std::int64_t e, SeenEdges& seen, EdgeLine& l) {
+  const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
+  const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
+  const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+  return !seen.again(X[ia], Y[ia], X[ib], Y[ib]) && edge_line(X[ia], Y[ia], X[ib], Y[ib], l);
+}
+
+// A line direction, bit for bit.
+struct Normal {
+  std::uint64_t x, y;
+  bool operator==(const Normal&) const = default;
+};
+struct NormalHash {
+  std::size_t operator()(const Normal& n) const {
+    return static_cast<std::size_t>((n.x * 0x9E3779B97F4A7C15ull) ^ (n.y + (n.y >> 29)));
+  }
+};
+Normal normal_of(const EdgeLine& l) {
+  return {std::bit_cast<std::uint64_t>(l.nx), std::bit_cast<std::uint64_t>(l.ny)};
+}
+
+// Lowers first[p] to e for each point p with |nx px + ny py + c| < tol, for every line
+// (c, e) of one direction. The points are sorted once by nx px + ny py, the same sum the
+// plain test forms: the sum plus c never decreases along that order, so each line's points
+// are one run of it, found by two binary searches. Points whose sum is not finite and lines
+// whose c is not finite never pass the test and are left out.
+void lower_along_direction(double nx, double ny, std::span<const std::pair<double, int>> lines,
+                           std::span<const double> px, std::span<const double> py,
+                           std::vector<int>& first, bool parallel) {
+  std::vector<std::pair<double, std::uint32_t>> order;
+  order.reserve(px.size());
+  for (std::size_t p = 0; p < px.size(); ++p) {
+    const double s = nx * px[p] + ny * py[p];
+    if (std::isfinite(s)) order.emplace_back(s, static_cast<std::uint32_t>(p));
+  }
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::int64_t nl = static_cast<std::int64_t>(lines.size());
+#pragma omp parallel for if (parallel) schedule(dynamic, 1024)
+  for (std::int64_t i = 0; i < nl; ++i) {
+    const auto [c, e] = lines[static_cast<std::size_t>(i)];
+    if (!std::isfinite(c)) continue;
+    const auto lo = std::partition_point(order.begin(), order.end(), [c](const auto& q) {
+      return !(q.first + c > -kShiftTolerance);
+    });
+    const auto hi = std::partition_point(
+        lo, order.end(), [c](const auto& q) { return q.first + c < kShiftTolerance; });
+    for (auto it = lo; it != hi; ++it) lower_to(std::atomic_ref<int>(first[it->second]), e);
+  }
+}
+
 }  // namespace
 
 void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const double> X,
@@ -91,21 +149,60 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   // unmoved positions, as a point is never tested again once it has moved.
   std::vector<int> first(np, INT_MAX);
   const std::int64_t nedges = static_cast<std::int64_t>(3 * nf);
-  // Each edge's line crosses about the square root of the grid's cells. Work of some tens of
-  // milliseconds is not worth waking threads for: on a busy machine the wake-up costs more.
-  const double work =
-      static_cast<double>(nedges) * (1 + std::sqrt(static_cast<double>(grid.size())));
-#pragma omp parallel if (work >= 3e7)
-  {
-    SeenEdges seen;
-#pragma omp for schedule(dynamic, 256)
-    for (std::int64_t e = 0; e < nedges; ++e) {
-      const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
-      const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-      const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+  // Each edge's line crosses about the square root of the grid's cells and meets their
+  // points. Work of some tens of milliseconds is not worth waking threads for: on a busy
+  // machine the wake-up costs more.
+  const double cells = static_cast<double>(grid.size());
+  const double walk = (1 + std::sqrt(cells)) * (1 + static_cast<double>(np) / cells);
+  const bool parallel = static_cast<double>(nedges) * (1 + std::sqrt(cells)) >= 3e7;
+  // Walls of towns take few directions. The lines of a direction met often enough to pay for
+  // sorting the points along it are searched in that order instead of walked through the grid.
+  const double sort = 4 * static_cast<double>(np) * std::log2(static_cast<double>(np) + 2);
+  const double min_sorted = sort / walk;
+  std::unordered_map<Normal, std::size_t, NormalHash> sorted;  // direction -> its group
+  if (static_cast<double>(nedges) >= min_sorted) {
+    // Each thread counts its share of the edges. A direction met often enough overall is met
+    // often enough by one thread at least: only such candidates are summed over the threads.
+    std::unordered_map<Normal, std::size_t, NormalHash> total;
+#pragma omp parallel if (parallel)
+    {
+      std::unordered_map<Normal, std::size_t, NormalHash> mine;
+      SeenEdges seen;
       EdgeLine l;
-      if (seen.again(X[ia], Y[ia], X[ib], Y[ib]) || !edge_line(X[ia], Y[ia], X[ib], Y[ib], l))
-        continue;
+#pragma omp for schedule(static)
+      for (std::int64_t e = 0; e < nedges; ++e)
+        if (line_of_edge(faces, X, Y, e, seen, l)) ++mine[normal_of(l)];
+      const double share = min_sorted / omp_get_num_threads();
+#pragma omp critical
+      for (const auto& [n, k] : mine)
+        if (static_cast<double>(k) >= share) total.emplace(n, 0);
+#pragma omp barrier
+#pragma omp critical
+      for (auto& [n, k] : total) {
+        const auto it = mine.find(n);
+        if (it != mine.end()) k += it->second;
+      }
+    }
+    for (const auto& [n, k] : total)
+      if (static_cast<double>(k) >= min_sorted) sorted.emplace(n, sorted.size());
+  }
+
+  std::vector<std::vector<std::pair<double, int>>> groups(sorted.size());  // (c, edge)
+#pragma omp parallel if (parallel)
+  {
+    std::vector<std::vector<std::pair<double, int>>> mine(sorted.size());
+    SeenEdges seen;
+#pragma omp for schedule(dynamic, 256) nowait
+    for (std::int64_t e = 0; e < nedges; ++e) {
+      EdgeLine l;
+      if (!line_of_edge(faces, X, Y, e, seen, l)) continue;
+      if (!sorted.empty()) {
+        const auto it = sorted.find(normal_of(l));
+        if (it != sorted.end()) {
+          mine[it->second].emplace_back(l.c, static_cast<int>(e));
+          continue;
+        }
+      }
       grid.for_cells_near_line(l.nx, l.ny, l.c, kShiftTolerance, [&](std::size_t cell) {
         for (std::uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
           const std::uint32_t p = items[k];
@@ -114,7 +211,14 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
         }
       });
     }
+#pragma omp critical
+    for (std::size_t g = 0; g < mine.size(); ++g)
+      groups[g].insert(groups[g].end(), mine[g].begin(), mine[g].end());
   }
+  for (const auto& [n, g] : sorted)
+    lower_along_direction(std::bit_cast<double>(n.x), std::bit_cast<double>(n.y), groups[g], px,
+                          py, first, parallel);
+
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] == INT_MAX) continue;
     const std::size_t f = static_cast<std::size_t>(first[p] / 3);
