@@ -80,13 +80,18 @@ void lower_to(std::atomic_ref<int> slot, int value) {
   }
 }
 
-// The plan line of edge e (face * 3 + edge), or false for a short edge or one `seen` met
-// just before.
+// The vertices (0-based) at the start and end of edge e (face * 3 + edge).
+std::pair<std::size_t, std::size_t> edge_ends(std::span<const std::int32_t> faces,
+                                              std::int64_t e) {
+  const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
+  return {static_cast<std::size_t>(faces[3 * f + m] - 1),
+          static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1)};
+}
+
+// The plan line of edge e, or false for a short edge or one `seen` met just before.
 bool line_of_edge(std::span<const std::int32_t> faces, std::span<const double> X,
                   std::span<const double> Y, std::int64_t e, SeenEdges& seen, EdgeLine& l) {
-  const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
-  const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-  const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+  const auto [ia, ib] = edge_ends(faces, e);
   return !seen.again(X[ia], Y[ia], X[ib], Y[ib]) && edge_line(X[ia], Y[ia], X[ib], Y[ib], l);
 }
 
@@ -221,10 +226,7 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
 
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] == INT_MAX) continue;
-    const std::size_t f = static_cast<std::size_t>(first[p] / 3);
-    const std::size_t m = static_cast<std::size_t>(first[p] % 3);
-    const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-    const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+    const auto [ia, ib] = edge_ends(faces, first[p]);
     EdgeLine l;
     edge_line(X[ia], Y[ia], X[ib], Y[ib], l);
     px[p] += kShiftTolerance * l.nx;
