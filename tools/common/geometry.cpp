@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -109,34 +110,96 @@ Normal normal_of(const EdgeLine& l) {
   return {std::bit_cast<std::uint64_t>(l.nx), std::bit_cast<std::uint64_t>(l.ny)};
 }
 
-// Lowers first[p] to e for each point p with |nx px + ny py + c| < tol, for every line
-// (c, e) of one direction. The points are sorted once by nx px + ny py, the same sum the
-// plain test forms: the sum plus c never decreases along that order, so each line's points
-// are one run of it, found by two binary searches. Points whose sum is not finite and lines
-// whose c is not finite never pass the test and are left out.
-void lower_along_direction(double nx, double ny, std::span<const std::pair<double, int>> lines,
-                           std::span<const double> px, std::span<const double> py,
-                           std::vector<int>& first, bool parallel) {
-  std::vector<std::pair<double, std::uint32_t>> order;
-  order.reserve(px.size());
-  for (std::size_t p = 0; p < px.size(); ++p) {
-    const double s = nx * px[p] + ny * py[p];
-    if (std::isfinite(s)) order.emplace_back(s, static_cast<std::uint32_t>(p));
+// The points sorted by nx px + ny py for one line direction, the same sum the plain test
+// forms: the sum plus c never decreases along that order, so the points of a line with
+// |sum + c| < tol are one run of it, found by two binary searches. Points whose sum is not
+// finite and lines whose c is not finite never pass the test and are left out.
+class PointsAcross {
+ public:
+  PointsAcross(double nx, double ny, std::span<const double> px, std::span<const double> py) {
+    order_.reserve(px.size());
+    for (std::size_t p = 0; p < px.size(); ++p) {
+      const double s = nx * px[p] + ny * py[p];
+      if (std::isfinite(s)) order_.emplace_back(s, static_cast<std::uint32_t>(p));
+    }
+    std::sort(order_.begin(), order_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  std::sort(order.begin(), order.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  const std::int64_t nl = static_cast<std::int64_t>(lines.size());
-#pragma omp parallel for if (parallel) schedule(dynamic, 1024)
-  for (std::int64_t i = 0; i < nl; ++i) {
-    const auto [c, e] = lines[static_cast<std::size_t>(i)];
-    if (!std::isfinite(c)) continue;
-    const auto lo = std::partition_point(order.begin(), order.end(), [c](const auto& q) {
-      return !(q.first + c > -kShiftTolerance);
-    });
-    const auto hi = std::partition_point(
-        lo, order.end(), [c](const auto& q) { return q.first + c < kShiftTolerance; });
-    for (auto it = lo; it != hi; ++it) lower_to(std::atomic_ref<int>(first[it->second]), e);
+  // Calls f(p) for every point p with |nx px + ny py + c| < tol.
+  template <class F>
+  void near(double c, double tol, F&& f) const {
+    if (!std::isfinite(c)) return;
+    const auto lo = std::partition_point(order_.begin(), order_.end(),
+                                         [&](const auto& q) { return !(q.first + c > -tol); });
+    const auto hi = std::partition_point(lo, order_.end(),
+                                         [&](const auto& q) { return q.first + c < tol; });
+    for (auto it = lo; it != hi; ++it) f(it->second);
   }
+
+ private:
+  std::vector<std::pair<double, std::uint32_t>> order_;
+};
+
+// The keys met most among those added, in little memory: a key that makes more than
+// 1 / (kSlots + 1) of them is kept, with a count no greater than its own.
+class FrequentNormals {
+ public:
+  void add(const Normal& n) {
+    const auto it = counts_.find(n);
+    if (it != counts_.end()) {
+      ++it->second;
+    } else if (counts_.size() < kSlots) {
+      counts_.emplace(n, 1);
+    } else {  // one of each kept key goes with the new key
+      for (auto i = counts_.begin(); i != counts_.end();) i = --i->second == 0 ? counts_.erase(i) : ++i;
+    }
+  }
+  const std::unordered_map<Normal, std::size_t, NormalHash>& kept() const { return counts_; }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  std::unordered_map<Normal, std::size_t, NormalHash> counts_;
+};
+
+// The directions met by at least `min_lines` of the edges' lines, most met first, at most
+// `most` of them. Each thread keeps the directions met most in its share of the edges (most
+// directions, those of roof diagonals, are met once or twice); then the kept ones are counted
+// exactly.
+std::vector<Normal> frequent_directions(std::span<const std::int32_t> faces,
+                                        std::span<const double> X, std::span<const double> Y,
+                                        double min_lines, std::size_t most, bool parallel) {
+  const std::int64_t nedges = static_cast<std::int64_t>(faces.size() / 3 * 3);
+  std::unordered_map<Normal, std::size_t, NormalHash> total;
+#pragma omp parallel if (parallel)
+  {
+    {
+      FrequentNormals mine;
+      SeenEdges seen;
+      EdgeLine l;
+#pragma omp for schedule(static)
+      for (std::int64_t e = 0; e < nedges; ++e)
+        if (line_of_edge(faces, X, Y, e, seen, l)) mine.add(normal_of(l));
+#pragma omp critical
+      for (const auto& [n, k] : mine.kept()) total.emplace(n, 0);
+    }
+#pragma omp barrier
+    std::unordered_map<Normal, std::size_t, NormalHash> mine;
+    SeenEdges seen;
+    EdgeLine l;
+#pragma omp for schedule(static)
+    for (std::int64_t e = 0; e < nedges; ++e)
+      if (line_of_edge(faces, X, Y, e, seen, l) && total.contains(normal_of(l)))
+        ++mine[normal_of(l)];
+#pragma omp critical
+    for (const auto& [n, k] : mine) total[n] += k;
+  }
+  std::vector<std::pair<std::size_t, Normal>> met;
+  for (const auto& [n, k] : total)
+    if (static_cast<double>(k) >= min_lines) met.emplace_back(k, n);
+  std::sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<Normal> out;
+  for (std::size_t i = 0; i < std::min(most, met.size()); ++i) out.push_back(met[i].second);
+  return out;
 }
 
 }  // namespace
@@ -160,69 +223,49 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   const double cells = static_cast<double>(grid.size());
   const double walk = (1 + std::sqrt(cells)) * (1 + static_cast<double>(np) / cells);
   const bool parallel = static_cast<double>(nedges) * (1 + std::sqrt(cells)) >= 3e7;
-  // Walls of towns take few directions. The lines of a direction met often enough to pay for
-  // sorting the points along it are searched in that order instead of walked through the grid.
+  // Walls of towns take few directions. The points are sorted across each direction met by
+  // enough lines to pay for the sort, up to some 32 MB of sorted points, and those lines'
+  // points are searched in that order instead of walked through the grid.
   const double sort = 4 * static_cast<double>(np) * std::log2(static_cast<double>(np) + 2);
   const double min_sorted = sort / walk;
-  std::unordered_map<Normal, std::size_t, NormalHash> sorted;  // direction -> its group
-  if (static_cast<double>(nedges) >= min_sorted) {
-    // Each thread counts its share of the edges. A direction met often enough overall is met
-    // often enough by one thread at least: only such candidates are summed over the threads.
-    std::unordered_map<Normal, std::size_t, NormalHash> total;
-#pragma omp parallel if (parallel)
-    {
-      std::unordered_map<Normal, std::size_t, NormalHash> mine;
-      SeenEdges seen;
-      EdgeLine l;
-#pragma omp for schedule(static)
-      for (std::int64_t e = 0; e < nedges; ++e)
-        if (line_of_edge(faces, X, Y, e, seen, l)) ++mine[normal_of(l)];
-      const double share = min_sorted / omp_get_num_threads();
-#pragma omp critical
-      for (const auto& [n, k] : mine)
-        if (static_cast<double>(k) >= share) total.emplace(n, 0);
-#pragma omp barrier
-#pragma omp critical
-      for (auto& [n, k] : total) {
-        const auto it = mine.find(n);
-        if (it != mine.end()) k += it->second;
-      }
-    }
-    for (const auto& [n, k] : total)
-      if (static_cast<double>(k) >= min_sorted) sorted.emplace(n, sorted.size());
-  }
+  std::vector<Normal> directions;
+  if (static_cast<double>(nedges) >= min_sorted)
+    directions = frequent_directions(faces, X, Y, min_sorted,
+                                     std::max<std::size_t>(1, (std::size_t{1} << 21) / np),
+                                     parallel);
+  std::unordered_map<Normal, std::size_t, NormalHash> sorted;  // direction -> its place
+  std::vector<std::optional<PointsAcross>> across(directions.size());
+#pragma omp parallel for if (parallel) schedule(dynamic, 1)
+  for (std::size_t d = 0; d < directions.size(); ++d)
+    across[d].emplace(std::bit_cast<double>(directions[d].x),
+                      std::bit_cast<double>(directions[d].y), px, py);
+  for (std::size_t d = 0; d < directions.size(); ++d) sorted.emplace(directions[d], d);
 
-  std::vector<std::vector<std::pair<double, int>>> groups(sorted.size());  // (c, edge)
 #pragma omp parallel if (parallel)
   {
-    std::vector<std::vector<std::pair<double, int>>> mine(sorted.size());
     SeenEdges seen;
-#pragma omp for schedule(dynamic, 256) nowait
+#pragma omp for schedule(dynamic, 256)
     for (std::int64_t e = 0; e < nedges; ++e) {
       EdgeLine l;
       if (!line_of_edge(faces, X, Y, e, seen, l)) continue;
+      const auto lower = [&](std::uint32_t p) {
+        lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
+      };
       if (!sorted.empty()) {
         const auto it = sorted.find(normal_of(l));
         if (it != sorted.end()) {
-          mine[it->second].emplace_back(l.c, static_cast<int>(e));
+          across[it->second]->near(l.c, kShiftTolerance, lower);
           continue;
         }
       }
       grid.for_cells_near_line(l.nx, l.ny, l.c, kShiftTolerance, [&](std::size_t cell) {
         for (std::uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
           const std::uint32_t p = items[k];
-          if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance)
-            lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
+          if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance) lower(p);
         }
       });
     }
-#pragma omp critical
-    for (std::size_t g = 0; g < mine.size(); ++g)
-      groups[g].insert(groups[g].end(), mine[g].begin(), mine[g].end());
   }
-  for (const auto& [n, g] : sorted)
-    lower_along_direction(std::bit_cast<double>(n.x), std::bit_cast<double>(n.y), groups[g], px,
-                          py, first, parallel);
 
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] == INT_MAX) continue;
