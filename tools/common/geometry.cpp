@@ -5,6 +5,11 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <omp.h>
 
 #include "tools/common/plane_grid.hpp"
 
@@ -76,6 +81,127 @@ void lower_to(std::atomic_ref<int> slot, int value) {
   }
 }
 
+// The vertices (0-based) at the start and end of edge e (face * 3 + edge).
+std::pair<std::size_t, std::size_t> edge_ends(std::span<const std::int32_t> faces,
+                                              std::int64_t e) {
+  const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
+  return {static_cast<std::size_t>(faces[3 * f + m] - 1),
+          static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1)};
+}
+
+// The plan line of edge e, or false for a short edge or one `seen` met just before.
+bool line_of_edge(std::span<const std::int32_t> faces, std::span<const double> X,
+                  std::span<const double> Y, std::int64_t e, SeenEdges& seen, EdgeLine& l) {
+  const auto [ia, ib] = edge_ends(faces, e);
+  return !seen.again(X[ia], Y[ia], X[ib], Y[ib]) && edge_line(X[ia], Y[ia], X[ib], Y[ib], l);
+}
+
+// A line direction, bit for bit.
+struct Normal {
+  std::uint64_t x, y;
+  bool operator==(const Normal&) const = default;
+};
+struct NormalHash {
+  std::size_t operator()(const Normal& n) const {
+    return static_cast<std::size_t>((n.x * 0x9E3779B97F4A7C15ull) ^ (n.y + (n.y >> 29)));
+  }
+};
+Normal normal_of(const EdgeLine& l) {
+  return {std::bit_cast<std::uint64_t>(l.nx), std::bit_cast<std::uint64_t>(l.ny)};
+}
+
+// The points sorted by nx px + ny py for one line direction, the same sum the plain test
+// forms: the sum plus c never decreases along that order, so the points of a line with
+// |sum + c| < tol are one run of it, found by two binary searches. Points whose sum is not
+// finite and lines whose c is not finite never pass the test and are left out.
+class PointsAcross {
+ public:
+  PointsAcross(double nx, double ny, std::span<const double> px, std::span<const double> py) {
+    order_.reserve(px.size());
+    for (std::size_t p = 0; p < px.size(); ++p) {
+      const double s = nx * px[p] + ny * py[p];
+      if (std::isfinite(s)) order_.emplace_back(s, static_cast<std::uint32_t>(p));
+    }
+    std::sort(order_.begin(), order_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // Calls f(p) for every point p with |nx px + ny py + c| < tol.
+  template <class F>
+  void near(double c, double tol, F&& f) const {
+    if (!std::isfinite(c)) return;
+    const auto lo = std::partition_point(order_.begin(), order_.end(),
+                                         [&](const auto& q) { return !(q.first + c > -tol); });
+    const auto hi = std::partition_point(lo, order_.end(),
+                                         [&](const auto& q) { return q.first + c < tol; });
+    for (auto it = lo; it != hi; ++it) f(it->second);
+  }
+
+ private:
+  std::vector<std::pair<double, std::uint32_t>> order_;
+};
+
+// The keys met most among those added, in little memory: a key that makes more than
+// 1 / (kSlots + 1) of them is kept, with a count no greater than its own.
+class FrequentNormals {
+ public:
+  void add(const Normal& n) {
+    const auto it = counts_.find(n);
+    if (it != counts_.end()) {
+      ++it->second;
+    } else if (counts_.size() < kSlots) {
+      counts_.emplace(n, 1);
+    } else {  // one of each kept key goes with the new key
+      for (auto i = counts_.begin(); i != counts_.end();) i = --i->second == 0 ? counts_.erase(i) : ++i;
+    }
+  }
+  const std::unordered_map<Normal, std::size_t, NormalHash>& kept() const { return counts_; }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  std::unordered_map<Normal, std::size_t, NormalHash> counts_;
+};
+
+// The directions met by at least `min_lines` of the edges' lines, most met first, at most
+// `most` of them. Each thread keeps the directions met most in its share of the edges (most
+// directions, those of roof diagonals, are met once or twice); then the kept ones are counted
+// exactly.
+std::vector<Normal> frequent_directions(std::span<const std::int32_t> faces,
+                                        std::span<const double> X, std::span<const double> Y,
+                                        double min_lines, std::size_t most, bool parallel) {
+  const std::int64_t nedges = static_cast<std::int64_t>(faces.size() / 3 * 3);
+  std::unordered_map<Normal, std::size_t, NormalHash> total;
+#pragma omp parallel if (parallel)
+  {
+    {
+      FrequentNormals mine;
+      SeenEdges seen;
+      EdgeLine l;
+#pragma omp for schedule(static)
+      for (std::int64_t e = 0; e < nedges; ++e)
+        if (line_of_edge(faces, X, Y, e, seen, l)) mine.add(normal_of(l));
+#pragma omp critical
+      for (const auto& [n, k] : mine.kept()) total.emplace(n, 0);
+    }
+#pragma omp barrier
+    std::unordered_map<Normal, std::size_t, NormalHash> mine;
+    SeenEdges seen;
+    EdgeLine l;
+#pragma omp for schedule(static)
+    for (std::int64_t e = 0; e < nedges; ++e)
+      if (line_of_edge(faces, X, Y, e, seen, l) && total.contains(normal_of(l)))
+        ++mine[normal_of(l)];
+#pragma omp critical
+    for (const auto& [n, k] : mine) total[n] += k;
+  }
+  std::vector<std::pair<std::size_t, Normal>> met;
+  for (const auto& [n, k] : total)
+    if (static_cast<double>(k) >= min_lines) met.emplace_back(k, n);
+  std::sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<Normal> out;
+  for (std::size_t i = 0; i < std::min(most, met.size()); ++i) out.push_back(met[i].second);
+  return out;
+}
+
 }  // namespace
 
 void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const double> X,
@@ -91,36 +217,59 @@ void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const
   // unmoved positions, as a point is never tested again once it has moved.
   std::vector<int> first(np, INT_MAX);
   const std::int64_t nedges = static_cast<std::int64_t>(3 * nf);
-  // Each edge's line crosses about the square root of the grid's cells. Work of some tens of
-  // milliseconds is not worth waking threads for: on a busy machine the wake-up costs more.
-  const double work =
-      static_cast<double>(nedges) * (1 + std::sqrt(static_cast<double>(grid.size())));
-#pragma omp parallel if (work >= 3e7)
+  // Each edge's line crosses about the square root of the grid's cells and meets their
+  // points. Work of some tens of milliseconds is not worth waking threads for: on a busy
+  // machine the wake-up costs more.
+  const double cells = static_cast<double>(grid.size());
+  const double walk = (1 + std::sqrt(cells)) * (1 + static_cast<double>(np) / cells);
+  const bool parallel = static_cast<double>(nedges) * (1 + std::sqrt(cells)) >= 3e7;
+  // Walls of towns take few directions. The points are sorted across each direction met by
+  // enough lines to pay for the sort, up to some 32 MB of sorted points, and those lines'
+  // points are searched in that order instead of walked through the grid.
+  const double sort = 4 * static_cast<double>(np) * std::log2(static_cast<double>(np) + 2);
+  const double min_sorted = sort / walk;
+  std::vector<Normal> directions;
+  if (static_cast<double>(nedges) >= min_sorted)
+    directions = frequent_directions(faces, X, Y, min_sorted,
+                                     std::max<std::size_t>(1, (std::size_t{1} << 21) / np),
+                                     parallel);
+  std::unordered_map<Normal, std::size_t, NormalHash> sorted;  // direction -> its place
+  std::vector<std::optional<PointsAcross>> across(directions.size());
+#pragma omp parallel for if (parallel) schedule(dynamic, 1)
+  for (std::size_t d = 0; d < directions.size(); ++d)
+    across[d].emplace(std::bit_cast<double>(directions[d].x),
+                      std::bit_cast<double>(directions[d].y), px, py);
+  for (std::size_t d = 0; d < directions.size(); ++d) sorted.emplace(directions[d], d);
+
+#pragma omp parallel if (parallel)
   {
     SeenEdges seen;
 #pragma omp for schedule(dynamic, 256)
     for (std::int64_t e = 0; e < nedges; ++e) {
-      const std::size_t f = static_cast<std::size_t>(e / 3), m = static_cast<std::size_t>(e % 3);
-      const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-      const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
       EdgeLine l;
-      if (seen.again(X[ia], Y[ia], X[ib], Y[ib]) || !edge_line(X[ia], Y[ia], X[ib], Y[ib], l))
-        continue;
+      if (!line_of_edge(faces, X, Y, e, seen, l)) continue;
+      const auto lower = [&](std::uint32_t p) {
+        lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
+      };
+      if (!sorted.empty()) {
+        const auto it = sorted.find(normal_of(l));
+        if (it != sorted.end()) {
+          across[it->second]->near(l.c, kShiftTolerance, lower);
+          continue;
+        }
+      }
       grid.for_cells_near_line(l.nx, l.ny, l.c, kShiftTolerance, [&](std::size_t cell) {
         for (std::uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
           const std::uint32_t p = items[k];
-          if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance)
-            lower_to(std::atomic_ref<int>(first[p]), static_cast<int>(e));
+          if (std::abs(l.nx * px[p] + l.ny * py[p] + l.c) < kShiftTolerance) lower(p);
         }
       });
     }
   }
+
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] == INT_MAX) continue;
-    const std::size_t f = static_cast<std::size_t>(first[p] / 3);
-    const std::size_t m = static_cast<std::size_t>(first[p] % 3);
-    const std::size_t ia = static_cast<std::size_t>(faces[3 * f + m] - 1);
-    const std::size_t ib = static_cast<std::size_t>(faces[3 * f + (m + 1) % 3] - 1);
+    const auto [ia, ib] = edge_ends(faces, first[p]);
     EdgeLine l;
     edge_line(X[ia], Y[ia], X[ib], Y[ib], l);
     px[p] += kShiftTolerance * l.nx;

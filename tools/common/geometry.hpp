@@ -28,8 +28,9 @@ void split_columns(std::span<const double> rows, std::vector<double>& x, std::ve
 // (1-based vertex numbers, checked) in face order, 1->2, 2->3, 3->1; edges shorter than 1e-4
 // in plan are skipped; the line is the whole straight line through the edge. A point moves
 // at most once, by the first edge (in that order) whose line passes that close. Points are
-// binned in plan, so the cost is edges x cells along each line, not edges x points; the
-// result does not depend on the number of threads.
+// binned in plan, so the cost is edges x cells along each line, not edges x points; lines of a
+// direction many edges share are found in the points sorted across it instead. The result
+// does not depend on the number of threads.
 void shift_points_off_edges(std::span<const std::int32_t> faces, std::span<const double> X,
                             std::span<const double> Y, std::span<double> px, std::span<double> py);
 

@@ -482,5 +482,130 @@ TEST(ShiftPoints, RepeatedPlanEdgesShiftAsInThePlainLoop) {
   EXPECT_EQ(std::count(moved.begin(), moved.end(), true), std::ptrdiff_t(moved.size()));
 }
 
+// A town of boxes with whole-number corners whose sides run along dir(b) and across it
+// (walls as upright pairs of triangles, a roof of two), a point inside each box and, for
+// every `every`-th box, points on its wall lines: on the wall, beyond it, and one tolerance
+// off it on either side with their neighbours one unit of the last place away. Boxes along
+// the same whole-number direction of a whole-number length share their walls' directions
+// bit for bit.
+struct TurnedTown {
+  std::vector<std::int32_t> faces;
+  std::vector<double> X, Y, px, py;
+};
+
+struct Step {
+  int dx, dy;
+};
+
+TurnedTown turned_town(int boxes, int every, Step (*dir)(int), bool copies, bool tiny) {
+  TurnedTown t;
+  const auto vertex = [&](double x, double y) {
+    t.X.push_back(x);
+    t.Y.push_back(y);
+    return static_cast<std::int32_t>(t.X.size());
+  };
+  for (int b = 0; b < boxes; ++b) {
+    const Step d = dir(b);
+    const int m = 1 + b % 3, n = 1 + b % 2, x0 = 100 * (b % 25), y0 = 100 * (b / 25);
+    const double xs[4] = {double(x0), double(x0 + m * d.dx), double(x0 + m * d.dx - n * d.dy),
+                          double(x0 - n * d.dy)};
+    const double ys[4] = {double(y0), double(y0 + m * d.dy), double(y0 + m * d.dy + n * d.dx),
+                          double(y0 + n * d.dx)};
+    const double cx = 0.5 * (xs[0] + xs[2]), cy = 0.5 * (ys[0] + ys[2]);
+    const double L0 = std::hypot(xs[1] - xs[0], ys[1] - ys[0]);
+    const double ux = (xs[1] - xs[0]) / L0, uy = (ys[1] - ys[0]) / L0;
+    std::int32_t lo[4], hi[4];
+    for (int c = 0; c < 4; ++c) lo[c] = vertex(xs[c], ys[c]);
+    for (int c = 0; c < 4; ++c) hi[c] = vertex(xs[c], ys[c]);
+    for (int c = 0; c < 4; ++c) {
+      const std::int32_t i = lo[c], n = lo[(c + 1) % 4], it = hi[c], nt = hi[(c + 1) % 4];
+      t.faces.insert(t.faces.end(), {i, n, nt, i, nt, it});
+    }
+    t.faces.insert(t.faces.end(), {hi[0], hi[1], hi[2], hi[0], hi[2], hi[3]});
+    if (copies) t.faces.insert(t.faces.end(), {hi[2], hi[1], hi[0], lo[0], lo[1], hi[1]});
+    if (tiny) {  // a sliver whose edges are all shorter than the tolerance, on a wall
+      const std::int32_t s0 = vertex(xs[0] + 0.3e-4 * ux, ys[0] + 0.3e-4 * uy);
+      const std::int32_t s1 = vertex(xs[0] + 0.6e-4 * ux, ys[0] + 0.6e-4 * uy);
+      t.faces.insert(t.faces.end(), {lo[0], s0, s1});
+    }
+    for (int c = 0; c < 4 && b % every == 0; ++c) {
+      const double ax = xs[c], ay = ys[c], bx = xs[(c + 1) % 4], by = ys[(c + 1) % 4];
+      const double L = std::hypot(bx - ax, by - ay), nx = -(by - ay) / L, ny = (bx - ax) / L;
+      for (const double u : {0.3, -1.5}) {
+        const double qx = ax + u * (bx - ax), qy = ay + u * (by - ay);
+        t.px.push_back(qx);
+        t.py.push_back(qy);
+        for (const double side : {-1e-4, 1e-4}) {
+          const double ox = qx + side * nx, oy = qy + side * ny;
+          for (const double dir : {-1e9, 1e9}) {
+            t.px.push_back(std::nextafter(ox, dir));
+            t.py.push_back(oy);
+            t.px.push_back(ox);
+            t.py.push_back(std::nextafter(oy, dir));
+          }
+          t.px.push_back(ox);
+          t.py.push_back(oy);
+        }
+      }
+    }
+    t.px.push_back(cx);  // inside, far from every line
+    t.py.push_back(cy);
+  }
+  return t;
+}
+
+// Directions many walls share are searched along the points sorted across them, the others
+// through the plan grid; both give what the plain loop gives, bit for bit.
+TEST(ShiftPoints, TurnedTownsShiftAsInThePlainLoop) {
+  struct Case {
+    const char* name;
+    int boxes, every;
+    Step (*dir)(int);
+    bool copies, tiny;
+  };
+  const Case cases[] = {
+      {"square streets", 600, 50, [](int) { return Step{1, 0}; }, false, false},
+      {"one slant for all", 600, 50, [](int) { return Step{3, 4}; }, true, false},
+      {"two slants", 1200, 50, [](int b) { return b % 2 ? Step{8, 15} : Step{-5, 12}; }, false,
+       true},
+      {"a slant for each box", 300, 10, [](int b) { return Step{b + 2, 7}; }, true, true},
+      {"few boxes", 3, 1, [](int) { return Step{3, 4}; }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TurnedTown t = turned_town(c.boxes, c.every, c.dir, c.copies, c.tiny);
+    std::vector<double> wx = t.px, wy = t.py;
+    const std::vector<bool> moved = plain_shift(t.faces, t.X, t.Y, wx, wy);
+    shift_points_off_edges(t.faces, t.X, t.Y, t.px, t.py);
+    EXPECT_EQ(t.px, wx);
+    EXPECT_EQ(t.py, wy);
+    // The points on the lines move; some one tolerance off do not.
+    const auto n = std::count(moved.begin(), moved.end(), true);
+    EXPECT_GT(n, 8 * (c.boxes / c.every));
+    EXPECT_LT(n, std::ptrdiff_t(moved.size()));
+  }
+}
+
+// Points that are not finite are never near a line and stay where they are.
+TEST(ShiftPoints, PointsNotFiniteStay) {
+  TurnedTown t = turned_town(600, 50, [](int) { return Step{1, 0}; }, false, false);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  t.px.insert(t.px.end(), {nan, 3, inf, -inf, 0});
+  t.py.insert(t.py.end(), {0, nan, 0, -3.5, inf});
+  std::vector<double> wx = t.px, wy = t.py;
+  plain_shift(t.faces, t.X, t.Y, wx, wy);
+  shift_points_off_edges(t.faces, t.X, t.Y, t.px, t.py);
+  for (std::size_t p = t.px.size() - 5; p < t.px.size(); ++p) {
+    EXPECT_TRUE(std::isnan(t.px[p]) ? std::isnan(wx[p]) : t.px[p] == wx[p]) << p;
+    EXPECT_TRUE(std::isnan(t.py[p]) ? std::isnan(wy[p]) : t.py[p] == wy[p]) << p;
+  }
+  t.px.resize(t.px.size() - 5);
+  t.py.resize(t.py.size() - 5);
+  wx.resize(t.px.size());
+  wy.resize(t.py.size());
+  EXPECT_EQ(t.px, wx);
+  EXPECT_EQ(t.py, wy);
+}
+
 }  // namespace
 }  // namespace gn::tools
