@@ -316,6 +316,41 @@ TEST(HiddenPoints, RaySceneKeepsTheVerdictsOfTrianglesNotFiniteAndOfFarScenes) {
   }
 }
 
+// One cast over many points meets triangles whose numbers share the low bits: each point is
+// hidden by the triangle above it and by no other, and the point beside each is lit.
+TEST(HiddenPoints, OneCastOverManyTrianglesNamesTheHiderOfEachPoint) {
+  constexpr int n = 700;
+  std::vector<Triangle> tris;
+  std::vector<double> qx, qy, pz;
+  std::vector<std::int32_t> want;
+  for (int i = 0; i < n; ++i) {
+    const double x = 10.0 * i, h = 1 + i % 5;
+    tris.push_back({{{x - 1, -1, h}, {x + 2, -1, h + 0.5}, {x - 1, 2, h}}});
+    for (const double dx : {0.0, 4.0}) {
+      qx.push_back(x + dx);
+      qy.push_back(0);
+      pz.push_back(0);
+      want.push_back(dx == 0 ? i + 1 : 0);
+    }
+  }
+  for (const Vec3 u : {Vec3{0, 0, 1}, Vec3{0.6, 0, 0.8}}) {
+    std::vector<double> ix(qx.size()), iy(qy.size());
+    for (std::size_t r = 0; r < qx.size(); ++r) {
+      ix[r] = plane_x(qx[r], pz[r], u);
+      iy[r] = plane_y(qy[r], pz[r], u);
+    }
+    // Upright in the image: the points sit under the triangles' images, not beside them.
+    std::vector<Triangle> moved = tris;
+    for (Triangle& t : moved)
+      for (Vec3& v : t.v) v.x += v.z * u.x / u.z;
+    const RayScene scene(moved);
+    ASSERT_TRUE(scene.traces(u));
+    std::vector<std::int32_t> hit(qx.size(), -1);
+    ASSERT_TRUE(scene.occluded(ix.data(), iy.data(), pz.data(), qx.size(), u, hit.data()));
+    EXPECT_EQ(hit, want) << u.x;
+  }
+}
+
 // A wall 1000 km out seen almost edge-on, low: its image is so thin that the rounded test
 // passes a point whose exact barycentric sum is 1.74, far past the third edge (inside the
 // parallelogram the first vertex spans). Every search gives the plain loop's verdict.
