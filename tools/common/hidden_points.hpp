@@ -3,6 +3,7 @@
 // a point is hidden when its image lies in a triangle's image at a height not below it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -54,6 +55,33 @@ struct TriangleImage {
     if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1 && s + t <= 1)) return false;
     return !free || (1 - s - t) * z1 + s * z2 + t * z3 >= pz;
   }
+};
+
+// Images of triangles along one direction, by table number (0-based), made when first asked
+// for: the rays of neighbouring points along one direction meet the same triangles, and making
+// an image costs more than testing a point against it. Direct-mapped; `restart` (for another
+// direction) forgets every entry without clearing them.
+class TriangleImageCache {
+ public:
+  static constexpr std::size_t kSize = 256;
+  void restart() { ++stamp_; }
+  // The image of tris[t] along u; null when it cannot hold a point.
+  const TriangleImage* get(std::span<const Triangle> tris, std::size_t t, const Vec3& u) {
+    const std::size_t e = t & (kSize - 1);
+    if (made_in_[e] != stamp_ || of_[e] != t) {
+      made_in_[e] = stamp_;
+      of_[e] = t;
+      ok_[e] = image_[e].make(tris[t], u);
+    }
+    return ok_[e] ? &image_[e] : nullptr;
+  }
+
+ private:
+  std::uint64_t stamp_ = 1;
+  std::array<std::uint64_t, kSize> made_in_{};  // the stamp each entry was made in
+  std::array<std::size_t, kSize> of_{};
+  std::array<bool, kSize> ok_{};
+  std::array<TriangleImage, kSize> image_;
 };
 
 // One thread's working memory for the search, reused across directions.

@@ -90,27 +90,7 @@ struct CastContext {
   // wanted, and the ray ends once one below `stop` turns up.
   std::int32_t* lowest = nullptr;
   std::int32_t stop = 0;
-  struct ImageCache* images = nullptr;  // for the rays of occluded
-};
-
-// The images of the triangles the rays of one call have met, by triangle number: the rays of
-// neighbouring points along one direction enter the same boxes, and making an image costs
-// more than testing a point against it. Direct-mapped; an entry holds its triangle's number.
-struct ImageCache {
-  static constexpr std::size_t kSize = 256;
-  std::array<std::size_t, kSize> k;
-  std::array<bool, kSize> ok;
-  std::array<TriangleImage, kSize> image;
-  ImageCache() { k.fill(std::numeric_limits<std::size_t>::max()); }
-  // The image of triangle t (table number) along u; null when it cannot hold a point.
-  const TriangleImage* get(std::span<const Triangle> tris, std::size_t t, const Vec3& u) {
-    const std::size_t e = t & (kSize - 1);
-    if (k[e] != t) {
-      k[e] = t;
-      ok[e] = image[e].make(tris[t], u);
-    }
-    return ok[e] ? &image[e] : nullptr;
-  }
+  TriangleImageCache* images = nullptr;  // for the rays of occluded: one direction
 };
 
 // The rays that enter the primitive's box run the exact image test of its triangles; a ray one
@@ -133,7 +113,7 @@ void occluded_callback(const RTCOccludedFunctionNArguments* args) {
     }
     return;
   }
-  ImageCache* cache = ctx->images;
+  TriangleImageCache* cache = ctx->images;
   for (std::size_t j = 0; j < count; ++j) {
     const TriangleImage* made = cache->get(g->tris, k + j, ctx->u);
     if (made == nullptr) continue;
@@ -487,7 +467,7 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
   const double k[3] = {u.x / u.z, u.y / u.z, 1};
-  ImageCache images;
+  TriangleImageCache images;
   CastContext ctx;
   ctx.images = &images;
   rtcInitIntersectContext(&ctx.rtc);

@@ -317,14 +317,8 @@ class Shading {
     std::vector<std::uint32_t> rest;
     std::vector<std::int32_t> hidden;
     std::vector<std::uint8_t> flag;  // a chunk's flags at one step
-    // Images of the triangles tried first, by triangle number, for the call `stamp` counts:
-    // each entry's call and triangle, so that none is cleared.
-    static constexpr std::size_t kTried = 256;
-    std::uint64_t stamp = 0;
-    std::array<std::uint64_t, kTried> tried_stamp{};
-    std::array<std::int32_t, kTried> tried_k{};
-    std::array<bool, kTried> tried_ok{};
-    std::array<tools::TriangleImage, kTried> tried{};
+    // Images of the triangles tried first, along the direction of the current call.
+    tools::TriangleImageCache tried;
   };
 
   // The flags of points i0 .. i0 + n - 1 (patch order) along u into flag[0 .. n): each point
@@ -340,7 +334,7 @@ class Shading {
       w.qx[i] = free_ ? tools::plane_x(px_[i0 + i], pz_[i0 + i], u) : px_[i0 + i];
       w.qy[i] = free_ ? tools::plane_y(py_[i0 + i], pz_[i0 + i], u) : py_[i0 + i];
     }
-    ++w.stamp;
+    w.tried.restart();
     w.rest.clear();
     for (std::size_t i = 0; i < n; ++i) {
       flag[i] = 1;
@@ -382,13 +376,8 @@ class Shading {
   bool hides(PerThread& w, std::int32_t k, const tools::Vec3& u, std::size_t i, double x,
              double y) const {
     if (k == 0) return false;
-    const std::size_t e = static_cast<std::size_t>(k) & (PerThread::kTried - 1);
-    if (w.tried_stamp[e] != w.stamp || w.tried_k[e] != k) {
-      w.tried_stamp[e] = w.stamp;
-      w.tried_k[e] = k;
-      w.tried_ok[e] = w.tried[e].make(tris_[static_cast<std::size_t>(k - 1)], u);
-    }
-    return w.tried_ok[e] && w.tried[e].hides(x, y, free_, pz_[i]);
+    const tools::TriangleImage* im = w.tried.get(tris_, static_cast<std::size_t>(k - 1), u);
+    return im != nullptr && im->hides(x, y, free_, pz_[i]);
   }
 
   // Rays of the points in w.rest toward the low sun u raised to kProbeSlope; a point that the
