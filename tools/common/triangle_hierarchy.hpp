@@ -73,7 +73,6 @@ class TriangleHierarchy {
   std::span<const Triangle> tris_;
   std::vector<Node> nodes_;
   std::vector<std::int32_t> items_;
-  std::vector<double> box_;  // per triangle: lo x, y, z, hi x, y, z
   std::vector<float> item_box_;
   double scale_ = 0;
 };
