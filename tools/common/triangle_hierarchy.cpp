@@ -12,7 +12,7 @@ namespace gn::tools {
 namespace {
 
 constexpr std::uint32_t kLeafItems = 4;  // below 8: a node keeps the count in 3 bits
-constexpr std::uint32_t kParallelItems = 1u << 17;  // a scene worth the threads' start
+constexpr std::uint32_t kParallelItems = 1u << 15;  // a scene worth the threads' start
 constexpr std::uint32_t kTaskItems = 1u << 13;       // a subtree worth a task of its own
 
 double coord(const Vec3& v, int axis) {
