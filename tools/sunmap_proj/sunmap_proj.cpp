@@ -284,12 +284,13 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
 // units in the last place of the circle's centre and radius).
 //
 // kQuickRows: a row's crossings come from quick_row_crossings wherever they fill the same
-// cells, from row_crossings otherwise; the plain drawing, which the culled one is held to,
-// always takes row_crossings.
+// cells, from row_crossings otherwise; the arcs' angles are worked out only for rows that
+// need them; rows and cells are taken from the exact centres within the edges' box and
+// between two crossings (each widened by at least 1e-9), not from a cell more on either
+// side. The plain drawing, which the culled one is held to, keeps the plain ways.
 template <bool kQuickRows, class Open, class Cover>
 void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
-  const double w = ch.w;
   Vec3 d[3];
   Point2 v[3];
   for (int m = 0; m < 3; ++m) {
@@ -320,13 +321,19 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     if (e.arc) size = std::max(size, std::abs(e.circle.c.x) + e.circle.r);
   }
   const double pad = 1e-9 * size;
-  std::ptrdiff_t i0 = 0, i1 = 0;
+  std::ptrdiff_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
   centre_range(ch, xlo - pad, xhi + pad, i0, i1);
   if (i0 > i1) return;
-  const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
-  const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
-  for (double jj = jlo; jj <= jhi; ++jj) {
-    const std::size_t j = static_cast<std::size_t>(jj);
+  if (kQuickRows) {
+    centre_range(ch, ylo - pad, yhi + pad, j0, j1);
+  } else {
+    j0 = static_cast<std::ptrdiff_t>(std::floor((ylo + 1) / ch.w - 1));
+    j1 = static_cast<std::ptrdiff_t>(std::ceil((yhi + 1) / ch.w + 1));
+  }
+  j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
+  j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
+  for (std::ptrdiff_t jj = j0; jj <= j1; ++jj) {
+    const auto j = static_cast<std::size_t>(jj);
     if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
@@ -352,10 +359,16 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     for (int p = 0; p < n; p += 2) {
       const double xa = xs[p], xb = xs[p + 1];
       if (!(xa <= 1 && xb >= -1)) continue;
-      const double lo = std::max(std::trunc((xa + 1) / w - 1), 1.0);
-      const double hi = std::min(std::trunc((xb + 1) / w + 1), static_cast<double>(g));
-      for (double ii = lo; ii <= hi; ++ii) {
-        const std::size_t i = static_cast<std::size_t>(ii) - 1;
+      std::ptrdiff_t first = 0, last = 0;
+      if (kQuickRows) {
+        centre_range(ch, xa - 1e-9, xb + 1e-9, first, last);
+      } else {
+        first = static_cast<std::ptrdiff_t>(std::max(std::trunc((xa + 1) / ch.w - 1), 1.0)) - 1;
+        last = static_cast<std::ptrdiff_t>(
+                   std::min(std::trunc((xb + 1) / ch.w + 1), static_cast<double>(g))) - 1;
+      }
+      for (std::ptrdiff_t ii = first; ii <= last; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
         if (ch.centres[i] < xa || ch.centres[i] > xb) continue;
         cover(i * g + j);
       }
