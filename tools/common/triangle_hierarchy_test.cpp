@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "tools/common/clip.hpp"
 #include "tools/common/synthetic_town.hpp"

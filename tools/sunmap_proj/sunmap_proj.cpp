@@ -326,12 +326,14 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
   if (i0 > i1) return;
   if (kQuickRows) {
     centre_range(ch, ylo - pad, yhi + pad, j0, j1);
+    j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
+    j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   } else {
-    j0 = static_cast<std::ptrdiff_t>(std::floor((ylo + 1) / ch.w - 1));
-    j1 = static_cast<std::ptrdiff_t>(std::ceil((yhi + 1) / ch.w + 1));
+    j0 = static_cast<std::ptrdiff_t>(
+        std::max(std::floor((ylo + 1) / ch.w - 1), static_cast<double>(ch.row0)));
+    j1 = static_cast<std::ptrdiff_t>(
+        std::min(std::ceil((yhi + 1) / ch.w + 1), static_cast<double>(ch.row1)));
   }
-  j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
-  j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   for (std::ptrdiff_t jj = j0; jj <= j1; ++jj) {
     const auto j = static_cast<std::size_t>(jj);
     if (!open(j, i0, i1)) continue;
