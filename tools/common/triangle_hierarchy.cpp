@@ -108,20 +108,25 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
       nodes_.push_back(node);
     }
   }
-  centre = {};  // before the item boxes take their room
-  reserve_large(item_box_, 6 * items_.size());
-  item_box_.resize(6 * items_.size());
+}
+
+std::span<const float> TriangleHierarchy::item_boxes() const {
+  std::call_once(item_box_made_, [this] {
+    reserve_large(item_box_, 6 * items_.size());
+    item_box_.resize(6 * items_.size());
 #pragma omp parallel for if (items_.size() > kParallelItems)
-  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(items_.size()); ++i) {
-    const Triangle& t = tris_[static_cast<std::size_t>(items_[static_cast<std::size_t>(i)])];
-    float* f = &item_box_[6 * static_cast<std::size_t>(i)];
-    for (int a = 0; a < 3; ++a) {
-      double lo, hi;
-      parallelogram_bounds(t, a, lo, hi);
-      f[a] = float_below(lo);
-      f[a + 3] = float_above(hi);
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(items_.size()); ++i) {
+      const Triangle& t = tris_[static_cast<std::size_t>(items_[static_cast<std::size_t>(i)])];
+      float* f = &item_box_[6 * static_cast<std::size_t>(i)];
+      for (int a = 0; a < 3; ++a) {
+        double lo, hi;
+        parallelogram_bounds(t, a, lo, hi);
+        f[a] = float_below(lo);
+        f[a + 3] = float_above(hi);
+      }
     }
-  }
+  });
+  return item_box_;
 }
 
 void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
