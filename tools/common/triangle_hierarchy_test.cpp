@@ -34,9 +34,9 @@ std::uint64_t digest(const TriangleHierarchy& tree) {
 // -0.0 on odd faces, so that the boxes' lower bounds meet both zeros (the first one met in
 // a subtree's order gives its sign to the node's box).
 std::vector<Triangle> town_triangles(int boxes, bool signed_zeros) {
-  SyntheticTownSpec spec;
-  spec.boxes = boxes;
-  const SceneInput s = synthetic_town(spec);
+  SyntheticTownSpec layout;
+  layout.boxes = boxes;
+  const SceneInput s = synthetic_town(layout);
   std::vector<Triangle> tris;
   clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, tris);
   if (signed_zeros)
