@@ -245,7 +245,8 @@ TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
         {"azimuth 45 degrees", {0.5, 0.5, r}},
         {"azimuth 45 degrees, low", {0.7, 0.7, std::sqrt(0.02)}},
         {"along -x, grazing", {-std::sqrt(1 - 1e-4), 0, 1e-2}},
-        {"along y, steeper than the traced slopes", {0, std::sqrt(1 - 1e-8), 1e-4}},
+        {"along y, at the steepest traced slope", {0, std::sqrt(1 - 1e-8), 1e-4}},
+        {"along x, steeper than the traced slopes", {std::sqrt(1 - 1e-10), 0, 1e-5}},
         {"oblique", {-0.36, 0.48, 0.8}},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,10 @@ class RayScene {
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
   // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
-  // (a sun 0.06 degrees above the horizon). Steeper ones are left to the binned search.
-  static constexpr double kMaxSlope = 1e3;
+  // (a sun 0.006 degrees above the horizon; the padding in plan, 1e-5 of the scene's scale,
+  // is about what the single-precision rays need besides). Steeper ones are left to the
+  // binned search, which bins every triangle for them.
+  static constexpr double kMaxSlope = 1e4;
   bool traces(const Vec3& u) const;
   // Scenes reaching farther from the origin are not given to Embree.
   static constexpr double kMaxReach = 1e15;
