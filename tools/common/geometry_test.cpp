@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <type_traits>
 
 #include "tools/common/hidden_points.hpp"
@@ -202,6 +203,36 @@ TEST(HiddenPoints, LargeRaySceneMadeOnAllThreadsKeepsTheVerdicts) {
             hidden_flags(want));
   EXPECT_EQ(cast_last, last);
   EXPECT_GT(last, static_cast<std::int32_t>(100 * step));
+}
+
+// A ray scene made in the background while its caller goes on: rays cast from several threads
+// as soon as it is asked for wait for it and keep the verdicts; a scene dropped while it is
+// still being made waits for it too.
+TEST(HiddenPoints, RaySceneMadeInTheBackgroundKeepsTheVerdicts) {
+  const RandomScene s = random_scene(8, 300, 400, false);
+  const std::vector<Triangle> tris = spread_scene(s, 50000);
+  const Vec3 u{0.6, 0.2, std::sqrt(0.6)};
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  const auto want = hidden_flags(brute_hidden(tris, pts, u));
+  {
+    RayScene dropped(tris, 0, RayScene::Hierarchy::WhenNeeded, RayScene::Build::Quick);
+    dropped.build_in_background();
+  }
+  RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded, RayScene::Build::Quick);
+  scene.build_in_background();
+  std::vector<std::vector<bool>> got(4);
+  std::vector<std::thread> casts;
+  for (auto& g : got)
+    casts.emplace_back([&] {
+      std::int32_t last = 0;
+      g = cast_hidden(scene, pts, u, last);
+    });
+  for (std::thread& t : casts) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, want);
+  EXPECT_GT(std::count(want.begin(), want.end(), true), 0);
+  EXPECT_GT(std::count(want.begin(), want.end(), false), 0);
 }
 
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map

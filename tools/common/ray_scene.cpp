@@ -418,7 +418,12 @@ bool RayScene::thin(const Vec3& u) const {
   return false;
 }
 
+void RayScene::build_in_background() {
+  if (callbacks_ && !builder_.joinable()) builder_ = std::thread([this] { embree_scene(false); });
+}
+
 RayScene::~RayScene() {
+  if (builder_.joinable()) builder_.join();
   if (scene_) rtcReleaseScene(scene_);
   if (far_) rtcReleaseScene(far_);
   if (device_) rtcReleaseDevice(device_);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "tools/common/geometry.hpp"
@@ -39,6 +40,11 @@ class RayScene {
   ~RayScene();
   RayScene(const RayScene&) = delete;
   RayScene& operator=(const RayScene&) = delete;
+
+  // Starts making Embree's scene on a thread of its own, for a caller whose rays will need it
+  // and that has other work to do first; the first ray waits for it. Without this call the
+  // first ray makes it.
+  void build_in_background();
 
   const TriangleHierarchy& hierarchy() const;
   // Whether some triangle's image along u may be thin enough for the rounding of the image
@@ -100,6 +106,7 @@ class RayScene {
   mutable RTCSceneTy* scene_ = nullptr;
   mutable RTCSceneTy* far_ = nullptr;
   mutable std::once_flag device_made_, far_made_;
+  std::thread builder_;  // making Embree's scene in the background, when asked to
   std::unique_ptr<Callbacks> callbacks_;
   // Triangles grouped by their normals (a box of normals and the largest thinness factor);
   // always_thin_ for triangles with no normal.

@@ -293,9 +293,15 @@ Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& reco
 
 TEST(Energymap, ShadowsOverSeveralDaysMatchThePlainLoop) {
   // Near the equinox the sun moves most from day to day: a point's hider of the day before
-  // often hides it no longer. Many points (binned search) and few (rays cast).
-  for (const int npoints : {800, 20}) {
-    Job job = random_town(7, 60, npoints);
+  // often hides it no longer. Many points (binned search) and few (rays cast); few among
+  // more triangles than a chunk of points, whose ray scene is made while the points are
+  // prepared.
+  struct Town {
+    int npoints, nblocks;
+  };
+  for (const Town town : {Town{800, 60}, Town{20, 60}, Town{20, 300}}) {
+    const int npoints = town.npoints;
+    Job job = random_town(7, town.nblocks, npoints);
     job.day1 = 80;
     job.nbg2 = 4;
     Collect sink;
