@@ -446,10 +446,12 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   // Embree's quick build: most rays are settled by their hints before they are cast, and at a
   // million triangles the build costs more than the rays and holds 100 MB more. Where every
   // search of a chunk of points traces its rays, the scene is made while the points are moved
-  // off edges (only their plan positions move) and the first tasks start.
+  // off edges (only their plan positions move) and the first tasks start; not on one thread,
+  // which such a build beside the caller would exceed.
   tools::RayScene scene(tris, 0, tools::RayScene::Hierarchy::WhenNeeded,
                         tools::RayScene::Build::Quick);
-  if (np && tris.size() > tools::HiddenPointSearch::kMarkRatio * kMaxChunk)
+  if (np && tris.size() > tools::HiddenPointSearch::kMarkRatio * kMaxChunk &&
+      omp_get_max_threads() > 1)
     scene.build_in_background();
   std::vector<double> px = sc.PX, py = sc.PY;
   if (options.shift) tools::shift_points_off_edges(sc.faces, sc.X, sc.Y, px, py);
