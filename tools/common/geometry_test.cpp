@@ -637,6 +637,9 @@ TEST(ShiftPoints, TurnedTownsShiftAsInThePlainLoop) {
        true},
       {"a slant for each box", 300, 10, [](int b) { return Step{b + 2, 7}; }, true, true},
       {"few boxes", 3, 1, [](int) { return Step{3, 4}; }, true, true},
+      // More edges than the shift counts directions on: a sample of them is counted.
+      {"two slants, directions counted on a sample", 5200, 520,
+       [](int b) { return b % 2 ? Step{8, 15} : Step{-5, 12}; }, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
