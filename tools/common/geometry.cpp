@@ -161,14 +161,23 @@ class FrequentNormals {
   std::unordered_map<Normal, std::size_t, NormalHash> counts_;
 };
 
+// Edges frequent_directions counts, about, in a large scene.
+constexpr std::int64_t kCountedEdges = std::int64_t{1} << 16;
+
 // The directions met by at least `min_lines` of the edges' lines, most met first, at most
 // `most` of them. Each thread keeps the directions met most in its share of the edges (most
 // directions, those of roof diagonals, are met once or twice); then the kept ones are counted
-// exactly.
+// exactly. In a scene of three times kCountedEdges edges or more, only every stride-th edge
+// is counted and each stands for stride of them: which directions the shift searches in
+// sorted order changes only its time, not the points moved, and such a sample tells the
+// frequent ones.
 std::vector<Normal> frequent_directions(std::span<const std::int32_t> faces,
                                         std::span<const double> X, std::span<const double> Y,
                                         double min_lines, std::size_t most, bool parallel) {
   const std::int64_t nedges = static_cast<std::int64_t>(faces.size() / 3 * 3);
+  // Prime to 3, so that the three edges of the faces are counted alike.
+  const std::int64_t stride = std::max<std::int64_t>(1, nedges / kCountedEdges) / 3 * 3 + 1;
+  const std::int64_t counted = (nedges + stride - 1) / stride;
   std::unordered_map<Normal, std::size_t, NormalHash> total;
 #pragma omp parallel if (parallel)
   {
@@ -177,8 +186,8 @@ std::vector<Normal> frequent_directions(std::span<const std::int32_t> faces,
       SeenEdges seen;
       EdgeLine l;
 #pragma omp for schedule(static)
-      for (std::int64_t e = 0; e < nedges; ++e)
-        if (line_of_edge(faces, X, Y, e, seen, l)) mine.add(normal_of(l));
+      for (std::int64_t i = 0; i < counted; ++i)
+        if (line_of_edge(faces, X, Y, i * stride, seen, l)) mine.add(normal_of(l));
 #pragma omp critical
       for (const auto& [n, k] : mine.kept()) total.emplace(n, 0);
     }
@@ -187,15 +196,15 @@ std::vector<Normal> frequent_directions(std::span<const std::int32_t> faces,
     SeenEdges seen;
     EdgeLine l;
 #pragma omp for schedule(static)
-    for (std::int64_t e = 0; e < nedges; ++e)
-      if (line_of_edge(faces, X, Y, e, seen, l) && total.contains(normal_of(l)))
+    for (std::int64_t i = 0; i < counted; ++i)
+      if (line_of_edge(faces, X, Y, i * stride, seen, l) && total.contains(normal_of(l)))
         ++mine[normal_of(l)];
 #pragma omp critical
     for (const auto& [n, k] : mine) total[n] += k;
   }
   std::vector<std::pair<std::size_t, Normal>> met;
   for (const auto& [n, k] : total)
-    if (static_cast<double>(k) >= min_lines) met.emplace_back(k, n);
+    if (static_cast<double>(k) * static_cast<double>(stride) >= min_lines) met.emplace_back(k, n);
   std::sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Normal> out;
   for (std::size_t i = 0; i < std::min(most, met.size()); ++i) out.push_back(met[i].second);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <type_traits>
 
 #include "tools/common/hidden_points.hpp"
@@ -204,6 +205,36 @@ TEST(HiddenPoints, LargeRaySceneMadeOnAllThreadsKeepsTheVerdicts) {
   EXPECT_GT(last, static_cast<std::int32_t>(100 * step));
 }
 
+// A ray scene made in the background while its caller goes on: rays cast from several threads
+// as soon as it is asked for wait for it and keep the verdicts; a scene dropped while it is
+// still being made waits for it too.
+TEST(HiddenPoints, RaySceneMadeInTheBackgroundKeepsTheVerdicts) {
+  const RandomScene s = random_scene(8, 300, 400, false);
+  const std::vector<Triangle> tris = spread_scene(s, 50000);
+  const Vec3 u{0.6, 0.2, std::sqrt(0.6)};
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  const auto want = hidden_flags(brute_hidden(tris, pts, u));
+  {
+    RayScene dropped(tris, 0, RayScene::Hierarchy::WhenNeeded, RayScene::Build::Quick);
+    dropped.build_in_background();
+  }
+  RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded, RayScene::Build::Quick);
+  scene.build_in_background();
+  std::vector<std::vector<bool>> got(4);
+  std::vector<std::thread> casts;
+  for (auto& g : got)
+    casts.emplace_back([&] {
+      std::int32_t last = 0;
+      g = cast_hidden(scene, pts, u, last);
+    });
+  for (std::thread& t : casts) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, want);
+  EXPECT_GT(std::count(want.begin(), want.end(), true), 0);
+  EXPECT_GT(std::count(want.begin(), want.end(), false), 0);
+}
+
 // Boxes of a street block (walls and roofs, as a town is made) and, for each direction, map
 // points exactly on the images of the corners and on the images of the edges: the cases
 // where a rounding margin too small, or a box too tight, would change a verdict. Both searches
@@ -245,7 +276,8 @@ TEST(HiddenPoints, BothSearchesAgreeWithThePlainOneOnImagesOfEdgesAndCorners) {
         {"azimuth 45 degrees", {0.5, 0.5, r}},
         {"azimuth 45 degrees, low", {0.7, 0.7, std::sqrt(0.02)}},
         {"along -x, grazing", {-std::sqrt(1 - 1e-4), 0, 1e-2}},
-        {"along y, steeper than the traced slopes", {0, std::sqrt(1 - 1e-8), 1e-4}},
+        {"along y, at the steepest traced slope", {0, std::sqrt(1 - 1e-8), 1e-4}},
+        {"along x, steeper than the traced slopes", {std::sqrt(1 - 1e-10), 0, 1e-5}},
         {"oblique", {-0.36, 0.48, 0.8}},
     };
     for (const Case& c : cases) {
@@ -605,6 +637,9 @@ TEST(ShiftPoints, TurnedTownsShiftAsInThePlainLoop) {
        true},
       {"a slant for each box", 300, 10, [](int b) { return Step{b + 2, 7}; }, true, true},
       {"few boxes", 3, 1, [](int) { return Step{3, 4}; }, true, true},
+      // More edges than the shift counts directions on: a sample of them is counted.
+      {"two slants, directions counted on a sample", 5200, 520,
+       [](int b) { return b % 2 ? Step{8, 15} : Step{-5, 12}; }, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

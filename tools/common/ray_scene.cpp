@@ -421,7 +421,12 @@ bool RayScene::thin(const Vec3& u) const {
   return false;
 }
 
+void RayScene::build_in_background() {
+  if (callbacks_ && !builder_.joinable()) builder_ = std::thread([this] { embree_scene(false); });
+}
+
 RayScene::~RayScene() {
+  if (builder_.joinable()) builder_.join();
   if (scene_) rtcReleaseScene(scene_);
   if (far_) rtcReleaseScene(far_);
   if (device_) rtcReleaseDevice(device_);
@@ -470,7 +475,10 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
   const double k[3] = {u.x / u.z, u.y / u.z, 1};
-  TriangleImageCache images;
+  // The images a call's rays make, in a table each thread keeps: a fresh one would be cleared
+  // at every call, which costs more than the rays of a small call.
+  thread_local TriangleImageCache images;
+  images.restart();
   CastContext ctx;
   ctx.images = &images;
   rtcInitIntersectContext(&ctx.rtc);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "tools/common/geometry.hpp"
@@ -40,6 +41,11 @@ class RayScene {
   RayScene(const RayScene&) = delete;
   RayScene& operator=(const RayScene&) = delete;
 
+  // Starts making Embree's scene on a thread of its own, for a caller whose rays will need it
+  // and that has other work to do first; the first ray waits for it. Without this call the
+  // first ray makes it.
+  void build_in_background();
+
   const TriangleHierarchy& hierarchy() const;
   // Whether some triangle's image along u may be thin enough for the rounding of the image
   // test to pass points past its third edge: then the rays also go through the far halves.
@@ -48,8 +54,10 @@ class RayScene {
 
   // Rays along u (uz > 0) go to Embree when their slopes |ux/uz| + |uy/uz| stay within
   // kMaxSlope: the boxes are padded for the image test's rounding margins up to that slope
-  // (a sun 0.06 degrees above the horizon). Steeper ones are left to the binned search.
-  static constexpr double kMaxSlope = 1e3;
+  // (a sun 0.006 degrees above the horizon; the padding in plan, 1e-5 of the scene's scale,
+  // is about what the single-precision rays need besides). Steeper ones are left to the
+  // binned search, which bins every triangle for them.
+  static constexpr double kMaxSlope = 1e4;
   bool traces(const Vec3& u) const;
   // Scenes reaching farther from the origin are not given to Embree.
   static constexpr double kMaxReach = 1e15;
@@ -98,6 +106,7 @@ class RayScene {
   mutable RTCSceneTy* scene_ = nullptr;
   mutable RTCSceneTy* far_ = nullptr;
   mutable std::once_flag device_made_, far_made_;
+  std::thread builder_;  // making Embree's scene in the background, when asked to
   std::unique_ptr<Callbacks> callbacks_;
   // Triangles grouped by their normals (a box of normals and the largest thinness factor);
   // always_thin_ for triangles with no normal.

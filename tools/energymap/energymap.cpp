@@ -190,12 +190,10 @@ struct SunStep {
 // search alone; only the work changes.
 class Shading {
  public:
-  Shading(std::span<const tools::Triangle> tris, std::span<const double> px,
-          std::span<const double> py, std::span<const double> pz, bool object, std::uint32_t slots)
-      // Embree's quick build: most rays are settled by their hints before they are cast, and
-      // at a million triangles the build costs more than the rays and holds 100 MB more.
-      : tris_(tris),
-        scene_(tris, 0, tools::RayScene::Hierarchy::WhenNeeded, tools::RayScene::Build::Quick),
+  Shading(const tools::RayScene& scene, std::span<const double> px, std::span<const double> py,
+          std::span<const double> pz, bool object, std::uint32_t slots)
+      : tris_(scene.triangles()),
+        scene_(scene),
         traced_scene_(scene_.traces({0, 0, 1})),
         free_(!object),
         slots_(slots),
@@ -416,7 +414,7 @@ class Shading {
   }
 
   std::span<const tools::Triangle> tris_;
-  tools::RayScene scene_;
+  const tools::RayScene& scene_;
   bool traced_scene_;                   // some direction's rays go to Embree
   std::vector<std::uint32_t> order_;    // patch order -> input order
   std::vector<double> px_, py_, pz_;    // the points in patch order
@@ -436,11 +434,8 @@ class Shading {
 
 Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   const tools::SceneInput& sc = job.scene;
-  std::vector<double> px = sc.PX, py = sc.PY;
   const std::span<const double> pz = sc.PZ;
-  const std::size_t np = px.size();
-  if (options.shift) tools::shift_points_off_edges(sc.faces, sc.X, sc.Y, px, py);
-
+  const std::size_t np = pz.size();
   // With no point the cut height is free: 0 keeps the scene as it is.
   const double zlow = np ? *std::min_element(pz.begin(), pz.end()) : 0.0;
   std::vector<tools::Triangle> tris;
@@ -448,6 +443,18 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
     tools::clip_scene_at_height(sc.faces, sc.X, sc.Y, sc.Z, -1.0, tris);
   else
     tools::clip_scene_below_points(sc.faces, sc.X, sc.Y, sc.Z, zlow, tris);
+  // Embree's quick build: most rays are settled by their hints before they are cast, and at a
+  // million triangles the build costs more than the rays and holds 100 MB more. Where every
+  // search of a chunk of points traces its rays, the scene is made while the points are moved
+  // off edges (only their plan positions move) and the first tasks start; not on one thread,
+  // which such a build beside the caller would exceed.
+  tools::RayScene scene(tris, 0, tools::RayScene::Hierarchy::WhenNeeded,
+                        tools::RayScene::Build::Quick);
+  if (np && tris.size() > tools::HiddenPointSearch::kMarkRatio * kMaxChunk &&
+      omp_get_max_threads() > 1)
+    scene.build_in_background();
+  std::vector<double> px = sc.PX, py = sc.PY;
+  if (options.shift) tools::shift_points_off_edges(sc.faces, sc.X, sc.Y, px, py);
 
   Result res;
   res.ttot = (job.hour2 - job.hour1) * job.nbg2;
@@ -462,7 +469,7 @@ Result compute(const Job& job, const Options& options, EvolutionSink* sink) {
   // stays within bounds, neighbouring steps sharing one beyond.
   const auto slots = static_cast<std::uint32_t>(std::clamp<std::size_t>(
       kHintEntries / std::max<std::size_t>(np, 1), 1, static_cast<std::size_t>(job.nbg1)));
-  Shading shading(tris, px, py, pz, job.isobj == 1, slots);
+  Shading shading(scene, px, py, pz, job.isobj == 1, slots);
   // Steps go in batches: the shadows of a batch's lit steps are computed in parallel and
   // added to the sums, each point its steps in step order, then the evolution records follow
   // in step order, so nothing depends on the number of threads. Only the records need the

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tools/common/geometry.hpp"
+#include "tools/common/ray_scene.hpp"
 #include "tools/common/synthetic_town.hpp"
 
 namespace {
@@ -260,13 +261,20 @@ std::array<double, 3> sun_of(const Record& r, double latitude) {
   return {s[0] / len, s[1] / len, s[2] / len};
 }
 
+// The slope (|ux| + |uy|) / uz of a sun.
+double slope_of(const std::array<double, 3>& u) {
+  return (std::abs(u[0]) + std::abs(u[1])) / u[2];
+}
+
 struct Compared {
   int steps = 0, hidden = 0;
-  int low = 0, low_hidden = 0;  // suns past the slopes that rays are traced at
+  int low = 0, low_hidden = 0;  // suns past low_slope
 };
 
-// Every lit record of a run against the plain loop.
-Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& records) {
+// Every lit record of a run against the plain loop; suns steeper than low_slope (by default
+// the slopes that rays are traced at) counted apart.
+Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& records,
+                                 double low_slope = gn::tools::RayScene::kMaxSlope) {
   Compared c;
   for (const Record& r : records) {
     if (r.flag != 1) continue;
@@ -276,7 +284,7 @@ Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& reco
         << "day " << r.day << " hour " << r.hour;
     ++c.steps;
     c.hidden += static_cast<int>(std::count(ref.begin(), ref.end(), 1));
-    if ((std::abs(u[0]) + std::abs(u[1])) / u[2] <= 1e3) continue;
+    if (slope_of(u) <= low_slope) continue;
     ++c.low;
     c.low_hidden += static_cast<int>(std::count(ref.begin(), ref.end(), 1));
   }
@@ -285,9 +293,15 @@ Compared compare_with_plain_loop(const Job& job, const std::vector<Record>& reco
 
 TEST(Energymap, ShadowsOverSeveralDaysMatchThePlainLoop) {
   // Near the equinox the sun moves most from day to day: a point's hider of the day before
-  // often hides it no longer. Many points (binned search) and few (rays cast).
-  for (const int npoints : {800, 20}) {
-    Job job = random_town(7, 60, npoints);
+  // often hides it no longer. Many points (binned search) and few (rays cast); few among
+  // more triangles than a chunk of points, whose ray scene is made while the points are
+  // prepared.
+  struct Town {
+    int npoints, nblocks;
+  };
+  for (const Town town : {Town{800, 60}, Town{20, 60}, Town{20, 300}}) {
+    const int npoints = town.npoints;
+    Job job = random_town(7, town.nblocks, npoints);
     job.day1 = 80;
     job.nbg2 = 4;
     Collect sink;
@@ -299,16 +313,18 @@ TEST(Energymap, ShadowsOverSeveralDaysMatchThePlainLoop) {
   }
 }
 
-// A job whose sun stands 0.02 degrees high at its first step: near the solstice the sunrise
-// hour barely moves, so on the next two days the sun is as low at that hour; each day a step
-// then and one six hours later.
-Job low_sun_job() {
+// A job whose sun stands `elevation` degrees high at a step of day 0, the solstice: then the
+// sunrise hour barely moves, so on the days about it the sun is almost as low at that hour.
+// Three days from first_day, each with a step then and one six hours later.
+Job low_sun_job(double elevation, std::int32_t first_day) {
   Job job;
   job.latitude = 45;
+  job.day1 = first_day;
   const double delta = 23.5 * std::sin(2 * M_PI * (0 - 273.75) / 365) * M_PI / 180;
   const double lat = job.latitude * M_PI / 180;
-  const double H = -std::acos((std::sin(0.02 * M_PI / 180) - std::sin(delta) * std::sin(lat)) /
-                              (std::cos(delta) * std::cos(lat)));
+  const double H =
+      -std::acos((std::sin(elevation * M_PI / 180) - std::sin(delta) * std::sin(lat)) /
+                 (std::cos(delta) * std::cos(lat)));
   const double h = 12 + H * 12 / M_PI;
   job.hour1 = h - 3;
   job.hour2 = h + 9;
@@ -319,52 +335,72 @@ Job low_sun_job() {
 
 TEST(Energymap, SunsTooLowForTracedRaysMatchThePlainLoop) {
   // Boxes whose walls hide points on the ground from the low sun (every face kept: the
-  // points lie at 0); and a plate 1 m up, 100 to 1500 m toward the sun's azimuth from points
-  // on the ground, which hides them from a sun a little higher (it reaches 1 m within 1500 m)
-  // but not from this one (it takes some 2900 m). Many points and few.
-  Job town = low_sun_job();
-  town.scene = gn::tools::synthetic_town({.boxes = 9, .block = 20, .point_spacing = 4, .seed = 3});
-  std::fill(town.scene.PZ.begin(), town.scene.PZ.end(), 0.0);
-  Job plate = low_sun_job();
-  {
-    Record first{};
-    first.hour = plate.hour1 + 3;  // the first step's hour
-    const auto u = sun_of(first, plate.latitude);
-    const double h = std::hypot(u[0], u[1]), ax = u[0] / h, ay = u[1] / h;
-    std::vector<double> vertices, points;
-    for (const double along : {100.0, 1500.0})
-      for (const double across : {-100.0, 100.0})
-        for (const double v : {along * ax - across * ay, along * ay + across * ax, 1.0})
-          vertices.push_back(v);
-    for (int i = 0; i < 40; ++i)
-      for (const double v : {0.5 * (i % 8), 0.5 * (i / 8), 0.0}) points.push_back(v);
-    set_scene(plate, {1, 2, 4, 1, 4, 3}, vertices, points);
-  }
-  struct Case {
-    Job* job;
-    bool hidden;  // some points hidden from the low sun
+  // points lie at 0); and a plate 1 m up toward the sun's azimuth from points on the ground,
+  // which hides them from a sun a little higher (it reaches 1 m above the plate) but not from
+  // this one (it reaches 1 m beyond the plate's far end). A sun 0.02 degrees high on day 0
+  // (0.009 on day 2), traced: a plate 100 to 1500 m out, reached at 2900 m. A sun 0.005
+  // degrees high on day 0 (0.002 on the days about it), too low to trace, whose points left
+  // after their hints are first cast toward the steepest traced slope (they reach 1 m at
+  // some 6,500 m): a plate 1,000 to 10,000 m out, reached at 11,000 m. Many points and few.
+  struct Sun {
+    double elevation;
+    std::int32_t first_day;
+    double near, far;  // the plate's ends along the azimuth, metres
+    bool traced;
   };
-  for (const Case& c : {Case{&town, true}, Case{&plate, false}}) {
-    auto& sc = c.job->scene;
-    const std::size_t all = sc.PX.size();
-    for (const std::size_t stride : {std::size_t{1}, all / 5}) {
-      // Every point, then five spread over the map.
-      for (std::size_t i = 0, j = 0; i < all; i += stride, ++j) {
-        sc.PX[j] = sc.PX[i];
-        sc.PY[j] = sc.PY[i];
-        sc.PZ[j] = sc.PZ[i];
+  for (const Sun& sun : {Sun{0.02, 0, 100, 1500, true}, Sun{0.005, -1, 1000, 10000, false}}) {
+    Job town = low_sun_job(sun.elevation, sun.first_day);
+    town.scene =
+        gn::tools::synthetic_town({.boxes = 9, .block = 20, .point_spacing = 4, .seed = 3});
+    std::fill(town.scene.PZ.begin(), town.scene.PZ.end(), 0.0);
+    Job plate = low_sun_job(sun.elevation, sun.first_day);
+    {
+      Record first{};
+      first.hour = plate.hour1 + 3;  // the low step's hour on day 0
+      const auto u = sun_of(first, plate.latitude);
+      const double h = std::hypot(u[0], u[1]), ax = u[0] / h, ay = u[1] / h;
+      std::vector<double> vertices, points;
+      for (const double along : {sun.near, sun.far})
+        for (const double across : {-100.0, 100.0})
+          for (const double v : {along * ax - across * ay, along * ay + across * ax, 1.0})
+            vertices.push_back(v);
+      for (int i = 0; i < 40; ++i)
+        for (const double v : {0.5 * (i % 8), 0.5 * (i / 8), 0.0}) points.push_back(v);
+      set_scene(plate, {1, 2, 4, 1, 4, 3}, vertices, points);
+    }
+    struct Case {
+      Job* job;
+      bool hidden;  // some points hidden from the low sun
+    };
+    for (const Case& c : {Case{&town, true}, Case{&plate, false}}) {
+      auto& sc = c.job->scene;
+      const std::size_t all = sc.PX.size();
+      for (const std::size_t stride : {std::size_t{1}, all / 5}) {
+        // Every point, then five spread over the map.
+        for (std::size_t i = 0, j = 0; i < all; i += stride, ++j) {
+          sc.PX[j] = sc.PX[i];
+          sc.PY[j] = sc.PY[i];
+          sc.PZ[j] = sc.PZ[i];
+        }
+        const std::size_t npoints = (all + stride - 1) / stride;
+        sc.PX.resize(npoints);
+        sc.PY.resize(npoints);
+        sc.PZ.resize(npoints);
+        Collect sink;
+        gn::energymap::compute(*c.job, {.shift = false}, &sink);
+        ASSERT_FALSE(sink.records.empty());
+        EXPECT_EQ(slope_of(sun_of(sink.records[0], c.job->latitude)) <=
+                      gn::tools::RayScene::kMaxSlope,
+                  sun.traced)
+            << sun.elevation;
+        // The low steps: past the traced slopes, or for the traced sun past a tenth of them.
+        const double low_slope = gn::tools::RayScene::kMaxSlope / (sun.traced ? 10 : 1);
+        const Compared got = compare_with_plain_loop(*c.job, sink.records, low_slope);
+        EXPECT_EQ(got.steps, 6) << sun.elevation;
+        EXPECT_EQ(got.low, 3) << sun.elevation;
+        EXPECT_EQ(got.low_hidden > 0, c.hidden) << sun.elevation << " " << npoints;
+        EXPECT_LT(got.low_hidden, got.low * static_cast<int>(npoints)) << sun.elevation;
       }
-      const std::size_t npoints = (all + stride - 1) / stride;
-      sc.PX.resize(npoints);
-      sc.PY.resize(npoints);
-      sc.PZ.resize(npoints);
-      Collect sink;
-      gn::energymap::compute(*c.job, {.shift = false}, &sink);
-      const Compared got = compare_with_plain_loop(*c.job, sink.records);
-      EXPECT_EQ(got.steps, 6);
-      EXPECT_EQ(got.low, 3);
-      EXPECT_EQ(got.low_hidden > 0, c.hidden) << npoints;
-      EXPECT_LT(got.low_hidden, got.low * static_cast<int>(npoints));
     }
   }
 }
