@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gn::tools {
@@ -37,6 +38,94 @@ TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
   box.b0 -= margin;
   box.b1 += margin;
   return box;
+}
+
+// The points of the binned search are tested a few of a cell at a time against one image
+// (kLanes side by side where the processor has 256-bit vectors, 2 otherwise); the tables of
+// points are padded for the widest.
+constexpr std::size_t kMaxLanes = 4;
+
+template <int L>
+struct LaneTypes;
+template <>
+struct LaneTypes<2> {
+  using Value = double __attribute__((vector_size(16)));
+  using Mask = std::int64_t __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<4> {
+  using Value = double __attribute__((vector_size(32)));
+  using Mask = std::int64_t __attribute__((vector_size(32)));
+};
+
+// The image test of TriangleImage::hides for L points at once, with the same operations in
+// every lane in the same order; the file is built without fused products, so each lane's verdict
+// is the scalar test's bit for bit (a point not finite fails the division's tests, as there).
+// Lane i's verdict is bit i of the return.
+template <int L, bool Free>
+inline __attribute__((always_inline)) unsigned hides_lanes(
+    const TriangleImage& im, const typename LaneTypes<L>::Value& x,
+    const typename LaneTypes<L>::Value& y, const typename LaneTypes<L>::Value& pz) {
+  using Value = typename LaneTypes<L>::Value;
+  typename LaneTypes<L>::Mask in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
+  if (Free) in &= pz < im.ztop;
+  const Value dx = x - im.q1x, dy = y - im.q1y;
+  const Value s = (dx * im.dd - dy * im.b) / im.det;
+  const Value t = (im.a * dy - dx * im.c) / im.det;
+  in &= (s >= 0) & (s <= 1) & (t >= 0) & (t <= 1) & (s + t <= 1);
+  if (Free) in &= (1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz;
+  unsigned bits = 0;
+  for (int i = 0; i < L; ++i) bits |= static_cast<unsigned>(in[i] & 1) << i;
+  return bits;
+}
+
+// What the binned search's tests read: the images, the images of each cell (start, entries) and
+// the points of each cell (point_start, then side by side x, y, z and the point's number).
+struct CellTables {
+  const HiddenPointSearch::Image* images;
+  const std::uint32_t *start, *entries;
+  const std::uint32_t* point_start;
+  const double *x, *y, *z;
+  const std::uint32_t* point;
+  std::size_t cells;
+};
+
+template <int L, bool Free>
+inline __attribute__((always_inline)) std::int32_t test_cells_in_lanes(
+    const CellTables& t, std::int32_t* first) {
+  using Value = typename LaneTypes<L>::Value;
+  std::int32_t last = 0;
+  for (std::size_t cell = 0; cell < t.cells; ++cell) {
+    const std::uint32_t e0 = t.start[cell], e1 = t.start[cell + 1];
+    for (std::uint32_t i = t.point_start[cell]; i < t.point_start[cell + 1]; i += L) {
+      const std::uint32_t n = std::min<std::uint32_t>(L, t.point_start[cell + 1] - i);
+      Value x, y, z;
+      std::memcpy(&x, t.x + i, sizeof x);
+      std::memcpy(&y, t.y + i, sizeof y);
+      std::memcpy(&z, t.z + i, sizeof z);
+      unsigned open = (1u << n) - 1;  // the lanes of points not hidden yet
+      for (std::uint32_t e = e0; e < e1; ++e) {
+        const HiddenPointSearch::Image& im = t.images[t.entries[e]];
+        const unsigned hit = hides_lanes<L, Free>(im, x, y, z) & open;
+        if (hit == 0) continue;
+        for (unsigned m = hit; m != 0; m &= m - 1) first[t.point[i + __builtin_ctz(m)]] = im.k;
+        last = std::max(last, im.k);
+        if ((open &= ~hit) == 0) break;
+      }
+    }
+  }
+  return last;
+}
+
+template <bool Free>
+std::int32_t test_cells_sse2(const CellTables& t, std::int32_t* first) {
+  return test_cells_in_lanes<2, Free>(t, first);
+}
+
+template <bool Free>
+__attribute__((target("avx2"))) std::int32_t test_cells_avx2(const CellTables& t,
+                                                               std::int32_t* first) {
+  return test_cells_in_lanes<4, Free>(t, first);
 }
 
 // A point's ray met by the hierarchy's boxes: the line through its image (x, y, 0) along the
@@ -238,21 +327,51 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
           entries_[pos_[row * gnx + col]++] = static_cast<std::uint32_t>(i);
     }
 
-    for (std::size_t p = 0; p < np; ++p) {
-      if (first[p] != 0) continue;
-      const double x = pts.qx[p], y = pts.qy[p];
-      const double pz = free_points ? pts.z[p] : 0;
-      const std::size_t cell = grid.cell(cx[p], cy[p]);
-      for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
-        const Image& im = images_[entries_[e]];
-        if (!im.hides(x, y, free_points, pz)) continue;
-        first[p] = im.k;
-        last = std::max(last, im.k);
-        break;
-      }
-    }
+    bin_points(grid, cx, cy, pts, first);
+    last = std::max(last, test_cells(grid.size(), free_points, first));
   }
   return last;
+}
+
+void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double> cx,
+                                   std::span<const double> cy, const PlanePoints& pts,
+                                   std::span<const std::int32_t> first) {
+  const std::size_t np = pts.qx.size();
+  point_cell_.resize(np);
+  point_start_.assign(grid.size() + 1, 0);
+  for (std::size_t p = 0; p < np; ++p) {
+    if (first[p] != 0) continue;  // hidden in an earlier block
+    point_cell_[p] = static_cast<std::uint32_t>(grid.cell(cx[p], cy[p]));
+    ++point_start_[point_cell_[p] + 1];
+  }
+  for (std::size_t c = 0; c < grid.size(); ++c) point_start_[c + 1] += point_start_[c];
+  // Room for a last group of lanes read past the end.
+  const std::size_t n = point_start_.back() + kMaxLanes;
+  lane_x_.resize(n);
+  lane_y_.resize(n);
+  lane_z_.assign(n, 0.0);
+  lane_point_.resize(n);
+  pos_.assign(point_start_.begin(), point_start_.end() - 1);
+  for (std::size_t p = 0; p < np; ++p) {
+    if (first[p] != 0) continue;
+    const std::uint32_t i = pos_[point_cell_[p]]++;
+    lane_x_[i] = pts.qx[p];
+    lane_y_[i] = pts.qy[p];
+    if (!pts.z.empty()) lane_z_[i] = pts.z[p];
+    lane_point_[i] = static_cast<std::uint32_t>(p);
+  }
+}
+
+std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
+                                           std::span<std::int32_t> first) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const CellTables t{images_.data(),    start_.data(),  entries_.data(), point_start_.data(),
+                     lane_x_.data(),    lane_y_.data(), lane_z_.data(),  lane_point_.data(),
+                     cells};
+  if (avx2) return free_points ? test_cells_avx2<true>(t, first.data())
+                               : test_cells_avx2<false>(t, first.data());
+  return free_points ? test_cells_sse2<true>(t, first.data())
+                     : test_cells_sse2<false>(t, first.data());
 }
 
 bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
