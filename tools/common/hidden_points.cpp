@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace gn::tools {
 
 namespace {
@@ -40,9 +44,9 @@ TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
   return box;
 }
 
-// The points of the binned search are tested a few of a cell at a time against one image
-// (kLanes side by side where the processor has 256-bit vectors, 2 otherwise); the tables of
-// points are padded for the widest.
+// The points of the binned search are tested a few of a cell at a time against one image: 4
+// side by side where the processor has 256-bit vectors, 2 otherwise. The tables of points are
+// padded for the widest.
 constexpr std::size_t kMaxLanes = 4;
 
 template <int L>
@@ -58,14 +62,38 @@ struct LaneTypes<4> {
   using Mask = std::int64_t __attribute__((vector_size(32)));
 };
 
+// How many points are tested side by side.
+int lanes() {
+#if defined(__x86_64__)
+  static const int n = __builtin_cpu_supports("avx2") ? 4 : 2;
+  return n;
+#else
+  return 2;
+#endif
+}
+
+// Lane i's verdict (all bits set or none) as bit i.
+inline unsigned lane_bits(const LaneTypes<2>::Mask& m) {
+#if defined(__x86_64__)
+  return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+#else
+  return static_cast<unsigned>(m[0] & 1) | static_cast<unsigned>(m[1] & 2);
+#endif
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline unsigned lane_bits(const LaneTypes<4>::Mask& m) {
+  return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
+}
+#endif
+
 // The image test of TriangleImage::hides for L points at once, with the same operations in
 // every lane in the same order; the file is built without fused products, so each lane's verdict
 // is the scalar test's bit for bit (a point not finite fails the division's tests, as there).
 // Lane i's verdict is bit i of the return.
 template <int L, bool Free>
-inline __attribute__((always_inline)) unsigned hides_lanes(
-    const TriangleImage& im, const typename LaneTypes<L>::Value& x,
-    const typename LaneTypes<L>::Value& y, const typename LaneTypes<L>::Value& pz) {
+inline unsigned hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Value& x,
+                            const typename LaneTypes<L>::Value& y,
+                            const typename LaneTypes<L>::Value& pz) {
   using Value = typename LaneTypes<L>::Value;
   typename LaneTypes<L>::Mask in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
   if (Free) in &= pz < im.ztop;
@@ -74,9 +102,7 @@ inline __attribute__((always_inline)) unsigned hides_lanes(
   const Value t = (im.a * dy - dx * im.c) / im.det;
   in &= (s >= 0) & (s <= 1) & (t >= 0) & (t <= 1) & (s + t <= 1);
   if (Free) in &= (1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz;
-  unsigned bits = 0;
-  for (int i = 0; i < L; ++i) bits |= static_cast<unsigned>(in[i] & 1) << i;
-  return bits;
+  return lane_bits(in);
 }
 
 // What the binned search's tests read: the images, the images of each cell (start, entries) and
@@ -91,8 +117,7 @@ struct CellTables {
 };
 
 template <int L, bool Free>
-inline __attribute__((always_inline)) std::int32_t test_cells_in_lanes(
-    const CellTables& t, std::int32_t* first) {
+inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first) {
   using Value = typename LaneTypes<L>::Value;
   std::int32_t last = 0;
   for (std::size_t cell = 0; cell < t.cells; ++cell) {
@@ -117,16 +142,20 @@ inline __attribute__((always_inline)) std::int32_t test_cells_in_lanes(
   return last;
 }
 
+// Each is built with all it calls inlined (flatten), so that the lanes' operations are those of
+// its instruction set.
 template <bool Free>
-std::int32_t test_cells_sse2(const CellTables& t, std::int32_t* first) {
+__attribute__((flatten)) std::int32_t test_cells_in_pairs(const CellTables& t,
+                                                          std::int32_t* first) {
   return test_cells_in_lanes<2, Free>(t, first);
 }
-
+#if defined(__x86_64__)
 template <bool Free>
-__attribute__((target("avx2"))) std::int32_t test_cells_avx2(const CellTables& t,
-                                                               std::int32_t* first) {
+__attribute__((target("avx2"), flatten)) std::int32_t test_cells_in_fours(const CellTables& t,
+                                                                          std::int32_t* first) {
   return test_cells_in_lanes<4, Free>(t, first);
 }
+#endif
 
 // A point's ray met by the hierarchy's boxes: the line through its image (x, y, 0) along the
 // direction, with the margins, x + dxy and x - dxy (y likewise), and its height.
@@ -248,7 +277,8 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
     };
     const std::size_t budget = 16 * (nt + np) + 4096;
-    std::size_t cells = std::max<std::size_t>(1, np / 2);
+    // About as many points a cell as are tested side by side.
+    std::size_t cells = std::max<std::size_t>(1, np / static_cast<std::size_t>(lanes()));
     // The frame with fewer point-image pairs to test: a table of the points per cell, summed
     // from the grid's corner, gives the points in a box's cells at once; a few hundred images
     // tell the frames apart.
@@ -312,19 +342,27 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     // Counting sort of the images into the cells their boxes cover, in table order.
     start_.assign(grid.size() + 1, 0);
     const std::size_t gnx = grid.nx();
+    // The ranges are read into locals: the tables share their type, so the compiler would
+    // reload them at every cell.
     for (std::size_t i = 0; i < nt; ++i) {
-      const std::uint32_t* r = &cell_range_[4 * i];
-      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-        for (std::uint32_t col = r[0]; col <= r[1]; ++col) ++start_[row * gnx + col + 1];
+      const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
+      const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
+      for (std::uint32_t row = r0; row <= r1; ++row) {
+        std::uint32_t* count = &start_[row * gnx + 1];
+        for (std::uint32_t col = c0; col <= c1; ++col) ++count[col];
+      }
     }
     for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
     entries_.resize(start_.back());
     pos_.assign(start_.begin(), start_.end() - 1);
     for (std::size_t i = 0; i < nt; ++i) {
-      const std::uint32_t* r = &cell_range_[4 * i];
-      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-        for (std::uint32_t col = r[0]; col <= r[1]; ++col)
-          entries_[pos_[row * gnx + col]++] = static_cast<std::uint32_t>(i);
+      const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
+      const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
+      for (std::uint32_t row = r0; row <= r1; ++row) {
+        std::uint32_t* pos = &pos_[row * gnx];
+        for (std::uint32_t col = c0; col <= c1; ++col)
+          entries_[pos[col]++] = static_cast<std::uint32_t>(i);
+      }
     }
 
     bin_points(grid, cx, cy, pts, first);
@@ -364,23 +402,23 @@ void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double
 
 std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
                                            std::span<std::int32_t> first) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const CellTables t{images_.data(),    start_.data(),  entries_.data(), point_start_.data(),
-                     lane_x_.data(),    lane_y_.data(), lane_z_.data(),  lane_point_.data(),
-                     cells};
-  if (avx2) return free_points ? test_cells_avx2<true>(t, first.data())
-                               : test_cells_avx2<false>(t, first.data());
-  return free_points ? test_cells_sse2<true>(t, first.data())
-                     : test_cells_sse2<false>(t, first.data());
+  const CellTables t{images_.data(),      start_.data(),      entries_.data(),
+                     point_start_.data(), lane_x_.data(),     lane_y_.data(),
+                     lane_z_.data(),      lane_point_.data(), cells};
+#if defined(__x86_64__)
+  if (lanes() == 4)
+    return free_points ? test_cells_in_fours<true>(t, first.data())
+                       : test_cells_in_fours<false>(t, first.data());
+#endif
+  return free_points ? test_cells_in_pairs<true>(t, first.data())
+                     : test_cells_in_pairs<false>(t, first.data());
 }
 
-bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
-                              const Vec3& u) const {
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
-         std::isfinite(ky);
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) && std::isfinite(ky);
 }
 
 bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -422,8 +460,8 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
   bool cast = true;
   const std::int32_t last =
       largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
-                                          u, thin, best, stop);
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u,
+                                          thin, best, stop);
         return best;
       });
   return cast ? last : -1;
