@@ -89,20 +89,19 @@ __attribute__((target("avx2"))) inline unsigned lane_bits(const LaneTypes<4>::Ma
 // The image test of TriangleImage::hides for L points at once, with the same operations in
 // every lane in the same order; the file is built without fused products, so each lane's verdict
 // is the scalar test's bit for bit (a point not finite fails the division's tests, as there).
-// Lane i's verdict is bit i of the return.
+// Lane i of `in` becomes all ones where it hides point i, else zero.
 template <int L, bool Free>
-inline unsigned hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Value& x,
-                            const typename LaneTypes<L>::Value& y,
-                            const typename LaneTypes<L>::Value& pz) {
+inline void hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Value& x,
+                        const typename LaneTypes<L>::Value& y,
+                        const typename LaneTypes<L>::Value& pz, typename LaneTypes<L>::Mask& in) {
   using Value = typename LaneTypes<L>::Value;
-  typename LaneTypes<L>::Mask in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
+  in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
   if (Free) in &= pz < im.ztop;
   const Value dx = x - im.q1x, dy = y - im.q1y;
   const Value s = (dx * im.dd - dy * im.b) / im.det;
   const Value t = (im.a * dy - dx * im.c) / im.det;
   in &= (s >= 0) & (s <= 1) & (t >= 0) & (t <= 1) & (s + t <= 1);
   if (Free) in &= (1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz;
-  return lane_bits(in);
 }
 
 // What the binned search's tests read: the images, the images of each cell (start, entries) and
@@ -116,9 +115,13 @@ struct CellTables {
   std::size_t cells;
 };
 
+// Each group of L points of a cell against the cell's images in table order until every point
+// has a hider. Whether an image hides a lane changes from image to image at random, so no branch
+// depends on it: a lane's hider is set by masks, and the group ends when no lane is open.
 template <int L, bool Free>
 inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first) {
   using Value = typename LaneTypes<L>::Value;
+  using Mask = typename LaneTypes<L>::Mask;
   std::int32_t last = 0;
   for (std::size_t cell = 0; cell < t.cells; ++cell) {
     const std::uint32_t e0 = t.start[cell], e1 = t.start[cell + 1];
@@ -128,14 +131,20 @@ inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first
       std::memcpy(&x, t.x + i, sizeof x);
       std::memcpy(&y, t.y + i, sizeof y);
       std::memcpy(&z, t.z + i, sizeof z);
-      unsigned open = (1u << n) - 1;  // the lanes of points not hidden yet
+      Mask open{}, hider{}, hit;  // the lanes of points without a hider yet; the hiders found
+      for (int l = 0; l < L; ++l) open[l] = static_cast<std::uint32_t>(l) < n ? -1 : 0;
       for (std::uint32_t e = e0; e < e1; ++e) {
         const HiddenPointSearch::Image& im = t.images[t.entries[e]];
-        const unsigned hit = hides_lanes<L, Free>(im, x, y, z) & open;
-        if (hit == 0) continue;
-        for (unsigned m = hit; m != 0; m &= m - 1) first[t.point[i + __builtin_ctz(m)]] = im.k;
-        last = std::max(last, im.k);
-        if ((open &= ~hit) == 0) break;
+        hides_lanes<L, Free>(im, x, y, z, hit);
+        hit &= open;
+        hider |= hit & im.k;
+        open &= ~hit;
+        if (lane_bits(open) == 0) break;
+      }
+      for (std::uint32_t l = 0; l < n; ++l) {
+        if (hider[l] == 0) continue;
+        first[t.point[i + l]] = static_cast<std::int32_t>(hider[l]);
+        last = std::max(last, static_cast<std::int32_t>(hider[l]));
       }
     }
   }
