@@ -290,14 +290,15 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     std::size_t cells = std::max<std::size_t>(1, np / static_cast<std::size_t>(lanes()));
     // The frame with fewer point-image pairs to test: a table of the points per cell, summed
     // from the grid's corner, gives the points in a box's cells at once; a few hundred images
-    // tell the frames apart.
+    // and a few thousand points tell the frames apart.
     const auto pairs = [&](bool turned) {
       const PlaneGrid g = grid_over(turned, cells);
       const std::size_t w = g.nx() + 1;
       sums_.assign(w * (g.ny() + 1), 0);
       const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
       const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
-      for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
+      for (std::size_t p = 0; p < np; p += 1 + np / 4096)
+        ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
       for (std::size_t r = 1; r <= g.ny(); ++r)
         for (std::size_t c = 1; c < w; ++c)
           sums_[r * w + c] +=
@@ -396,7 +397,7 @@ void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double
   const std::size_t n = point_start_.back() + kMaxLanes;
   lane_x_.resize(n);
   lane_y_.resize(n);
-  lane_z_.assign(n, 0.0);
+  lane_z_.resize(n);  // not read where the points have no heights
   lane_point_.resize(n);
   pos_.assign(point_start_.begin(), point_start_.end() - 1);
   for (std::size_t p = 0; p < np; ++p) {
