@@ -387,10 +387,12 @@ void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double
   const std::size_t np = pts.qx.size();
   point_cell_.resize(np);
   point_start_.assign(grid.size() + 1, 0);
+  std::uint32_t* count = point_start_.data() + 1;
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] != 0) continue;  // hidden in an earlier block
-    point_cell_[p] = static_cast<std::uint32_t>(grid.cell(cx[p], cy[p]));
-    ++point_start_[point_cell_[p] + 1];
+    const auto c = static_cast<std::uint32_t>(grid.cell(cx[p], cy[p]));
+    point_cell_[p] = c;
+    ++count[c];
   }
   for (std::size_t c = 0; c < grid.size(); ++c) point_start_[c + 1] += point_start_[c];
   // Room for a last group of lanes read past the end.
@@ -400,13 +402,19 @@ void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double
   lane_z_.resize(n);  // not read where the points have no heights
   lane_point_.resize(n);
   pos_.assign(point_start_.begin(), point_start_.end() - 1);
+  // Through local pointers: written through one table, the others would be read anew each time.
+  const std::uint32_t* cell = point_cell_.data();
+  std::uint32_t* pos = pos_.data();
+  double *x = lane_x_.data(), *y = lane_y_.data(), *z = lane_z_.data();
+  std::uint32_t* point = lane_point_.data();
+  const bool heights = !pts.z.empty();
   for (std::size_t p = 0; p < np; ++p) {
     if (first[p] != 0) continue;
-    const std::uint32_t i = pos_[point_cell_[p]]++;
-    lane_x_[i] = pts.qx[p];
-    lane_y_[i] = pts.qy[p];
-    if (!pts.z.empty()) lane_z_[i] = pts.z[p];
-    lane_point_[i] = static_cast<std::uint32_t>(p);
+    const std::uint32_t i = pos[cell[p]]++;
+    x[i] = pts.qx[p];
+    y[i] = pts.qy[p];
+    if (heights) z[i] = pts.z[p];
+    point[i] = static_cast<std::uint32_t>(p);
   }
 }
 
