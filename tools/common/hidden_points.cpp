@@ -244,8 +244,12 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
   const std::size_t block = std::max(block_size, np);
   std::int32_t last = 0;
   for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
+    const std::size_t k1 = std::min(tris.size(), k0 + block);
+    // Room for every image of the block at once: a table grown image by image would leave the
+    // memory of its smaller copies to each thread.
     images_.clear();
-    for (std::size_t k = k0; k < std::min(tris.size(), k0 + block); ++k) {
+    images_.reserve(k1 - k0);
+    for (std::size_t k = k0; k < k1; ++k) {
       Image im;
       if (!im.make(tris[k], u)) continue;
       if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0)
