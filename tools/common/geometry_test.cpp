@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <thread>
 #include <type_traits>
 
@@ -436,6 +437,43 @@ TEST(HiddenPoints, RunsOfTrianglesWithOneBoxKeepEveryVerdict) {
   EXPECT_EQ(cast_hidden(RayScene(tris), pts, u, last), hidden_flags(want));
   EXPECT_EQ(last, 17);
   EXPECT_GT(std::count(want.begin(), want.end(), 9), 0);  // the copy after the one not finite
+}
+
+// Points crowded into a few cells of the binned search's grid (several groups of points tested
+// side by side in one cell, the last one short), repeated points among them, and points spread
+// out: each keeps its own first hider, whatever the others of its group meet.
+TEST(HiddenPoints, CrowdedAndRepeatedPointsKeepTheirFirstTriangles) {
+  RandomScene s = random_scene(8, 300, 200, false);
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> near(-0.3, 0.3);
+  for (const double cx : {7.0, 13.0})
+    for (int p = 0; p < 150; ++p) {
+      s.px.push_back(cx + near(rng));
+      s.py.push_back(10 + near(rng));
+      s.pz.push_back(std::abs(near(rng)));
+    }
+  for (std::size_t p = 0; p < 60; p += 3) {  // the same point again, further down the table
+    s.px.push_back(s.px[200 + p]);
+    s.py.push_back(s.py[200 + p]);
+    s.pz.push_back(s.pz[200 + p]);
+  }
+  HiddenPointSearch search;
+  for (bool free_points : {true, false})
+    for (const Vec3& u : {Vec3{0, 0, 1}, Vec3{0.6, 0, 0.8}, Vec3{0.70, -0.70, std::sqrt(0.02)}}) {
+      std::vector<double> qx(s.px), qy(s.py);
+      if (free_points) free_images(s, u, qx, qy);
+      const PlanePoints pts{
+          qx,   qy,  free_points ? std::span<const double>(s.pz) : std::span<const double>(),
+          -1e9, 1e9, -1e9,
+          1e9};
+      const auto want = brute_hidden(s.tris, pts, u);
+      std::vector<std::int32_t> first(qx.size());
+      EXPECT_EQ(search.run(s.tris, pts, u, first), *std::max_element(want.begin(), want.end()));
+      EXPECT_EQ(first, want) << free_points << " " << u.x;
+      // The points of a crowd meet several first hiders.
+      const std::set<std::int32_t> crowd(want.begin() + 200, want.begin() + 500);
+      EXPECT_GT(crowd.size(), 3u);
+    }
 }
 
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gn::tools {
 
@@ -38,6 +43,128 @@ TurnedBox turned_box(const TriangleImage& im, Along along, Across across) {
   box.b1 += margin;
   return box;
 }
+
+// The points of the binned search are tested a few of a cell at a time against one image: 4
+// side by side where the processor has 256-bit vectors, 2 otherwise. The tables of points are
+// padded for the widest.
+constexpr std::size_t kMaxLanes = 4;
+
+template <int L>
+struct LaneTypes;
+template <>
+struct LaneTypes<2> {
+  using Value = double __attribute__((vector_size(16)));
+  using Mask = std::int64_t __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<4> {
+  using Value = double __attribute__((vector_size(32)));
+  using Mask = std::int64_t __attribute__((vector_size(32)));
+};
+
+// How many points are tested side by side.
+int lanes() {
+#if defined(__x86_64__)
+  static const int n = __builtin_cpu_supports("avx2") ? 4 : 2;
+  return n;
+#else
+  return 2;
+#endif
+}
+
+// Lane i's verdict (all bits set or none) as bit i.
+inline unsigned lane_bits(const LaneTypes<2>::Mask& m) {
+#if defined(__x86_64__)
+  return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+#else
+  return static_cast<unsigned>(m[0] & 1) | static_cast<unsigned>(m[1] & 2);
+#endif
+}
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline unsigned lane_bits(const LaneTypes<4>::Mask& m) {
+  return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
+}
+#endif
+
+// The image test of TriangleImage::hides for L points at once, with the same operations in
+// every lane in the same order; the file is built without fused products, so each lane's verdict
+// is the scalar test's bit for bit (a point not finite fails the division's tests, as there).
+// Lane i of `in` becomes all ones where it hides point i, else zero.
+template <int L, bool Free>
+inline void hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Value& x,
+                        const typename LaneTypes<L>::Value& y,
+                        const typename LaneTypes<L>::Value& pz, typename LaneTypes<L>::Mask& in) {
+  using Value = typename LaneTypes<L>::Value;
+  in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
+  if (Free) in &= pz < im.ztop;
+  const Value dx = x - im.q1x, dy = y - im.q1y;
+  const Value s = (dx * im.dd - dy * im.b) / im.det;
+  const Value t = (im.a * dy - dx * im.c) / im.det;
+  in &= (s >= 0) & (s <= 1) & (t >= 0) & (t <= 1) & (s + t <= 1);
+  if (Free) in &= (1 - s - t) * im.z1 + s * im.z2 + t * im.z3 >= pz;
+}
+
+// What the binned search's tests read: the images, the images of each cell (start, entries) and
+// the points of each cell (point_start, then side by side x, y, z and the point's number).
+struct CellTables {
+  const HiddenPointSearch::Image* images;
+  const std::uint32_t *start, *entries;
+  const std::uint32_t* point_start;
+  const double *x, *y, *z;
+  const std::uint32_t* point;
+  std::size_t cells;
+};
+
+// Each group of L points of a cell against the cell's images in table order until every point
+// has a hider. Whether an image hides a lane changes from image to image at random, so no branch
+// depends on it: a lane's hider is set by masks, and the group ends when no lane is open.
+template <int L, bool Free>
+inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first) {
+  using Value = typename LaneTypes<L>::Value;
+  using Mask = typename LaneTypes<L>::Mask;
+  std::int32_t last = 0;
+  for (std::size_t cell = 0; cell < t.cells; ++cell) {
+    const std::uint32_t e0 = t.start[cell], e1 = t.start[cell + 1];
+    for (std::uint32_t i = t.point_start[cell]; i < t.point_start[cell + 1]; i += L) {
+      const std::uint32_t n = std::min<std::uint32_t>(L, t.point_start[cell + 1] - i);
+      Value x, y, z;
+      std::memcpy(&x, t.x + i, sizeof x);
+      std::memcpy(&y, t.y + i, sizeof y);
+      std::memcpy(&z, t.z + i, sizeof z);
+      Mask open{}, hider{}, hit;  // the lanes of points without a hider yet; the hiders found
+      for (int l = 0; l < L; ++l) open[l] = static_cast<std::uint32_t>(l) < n ? -1 : 0;
+      for (std::uint32_t e = e0; e < e1; ++e) {
+        const HiddenPointSearch::Image& im = t.images[t.entries[e]];
+        hides_lanes<L, Free>(im, x, y, z, hit);
+        hit &= open;
+        hider |= hit & im.k;
+        open &= ~hit;
+        if (lane_bits(open) == 0) break;
+      }
+      for (std::uint32_t l = 0; l < n; ++l) {
+        if (hider[l] == 0) continue;
+        first[t.point[i + l]] = static_cast<std::int32_t>(hider[l]);
+        last = std::max(last, static_cast<std::int32_t>(hider[l]));
+      }
+    }
+  }
+  return last;
+}
+
+// Each is built with all it calls inlined (flatten), so that the lanes' operations are those of
+// its instruction set.
+template <bool Free>
+__attribute__((flatten)) std::int32_t test_cells_in_pairs(const CellTables& t,
+                                                          std::int32_t* first) {
+  return test_cells_in_lanes<2, Free>(t, first);
+}
+#if defined(__x86_64__)
+template <bool Free>
+__attribute__((target("avx2"), flatten)) std::int32_t test_cells_in_fours(const CellTables& t,
+                                                                          std::int32_t* first) {
+  return test_cells_in_lanes<4, Free>(t, first);
+}
+#endif
 
 // A point's ray met by the hierarchy's boxes: the line through its image (x, y, 0) along the
 // direction, with the margins, x + dxy and x - dxy (y likewise), and its height.
@@ -117,8 +244,12 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
   const std::size_t block = std::max(block_size, np);
   std::int32_t last = 0;
   for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
+    const std::size_t k1 = std::min(tris.size(), k0 + block);
+    // Room for every image of the block at once: a table grown image by image would leave the
+    // memory of its smaller copies to each thread.
     images_.clear();
-    for (std::size_t k = k0; k < std::min(tris.size(), k0 + block); ++k) {
+    images_.reserve(k1 - k0);
+    for (std::size_t k = k0; k < k1; ++k) {
       Image im;
       if (!im.make(tris[k], u)) continue;
       if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0)
@@ -159,17 +290,19 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       return std::size_t(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
     };
     const std::size_t budget = 16 * (nt + np) + 4096;
-    std::size_t cells = std::max<std::size_t>(1, np / 2);
+    // About as many points a cell as are tested side by side.
+    std::size_t cells = std::max<std::size_t>(1, np / static_cast<std::size_t>(lanes()));
     // The frame with fewer point-image pairs to test: a table of the points per cell, summed
     // from the grid's corner, gives the points in a box's cells at once; a few hundred images
-    // tell the frames apart.
+    // and a few thousand points tell the frames apart.
     const auto pairs = [&](bool turned) {
       const PlaneGrid g = grid_over(turned, cells);
       const std::size_t w = g.nx() + 1;
       sums_.assign(w * (g.ny() + 1), 0);
       const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
       const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
-      for (std::size_t p = 0; p < np; ++p) ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
+      for (std::size_t p = 0; p < np; p += 1 + np / 4096)
+        ++sums_[(g.row(gy[p]) + 1) * w + g.col(gx[p]) + 1];
       for (std::size_t r = 1; r <= g.ny(); ++r)
         for (std::size_t c = 1; c < w; ++c)
           sums_[r * w + c] +=
@@ -223,36 +356,84 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     // Counting sort of the images into the cells their boxes cover, in table order.
     start_.assign(grid.size() + 1, 0);
     const std::size_t gnx = grid.nx();
+    // The ranges are read into locals: the tables share their type, so the compiler would
+    // reload them at every cell.
     for (std::size_t i = 0; i < nt; ++i) {
-      const std::uint32_t* r = &cell_range_[4 * i];
-      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-        for (std::uint32_t col = r[0]; col <= r[1]; ++col) ++start_[row * gnx + col + 1];
+      const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
+      const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
+      for (std::uint32_t row = r0; row <= r1; ++row) {
+        std::uint32_t* count = &start_[row * gnx + 1];
+        for (std::uint32_t col = c0; col <= c1; ++col) ++count[col];
+      }
     }
     for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
     entries_.resize(start_.back());
     pos_.assign(start_.begin(), start_.end() - 1);
     for (std::size_t i = 0; i < nt; ++i) {
-      const std::uint32_t* r = &cell_range_[4 * i];
-      for (std::uint32_t row = r[2]; row <= r[3]; ++row)
-        for (std::uint32_t col = r[0]; col <= r[1]; ++col)
-          entries_[pos_[row * gnx + col]++] = static_cast<std::uint32_t>(i);
-    }
-
-    for (std::size_t p = 0; p < np; ++p) {
-      if (first[p] != 0) continue;
-      const double x = pts.qx[p], y = pts.qy[p];
-      const double pz = free_points ? pts.z[p] : 0;
-      const std::size_t cell = grid.cell(cx[p], cy[p]);
-      for (std::uint32_t e = start_[cell]; e < start_[cell + 1]; ++e) {
-        const Image& im = images_[entries_[e]];
-        if (!im.hides(x, y, free_points, pz)) continue;
-        first[p] = im.k;
-        last = std::max(last, im.k);
-        break;
+      const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
+      const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
+      for (std::uint32_t row = r0; row <= r1; ++row) {
+        std::uint32_t* pos = &pos_[row * gnx];
+        for (std::uint32_t col = c0; col <= c1; ++col)
+          entries_[pos[col]++] = static_cast<std::uint32_t>(i);
       }
     }
+
+    bin_points(grid, cx, cy, pts, first);
+    last = std::max(last, test_cells(grid.size(), free_points, first));
   }
   return last;
+}
+
+void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double> cx,
+                                   std::span<const double> cy, const PlanePoints& pts,
+                                   std::span<const std::int32_t> first) {
+  const std::size_t np = pts.qx.size();
+  point_cell_.resize(np);
+  point_start_.assign(grid.size() + 1, 0);
+  std::uint32_t* count = point_start_.data() + 1;
+  for (std::size_t p = 0; p < np; ++p) {
+    if (first[p] != 0) continue;  // hidden in an earlier block
+    const auto c = static_cast<std::uint32_t>(grid.cell(cx[p], cy[p]));
+    point_cell_[p] = c;
+    ++count[c];
+  }
+  for (std::size_t c = 0; c < grid.size(); ++c) point_start_[c + 1] += point_start_[c];
+  // Room for a last group of lanes read past the end.
+  const std::size_t n = point_start_.back() + kMaxLanes;
+  lane_x_.resize(n);
+  lane_y_.resize(n);
+  lane_z_.resize(n);  // not read where the points have no heights
+  lane_point_.resize(n);
+  pos_.assign(point_start_.begin(), point_start_.end() - 1);
+  // Through local pointers: written through one table, the others would be read anew each time.
+  const std::uint32_t* cell = point_cell_.data();
+  std::uint32_t* pos = pos_.data();
+  double *x = lane_x_.data(), *y = lane_y_.data(), *z = lane_z_.data();
+  std::uint32_t* point = lane_point_.data();
+  const bool heights = !pts.z.empty();
+  for (std::size_t p = 0; p < np; ++p) {
+    if (first[p] != 0) continue;
+    const std::uint32_t i = pos[cell[p]]++;
+    x[i] = pts.qx[p];
+    y[i] = pts.qy[p];
+    if (heights) z[i] = pts.z[p];
+    point[i] = static_cast<std::uint32_t>(p);
+  }
+}
+
+std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
+                                           std::span<std::int32_t> first) {
+  const CellTables t{images_.data(),      start_.data(),      entries_.data(),
+                     point_start_.data(), lane_x_.data(),     lane_y_.data(),
+                     lane_z_.data(),      lane_point_.data(), cells};
+#if defined(__x86_64__)
+  if (lanes() == 4)
+    return free_points ? test_cells_in_fours<true>(t, first.data())
+                       : test_cells_in_fours<false>(t, first.data());
+#endif
+  return free_points ? test_cells_in_pairs<true>(t, first.data())
+                     : test_cells_in_pairs<false>(t, first.data());
 }
 
 bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,

@@ -87,6 +87,10 @@ class TriangleImageCache {
 // One thread's working memory for the search, reused across directions.
 class HiddenPointSearch {
  public:
+  // An image of the binned search.
+  struct Image : TriangleImage {
+    std::int32_t k;  // 1-based triangle number
+  };
   // For direction u (uz > 0) and `first` sized like the points: first[p] becomes the 1-based number
   // (table order) of the first triangle that hides point p, 0 when none; returns the largest of
   // them, 0 when nothing is hidden. The triangle images are binned in a plane grid over the
@@ -130,9 +134,6 @@ class HiddenPointSearch {
                              std::span<std::int32_t> first);
 
  private:
-  struct Image : TriangleImage {
-    std::int32_t k;  // 1-based triangle number
-  };
   bool casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const;
   // run with the triangles binned block_size at a time (at least as many as points).
   std::int32_t run_blocks(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
@@ -150,12 +151,21 @@ class HiddenPointSearch {
                           std::span<std::int32_t> first);
   template <class Lower>
   std::int32_t largest_of_first(std::span<std::int32_t> first, Lower lower);
+  // The binned search's points not hidden yet (first[p] == 0) sorted by their grid cell, their
+  // images and heights side by side (lane_x_, ...), the points of cell c from point_start_[c].
+  void bin_points(const PlaneGrid& grid, std::span<const double> cx, std::span<const double> cy,
+                  const PlanePoints& pts, std::span<const std::int32_t> first);
+  // Each binned point against the images of its cell in table order, a few points of a cell at
+  // a time, until one hides it: first[p] its number; returns the largest of them (0: none).
+  std::int32_t test_cells(std::size_t cells, bool free_points, std::span<std::int32_t> first);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
   std::vector<double> pa_, pb_;  // the points in the grid's turned axes
   std::vector<std::uint32_t> order_;
   std::vector<std::size_t> sums_;  // points per grid cell, summed from the corner
+  std::vector<std::uint32_t> point_cell_, point_start_, lane_point_;
+  std::vector<double> lane_x_, lane_y_, lane_z_;
 };
 
 }  // namespace gn::tools

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "tools/common/clip.hpp"
 #include "tools/common/hidden_points.hpp"
@@ -128,20 +129,22 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 
   std::vector<std::int64_t> hidden(np, 0);
   if (np > 0) {
-    // Embree finds the largest first hiders too: our own hierarchy is built only should Embree
-    // fail to make its scene.
-    const RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded);
     // Where the rays go down Embree, a block of points at a time is cast toward every such
     // direction: the triangles and nodes about a point stay in the caches over its directions.
     // The other directions (all of them where the scene has few triangles per point, else
     // those too steep for Embree's padding) are searched over all points at once.
     const bool by_points = tris.size() > HiddenPointSearch::kTraceRatio * np;
+    // Embree finds the largest first hiders too: our own hierarchy is built only should Embree
+    // fail to make its scene. A job that only bins needs no ray scene.
+    std::optional<RayScene> traced_scene;
+    if (by_points) traced_scene.emplace(tris, 0, RayScene::Hierarchy::WhenNeeded);
     std::vector<std::size_t> traced, binned;
     for (std::size_t c = 0; c < cells.size(); ++c)
-      (by_points && scene.traces(cells[c].u) ? traced : binned).push_back(c);
+      (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
     // Whether a traced direction's rays also go through the far halves (see RayScene::thin).
     std::vector<unsigned char> thin(traced.size());
-    for (std::size_t i = 0; i < traced.size(); ++i) thin[i] = scene.thin(cells[traced[i]].u);
+    for (std::size_t i = 0; i < traced.size(); ++i)
+      thin[i] = traced_scene->thin(cells[traced[i]].u);
     // The images of points p0 .. p0 + n - 1 along u (into qx, qy where they move with u).
     const auto plane_points = [&](const Vec3& u, std::size_t p0, std::size_t n,
                                   std::vector<double>& qx, std::vector<double>& qy) {
@@ -190,69 +193,76 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 #pragma omp for schedule(dynamic, 4) nowait
       for (std::size_t i = 0; i < binned.size(); ++i) {
         const Vec3& u = cells[binned[i]].u;
-        result.grid[cells[binned[i]].index] =
-            search.run(scene, plane_points(u, 0, np, qx, qy), u, first);
+        const PlanePoints pts = plane_points(u, 0, np, qx, qy);
+        result.grid[cells[binned[i]].index] = traced_scene
+                                                  ? search.run(*traced_scene, pts, u, first)
+                                                  : search.run(tris, pts, u, first);
         for (std::size_t p = 0; p < np; ++p) my_hidden[p] += first[p] != 0;
       }
+      // The directions traced through Embree, if any (the same for every thread: no thread
+      // meets the barriers below alone).
+      if (!traced.empty()) {
+        const RayScene& scene = *traced_scene;
 #pragma omp single
-      found.resize(static_cast<std::size_t>(omp_get_num_threads()) * traced.size());
-      const std::span<Candidates> mine =
-          std::span(found).subspan(static_cast<std::size_t>(omp_get_thread_num()) * traced.size(),
-                                   traced.size());
+        found.resize(static_cast<std::size_t>(omp_get_num_threads()) * traced.size());
+        const std::span<Candidates> mine = std::span(found).subspan(
+            static_cast<std::size_t>(omp_get_thread_num()) * traced.size(), traced.size());
 #pragma omp for schedule(dynamic, 1)
-      for (std::size_t item = 0; item < blocks * parts; ++item) {
-        const std::size_t b = item / parts, part = item % parts;
-        const std::size_t p0 = b * kBlockPoints, n = std::min(kBlockPoints, np - p0);
-        const std::span<std::int32_t> hit = std::span(first).first(n);
-        std::int64_t count[kBlockPoints] = {};
-        for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
-             ++i) {
-          const Vec3& u = cells[traced[i]].u;
-          const PlanePoints pts = plane_points(u, p0, n, qx, qy);
-          if (!scene.occluded(pts.qx.data(), pts.qy.data(), pts.z.empty() ? nullptr : pts.z.data(),
-                              n, u, hit.data(), thin[i] != 0))
-            search.mark(scene, pts, u, hit);  // down our own hierarchy
+        for (std::size_t item = 0; item < blocks * parts; ++item) {
+          const std::size_t b = item / parts, part = item % parts;
+          const std::size_t p0 = b * kBlockPoints, n = std::min(kBlockPoints, np - p0);
+          const std::span<std::int32_t> hit = std::span(first).first(n);
+          std::int64_t count[kBlockPoints] = {};
+          for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
+               ++i) {
+            const Vec3& u = cells[traced[i]].u;
+            const PlanePoints pts = plane_points(u, p0, n, qx, qy);
+            if (!scene.occluded(pts.qx.data(), pts.qy.data(),
+                                pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
+                                thin[i] != 0))
+              search.mark(scene, pts, u, hit);  // down our own hierarchy
+            for (std::size_t p = 0; p < n; ++p) {
+              count[p] += hit[p] != 0;
+              if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
+            }
+          }
           for (std::size_t p = 0; p < n; ++p) {
-            count[p] += hit[p] != 0;
-            if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
-          }
-        }
-        for (std::size_t p = 0; p < n; ++p) {
 #pragma omp atomic
-          hidden[p0 + p] += count[p];
-        }
-      }
-      // The largest first hider of each traced direction, from the candidates of all threads;
-      // over all points again should a hider left out be larger than what they give.
-      std::vector<double> cx, cy, cz;
-      std::vector<std::int32_t> cf;
-#pragma omp for schedule(dynamic, 4) nowait
-      for (std::size_t i = 0; i < traced.size(); ++i) {
-        const Vec3& u = cells[traced[i]].u;
-        cx.clear();
-        cy.clear();
-        cz.clear();
-        cf.clear();
-        std::int32_t left_out = 0;
-        for (std::size_t t = i; t < found.size(); t += traced.size()) {
-          left_out = std::max(left_out, found[t].left_out);
-          for (std::size_t j = 0; j < found[t].count; ++j) {
-            const std::uint32_t p = found[t].kept[j].point;
-            cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
-            cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
-            if (free_points) cz.push_back(s.PZ[p]);
-            cf.push_back(found[t].kept[j].hider);
+            hidden[p0 + p] += count[p];
           }
         }
-        const PlanePoints pts{cx, cy, cz, ex.xmin, ex.xmax, ex.ymin, ex.ymax};
-        std::int32_t last = search.largest_first(scene, pts, u, cf);
-        if (last < 0 || left_out > last) {
-          first.resize(np);
-          qx.resize(fixed_positions ? 0 : np);
-          qy.resize(qx.size());
-          last = search.run(scene, plane_points(u, 0, np, qx, qy), u, first);
+        // The largest first hider of each traced direction, from the candidates of all threads;
+        // over all points again should a hider left out be larger than what they give.
+        std::vector<double> cx, cy, cz;
+        std::vector<std::int32_t> cf;
+#pragma omp for schedule(dynamic, 4) nowait
+        for (std::size_t i = 0; i < traced.size(); ++i) {
+          const Vec3& u = cells[traced[i]].u;
+          cx.clear();
+          cy.clear();
+          cz.clear();
+          cf.clear();
+          std::int32_t left_out = 0;
+          for (std::size_t t = i; t < found.size(); t += traced.size()) {
+            left_out = std::max(left_out, found[t].left_out);
+            for (std::size_t j = 0; j < found[t].count; ++j) {
+              const std::uint32_t p = found[t].kept[j].point;
+              cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
+              cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
+              if (free_points) cz.push_back(s.PZ[p]);
+              cf.push_back(found[t].kept[j].hider);
+            }
+          }
+          const PlanePoints pts{cx, cy, cz, ex.xmin, ex.xmax, ex.ymin, ex.ymax};
+          std::int32_t last = search.largest_first(scene, pts, u, cf);
+          if (last < 0 || left_out > last) {
+            first.resize(np);
+            qx.resize(fixed_positions ? 0 : np);
+            qy.resize(qx.size());
+            last = search.run(scene, plane_points(u, 0, np, qx, qy), u, first);
+          }
+          result.grid[cells[traced[i]].index] = last;
         }
-        result.grid[cells[traced[i]].index] = last;
       }
 #pragma omp critical
       for (std::size_t p = 0; p < my_hidden.size(); ++p) hidden[p] += my_hidden[p];
