@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -531,20 +532,19 @@ class CulledDrawing {
   }
 
  private:
-  // A child of a node (or, `item`, a triangle of a leaf) waiting: the covering walk keeps
-  // a stack, a node's children going on nearest on top; the numbering walk keeps a heap of
-  // lowest numbers, so that the triangles come out in ascending order.
-  struct Entry {
-    double order;
-    std::int32_t min_k;
-    std::uint32_t node;
-    int child;  // the triangle's number for an item
-    bool item;
-  };
-  struct Later {
-    bool operator()(const Entry& a, const Entry& b) const { return a.order > b.order; }
-  };
-  static constexpr Later later{};
+  // A child of a node, or a triangle of a leaf, waiting: the covering walk keeps a stack, a
+  // node's children going on nearest on top; the numbering walk keeps a heap of lowest
+  // numbers, so that the triangles come out in ascending order. An entry is the smallest
+  // number below it (high half), so entries compare as their numbers, and the node's index
+  // times 4 plus the child, or the triangle's number with kItem set (low half).
+  using Entry = std::uint64_t;
+  static constexpr std::uint32_t kItem = std::uint32_t{1} << 31;
+  static Entry entry(std::int32_t min_k, std::uint32_t ref) {
+    return Entry{static_cast<std::uint32_t>(min_k)} << 32 | ref;
+  }
+  static std::int32_t number_of(Entry e) { return static_cast<std::int32_t>(e >> 32); }
+  static constexpr std::greater<Entry> later{};
+  static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
   template <bool kNumber>
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -558,20 +558,24 @@ class CulledDrawing {
     blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
     for (std::size_t cell = 0; cell < raster.size(); ++cell)
       if (raster[cell] == open) ++blocks_[block_of(g, cell)];
-    push_children<kNumber>(nodes[0], 0, P);
-    while (!stack_.empty()) {
-      if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
-      const Entry e = stack_.back();
-      stack_.pop_back();
-      if (e.item) {
-        draw_item<kNumber>(P, hh, e.child, raster, tally);
+    std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
+    while (ref != kNoChild || !stack_.empty()) {
+      if (ref == kNoChild) {
+        if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
+        ref = static_cast<std::uint32_t>(stack_.back());
+        stack_.pop_back();
+      }
+      const std::uint32_t at = std::exchange(ref, kNoChild);
+      if (at & kItem) {
+        draw_item<kNumber>(P, hh, static_cast<std::int32_t>(at & ~kItem), raster, tally);
         continue;
       }
-      const Node& node = nodes[e.node];
-      const int c = e.child;
+      const Node& node = nodes[at >> 2];
+      const int c = static_cast<int>(at & 3);
       if (!reaches(child_box(node, c, P), open, raster)) continue;
       if (node.count(c) == 0) {
-        push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
+        // The child that would come out next goes down at once.
+        ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
@@ -581,11 +585,11 @@ class CulledDrawing {
       }
       // A leaf's triangles ascend: those below everything waiting are drawn at once.
       for (const std::int32_t k : items) {
-        if (stack_.empty() || k < stack_.front().order) {
+        if (stack_.empty() || k < number_of(stack_.front())) {
           draw_item<true>(P, hh, k, raster, tally);
           continue;
         }
-        stack_.push_back({double(k), k, 0, k, true});
+        stack_.push_back(entry(k, static_cast<std::uint32_t>(k) | kItem));
         std::push_heap(stack_.begin(), stack_.end(), later);
       }
     }
@@ -616,27 +620,46 @@ class CulledDrawing {
     return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, blocks_, box, open);
   }
 
+  // Puts the children of a node on the stack or heap, all but the one that would come out
+  // first (the nearest, or the lowest number), which it returns (kNoChild when none).
   template <bool kNumber>
-  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
-    const std::size_t first = stack_.size();
+  std::uint32_t push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
+    Entry child[TriangleHierarchy::kWidth];
+    double order[TriangleHierarchy::kWidth];
+    int count = 0;
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
+      const Entry e = entry(node.min_k[c], 4 * n + static_cast<std::uint32_t>(c));
       if (kNumber) {
-        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false});
-        std::push_heap(stack_.begin(), stack_.end(), later);
+        child[count++] = e;
         continue;
       }
-      double order = 0;  // squared distance from the point to the box
+      double d2 = 0;  // squared distance from the point to the box
       for (int m = 0; m < 3; ++m) {
         const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
         const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
-        order += d * d;
+        d2 += d * d;
       }
-      // The nearest child goes on top of the stack.
-      std::size_t at = stack_.size();
-      stack_.push_back({order, node.min_k[c], n, c, false});
-      for (; at > first && stack_[at - 1].order < order; --at) std::swap(stack_[at], stack_[at - 1]);
+      // Farthest first, so that the nearest come out first.
+      int at = count++;
+      for (; at > 0 && order[at - 1] < d2; --at) {
+        child[at] = child[at - 1];
+        order[at] = order[at - 1];
+      }
+      child[at] = e;
+      order[at] = d2;
     }
+    if (count == 0) return kNoChild;
+    int next = count - 1;
+    if (kNumber)
+      for (int c = 0; c < count - 1; ++c)
+        if (child[c] < child[next]) next = c;
+    for (int c = 0; c < count; ++c) {
+      if (c == next) continue;
+      stack_.push_back(child[c]);
+      if (kNumber) std::push_heap(stack_.begin(), stack_.end(), later);
+    }
+    return static_cast<std::uint32_t>(child[next]);
   }
 
   template <bool kNumber>
