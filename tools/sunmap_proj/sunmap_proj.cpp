@@ -1,6 +1,7 @@
 #include "tools/sunmap_proj/sunmap_proj.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -449,49 +450,71 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
-// Blocks of 8 x 8 cells (column block major) counting the cells a walk may still change,
-// so that the scan of a chart box passes over closed blocks.
-constexpr int kBlockShift = 3;
+// The cells a walk may still change: per row of the chart a bit per column, so that the
+// cells of a box's or a triangle's rows are looked at a word at a time.
+class OpenCells {
+ public:
+  // The cells of the raster (column major, g x g) holding `open`.
+  void reset(const std::vector<std::int32_t>& raster, std::size_t g, std::int32_t open) {
+    g_ = g;
+    words_ = (g + 63) / 64;
+    bits_.assign(g * words_, 0);
+    for (std::size_t i = 0; i < g; ++i)
+      for (std::size_t j = 0; j < g; ++j)
+        if (raster[i * g + j] == open) bits_[j * words_ + (i >> 6)] |= std::uint64_t{1} << (i & 63);
+  }
+  void close(std::size_t cell) {
+    const std::size_t i = cell / g_, j = cell % g_;
+    bits_[j * words_ + (i >> 6)] &= ~(std::uint64_t{1} << (i & 63));
+  }
+  // Calls f(i) for the open cells of row j in columns i0..i1 (within the chart) until it
+  // returns true; returns whether one did.
+  template <class F>
+  bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
+    const std::uint64_t* row = bits_.data() + j * words_;
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
+      std::uint64_t m = row[w];
+      if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
+      if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
+      for (; m != 0; m &= m - 1)
+        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+    }
+    return false;
+  }
+  bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
+    return find_in_row(j, i0, i1, [](std::size_t) { return true; });
+  }
 
-std::size_t block_of(std::size_t g, std::size_t cell) {
-  const std::size_t nb = (g >> kBlockShift) + 1;
-  return ((cell / g) >> kBlockShift) * nb + ((cell % g) >> kBlockShift);
-}
+ private:
+  std::size_t g_ = 0, words_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
 
 // True when some visible cell whose centre lies in the box, and within its reach of the
-// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
-// row, each within reach of the sector, so within reach of its convex hull (the annulus's
-// hole itself is not convex: a row's span between two crossings may pass over it).
-bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
-               const std::vector<std::int32_t>& blocks, const ChartBox& b, std::int32_t value) {
+// sector's convex hull, is open. A filled centre lies between two crossings of its row, each
+// within reach of the sector, so within reach of its convex hull (the annulus's hole itself
+// is not convex: a row's span between two crossings may pass over it).
+bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
   j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
-  const auto g = static_cast<std::ptrdiff_t>(ch.g);
-  const std::ptrdiff_t nb = (g >> kBlockShift) + 1, side = std::ptrdiff_t{1} << kBlockShift;
+  if (i0 > i1) return false;
   const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
-  for (std::ptrdiff_t bi = i0 >> kBlockShift; bi <= i1 >> kBlockShift; ++bi)
-    for (std::ptrdiff_t bj = j0 >> kBlockShift; bj <= j1 >> kBlockShift; ++bj) {
-      if (blocks[static_cast<std::size_t>(bi * nb + bj)] == 0) continue;
-      const std::ptrdiff_t ie = std::min(i1, bi * side + side - 1);
-      const std::ptrdiff_t jb = std::max(j0, bj * side), je = std::min(j1, bj * side + side - 1);
-      for (std::ptrdiff_t i = std::max(i0, bi * side); i <= ie; ++i) {
-        const std::int32_t* col = raster.data() + i * g;
-        const double x = ch.centres[static_cast<std::size_t>(i)];
-        for (std::ptrdiff_t j = jb; j <= je; ++j) {
-          if (col[j] != value) continue;
-          const double y = ch.centres[static_cast<std::size_t>(j)];
-          if (x * x + y * y > r2) continue;
-          if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                          x * b.mx + y * b.my < b.chord - b.reach))
-            continue;
-          return true;
-        }
-      }
-    }
+  for (auto j = static_cast<std::size_t>(j0); j <= static_cast<std::size_t>(j1); ++j) {
+    const double y = ch.centres[j];
+    if (y * y > r2) continue;
+    const bool found = open.find_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1),
+                                        [&](std::size_t i) {
+      const double x = ch.centres[i];
+      if (x * x + y * y > r2) return false;
+      return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                           x * b.mx + y * b.my < b.chord - b.reach));
+    });
+    if (found) return true;
+  }
   return false;
 }
 
@@ -554,10 +577,7 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
-    const std::size_t g = ch_.g;
-    blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
-    for (std::size_t cell = 0; cell < raster.size(); ++cell)
-      if (raster[cell] == open) ++blocks_[block_of(g, cell)];
+    open_.reset(raster, ch_.g, open);
     std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
     while (ref != kNoChild || !stack_.empty()) {
       if (ref == kNoChild) {
@@ -572,7 +592,7 @@ class CulledDrawing {
       }
       const Node& node = nodes[at >> 2];
       const int c = static_cast<int>(at & 3);
-      if (!reaches(child_box(node, c, P), open, raster)) continue;
+      if (!reaches(child_box(node, c, P))) continue;
       if (node.count(c) == 0) {
         // The child that would come out next goes down at once.
         ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
@@ -614,10 +634,9 @@ class CulledDrawing {
   }
 
   // True when the image of the box may reach a cell holding `open`.
-  bool reaches(const RelativeBox& b, std::int32_t open,
-               const std::vector<std::int32_t>& raster) const {
+  bool reaches(const RelativeBox& b) const {
     ChartBox box;
-    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, blocks_, box, open);
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, open_, box);
   }
 
   // Puts the children of a node on the stack or heap, all but the one that would come out
@@ -674,21 +693,18 @@ class CulledDrawing {
       b.lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
       b.hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
     }
-    if (!reaches(b, open, raster)) return;
+    if (!reaches(b)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
         raster[cell] = kNumber ? number : kCovered;
-        --blocks_[block_of(ch_.g, cell)];
+        open_.close(cell);
         ++tally.hidden;
         if (kNumber) tally.weight += ch_.weight[cell];
       };
     };
-    const std::size_t g = ch_.g;
-    const auto row_open = [&](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
-      for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i)
-        if (raster[i * g + j] == open) return true;
-      return false;
+    const auto row_open = [this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+      return open_.any_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
     };
     const std::int32_t key = key_of(k);
     if (!clip_) {
@@ -708,7 +724,7 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<Entry> stack_;
-  std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
+  OpenCells open_;  // the cells still holding the walk's `open`
   std::vector<Triangle> pieces_;
 };
 
