@@ -518,6 +518,65 @@ bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   return false;
 }
 
+double coord(const Vec3& v, int m) { return m == 0 ? v.x : m == 1 ? v.y : v.z; }
+
+// The box of a triangle's vertices along axis m.
+double vertex_low(const Triangle& t, int m) {
+  return std::min({coord(t.v[0], m), coord(t.v[1], m), coord(t.v[2], m)});
+}
+double vertex_high(const Triangle& t, int m) {
+  return std::max({coord(t.v[0], m), coord(t.v[1], m), coord(t.v[2], m)});
+}
+
+// Per child of each node of the hierarchy, the box of the vertices of the triangles below it
+// (single precision rounded outward, so it only grows). The hierarchy's own boxes hold the
+// parallelogram each triangle spans with its first vertex, which its hidden-point test needs
+// and the drawing does not (a triangle draws within the sector of its vertices' box, see
+// above): a wall's triangle spans a parallelogram twice its height or width, and the walks
+// tested whole leaves whose triangles could not reach a cell.
+class VertexBoxes {
+ public:
+  explicit VertexBoxes(const TriangleHierarchy& tree) {
+    using Node = TriangleHierarchy::Node;
+    const auto nodes = tree.nodes();
+    boxes_.resize(nodes.size());
+    // A node's children follow it in the table: their boxes are ready when it comes.
+    for (std::size_t n = nodes.size(); n-- > 0;) {
+      const Node& node = nodes[n];
+      Boxes& out = boxes_[n];
+      for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        if (node.min_k[c] != std::numeric_limits<std::int32_t>::max() && node.count(c) == 0) {
+          const Boxes& below = boxes_[node.index(c)];
+          for (int d = 0; d < TriangleHierarchy::kWidth; ++d)
+            for (int m = 0; m < 3; ++m) {
+              lo[m] = std::min(lo[m], double{below.lo[d][m]});
+              hi[m] = std::max(hi[m], double{below.hi[d][m]});
+            }
+        }
+        for (const std::int32_t k : tree.items().subspan(node.index(c), node.count(c)))
+          for (int m = 0; m < 3; ++m) {
+            const Triangle& t = tree.triangles()[static_cast<std::size_t>(k)];
+            lo[m] = std::min(lo[m], vertex_low(t, m));
+            hi[m] = std::max(hi[m], vertex_high(t, m));
+          }
+        for (int m = 0; m < 3; ++m) {
+          out.lo[c][m] = float_below(lo[m]);
+          out.hi[c][m] = float_above(hi[m]);
+        }
+      }
+    }
+  }
+  float lo(std::uint32_t node, int c, int m) const { return boxes_[node].lo[c][m]; }
+  float hi(std::uint32_t node, int c, int m) const { return boxes_[node].hi[c][m]; }
+
+ private:
+  struct Boxes {
+    float lo[TriangleHierarchy::kWidth][3], hi[TriangleHierarchy::kWidth][3];
+  };
+  std::vector<Boxes> boxes_;
+};
+
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
 
@@ -532,8 +591,9 @@ class CulledDrawing {
  public:
   // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
   // otherwise it holds the triangles to draw.
-  CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const SceneInput& scene, bool clip)
-      : ch_(ch), tree_(tree), scene_(scene), clip_(clip) {}
+  CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const VertexBoxes& boxes,
+                const SceneInput& scene, bool clip)
+      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {}
 
   // Marks every visible cell that some triangle covers with kCovered and counts them,
   // nearest boxes first: a box whose cells are all covered already is skipped. The raster
@@ -592,7 +652,7 @@ class CulledDrawing {
       }
       const Node& node = nodes[at >> 2];
       const int c = static_cast<int>(at & 3);
-      if (!reaches(child_box(node, c, P))) continue;
+      if (!reaches(child_box(at >> 2, c, P))) continue;
       if (node.count(c) == 0) {
         // The child that would come out next goes down at once.
         ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
@@ -623,12 +683,11 @@ class CulledDrawing {
   struct RelativeBox {
     double lo[3], hi[3];
   };
-  RelativeBox child_box(const TriangleHierarchy::Node& node, int c, const Vec3& P) const {
+  RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
-      const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
-      b.lo[m] = node.lo[c][m] - p - margin_;
-      b.hi[m] = node.hi[c][m] - p + margin_;
+      b.lo[m] = boxes_.lo(node, c, m) - coord(P, m) - margin_;
+      b.hi[m] = boxes_.hi(node, c, m) - coord(P, m) + margin_;
     }
     return b;
   }
@@ -688,10 +747,8 @@ class CulledDrawing {
     const std::int32_t open = kNumber ? kCovered : 0;
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
-      const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
-      const double p = coord(P);
-      b.lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
-      b.hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
+      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
+      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
     }
     if (!reaches(b)) return;
     const auto write = [&](std::int32_t number) {
@@ -720,6 +777,7 @@ class CulledDrawing {
 
   const Chart& ch_;
   const TriangleHierarchy& tree_;
+  const VertexBoxes& boxes_;
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
@@ -851,6 +909,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   }
   const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
   const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
+  const VertexBoxes boxes(tree);
   double lowest = HUGE_VAL;  // of an object map's triangles
   for (const Triangle& t : pre.object_tris)
     for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
@@ -863,7 +922,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    CulledDrawing walks(ch, tree, s, !job.object_map);
+    CulledDrawing walks(ch, tree, boxes, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
 #pragma omp for schedule(dynamic, 8)
     for (std::size_t p = 0; p < np; ++p) {
