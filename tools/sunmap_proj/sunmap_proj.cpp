@@ -652,6 +652,12 @@ class CulledDrawing {
       }
       const Node& node = nodes[at >> 2];
       const int c = static_cast<int>(at & 3);
+      // What comes next if the box passes is fetched while it is tested.
+      if (node.count(c) == 0)
+        __builtin_prefetch(&nodes[node.index(c)]);
+      else
+        for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
+          __builtin_prefetch(&tree_.triangles()[static_cast<std::size_t>(k)]);
       if (!reaches(child_box(at >> 2, c, P))) continue;
       if (node.count(c) == 0) {
         // The child that would come out next goes down at once.
