@@ -360,7 +360,13 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // whose centre lies in the sector's convex hull (and so its box) widened by 1e-6 (and 1e-9
 // of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
 // rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
-// the nadir are never skipped.
+// the nadir are never skipped. The boxes tested are those of the triangles' vertices (a
+// piece of a face cut at P's height lies inside the face, so inside that box): per triangle,
+// and per child of a node the box of all the triangles below it (VertexBoxes).
+//
+// The numbering walk draws a triangle only when its number is below every entry waiting,
+// so the drawings ascend whatever the order the boxes are tested in; a box tested earlier
+// than its turn sees more open cells, never fewer, and the test stays conservative.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
