@@ -625,7 +625,8 @@ class CulledDrawing {
   // node's children going on nearest on top; the numbering walk keeps a heap of lowest
   // numbers, so that the triangles come out in ascending order. An entry is the smallest
   // number below it (high half), so entries compare as their numbers, and the node's index
-  // times 4 plus the child, or the triangle's number with kItem set (low half).
+  // times 4 plus the child, or the triangle's number with kItem set (low half; a hierarchy
+  // holds fewer than 2^29 triangles and fewer nodes).
   using Entry = std::uint64_t;
   static constexpr std::uint32_t kItem = std::uint32_t{1} << 31;
   static Entry entry(std::int32_t min_k, std::uint32_t ref) {
@@ -726,7 +727,7 @@ class CulledDrawing {
       }
       double d2 = 0;  // squared distance from the point to the box
       for (int m = 0; m < 3; ++m) {
-        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+        const double p = coord(P, m);
         const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
         d2 += d * d;
       }
