@@ -624,9 +624,9 @@ class CulledDrawing {
   // A child of a node, or a triangle of a leaf, waiting: the covering walk keeps a stack, a
   // node's children going on nearest on top; the numbering walk keeps a heap of lowest
   // numbers, so that the triangles come out in ascending order. An entry is the smallest
-  // number below it (high half), so entries compare as their numbers, and the node's index
-  // times 4 plus the child, or the triangle's number with kItem set (low half; a hierarchy
-  // holds fewer than 2^29 triangles and fewer nodes).
+  // number below it (high half), so entries compare as their numbers (no two waiting share
+  // one), and the child's place in `waiting_`, or the triangle's number with kItem set (low
+  // half; a hierarchy holds fewer than 2^29 triangles and fewer nodes).
   using Entry = std::uint64_t;
   static constexpr std::uint32_t kItem = std::uint32_t{1} << 31;
   static Entry entry(std::int32_t min_k, std::uint32_t ref) {
@@ -644,6 +644,8 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
+    waiting_.clear();
+    free_.clear();
     open_.reset(raster, ch_.g, open);
     std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
     while (ref != kNoChild || !stack_.empty()) {
@@ -657,15 +659,17 @@ class CulledDrawing {
         draw_item<kNumber>(P, hh, static_cast<std::int32_t>(at & ~kItem), raster, tally);
         continue;
       }
-      const Node& node = nodes[at >> 2];
-      const int c = static_cast<int>(at & 3);
+      const Waiting& w = waiting_[at];
+      free_.push_back(at);
+      const Node& node = nodes[w.ref >> 2];
+      const int c = static_cast<int>(w.ref & 3);
       // What comes next if the box passes is fetched while it is tested.
       if (node.count(c) == 0)
         __builtin_prefetch(&nodes[node.index(c)]);
       else
         for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
           __builtin_prefetch(&tree_.triangles()[static_cast<std::size_t>(k)]);
-      if (!reaches(child_box(at >> 2, c, P))) continue;
+      if (w.bounded && !box_holds(ch_, open_, w.box)) continue;
       if (node.count(c) == 0) {
         // The child that would come out next goes down at once.
         ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
@@ -711,6 +715,31 @@ class CulledDrawing {
     return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, open_, box);
   }
 
+  // A child waiting with the image of its box, made as soon as its node is reached: every
+  // child pushed is tested in its turn, and the four images made together do not wait on
+  // each other's square roots and divisions. The open cells are looked at in its turn only
+  // (tested against the cells open when its node was reached, 12-18 % more boxes passed).
+  struct Waiting {
+    std::uint32_t ref;  // the node's index times 4 plus the child
+    bool bounded;
+    ChartBox box;
+  };
+  std::uint32_t wait(std::uint32_t ref, const Vec3& P) {
+    std::uint32_t at;
+    if (free_.empty()) {
+      at = static_cast<std::uint32_t>(waiting_.size());
+      waiting_.emplace_back();
+    } else {
+      at = free_.back();
+      free_.pop_back();
+    }
+    Waiting& w = waiting_[at];
+    w.ref = ref;
+    const RelativeBox b = child_box(ref >> 2, static_cast<int>(ref & 3), P);
+    w.bounded = box_image_box(b.lo, b.hi, w.box);
+    return at;
+  }
+
   // Puts the children of a node on the stack or heap, all but the one that would come out
   // first (the nearest, or the lowest number), which it returns (kNoChild when none).
   template <bool kNumber>
@@ -720,7 +749,7 @@ class CulledDrawing {
     int count = 0;
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
-      const Entry e = entry(node.min_k[c], 4 * n + static_cast<std::uint32_t>(c));
+      const Entry e = entry(node.min_k[c], wait(4 * n + static_cast<std::uint32_t>(c), P));
       if (kNumber) {
         child[count++] = e;
         continue;
@@ -796,6 +825,8 @@ class CulledDrawing {
   double margin_ = 0;
   std::vector<Entry> stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
+  std::vector<Waiting> waiting_;
+  std::vector<std::uint32_t> free_;
   std::vector<Triangle> pieces_;
 };
 
