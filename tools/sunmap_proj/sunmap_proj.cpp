@@ -656,9 +656,7 @@ class CulledDrawing {
       }
       const std::uint32_t at = std::exchange(ref, kNoChild);
       if (at & kItem) {
-        const Waiting w = waiting_[at & ~kItem];
-        free_.push_back(at & ~kItem);
-        draw_item<kNumber>(P, hh, static_cast<std::int32_t>(w.ref), w.image, raster, tally);
+        draw_item<kNumber>(P, hh, static_cast<std::int32_t>(at & ~kItem), raster, tally);
         continue;
       }
       const Waiting& w = waiting_[at];
@@ -671,25 +669,24 @@ class CulledDrawing {
       else
         for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
           __builtin_prefetch(&tree_.triangles()[static_cast<std::size_t>(k)]);
-      if (!reaches(w.image)) continue;
+      if (w.bounded && !box_holds(ch_, open_, w.box)) continue;
       if (node.count(c) == 0) {
         // The child that would come out next goes down at once.
         ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
-      // The images of the leaf's triangles' boxes are made together, as a node's children's.
-      BoxImage image[8];  // a leaf's count has three bits
-      for (std::size_t q = 0; q < items.size(); ++q) image[q] = image_of(item_box(items[q], P));
-      // A leaf's triangles ascend: in the numbering walk, those below everything waiting are
-      // drawn at once.
-      for (std::size_t q = 0; q < items.size(); ++q) {
-        const std::int32_t k = items[q];
-        if (!kNumber || stack_.empty() || k < number_of(stack_.front())) {
-          draw_item<kNumber>(P, hh, k, image[q], raster, tally);
+      if (!kNumber) {
+        for (const std::int32_t k : items) draw_item<false>(P, hh, k, raster, tally);
+        continue;
+      }
+      // A leaf's triangles ascend: those below everything waiting are drawn at once.
+      for (const std::int32_t k : items) {
+        if (stack_.empty() || k < number_of(stack_.front())) {
+          draw_item<true>(P, hh, k, raster, tally);
           continue;
         }
-        stack_.push_back(entry(k, wait(static_cast<std::uint32_t>(k), image[q]) | kItem));
+        stack_.push_back(entry(k, static_cast<std::uint32_t>(k) | kItem));
         std::push_heap(stack_.begin(), stack_.end(), later);
       }
     }
@@ -712,41 +709,22 @@ class CulledDrawing {
     return b;
   }
 
-  // The image of a box, and whether it is bounded (see box_image_box).
-  struct BoxImage {
-    bool bounded = false;
+  // True when the image of the box may reach a cell holding `open`.
+  bool reaches(const RelativeBox& b) const {
+    ChartBox box;
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, open_, box);
+  }
+
+  // A child waiting with the image of its box, made as soon as its node is reached: every
+  // child pushed is tested in its turn, and the square roots and divisions of a node's four
+  // children, made together, can overlap. The open cells are looked at in its turn only:
+  // fewer are open then (testing when the node is reached took 14-17 % longer).
+  struct Waiting {
+    std::uint32_t ref;  // the node's index times 4 plus the child
+    bool bounded;
     ChartBox box;
   };
-  static BoxImage image_of(const RelativeBox& b) {
-    BoxImage im;
-    im.bounded = box_image_box(b.lo, b.hi, im.box);
-    return im;
-  }
-
-  // True when the image may reach a cell holding `open`.
-  bool reaches(const BoxImage& im) const { return !im.bounded || box_holds(ch_, open_, im.box); }
-
-  // The box of a triangle's vertices relative to the point.
-  RelativeBox item_box(std::int32_t k, const Vec3& P) const {
-    const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    RelativeBox b;
-    for (int m = 0; m < 3; ++m) {
-      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
-      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
-    }
-    return b;
-  }
-
-  // A child, or a triangle, waiting with the image of its box, made as soon as its node (or
-  // leaf) is reached: every child pushed is tested in its turn, and the square roots and
-  // divisions of a node's four children, made together, can overlap. The open cells are
-  // looked at in its turn only: fewer are open then (testing when the node is reached took
-  // 14-17 % longer).
-  struct Waiting {
-    std::uint32_t ref;  // the node's index times 4 plus the child, or the triangle's number
-    BoxImage image;
-  };
-  std::uint32_t wait(std::uint32_t ref, const BoxImage& image) {
+  std::uint32_t wait(std::uint32_t ref, const Vec3& P) {
     std::uint32_t at;
     if (free_.empty()) {
       at = static_cast<std::uint32_t>(waiting_.size());
@@ -757,7 +735,8 @@ class CulledDrawing {
     }
     Waiting& w = waiting_[at];
     w.ref = ref;
-    w.image = image;
+    const RelativeBox b = child_box(ref >> 2, static_cast<int>(ref & 3), P);
+    w.bounded = box_image_box(b.lo, b.hi, w.box);
     return at;
   }
 
@@ -770,8 +749,7 @@ class CulledDrawing {
     int count = 0;
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
-      const Entry e = entry(node.min_k[c], wait(4 * n + static_cast<std::uint32_t>(c),
-                                                image_of(child_box(n, c, P))));
+      const Entry e = entry(node.min_k[c], wait(4 * n + static_cast<std::uint32_t>(c), P));
       if (kNumber) {
         child[count++] = e;
         continue;
@@ -805,11 +783,16 @@ class CulledDrawing {
   }
 
   template <bool kNumber>
-  void draw_item(const Vec3& P, double hh, std::int32_t k, const BoxImage& image,
-                 std::vector<std::int32_t>& raster, Tally& tally) {
-    if (!reaches(image)) return;
+  void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
+                 Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
+    RelativeBox b;
+    for (int m = 0; m < 3; ++m) {
+      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
+      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
+    }
+    if (!reaches(b)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
