@@ -830,19 +830,16 @@ class CulledDrawing {
       return false;
     };
     const std::int32_t key = key_of(k);
-    const std::span<TriangleImage> images = images_of<kNumber>(t, k, P, hh);
-    for (std::size_t q = 0; q < images.size(); ++q)
-      fill_rows<true>(ch_, images[q], row_open, write(key + static_cast<std::int32_t>(q)));
-  }
-
-  // The images of triangle k seen from P (of its pieces above hh when faces are cut): the
-  // numbering walk takes those the covering walk of its point kept; the covering walk keeps
-  // what it makes when a numbering walk follows.
-  template <bool kNumber>
-  std::span<TriangleImage> images_of(const Triangle& t, std::int32_t k, const Vec3& P, double hh) {
-    const std::int32_t key = key_of(k);
+    const auto fill = [&](std::size_t q, TriangleImage& im) {
+      fill_rows<true>(ch_, im, row_open, write(key + static_cast<std::int32_t>(q)));
+    };
+    // The numbering walk takes the images its point's covering walk kept; the covering walk
+    // keeps what it makes when a numbering walk follows.
     if (kNumber)
-      if (const auto kept = kept_.find(key)) return *kept;
+      if (const auto kept = kept_.find(key)) {
+        for (std::size_t q = 0; q < kept->size(); ++q) fill(q, (*kept)[q]);
+        return;
+      }
     std::span<const Triangle> drawn(&t, 1);
     if (clip_) {
       const auto f = static_cast<std::size_t>(k);
@@ -850,15 +847,18 @@ class CulledDrawing {
                        hh, pieces_);
       drawn = pieces_;
     }
-    std::span<TriangleImage> images;
     if (!kNumber && keep_) {
-      images = kept_.add(key, drawn.size());
-    } else {
-      fresh_.resize(drawn.size());
-      images = fresh_;
+      const std::span<TriangleImage> images = kept_.add(key, drawn.size());
+      for (std::size_t q = 0; q < drawn.size(); ++q) {
+        images[q] = triangle_image<true>(ch_, drawn[q], P);
+        fill(q, images[q]);
+      }
+      return;
     }
-    for (std::size_t q = 0; q < drawn.size(); ++q) images[q] = triangle_image<true>(ch_, drawn[q], P);
-    return images;
+    for (std::size_t q = 0; q < drawn.size(); ++q) {
+      TriangleImage im = triangle_image<true>(ch_, drawn[q], P);
+      fill(q, im);
+    }
   }
 
   const Chart& ch_;
@@ -871,7 +871,6 @@ class CulledDrawing {
   std::vector<Triangle> pieces_;
   bool keep_ = false;   // whether the covering walk keeps its images for a numbering walk
   KeptImages kept_;
-  std::vector<TriangleImage> fresh_;  // the images of a triangle that are not kept
 };
 
 // Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
