@@ -605,7 +605,7 @@ class KeptImages {
  public:
   // Forgets every image (at each point).
   void clear() {
-    images_.clear();
+    used_ = 0;
     live_ = 0;
     if (++stamp_ == 0) {  // after 2^32 points: the old stamps could come back
       std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -625,11 +625,12 @@ class KeptImages {
   std::span<TriangleImage> add(std::int32_t key, std::size_t count) {
     if (2 * (live_ + 1) > slots_.size()) grow();
     Slot& s = slots_[slot_of(key)];
-    s = {key, stamp_, static_cast<std::uint32_t>(images_.size()),
-         static_cast<std::uint32_t>(count)};
+    s = {key, stamp_, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(count)};
     ++live_;
-    images_.resize(images_.size() + count);
-    return std::span(images_).last(count);
+    // The table only grows, so that images are not made blank before each is drawn.
+    if (used_ + count > images_.size()) images_.resize(std::max(2 * images_.size(), used_ + count));
+    used_ += count;
+    return std::span(images_).subspan(used_ - count, count);
   }
 
  private:
@@ -656,8 +657,8 @@ class KeptImages {
   }
 
   std::vector<Slot> slots_;  // a power of two of them, at most half live
-  std::vector<TriangleImage> images_;
-  std::size_t live_ = 0;
+  std::vector<TriangleImage> images_;  // the first used_ of them kept
+  std::size_t used_ = 0, live_ = 0;
   std::uint32_t stamp_ = 1;
   int shift_ = 32;  // 32 less the bits of the slots' count
 };
