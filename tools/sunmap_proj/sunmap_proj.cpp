@@ -1,12 +1,9 @@
 #include "tools/sunmap_proj/sunmap_proj.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <optional>
-#include <span>
 #include <utility>
 
 #include "tools/common/clip.hpp"
@@ -276,51 +273,46 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
   return true;
 }
 
-// A triangle's image seen from a point: its edges' images and the columns and rows its
-// drawing may fill (none when i0 > i1 or j0 > j1). It depends on the triangle, the point
-// and the chart alone, so one point's walks may draw it twice from one image: the rows
-// work out an arc's angles in it only when they need them.
-struct TriangleImage {
-  EdgeImage edges[3];
-  std::ptrdiff_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-};
-
-// The image of triangle t seen from P. Degenerate images (vertex images closer than 1e-5,
-// or in line) cover nothing. The columns are those whose centres lie in the box of the
-// edges' images, widened for the rounding of the crossings (each lies in the box of its
-// edge up to a few units in the last place of the circle's centre and radius); the rows
-// those of the chart's visible rows near that box.
+// Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
+// triangle t seen from P covers, row by row upward and left to right within a row (a cell
+// may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
+// nothing.
 //
-// kQuickRows: the arcs' angles are left for the rows that need them, and rows are taken
-// from the exact centres within the edges' box (widened by 1e-9 of the image's size), not
-// from a cell more on either side. The plain drawing, which the culled one is held to,
-// keeps the plain ways.
-template <bool kQuickRows>
-TriangleImage triangle_image(const Chart& ch, const Triangle& t, const Vec3& P) {
-  TriangleImage im;
+// open(j, i0, i1) may tell that no cell of row j in columns i0..i1 can change: the row is
+// then not drawn. The columns are those whose centres lie in the box of the edges' images,
+// widened for the rounding of the crossings (each lies in the box of its edge up to a few
+// units in the last place of the circle's centre and radius).
+//
+// kQuickRows: a row's crossings come from quick_row_crossings wherever they fill the same
+// cells, from row_crossings otherwise; the arcs' angles are worked out only for rows that
+// need them; rows and cells are taken from the exact centres within the edges' box and
+// between two crossings (each widened by at least 1e-9), not from a cell more on either
+// side. The plain drawing, which the culled one is held to, keeps the plain ways.
+template <bool kQuickRows, class Open, class Cover>
+void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
+  const std::size_t g = ch.g;
   Vec3 d[3];
   Point2 v[3];
   for (int m = 0; m < 3; ++m) {
     d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
     v[m] = stereographic_image(d[m]);
   }
-  if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return im;
-  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return im;  // in line
+  if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return;
+  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
   const auto mid = [&](int a, int b) {
     return stereographic_image(
         {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
   };
-  EdgeImage(&edges)[3] = im.edges;
-  edges[0] = edge_image(v[0], v[1], mid(0, 1), kQuickRows);
-  edges[1] = edge_image(v[1], v[2], mid(1, 2), kQuickRows);
-  edges[2] = edge_image(v[2], v[0], mid(2, 0), kQuickRows);
+  EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1), kQuickRows),
+                        edge_image(v[1], v[2], mid(1, 2), kQuickRows),
+                        edge_image(v[2], v[0], mid(2, 0), kQuickRows)};
   // Only rows inside some edge's box can collect crossings.
   double ylo = edges[0].ymin, yhi = edges[0].ymax;
   for (const EdgeImage& e : edges) {
     ylo = std::min(ylo, e.ymin);
     yhi = std::max(yhi, e.ymax);
   }
-  if (!(ylo <= 1 && yhi >= -1)) return im;
+  if (!(ylo <= 1 && yhi >= -1)) return;
   double xlo = edges[0].xmin, xhi = edges[0].xmax, size = 1;
   for (const EdgeImage& e : edges) {
     xlo = std::min(xlo, e.xmin);
@@ -329,43 +321,29 @@ TriangleImage triangle_image(const Chart& ch, const Triangle& t, const Vec3& P) 
     if (e.arc) size = std::max(size, std::abs(e.circle.c.x) + e.circle.r);
   }
   const double pad = 1e-9 * size;
-  centre_range(ch, xlo - pad, xhi + pad, im.i0, im.i1);
-  if (im.i0 > im.i1) return im;
+  std::ptrdiff_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  centre_range(ch, xlo - pad, xhi + pad, i0, i1);
+  if (i0 > i1) return;
   if (kQuickRows) {
-    centre_range(ch, ylo - pad, yhi + pad, im.j0, im.j1);
-    im.j0 = std::max(im.j0, static_cast<std::ptrdiff_t>(ch.row0));
-    im.j1 = std::min(im.j1, static_cast<std::ptrdiff_t>(ch.row1));
+    centre_range(ch, ylo - pad, yhi + pad, j0, j1);
+    j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
+    j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   } else {
-    im.j0 = static_cast<std::ptrdiff_t>(
+    j0 = static_cast<std::ptrdiff_t>(
         std::max(std::floor((ylo + 1) / ch.w - 1), static_cast<double>(ch.row0)));
-    im.j1 = static_cast<std::ptrdiff_t>(
+    j1 = static_cast<std::ptrdiff_t>(
         std::min(std::ceil((yhi + 1) / ch.w + 1), static_cast<double>(ch.row1)));
   }
-  return im;
-}
-
-// Calls cover(cell) for every cell of the image's rows whose centre the image covers, row
-// by row upward and left to right within a row (a cell may come twice).
-//
-// open(j, i0, i1) may tell that no cell of row j in the image's columns i0..i1 can change:
-// the row is then not drawn.
-//
-// kQuickRows: a row's crossings come from quick_row_crossings wherever they fill the same
-// cells, from row_crossings otherwise (working out the arcs' angles the first time), and a
-// span's cells are taken from the exact centres between two crossings widened by 1e-9.
-template <bool kQuickRows, class Open, class Cover>
-void fill_rows(const Chart& ch, TriangleImage& im, Open&& open, Cover&& cover) {
-  const std::size_t g = ch.g;
-  for (std::ptrdiff_t jj = im.j0; jj <= im.j1; ++jj) {
+  for (std::ptrdiff_t jj = j0; jj <= j1; ++jj) {
     const auto j = static_cast<std::size_t>(jj);
-    if (!open(j, im.i0, im.i1)) continue;
+    if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
     int n = 0;
     bool exact = !kQuickRows;
     double slack = 0;
     if (kQuickRows) {
-      for (const EdgeImage& e : im.edges) quick_row_crossings(e, y, xs, n, exact, slack);
+      for (const EdgeImage& e : edges) quick_row_crossings(e, y, xs, n, exact, slack);
       if (!exact && n % 2 == 0) {
         sort_crossings(xs, n);
         exact = !apart_from_centres(ch, xs, n, slack);
@@ -373,7 +351,7 @@ void fill_rows(const Chart& ch, TriangleImage& im, Open&& open, Cover&& cover) {
     }
     if (exact) {
       n = 0;
-      for (EdgeImage& e : im.edges) {
+      for (EdgeImage& e : edges) {
         if (e.arc && !e.angles) arc_angles(e);
         row_crossings(e, y, xs, n);
       }
@@ -406,9 +384,8 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
                 std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    TriangleImage im = triangle_image<false>(ch, tris[k], P);
-    fill_rows<false>(ch, im, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
-                     [&](std::size_t cell) {
+    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
+                  [&](std::size_t cell) {
       if (raster[cell] != 0) return;
       raster[cell] = number;
       ++hidden;
@@ -596,73 +573,6 @@ struct Tally {
   double weight = 0;
 };
 
-// The images a point's covering walk made, kept for its numbering walk, which draws many of
-// the same triangles again: under a triangle's key (key_of), the images of its pieces (one
-// for a triangle of an object map; none, one or two for a face cut at the point's height).
-// Slots of an open-addressing table are live when stamped with the current point's stamp,
-// so that clearing costs nothing.
-class KeptImages {
- public:
-  // Forgets every image (at each point).
-  void clear() {
-    used_ = 0;
-    live_ = 0;
-    if (++stamp_ == 0) {  // after 2^32 points: the old stamps could come back
-      std::fill(slots_.begin(), slots_.end(), Slot{});
-      stamp_ = 1;
-    }
-  }
-
-  // The images kept under key, or nullopt.
-  std::optional<std::span<TriangleImage>> find(std::int32_t key) {
-    if (live_ == 0) return std::nullopt;
-    const Slot& s = slots_[slot_of(key)];
-    if (s.stamp != stamp_) return std::nullopt;
-    return std::span(images_).subspan(s.first, s.count);
-  }
-
-  // Room for `count` images under key (not kept yet), valid until the next call.
-  std::span<TriangleImage> add(std::int32_t key, std::size_t count) {
-    if (2 * (live_ + 1) > slots_.size()) grow();
-    Slot& s = slots_[slot_of(key)];
-    s = {key, stamp_, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(count)};
-    ++live_;
-    // The table only grows, so that images are not made blank before each is drawn.
-    if (used_ + count > images_.size()) images_.resize(std::max(2 * images_.size(), used_ + count));
-    used_ += count;
-    return std::span(images_).subspan(used_ - count, count);
-  }
-
- private:
-  struct Slot {
-    std::int32_t key = 0;
-    std::uint32_t stamp = 0, first = 0, count = 0;
-  };
-
-  // The slot holding key, or the empty one where it goes.
-  std::size_t slot_of(std::int32_t key) const {
-    const std::size_t mask = slots_.size() - 1;
-    // The high bits of the product: keys of faces are all odd.
-    std::size_t at = (static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> shift_;
-    while (slots_[at].stamp == stamp_ && slots_[at].key != key) at = (at + 1) & mask;
-    return at;
-  }
-
-  void grow() {
-    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
-    old.swap(slots_);
-    shift_ = 32 - std::countr_zero(slots_.size());
-    for (const Slot& s : old)
-      if (s.stamp == stamp_) slots_[slot_of(s.key)] = s;
-  }
-
-  std::vector<Slot> slots_;  // a power of two of them, at most half live
-  std::vector<TriangleImage> images_;  // the first used_ of them kept
-  std::size_t used_ = 0, live_ = 0;
-  std::uint32_t stamp_ = 1;
-  int shift_ = 32;  // 32 less the bits of the slots' count
-};
-
 // The culled drawing of one thread: the two walks down the hierarchy.
 class CulledDrawing {
  public:
@@ -674,10 +584,7 @@ class CulledDrawing {
   // Marks every visible cell that some triangle covers with kCovered and counts them,
   // nearest boxes first: a box whose cells are all covered already is skipped. The raster
   // holds the chart's base.
-  // `keep`: a numbering walk of the same point follows, which may draw the images made here.
-  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool keep) {
-    keep_ = keep;
-    kept_.clear();
+  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
     walk<false>(P, hh, raster, t);
     return t.hidden;
@@ -831,35 +738,15 @@ class CulledDrawing {
       return false;
     };
     const std::int32_t key = key_of(k);
-    const auto fill = [&](std::size_t q, TriangleImage& im) {
-      fill_rows<true>(ch_, im, row_open, write(key + static_cast<std::int32_t>(q)));
-    };
-    // The numbering walk takes the images its point's covering walk kept; the covering walk
-    // keeps what it makes when a numbering walk follows.
-    if (kNumber)
-      if (const auto kept = kept_.find(key)) {
-        for (std::size_t q = 0; q < kept->size(); ++q) fill(q, (*kept)[q]);
-        return;
-      }
-    std::span<const Triangle> drawn(&t, 1);
-    if (clip_) {
-      const auto f = static_cast<std::size_t>(k);
-      clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z,
-                       hh, pieces_);
-      drawn = pieces_;
-    }
-    if (!kNumber && keep_) {
-      const std::span<TriangleImage> images = kept_.add(key, drawn.size());
-      for (std::size_t q = 0; q < drawn.size(); ++q) {
-        images[q] = triangle_image<true>(ch_, drawn[q], P);
-        fill(q, images[q]);
-      }
+    if (!clip_) {
+      draw_triangle<true>(ch_, t, P, row_open, write(key));
       return;
     }
-    for (std::size_t q = 0; q < drawn.size(); ++q) {
-      TriangleImage im = triangle_image<true>(ch_, drawn[q], P);
-      fill(q, im);
-    }
+    const auto f = static_cast<std::size_t>(k);
+    clip_scene_above(std::span(scene_.faces).subspan(3 * f, 3), scene_.X, scene_.Y, scene_.Z, hh,
+                     pieces_);
+    for (std::size_t q = 0; q < pieces_.size(); ++q)
+      draw_triangle<true>(ch_, pieces_[q], P, row_open, write(key + static_cast<std::int32_t>(q)));
   }
 
   const Chart& ch_;
@@ -870,8 +757,6 @@ class CulledDrawing {
   std::vector<Entry> stack_;
   std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
   std::vector<Triangle> pieces_;
-  bool keep_ = false;   // whether the covering walk keeps its images for a numbering walk
-  KeptImages kept_;
 };
 
 // Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
@@ -1024,9 +909,8 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       const bool walk = culled && (job.object_map ? P.z < lowest : hh > P.z);
       if (walk) {
         // The count alone needs only the covering walk; numbers and weights the second.
-        const bool numbered = weighted || p + 1 == np;
-        hidden = walks.cover(P, hh, raster, numbered);
-        if (numbered) {
+        hidden = walks.cover(P, hh, raster);
+        if (weighted || p + 1 == np) {
           const Tally t = walks.number(P, hh, raster);
           hidden = t.hidden;
           hidden_weight = t.weight;
