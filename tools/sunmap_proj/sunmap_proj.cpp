@@ -1,7 +1,9 @@
 #include "tools/sunmap_proj/sunmap_proj.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -358,7 +360,13 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // whose centre lies in the sector's convex hull (and so its box) widened by 1e-6 (and 1e-9
 // of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
 // rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
-// the nadir are never skipped.
+// the nadir are never skipped. The boxes tested are those of the triangles' vertices (a
+// piece of a face cut at P's height lies inside the face, so inside that box): per triangle,
+// and per child of a node the box of all the triangles below it (VertexBoxes).
+//
+// The numbering walk draws a triangle only when its number is below every entry waiting,
+// so the drawings ascend whatever the order the boxes are tested in; a box tested earlier
+// than its turn sees more open cells, never fewer, and the test stays conservative.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
@@ -448,51 +456,132 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
 }
 
-// Blocks of 8 x 8 cells (column block major) counting the cells a walk may still change,
-// so that the scan of a chart box passes over closed blocks.
-constexpr int kBlockShift = 3;
+// The cells a walk may still change: per row of the chart a bit per column, so that the
+// cells of a box's or a triangle's rows are looked at a word at a time.
+class OpenCells {
+ public:
+  // The cells of the raster (column major, g x g) holding `open`.
+  void reset(const std::vector<std::int32_t>& raster, std::size_t g, std::int32_t open) {
+    g_ = g;
+    words_ = (g + 63) / 64;
+    bits_.assign(g * words_, 0);
+    for (std::size_t i = 0; i < g; ++i)
+      for (std::size_t j = 0; j < g; ++j)
+        if (raster[i * g + j] == open) bits_[j * words_ + (i >> 6)] |= std::uint64_t{1} << (i & 63);
+  }
+  void close(std::size_t cell) {
+    const std::size_t i = cell / g_, j = cell % g_;
+    bits_[j * words_ + (i >> 6)] &= ~(std::uint64_t{1} << (i & 63));
+  }
+  // Calls f(i) for the open cells of row j in columns i0..i1 (within the chart) until it
+  // returns true; returns whether one did.
+  template <class F>
+  bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
+    const std::uint64_t* row = bits_.data() + j * words_;
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
+      std::uint64_t m = row[w];
+      if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
+      if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
+      for (; m != 0; m &= m - 1)
+        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+    }
+    return false;
+  }
+  bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
+    return find_in_row(j, i0, i1, [](std::size_t) { return true; });
+  }
 
-std::size_t block_of(std::size_t g, std::size_t cell) {
-  const std::size_t nb = (g >> kBlockShift) + 1;
-  return ((cell / g) >> kBlockShift) * nb + ((cell % g) >> kBlockShift);
-}
+ private:
+  std::size_t g_ = 0, words_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
 
 // True when some visible cell whose centre lies in the box, and within its reach of the
-// sector's convex hull, holds `value`. A filled centre lies between two crossings of its
-// row, each within reach of the sector, so within reach of its convex hull (the annulus's
-// hole itself is not convex: a row's span between two crossings may pass over it).
-bool box_holds(const Chart& ch, const std::vector<std::int32_t>& raster,
-               const std::vector<std::int32_t>& blocks, const ChartBox& b, std::int32_t value) {
+// sector's convex hull, is open. A filled centre lies between two crossings of its row, each
+// within reach of the sector, so within reach of its convex hull (the annulus's hole itself
+// is not convex: a row's span between two crossings may pass over it).
+bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
   j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
-  const auto g = static_cast<std::ptrdiff_t>(ch.g);
-  const std::ptrdiff_t nb = (g >> kBlockShift) + 1, side = std::ptrdiff_t{1} << kBlockShift;
+  if (i0 > i1) return false;
   const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
-  for (std::ptrdiff_t bi = i0 >> kBlockShift; bi <= i1 >> kBlockShift; ++bi)
-    for (std::ptrdiff_t bj = j0 >> kBlockShift; bj <= j1 >> kBlockShift; ++bj) {
-      if (blocks[static_cast<std::size_t>(bi * nb + bj)] == 0) continue;
-      const std::ptrdiff_t ie = std::min(i1, bi * side + side - 1);
-      const std::ptrdiff_t jb = std::max(j0, bj * side), je = std::min(j1, bj * side + side - 1);
-      for (std::ptrdiff_t i = std::max(i0, bi * side); i <= ie; ++i) {
-        const std::int32_t* col = raster.data() + i * g;
-        const double x = ch.centres[static_cast<std::size_t>(i)];
-        for (std::ptrdiff_t j = jb; j <= je; ++j) {
-          if (col[j] != value) continue;
-          const double y = ch.centres[static_cast<std::size_t>(j)];
-          if (x * x + y * y > r2) continue;
-          if (b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                          x * b.mx + y * b.my < b.chord - b.reach))
-            continue;
-          return true;
+  for (auto j = static_cast<std::size_t>(j0); j <= static_cast<std::size_t>(j1); ++j) {
+    const double y = ch.centres[j];
+    if (y * y > r2) continue;
+    const bool found = open.find_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1),
+                                        [&](std::size_t i) {
+      const double x = ch.centres[i];
+      if (x * x + y * y > r2) return false;
+      return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                           x * b.mx + y * b.my < b.chord - b.reach));
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+double coord(const Vec3& v, int m) { return m == 0 ? v.x : m == 1 ? v.y : v.z; }
+
+// The box of a triangle's vertices along axis m.
+double vertex_low(const Triangle& t, int m) {
+  return std::min({coord(t.v[0], m), coord(t.v[1], m), coord(t.v[2], m)});
+}
+double vertex_high(const Triangle& t, int m) {
+  return std::max({coord(t.v[0], m), coord(t.v[1], m), coord(t.v[2], m)});
+}
+
+// Per child of each node of the hierarchy, the box of the vertices of the triangles below it
+// (single precision rounded outward, so it only grows). The hierarchy's own boxes hold the
+// parallelogram each triangle spans with its first vertex, which its hidden-point test needs
+// and the drawing does not (a triangle draws within the sector of its vertices' box, see
+// above): a wall's triangle spans a parallelogram twice its height or width, and the walks
+// tested whole leaves whose triangles could not reach a cell.
+class VertexBoxes {
+ public:
+  explicit VertexBoxes(const TriangleHierarchy& tree) {
+    using Node = TriangleHierarchy::Node;
+    const auto nodes = tree.nodes();
+    boxes_.resize(nodes.size());
+    // A node's children follow it in the table: their boxes are ready when it comes.
+    for (std::size_t n = nodes.size(); n-- > 0;) {
+      const Node& node = nodes[n];
+      Boxes& out = boxes_[n];
+      for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        if (node.min_k[c] != std::numeric_limits<std::int32_t>::max() && node.count(c) == 0) {
+          const Boxes& below = boxes_[node.index(c)];
+          for (int d = 0; d < TriangleHierarchy::kWidth; ++d)
+            for (int m = 0; m < 3; ++m) {
+              lo[m] = std::min(lo[m], double{below.lo[d][m]});
+              hi[m] = std::max(hi[m], double{below.hi[d][m]});
+            }
+        }
+        for (const std::int32_t k : tree.items().subspan(node.index(c), node.count(c)))
+          for (int m = 0; m < 3; ++m) {
+            const Triangle& t = tree.triangles()[static_cast<std::size_t>(k)];
+            lo[m] = std::min(lo[m], vertex_low(t, m));
+            hi[m] = std::max(hi[m], vertex_high(t, m));
+          }
+        for (int m = 0; m < 3; ++m) {
+          out.lo[c][m] = float_below(lo[m]);
+          out.hi[c][m] = float_above(hi[m]);
         }
       }
     }
-  return false;
-}
+  }
+  float lo(std::uint32_t node, int c, int m) const { return boxes_[node].lo[c][m]; }
+  float hi(std::uint32_t node, int c, int m) const { return boxes_[node].hi[c][m]; }
+
+ private:
+  struct Boxes {
+    float lo[TriangleHierarchy::kWidth][3], hi[TriangleHierarchy::kWidth][3];
+  };
+  std::vector<Boxes> boxes_;
+};
 
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
@@ -508,8 +597,9 @@ class CulledDrawing {
  public:
   // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
   // otherwise it holds the triangles to draw.
-  CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const SceneInput& scene, bool clip)
-      : ch_(ch), tree_(tree), scene_(scene), clip_(clip) {}
+  CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const VertexBoxes& boxes,
+                const SceneInput& scene, bool clip)
+      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {}
 
   // Marks every visible cell that some triangle covers with kCovered and counts them,
   // nearest boxes first: a box whose cells are all covered already is skipped. The raster
@@ -531,20 +621,20 @@ class CulledDrawing {
   }
 
  private:
-  // A child of a node (or, `item`, a triangle of a leaf) waiting: the covering walk keeps
-  // a stack, a node's children going on nearest on top; the numbering walk keeps a heap of
-  // lowest numbers, so that the triangles come out in ascending order.
-  struct Entry {
-    double order;
-    std::int32_t min_k;
-    std::uint32_t node;
-    int child;  // the triangle's number for an item
-    bool item;
-  };
-  struct Later {
-    bool operator()(const Entry& a, const Entry& b) const { return a.order > b.order; }
-  };
-  static constexpr Later later{};
+  // A child of a node, or a triangle of a leaf, waiting: the covering walk keeps a stack, a
+  // node's children going on nearest on top; the numbering walk keeps a heap of lowest
+  // numbers, so that the triangles come out in ascending order. An entry is the smallest
+  // number below it (high half), so entries compare as their numbers (no two waiting share
+  // one), and the child's place in `waiting_`, or the triangle's number with kItem set (low
+  // half; a hierarchy holds fewer than 2^29 triangles and fewer nodes).
+  using Entry = std::uint64_t;
+  static constexpr std::uint32_t kItem = std::uint32_t{1} << 31;
+  static Entry entry(std::int32_t min_k, std::uint32_t ref) {
+    return Entry{static_cast<std::uint32_t>(min_k)} << 32 | ref;
+  }
+  static std::int32_t number_of(Entry e) { return static_cast<std::int32_t>(e >> 32); }
+  static constexpr std::greater<Entry> later{};
+  static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
   template <bool kNumber>
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -554,24 +644,35 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
-    const std::size_t g = ch_.g;
-    blocks_.assign(((g >> kBlockShift) + 1) * ((g >> kBlockShift) + 1), 0);
-    for (std::size_t cell = 0; cell < raster.size(); ++cell)
-      if (raster[cell] == open) ++blocks_[block_of(g, cell)];
-    push_children<kNumber>(nodes[0], 0, P);
-    while (!stack_.empty()) {
-      if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
-      const Entry e = stack_.back();
-      stack_.pop_back();
-      if (e.item) {
-        draw_item<kNumber>(P, hh, e.child, raster, tally);
+    waiting_.clear();
+    free_.clear();
+    open_.reset(raster, ch_.g, open);
+    std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
+    while (ref != kNoChild || !stack_.empty()) {
+      if (ref == kNoChild) {
+        if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
+        ref = static_cast<std::uint32_t>(stack_.back());
+        stack_.pop_back();
+      }
+      const std::uint32_t at = std::exchange(ref, kNoChild);
+      if (at & kItem) {
+        draw_item<kNumber>(P, hh, static_cast<std::int32_t>(at & ~kItem), raster, tally);
         continue;
       }
-      const Node& node = nodes[e.node];
-      const int c = e.child;
-      if (!reaches(child_box(node, c, P), open, raster)) continue;
+      const Waiting& w = waiting_[at];
+      free_.push_back(at);
+      const Node& node = nodes[w.ref >> 2];
+      const int c = static_cast<int>(w.ref & 3);
+      // What comes next if the box passes is fetched while it is tested.
+      if (node.count(c) == 0)
+        __builtin_prefetch(&nodes[node.index(c)]);
+      else
+        for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
+          __builtin_prefetch(&tree_.triangles()[static_cast<std::size_t>(k)]);
+      if (w.bounded && !box_holds(ch_, open_, w.box)) continue;
       if (node.count(c) == 0) {
-        push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
+        // The child that would come out next goes down at once.
+        ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
         continue;
       }
       const auto items = tree_.items().subspan(node.index(c), node.count(c));
@@ -581,11 +682,11 @@ class CulledDrawing {
       }
       // A leaf's triangles ascend: those below everything waiting are drawn at once.
       for (const std::int32_t k : items) {
-        if (stack_.empty() || k < stack_.front().order) {
+        if (stack_.empty() || k < number_of(stack_.front())) {
           draw_item<true>(P, hh, k, raster, tally);
           continue;
         }
-        stack_.push_back({double(k), k, 0, k, true});
+        stack_.push_back(entry(k, static_cast<std::uint32_t>(k) | kItem));
         std::push_heap(stack_.begin(), stack_.end(), later);
       }
     }
@@ -599,44 +700,86 @@ class CulledDrawing {
   struct RelativeBox {
     double lo[3], hi[3];
   };
-  RelativeBox child_box(const TriangleHierarchy::Node& node, int c, const Vec3& P) const {
+  RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
-      const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
-      b.lo[m] = node.lo[c][m] - p - margin_;
-      b.hi[m] = node.hi[c][m] - p + margin_;
+      b.lo[m] = boxes_.lo(node, c, m) - coord(P, m) - margin_;
+      b.hi[m] = boxes_.hi(node, c, m) - coord(P, m) + margin_;
     }
     return b;
   }
 
   // True when the image of the box may reach a cell holding `open`.
-  bool reaches(const RelativeBox& b, std::int32_t open,
-               const std::vector<std::int32_t>& raster) const {
+  bool reaches(const RelativeBox& b) const {
     ChartBox box;
-    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, raster, blocks_, box, open);
+    return !box_image_box(b.lo, b.hi, box) || box_holds(ch_, open_, box);
   }
 
+  // A child waiting with the image of its box, made as soon as its node is reached: every
+  // child pushed is tested in its turn, and the four images made together do not wait on
+  // each other's square roots and divisions. The open cells are looked at in its turn only:
+  // fewer are open then (testing when the node is reached took 14-17 % longer).
+  struct Waiting {
+    std::uint32_t ref;  // the node's index times 4 plus the child
+    bool bounded;
+    ChartBox box;
+  };
+  std::uint32_t wait(std::uint32_t ref, const Vec3& P) {
+    std::uint32_t at;
+    if (free_.empty()) {
+      at = static_cast<std::uint32_t>(waiting_.size());
+      waiting_.emplace_back();
+    } else {
+      at = free_.back();
+      free_.pop_back();
+    }
+    Waiting& w = waiting_[at];
+    w.ref = ref;
+    const RelativeBox b = child_box(ref >> 2, static_cast<int>(ref & 3), P);
+    w.bounded = box_image_box(b.lo, b.hi, w.box);
+    return at;
+  }
+
+  // Puts the children of a node on the stack or heap, all but the one that would come out
+  // first (the nearest, or the lowest number), which it returns (kNoChild when none).
   template <bool kNumber>
-  void push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
-    const std::size_t first = stack_.size();
+  std::uint32_t push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
+    Entry child[TriangleHierarchy::kWidth];
+    double order[TriangleHierarchy::kWidth];
+    int count = 0;
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
+      const Entry e = entry(node.min_k[c], wait(4 * n + static_cast<std::uint32_t>(c), P));
       if (kNumber) {
-        stack_.push_back({double(node.min_k[c]), node.min_k[c], n, c, false});
-        std::push_heap(stack_.begin(), stack_.end(), later);
+        child[count++] = e;
         continue;
       }
-      double order = 0;  // squared distance from the point to the box
+      double d2 = 0;  // squared distance from the point to the box
       for (int m = 0; m < 3; ++m) {
-        const double p = m == 0 ? P.x : m == 1 ? P.y : P.z;
+        const double p = coord(P, m);
         const double d = std::max({0.0, node.lo[c][m] - p, p - node.hi[c][m]});
-        order += d * d;
+        d2 += d * d;
       }
-      // The nearest child goes on top of the stack.
-      std::size_t at = stack_.size();
-      stack_.push_back({order, node.min_k[c], n, c, false});
-      for (; at > first && stack_[at - 1].order < order; --at) std::swap(stack_[at], stack_[at - 1]);
+      // Farthest first, so that the nearest come out first.
+      int at = count++;
+      for (; at > 0 && order[at - 1] < d2; --at) {
+        child[at] = child[at - 1];
+        order[at] = order[at - 1];
+      }
+      child[at] = e;
+      order[at] = d2;
     }
+    if (count == 0) return kNoChild;
+    int next = count - 1;
+    if (kNumber)
+      for (int c = 0; c < count - 1; ++c)
+        if (child[c] < child[next]) next = c;
+    for (int c = 0; c < count; ++c) {
+      if (c == next) continue;
+      stack_.push_back(child[c]);
+      if (kNumber) std::push_heap(stack_.begin(), stack_.end(), later);
+    }
+    return static_cast<std::uint32_t>(child[next]);
   }
 
   template <bool kNumber>
@@ -646,26 +789,21 @@ class CulledDrawing {
     const std::int32_t open = kNumber ? kCovered : 0;
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
-      const auto coord = [m](const Vec3& v) { return m == 0 ? v.x : m == 1 ? v.y : v.z; };
-      const double p = coord(P);
-      b.lo[m] = std::min({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p - margin_;
-      b.hi[m] = std::max({coord(t.v[0]), coord(t.v[1]), coord(t.v[2])}) - p + margin_;
+      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
+      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
     }
-    if (!reaches(b, open, raster)) return;
+    if (!reaches(b)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
         raster[cell] = kNumber ? number : kCovered;
-        --blocks_[block_of(ch_.g, cell)];
+        open_.close(cell);
         ++tally.hidden;
         if (kNumber) tally.weight += ch_.weight[cell];
       };
     };
-    const std::size_t g = ch_.g;
-    const auto row_open = [&](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
-      for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i)
-        if (raster[i * g + j] == open) return true;
-      return false;
+    const auto row_open = [this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+      return open_.any_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
     };
     const std::int32_t key = key_of(k);
     if (!clip_) {
@@ -681,11 +819,14 @@ class CulledDrawing {
 
   const Chart& ch_;
   const TriangleHierarchy& tree_;
+  const VertexBoxes& boxes_;
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
   std::vector<Entry> stack_;
-  std::vector<std::int32_t> blocks_;  // per block, the cells still holding the walk's `open`
+  OpenCells open_;  // the cells still holding the walk's `open`
+  std::vector<Waiting> waiting_;
+  std::vector<std::uint32_t> free_;
   std::vector<Triangle> pieces_;
 };
 
@@ -812,6 +953,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   }
   const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
   const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
+  const VertexBoxes boxes(tree);
   double lowest = HUGE_VAL;  // of an object map's triangles
   for (const Triangle& t : pre.object_tris)
     for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
@@ -824,7 +966,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    CulledDrawing walks(ch, tree, s, !job.object_map);
+    CulledDrawing walks(ch, tree, boxes, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
 #pragma omp for schedule(dynamic, 8)
     for (std::size_t p = 0; p < np; ++p) {
