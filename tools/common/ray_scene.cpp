@@ -302,7 +302,10 @@ RayScene::RayScene(std::span<const Triangle> tris, int threads, Hierarchy hierar
 }
 
 const TriangleHierarchy& RayScene::hierarchy() const {
-  std::call_once(hierarchy_made_, [&] { hierarchy_ = std::make_unique<TriangleHierarchy>(tris_); });
+  std::call_once(hierarchy_made_, [&] {
+    hierarchy_ = std::make_unique<TriangleHierarchy>(tris_);
+    hierarchy_->item_boxes();  // with the hierarchy, not at a cast inside the casters' threads
+  });
   return *hierarchy_;
 }
 

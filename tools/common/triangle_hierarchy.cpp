@@ -12,10 +12,20 @@ namespace gn::tools {
 namespace {
 
 constexpr std::uint32_t kLeafItems = 4;  // below 8: a node keeps the count in 3 bits
-constexpr std::uint32_t kParallelItems = 1u << 17;  // a subtree worth a task of its own
+constexpr std::uint32_t kParallelItems = 1u << 15;  // a scene worth the threads' start
+constexpr std::uint32_t kTaskItems = 1u << 13;       // a subtree worth a task of its own
 
 double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+// The bounds along one axis of the parallelogram a triangle's first vertex spans with the
+// other two.
+void parallelogram_bounds(const Triangle& t, int axis, double& lo, double& hi) {
+  const double v1 = coord(t.v[0], axis), v2 = coord(t.v[1], axis), v3 = coord(t.v[2], axis);
+  const double v4 = v2 + v3 - v1;  // the parallelogram's fourth corner
+  lo = std::min({v1, v2, v3, v4});
+  hi = std::max({v1, v2, v3, v4});
 }
 
 }  // namespace
@@ -44,12 +54,11 @@ TriangleHierarchy::Ref TriangleHierarchy::empty() {
 bool TriangleHierarchy::parallelogram_box(const Triangle& t, double* box, double& scale) {
   bool finite = true;
   for (int a = 0; a < 3; ++a) {
-    const double v1 = coord(t.v[0], a), v2 = coord(t.v[1], a), v3 = coord(t.v[2], a);
-    const double v4 = v2 + v3 - v1;  // the parallelogram's fourth corner
-    box[a] = std::min({v1, v2, v3, v4});
-    box[a + 3] = std::max({v1, v2, v3, v4});
+    parallelogram_bounds(t, a, box[a], box[a + 3]);
     finite = finite && std::isfinite(box[a]) && std::isfinite(box[a + 3]);
-    if (finite) scale = std::max({scale, std::abs(v1), std::abs(v2), std::abs(v3)});
+    if (finite)
+      scale = std::max({scale, std::abs(coord(t.v[0], a)), std::abs(coord(t.v[1], a)),
+                        std::abs(coord(t.v[2], a))});
   }
   return finite;
 }
@@ -58,10 +67,10 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   if (tris.size() >= kMaxTriangles)
     throw std::length_error("too many triangles for the ray-casting hierarchy");
   // Fresh tables of a large scene take huge pages: their page faults cost more than the
-  // build itself.
+  // build itself. The triangles' boxes are not kept: the build works them out again from
+  // the triangles wherever it needs them, which costs less than their table's memory
+  // (a third of the peak at a million triangles).
   const std::size_t nt = tris.size();
-  reserve_large(box_, 6 * nt);
-  box_.resize(6 * nt);
   std::vector<double> centre;
   reserve_large(centre, 3 * nt);
   centre.resize(3 * nt);
@@ -71,7 +80,8 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   for (std::ptrdiff_t kk = 0; kk < static_cast<std::ptrdiff_t>(nt); ++kk) {
     const auto k = static_cast<std::size_t>(kk);
     const Triangle& t = tris[k];
-    finite_box[k] = parallelogram_box(t, &box_[6 * k], scale);
+    double box[6];
+    finite_box[k] = parallelogram_box(t, box, scale);
     for (int a = 0; a < 3; ++a)
       centre[3 * k + a] = (coord(t.v[0], a) + coord(t.v[1], a) + coord(t.v[2], a)) / 3;
   }
@@ -80,6 +90,7 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   reserve_large(items_, nt);
   for (std::size_t k = 0; k < nt; ++k)
     if (finite_box[k]) items_.push_back(static_cast<std::int32_t>(k));
+  finite_box = {};
   if (!items_.empty()) {
     const auto n = static_cast<std::uint32_t>(items_.size());
     reserve_large(nodes_, node_count(n) + 1);
@@ -97,17 +108,25 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
       nodes_.push_back(node);
     }
   }
-  reserve_large(item_box_, 6 * items_.size());
-  item_box_.resize(6 * items_.size());
+}
+
+std::span<const float> TriangleHierarchy::item_boxes() const {
+  std::call_once(item_box_made_, [this] {
+    reserve_large(item_box_, 6 * items_.size());
+    item_box_.resize(6 * items_.size());
 #pragma omp parallel for if (items_.size() > kParallelItems)
-  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(items_.size()); ++i) {
-    const double* b = &box_[6 * static_cast<std::size_t>(items_[static_cast<std::size_t>(i)])];
-    float* f = &item_box_[6 * static_cast<std::size_t>(i)];
-    for (int a = 0; a < 3; ++a) f[a] = float_below(b[a]);
-    for (int a = 3; a < 6; ++a) f[a] = float_above(b[a]);
-  }
-  box_.clear();
-  box_.shrink_to_fit();
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(items_.size()); ++i) {
+      const Triangle& t = tris_[static_cast<std::size_t>(items_[static_cast<std::size_t>(i)])];
+      float* f = &item_box_[6 * static_cast<std::size_t>(i)];
+      for (int a = 0; a < 3; ++a) {
+        double lo, hi;
+        parallelogram_bounds(t, a, lo, hi);
+        f[a] = float_below(lo);
+        f[a + 3] = float_above(hi);
+      }
+    }
+  });
+  return item_box_;
 }
 
 void TriangleHierarchy::set_child(Node& n, int c, const Ref& r) {
@@ -154,11 +173,12 @@ TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32
   }
   r.min_k = std::numeric_limits<std::int32_t>::max();
   for (std::uint32_t i = begin; i < end; ++i) {
-    const auto k = static_cast<std::size_t>(items_[i]);
-    const double* b = &box_[6 * k];
+    const Triangle& t = tris_[static_cast<std::size_t>(items_[i])];
     for (int a = 0; a < 3; ++a) {
-      r.lo[a] = std::min(r.lo[a], b[a]);
-      r.hi[a] = std::max(r.hi[a], b[a + 3]);
+      double lo, hi;
+      parallelogram_bounds(t, a, lo, hi);
+      r.lo[a] = std::min(r.lo[a], lo);
+      r.hi[a] = std::max(r.hi[a], hi);
     }
     r.min_k = std::min(r.min_k, items_[i]);
   }
@@ -183,7 +203,7 @@ TriangleHierarchy::Ref TriangleHierarchy::build(std::uint32_t begin, std::uint32
   for (int c = 0; c < nc; ++c) {
     const std::uint32_t size = bounds[c + 1] - bounds[c], at = next;
     next += node_count(size);
-#pragma omp task default(shared) firstprivate(c, at) if (size > kParallelItems)
+#pragma omp task default(shared) firstprivate(c, at) if (size > kTaskItems)
     child[c] = build(bounds[c], bounds[c + 1], centre, at);
   }
 #pragma omp taskwait

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -50,8 +51,9 @@ class TriangleHierarchy {
   // Triangle numbers (0-based) of the leaves, ascending within each leaf.
   std::span<const std::int32_t> items() const { return items_; }
   // The items' boxes, in the same order, in single precision rounded outward: lo x, y, z,
-  // hi x, y, z.
-  std::span<const float> item_boxes() const { return item_box_; }
+  // hi x, y, z. Made at the first call (on all threads when called outside a parallel
+  // region), since not every user of the hierarchy tests items by their boxes.
+  std::span<const float> item_boxes() const;
   // The largest magnitude of a vertex coordinate: the scale of the rounding margins.
   double scale() const { return scale_; }
 
@@ -73,8 +75,8 @@ class TriangleHierarchy {
   std::span<const Triangle> tris_;
   std::vector<Node> nodes_;
   std::vector<std::int32_t> items_;
-  std::vector<double> box_;  // per triangle: lo x, y, z, hi x, y, z
-  std::vector<float> item_box_;
+  mutable std::vector<float> item_box_;
+  mutable std::once_flag item_box_made_;
   double scale_ = 0;
 };
 

@@ -23,11 +23,17 @@ double dist(Point2 a, Point2 b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// The determinant circle_through divides by: below 1e-6 the points count as in line.
+double circle_determinant(Point2 p1, Point2 p2, Point2 p3) {
+  return (p1.x - p3.x) * (p2.y - p1.y) - (p1.x - p2.x) * (p3.y - p1.y);
+}
+
 // One edge of a triangle's image: an arc of a circle, or a straight segment.
 struct EdgeImage {
   bool arc = false;
   Circle circle;
-  double a0 = 0, a1 = 0;  // the arc's angles, a0 <= a1 < a0 + pi
+  double a0 = 0, a1 = 0;  // the arc's angles, a0 <= a1 < a0 + pi, once `angles` is set
+  bool angles = false;
   Point2 from, to;        // end images (for a straight edge)
   double ymin = 0, ymax = 0, xmin = 0, xmax = 0;
   // For the quick rows: the directions (cos, sin) of the angles a0 and a1 and the bound of
@@ -47,7 +53,65 @@ Point2 direction_on_circle(Point2 p, const Circle& c) {
   return {q, p.y - c.c.y < 0 ? -sine : sine};
 }
 
-EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid) {
+// The arc's angles from those of its ends, as the plain drawing takes them; returns whether
+// `from` starts the arc.
+bool arc_angles(EdgeImage& e) {
+  const double a = angle_on_circle(e.from, e.circle), b = angle_on_circle(e.to, e.circle);
+  e.a0 = std::min(a, b);
+  e.a1 = std::max(a, b);
+  bool from_starts = a <= b;
+  if (e.a1 - e.a0 > kPi) {  // the image of an edge above the point is the shorter arc
+    const double lo = e.a0;
+    e.a0 = e.a1;
+    e.a1 = lo + kTwoPi;
+    from_starts = !from_starts;
+  }
+  e.angles = true;
+  return from_starts;
+}
+
+// Widens an arc's box to the extreme points of its circle that lie inside its angles.
+void box_by_angles(EdgeImage& e) {
+  const auto inside = [&](double t) { return e.a0 < t && t < e.a1; };
+  const Circle& c = e.circle;
+  if (inside(kPi / 2) || inside(5 * kPi / 2)) e.ymax = c.c.y + c.r;
+  if (inside(kPi) || inside(3 * kPi)) e.xmin = c.c.x - c.r;
+  if (inside(3 * kPi / 2)) e.ymin = c.c.y - c.r;
+  if (inside(kTwoPi)) e.xmax = c.c.x + c.r;
+}
+
+// Below this, a sine between two directions of a circle (an end's and an axis's, or the
+// two ends') is not trusted to tell on which side of each other their angles lie: the
+// angles and the directions come from the same cosine and agree far more closely.
+constexpr double kEndSide = 1e-6;
+constexpr double kQuickSpanCos = -0.9999995;  // cos(pi - 1e-3)
+
+// The arc, its ends and its box as arc_angles and box_by_angles give them, told by the end
+// directions alone (no arc cosine) when every side they decide lies beyond kEndSide; false
+// otherwise, with nothing changed. An arc shorter than half a turn runs counterclockwise
+// from `start` to `end`; an axis direction d lies inside it exactly when d is
+// counterclockwise of `start` and clockwise of `end`.
+bool arc_by_ends(EdgeImage& e) {
+  const Point2 u = direction_on_circle(e.from, e.circle), v = direction_on_circle(e.to, e.circle);
+  const double turn = u.x * v.y - u.y * v.x;  // the sine from `from` to `to`
+  if (!(std::abs(turn) >= kEndSide)) return false;
+  const Point2 s = turn > 0 ? u : v, t = turn > 0 ? v : u;
+  if (!(std::min({std::abs(s.x), std::abs(s.y), std::abs(t.x), std::abs(t.y)}) >= kEndSide))
+    return false;
+  e.start = s;
+  e.end = t;
+  e.quick = s.x * t.x + s.y * t.y > kQuickSpanCos;
+  const Circle& c = e.circle;
+  if (s.x > 0 && t.x < 0) e.ymax = c.c.y + c.r;
+  if (s.y > 0 && t.y < 0) e.xmin = c.c.x - c.r;
+  if (s.x < 0 && t.x > 0) e.ymin = c.c.y - c.r;
+  if (s.y < 0 && t.y > 0) e.xmax = c.c.x + c.r;
+  return true;
+}
+
+// The image of the edge v1 v2 whose middle's image is mid. `by_ends`: the arc's angles are
+// left for when a row needs them (arc_angles), wherever arc_by_ends can tell the rest.
+EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid, bool by_ends) {
   EdgeImage e;
   e.from = v1;
   e.to = v2;
@@ -59,26 +123,13 @@ EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid) {
   if (!circle) return e;
   e.arc = true;
   e.circle = *circle;
-  const double a = angle_on_circle(v1, e.circle), b = angle_on_circle(v2, e.circle);
-  e.a0 = std::min(a, b);
-  e.a1 = std::max(a, b);
-  bool v1_starts = a <= b;
-  if (e.a1 - e.a0 > kPi) {  // the image of an edge above the point is the shorter arc
-    const double lo = e.a0;
-    e.a0 = e.a1;
-    e.a1 = lo + kTwoPi;
-    v1_starts = !v1_starts;
-  }
+  e.slack = 1e-13 * (e.circle.r + std::abs(e.circle.c.x) + 1);
+  if (by_ends && arc_by_ends(e)) return e;
+  const bool v1_starts = arc_angles(e);
   e.start = direction_on_circle(v1_starts ? v1 : v2, e.circle);
   e.end = direction_on_circle(v1_starts ? v2 : v1, e.circle);
   e.quick = e.a1 - e.a0 < kPi - 1e-3;
-  e.slack = 1e-13 * (e.circle.r + std::abs(e.circle.c.x) + 1);
-  const auto inside = [&](double t) { return e.a0 < t && t < e.a1; };
-  const Circle& c = e.circle;
-  if (inside(kPi / 2) || inside(5 * kPi / 2)) e.ymax = c.c.y + c.r;
-  if (inside(kPi) || inside(3 * kPi)) e.xmin = c.c.x - c.r;
-  if (inside(3 * kPi / 2)) e.ymin = c.c.y - c.r;
-  if (inside(kTwoPi)) e.xmax = c.c.x + c.r;
+  box_by_angles(e);
   return e;
 }
 
@@ -235,12 +286,13 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
 // units in the last place of the circle's centre and radius).
 //
 // kQuickRows: a row's crossings come from quick_row_crossings wherever they fill the same
-// cells, from row_crossings otherwise; the plain drawing, which the culled one is held to,
-// always takes row_crossings.
+// cells, from row_crossings otherwise; the arcs' angles are worked out only for rows that
+// need them; rows and cells are taken from the exact centres within the edges' box and
+// between two crossings (each widened by at least 1e-9), not from a cell more on either
+// side. The plain drawing, which the culled one is held to, keeps the plain ways.
 template <bool kQuickRows, class Open, class Cover>
 void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
-  const double w = ch.w;
   Vec3 d[3];
   Point2 v[3];
   for (int m = 0; m < 3; ++m) {
@@ -248,13 +300,14 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     v[m] = stereographic_image(d[m]);
   }
   if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return;
-  if (!circle_through(v[0], v[1], v[2])) return;
+  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
   const auto mid = [&](int a, int b) {
     return stereographic_image(
         {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
   };
-  const EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1)), edge_image(v[1], v[2], mid(1, 2)),
-                              edge_image(v[2], v[0], mid(2, 0))};
+  EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1), kQuickRows),
+                        edge_image(v[1], v[2], mid(1, 2), kQuickRows),
+                        edge_image(v[2], v[0], mid(2, 0), kQuickRows)};
   // Only rows inside some edge's box can collect crossings.
   double ylo = edges[0].ymin, yhi = edges[0].ymax;
   for (const EdgeImage& e : edges) {
@@ -270,13 +323,21 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     if (e.arc) size = std::max(size, std::abs(e.circle.c.x) + e.circle.r);
   }
   const double pad = 1e-9 * size;
-  std::ptrdiff_t i0 = 0, i1 = 0;
+  std::ptrdiff_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
   centre_range(ch, xlo - pad, xhi + pad, i0, i1);
   if (i0 > i1) return;
-  const double jlo = std::max(std::floor((ylo + 1) / w - 1), static_cast<double>(ch.row0));
-  const double jhi = std::min(std::ceil((yhi + 1) / w + 1), static_cast<double>(ch.row1));
-  for (double jj = jlo; jj <= jhi; ++jj) {
-    const std::size_t j = static_cast<std::size_t>(jj);
+  if (kQuickRows) {
+    centre_range(ch, ylo - pad, yhi + pad, j0, j1);
+    j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
+    j1 = std::min(j1, static_cast<std::ptrdiff_t>(ch.row1));
+  } else {
+    j0 = static_cast<std::ptrdiff_t>(
+        std::max(std::floor((ylo + 1) / ch.w - 1), static_cast<double>(ch.row0)));
+    j1 = static_cast<std::ptrdiff_t>(
+        std::min(std::ceil((yhi + 1) / ch.w + 1), static_cast<double>(ch.row1)));
+  }
+  for (std::ptrdiff_t jj = j0; jj <= j1; ++jj) {
+    const auto j = static_cast<std::size_t>(jj);
     if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
@@ -292,17 +353,26 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     }
     if (exact) {
       n = 0;
-      for (const EdgeImage& e : edges) row_crossings(e, y, xs, n);
+      for (EdgeImage& e : edges) {
+        if (e.arc && !e.angles) arc_angles(e);
+        row_crossings(e, y, xs, n);
+      }
       sort_crossings(xs, n);
     }
     if (n == 0 || n % 2 == 1) continue;
     for (int p = 0; p < n; p += 2) {
       const double xa = xs[p], xb = xs[p + 1];
       if (!(xa <= 1 && xb >= -1)) continue;
-      const double lo = std::max(std::trunc((xa + 1) / w - 1), 1.0);
-      const double hi = std::min(std::trunc((xb + 1) / w + 1), static_cast<double>(g));
-      for (double ii = lo; ii <= hi; ++ii) {
-        const std::size_t i = static_cast<std::size_t>(ii) - 1;
+      std::ptrdiff_t first = 0, last = 0;
+      if (kQuickRows) {
+        centre_range(ch, xa - 1e-9, xb + 1e-9, first, last);
+      } else {
+        first = static_cast<std::ptrdiff_t>(std::max(std::trunc((xa + 1) / ch.w - 1), 1.0)) - 1;
+        last = static_cast<std::ptrdiff_t>(
+                   std::min(std::trunc((xb + 1) / ch.w + 1), static_cast<double>(g))) - 1;
+      }
+      for (std::ptrdiff_t ii = first; ii <= last; ++ii) {
+        const auto i = static_cast<std::size_t>(ii);
         if (ch.centres[i] < xa || ch.centres[i] > xb) continue;
         cover(i * g + j);
       }
@@ -859,7 +929,7 @@ Point2 stereographic_image(const Vec3& d) {
 }
 
 std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3) {
-  const double det = (p1.x - p3.x) * (p2.y - p1.y) - (p1.x - p2.x) * (p3.y - p1.y);
+  const double det = circle_determinant(p1, p2, p3);
   if (!(std::abs(det) >= 1e-6)) return std::nullopt;
   const Point2 m12{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2}, m13{(p1.x + p3.x) / 2, (p1.y + p3.y) / 2};
   const double t = ((m13.x - m12.x) * (p1.x - p3.x) - (m13.y - m12.y) * (p3.y - p1.y)) / det;
