@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "tools/common/clip.hpp"
@@ -612,14 +613,12 @@ double vertex_high(const Triangle& t, int m) {
 // tested whole leaves whose triangles could not reach a cell.
 class VertexBoxes {
  public:
+  // Made by a task of a parallel region, whose threads fill the subtrees near the root side
+  // by side: each node's boxes depend only on its own subtree, so the table is the same on
+  // any number of threads.
   explicit VertexBoxes(const TriangleHierarchy& tree) : tree_(tree) {
     boxes_.resize(tree.nodes().size());
-    if (boxes_.empty()) return;
-    // Subtrees near the root are filled side by side: each node's boxes depend only on its
-    // own subtree, so the table is the same on any number of threads.
-#pragma omp parallel if (boxes_.size() > kParallelNodes)
-#pragma omp single
-    fill(0, 0);
+    if (!boxes_.empty()) fill(0, 0);
   }
   float lo(std::uint32_t node, int c, int m) const { return boxes_[node].lo[c][m]; }
   float hi(std::uint32_t node, int c, int m) const { return boxes_[node].hi[c][m]; }
@@ -628,8 +627,7 @@ class VertexBoxes {
   struct Boxes {
     float lo[TriangleHierarchy::kWidth][3], hi[TriangleHierarchy::kWidth][3];
   };
-  static constexpr std::size_t kParallelNodes = 1u << 13;  // some 2^15 triangles
-  static constexpr int kTaskDepth = 3;                       // up to 84 tasks
+  static constexpr int kTaskDepth = 3;  // up to 84 tasks
 
   static bool holds_node(const TriangleHierarchy::Node& node, int c) {
     return node.min_k[c] != std::numeric_limits<std::int32_t>::max() && node.count(c) == 0;
@@ -977,11 +975,15 @@ struct Prepared {
   Chart chart;
 };
 
+// Called by one thread of a parallel region: the points are moved off edges by a task of
+// the region, which the caller waits for.
 Prepared prepare(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
   SceneInput& s = job.scene;
   if (options.shift) {
     if (stage) stage("Shifting ...");
-    shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
+    SceneInput* const scene = &s;  // the task outlives this call
+#pragma omp task firstprivate(scene)
+    shift_points_off_edges(scene->faces, scene->X, scene->Y, scene->PX, scene->PY);
   }
   Prepared pre;
   if (job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, pre.object_tris);
@@ -1030,20 +1032,36 @@ namespace {
 // The maps, drawn culled (`culled`) or the plain way.
 SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageReport& stage,
                      bool culled) {
-  const Prepared pre = prepare(job, options, stage);
-  const Chart& ch = pre.chart;
+  Prepared pre;
   const SceneInput& s = job.scene;
-  const std::size_t np = s.PX.size();
   // The hierarchy holds an object map's clipped triangles, or the scene's faces for free
   // points (each face is cut at a point's height when drawn, its pieces lie inside it).
   std::vector<Triangle> faces;
-  if (culled && !job.object_map) {
-    reserve_large(faces, 2 * (s.faces.size() / 3));  // as much as the copy reserves
-    clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  std::optional<TriangleHierarchy> hierarchy;
+  std::optional<VertexBoxes> vertex_boxes;
+  // One parallel region sets the job up: the points' shift runs as a task beside the
+  // hierarchy's build, which shares no table with it, and no step waits for all threads.
+#pragma omp parallel
+#pragma omp master
+  {
+    pre = prepare(job, options, stage);
+#pragma omp task default(shared)
+    {
+      if (culled && !job.object_map) {
+        reserve_large(faces, 2 * (s.faces.size() / 3));  // as much as the copy reserves
+        clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+      }
+      const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
+      hierarchy.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>(),
+                        TriangleHierarchy::InTeam{});
+      vertex_boxes.emplace(*hierarchy);
+    }
+#pragma omp taskwait
   }
-  const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
-  const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
-  const VertexBoxes boxes(tree);
+  const Chart& ch = pre.chart;
+  const std::size_t np = s.PX.size();
+  const TriangleHierarchy& tree = *hierarchy;
+  const VertexBoxes& boxes = *vertex_boxes;
   double lowest = HUGE_VAL;  // of an object map's triangles
   for (const Triangle& t : pre.object_tris)
     for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
