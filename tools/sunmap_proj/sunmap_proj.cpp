@@ -1041,7 +1041,9 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   std::optional<VertexBoxes> vertex_boxes;
   // One parallel region sets the job up: the points' shift runs as a task beside the
   // hierarchy's build, which shares no table with it, and no step waits for all threads.
-#pragma omp parallel
+  // A smaller scene is set up on the calling thread alone: waking the others costs more.
+  constexpr std::size_t kParallelSetupFaces = std::size_t{1} << 15;
+#pragma omp parallel if (s.faces.size() / 3 >= kParallelSetupFaces)
 #pragma omp master
   {
     pre = prepare(job, options, stage);
