@@ -804,8 +804,8 @@ class CulledDrawing {
   }
 
   // A child waiting with the image of its box, made as soon as its node is reached: every
-  // child pushed is tested in its turn, and the four images made together do not wait on
-  // each other's square roots and divisions. The open cells are looked at in its turn only:
+  // child pushed is tested in its turn, and the square roots and divisions of a node's four
+  // children, made together, can overlap. The open cells are looked at in its turn only:
   // fewer are open then (testing when the node is reached took 14-17 % longer).
   struct Waiting {
     std::uint32_t ref;  // the node's index times 4 plus the child
