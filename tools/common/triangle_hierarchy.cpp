@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t kLeafItems = 4;  // below 8: a node keeps the count in 3 bits
 constexpr std::uint32_t kParallelItems = 1u << 15;  // a scene worth the threads' start
-constexpr std::uint32_t kTaskItems = 1u << 13;       // a subtree worth a task of its own
+constexpr std::uint32_t kTaskItems = 1u << 11;       // a subtree worth a task of its own
 
 double coord(const Vec3& v, int axis) {
   return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
@@ -63,7 +63,13 @@ bool TriangleHierarchy::parallelogram_box(const Triangle& t, double* box, double
   return finite;
 }
 
-TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tris) {
+TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris)
+    : TriangleHierarchy(tris, false) {}
+
+TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris, InTeam)
+    : TriangleHierarchy(tris, true) {}
+
+TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris, bool in_team) : tris_(tris) {
   if (tris.size() >= kMaxTriangles)
     throw std::length_error("too many triangles for the ray-casting hierarchy");
   // Fresh tables of a large scene take huge pages: their page faults cost more than the
@@ -76,14 +82,21 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
   centre.resize(3 * nt);
   std::vector<unsigned char> finite_box(nt);
   double scale = 0;
-#pragma omp parallel for reduction(max : scale) if (nt > kParallelItems)
-  for (std::ptrdiff_t kk = 0; kk < static_cast<std::ptrdiff_t>(nt); ++kk) {
+  const auto measure = [&](std::ptrdiff_t kk, double& s) {
     const auto k = static_cast<std::size_t>(kk);
     const Triangle& t = tris[k];
     double box[6];
-    finite_box[k] = parallelogram_box(t, box, scale);
+    finite_box[k] = parallelogram_box(t, box, s);
     for (int a = 0; a < 3; ++a)
       centre[3 * k + a] = (coord(t.v[0], a) + coord(t.v[1], a) + coord(t.v[2], a)) / 3;
+  };
+  const auto count = static_cast<std::ptrdiff_t>(nt);
+  if (in_team) {
+#pragma omp taskloop reduction(max : scale) if (nt > kParallelItems)
+    for (std::ptrdiff_t kk = 0; kk < count; ++kk) measure(kk, scale);
+  } else {
+#pragma omp parallel for reduction(max : scale) if (nt > kParallelItems)
+    for (std::ptrdiff_t kk = 0; kk < count; ++kk) measure(kk, scale);
   }
   scale_ = scale;
   // A triangle with a vertex not finite has no finite image: it hides nothing.
@@ -98,9 +111,13 @@ TriangleHierarchy::TriangleHierarchy(std::span<const Triangle> tris) : tris_(tri
     Ref root;
     // Subtrees are built side by side: each one's items and place in the node table are
     // fixed before it starts, so the table is the same on any number of threads.
+    if (in_team) {
+      root = build(0, n, centre, 0);
+    } else {
 #pragma omp parallel if (n > kParallelItems)
 #pragma omp single
-    root = build(0, n, centre, 0);
+      root = build(0, n, centre, 0);
+    }
     if (root.count > 0) {  // a single leaf: a root node holds it beside empty children
       Node node;
       set_child(node, 0, root);

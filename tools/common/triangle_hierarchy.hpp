@@ -37,6 +37,10 @@ class TriangleHierarchy {
   // triangle's image decides its third edge through a sum that rounding can push past that
   // edge on thin images, never past the parallelogram (see hidden_points.cpp).
   explicit TriangleHierarchy(std::span<const Triangle> tris);
+  // Built by tasks on the threads of the calling parallel region, beside the caller's other
+  // tasks (call it from one of them, or from a single thread of the region): the same tables.
+  struct InTeam {};
+  TriangleHierarchy(std::span<const Triangle> tris, InTeam);
   // A node's reference keeps 29 bits for an item's place (and 3 for a leaf's count): larger
   // scenes are refused (std::length_error).
   static constexpr std::size_t kMaxTriangles = std::size_t{1} << 29;
@@ -64,6 +68,7 @@ class TriangleHierarchy {
     std::int32_t min_k = 0;
     double lo[3], hi[3];
   };
+  TriangleHierarchy(std::span<const Triangle> tris, bool in_team);
   Ref build(std::uint32_t begin, std::uint32_t end, const std::vector<double>& centre,
             std::uint32_t index);
   static int child_sizes(std::uint32_t n, std::uint32_t sizes[kWidth]);

@@ -4,7 +4,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,24 +48,26 @@ std::vector<Triangle> town_triangles(int boxes, bool signed_zeros) {
   return tris;
 }
 
-// The tables are those the hierarchy has always built (digests taken from the serial median
-// build before its memory and tasks were reworked), on one thread and on several: a
-// town small enough to be built serially and one whose top subtrees are built as tasks. On
-// several threads the item boxes are first asked for by all threads at once.
+// The digests of the tables the hierarchy has always built (taken from the serial median
+// build before its memory and tasks were reworked): a town small enough to be built
+// serially and one whose top subtrees are built as tasks.
+struct Case {
+  int boxes;
+  bool signed_zeros;
+  std::uint64_t want;
+};
+constexpr Case kCases[] = {
+    {100, false, 1197825459016136564ull},
+    {100, true, 14434376479072963700ull},
+    {30000, false, 4422380671961942104ull},
+    {30000, true, 9607767003725782616ull},
+};
+
+// The same tables on one thread and on several. On several threads the item boxes are
+// first asked for by all threads at once.
 TEST(TriangleHierarchy, TablesAreByteForByteTheSerialBuildsOnAnyThreads) {
-  struct Case {
-    int boxes;
-    bool signed_zeros;
-    std::uint64_t want;
-  };
-  const Case cases[] = {
-      {100, false, 1197825459016136564ull},
-      {100, true, 14434376479072963700ull},
-      {30000, false, 4422380671961942104ull},
-      {30000, true, 9607767003725782616ull},
-  };
   const int all = omp_get_max_threads();
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     const std::vector<Triangle> tris = town_triangles(c.boxes, c.signed_zeros);
     for (const int threads : {1, std::max(all, 4)}) {
       omp_set_num_threads(threads);
@@ -87,6 +91,27 @@ TEST(TriangleHierarchy, TablesAreByteForByteTheSerialBuildsOnAnyThreads) {
     }
   }
   omp_set_num_threads(all);
+}
+
+// Built by the tasks of a team while another task of the same team keeps a thread busy (as
+// a tool's setup runs beside it), the tables are the same.
+TEST(TriangleHierarchy, TablesBuiltInACallersTeamAreTheSerialBuilds) {
+  for (const Case& c : kCases) {
+    const std::vector<Triangle> tris = town_triangles(c.boxes, c.signed_zeros);
+    std::optional<TriangleHierarchy> tree;
+    double busy = 0;
+#pragma omp parallel num_threads(std::max(omp_get_max_threads(), 4))
+#pragma omp master
+    {
+#pragma omp task shared(busy)
+      for (int i = 0; i < 1000000; ++i) busy += std::sqrt(static_cast<double>(i));
+#pragma omp task shared(tree, tris)
+      tree.emplace(tris, TriangleHierarchy::InTeam{});
+#pragma omp taskwait
+    }
+    EXPECT_GT(busy, 0);
+    EXPECT_EQ(digest(*tree), c.want) << c.boxes << " boxes, signed zeros " << c.signed_zeros;
+  }
 }
 
 }  // namespace

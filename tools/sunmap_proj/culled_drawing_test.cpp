@@ -2,6 +2,7 @@
 // point's chart): the same factors and grid, bit for bit, on scenes made to sit on the
 // edges of what the culling may skip.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -252,6 +253,26 @@ TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
   const SunmapResult plain = sunmap_proj_all_triangles(b, {SkyProjection::Equivalent, false});
   EXPECT_EQ(culled.grid, plain.grid);
   EXPECT_GT(*std::max_element(plain.grid.begin(), plain.grid.end()), 150 / 4);
+}
+
+// A scene large enough to be set up on all threads (the points' shift beside the
+// hierarchy's build), with a few points, the last one cutting faces.
+TEST(CulledDrawing, ALargeSceneSetUpOnAllThreadsGivesThePlainDrawings) {
+  SunmapJob job;
+  job.scene = synthetic_town({.boxes = 3400, .block = 20, .point_spacing = 250});
+  job.grid = 30;
+  job.scene.PZ.back() = 4;
+  ASSERT_GE(job.scene.faces.size() / 3, std::size_t{1} << 15);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(std::max(threads, 4));
+  SunmapJob a = job, b = job;
+  const SunmapResult culled = sunmap_proj(a, {SkyProjection::Equivalent, true});
+  const SunmapResult plain = sunmap_proj_all_triangles(b, {SkyProjection::Equivalent, true});
+  omp_set_num_threads(threads);
+  EXPECT_EQ(a.scene.PX, b.scene.PX);
+  EXPECT_EQ(culled.factors, plain.factors);
+  EXPECT_EQ(culled.grid, plain.grid);
+  EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100);
 }
 
 }  // namespace

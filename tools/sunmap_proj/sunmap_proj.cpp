@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "tools/common/clip.hpp"
@@ -612,36 +613,12 @@ double vertex_high(const Triangle& t, int m) {
 // tested whole leaves whose triangles could not reach a cell.
 class VertexBoxes {
  public:
-  explicit VertexBoxes(const TriangleHierarchy& tree) {
-    using Node = TriangleHierarchy::Node;
-    const auto nodes = tree.nodes();
-    boxes_.resize(nodes.size());
-    // A node's children follow it in the table: their boxes are ready when it comes.
-    for (std::size_t n = nodes.size(); n-- > 0;) {
-      const Node& node = nodes[n];
-      Boxes& out = boxes_[n];
-      for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        if (node.min_k[c] != std::numeric_limits<std::int32_t>::max() && node.count(c) == 0) {
-          const Boxes& below = boxes_[node.index(c)];
-          for (int d = 0; d < TriangleHierarchy::kWidth; ++d)
-            for (int m = 0; m < 3; ++m) {
-              lo[m] = std::min(lo[m], double{below.lo[d][m]});
-              hi[m] = std::max(hi[m], double{below.hi[d][m]});
-            }
-        }
-        for (const std::int32_t k : tree.items().subspan(node.index(c), node.count(c)))
-          for (int m = 0; m < 3; ++m) {
-            const Triangle& t = tree.triangles()[static_cast<std::size_t>(k)];
-            lo[m] = std::min(lo[m], vertex_low(t, m));
-            hi[m] = std::max(hi[m], vertex_high(t, m));
-          }
-        for (int m = 0; m < 3; ++m) {
-          out.lo[c][m] = float_below(lo[m]);
-          out.hi[c][m] = float_above(hi[m]);
-        }
-      }
-    }
+  // Made by a task of a parallel region, whose threads fill the subtrees near the root side
+  // by side: each node's boxes depend only on its own subtree, so the table is the same on
+  // any number of threads.
+  explicit VertexBoxes(const TriangleHierarchy& tree) : tree_(tree) {
+    boxes_.resize(tree.nodes().size());
+    if (!boxes_.empty()) fill(0, 0);
   }
   float lo(std::uint32_t node, int c, int m) const { return boxes_[node].lo[c][m]; }
   float hi(std::uint32_t node, int c, int m) const { return boxes_[node].hi[c][m]; }
@@ -650,6 +627,47 @@ class VertexBoxes {
   struct Boxes {
     float lo[TriangleHierarchy::kWidth][3], hi[TriangleHierarchy::kWidth][3];
   };
+  static constexpr int kTaskDepth = 3;  // up to 84 tasks
+
+  static bool holds_node(const TriangleHierarchy::Node& node, int c) {
+    return node.min_k[c] != std::numeric_limits<std::int32_t>::max() && node.count(c) == 0;
+  }
+
+  // The boxes of node n's subtree at depth `depth`: its child nodes' first.
+  void fill(std::uint32_t n, int depth) {
+    using Node = TriangleHierarchy::Node;
+    const Node& node = tree_.nodes()[n];
+    for (int c = 0; c < TriangleHierarchy::kWidth; ++c)
+      if (holds_node(node, c)) {
+#pragma omp task default(shared) firstprivate(c) if (depth < kTaskDepth)
+        fill(node.index(c), depth + 1);
+      }
+#pragma omp taskwait
+    Boxes& out = boxes_[n];
+    for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
+      double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      if (holds_node(node, c)) {
+        const Boxes& below = boxes_[node.index(c)];
+        for (int d = 0; d < TriangleHierarchy::kWidth; ++d)
+          for (int m = 0; m < 3; ++m) {
+            lo[m] = std::min(lo[m], double{below.lo[d][m]});
+            hi[m] = std::max(hi[m], double{below.hi[d][m]});
+          }
+      }
+      for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
+        for (int m = 0; m < 3; ++m) {
+          const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
+          lo[m] = std::min(lo[m], vertex_low(t, m));
+          hi[m] = std::max(hi[m], vertex_high(t, m));
+        }
+      for (int m = 0; m < 3; ++m) {
+        out.lo[c][m] = float_below(lo[m]);
+        out.hi[c][m] = float_above(hi[m]);
+      }
+    }
+  }
+
+  const TriangleHierarchy& tree_;
   std::vector<Boxes> boxes_;
 };
 
@@ -900,25 +918,25 @@ class CulledDrawing {
   std::vector<Triangle> pieces_;
 };
 
-// Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
-// of triangles cut at hh.
-void number_pieces(const SceneInput& s, double hh, std::vector<std::int32_t>& raster) {
+// The number of each face's first piece in the table of the triangles cut at hh.
+std::vector<std::int32_t> first_pieces(const SceneInput& s, double hh) {
   const std::size_t nf = s.faces.size() / 3;
-  std::vector<std::int32_t> before(nf);
-#pragma omp parallel if (nf > 10000)
-  {
-    std::vector<Triangle> pieces;
-#pragma omp for
-    for (std::ptrdiff_t f = 0; f < static_cast<std::ptrdiff_t>(nf); ++f) {
-      clip_scene_above(std::span(s.faces).subspan(3 * static_cast<std::size_t>(f), 3), s.X, s.Y,
-                       s.Z, hh, pieces);
-      before[static_cast<std::size_t>(f)] = static_cast<std::int32_t>(pieces.size());
-    }
-  }
+  std::vector<std::int32_t> first(nf);
+  std::vector<Triangle> pieces;
   std::int32_t n = 0;
-  for (std::int32_t& b : before) n += std::exchange(b, n);
+  for (std::size_t f = 0; f < nf; ++f) {
+    clip_scene_above(std::span(s.faces).subspan(3 * f, 3), s.X, s.Y, s.Z, hh, pieces);
+    first[f] = n;
+    n += static_cast<std::int32_t>(pieces.size());
+  }
+  return first;
+}
+
+// Turns the keys of free points' pieces (2 f + 1 + piece) into their numbers in the table
+// of triangles cut at the height `first` was counted at.
+void number_pieces(const std::vector<std::int32_t>& first, std::vector<std::int32_t>& raster) {
   for (std::int32_t& v : raster)
-    if (v > 0) v = before[static_cast<std::size_t>((v - 1) / 2)] + (v - 1) % 2 + 1;
+    if (v > 0) v = first[static_cast<std::size_t>((v - 1) / 2)] + (v - 1) % 2 + 1;
 }
 
 }  // namespace
@@ -957,11 +975,15 @@ struct Prepared {
   Chart chart;
 };
 
+// Called by one thread of a parallel region: the points are moved off edges by a task of
+// the region, which the caller waits for.
 Prepared prepare(SunmapJob& job, const SunmapOptions& options, const StageReport& stage) {
   SceneInput& s = job.scene;
   if (options.shift) {
     if (stage) stage("Shifting ...");
-    shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
+    SceneInput* const scene = &s;  // the task outlives this call
+#pragma omp task firstprivate(scene)
+    shift_points_off_edges(scene->faces, scene->X, scene->Y, scene->PX, scene->PY);
   }
   Prepared pre;
   if (job.object_map) clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, pre.object_tris);
@@ -1010,20 +1032,38 @@ namespace {
 // The maps, drawn culled (`culled`) or the plain way.
 SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageReport& stage,
                      bool culled) {
-  const Prepared pre = prepare(job, options, stage);
-  const Chart& ch = pre.chart;
+  Prepared pre;
   const SceneInput& s = job.scene;
-  const std::size_t np = s.PX.size();
   // The hierarchy holds an object map's clipped triangles, or the scene's faces for free
   // points (each face is cut at a point's height when drawn, its pieces lie inside it).
   std::vector<Triangle> faces;
-  if (culled && !job.object_map) {
-    reserve_large(faces, 2 * (s.faces.size() / 3));  // as much as the copy reserves
-    clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+  std::optional<TriangleHierarchy> hierarchy;
+  std::optional<VertexBoxes> vertex_boxes;
+  // One parallel region sets the job up: the points' shift runs as a task beside the
+  // hierarchy's build, which shares no table with it, and no step waits for all threads.
+  // A smaller scene is set up on the calling thread alone: waking the others costs more.
+  constexpr std::size_t kParallelSetupFaces = std::size_t{1} << 15;
+#pragma omp parallel if (s.faces.size() / 3 >= kParallelSetupFaces)
+#pragma omp master
+  {
+    pre = prepare(job, options, stage);
+#pragma omp task default(shared)
+    {
+      if (culled && !job.object_map) {
+        reserve_large(faces, 2 * (s.faces.size() / 3));  // as much as the copy reserves
+        clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
+      }
+      const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
+      hierarchy.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>(),
+                        TriangleHierarchy::InTeam{});
+      vertex_boxes.emplace(*hierarchy);
+    }
+#pragma omp taskwait
   }
-  const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
-  const TriangleHierarchy tree(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
-  const VertexBoxes boxes(tree);
+  const Chart& ch = pre.chart;
+  const std::size_t np = s.PX.size();
+  const TriangleHierarchy& tree = *hierarchy;
+  const VertexBoxes& boxes = *vertex_boxes;
   double lowest = HUGE_VAL;  // of an object map's triangles
   for (const Triangle& t : pre.object_tris)
     for (const Vec3& v : t.v) lowest = std::min(lowest, v.z);
@@ -1032,12 +1072,25 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   result.factors.assign(np, 0);
   result.grid = ch.base;
   const bool weighted = options.projection != SkyProjection::Stereographic;
-  bool keyed_grid = false;  // the last point's grid holds the keys of cut pieces
+  // The culling needs every drawn triangle above the point's horizontal plane; a point
+  // where that does not hold (an object map's point above part of the scene, or a height
+  // so large that the cut falls on the point) is drawn in full.
+  const auto walks_at = [&](double z) {
+    return culled && (job.object_map ? z < lowest : z + kHeightTolerance > z);
+  };
+  // The last point's grid holds the keys of the pieces of faces cut at its height: one
+  // thread counts the pieces while the others start on the points.
+  const bool keyed_grid = np > 0 && !job.object_map && walks_at(s.PZ.back());
+  std::vector<std::int32_t> first_piece;
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
     CulledDrawing walks(ch, tree, boxes, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
+    if (keyed_grid) {
+#pragma omp single nowait
+      first_piece = first_pieces(s, s.PZ.back() + kHeightTolerance);
+    }
 #pragma omp for schedule(dynamic, 8)
     for (std::size_t p = 0; p < np; ++p) {
       const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
@@ -1045,11 +1098,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
       double hidden_weight = 0;
-      // The culling needs every drawn triangle above the point's horizontal plane; a point
-      // where that does not hold (an object map's point above part of the scene, or a
-      // height so large that the cut falls on the point) is drawn in full.
-      const bool walk = culled && (job.object_map ? P.z < lowest : hh > P.z);
-      if (walk) {
+      if (walks_at(P.z)) {
         // The count alone needs only the covering walk; numbers and weights the second.
         hidden = walks.cover(P, hh, raster);
         if (weighted || p + 1 == np) {
@@ -1061,13 +1110,10 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
         fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
       }
       result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
-      if (p + 1 == np) {
-        result.grid = raster;
-        keyed_grid = walk && !job.object_map;
-      }
+      if (p + 1 == np) result.grid = raster;
     }
   }
-  if (keyed_grid) number_pieces(s, s.PZ.back() + kHeightTolerance, result.grid);
+  if (keyed_grid) number_pieces(first_piece, result.grid);
   return result;
 }
 
