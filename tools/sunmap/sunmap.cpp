@@ -84,7 +84,6 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
   }
   // Points all at height 0 meet the plane z = 0 where they stand, in every direction.
   const bool fixed_positions = !free_points || (ex.zmin == 0 && ex.zmax == 0);
-  if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
 
   // The clipped scene is read by every ray: on huge pages its table costs fewer page faults to
   // fill and fewer address-cache misses to read.
@@ -109,6 +108,7 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     report(stage, "Shifting ...");
     shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
   }
+  if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
   if (!free_points && np > 0) {
     const Extremes shifted = extremes(s);
     ex.xmin = shifted.xmin;
