@@ -82,13 +82,8 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     for (double& z : s.Z) z -= ex.zmin;
     ex.zmin = ex.zmax = 0;
   }
-  if (options.shift) {
-    report(stage, "Shifting ...");
-    shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
-  }
   // Points all at height 0 meet the plane z = 0 where they stand, in every direction.
   const bool fixed_positions = !free_points || (ex.zmin == 0 && ex.zmax == 0);
-  if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
 
   // The clipped scene is read by every ray: on huge pages its table costs fewer page faults to
   // fill and fewer address-cache misses to read.
@@ -98,6 +93,22 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     clip_scene_below_points(s.faces, s.X, s.Y, s.Z, ex.zmin, tris);
   else
     clip_scene_at_height(s.faces, s.X, s.Y, s.Z, -1, tris);
+  // Where a block of points at a time is cast toward the directions Embree takes, Embree's
+  // scene is made on a thread of its own while the points are shifted off edges (only their
+  // plan positions move, the triangles are clipped already); not on one thread, which a build
+  // beside the caller would exceed. Our own hierarchy is built only should Embree fail to make
+  // its scene. A job that only bins needs no ray scene.
+  const bool by_points = np > 0 && tris.size() > HiddenPointSearch::kTraceRatio * np;
+  std::optional<RayScene> traced_scene;
+  if (by_points) {
+    traced_scene.emplace(tris, 0, RayScene::Hierarchy::WhenNeeded);
+    if (omp_get_max_threads() > 1) traced_scene->build_in_background();
+  }
+  if (options.shift) {
+    report(stage, "Shifting ...");
+    shift_points_off_edges(s.faces, s.X, s.Y, s.PX, s.PY);
+  }
+  if (free_points && np > 0 && ex.zmax == 0) report(stage, "Coordinates in plane Z=0 ...");
   if (!free_points && np > 0) {
     const Extremes shifted = extremes(s);
     ex.xmin = shifted.xmin;
@@ -133,11 +144,6 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     // direction: the triangles and nodes about a point stay in the caches over its directions.
     // The other directions (all of them where the scene has few triangles per point, else
     // those too steep for Embree's padding) are searched over all points at once.
-    const bool by_points = tris.size() > HiddenPointSearch::kTraceRatio * np;
-    // Embree finds the largest first hiders too: our own hierarchy is built only should Embree
-    // fail to make its scene. A job that only bins needs no ray scene.
-    std::optional<RayScene> traced_scene;
-    if (by_points) traced_scene.emplace(tris, 0, RayScene::Hierarchy::WhenNeeded);
     std::vector<std::size_t> traced, binned;
     for (std::size_t c = 0; c < cells.size(); ++c)
       (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
