@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "tools/common/clip.hpp"
 #include "tools/common/hidden_points.hpp"
@@ -39,8 +40,9 @@ constexpr std::size_t kBlockPoints = 16;
 // The points of a direction with the largest hiders found and the largest hider of the points
 // left out, one set for all threads. Hiders found often grow from point to point (neighbours
 // meet neighbouring triangles), so points are added at the end, and only when their room of
-// 2 kKept is full are they cut down to those above the kKept-th largest. A thread adds under
-// the set's own lock; most hiders found are at most the one left out and take no lock.
+// 2 kKept is full are they cut down to those above the kKept-th largest. A thread adds a
+// block's points under the set's own lock; most blocks' hiders found are at most the one left
+// out and take no lock.
 struct Candidates {
   static constexpr std::size_t kKept = 24;
   struct Found {
@@ -54,12 +56,15 @@ struct Candidates {
   std::int32_t left_out = 0;
   std::int32_t busy = 0;
 
-  void add(std::int32_t h, std::uint32_t p) {
-    if (h <= std::atomic_ref(left_out).load(std::memory_order_relaxed)) return;
+  // Adds points p0 + p whose hiders found are hit[p] (0: none), taking the lock once for all.
+  void add(std::span<const std::int32_t> hit, std::uint32_t p0) {
+    const std::int32_t cut = std::atomic_ref(left_out).load(std::memory_order_relaxed);
+    if (std::none_of(hit.begin(), hit.end(), [&](std::int32_t h) { return h > cut; })) return;
     const std::atomic_ref lock(busy);
     while (lock.exchange(1, std::memory_order_acquire) != 0) {
     }
-    add_locked(h, p);
+    for (std::size_t p = 0; p < hit.size(); ++p)
+      add_locked(hit[p], p0 + static_cast<std::uint32_t>(p));
     lock.store(0, std::memory_order_release);
   }
 
@@ -247,10 +252,8 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
                                 pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
                                 thin[i] != 0))
               search.mark(scene, pts, u, hit);  // down our own hierarchy
-            for (std::size_t p = 0; p < n; ++p) {
-              count[p] += hit[p] != 0;
-              if (hit[p] != 0) found[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
-            }
+            for (std::size_t p = 0; p < n; ++p) count[p] += hit[p] != 0;
+            found[i].add(hit, static_cast<std::uint32_t>(p0));
           }
           for (std::size_t p = 0; p < n; ++p) {
 #pragma omp atomic
