@@ -3,7 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "tools/common/clip.hpp"
 #include "tools/common/hidden_points.hpp"
@@ -35,30 +38,51 @@ Extremes extremes(const SceneInput& s) {
 constexpr std::size_t kBlockPoints = 16;
 
 // The points of a direction with the largest hiders found and the largest hider of the points
-// left out. Hiders found often grow from point to point (neighbours meet neighbouring
-// triangles), so points are added at the end, and only when their room of 2 kKept is full
-// are they cut down to those above the kKept-th largest.
+// left out, one set for all threads. Hiders found often grow from point to point (neighbours
+// meet neighbouring triangles), so points are added at the end, and only when their room of
+// 2 kKept is full are they cut down to those above the kKept-th largest. A thread adds a
+// block's points under the set's own lock; most blocks' hiders found are at most the one left
+// out and take no lock.
 struct Candidates {
   static constexpr std::size_t kKept = 24;
   struct Found {
     std::int32_t hider;
     std::uint32_t point;
   };
-  Found kept[2 * kKept];
+  // Room for 2 kKept, apart from the counts: untouched before the first add, so that the
+  // threads, not the caller, fault its pages in.
+  Found* kept = nullptr;
   std::size_t count = 0;
   std::int32_t left_out = 0;
+  std::int32_t busy = 0;
 
-  void add(std::int32_t h, std::uint32_t p) {
-    if (h <= left_out) return;
+  // Adds points p0 + p whose hiders found are hit[p] (0: none), taking the lock once for all.
+  void add(std::span<const std::int32_t> hit, std::uint32_t p0) {
+    const std::int32_t cut = std::atomic_ref(left_out).load(std::memory_order_relaxed);
+    if (std::none_of(hit.begin(), hit.end(), [&](std::int32_t h) { return h > cut; })) return;
+    const std::atomic_ref lock(busy);
+    while (lock.exchange(1, std::memory_order_acquire) != 0) {
+    }
+    for (std::size_t p = 0; p < hit.size(); ++p)
+      add_locked(hit[p], p0 + static_cast<std::uint32_t>(p));
+    lock.store(0, std::memory_order_release);
+  }
+
+ private:
+  void add_locked(std::int32_t h, std::uint32_t p) {
+    const std::atomic_ref shared_cut(left_out);  // read by threads outside the lock
+    std::int32_t cut = shared_cut.load(std::memory_order_relaxed);
+    if (h <= cut) return;
     if (count == 2 * kKept) {
       std::nth_element(kept, kept + kKept - 1, kept + count,
                        [](const Found& a, const Found& b) { return a.hider > b.hider; });
-      left_out = std::max(left_out, kept[kKept - 1].hider);
+      cut = std::max(cut, kept[kKept - 1].hider);
+      shared_cut.store(cut, std::memory_order_relaxed);
       // Those equal to the cut go too: left_out covers them.
       count = static_cast<std::size_t>(
-          std::partition(kept, kept + count, [&](const Found& f) { return f.hider > left_out; }) -
+          std::partition(kept, kept + count, [&](const Found& f) { return f.hider > cut; }) -
           kept);
-      if (h <= left_out) return;
+      if (h <= cut) return;
     }
     kept[count++] = {h, p};
   }
@@ -186,9 +210,14 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     const std::size_t parts = std::clamp<std::size_t>(
         32 * static_cast<std::size_t>(omp_get_max_threads()) / blocks, 1,
         std::max<std::size_t>(traced.size(), 1));
-    // Per thread and traced direction, the points with the largest hiders found (the
-    // candidates for the direction's largest first hider) and the largest hider left out.
-    std::vector<Candidates> found;
+    // Per traced direction, the points with the largest hiders found (the candidates for the
+    // direction's largest first hider) and the largest hider left out. One set for all threads,
+    // not one a thread: at grid 100 those took 3 MB a thread.
+    std::vector<Candidates> found(traced.size());
+    const std::unique_ptr<Candidates::Found[]> kept(
+        new Candidates::Found[2 * Candidates::kKept * traced.size()]);
+    for (std::size_t i = 0; i < traced.size(); ++i)
+      found[i].kept = &kept[2 * Candidates::kKept * i];
 #pragma omp parallel
     {
       HiddenPointSearch search;
@@ -209,10 +238,6 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       // meets the barriers below alone).
       if (!traced.empty()) {
         const RayScene& scene = *traced_scene;
-#pragma omp single
-        found.resize(static_cast<std::size_t>(omp_get_num_threads()) * traced.size());
-        const std::span<Candidates> mine = std::span(found).subspan(
-            static_cast<std::size_t>(omp_get_thread_num()) * traced.size(), traced.size());
 #pragma omp for schedule(dynamic, 1)
         for (std::size_t item = 0; item < blocks * parts; ++item) {
           const std::size_t b = item / parts, part = item % parts;
@@ -227,18 +252,16 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
                                 pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
                                 thin[i] != 0))
               search.mark(scene, pts, u, hit);  // down our own hierarchy
-            for (std::size_t p = 0; p < n; ++p) {
-              count[p] += hit[p] != 0;
-              if (hit[p] != 0) mine[i].add(hit[p], static_cast<std::uint32_t>(p0 + p));
-            }
+            for (std::size_t p = 0; p < n; ++p) count[p] += hit[p] != 0;
+            found[i].add(hit, static_cast<std::uint32_t>(p0));
           }
           for (std::size_t p = 0; p < n; ++p) {
 #pragma omp atomic
             hidden[p0 + p] += count[p];
           }
         }
-        // The largest first hider of each traced direction, from the candidates of all threads;
-        // over all points again should a hider left out be larger than what they give.
+        // The largest first hider of each traced direction, from its candidates; over all
+        // points again should a hider left out be larger than what they give.
         std::vector<double> cx, cy, cz;
         std::vector<std::int32_t> cf;
 #pragma omp for schedule(dynamic, 4) nowait
@@ -248,16 +271,14 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
           cy.clear();
           cz.clear();
           cf.clear();
-          std::int32_t left_out = 0;
-          for (std::size_t t = i; t < found.size(); t += traced.size()) {
-            left_out = std::max(left_out, found[t].left_out);
-            for (std::size_t j = 0; j < found[t].count; ++j) {
-              const std::uint32_t p = found[t].kept[j].point;
-              cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
-              cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
-              if (free_points) cz.push_back(s.PZ[p]);
-              cf.push_back(found[t].kept[j].hider);
-            }
+          const Candidates& c = found[i];
+          const std::int32_t left_out = c.left_out;
+          for (std::size_t j = 0; j < c.count; ++j) {
+            const std::uint32_t p = c.kept[j].point;
+            cx.push_back(free_points ? plane_x(s.PX[p], s.PZ[p], u) : s.PX[p]);
+            cy.push_back(free_points ? plane_y(s.PY[p], s.PZ[p], u) : s.PY[p]);
+            if (free_points) cz.push_back(s.PZ[p]);
+            cf.push_back(c.kept[j].hider);
           }
           const PlanePoints pts{cx, cy, cz, ex.xmin, ex.xmax, ex.ymin, ex.ymax};
           std::int32_t last = search.largest_first(scene, pts, u, cf);
