@@ -285,7 +285,8 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
     if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
     const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
-    const auto i = static_cast<std::ptrdiff_t>(std::floor(at));
+    auto i = static_cast<std::ptrdiff_t>(at);  // floor(at) by truncation
+    if (static_cast<double>(i) > at) --i;
     for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
       if (std::abs(ch.centres[static_cast<std::size_t>(k)] - xs[a]) <= gap) return false;
   }
