@@ -249,9 +249,25 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
 // 1e-12; every caller has widened its interval by 1e-9 at least.
 void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
                   std::ptrdiff_t& last) {
+  const auto g = static_cast<std::ptrdiff_t>(ch.g);
   const double n = static_cast<double>(ch.g), half = n / 2;
-  first = static_cast<std::ptrdiff_t>(std::clamp(std::ceil((lo + 1) * half - 0.5), 0.0, n));
-  last = static_cast<std::ptrdiff_t>(std::clamp(std::floor((hi + 1) * half - 0.5), -1.0, n - 1));
+  // ceil(a) clamped to [0, n] and floor(b) to [-1, n - 1], by truncation inside those
+  // bounds (the floor and ceil of the processor's baseline take four times the steps).
+  const double a = (lo + 1) * half - 0.5, b = (hi + 1) * half - 0.5;
+  if (!(a > 0)) {
+    first = 0;
+  } else if (!(a < n)) {
+    first = g;
+  } else {
+    const auto i = static_cast<std::ptrdiff_t>(a);
+    first = i + (static_cast<double>(i) < a ? 1 : 0);
+  }
+  if (!(b >= 0))
+    last = -1;
+  else if (b >= n - 1)
+    last = g - 1;
+  else
+    last = static_cast<std::ptrdiff_t>(b);
 }
 
 void sort_crossings(double* xs, int n) {
@@ -269,7 +285,8 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
     if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
     const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
-    const auto i = static_cast<std::ptrdiff_t>(std::floor(at));
+    auto i = static_cast<std::ptrdiff_t>(at);  // floor(at) by truncation
+    if (static_cast<double>(i) > at) --i;
     for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
       if (std::abs(ch.centres[static_cast<std::size_t>(k)] - xs[a]) <= gap) return false;
   }
@@ -734,7 +751,15 @@ class CulledDrawing {
     stack_.clear();
     waiting_.clear();
     free_.clear();
-    open_.reset(raster, ch_.g, open);
+    if (kNumber) {
+      open_.reset(raster, ch_.g, open);
+    } else {
+      // The covering walk starts from the chart's base: its open cells are the same for
+      // every point, found once.
+      if (!base_found_) base_open_.reset(ch_.base, ch_.g, open);
+      base_found_ = true;
+      open_ = base_open_;
+    }
     std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
     while (ref != kNoChild || !stack_.empty()) {
       if (ref == kNoChild) {
@@ -913,6 +938,8 @@ class CulledDrawing {
   double margin_ = 0;
   std::vector<Entry> stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
+  OpenCells base_open_;  // the cells of the chart's base holding 0
+  bool base_found_ = false;
   std::vector<Waiting> waiting_;
   std::vector<std::uint32_t> free_;
   std::vector<Triangle> pieces_;
