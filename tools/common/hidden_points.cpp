@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -105,10 +106,13 @@ inline void hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Va
 }
 
 // What the binned search's tests read: the images, the images of each cell (start, entries) and
-// the points of each cell (point_start, then side by side x, y, z and the point's number).
+// the points of each cell (point_start, then side by side x, y, z and the point's number). The
+// entries are 16-bit where a block has at most 65536 images.
+template <class Entry>
 struct CellTables {
   const HiddenPointSearch::Image* images;
-  const std::uint32_t *start, *entries;
+  const std::uint32_t* start;
+  const Entry* entries;
   const std::uint32_t* point_start;
   const double *x, *y, *z;
   const std::uint32_t* point;
@@ -118,8 +122,8 @@ struct CellTables {
 // Each group of L points of a cell against the cell's images in table order until every point
 // has a hider. Whether an image hides a lane changes from image to image at random, so no branch
 // depends on it: a lane's hider is set by masks, and the group ends when no lane is open.
-template <int L, bool Free>
-inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first) {
+template <int L, bool Free, class Entry>
+inline std::int32_t test_cells_in_lanes(const CellTables<Entry>& t, std::int32_t* first) {
   using Value = typename LaneTypes<L>::Value;
   using Mask = typename LaneTypes<L>::Mask;
   std::int32_t last = 0;
@@ -153,15 +157,15 @@ inline std::int32_t test_cells_in_lanes(const CellTables& t, std::int32_t* first
 
 // Each is built with all it calls inlined (flatten), so that the lanes' operations are those of
 // its instruction set.
-template <bool Free>
-__attribute__((flatten)) std::int32_t test_cells_in_pairs(const CellTables& t,
+template <bool Free, class Entry>
+__attribute__((flatten)) std::int32_t test_cells_in_pairs(const CellTables<Entry>& t,
                                                           std::int32_t* first) {
   return test_cells_in_lanes<2, Free>(t, first);
 }
 #if defined(__x86_64__)
-template <bool Free>
-__attribute__((target("avx2"), flatten)) std::int32_t test_cells_in_fours(const CellTables& t,
-                                                                          std::int32_t* first) {
+template <bool Free, class Entry>
+__attribute__((target("avx2"), flatten)) std::int32_t test_cells_in_fours(
+    const CellTables<Entry>& t, std::int32_t* first) {
   return test_cells_in_lanes<4, Free>(t, first);
 }
 #endif
@@ -367,20 +371,34 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       }
     }
     for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
-    entries_.resize(start_.back());
+    // Half the room where the images' numbers fit 16 bits: the entries, some 1.2 MB at 10^4
+    // triangles and points, were a thread's largest table beside the images.
     pos_.assign(start_.begin(), start_.end() - 1);
-    for (std::size_t i = 0; i < nt; ++i) {
-      const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
-      const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
-      for (std::uint32_t row = r0; row <= r1; ++row) {
-        std::uint32_t* pos = &pos_[row * gnx];
-        for (std::uint32_t col = c0; col <= c1; ++col)
-          entries_[pos[col]++] = static_cast<std::uint32_t>(i);
+    const auto sort_into = [&](auto* entries) {
+      using Entry = std::remove_pointer_t<decltype(entries)>;
+      for (std::size_t i = 0; i < nt; ++i) {
+        const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
+        const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
+        for (std::uint32_t row = r0; row <= r1; ++row) {
+          std::uint32_t* pos = &pos_[row * gnx];
+          for (std::uint32_t col = c0; col <= c1; ++col)
+            entries[pos[col]++] = static_cast<Entry>(i);
+        }
       }
+    };
+    const bool short_entries = nt <= std::size_t{1} << 16;
+    if (short_entries) {
+      short_entries_.resize(start_.back());
+      sort_into(short_entries_.data());
+    } else {
+      entries_.resize(start_.back());
+      sort_into(entries_.data());
     }
 
     bin_points(grid, cx, cy, pts, first);
-    last = std::max(last, test_cells(grid.size(), free_points, first));
+    last =
+        std::max(last, short_entries ? test_cells(grid.size(), free_points, short_entries_, first)
+                                     : test_cells(grid.size(), free_points, entries_, first));
   }
   return last;
 }
@@ -422,11 +440,13 @@ void HiddenPointSearch::bin_points(const PlaneGrid& grid, std::span<const double
   }
 }
 
+template <class Entry>
 std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
+                                           const std::vector<Entry>& entries,
                                            std::span<std::int32_t> first) {
-  const CellTables t{images_.data(),      start_.data(),      entries_.data(),
-                     point_start_.data(), lane_x_.data(),     lane_y_.data(),
-                     lane_z_.data(),      lane_point_.data(), cells};
+  const CellTables<Entry> t{images_.data(),      start_.data(),      entries.data(),
+                            point_start_.data(), lane_x_.data(),     lane_y_.data(),
+                            lane_z_.data(),      lane_point_.data(), cells};
 #if defined(__x86_64__)
   if (lanes() == 4)
     return free_points ? test_cells_in_fours<true>(t, first.data())
@@ -436,13 +456,11 @@ std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
                      : test_cells_in_pairs<false>(t, first.data());
 }
 
-bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
-                              const Vec3& u) const {
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
-         std::isfinite(ky);
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) && std::isfinite(ky);
 }
 
 bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -484,8 +502,8 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
   bool cast = true;
   const std::int32_t last =
       largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
-                                          u, thin, best, stop);
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u,
+                                          thin, best, stop);
         return best;
       });
   return cast ? last : -1;

@@ -157,11 +157,14 @@ class HiddenPointSearch {
                   const PlanePoints& pts, std::span<const std::int32_t> first);
   // Each binned point against the images of its cell in table order, a few points of a cell at
   // a time, until one hides it: first[p] its number; returns the largest of them (0: none).
-  std::int32_t test_cells(std::size_t cells, bool free_points, std::span<std::int32_t> first);
+  template <class Entry>
+  std::int32_t test_cells(std::size_t cells, bool free_points, const std::vector<Entry>& entries,
+                          std::span<std::int32_t> first);
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
-  std::vector<double> pa_, pb_;  // the points in the grid's turned axes
+  std::vector<std::uint16_t> short_entries_;  // entries_ where a block has at most 65536 images
+  std::vector<double> pa_, pb_;               // the points in the grid's turned axes
   std::vector<std::uint32_t> order_;
   std::vector<std::size_t> sums_;  // points per grid cell, summed from the corner
   std::vector<std::uint32_t> point_cell_, point_start_, lane_point_;
