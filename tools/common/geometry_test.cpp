@@ -184,6 +184,32 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   }));
 }
 
+// More than 65536 images in one block (small triangles among the points, then the hiders): the
+// cells' entries are then wider, and the first hiders, past 65536, are still found.
+TEST(HiddenPoints, BlockOfManyImagesKeepsTheFirstTriangle) {
+  const RandomScene s = random_scene(8, 300, 400, false);
+  const std::size_t n = 70000;
+  std::vector<Triangle> tris(n);
+  for (std::size_t k = 0; k < n - s.tris.size(); ++k) {
+    const double x = 20.0 * static_cast<double>(k % 263) / 263,
+                 y = 20.0 * static_cast<double>(k % 269) / 269;
+    tris[k] = {{{x, y, 1}, {x + 0.01, y, 1}, {x, y + 0.01, 1}}};
+  }
+  std::copy(s.tris.begin(), s.tris.end(), tris.end() - static_cast<std::ptrdiff_t>(s.tris.size()));
+  const Vec3 u{0.36, -0.48, 0.8};
+  std::vector<double> qx, qy;
+  free_images(s, u, qx, qy);
+  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+  const auto want = brute_hidden(tris, pts, u);
+  HiddenPointSearch search;
+  std::vector<std::int32_t> first(qx.size());
+  EXPECT_EQ(search.run(tris, pts, u, first), *std::max_element(want.begin(), want.end()));
+  EXPECT_EQ(first, want);
+  EXPECT_GT(*std::max_element(want.begin(), want.end()), 65536);
+  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
+                          [](std::int32_t f) { return f > 0 && f <= 65536; }));
+}
+
 // A ray scene large enough to be made on all threads, with triangles not finite among the
 // hiders: its verdicts and largest first hider are the binned search's.
 TEST(HiddenPoints, LargeRaySceneMadeOnAllThreadsKeepsTheVerdicts) {
