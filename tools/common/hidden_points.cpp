@@ -456,11 +456,13 @@ std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
                      : test_cells_in_pairs<false>(t, first.data());
 }
 
-bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const {
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
+                              const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) && std::isfinite(ky);
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
+         std::isfinite(ky);
 }
 
 bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -502,8 +504,8 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
   bool cast = true;
   const std::int32_t last =
       largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u,
-                                          thin, best, stop);
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
+                                          u, thin, best, stop);
         return best;
       });
   return cast ? last : -1;
