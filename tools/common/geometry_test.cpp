@@ -162,13 +162,10 @@ std::vector<Triangle> spread_scene(const RandomScene& s, std::size_t n) {
   return tris;
 }
 
-// A scene binned in several blocks: the triangles that hide points are spread through a table
-// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
-// meet more hiders in later ones.
-TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
-  const RandomScene s = random_scene(4, 300, 400, false);
-  const std::vector<Triangle> tris = spread_scene(s, 5 * HiddenPointSearch::kBlock / 2);
-  const Vec3 u{0.6, 0, 0.8};
+// The search over `tris` for the points of `s` along u gives the brute force's first hiders,
+// and some of them lie at most `split` and some past it.
+void expect_first_hiders_across(const std::vector<Triangle>& tris, const RandomScene& s,
+                                const Vec3& u, std::int32_t split) {
   std::vector<double> qx, qy;
   free_images(s, u, qx, qy);
   const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
@@ -177,11 +174,19 @@ TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
   std::vector<std::int32_t> first(qx.size());
   EXPECT_EQ(search.run(tris, pts, u, first), *std::max_element(want.begin(), want.end()));
   EXPECT_EQ(first, want);
-  EXPECT_GT(*std::max_element(want.begin(), want.end()),
-            static_cast<std::int32_t>(HiddenPointSearch::kBlock));
-  EXPECT_TRUE(std::any_of(want.begin(), want.end(), [](std::int32_t f) {
-    return f > 0 && f <= static_cast<std::int32_t>(HiddenPointSearch::kBlock);
-  }));
+  EXPECT_GT(*std::max_element(want.begin(), want.end()), split);
+  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
+                          [split](std::int32_t f) { return f > 0 && f <= split; }));
+}
+
+// A scene binned in several blocks: the triangles that hide points are spread through a table
+// of far-away fillers, so first hiders lie in different blocks and points hidden in one block
+// meet more hiders in later ones.
+TEST(HiddenPoints, BlocksOfABigSceneKeepTheFirstTriangle) {
+  const RandomScene s = random_scene(4, 300, 400, false);
+  const std::vector<Triangle> tris = spread_scene(s, 5 * HiddenPointSearch::kBlock / 2);
+  expect_first_hiders_across(tris, s, {0.6, 0, 0.8},
+                             static_cast<std::int32_t>(HiddenPointSearch::kBlock));
 }
 
 // More than 65536 images in one block (small triangles among the points, then the hiders): the
@@ -196,18 +201,7 @@ TEST(HiddenPoints, BlockOfManyImagesKeepsTheFirstTriangle) {
     tris[k] = {{{x, y, 1}, {x + 0.01, y, 1}, {x, y + 0.01, 1}}};
   }
   std::copy(s.tris.begin(), s.tris.end(), tris.end() - static_cast<std::ptrdiff_t>(s.tris.size()));
-  const Vec3 u{0.36, -0.48, 0.8};
-  std::vector<double> qx, qy;
-  free_images(s, u, qx, qy);
-  const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
-  const auto want = brute_hidden(tris, pts, u);
-  HiddenPointSearch search;
-  std::vector<std::int32_t> first(qx.size());
-  EXPECT_EQ(search.run(tris, pts, u, first), *std::max_element(want.begin(), want.end()));
-  EXPECT_EQ(first, want);
-  EXPECT_GT(*std::max_element(want.begin(), want.end()), 65536);
-  EXPECT_TRUE(std::any_of(want.begin(), want.end(),
-                          [](std::int32_t f) { return f > 0 && f <= 65536; }));
+  expect_first_hiders_across(tris, s, {0.36, -0.48, 0.8}, 65536);
 }
 
 // A ray scene large enough to be made on all threads, with triangles not finite among the
