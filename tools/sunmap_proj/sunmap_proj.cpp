@@ -704,7 +704,11 @@ class CulledDrawing {
   // otherwise it holds the triangles to draw.
   CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const VertexBoxes& boxes,
                 const SceneInput& scene, bool clip)
-      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {}
+      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {
+    // The covering walk starts from the chart's base: its open cells are the same for every
+    // point.
+    base_open_.reset(ch.base, ch.g, 0);
+  }
 
   // Marks every visible cell that some triangle covers with kCovered and counts them,
   // nearest boxes first: a box whose cells are all covered already is skipped. The raster
@@ -754,10 +758,6 @@ class CulledDrawing {
     if (kNumber) {
       open_.reset(raster, ch_.g, open);
     } else {
-      // The covering walk starts from the chart's base: its open cells are the same for
-      // every point, found once.
-      if (!base_found_) base_open_.reset(ch_.base, ch_.g, open);
-      base_found_ = true;
       open_ = base_open_;
     }
     std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
@@ -939,7 +939,6 @@ class CulledDrawing {
   std::vector<Entry> stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
   OpenCells base_open_;  // the cells of the chart's base holding 0
-  bool base_found_ = false;
   std::vector<Waiting> waiting_;
   std::vector<std::uint32_t> free_;
   std::vector<Triangle> pieces_;
