@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -54,18 +55,15 @@ struct Candidates {
   Found* kept = nullptr;
   std::size_t count = 0;
   std::int32_t left_out = 0;
-  std::int32_t busy = 0;
+  std::mutex busy;
 
   // Adds points p0 + p whose hiders found are hit[p] (0: none), taking the lock once for all.
   void add(std::span<const std::int32_t> hit, std::uint32_t p0) {
     const std::int32_t cut = std::atomic_ref(left_out).load(std::memory_order_relaxed);
     if (std::none_of(hit.begin(), hit.end(), [&](std::int32_t h) { return h > cut; })) return;
-    const std::atomic_ref lock(busy);
-    while (lock.exchange(1, std::memory_order_acquire) != 0) {
-    }
+    const std::lock_guard lock(busy);
     for (std::size_t p = 0; p < hit.size(); ++p)
       add_locked(hit[p], p0 + static_cast<std::uint32_t>(p));
-    lock.store(0, std::memory_order_release);
   }
 
  private:
