@@ -2,6 +2,7 @@
 
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,24 @@ constexpr std::size_t kPacket = 8;
 
 std::size_t packets(std::size_t np) {
   return (np + kPacket - 1) / kPacket;
+}
+
+// What the face filter of an ordered cast sees: the lowest face met so far per lane.
+struct OrderedContext {
+  RTCIntersectContext context;
+  unsigned* first;
+};
+
+// Keeps the lowest face number per ray and turns every hit down, so that the traversal
+// goes on to the end of the ray.
+void keep_lowest_face(const RTCFilterFunctionNArguments* args) {
+  const auto* ordered = reinterpret_cast<const OrderedContext*>(args->context);
+  for (unsigned i = 0; i < args->N; ++i) {
+    if (args->valid[i] == 0) continue;
+    unsigned& first = ordered->first[RTCRayN_id(args->ray, args->N, i)];
+    first = std::min(first, RTCHitN_primID(args->hit, args->N, i));
+    args->valid[i] = 0;
+  }
 }
 
 }  // namespace
@@ -36,6 +55,7 @@ EmbreeScene::EmbreeScene(std::span<const std::int32_t> faces, std::span<const do
   auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
       geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), nf));
   for (std::size_t i = 0; i < 3 * nf; ++i) idx[i] = static_cast<unsigned>(faces[i] - 1);
+  rtcSetGeometryIntersectFilterFunction(geom, keep_lowest_face);  // ordered casts only
   rtcCommitGeometry(geom);
   rtcAttachGeometry(scene_, geom);
   rtcReleaseGeometry(geom);
@@ -52,10 +72,11 @@ EmbreeScene::~EmbreeScene() {
   rtcReleaseDevice(device_);
 }
 
-unsigned EmbreeScene::blocked8(const double* px, const double* py, const double* pz,
-                               std::size_t count, const tools::Vec3& u) const {
-  RTCRay8 ray;
-  alignas(32) int valid[kPacket];
+namespace {
+
+// A packet of rays from the points toward u; lanes from `count` on are off.
+void make_packet(const double* px, const double* py, const double* pz, std::size_t count,
+                 const tools::Vec3& u, RTCRay8& ray, int* valid) {
   for (std::size_t k = 0; k < kPacket; ++k) {
     const bool on = k < count;
     valid[k] = on ? -1 : 0;
@@ -72,6 +93,15 @@ unsigned EmbreeScene::blocked8(const double* px, const double* py, const double*
     ray.id[k] = static_cast<unsigned>(k);
     ray.flags[k] = 0;
   }
+}
+
+}  // namespace
+
+unsigned EmbreeScene::blocked8(const double* px, const double* py, const double* pz,
+                               std::size_t count, const tools::Vec3& u) const {
+  RTCRay8 ray;
+  alignas(32) int valid[kPacket];
+  make_packet(px, py, pz, count, u, ray, valid);
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;  // one direction, neighbouring origins
@@ -80,6 +110,21 @@ unsigned EmbreeScene::blocked8(const double* px, const double* py, const double*
   for (std::size_t k = 0; k < count; ++k)
     if (ray.tfar[k] < 0) bits |= 1u << k;  // Embree marks a blocked ray with tfar = -inf
   return bits;
+}
+
+void EmbreeScene::first_faces8(const double* px, const double* py, const double* pz,
+                               std::size_t count, const tools::Vec3& u, unsigned first[8]) const {
+  RTCRayHit8 rayhit;
+  alignas(32) int valid[kPacket];
+  make_packet(px, py, pz, count, u, rayhit.ray, valid);
+  for (std::size_t k = 0; k < kPacket; ++k) {
+    rayhit.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+    first[k] = kNoFace;
+  }
+  OrderedContext ordered{{}, first};
+  rtcInitIntersectContext(&ordered.context);
+  ordered.context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+  rtcIntersect8(valid, scene_, &ordered.context, &rayhit);
 }
 
 std::vector<std::int64_t> blocked_by_direction(const EmbreeScene& scene, const Points& pts,
@@ -118,6 +163,39 @@ std::vector<std::int64_t> blocked_by_point(const EmbreeScene& scene, const Point
     }
   }
   return blocked;
+}
+
+std::vector<double> hidden_weight_in_table_order(const EmbreeScene& scene, const Points& pts,
+                                                 std::span<const tools::Vec3> dirs,
+                                                 std::span<const double> weights) {
+  const std::size_t np = pts.x.size(), nd = dirs.size();
+  std::vector<double> hidden(np, 0.0);
+  const auto npk = static_cast<std::int64_t>(packets(np));
+#pragma omp parallel
+  {
+    std::vector<unsigned> faces(kPacket * nd);  // lane-major: faces[k * nd + d]
+    std::vector<std::uint64_t> order;
+#pragma omp for schedule(dynamic, 1)
+    for (std::int64_t k0 = 0; k0 < npk; ++k0) {
+      const std::size_t p = static_cast<std::size_t>(k0) * kPacket, n = std::min(kPacket, np - p);
+      for (std::size_t d = 0; d < nd; ++d) {
+        unsigned first[kPacket];
+        scene.first_faces8(&pts.x[p], &pts.y[p], &pts.z[p], n, dirs[d], first);
+        for (std::size_t k = 0; k < n; ++k) faces[k * nd + d] = first[k];
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        order.clear();
+        for (std::size_t d = 0; d < nd; ++d)
+          if (faces[k * nd + d] != EmbreeScene::kNoFace)
+            order.push_back(std::uint64_t{faces[k * nd + d]} << 32 | d);
+        std::sort(order.begin(), order.end());
+        double sum = 0;
+        for (const std::uint64_t e : order) sum += weights[e & 0xffffffffu];
+        hidden[p + k] = sum;
+      }
+    }
+  }
+  return hidden;
 }
 
 SunTotals sun_totals(const EmbreeScene& scene, const Points& pts, std::span<const SunStep> steps) {

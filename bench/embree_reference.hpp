@@ -32,6 +32,13 @@ class EmbreeScene {
   unsigned blocked8(const double* px, const double* py, const double* pz, std::size_t count,
                     const tools::Vec3& u) const;
 
+  // Per ray of point p0 + k (k < count <= 8) toward u, the lowest number of the faces it
+  // meets (kNoFace when none): every hit is looked at, as the first face in table order
+  // may be anywhere along the ray.
+  static constexpr unsigned kNoFace = ~0u;
+  void first_faces8(const double* px, const double* py, const double* pz, std::size_t count,
+                    const tools::Vec3& u, unsigned first[8]) const;
+
  private:
   RTCDeviceTy* device_ = nullptr;
   RTCSceneTy* scene_ = nullptr;
@@ -49,6 +56,14 @@ std::vector<std::int64_t> blocked_by_direction(const EmbreeScene& scene, const P
 // The same counts with threads sharing the points in packets (as `sunmap_proj` does).
 std::vector<std::int64_t> blocked_by_point(const EmbreeScene& scene, const Points& pts,
                                            std::span<const tools::Vec3> dirs);
+
+// Per point, the weights of the directions whose ray is blocked, added in the order of
+// (first face met, direction): the order in which `sunmap_proj` adds a weighted chart's
+// covered cells (the directions are given row by row, as its chart fills a triangle's
+// cells). Threads share the points in packets.
+std::vector<double> hidden_weight_in_table_order(const EmbreeScene& scene, const Points& pts,
+                                                 std::span<const tools::Vec3> dirs,
+                                                 std::span<const double> weights);
 
 // A sun direction with the energy it brings to an unshaded receiver in its time step.
 struct SunStep {

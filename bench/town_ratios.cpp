@@ -41,6 +41,10 @@ struct ToolKind {
   const char* name;          // in the table
   const char* key;           // on the command line
   SkyProjection projection;  // of sunmap's sky grid; sunmap_proj draws the stereographic one
+  // The reference finds each ray's first face in table order (every hit along the ray)
+  // and adds the weights in that order, as the weighted chart does; otherwise it stops at
+  // any hit.
+  bool ordered = false;
 };
 constexpr ToolKind kTools[] = {{"sunmap -equ", "sunmap-equ", SkyProjection::Equivalent},
                                {"sunmap -ste", "sunmap-ste", SkyProjection::Stereographic},
@@ -49,6 +53,8 @@ constexpr ToolKind kTools[] = {{"sunmap -equ", "sunmap-equ", SkyProjection::Equi
                                // Weighted charts need each cell's first triangle in table
                                // order, not only whether one covers it: a second walk.
                                {"sunmap_proj -equ", "sunmap_proj-equ", SkyProjection::Equivalent},
+                               {"sunmap_proj -equ, ordered reference", "sunmap_proj-equ-ordered",
+                                SkyProjection::Equivalent, true},
                                {"energymap", "energymap", SkyProjection::Stereographic}};
 
 struct Settings {
@@ -111,6 +117,23 @@ std::vector<tools::Vec3> case_directions(const Case& c) {
                                is_proj(c) ? SkyProjection::Stereographic : c.tool->projection);
 }
 
+// The weight of each direction of case_directions(c) in the weighted chart of its tool's
+// projection (equivalent: the cell's solid angle).
+std::vector<double> chart_weights(const Case& c) {
+  std::vector<double> w;
+  if (!c.tool->ordered) return w;
+  const std::vector<double> centres = tools::sky_cell_centres(static_cast<std::int32_t>(c.grid));
+  for (double y : centres)
+    for (double x : centres) {
+      const double r2 = x * x + y * y;
+      if (r2 > 1) continue;
+      w.push_back(c.tool->projection == SkyProjection::Orthographic
+                      ? 4 * (1 - r2) / std::pow(1 + r2, 3)
+                      : std::pow(2 / (1 + r2), 2));
+    }
+  return w;
+}
+
 Outcome run_tool(const Case& c) {
   tools::SceneInput scene = bench::town(c.tris, c.points);
   Outcome o{0, 0, static_cast<long>(scene.faces.size() / 3), static_cast<long>(scene.PX.size()), 0};
@@ -153,8 +176,19 @@ Outcome run_reference(const Case& c) {
   }
   const std::vector<tools::Vec3> dirs = case_directions(c);
   o.rays = o.points * static_cast<long>(dirs.size());
+  const std::vector<double> weights = chart_weights(c);
   const auto t0 = std::chrono::steady_clock::now();
   const bench::EmbreeScene rt(scene.faces, scene.X, scene.Y, scene.Z, static_cast<int>(c.threads));
+  if (c.tool->ordered) {
+    const std::vector<double> hidden = bench::hidden_weight_in_table_order(rt, pts, dirs, weights);
+    o.seconds = since(t0);
+    double total = 0;
+    for (double w : weights) total += w;
+    std::vector<double> factors;
+    for (double h : hidden) factors.push_back(100 * (total - h) / total);
+    o.mean = mean_of(factors);
+    return o;
+  }
   const std::vector<std::int64_t> blocked = is_proj(c) ? bench::blocked_by_point(rt, pts, dirs)
                                                        : bench::blocked_by_direction(rt, pts, dirs);
   o.seconds = since(t0);
