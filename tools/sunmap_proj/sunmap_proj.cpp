@@ -293,10 +293,10 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
   return true;
 }
 
-// Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
-// triangle t seen from P covers, row by row upward and left to right within a row (a cell
-// may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
-// nothing.
+// Calls cover(j, i0, i1) for every run of cells of the chart's visible rows whose centres
+// the image of triangle t seen from P covers: row j, columns i0..i1 (i0 <= i1), row by row
+// upward and left to right within a row (a cell may come twice). Degenerate images (vertex
+// images closer than 1e-5, or in line) cover nothing. each_cell turns the runs into cells.
 //
 // open(j, i0, i1) may tell that no cell of row j in columns i0..i1 can change: the row is
 // then not drawn. The columns are those whose centres lie in the box of the edges' images,
@@ -389,13 +389,21 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
         last = static_cast<std::ptrdiff_t>(
                    std::min(std::trunc((xb + 1) / ch.w + 1), static_cast<double>(g))) - 1;
       }
-      for (std::ptrdiff_t ii = first; ii <= last; ++ii) {
-        const auto i = static_cast<std::size_t>(ii);
-        if (ch.centres[i] < xa || ch.centres[i] > xb) continue;
-        cover(i * g + j);
-      }
+      // The centres ascend: those between the crossings are a run within first..last.
+      while (first <= last && ch.centres[static_cast<std::size_t>(first)] < xa) ++first;
+      while (last >= first && ch.centres[static_cast<std::size_t>(last)] > xb) --last;
+      if (first <= last) cover(j, first, last);
     }
   }
+}
+
+// The runs of draw_triangle as cells, each cover(cell) in turn (column major, g x g).
+template <class Cover>
+auto each_cell(std::size_t g, Cover cover) {
+  return [g, cover](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+    for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i)
+      cover(i * g + j);
+  };
 }
 
 // The plain drawing: every triangle in table order into the raster, a cell keeping the
@@ -404,13 +412,14 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
                 std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
-                  [&](std::size_t cell) {
+    const auto fill = [&](std::size_t cell) {
       if (raster[cell] != 0) return;
       raster[cell] = number;
       ++hidden;
       hidden_weight += ch.weight[cell];
-    });
+    };
+    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
+                         each_cell(ch.g, fill));
   }
 }
 
@@ -561,18 +570,29 @@ class OpenCells {
     const std::size_t i = cell / g_, j = cell % g_;
     bits_[j * words_ + (i >> 6)] &= ~(std::uint64_t{1} << (i & 63));
   }
+  // Closes the cells of row j in columns i0..i1 (within the chart); returns how many of
+  // them were open.
+  std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
+    std::uint64_t* row = bits_.data() + j * words_;
+    std::int64_t closed = 0;
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
+      const std::uint64_t m = row[w] & columns(w, i0, i1);
+      closed += std::popcount(m);
+      row[w] &= ~m;
+    }
+    return closed;
+  }
+  bool is_open(std::size_t i, std::size_t j) const {
+    return (bits_[j * words_ + (i >> 6)] >> (i & 63) & 1) != 0;
+  }
   // Calls f(i) for the open cells of row j in columns i0..i1 (within the chart) until it
   // returns true; returns whether one did.
   template <class F>
   bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
     const std::uint64_t* row = bits_.data() + j * words_;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
-      std::uint64_t m = row[w];
-      if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
-      if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
-      for (; m != 0; m &= m - 1)
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w)
+      for (std::uint64_t m = row[w] & columns(w, i0, i1); m != 0; m &= m - 1)
         if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
-    }
     return false;
   }
   bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
@@ -580,6 +600,14 @@ class OpenCells {
   }
 
  private:
+  // The bits of word w that stand for columns i0..i1.
+  static std::uint64_t columns(std::size_t w, std::size_t i0, std::size_t i1) {
+    std::uint64_t m = ~std::uint64_t{0};
+    if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
+    if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
+    return m;
+  }
+
   std::size_t g_ = 0, words_ = 0;
   std::vector<std::uint64_t> bits_;
 };
@@ -710,12 +738,16 @@ class CulledDrawing {
     base_open_.reset(ch.base, ch.g, 0);
   }
 
-  // Marks every visible cell that some triangle covers with kCovered and counts them,
-  // nearest boxes first: a box whose cells are all covered already is skipped. The raster
-  // holds the chart's base.
-  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+  // Finds and counts the visible cells that some triangle covers, nearest boxes first: a
+  // box whose cells are all covered already is skipped. When `mark`, they are marked with
+  // kCovered in the raster, which holds the chart's base; otherwise it is left alone.
+  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool mark) {
     Tally t;
     walk<false>(P, hh, raster, t);
+    if (mark)
+      for (std::size_t i = 0; i < ch_.g; ++i)
+        for (std::size_t j = 0; j < ch_.g; ++j)
+          if (base_open_.is_open(i, j) && !open_.is_open(i, j)) raster[i * ch_.g + j] = kCovered;
     return t.hidden;
   }
 
@@ -899,21 +931,28 @@ class CulledDrawing {
   void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    const std::int32_t open = kNumber ? kCovered : 0;
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
       b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
       b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
     }
     if (!reaches(b)) return;
+    // The covering walk closes whole runs and counts the cells that were open; the
+    // numbering walk fills cell by cell.
     const auto write = [&](std::int32_t number) {
-      return [&raster, &tally, number, open, this](std::size_t cell) {
-        if (raster[cell] != open) return;
-        raster[cell] = kNumber ? number : kCovered;
-        open_.close(cell);
-        ++tally.hidden;
-        if (kNumber) tally.weight += ch_.weight[cell];
-      };
+      if constexpr (kNumber) {
+        return each_cell(ch_.g, [&raster, &tally, number, this](std::size_t cell) {
+          if (raster[cell] != kCovered) return;
+          raster[cell] = number;
+          open_.close(cell);
+          ++tally.hidden;
+          tally.weight += ch_.weight[cell];
+        });
+      } else {
+        return [&tally, this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+          tally.hidden += open_.close_run(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
+        };
+      }
     };
     const auto row_open = [this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
       return open_.any_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
@@ -1126,8 +1165,9 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       double hidden_weight = 0;
       if (walks_at(P.z)) {
         // The count alone needs only the covering walk; numbers and weights the second.
-        hidden = walks.cover(P, hh, raster);
-        if (weighted || p + 1 == np) {
+        const bool numbered = weighted || p + 1 == np;
+        hidden = walks.cover(P, hh, raster, numbered);
+        if (numbered) {
           const Tally t = walks.number(P, hh, raster);
           hidden = t.hidden;
           hidden_weight = t.weight;
