@@ -170,8 +170,8 @@ void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
 // from differ by less than 1e-7, at the circle's top and bottom where the arc cosine is
 // least exact); nearer, or on an arc of nearly half a turn, `exact` is set and the caller
 // computes the row with row_crossings. `slack` grows to the largest slack of the edges met.
-void quick_row_crossings(const EdgeImage& e, double y, double* xs, int& n, bool& exact,
-                         double& slack) {
+[[gnu::always_inline]] inline void quick_row_crossings(const EdgeImage& e, double y, double* xs,
+                                                      int& n, bool& exact, double& slack) {
   if (y < e.ymin || y > e.ymax) return;
   if (!e.arc) {
     row_crossings(e, y, xs, n);
@@ -247,8 +247,8 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
 // First and last indices of the cell centres within [lo, hi] (first > last when none), from
 // the exact centres -1 + w/2 + w i. The stored centres are running sums, off by less than
 // 1e-12; every caller has widened its interval by 1e-9 at least.
-void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
-                  std::ptrdiff_t& last) {
+[[gnu::always_inline]] inline void centre_range(const Chart& ch, double lo, double hi,
+                                                std::ptrdiff_t& first, std::ptrdiff_t& last) {
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   const double n = static_cast<double>(ch.g), half = n / 2;
   // ceil(a) clamped to [0, n] and floor(b) to [-1, n - 1], by truncation inside those
@@ -280,15 +280,20 @@ void sort_crossings(double* xs, int n) {
 // crossings then come in the same order and hold the same centres between them.
 bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) {
   const double gap = 2 * slack;
+  // Within a quarter of a cell of a crossing lie at most the two centres around it (the
+  // stored centres are far closer than that to the exact ones).
+  if (!(gap < 0.25 * ch.w)) return false;
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  const auto near = [&](std::ptrdiff_t k, double x) {
+    return k >= 0 && k < g && std::abs(ch.centres[static_cast<std::size_t>(k)] - x) <= gap;
+  };
   for (int a = 0; a < n; ++a) {
     if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
     const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
     auto i = static_cast<std::ptrdiff_t>(at);  // floor(at) by truncation
     if (static_cast<double>(i) > at) --i;
-    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
-      if (std::abs(ch.centres[static_cast<std::size_t>(k)] - xs[a]) <= gap) return false;
+    if (near(i, xs[a]) || near(i + 1, xs[a])) return false;
   }
   return true;
 }
