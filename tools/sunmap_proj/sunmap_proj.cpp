@@ -749,7 +749,7 @@ class CulledDrawing {
   std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool mark) {
     Tally t;
     walk<false>(P, hh, raster, t);
-    if (mark)
+    if (mark && !tree_.nodes().empty())  // else nothing was covered
       for (std::size_t i = 0; i < ch_.g; ++i)
         for (std::size_t j = 0; j < ch_.g; ++j)
           if (base_open_.is_open(i, j) && !open_.is_open(i, j)) raster[i * ch_.g + j] = kCovered;
