@@ -283,19 +283,20 @@ bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) 
   // Within a quarter of a cell of a crossing lie at most the two centres around it (the
   // stored centres are far closer than that to the exact ones).
   if (!(gap < 0.25 * ch.w)) return false;
-  const auto g = static_cast<std::ptrdiff_t>(ch.g);
-  const auto near = [&](std::ptrdiff_t k, double x) {
-    return k >= 0 && k < g && std::abs(ch.centres[static_cast<std::size_t>(k)] - x) <= gap;
-  };
+  // Without branches on the data; the centres nearest to a crossing off the chart are
+  // those at the chart's edge.
+  const double n_1 = static_cast<double>(ch.g) - 1;
+  bool near = false;
   for (int a = 0; a < n; ++a) {
-    if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
-    const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
-    if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
-    auto i = static_cast<std::ptrdiff_t>(at);  // floor(at) by truncation
-    if (static_cast<double>(i) > at) --i;
-    if (near(i, xs[a]) || near(i + 1, xs[a])) return false;
+    const double x = xs[a];
+    const double from_first = (x + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
+    const double at = from_first > 0 ? std::min(from_first, n_1) : 0.0;  // NaN: 0
+    const auto i = static_cast<std::size_t>(at);  // floor(at), at >= 0
+    const std::size_t k = std::min(i + 1, ch.g - 1);
+    near |= (std::abs(ch.centres[i] - x) <= gap) | (std::abs(ch.centres[k] - x) <= gap);
+    if (a > 0) near |= xs[a] - xs[a - 1] <= gap;
   }
-  return true;
+  return !near;
 }
 
 // Calls cover(j, i0, i1) for every run of cells of the chart's visible rows whose centres
