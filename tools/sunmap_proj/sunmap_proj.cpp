@@ -9,6 +9,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tools/common/clip.hpp"
 #include "tools/common/large_tables.hpp"
 #include "tools/common/triangle_hierarchy.hpp"
@@ -22,6 +26,38 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 double dist(Point2 a, Point2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   return std::sqrt(dx * dx + dy * dy);
+}
+
+// dist(a, b) < 1e-5, with the square root taken only where the squared distance is within
+// 1e-6 of 1e-10 (beyond, the rounded root lies on the same side of 1e-5).
+bool closer_than_1e5(Point2 a, Point2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, s = dx * dx + dy * dy;
+  if (s > 1.000001e-10) return false;
+  if (s < 0.999999e-10) return true;
+  return std::sqrt(s) < 1e-5;
+}
+
+// Two lanes of doubles; each operation rounds in each lane as the scalar one does.
+using Lanes = double __attribute__((vector_size(16)));
+
+Lanes lanes_sqrt(Lanes x) {
+#if defined(__SSE2__)
+  return _mm_sqrt_pd(x);
+#else
+  return Lanes{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// stereographic_image of a and of b, side by side: each lane takes its operations in the
+// same order, so the images are the same numbers (the divisions and square roots, which
+// bound the drawing's images, go two at a time).
+void stereographic_images(const Vec3& a, const Vec3& b, Point2& ia, Point2& ib) {
+  const Lanes x = {a.x, b.x}, y = {a.y, b.y}, z = {a.z, b.z};
+  const Lanes L = lanes_sqrt(x * x + y * y + z * z);
+  const Lanes below = z / L + 1;
+  const Lanes u = (x / L) / below, w = (y / L) / below;
+  ia = {u[0], w[0]};
+  ib = {u[1], w[1]};
 }
 
 // The determinant circle_through divides by: below 1e-6 the points count as in line.
@@ -318,20 +354,21 @@ template <bool kQuickRows, class Open, class Cover>
 void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
   Vec3 d[3];
-  Point2 v[3];
-  for (int m = 0; m < 3; ++m) {
-    d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
-    v[m] = stereographic_image(d[m]);
-  }
-  if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return;
-  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
-  const auto mid = [&](int a, int b) {
-    return stereographic_image(
-        {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
+  for (int m = 0; m < 3; ++m) d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
+  const auto middle = [&](int a, int b) -> Vec3 {
+    return {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2};
   };
-  EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1), kQuickRows),
-                        edge_image(v[1], v[2], mid(1, 2), kQuickRows),
-                        edge_image(v[2], v[0], mid(2, 0), kQuickRows)};
+  // The images of the vertices and of the edges' middles, two at a time.
+  Point2 v[3], mid[3];
+  stereographic_images(d[0], d[1], v[0], v[1]);
+  stereographic_images(d[2], middle(0, 1), v[2], mid[0]);
+  stereographic_images(middle(1, 2), middle(2, 0), mid[1], mid[2]);
+  if (closer_than_1e5(v[0], v[1]) || closer_than_1e5(v[1], v[2]) || closer_than_1e5(v[2], v[0]))
+    return;
+  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
+  EdgeImage edges[3] = {edge_image(v[0], v[1], mid[0], kQuickRows),
+                        edge_image(v[1], v[2], mid[1], kQuickRows),
+                        edge_image(v[2], v[0], mid[2], kQuickRows)};
   // Only rows inside some edge's box can collect crossings.
   double ylo = edges[0].ymin, yhi = edges[0].ymax;
   for (const EdgeImage& e : edges) {
