@@ -90,6 +90,20 @@ Point2 direction_on_circle(Point2 p, const Circle& c) {
   return {q, p.y - c.c.y < 0 ? -sine : sine};
 }
 
+// direction_on_circle of a and of b, side by side (the same operations in each lane).
+void directions_on_circle(Point2 a, Point2 b, const Circle& c, Point2& da, Point2& db) {
+  const Lanes dx = {a.x - c.c.x, b.x - c.c.x}, q = dx / c.r;
+  Lanes rest = 1 - q * q;
+  rest = rest < 0 ? Lanes{0, 0} : rest;  // std::max(rest, 0.0), NaN kept
+  const Lanes sine = lanes_sqrt(rest);
+  const auto lane = [&](int k, Point2 p) -> Point2 {
+    if (!(std::abs(dx[k]) < c.r)) return {dx[k] < 0 ? -1.0 : 1.0, 0.0};
+    return {q[k], p.y - c.c.y < 0 ? -sine[k] : sine[k]};
+  };
+  da = lane(0, a);
+  db = lane(1, b);
+}
+
 // The arc's angles from those of its ends, as the plain drawing takes them; returns whether
 // `from` starts the arc.
 bool arc_angles(EdgeImage& e) {
@@ -129,7 +143,8 @@ constexpr double kQuickSpanCos = -0.9999995;  // cos(pi - 1e-3)
 // from `start` to `end`; an axis direction d lies inside it exactly when d is
 // counterclockwise of `start` and clockwise of `end`.
 bool arc_by_ends(EdgeImage& e) {
-  const Point2 u = direction_on_circle(e.from, e.circle), v = direction_on_circle(e.to, e.circle);
+  Point2 u, v;
+  directions_on_circle(e.from, e.to, e.circle, u, v);
   const double turn = u.x * v.y - u.y * v.x;  // the sine from `from` to `to`
   if (!(std::abs(turn) >= kEndSide)) return false;
   const Point2 s = turn > 0 ? u : v, t = turn > 0 ? v : u;
@@ -146,9 +161,10 @@ bool arc_by_ends(EdgeImage& e) {
   return true;
 }
 
-// The image of the edge v1 v2 whose middle's image is mid. `by_ends`: the arc's angles are
-// left for when a row needs them (arc_angles), wherever arc_by_ends can tell the rest.
-EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid, bool by_ends) {
+// The image of the edge v1 v2 whose middle's image lies on `circle` (circle_through the
+// middle's image, v1 and v2). `by_ends`: the arc's angles are left for when a row needs them
+// (arc_angles), wherever arc_by_ends can tell the rest.
+EdgeImage edge_image(Point2 v1, Point2 v2, const std::optional<Circle>& circle, bool by_ends) {
   EdgeImage e;
   e.from = v1;
   e.to = v2;
@@ -156,7 +172,6 @@ EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid, bool by_ends) {
   e.xmax = std::max(v1.x, v2.x);
   e.ymin = std::min(v1.y, v2.y);
   e.ymax = std::max(v1.y, v2.y);
-  const auto circle = circle_through(mid, v1, v2);
   if (!circle) return e;
   e.arc = true;
   e.circle = *circle;
@@ -366,9 +381,13 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
   if (closer_than_1e5(v[0], v[1]) || closer_than_1e5(v[1], v[2]) || closer_than_1e5(v[2], v[0]))
     return;
   if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
-  EdgeImage edges[3] = {edge_image(v[0], v[1], mid[0], kQuickRows),
-                        edge_image(v[1], v[2], mid[1], kQuickRows),
-                        edge_image(v[2], v[0], mid[2], kQuickRows)};
+  // The three circles first: none waits on another's divisions and roots.
+  const std::optional<Circle> circles[3] = {circle_through(mid[0], v[0], v[1]),
+                                            circle_through(mid[1], v[1], v[2]),
+                                            circle_through(mid[2], v[2], v[0])};
+  EdgeImage edges[3] = {edge_image(v[0], v[1], circles[0], kQuickRows),
+                        edge_image(v[1], v[2], circles[1], kQuickRows),
+                        edge_image(v[2], v[0], circles[2], kQuickRows)};
   // Only rows inside some edge's box can collect crossings.
   double ylo = edges[0].ymin, yhi = edges[0].ymax;
   for (const EdgeImage& e : edges) {
