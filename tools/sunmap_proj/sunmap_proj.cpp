@@ -23,13 +23,23 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double dist(Point2 a, Point2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  return std::sqrt(dx * dx + dy * dy);
+// The circle through three points in any arithmetic of doubles (one, or lanes of them):
+// the determinant it divides by (circle_determinant), its centre and its squared radius
+// from the first point (its radius is that point's distance to the centre).
+template <class T>
+void circle_parts(T x1, T y1, T x2, T y2, T x3, T y3, T& det, T& cx, T& cy, T& r2) {
+  det = (x1 - x3) * (y2 - y1) - (x1 - x2) * (y3 - y1);
+  const T m12x = (x1 + x2) / 2, m12y = (y1 + y2) / 2, m13x = (x1 + x3) / 2, m13y = (y1 + y3) / 2;
+  const T t = ((m13x - m12x) * (x1 - x3) - (m13y - m12y) * (y3 - y1)) / det;
+  cx = m12x + (y2 - y1) * t;
+  cy = m12y + (x1 - x2) * t;
+  const T dx = cx - x1, dy = cy - y1;
+  r2 = dx * dx + dy * dy;
 }
 
-// dist(a, b) < 1e-5, with the square root taken only where the squared distance is within
-// 1e-6 of 1e-10 (beyond, the rounded root lies on the same side of 1e-5).
+// Whether the distance between a and b, sqrt(dx^2 + dy^2), is below 1e-5; the square root is
+// taken only where dx^2 + dy^2 lies within 1e-6 of 1e-10 (beyond, the rounded root lies on
+// the same side of 1e-5).
 bool closer_than_1e5(Point2 a, Point2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y, s = dx * dx + dy * dy;
   if (s > 1.000001e-10) return false;
@@ -88,6 +98,22 @@ Point2 direction_on_circle(Point2 p, const Circle& c) {
   if (!(std::abs(dx) < c.r)) return {dx < 0 ? -1.0 : 1.0, 0.0};
   const double q = dx / c.r, sine = std::sqrt(std::max(1 - q * q, 0.0));
   return {q, p.y - c.c.y < 0 ? -sine : sine};
+}
+
+// circle_through(a[0], a[1], a[2]) and circle_through(b[0], b[1], b[2]), side by side.
+void circles_through(const Point2* a, const Point2* b, std::optional<Circle>& ca,
+                     std::optional<Circle>& cb) {
+  Lanes det, cx, cy, r2;
+  const auto pair = [](double u, double w) { return Lanes{u, w}; };
+  circle_parts(pair(a[0].x, b[0].x), pair(a[0].y, b[0].y), pair(a[1].x, b[1].x),
+               pair(a[1].y, b[1].y), pair(a[2].x, b[2].x), pair(a[2].y, b[2].y), det, cx, cy, r2);
+  const Lanes r = lanes_sqrt(r2);
+  const auto lane = [&](int k) -> std::optional<Circle> {
+    if (!(std::abs(det[k]) >= 1e-6)) return std::nullopt;
+    return Circle{{cx[k], cy[k]}, r[k]};
+  };
+  ca = lane(0);
+  cb = lane(1);
 }
 
 // direction_on_circle of a and of b, side by side (the same operations in each lane).
@@ -382,9 +408,10 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     return;
   if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
   // The three circles first: none waits on another's divisions and roots.
-  const std::optional<Circle> circles[3] = {circle_through(mid[0], v[0], v[1]),
-                                            circle_through(mid[1], v[1], v[2]),
-                                            circle_through(mid[2], v[2], v[0])};
+  std::optional<Circle> circles[3];
+  const Point2 through[3][3] = {{mid[0], v[0], v[1]}, {mid[1], v[1], v[2]}, {mid[2], v[2], v[0]}};
+  circles_through(through[0], through[1], circles[0], circles[1]);
+  circles[2] = circle_through(through[2][0], through[2][1], through[2][2]);
   EdgeImage edges[3] = {edge_image(v[0], v[1], circles[0], kQuickRows),
                         edge_image(v[1], v[2], circles[1], kQuickRows),
                         edge_image(v[2], v[0], circles[2], kQuickRows)};
@@ -1074,14 +1101,10 @@ Point2 stereographic_image(const Vec3& d) {
 }
 
 std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3) {
-  const double det = circle_determinant(p1, p2, p3);
+  double det, cx, cy, r2;
+  circle_parts(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, det, cx, cy, r2);
   if (!(std::abs(det) >= 1e-6)) return std::nullopt;
-  const Point2 m12{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2}, m13{(p1.x + p3.x) / 2, (p1.y + p3.y) / 2};
-  const double t = ((m13.x - m12.x) * (p1.x - p3.x) - (m13.y - m12.y) * (p3.y - p1.y)) / det;
-  Circle c;
-  c.c = {m12.x + (p2.y - p1.y) * t, m12.y + (p1.x - p2.x) * t};
-  c.r = dist(p1, c.c);
-  return c;
+  return Circle{{cx, cy}, std::sqrt(r2)};
 }
 
 double angle_on_circle(Point2 p, const Circle& circle) {
