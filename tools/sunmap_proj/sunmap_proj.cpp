@@ -1245,12 +1245,14 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
     for (std::size_t p = 0; p < np; ++p) {
       const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
       const double hh = P.z + kHeightTolerance;
-      std::copy(ch.base.begin(), ch.base.end(), raster.begin());
+      // The raster starts from the chart's base wherever it is drawn into: not for a count
+      // of the covering walk alone.
+      const bool walked = walks_at(P.z), numbered = weighted || p + 1 == np;
+      if (!walked || numbered) std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
       double hidden_weight = 0;
-      if (walks_at(P.z)) {
+      if (walked) {
         // The count alone needs only the covering walk; numbers and weights the second.
-        const bool numbered = weighted || p + 1 == np;
         hidden = walks.cover(P, hh, raster, numbered);
         if (numbered) {
           const Tally t = walks.number(P, hh, raster);
