@@ -190,7 +190,8 @@ bool arc_by_ends(EdgeImage& e) {
 // The image of the edge v1 v2 whose middle's image lies on `circle` (circle_through the
 // middle's image, v1 and v2). `by_ends`: the arc's angles are left for when a row needs them
 // (arc_angles), wherever arc_by_ends can tell the rest.
-EdgeImage edge_image(Point2 v1, Point2 v2, const std::optional<Circle>& circle, bool by_ends) {
+[[gnu::always_inline]] inline EdgeImage edge_image(Point2 v1, Point2 v2,
+                                                  const std::optional<Circle>& circle, bool by_ends) {
   EdgeImage e;
   e.from = v1;
   e.to = v2;
@@ -355,7 +356,8 @@ void sort_crossings(double* xs, int n) {
 // True when the sorted quick crossings of a row, each within `slack` of its exact value,
 // lie farther than twice that from each other and from every cell centre: the exact
 // crossings then come in the same order and hold the same centres between them.
-bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) {
+[[gnu::always_inline]] inline bool apart_from_centres(const Chart& ch, const double* xs, int n,
+                                                     double slack) {
   const double gap = 2 * slack;
   // Within a quarter of a cell of a crossing lie at most the two centres around it (the
   // stored centres are far closer than that to the exact ones).
