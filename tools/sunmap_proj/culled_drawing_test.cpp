@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -253,6 +255,24 @@ TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
   const SunmapResult plain = sunmap_proj_all_triangles(b, {SkyProjection::Equivalent, false});
   EXPECT_EQ(culled.grid, plain.grid);
   EXPECT_GT(*std::max_element(plain.grid.begin(), plain.grid.end()), 150 / 4);
+}
+
+// Both drawings share the making of a triangle's images and rows, so comparing them cannot
+// see a change of its arithmetic: the culled maps of the cases above, in the three
+// projections, keep the bits they had before the images were taken two at a time (a digest
+// of every factor's bits and every grid's numbers).
+TEST(CulledDrawing, TheCasesKeepTheirBits) {
+  std::uint64_t h = 1469598103934665603u;
+  const auto add = [&](std::uint64_t bits) { h = (h ^ bits) * 1099511628211u; };
+  for (const Case& c : cases())
+    for (auto projection :
+         {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
+      SunmapJob job = c.make();
+      const SunmapResult r = sunmap_proj(job, {projection, c.shift});
+      for (const double f : r.factors) add(std::bit_cast<std::uint64_t>(f));
+      for (const std::int32_t v : r.grid) add(static_cast<std::uint32_t>(v));
+    }
+  EXPECT_EQ(h, 0x0357bc719897497au) << std::hex << h;
 }
 
 // A scene large enough to be set up on all threads (the points' shift beside the

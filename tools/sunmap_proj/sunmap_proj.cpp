@@ -9,6 +9,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tools/common/clip.hpp"
 #include "tools/common/large_tables.hpp"
 #include "tools/common/triangle_hierarchy.hpp"
@@ -19,9 +23,51 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-double dist(Point2 a, Point2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  return std::sqrt(dx * dx + dy * dy);
+// The circle through three points in any arithmetic of doubles (one, or lanes of them):
+// the determinant it divides by (circle_determinant), its centre and its squared radius
+// from the first point (its radius is that point's distance to the centre).
+template <class T>
+void circle_parts(T x1, T y1, T x2, T y2, T x3, T y3, T& det, T& cx, T& cy, T& r2) {
+  det = (x1 - x3) * (y2 - y1) - (x1 - x2) * (y3 - y1);
+  const T m12x = (x1 + x2) / 2, m12y = (y1 + y2) / 2, m13x = (x1 + x3) / 2, m13y = (y1 + y3) / 2;
+  const T t = ((m13x - m12x) * (x1 - x3) - (m13y - m12y) * (y3 - y1)) / det;
+  cx = m12x + (y2 - y1) * t;
+  cy = m12y + (x1 - x2) * t;
+  const T dx = cx - x1, dy = cy - y1;
+  r2 = dx * dx + dy * dy;
+}
+
+// Whether the distance between a and b, sqrt(dx^2 + dy^2), is below 1e-5; the square root is
+// taken only where dx^2 + dy^2 lies within 1e-6 of 1e-10 (beyond, the rounded root lies on
+// the same side of 1e-5).
+bool closer_than_1e5(Point2 a, Point2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, s = dx * dx + dy * dy;
+  if (s > 1.000001e-10) return false;
+  if (s < 0.999999e-10) return true;
+  return std::sqrt(s) < 1e-5;
+}
+
+// Two lanes of doubles; each operation rounds in each lane as the scalar one does.
+using Lanes = double __attribute__((vector_size(16)));
+
+Lanes lanes_sqrt(Lanes x) {
+#if defined(__SSE2__)
+  return _mm_sqrt_pd(x);
+#else
+  return Lanes{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// stereographic_image of a and of b, side by side: each lane takes its operations in the
+// same order, so the images are the same numbers (the divisions and square roots, which
+// bound the drawing's images, go two at a time).
+void stereographic_images(const Vec3& a, const Vec3& b, Point2& ia, Point2& ib) {
+  const Lanes x = {a.x, b.x}, y = {a.y, b.y}, z = {a.z, b.z};
+  const Lanes L = lanes_sqrt(x * x + y * y + z * z);
+  const Lanes below = z / L + 1;
+  const Lanes u = (x / L) / below, w = (y / L) / below;
+  ia = {u[0], w[0]};
+  ib = {u[1], w[1]};
 }
 
 // The determinant circle_through divides by: below 1e-6 the points count as in line.
@@ -52,6 +98,36 @@ Point2 direction_on_circle(Point2 p, const Circle& c) {
   if (!(std::abs(dx) < c.r)) return {dx < 0 ? -1.0 : 1.0, 0.0};
   const double q = dx / c.r, sine = std::sqrt(std::max(1 - q * q, 0.0));
   return {q, p.y - c.c.y < 0 ? -sine : sine};
+}
+
+// circle_through(a[0], a[1], a[2]) and circle_through(b[0], b[1], b[2]), side by side.
+void circles_through(const Point2* a, const Point2* b, std::optional<Circle>& ca,
+                     std::optional<Circle>& cb) {
+  Lanes det, cx, cy, r2;
+  const auto pair = [](double u, double w) { return Lanes{u, w}; };
+  circle_parts(pair(a[0].x, b[0].x), pair(a[0].y, b[0].y), pair(a[1].x, b[1].x),
+               pair(a[1].y, b[1].y), pair(a[2].x, b[2].x), pair(a[2].y, b[2].y), det, cx, cy, r2);
+  const Lanes r = lanes_sqrt(r2);
+  const auto lane = [&](int k) -> std::optional<Circle> {
+    if (!(std::abs(det[k]) >= 1e-6)) return std::nullopt;
+    return Circle{{cx[k], cy[k]}, r[k]};
+  };
+  ca = lane(0);
+  cb = lane(1);
+}
+
+// direction_on_circle of a and of b, side by side (the same operations in each lane).
+void directions_on_circle(Point2 a, Point2 b, const Circle& c, Point2& da, Point2& db) {
+  const Lanes dx = {a.x - c.c.x, b.x - c.c.x}, q = dx / c.r;
+  Lanes rest = 1 - q * q;
+  rest = rest < 0 ? Lanes{0, 0} : rest;  // std::max(rest, 0.0), NaN kept
+  const Lanes sine = lanes_sqrt(rest);
+  const auto lane = [&](int k, Point2 p) -> Point2 {
+    if (!(std::abs(dx[k]) < c.r)) return {dx[k] < 0 ? -1.0 : 1.0, 0.0};
+    return {q[k], p.y - c.c.y < 0 ? -sine[k] : sine[k]};
+  };
+  da = lane(0, a);
+  db = lane(1, b);
 }
 
 // The arc's angles from those of its ends, as the plain drawing takes them; returns whether
@@ -93,7 +169,8 @@ constexpr double kQuickSpanCos = -0.9999995;  // cos(pi - 1e-3)
 // from `start` to `end`; an axis direction d lies inside it exactly when d is
 // counterclockwise of `start` and clockwise of `end`.
 bool arc_by_ends(EdgeImage& e) {
-  const Point2 u = direction_on_circle(e.from, e.circle), v = direction_on_circle(e.to, e.circle);
+  Point2 u, v;
+  directions_on_circle(e.from, e.to, e.circle, u, v);
   const double turn = u.x * v.y - u.y * v.x;  // the sine from `from` to `to`
   if (!(std::abs(turn) >= kEndSide)) return false;
   const Point2 s = turn > 0 ? u : v, t = turn > 0 ? v : u;
@@ -110,9 +187,11 @@ bool arc_by_ends(EdgeImage& e) {
   return true;
 }
 
-// The image of the edge v1 v2 whose middle's image is mid. `by_ends`: the arc's angles are
-// left for when a row needs them (arc_angles), wherever arc_by_ends can tell the rest.
-EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid, bool by_ends) {
+// The image of the edge v1 v2 whose middle's image lies on `circle` (circle_through the
+// middle's image, v1 and v2). `by_ends`: the arc's angles are left for when a row needs them
+// (arc_angles), wherever arc_by_ends can tell the rest.
+[[gnu::always_inline]] inline EdgeImage edge_image(Point2 v1, Point2 v2,
+                                                  const std::optional<Circle>& circle, bool by_ends) {
   EdgeImage e;
   e.from = v1;
   e.to = v2;
@@ -120,7 +199,6 @@ EdgeImage edge_image(Point2 v1, Point2 v2, Point2 mid, bool by_ends) {
   e.xmax = std::max(v1.x, v2.x);
   e.ymin = std::min(v1.y, v2.y);
   e.ymax = std::max(v1.y, v2.y);
-  const auto circle = circle_through(mid, v1, v2);
   if (!circle) return e;
   e.arc = true;
   e.circle = *circle;
@@ -170,8 +248,8 @@ void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
 // from differ by less than 1e-7, at the circle's top and bottom where the arc cosine is
 // least exact); nearer, or on an arc of nearly half a turn, `exact` is set and the caller
 // computes the row with row_crossings. `slack` grows to the largest slack of the edges met.
-void quick_row_crossings(const EdgeImage& e, double y, double* xs, int& n, bool& exact,
-                         double& slack) {
+[[gnu::always_inline]] inline void quick_row_crossings(const EdgeImage& e, double y, double* xs,
+                                                      int& n, bool& exact, double& slack) {
   if (y < e.ymin || y > e.ymax) return;
   if (!e.arc) {
     row_crossings(e, y, xs, n);
@@ -247,8 +325,8 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
 // First and last indices of the cell centres within [lo, hi] (first > last when none), from
 // the exact centres -1 + w/2 + w i. The stored centres are running sums, off by less than
 // 1e-12; every caller has widened its interval by 1e-9 at least.
-void centre_range(const Chart& ch, double lo, double hi, std::ptrdiff_t& first,
-                  std::ptrdiff_t& last) {
+[[gnu::always_inline]] inline void centre_range(const Chart& ch, double lo, double hi,
+                                                std::ptrdiff_t& first, std::ptrdiff_t& last) {
   const auto g = static_cast<std::ptrdiff_t>(ch.g);
   const double n = static_cast<double>(ch.g), half = n / 2;
   // ceil(a) clamped to [0, n] and floor(b) to [-1, n - 1], by truncation inside those
@@ -278,25 +356,32 @@ void sort_crossings(double* xs, int n) {
 // True when the sorted quick crossings of a row, each within `slack` of its exact value,
 // lie farther than twice that from each other and from every cell centre: the exact
 // crossings then come in the same order and hold the same centres between them.
-bool apart_from_centres(const Chart& ch, const double* xs, int n, double slack) {
+[[gnu::always_inline]] inline bool apart_from_centres(const Chart& ch, const double* xs, int n,
+                                                     double slack) {
   const double gap = 2 * slack;
-  const auto g = static_cast<std::ptrdiff_t>(ch.g);
+  // Within a quarter of a cell of a crossing lie at most the two centres around it (the
+  // stored centres are far closer than that to the exact ones).
+  if (!(gap < 0.25 * ch.w)) return false;
+  // Without branches on the data; the centres nearest to a crossing off the chart are
+  // those at the chart's edge.
+  const double n_1 = static_cast<double>(ch.g) - 1;
+  bool near = false;
   for (int a = 0; a < n; ++a) {
-    if (a > 0 && xs[a] - xs[a - 1] <= gap) return false;
-    const double at = (xs[a] + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
-    if (!(std::abs(at) < 1e9)) continue;  // far off the chart: no centre near
-    auto i = static_cast<std::ptrdiff_t>(at);  // floor(at) by truncation
-    if (static_cast<double>(i) > at) --i;
-    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(i - 1, 0); k <= std::min(i + 2, g - 1); ++k)
-      if (std::abs(ch.centres[static_cast<std::size_t>(k)] - xs[a]) <= gap) return false;
+    const double x = xs[a];
+    const double from_first = (x + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
+    const double at = from_first > 0 ? std::min(from_first, n_1) : 0.0;  // NaN: 0
+    const auto i = static_cast<std::size_t>(at);  // floor(at), at >= 0
+    const std::size_t k = std::min(i + 1, ch.g - 1);
+    near |= (std::abs(ch.centres[i] - x) <= gap) | (std::abs(ch.centres[k] - x) <= gap);
+    if (a > 0) near |= xs[a] - xs[a - 1] <= gap;
   }
-  return true;
+  return !near;
 }
 
-// Calls cover(cell) for every cell of the chart's visible rows whose centre the image of
-// triangle t seen from P covers, row by row upward and left to right within a row (a cell
-// may come twice). Degenerate images (vertex images closer than 1e-5, or in line) cover
-// nothing.
+// Calls cover(j, i0, i1) for every run of cells of the chart's visible rows whose centres
+// the image of triangle t seen from P covers: row j, columns i0..i1 (i0 <= i1), row by row
+// upward and left to right within a row (a cell may come twice). Degenerate images (vertex
+// images closer than 1e-5, or in line) cover nothing. each_cell turns the runs into cells.
 //
 // open(j, i0, i1) may tell that no cell of row j in columns i0..i1 can change: the row is
 // then not drawn. The columns are those whose centres lie in the box of the edges' images,
@@ -312,20 +397,26 @@ template <bool kQuickRows, class Open, class Cover>
 void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& open, Cover&& cover) {
   const std::size_t g = ch.g;
   Vec3 d[3];
-  Point2 v[3];
-  for (int m = 0; m < 3; ++m) {
-    d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
-    v[m] = stereographic_image(d[m]);
-  }
-  if (dist(v[0], v[1]) < 1e-5 || dist(v[1], v[2]) < 1e-5 || dist(v[2], v[0]) < 1e-5) return;
-  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
-  const auto mid = [&](int a, int b) {
-    return stereographic_image(
-        {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2});
+  for (int m = 0; m < 3; ++m) d[m] = {t.v[m].x - P.x, t.v[m].y - P.y, t.v[m].z - P.z};
+  const auto middle = [&](int a, int b) -> Vec3 {
+    return {(d[a].x + d[b].x) / 2, (d[a].y + d[b].y) / 2, (d[a].z + d[b].z) / 2};
   };
-  EdgeImage edges[3] = {edge_image(v[0], v[1], mid(0, 1), kQuickRows),
-                        edge_image(v[1], v[2], mid(1, 2), kQuickRows),
-                        edge_image(v[2], v[0], mid(2, 0), kQuickRows)};
+  // The images of the vertices and of the edges' middles, two at a time.
+  Point2 v[3], mid[3];
+  stereographic_images(d[0], d[1], v[0], v[1]);
+  stereographic_images(d[2], middle(0, 1), v[2], mid[0]);
+  stereographic_images(middle(1, 2), middle(2, 0), mid[1], mid[2]);
+  if (closer_than_1e5(v[0], v[1]) || closer_than_1e5(v[1], v[2]) || closer_than_1e5(v[2], v[0]))
+    return;
+  if (!(std::abs(circle_determinant(v[0], v[1], v[2])) >= 1e-6)) return;  // in line
+  // The three circles first: none waits on another's divisions and roots.
+  std::optional<Circle> circles[3];
+  const Point2 through[3][3] = {{mid[0], v[0], v[1]}, {mid[1], v[1], v[2]}, {mid[2], v[2], v[0]}};
+  circles_through(through[0], through[1], circles[0], circles[1]);
+  circles[2] = circle_through(through[2][0], through[2][1], through[2][2]);
+  EdgeImage edges[3] = {edge_image(v[0], v[1], circles[0], kQuickRows),
+                        edge_image(v[1], v[2], circles[1], kQuickRows),
+                        edge_image(v[2], v[0], circles[2], kQuickRows)};
   // Only rows inside some edge's box can collect crossings.
   double ylo = edges[0].ymin, yhi = edges[0].ymax;
   for (const EdgeImage& e : edges) {
@@ -389,13 +480,21 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
         last = static_cast<std::ptrdiff_t>(
                    std::min(std::trunc((xb + 1) / ch.w + 1), static_cast<double>(g))) - 1;
       }
-      for (std::ptrdiff_t ii = first; ii <= last; ++ii) {
-        const auto i = static_cast<std::size_t>(ii);
-        if (ch.centres[i] < xa || ch.centres[i] > xb) continue;
-        cover(i * g + j);
-      }
+      // The centres ascend: those between the crossings are a run within first..last.
+      while (first <= last && ch.centres[static_cast<std::size_t>(first)] < xa) ++first;
+      while (last >= first && ch.centres[static_cast<std::size_t>(last)] > xb) --last;
+      if (first <= last) cover(j, first, last);
     }
   }
+}
+
+// The runs of draw_triangle as cells, each cover(cell) in turn (column major, g x g).
+template <class Cover>
+auto each_cell(std::size_t g, Cover cover) {
+  return [g, cover](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+    for (auto i = static_cast<std::size_t>(i0); i <= static_cast<std::size_t>(i1); ++i)
+      cover(i * g + j);
+  };
 }
 
 // The plain drawing: every triangle in table order into the raster, a cell keeping the
@@ -404,13 +503,14 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
                 std::vector<std::int32_t>& raster, std::int64_t& hidden, double& hidden_weight) {
   for (std::size_t k = 0; k < tris.size(); ++k) {
     const std::int32_t number = static_cast<std::int32_t>(k + 1);
-    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
-                  [&](std::size_t cell) {
+    const auto fill = [&](std::size_t cell) {
       if (raster[cell] != 0) return;
       raster[cell] = number;
       ++hidden;
       hidden_weight += ch.weight[cell];
-    });
+    };
+    draw_triangle<false>(ch, tris[k], P, [](std::size_t, std::ptrdiff_t, std::ptrdiff_t) { return true; },
+                         each_cell(ch.g, fill));
   }
 }
 
@@ -561,18 +661,29 @@ class OpenCells {
     const std::size_t i = cell / g_, j = cell % g_;
     bits_[j * words_ + (i >> 6)] &= ~(std::uint64_t{1} << (i & 63));
   }
+  // Closes the cells of row j in columns i0..i1 (within the chart); returns how many of
+  // them were open.
+  std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
+    std::uint64_t* row = bits_.data() + j * words_;
+    std::int64_t closed = 0;
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
+      const std::uint64_t m = row[w] & columns(w, i0, i1);
+      closed += std::popcount(m);
+      row[w] &= ~m;
+    }
+    return closed;
+  }
+  bool is_open(std::size_t i, std::size_t j) const {
+    return (bits_[j * words_ + (i >> 6)] >> (i & 63) & 1) != 0;
+  }
   // Calls f(i) for the open cells of row j in columns i0..i1 (within the chart) until it
   // returns true; returns whether one did.
   template <class F>
   bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
     const std::uint64_t* row = bits_.data() + j * words_;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
-      std::uint64_t m = row[w];
-      if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
-      if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
-      for (; m != 0; m &= m - 1)
+    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w)
+      for (std::uint64_t m = row[w] & columns(w, i0, i1); m != 0; m &= m - 1)
         if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
-    }
     return false;
   }
   bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
@@ -580,6 +691,14 @@ class OpenCells {
   }
 
  private:
+  // The bits of word w that stand for columns i0..i1.
+  static std::uint64_t columns(std::size_t w, std::size_t i0, std::size_t i1) {
+    std::uint64_t m = ~std::uint64_t{0};
+    if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
+    if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
+    return m;
+  }
+
   std::size_t g_ = 0, words_ = 0;
   std::vector<std::uint64_t> bits_;
 };
@@ -710,12 +829,16 @@ class CulledDrawing {
     base_open_.reset(ch.base, ch.g, 0);
   }
 
-  // Marks every visible cell that some triangle covers with kCovered and counts them,
-  // nearest boxes first: a box whose cells are all covered already is skipped. The raster
-  // holds the chart's base.
-  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+  // Finds and counts the visible cells that some triangle covers, nearest boxes first: a
+  // box whose cells are all covered already is skipped. When `mark`, they are marked with
+  // kCovered in the raster, which holds the chart's base; otherwise it is left alone.
+  std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool mark) {
     Tally t;
     walk<false>(P, hh, raster, t);
+    if (mark && !tree_.nodes().empty())  // else nothing was covered
+      for (std::size_t i = 0; i < ch_.g; ++i)
+        for (std::size_t j = 0; j < ch_.g; ++j)
+          if (base_open_.is_open(i, j) && !open_.is_open(i, j)) raster[i * ch_.g + j] = kCovered;
     return t.hidden;
   }
 
@@ -899,21 +1022,28 @@ class CulledDrawing {
   void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    const std::int32_t open = kNumber ? kCovered : 0;
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
       b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
       b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
     }
     if (!reaches(b)) return;
+    // The covering walk closes whole runs and counts the cells that were open; the
+    // numbering walk fills cell by cell.
     const auto write = [&](std::int32_t number) {
-      return [&raster, &tally, number, open, this](std::size_t cell) {
-        if (raster[cell] != open) return;
-        raster[cell] = kNumber ? number : kCovered;
-        open_.close(cell);
-        ++tally.hidden;
-        if (kNumber) tally.weight += ch_.weight[cell];
-      };
+      if constexpr (kNumber) {
+        return each_cell(ch_.g, [&raster, &tally, number, this](std::size_t cell) {
+          if (raster[cell] != kCovered) return;
+          raster[cell] = number;
+          open_.close(cell);
+          ++tally.hidden;
+          tally.weight += ch_.weight[cell];
+        });
+      } else {
+        return [&tally, this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+          tally.hidden += open_.close_run(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
+        };
+      }
     };
     const auto row_open = [this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
       return open_.any_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
@@ -973,14 +1103,10 @@ Point2 stereographic_image(const Vec3& d) {
 }
 
 std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3) {
-  const double det = circle_determinant(p1, p2, p3);
+  double det, cx, cy, r2;
+  circle_parts(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, det, cx, cy, r2);
   if (!(std::abs(det) >= 1e-6)) return std::nullopt;
-  const Point2 m12{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2}, m13{(p1.x + p3.x) / 2, (p1.y + p3.y) / 2};
-  const double t = ((m13.x - m12.x) * (p1.x - p3.x) - (m13.y - m12.y) * (p3.y - p1.y)) / det;
-  Circle c;
-  c.c = {m12.x + (p2.y - p1.y) * t, m12.y + (p1.x - p2.x) * t};
-  c.r = dist(p1, c.c);
-  return c;
+  return Circle{{cx, cy}, std::sqrt(r2)};
 }
 
 double angle_on_circle(Point2 p, const Circle& circle) {
@@ -1121,13 +1247,16 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
     for (std::size_t p = 0; p < np; ++p) {
       const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
       const double hh = P.z + kHeightTolerance;
-      std::copy(ch.base.begin(), ch.base.end(), raster.begin());
+      // The raster starts from the chart's base wherever it is drawn into: not for a count
+      // of the covering walk alone.
+      const bool walked = walks_at(P.z), numbered = weighted || p + 1 == np;
+      if (!walked || numbered) std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
       double hidden_weight = 0;
-      if (walks_at(P.z)) {
+      if (walked) {
         // The count alone needs only the covering walk; numbers and weights the second.
-        hidden = walks.cover(P, hh, raster);
-        if (weighted || p + 1 == np) {
+        hidden = walks.cover(P, hh, raster, numbered);
+        if (numbered) {
           const Tally t = walks.number(P, hh, raster);
           hidden = t.hidden;
           hidden_weight = t.weight;
