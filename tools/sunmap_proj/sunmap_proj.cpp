@@ -688,6 +688,92 @@ class VertexBoxes {
   std::vector<Boxes> boxes_;
 };
 
+// A hierarchy over the triangles in table order, for the numbering walk: its leaves are runs
+// of up to kRunItems consecutive numbers and a node holds up to four consecutive children,
+// so a walk that takes the children in order meets the triangles in ascending order with no
+// heap, and a box is tested only once every lower number has been drawn. Its boxes are
+// those of the triangles' vertices (single precision rounded outward); it leaves out the
+// triangles the shared hierarchy leaves out (a bound not finite), which the walks never draw.
+class RunTree {
+ public:
+  static constexpr int kWidth = 4;
+  static constexpr std::uint32_t kRunItems = 4;
+  static constexpr std::uint8_t kNode = 0, kNoChild = 0xff;
+  struct alignas(64) Node {
+    float lo[kWidth][3], hi[kWidth][3];
+    std::uint32_t first[kWidth];  // a child node's index, or a run's first triangle
+    std::uint8_t count[kWidth];   // a run's length, kNode or kNoChild
+  };
+
+  explicit RunTree(std::span<const Triangle> tris) {
+    std::vector<Child> level = runs(tris);
+    if (level.empty()) return;
+    while (level.size() > kWidth) level = parents(level);
+    parents(level);
+  }
+  std::span<const Node> nodes() const { return nodes_; }
+  // The root is the last node; none when no triangle has finite bounds.
+  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+
+ private:
+  struct Child {
+    double lo[3], hi[3];
+    std::uint32_t first;
+    std::uint8_t count;
+  };
+
+  static std::vector<Child> runs(std::span<const Triangle> tris) {
+    std::vector<Child> out;
+    for (std::size_t k = 0; k < tris.size(); ++k) {
+      const Triangle& t = tris[k];
+      double box[6], scale = 0;
+      if (!TriangleHierarchy::parallelogram_box(t, box, scale)) continue;
+      if (out.empty() || out.back().count == kRunItems || out.back().first + out.back().count != k) {
+        Child c{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL},
+                static_cast<std::uint32_t>(k), 0};
+        out.push_back(c);
+      }
+      Child& c = out.back();
+      ++c.count;
+      for (int m = 0; m < 3; ++m) {
+        c.lo[m] = std::min(c.lo[m], vertex_low(t, m));
+        c.hi[m] = std::max(c.hi[m], vertex_high(t, m));
+      }
+    }
+    return out;
+  }
+
+  // Nodes over consecutive groups of kWidth children; returns the nodes as children.
+  std::vector<Child> parents(const std::vector<Child>& level) {
+    std::vector<Child> out;
+    for (std::size_t at = 0; at < level.size(); at += kWidth) {
+      Node node;
+      Child up{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL},
+               static_cast<std::uint32_t>(nodes_.size()), kNode};
+      for (std::size_t c = 0; c < kWidth; ++c) {
+        node.count[c] = kNoChild;
+        node.first[c] = 0;
+        for (int m = 0; m < 3; ++m) node.lo[c][m] = node.hi[c][m] = 0;
+        if (at + c >= level.size()) continue;
+        const Child& below = level[at + c];
+        node.count[c] = below.count;
+        node.first[c] = below.first;
+        for (int m = 0; m < 3; ++m) {
+          node.lo[c][m] = float_below(below.lo[m]);
+          node.hi[c][m] = float_above(below.hi[m]);
+          up.lo[m] = std::min(up.lo[m], below.lo[m]);
+          up.hi[m] = std::max(up.hi[m], below.hi[m]);
+        }
+      }
+      nodes_.push_back(node);
+      out.push_back(up);
+    }
+    return out;
+  }
+
+  std::vector<Node> nodes_;
+};
+
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
 
@@ -703,8 +789,8 @@ class CulledDrawing {
   // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
   // otherwise it holds the triangles to draw.
   CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const VertexBoxes& boxes,
-                const SceneInput& scene, bool clip)
-      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {
+                const RunTree& runs, const SceneInput& scene, bool clip)
+      : ch_(ch), tree_(tree), boxes_(boxes), runs_(runs), scene_(scene), clip_(clip) {
     // The covering walk starts from the chart's base: its open cells are the same for every
     // point.
     base_open_.reset(ch.base, ch.g, 0);
@@ -719,13 +805,41 @@ class CulledDrawing {
     return t.hidden;
   }
 
-  // After `cover`: draws the triangles in ascending table order, each covered cell taking
-  // the first number that covers it (a triangle's number for an object map, 2 f + 1 +
-  // piece for the pieces of face f cut at hh otherwise), and sums the cells as the plain
-  // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
-  Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+  // After `cover`, which found `covered` cells: draws the triangles in ascending table
+  // order, each covered cell taking the first number that covers it (a triangle's number
+  // for an object map, 2 f + 1 + piece for the pieces of face f cut at hh otherwise), and
+  // sums the cells as the plain drawing does. A box is skipped when no cell it could reach
+  // is covered and unnumbered; the walk ends when every covered cell has its number.
+  Tally number(const Vec3& P, double hh, std::int64_t covered, std::vector<std::int32_t>& raster) {
     Tally t;
-    walk<true>(P, hh, raster, t);
+    const auto nodes = runs_.nodes();
+    if (covered == 0 || nodes.empty()) return t;
+    set_margin(P);
+    open_.reset(raster, ch_.g, kCovered);
+    stack_.clear();
+    std::uint32_t ref = enter(runs_.root());
+    for (;;) {
+      const RunTree::Node& node = nodes[ref >> 2];
+      const int c = static_cast<int>(ref & 3);
+      const std::uint32_t first = node.first[c];
+      const std::uint8_t count = node.count[c];
+      if (count == RunTree::kNode)
+        __builtin_prefetch(&nodes[first]);
+      else
+        __builtin_prefetch(&tree_.triangles()[first]);
+      if (reaches(relative_box(node.lo[c], node.hi[c], P))) {
+        if (count == RunTree::kNode) {
+          ref = enter(first);
+          continue;
+        }
+        for (std::uint32_t k = first; k < first + count; ++k)
+          draw_item<true>(P, hh, static_cast<std::int32_t>(k), raster, t);
+        if (t.hidden == covered) break;
+      }
+      if (stack_.empty()) break;
+      ref = static_cast<std::uint32_t>(stack_.back());
+      stack_.pop_back();
+    }
     return t;
   }
 
@@ -750,7 +864,7 @@ class CulledDrawing {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
-    margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
+    set_margin(P);
     const std::int32_t open = kNumber ? kCovered : 0;
     stack_.clear();
     waiting_.clear();
@@ -809,10 +923,31 @@ class CulledDrawing {
 
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
+  void set_margin(const Vec3& P) {
+    margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
+  }
+
+  // Puts the children of run-tree node n but the first on the stack, last first; returns
+  // the first's reference (the node's index times 4 plus the child).
+  std::uint32_t enter(std::uint32_t n) {
+    const RunTree::Node& node = runs_.nodes()[n];
+    for (int c = RunTree::kWidth - 1; c > 0; --c)
+      if (node.count[c] != RunTree::kNoChild) stack_.push_back(4 * n + static_cast<std::uint32_t>(c));
+    return 4 * n;
+  }
+
   // A box relative to the point, widened for rounding.
   struct RelativeBox {
     double lo[3], hi[3];
   };
+  RelativeBox relative_box(const float lo[3], const float hi[3], const Vec3& P) const {
+    RelativeBox b;
+    for (int m = 0; m < 3; ++m) {
+      b.lo[m] = lo[m] - coord(P, m) - margin_;
+      b.hi[m] = hi[m] - coord(P, m) + margin_;
+    }
+    return b;
+  }
   RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
@@ -933,6 +1068,7 @@ class CulledDrawing {
   const Chart& ch_;
   const TriangleHierarchy& tree_;
   const VertexBoxes& boxes_;
+  const RunTree& runs_;
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
@@ -1065,6 +1201,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   std::vector<Triangle> faces;
   std::optional<TriangleHierarchy> hierarchy;
   std::optional<VertexBoxes> vertex_boxes;
+  std::optional<RunTree> run_tree;
   // One parallel region sets the job up: the points' shift runs as a task beside the
   // hierarchy's build, which shares no table with it, and no step waits for all threads.
   // A smaller scene is set up on the calling thread alone: waking the others costs more.
@@ -1083,6 +1220,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
       hierarchy.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>(),
                         TriangleHierarchy::InTeam{});
       vertex_boxes.emplace(*hierarchy);
+      run_tree.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
     }
 #pragma omp taskwait
   }
@@ -1111,7 +1249,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    CulledDrawing walks(ch, tree, boxes, s, !job.object_map);
+    CulledDrawing walks(ch, tree, boxes, *run_tree, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
     if (keyed_grid) {
 #pragma omp single nowait
@@ -1128,7 +1266,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
         // The count alone needs only the covering walk; numbers and weights the second.
         hidden = walks.cover(P, hh, raster);
         if (weighted || p + 1 == np) {
-          const Tally t = walks.number(P, hh, raster);
+          const Tally t = walks.number(P, hh, hidden, raster);
           hidden = t.hidden;
           hidden_weight = t.weight;
         }
