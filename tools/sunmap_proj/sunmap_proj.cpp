@@ -689,87 +689,93 @@ class VertexBoxes {
 };
 
 // A hierarchy over the triangles in table order, for the numbering walk: its leaves are runs
-// of up to kRunItems consecutive numbers and a node holds up to four consecutive children,
-// so a walk that takes the children in order meets the triangles in ascending order with no
-// heap, and a box is tested only once every lower number has been drawn. Its boxes are
-// those of the triangles' vertices (single precision rounded outward); it leaves out the
-// triangles the shared hierarchy leaves out (a bound not finite), which the walks never draw.
+// of kRunItems consecutive numbers and a node holds four consecutive children, so a walk
+// that takes the children in order meets the triangles in ascending order with no heap, and
+// a box is tested only once every lower number has been drawn (a scene that lists its
+// objects one after another keeps such runs compact). Its boxes are those of the
+// triangles' vertices, single precision rounded outward: a node's box is the union of its
+// children's, the same floats as the rounded box of all their vertices. A triangle with a
+// coordinate not a number has such a box on no side, but its image is not a number either,
+// and its drawing fills nothing.
 class RunTree {
  public:
   static constexpr int kWidth = 4;
-  static constexpr std::uint32_t kRunItems = 4;
-  static constexpr std::uint8_t kNode = 0, kNoChild = 0xff;
+  static constexpr std::uint32_t kRunItems = 2;
   struct alignas(64) Node {
     float lo[kWidth][3], hi[kWidth][3];
     std::uint32_t first[kWidth];  // a child node's index, or a run's first triangle
-    std::uint8_t count[kWidth];   // a run's length, kNode or kNoChild
+    std::uint8_t count[kWidth];   // a run's number of triangles; 0 for a node
+    std::uint8_t children;
   };
+  static_assert(sizeof(Node) == 128);
 
+  // Made by a task of a parallel region, whose threads fill each level side by side.
   explicit RunTree(std::span<const Triangle> tris) {
-    std::vector<Child> level = runs(tris);
-    if (level.empty()) return;
-    while (level.size() > kWidth) level = parents(level);
-    parents(level);
+    const std::size_t n = tris.size();
+    if (n == 0) return;
+    // The levels, leaves' parents first: their sizes, then their nodes one after another.
+    std::vector<std::size_t> sizes{(n + kRunItems * kWidth - 1) / (kRunItems * kWidth)};
+    while (sizes.back() > 1) sizes.push_back((sizes.back() + kWidth - 1) / kWidth);
+    std::size_t total = 0;
+    for (const std::size_t s : sizes) total += s;
+    reserve_large(nodes_, total);
+    nodes_.resize(total);
+    fill_level(0, sizes[0], [&](Node& node, std::size_t i, int c) {
+      const std::size_t first = (kWidth * i + static_cast<std::size_t>(c)) * kRunItems;
+      if (first >= n) return false;
+      node.first[c] = static_cast<std::uint32_t>(first);
+      node.count[c] = static_cast<std::uint8_t>(std::min<std::size_t>(kRunItems, n - first));
+      for (int m = 0; m < 3; ++m) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (std::size_t k = first; k < first + node.count[c]; ++k) {
+          lo = std::min(lo, vertex_low(tris[k], m));
+          hi = std::max(hi, vertex_high(tris[k], m));
+        }
+        node.lo[c][m] = float_below(lo);
+        node.hi[c][m] = float_above(hi);
+      }
+      return true;
+    });
+    for (std::size_t l = 1, below = 0; l < sizes.size(); below += sizes[l - 1], ++l) {
+      const std::size_t at = below + sizes[l - 1], count = sizes[l - 1];
+      fill_level(at, sizes[l], [&](Node& node, std::size_t i, int c) {
+        const std::size_t child = kWidth * i + static_cast<std::size_t>(c);
+        if (child >= count) return false;
+        const Node& from = nodes_[below + child];
+        node.first[c] = static_cast<std::uint32_t>(below + child);
+        node.count[c] = 0;
+        for (int m = 0; m < 3; ++m) {
+          node.lo[c][m] = from.lo[0][m];
+          node.hi[c][m] = from.hi[0][m];
+          for (int d = 1; d < from.children; ++d) {
+            node.lo[c][m] = std::min(node.lo[c][m], from.lo[d][m]);
+            node.hi[c][m] = std::max(node.hi[c][m], from.hi[d][m]);
+          }
+        }
+        return true;
+      });
+    }
   }
   std::span<const Node> nodes() const { return nodes_; }
-  // The root is the last node; none when no triangle has finite bounds.
+  // The root is the last node; none for no triangle.
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
 
  private:
-  struct Child {
-    double lo[3], hi[3];
-    std::uint32_t first;
-    std::uint8_t count;
-  };
-
-  static std::vector<Child> runs(std::span<const Triangle> tris) {
-    std::vector<Child> out;
-    for (std::size_t k = 0; k < tris.size(); ++k) {
-      const Triangle& t = tris[k];
-      double box[6], scale = 0;
-      if (!TriangleHierarchy::parallelogram_box(t, box, scale)) continue;
-      if (out.empty() || out.back().count == kRunItems || out.back().first + out.back().count != k) {
-        Child c{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL},
-                static_cast<std::uint32_t>(k), 0};
-        out.push_back(c);
-      }
-      Child& c = out.back();
-      ++c.count;
-      for (int m = 0; m < 3; ++m) {
-        c.lo[m] = std::min(c.lo[m], vertex_low(t, m));
-        c.hi[m] = std::max(c.hi[m], vertex_high(t, m));
-      }
+  // Fills the nodes at..at + count, child by child, by child(node, i, c) (false: no child c
+  // of the level's node i).
+  template <class Child>
+  void fill_level(std::size_t at, std::size_t count, const Child& child) {
+    const auto last = static_cast<std::ptrdiff_t>(count);
+#pragma omp taskloop if (count > kParallelNodes) default(shared)
+    for (std::ptrdiff_t ii = 0; ii < last; ++ii) {
+      const auto i = static_cast<std::size_t>(ii);
+      Node& node = nodes_[at + i];
+      node.children = 0;
+      for (int c = 0; c < kWidth; ++c)
+        if (child(node, i, c)) node.children = static_cast<std::uint8_t>(c + 1);
     }
-    return out;
   }
-
-  // Nodes over consecutive groups of kWidth children; returns the nodes as children.
-  std::vector<Child> parents(const std::vector<Child>& level) {
-    std::vector<Child> out;
-    for (std::size_t at = 0; at < level.size(); at += kWidth) {
-      Node node;
-      Child up{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL},
-               static_cast<std::uint32_t>(nodes_.size()), kNode};
-      for (std::size_t c = 0; c < kWidth; ++c) {
-        node.count[c] = kNoChild;
-        node.first[c] = 0;
-        for (int m = 0; m < 3; ++m) node.lo[c][m] = node.hi[c][m] = 0;
-        if (at + c >= level.size()) continue;
-        const Child& below = level[at + c];
-        node.count[c] = below.count;
-        node.first[c] = below.first;
-        for (int m = 0; m < 3; ++m) {
-          node.lo[c][m] = float_below(below.lo[m]);
-          node.hi[c][m] = float_above(below.hi[m]);
-          up.lo[m] = std::min(up.lo[m], below.lo[m]);
-          up.hi[m] = std::max(up.hi[m], below.hi[m]);
-        }
-      }
-      nodes_.push_back(node);
-      out.push_back(up);
-    }
-    return out;
-  }
+  static constexpr std::size_t kParallelNodes = std::size_t{1} << 12;
 
   std::vector<Node> nodes_;
 };
@@ -822,13 +828,13 @@ class CulledDrawing {
       const RunTree::Node& node = nodes[ref >> 2];
       const int c = static_cast<int>(ref & 3);
       const std::uint32_t first = node.first[c];
-      const std::uint8_t count = node.count[c];
-      if (count == RunTree::kNode)
+      const std::uint32_t count = node.count[c];
+      if (count == 0)
         __builtin_prefetch(&nodes[first]);
       else
         __builtin_prefetch(&tree_.triangles()[first]);
       if (reaches(relative_box(node.lo[c], node.hi[c], P))) {
-        if (count == RunTree::kNode) {
+        if (count == 0) {
           ref = enter(first);
           continue;
         }
@@ -931,8 +937,7 @@ class CulledDrawing {
   // the first's reference (the node's index times 4 plus the child).
   std::uint32_t enter(std::uint32_t n) {
     const RunTree::Node& node = runs_.nodes()[n];
-    for (int c = RunTree::kWidth - 1; c > 0; --c)
-      if (node.count[c] != RunTree::kNoChild) stack_.push_back(4 * n + static_cast<std::uint32_t>(c));
+    for (std::uint32_t c = node.children; c-- > 1;) stack_.push_back(4 * n + c);
     return 4 * n;
   }
 
@@ -1203,7 +1208,8 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   std::optional<VertexBoxes> vertex_boxes;
   std::optional<RunTree> run_tree;
   // One parallel region sets the job up: the points' shift runs as a task beside the
-  // hierarchy's build, which shares no table with it, and no step waits for all threads.
+  // builds of the hierarchy and of the run tree, which share no table with it, and no step
+  // waits for all threads.
   // A smaller scene is set up on the calling thread alone: waking the others costs more.
   constexpr std::size_t kParallelSetupFaces = std::size_t{1} << 15;
 #pragma omp parallel if (s.faces.size() / 3 >= kParallelSetupFaces)
@@ -1217,10 +1223,12 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
         clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
       }
       const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
-      hierarchy.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>(),
-                        TriangleHierarchy::InTeam{});
+      const auto drawn = culled ? std::span<const Triangle>(table) : std::span<const Triangle>();
+#pragma omp task default(shared)
+      run_tree.emplace(drawn);
+      hierarchy.emplace(drawn, TriangleHierarchy::InTeam{});
       vertex_boxes.emplace(*hierarchy);
-      run_tree.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>());
+#pragma omp taskwait
     }
 #pragma omp taskwait
   }
