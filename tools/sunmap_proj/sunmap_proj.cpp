@@ -1040,12 +1040,16 @@ class CulledDrawing {
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
-    RelativeBox b;
-    for (int m = 0; m < 3; ++m) {
-      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
-      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
+    // The numbering walk's leaves hold two triangles whose box was just tested: testing
+    // each again cost more than the drawings it saved.
+    if (!kNumber) {
+      RelativeBox b;
+      for (int m = 0; m < 3; ++m) {
+        b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
+        b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
+      }
+      if (!reaches(b)) return;
     }
-    if (!reaches(b)) return;
     const auto write = [&](std::int32_t number) {
       return [&raster, &tally, number, open, this](std::size_t cell) {
         if (raster[cell] != open) return;
