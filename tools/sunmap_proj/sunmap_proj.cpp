@@ -449,12 +449,14 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
 // rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
 // the nadir are never skipped. The boxes tested are those of the triangles' vertices (a
-// piece of a face cut at P's height lies inside the face, so inside that box): per triangle,
-// and per child of a node the box of all the triangles below it (VertexBoxes).
+// piece of a face cut at P's height lies inside the face, so inside that box): per triangle
+// and per child of a node of the shared hierarchy (VertexBoxes) in the covering walk, per
+// child of a node of the run tree (RunTree) in the numbering walk, which draws a passing
+// leaf's triangles without testing each: drawing a triangle that fills nothing changes
+// nothing.
 //
-// The numbering walk draws a triangle only when its number is below every entry waiting,
-// so the drawings ascend whatever the order the boxes are tested in; a box tested earlier
-// than its turn sees more open cells, never fewer, and the test stays conservative.
+// The numbering walk goes down the run tree taking children in order, so the drawings
+// ascend, and each box is tested in its turn, once every lower number has been drawn.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
@@ -811,15 +813,14 @@ class CulledDrawing {
     return t.hidden;
   }
 
-  // After `cover`, which found `covered` cells: draws the triangles in ascending table
-  // order, each covered cell taking the first number that covers it (a triangle's number
-  // for an object map, 2 f + 1 + piece for the pieces of face f cut at hh otherwise), and
-  // sums the cells as the plain drawing does. A box is skipped when no cell it could reach
-  // is covered and unnumbered; the walk ends when every covered cell has its number.
-  Tally number(const Vec3& P, double hh, std::int64_t covered, std::vector<std::int32_t>& raster) {
+  // After `cover`: draws the triangles in ascending table order, each covered cell taking
+  // the first number that covers it (a triangle's number for an object map, 2 f + 1 +
+  // piece for the pieces of face f cut at hh otherwise), and sums the cells as the plain
+  // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
+  Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
     const auto nodes = runs_.nodes();
-    if (covered == 0 || nodes.empty()) return t;
+    if (nodes.empty()) return t;
     set_margin(P);
     open_.reset(raster, ch_.g, kCovered);
     stack_.clear();
@@ -840,7 +841,6 @@ class CulledDrawing {
         }
         for (std::uint32_t k = first; k < first + count; ++k)
           draw_item<true>(P, hh, static_cast<std::int32_t>(k), raster, t);
-        if (t.hidden == covered) break;
       }
       if (stack_.empty()) break;
       ref = static_cast<std::uint32_t>(stack_.back());
@@ -1041,7 +1041,7 @@ class CulledDrawing {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
     const std::int32_t open = kNumber ? kCovered : 0;
     // The numbering walk's leaves hold two triangles whose box was just tested: testing
-    // each again cost more than the drawings it saved.
+    // each again cost more than the drawings it saves.
     if (!kNumber) {
       RelativeBox b;
       for (int m = 0; m < 3; ++m) {
@@ -1278,7 +1278,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
         // The count alone needs only the covering walk; numbers and weights the second.
         hidden = walks.cover(P, hh, raster);
         if (weighted || p + 1 == np) {
-          const Tally t = walks.number(P, hh, hidden, raster);
+          const Tally t = walks.number(P, hh, raster);
           hidden = t.hidden;
           hidden_weight = t.weight;
         }
