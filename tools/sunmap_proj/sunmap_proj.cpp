@@ -696,9 +696,9 @@ class VertexBoxes {
 // a box is tested only once every lower number has been drawn (a scene that lists its
 // objects one after another keeps such runs compact). Its boxes are those of the
 // triangles' vertices, single precision rounded outward: a node's box is the union of its
-// children's, the same floats as the rounded box of all their vertices. A triangle with a
-// coordinate not a number has such a box on no side, but its image is not a number either,
-// and its drawing fills nothing.
+// children's, the same floats as the rounded box of all their vertices. A coordinate that is
+// not a number is left out of the boxes (the comparisons pass over it); the image of its
+// triangle is not a number either, and its drawing fills nothing.
 class RunTree {
  public:
   static constexpr int kWidth = 4;
