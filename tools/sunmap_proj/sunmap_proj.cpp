@@ -549,12 +549,14 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // of its size); the boxes themselves are widened by 4e-12 of the coordinates' scale for the
 // rounding of the differences to P. Boxes whose lowest direction is within 4 degrees of
 // the nadir are never skipped. The boxes tested are those of the triangles' vertices (a
-// piece of a face cut at P's height lies inside the face, so inside that box): per triangle,
-// and per child of a node the box of all the triangles below it (VertexBoxes).
+// piece of a face cut at P's height lies inside the face, so inside that box): per triangle
+// and per child of a node of the shared hierarchy (VertexBoxes) in the covering walk, per
+// child of a node of the run tree (RunTree) in the numbering walk, which draws a passing
+// leaf's triangles without testing each: drawing a triangle that fills nothing changes
+// nothing.
 //
-// The numbering walk draws a triangle only when its number is below every entry waiting,
-// so the drawings ascend whatever the order the boxes are tested in; a box tested earlier
-// than its turn sees more open cells, never fewer, and the test stays conservative.
+// The numbering walk goes down the run tree taking children in order, so the drawings
+// ascend, and each box is tested in its turn, once every lower number has been drawn.
 
 // The sine of the lowest elevation a box may reach and still be bounded.
 constexpr double kLowestSine = -0.9975;
@@ -807,6 +809,98 @@ class VertexBoxes {
   std::vector<Boxes> boxes_;
 };
 
+// A hierarchy over the triangles in table order, for the numbering walk: its leaves are runs
+// of kRunItems consecutive numbers and a node holds four consecutive children, so a walk
+// that takes the children in order meets the triangles in ascending order with no heap, and
+// a box is tested only once every lower number has been drawn (a scene that lists its
+// objects one after another keeps such runs compact). Its boxes are those of the
+// triangles' vertices, single precision rounded outward: a node's box is the union of its
+// children's, the same floats as the rounded box of all their vertices. A coordinate that is
+// not a number is left out of the boxes (the comparisons pass over it); the image of its
+// triangle is not a number either, and its drawing fills nothing.
+class RunTree {
+ public:
+  static constexpr int kWidth = 4;
+  static constexpr std::uint32_t kRunItems = 2;
+  struct alignas(64) Node {
+    float lo[kWidth][3], hi[kWidth][3];
+    std::uint32_t first[kWidth];  // a child node's index, or a run's first triangle
+    std::uint8_t count[kWidth];   // a run's number of triangles; 0 for a node
+    std::uint8_t children;
+  };
+  static_assert(sizeof(Node) == 128);
+
+  // Made by a task of a parallel region, whose threads fill each level side by side.
+  explicit RunTree(std::span<const Triangle> tris) {
+    const std::size_t n = tris.size();
+    if (n == 0) return;
+    // The levels, leaves' parents first: their sizes, then their nodes one after another.
+    std::vector<std::size_t> sizes{(n + kRunItems * kWidth - 1) / (kRunItems * kWidth)};
+    while (sizes.back() > 1) sizes.push_back((sizes.back() + kWidth - 1) / kWidth);
+    std::size_t total = 0;
+    for (const std::size_t s : sizes) total += s;
+    reserve_large(nodes_, total);
+    nodes_.resize(total);
+    fill_level(0, sizes[0], [&](Node& node, std::size_t i, int c) {
+      const std::size_t first = (kWidth * i + static_cast<std::size_t>(c)) * kRunItems;
+      if (first >= n) return false;
+      node.first[c] = static_cast<std::uint32_t>(first);
+      node.count[c] = static_cast<std::uint8_t>(std::min<std::size_t>(kRunItems, n - first));
+      for (int m = 0; m < 3; ++m) {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (std::size_t k = first; k < first + node.count[c]; ++k) {
+          lo = std::min(lo, vertex_low(tris[k], m));
+          hi = std::max(hi, vertex_high(tris[k], m));
+        }
+        node.lo[c][m] = float_below(lo);
+        node.hi[c][m] = float_above(hi);
+      }
+      return true;
+    });
+    for (std::size_t l = 1, below = 0; l < sizes.size(); below += sizes[l - 1], ++l) {
+      const std::size_t at = below + sizes[l - 1], count = sizes[l - 1];
+      fill_level(at, sizes[l], [&](Node& node, std::size_t i, int c) {
+        const std::size_t child = kWidth * i + static_cast<std::size_t>(c);
+        if (child >= count) return false;
+        const Node& from = nodes_[below + child];
+        node.first[c] = static_cast<std::uint32_t>(below + child);
+        node.count[c] = 0;
+        for (int m = 0; m < 3; ++m) {
+          node.lo[c][m] = from.lo[0][m];
+          node.hi[c][m] = from.hi[0][m];
+          for (int d = 1; d < from.children; ++d) {
+            node.lo[c][m] = std::min(node.lo[c][m], from.lo[d][m]);
+            node.hi[c][m] = std::max(node.hi[c][m], from.hi[d][m]);
+          }
+        }
+        return true;
+      });
+    }
+  }
+  std::span<const Node> nodes() const { return nodes_; }
+  // The root is the last node; none for no triangle.
+  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+
+ private:
+  // Fills the nodes at..at + count, child by child, by child(node, i, c) (false: no child c
+  // of the level's node i).
+  template <class Child>
+  void fill_level(std::size_t at, std::size_t count, const Child& child) {
+    const auto last = static_cast<std::ptrdiff_t>(count);
+#pragma omp taskloop if (count > kParallelNodes) default(shared)
+    for (std::ptrdiff_t ii = 0; ii < last; ++ii) {
+      const auto i = static_cast<std::size_t>(ii);
+      Node& node = nodes_[at + i];
+      node.children = 0;
+      for (int c = 0; c < kWidth; ++c)
+        if (child(node, i, c)) node.children = static_cast<std::uint8_t>(c + 1);
+    }
+  }
+  static constexpr std::size_t kParallelNodes = std::size_t{1} << 12;
+
+  std::vector<Node> nodes_;
+};
+
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
 
@@ -822,8 +916,8 @@ class CulledDrawing {
   // `clip`: the hierarchy holds the scene's faces, cut at each point's height when drawn;
   // otherwise it holds the triangles to draw.
   CulledDrawing(const Chart& ch, const TriangleHierarchy& tree, const VertexBoxes& boxes,
-                const SceneInput& scene, bool clip)
-      : ch_(ch), tree_(tree), boxes_(boxes), scene_(scene), clip_(clip) {
+                const RunTree& runs, const SceneInput& scene, bool clip)
+      : ch_(ch), tree_(tree), boxes_(boxes), runs_(runs), scene_(scene), clip_(clip) {
     // The covering walk starts from the chart's base: its open cells are the same for every
     // point.
     base_open_.reset(ch.base, ch.g, 0);
@@ -834,7 +928,7 @@ class CulledDrawing {
   // kCovered in the raster, which holds the chart's base; otherwise it is left alone.
   std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool mark) {
     Tally t;
-    walk<false>(P, hh, raster, t);
+    walk(P, hh, raster, t);
     if (mark && !tree_.nodes().empty())  // else nothing was covered
       for (std::size_t i = 0; i < ch_.g; ++i)
         for (std::size_t j = 0; j < ch_.g; ++j)
@@ -848,53 +942,58 @@ class CulledDrawing {
   // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
   Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
-    walk<true>(P, hh, raster, t);
+    const auto nodes = runs_.nodes();
+    if (nodes.empty()) return t;
+    set_margin(P);
+    open_.reset(raster, ch_.g, kCovered);
+    stack_.clear();
+    std::uint32_t ref = enter(runs_.root());
+    for (;;) {
+      const RunTree::Node& node = nodes[ref >> 2];
+      const int c = static_cast<int>(ref & 3);
+      const std::uint32_t first = node.first[c];
+      const std::uint32_t count = node.count[c];
+      if (count == 0)
+        __builtin_prefetch(&nodes[first]);
+      else
+        __builtin_prefetch(&tree_.triangles()[first]);
+      if (reaches(relative_box(node.lo[c], node.hi[c], P))) {
+        if (count == 0) {
+          ref = enter(first);
+          continue;
+        }
+        for (std::uint32_t k = first; k < first + count; ++k)
+          draw_item<true>(P, hh, static_cast<std::int32_t>(k), raster, t);
+      }
+      if (stack_.empty()) break;
+      ref = static_cast<std::uint32_t>(stack_.back());
+      stack_.pop_back();
+    }
     return t;
   }
 
  private:
-  // A child of a node, or a triangle of a leaf, waiting: the covering walk keeps a stack, a
-  // node's children going on nearest on top; the numbering walk keeps a heap of lowest
-  // numbers, so that the triangles come out in ascending order. An entry is the smallest
-  // number below it (high half), so entries compare as their numbers (no two waiting share
-  // one), and the child's place in `waiting_`, or the triangle's number with kItem set (low
-  // half; a hierarchy holds fewer than 2^29 triangles and fewer nodes).
-  using Entry = std::uint64_t;
-  static constexpr std::uint32_t kItem = std::uint32_t{1} << 31;
-  static Entry entry(std::int32_t min_k, std::uint32_t ref) {
-    return Entry{static_cast<std::uint32_t>(min_k)} << 32 | ref;
-  }
-  static std::int32_t number_of(Entry e) { return static_cast<std::int32_t>(e >> 32); }
-  static constexpr std::greater<Entry> later{};
+  // The covering walk keeps a stack of the children waiting (their places in `waiting_`),
+  // a node's children going on nearest on top; the numbering walk a stack of run-tree
+  // children (a node's index times 4 plus the child).
   static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
-  template <bool kNumber>
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     if (nodes.empty()) return;
-    margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
-    const std::int32_t open = kNumber ? kCovered : 0;
+    set_margin(P);
     stack_.clear();
     waiting_.clear();
     free_.clear();
-    if (kNumber) {
-      open_.reset(raster, ch_.g, open);
-    } else {
-      open_ = base_open_;
-    }
-    std::uint32_t ref = push_children<kNumber>(nodes[0], 0, P);
+    open_ = base_open_;
+    std::uint32_t ref = push_children(nodes[0], 0, P);
     while (ref != kNoChild || !stack_.empty()) {
       if (ref == kNoChild) {
-        if (kNumber) std::pop_heap(stack_.begin(), stack_.end(), later);
-        ref = static_cast<std::uint32_t>(stack_.back());
+        ref = stack_.back();
         stack_.pop_back();
       }
       const std::uint32_t at = std::exchange(ref, kNoChild);
-      if (at & kItem) {
-        draw_item<kNumber>(P, hh, static_cast<std::int32_t>(at & ~kItem), raster, tally);
-        continue;
-      }
       const Waiting& w = waiting_[at];
       free_.push_back(at);
       const Node& node = nodes[w.ref >> 2];
@@ -907,24 +1006,12 @@ class CulledDrawing {
           __builtin_prefetch(&tree_.triangles()[static_cast<std::size_t>(k)]);
       if (w.bounded && !box_holds(ch_, open_, w.box)) continue;
       if (node.count(c) == 0) {
-        // The child that would come out next goes down at once.
-        ref = push_children<kNumber>(nodes[node.index(c)], node.index(c), P);
+        // The nearest child goes down at once.
+        ref = push_children(nodes[node.index(c)], node.index(c), P);
         continue;
       }
-      const auto items = tree_.items().subspan(node.index(c), node.count(c));
-      if (!kNumber) {
-        for (const std::int32_t k : items) draw_item<false>(P, hh, k, raster, tally);
-        continue;
-      }
-      // A leaf's triangles ascend: those below everything waiting are drawn at once.
-      for (const std::int32_t k : items) {
-        if (stack_.empty() || k < number_of(stack_.front())) {
-          draw_item<true>(P, hh, k, raster, tally);
-          continue;
-        }
-        stack_.push_back(entry(k, static_cast<std::uint32_t>(k) | kItem));
-        std::push_heap(stack_.begin(), stack_.end(), later);
-      }
+      for (const std::int32_t k : tree_.items().subspan(node.index(c), node.count(c)))
+        draw_item<false>(P, hh, k, raster, tally);
     }
   }
 
@@ -932,10 +1019,30 @@ class CulledDrawing {
 
   std::int32_t key_of(std::int32_t k) const { return clip_ ? 2 * k + 1 : k + 1; }
 
+  void set_margin(const Vec3& P) {
+    margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
+  }
+
+  // Puts the children of run-tree node n but the first on the stack, last first; returns
+  // the first's reference (the node's index times 4 plus the child).
+  std::uint32_t enter(std::uint32_t n) {
+    const RunTree::Node& node = runs_.nodes()[n];
+    for (std::uint32_t c = node.children; c-- > 1;) stack_.push_back(4 * n + c);
+    return 4 * n;
+  }
+
   // A box relative to the point, widened for rounding.
   struct RelativeBox {
     double lo[3], hi[3];
   };
+  RelativeBox relative_box(const float lo[3], const float hi[3], const Vec3& P) const {
+    RelativeBox b;
+    for (int m = 0; m < 3; ++m) {
+      b.lo[m] = lo[m] - coord(P, m) - margin_;
+      b.hi[m] = hi[m] - coord(P, m) + margin_;
+    }
+    return b;
+  }
   RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
     for (int m = 0; m < 3; ++m) {
@@ -976,20 +1083,15 @@ class CulledDrawing {
     return at;
   }
 
-  // Puts the children of a node on the stack or heap, all but the one that would come out
-  // first (the nearest, or the lowest number), which it returns (kNoChild when none).
-  template <bool kNumber>
+  // Puts the children of a node on the stack, farthest first, all but the nearest, which it
+  // returns (kNoChild when none).
   std::uint32_t push_children(const TriangleHierarchy::Node& node, std::uint32_t n, const Vec3& P) {
-    Entry child[TriangleHierarchy::kWidth];
+    std::uint32_t child[TriangleHierarchy::kWidth];
     double order[TriangleHierarchy::kWidth];
     int count = 0;
     for (int c = 0; c < TriangleHierarchy::kWidth; ++c) {
       if (node.min_k[c] == kNone) continue;
-      const Entry e = entry(node.min_k[c], wait(4 * n + static_cast<std::uint32_t>(c), P));
-      if (kNumber) {
-        child[count++] = e;
-        continue;
-      }
+      const std::uint32_t at_child = wait(4 * n + static_cast<std::uint32_t>(c), P);
       double d2 = 0;  // squared distance from the point to the box
       for (int m = 0; m < 3; ++m) {
         const double p = coord(P, m);
@@ -1002,32 +1104,28 @@ class CulledDrawing {
         child[at] = child[at - 1];
         order[at] = order[at - 1];
       }
-      child[at] = e;
+      child[at] = at_child;
       order[at] = d2;
     }
     if (count == 0) return kNoChild;
-    int next = count - 1;
-    if (kNumber)
-      for (int c = 0; c < count - 1; ++c)
-        if (child[c] < child[next]) next = c;
-    for (int c = 0; c < count; ++c) {
-      if (c == next) continue;
-      stack_.push_back(child[c]);
-      if (kNumber) std::push_heap(stack_.begin(), stack_.end(), later);
-    }
-    return static_cast<std::uint32_t>(child[next]);
+    stack_.insert(stack_.end(), child, child + count - 1);
+    return child[count - 1];
   }
 
   template <bool kNumber>
   void draw_item(const Vec3& P, double hh, std::int32_t k, std::vector<std::int32_t>& raster,
                  Tally& tally) {
     const Triangle& t = tree_.triangles()[static_cast<std::size_t>(k)];
-    RelativeBox b;
-    for (int m = 0; m < 3; ++m) {
-      b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
-      b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
+    // The numbering walk's leaves hold two triangles whose box was just tested: testing
+    // each again cost more than the drawings it saves.
+    if (!kNumber) {
+      RelativeBox b;
+      for (int m = 0; m < 3; ++m) {
+        b.lo[m] = vertex_low(t, m) - coord(P, m) - margin_;
+        b.hi[m] = vertex_high(t, m) - coord(P, m) + margin_;
+      }
+      if (!reaches(b)) return;
     }
-    if (!reaches(b)) return;
     // The covering walk closes whole runs and counts the cells that were open; the
     // numbering walk fills cell by cell.
     const auto write = [&](std::int32_t number) {
@@ -1063,10 +1161,11 @@ class CulledDrawing {
   const Chart& ch_;
   const TriangleHierarchy& tree_;
   const VertexBoxes& boxes_;
+  const RunTree& runs_;
   const SceneInput& scene_;
   const bool clip_;
   double margin_ = 0;
-  std::vector<Entry> stack_;
+  std::vector<std::uint32_t> stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
   OpenCells base_open_;  // the cells of the chart's base holding 0
   std::vector<Waiting> waiting_;
@@ -1191,8 +1290,10 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
   std::vector<Triangle> faces;
   std::optional<TriangleHierarchy> hierarchy;
   std::optional<VertexBoxes> vertex_boxes;
+  std::optional<RunTree> run_tree;
   // One parallel region sets the job up: the points' shift runs as a task beside the
-  // hierarchy's build, which shares no table with it, and no step waits for all threads.
+  // builds of the hierarchy and of the run tree, which share no table with it, and no step
+  // waits for all threads.
   // A smaller scene is set up on the calling thread alone: waking the others costs more.
   constexpr std::size_t kParallelSetupFaces = std::size_t{1} << 15;
 #pragma omp parallel if (s.faces.size() / 3 >= kParallelSetupFaces)
@@ -1206,9 +1307,12 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
         clip_scene_at_height(s.faces, s.X, s.Y, s.Z, 0, faces);
       }
       const std::vector<Triangle>& table = job.object_map ? pre.object_tris : faces;
-      hierarchy.emplace(culled ? std::span<const Triangle>(table) : std::span<const Triangle>(),
-                        TriangleHierarchy::InTeam{});
+      const auto drawn = culled ? std::span<const Triangle>(table) : std::span<const Triangle>();
+#pragma omp task default(shared)
+      run_tree.emplace(drawn);
+      hierarchy.emplace(drawn, TriangleHierarchy::InTeam{});
       vertex_boxes.emplace(*hierarchy);
+#pragma omp taskwait
     }
 #pragma omp taskwait
   }
@@ -1237,7 +1341,7 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
 #pragma omp parallel
   {
     std::vector<std::int32_t> raster(ch.base.size());
-    CulledDrawing walks(ch, tree, boxes, s, !job.object_map);
+    CulledDrawing walks(ch, tree, boxes, *run_tree, s, !job.object_map);
     ClippedScene clipped(job, pre.object_tris);
     if (keyed_grid) {
 #pragma omp single nowait
