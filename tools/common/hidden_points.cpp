@@ -15,6 +15,8 @@ namespace gn::tools {
 namespace {
 
 constexpr double kEdgeOn = 1e-6;
+// The binned search's cells are at most this many times as wide as high, or as high as wide.
+constexpr double kMaxAspect = 16;
 
 // The box, in the turned axes, of where a point can pass the image's test: the parallelogram
 // the first vertex spans with the other two (see cast below), with a margin for rounding.
@@ -269,12 +271,15 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     // cell count is cut down when the boxes would fill too many cells, so memory stays linear
     // in triangles plus points.
     const std::size_t nt = images_.size();
+    // The cells take the shape of the images' boxes on the whole (their mean width over their
+    // mean height in the frame): for cells of one area, boxes then cover the fewest cells.
+    double aspect[2] = {1, 1};  // plane frame, turned frame
     const auto grid_over = [&](bool turned, std::size_t cells) {
       const std::span<const double> gx = turned ? std::span<const double>(pa_) : pts.qx;
       const std::span<const double> gy = turned ? std::span<const double>(pb_) : pts.qy;
       const auto [x0, x1] = std::minmax_element(gx.begin(), gx.end());
       const auto [y0, y1] = std::minmax_element(gy.begin(), gy.end());
-      return PlaneGrid::over(*x0, *x1, *y0, *y1, cells);
+      return PlaneGrid::over(*x0, *x1, *y0, *y1, cells, aspect[turned ? 1 : 0]);
     };
     // The cells an image's box covers in the frame: first and last column, first and last row.
     const auto cover = [&](const Image& im, bool turned, const PlaneGrid& g, std::uint32_t* r)
@@ -324,11 +329,20 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     // (short images, a sun high up) the plane's frame is kept without counting pairs, which
     // costs more than testing on small scenes with many points.
     double plane_area = 0, turned_area = 0;
+    double widths[2] = {0, 0}, heights[2] = {0, 0};
     for (std::size_t i = 0; i < nt; i += 1 + nt / 256) {
       const Image& im = images_[i];
       const TurnedBox box = turned_box(im, along, across);
       plane_area += (im.maxx - im.minx) * (im.maxy - im.miny);
       turned_area += (box.a1 - box.a0) * (box.b1 - box.b0);
+      widths[0] += im.maxx - im.minx;
+      heights[0] += im.maxy - im.miny;
+      widths[1] += box.a1 - box.a0;
+      heights[1] += box.b1 - box.b0;
+    }
+    for (int f = 0; f < 2; ++f) {
+      const double r = widths[f] / heights[f];
+      aspect[f] = std::isnan(r) ? 1 : std::clamp(r, 1 / kMaxAspect, kMaxAspect);
     }
     if (turned_area < plane_area && !turned_points) {
       pa_.resize(np);
@@ -357,20 +371,31 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       cells = std::max<std::size_t>(1, cells / 4);
     }
 
-    // Counting sort of the images into the cells their boxes cover, in table order.
-    start_.assign(grid.size() + 1, 0);
+    // Counting sort of the images into the cells their boxes cover, in table order. A box
+    // counts in each of its rows where its columns begin and after they end (rows one column
+    // wider than the grid's); the sums along a row then give each cell's count.
     const std::size_t gnx = grid.nx();
+    row_edges_.assign((gnx + 1) * grid.ny(), 0);
     // The ranges are read into locals: the tables share their type, so the compiler would
-    // reload them at every cell.
+    // reload them at every row.
     for (std::size_t i = 0; i < nt; ++i) {
       const std::uint32_t c0 = cell_range_[4 * i], c1 = cell_range_[4 * i + 1];
       const std::uint32_t r0 = cell_range_[4 * i + 2], r1 = cell_range_[4 * i + 3];
       for (std::uint32_t row = r0; row <= r1; ++row) {
-        std::uint32_t* count = &start_[row * gnx + 1];
-        for (std::uint32_t col = c0; col <= c1; ++col) ++count[col];
+        std::uint32_t* edges = &row_edges_[row * (gnx + 1)];
+        ++edges[c0];
+        --edges[c1 + 1];  // counts wrap around: each row's sums are never below zero
       }
     }
-    for (std::size_t c = 0; c < grid.size(); ++c) start_[c + 1] += start_[c];
+    start_.resize(grid.size() + 1);
+    start_[0] = 0;
+    for (std::size_t row = 0, c = 0; row < grid.ny(); ++row) {
+      std::uint32_t count = 0;
+      for (std::size_t col = 0; col < gnx; ++col, ++c) {
+        count += row_edges_[row * (gnx + 1) + col];
+        start_[c + 1] = start_[c] + count;
+      }
+    }
     // Half the room where the images' numbers fit 16 bits: the entries, some 1.2 MB at 10^4
     // triangles and points, were a thread's largest table beside the images.
     pos_.assign(start_.begin(), start_.end() - 1);

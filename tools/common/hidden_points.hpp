@@ -163,6 +163,8 @@ class HiddenPointSearch {
   std::vector<Image> images_;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
+  // Per row of cells (one wider than the grid), where image boxes begin and end.
+  std::vector<std::uint32_t> row_edges_;
   std::vector<std::uint16_t> short_entries_;  // entries_ where a block has at most 65536 images
   std::vector<double> pa_, pb_;               // the points in the grid's turned axes
   std::vector<std::uint32_t> order_;

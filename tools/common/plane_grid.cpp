@@ -31,7 +31,8 @@ std::size_t cell_count(double f, std::size_t cells) {
 
 }  // namespace
 
-PlaneGrid PlaneGrid::over(double x0, double x1, double y0, double y1, std::size_t cells) {
+PlaneGrid PlaneGrid::over(double x0, double x1, double y0, double y1, std::size_t cells,
+                          double aspect) {
   PlaneGrid g;
   cells = std::max<std::size_t>(cells, 1);
   x0 = finite_bound(x0);
@@ -42,7 +43,7 @@ PlaneGrid PlaneGrid::over(double x0, double x1, double y0, double y1, std::size_
   double fx = 1, fy = 1;
   if (wx > 0 && wy > 0) {
     // Square roots first: the product of a huge width and a large count overflows.
-    fx = std::sqrt(static_cast<double>(cells)) * std::sqrt(wx) / std::sqrt(wy);
+    fx = std::sqrt(static_cast<double>(cells)) * std::sqrt(wx) / std::sqrt(wy) / std::sqrt(aspect);
     fy = static_cast<double>(cells) / fx;
   } else if (wx > 0) {
     fx = static_cast<double>(cells);

@@ -15,8 +15,10 @@ namespace gn::tools {
 class PlaneGrid {
  public:
   PlaneGrid() = default;
-  // About `cells` cells (at least one) over [x0, x1] x [y0, y1], shaped to the rectangle.
-  static PlaneGrid over(double x0, double x1, double y0, double y1, std::size_t cells);
+  // About `cells` cells (at least one) over [x0, x1] x [y0, y1], shaped to the rectangle, each
+  // about `aspect` times as wide as it is high.
+  static PlaneGrid over(double x0, double x1, double y0, double y1, std::size_t cells,
+                        double aspect = 1);
   // The same over the extent of the given points (which must be finite).
   static PlaneGrid around(std::span<const double> x, std::span<const double> y, std::size_t cells);
 

@@ -437,14 +437,30 @@ bool RayScene::traces(const Vec3& u) const {
   return callbacks_ != nullptr && std::abs(kx) + std::abs(ky) <= kMaxSlope;
 }
 
-// Embree's ray for the line through (x, y, 0) with slopes k[0], k[1] (k[2] = 1): the whole line
-// (a thin image's interpolated height rounds as freely as its edges), from where it enters the
-// scene's box; false when it misses the box. The direction has its largest component 1, so a
-// ray runs at most the scene's extent in parameter, which bounds its stray from the line.
-bool RayScene::line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const {
-  const double q[3] = {x, y, 0};
+// The slopes of the lines along u, where they cross the slab of the scene's box in z (the same
+// for every line: each passes height 0 at its point) and Embree's direction, whose largest
+// component is 1, so a ray runs at most the scene's extent in parameter, which bounds its
+// stray from the line.
+RayScene::Lines RayScene::lines_along(const Vec3& u) const {
+  Lines l{{u.x / u.z, u.y / u.z, 1}, 0, 0, {}};
+  const double ta = (lo_[2] - 0.0) / l.k[2], tb = (hi_[2] - 0.0) / l.k[2];
+  l.z_in = std::min(ta, tb);
+  l.z_out = std::max(ta, tb);
+  const double m = std::max({1.0, std::abs(l.k[0]), std::abs(l.k[1])});
+  l.dir[0] = static_cast<float>(l.k[0] / m);
+  l.dir[1] = static_cast<float>(l.k[1] / m);
+  l.dir[2] = static_cast<float>(1 / m);
+  return l;
+}
+
+// Embree's ray for the line through (x, y, 0) along `lines`: the whole line (a thin image's
+// interpolated height rounds as freely as its edges), from where it enters the scene's box;
+// false when it misses the box.
+bool RayScene::line_ray(double x, double y, const Lines& lines, RTCRay& ray) const {
+  const double q[2] = {x, y};
+  const double(&k)[3] = lines.k;
   double z0 = -HUGE_VAL, z1 = HUGE_VAL;
-  for (int a = 0; a < 3; ++a) {
+  for (int a = 0; a < 2; ++a) {
     if (k[a] == 0) {
       if (q[a] < lo_[a] || q[a] > hi_[a]) z0 = HUGE_VAL;
       continue;
@@ -453,14 +469,15 @@ bool RayScene::line_ray(double x, double y, const double (&k)[3], RTCRay& ray) c
     z0 = std::max(z0, std::min(ta, tb));
     z1 = std::min(z1, std::max(ta, tb));
   }
+  z0 = std::max(z0, lines.z_in);
+  z1 = std::min(z1, lines.z_out);
   if (!(z0 <= z1)) return false;
-  const double m = std::max({1.0, std::abs(k[0]), std::abs(k[1])});
   ray.org_x = static_cast<float>(q[0] + z0 * k[0]);
   ray.org_y = static_cast<float>(q[1] + z0 * k[1]);
   ray.org_z = static_cast<float>(z0);
-  ray.dir_x = static_cast<float>(k[0] / m);
-  ray.dir_y = static_cast<float>(k[1] / m);
-  ray.dir_z = static_cast<float>(1 / m);
+  ray.dir_x = lines.dir[0];
+  ray.dir_y = lines.dir[1];
+  ray.dir_z = lines.dir[2];
   ray.tnear = 0;
   ray.tfar = HUGE_VALF;
   ray.time = 0;
@@ -474,7 +491,7 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   // The far halves matter only for directions along which some image may be thin.
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
-  const double k[3] = {u.x / u.z, u.y / u.z, 1};
+  const Lines lines = lines_along(u);
   // The images a call's rays make, in a table each thread keeps: a fresh one would be cleared
   // at every call, which costs more than the rays of a small call.
   thread_local TriangleImageCache images;
@@ -491,7 +508,7 @@ bool RayScene::occluded(const double* qx, const double* qy, const double* pz, st
   RTCRay ray;
   for (std::size_t r = 0; r < n; ++r) {
     hit[r] = 0;
-    if (!line_ray(qx[r], qy[r], k, ray)) continue;
+    if (!line_ray(qx[r], qy[r], lines, ray)) continue;
     ray.id = static_cast<unsigned>(r);
     rtcOccluded1(near, &ctx.rtc, &ray);
     if (hit[r] != 0 || !far) continue;
@@ -505,7 +522,7 @@ bool RayScene::lowest_hider(double qx, double qy, const double* pz, const Vec3& 
                             bool thin_images, std::int32_t& best, std::int32_t stop) const {
   RTCScene near = embree_scene(false), far = thin_images ? embree_scene(true) : nullptr;
   if (!near || (!far && thin_images)) return false;
-  const double k[3] = {u.x / u.z, u.y / u.z, 1};
+  const Lines lines = lines_along(u);
   CastContext ctx;
   rtcInitIntersectContext(&ctx.rtc);
   ctx.qx = &qx;
@@ -516,7 +533,7 @@ bool RayScene::lowest_hider(double qx, double qy, const double* pz, const Vec3& 
   ctx.lowest = &best;
   ctx.stop = stop;
   RTCRay ray;
-  if (!line_ray(qx, qy, k, ray)) return true;
+  if (!line_ray(qx, qy, lines, ray)) return true;
   ray.id = 0;
   rtcOccluded1(near, &ctx.rtc, &ray);
   if (!far || best < stop) return true;

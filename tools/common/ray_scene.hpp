@@ -97,7 +97,14 @@ class RayScene {
   std::vector<std::uint32_t> prims_;
   double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};  // the padded boxes' union
   RTCSceneTy* embree_scene(bool far) const;
-  bool line_ray(double x, double y, const double (&k)[3], RTCRay& ray) const;
+  // What Embree's rays along one direction share (see line_ray): made once per call.
+  struct Lines {
+    double k[3];         // slopes in x and y per unit of height, and 1
+    double z_in, z_out;  // the heights between which the lines cross the box's slab in z
+    float dir[3];        // Embree's direction, its largest component 1
+  };
+  Lines lines_along(const Vec3& u) const;
+  bool line_ray(double x, double y, const Lines& lines, RTCRay& ray) const;
   int threads_ = 1;
   Build build_ = Build::Thorough;
   // Made when first needed (embree_scene): the triangles' boxes, grown by the rounding of the

@@ -169,10 +169,13 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     std::vector<std::size_t> traced, binned;
     for (std::size_t c = 0; c < cells.size(); ++c)
       (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
-    // Whether a traced direction's rays also go through the far halves (see RayScene::thin).
+    // The lowest directions first: their images are the longest and cover the most cells, so
+    // the threads end together on the short ones.
+    std::stable_sort(binned.begin(), binned.end(),
+                     [&](std::size_t a, std::size_t b) { return cells[a].u.z < cells[b].u.z; });
+    // Whether a traced direction's rays also go through the far halves (see RayScene::thin),
+    // worked out by the threads first.
     std::vector<unsigned char> thin(traced.size());
-    for (std::size_t i = 0; i < traced.size(); ++i)
-      thin[i] = traced_scene->thin(cells[traced[i]].u);
     // The images of points p0 .. p0 + n - 1 along u (into qx, qy where they move with u).
     const auto plane_points = [&](const Vec3& u, std::size_t p0, std::size_t n,
                                   std::vector<double>& qx, std::vector<double>& qy) {
@@ -223,7 +226,13 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       std::vector<double> qx(fixed_positions ? 0 : first.size());
       std::vector<double> qy(qx.size());
       std::vector<std::int64_t> my_hidden(binned.empty() ? 0 : np, 0);
-#pragma omp for schedule(dynamic, 4) nowait
+      // A pass over every group of normals a traced direction: thousands of them at grid 100.
+      if (!traced.empty()) {
+#pragma omp for schedule(dynamic, 64)
+        for (std::size_t i = 0; i < traced.size(); ++i)
+          thin[i] = traced_scene->thin(cells[traced[i]].u);
+      }
+#pragma omp for schedule(dynamic, 1) nowait
       for (std::size_t i = 0; i < binned.size(); ++i) {
         const Vec3& u = cells[binned[i]].u;
         const PlanePoints pts = plane_points(u, 0, np, qx, qy);
