@@ -564,19 +564,12 @@ struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   // The sector's convex hull: the disc of radius r_out and, when `wedge`, the directions
   // between the unit vectors a (clockwise) and b, less than half a turn apart, beyond the
-  // chord through the inner corners (c . m >= chord, m the unit bisector); a cell's centre
-  // must lie within `reach` of it.
+  // chord through the inner corners (c . (a + b) >= r_in (1 + a . b)); a cell's centre must
+  // lie within `reach` of it. `chord` holds that bound less reach times an upper bound of
+  // |a + b|, m = a + b.
   double r_out = HUGE_VAL, reach = 0, ax = 0, ay = 0, bx = 0, by = 0, mx = 0, my = 0, chord = 0;
   bool wedge = false;
 };
-
-// Radius of the image of a direction with horizontal length h and rise z (not both 0):
-// s(e) = cos e / (1 + sin e), computed without cancellation on either side of the horizon.
-// Radius of the image of a direction with horizontal length h and rise z, L its length
-// (not 0): s(e) = cos e / (1 + sin e), without cancellation on either side of the horizon.
-double image_radius(double h, double z, double L) {
-  return z >= 0 ? h / (L + z) : (L - z) / h;
-}
 
 bool crosses_axis(double ax, double ay, double bx, double by, double qx, double qy) {
   return ax * qy - ay * qx >= 0 && qx * by - qy * bx >= 0;
@@ -587,27 +580,33 @@ bool crosses_axis(double ax, double ay, double bx, double by, double qx, double 
 // margin: the box of the sector of an annulus described above (the azimuths of the
 // outermost plan corners are less than half a turn apart). False when the lowest elevation
 // is within 4 degrees of the nadir.
+//
+// The radius of the image of a direction with horizontal length h, rise z and length L is
+// s(e) = cos e / (1 + sin e) = h / (L + z) = (L - z) / h, taken on the side without
+// cancellation; the two radii, and the two unit corner directions, are worked out side by
+// side (their roots and divisions two at a time). Their rounding, a few units of 1e-16, is
+// far inside the margin.
 bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
   const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
-  const double hmin = std::sqrt(nx * nx + ny * ny);
-  const auto farthest = [&] {
-    const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
-    return std::sqrt(fx * fx + fy * fy);
-  };
-  // The lowest elevation: the bottom seen from the farthest (above) or nearest (below) point.
-  const double h_low = lo[2] > 0 ? farthest() : hmin;
-  const double L_low = std::sqrt(h_low * h_low + lo[2] * lo[2]);
-  if (!(lo[2] > kLowestSine * L_low)) return false;
-  const double r_out = image_radius(h_low, lo[2], L_low);
-  const double h_high = hi[2] > 0 ? hmin : farthest();
-  const double r_in =
-      h_high > 0 ? image_radius(h_high, hi[2], std::sqrt(h_high * h_high + hi[2] * hi[2])) : 0;
+  const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
+  const double near2 = nx * nx + ny * ny, far2 = fx * fx + fy * fy;
+  // The lowest elevation: the bottom seen from the farthest (above) or nearest (below)
+  // point; the highest: the top seen from the nearest (above) or farthest (below) point.
+  const Lanes z = {lo[2], hi[2]};
+  const Lanes h2 = {lo[2] > 0 ? far2 : near2, hi[2] > 0 ? near2 : far2};
+  const Lanes h = lanes_sqrt(h2), L = lanes_sqrt(h2 + z * z);
+  if (!(lo[2] > kLowestSine * L[0])) return false;
+  const auto up = z >= 0.0;  // all bits set in the lanes where z >= 0
+  const Lanes r = (up ? h : L - z) / (up ? L + z : h);
+  const double r_out = r[0], r_in = h[1] > 0 ? r[1] : 0;
   const double reach = kChartMargin + 1e-9 * r_out;
+  box.r_out = r_out;
+  box.reach = reach;
   if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
-    box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
-    box.r_out = r_out;
-    box.reach = reach;
+    box.x0 = box.y0 = -r_out - reach;
+    box.x1 = box.y1 = r_out + reach;
+    box.wedge = false;
     return std::isfinite(r_out);
   }
   // The plan corners seen most clockwise (a) and most counterclockwise (b).
@@ -617,28 +616,30 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
     if (cx[a] * cy[k] - cy[a] * cx[k] < 0) a = k;
     if (cx[b] * cy[k] - cy[b] * cx[k] > 0) b = k;
   }
-  const double ia = 1 / std::sqrt(cx[a] * cx[a] + cy[a] * cy[a]);
-  const double ib = 1 / std::sqrt(cx[b] * cx[b] + cy[b] * cy[b]);
-  const double ax = cx[a] * ia, ay = cy[a] * ia, bx = cx[b] * ib, by = cy[b] * ib;
-  box = {std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
-         std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
-         std::min({r_in * ay, r_in * by, r_out * ay, r_out * by}),
-         std::max({r_in * ay, r_in * by, r_out * ay, r_out * by})};
+  const Lanes ux = {cx[a], cx[b]}, uy = {cy[a], cy[b]};
+  const Lanes inv = 1 / lanes_sqrt(ux * ux + uy * uy);
+  const double ax = ux[0] * inv[0], ay = uy[0] * inv[0], bx = ux[1] * inv[1], by = uy[1] * inv[1];
+  box.x0 = std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.x1 = std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.y0 = std::min({r_in * ay, r_in * by, r_out * ay, r_out * by});
+  box.y1 = std::max({r_in * ay, r_in * by, r_out * ay, r_out * by});
   if (crosses_axis(ax, ay, bx, by, 1, 0)) box.x1 = r_out;
   if (crosses_axis(ax, ay, bx, by, -1, 0)) box.x0 = -r_out;
   if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
   if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
-  box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
-  box.r_out = r_out;
-  box.reach = reach;
+  box.x0 -= reach;
+  box.x1 += reach;
+  box.y0 -= reach;
+  box.y1 += reach;
   box.ax = ax;
   box.ay = ay;
   box.bx = bx;
   box.by = by;
-  const double ml = std::sqrt((ax + bx) * (ax + bx) + (ay + by) * (ay + by));
-  box.mx = (ax + bx) / ml;
-  box.my = (ay + by) / ml;
-  box.chord = r_in * (box.mx * ax + box.my * ay);
+  box.mx = ax + bx;
+  box.my = ay + by;
+  // |a + b|^2 = 2 + 2 a . b = s lies in [0, 4], where sqrt(s) <= (s + 4) / 4.
+  const double dot = ax * bx + ay * by;
+  box.chord = r_in * (1 + dot) - reach * (1.5 + 0.5 * dot);
   box.wedge = true;
   // Coordinates near the largest doubles overflow the differences: no bound then.
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
@@ -724,7 +725,7 @@ bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
       const double x = ch.centres[i];
       if (x * x + y * y > r2) return false;
       return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                           x * b.mx + y * b.my < b.chord - b.reach));
+                           x * b.mx + y * b.my < b.chord));
     });
     if (found) return true;
   }
