@@ -571,9 +571,16 @@ struct ChartBox {
   bool wedge = false;
 };
 
-bool crosses_axis(double ax, double ay, double bx, double by, double qx, double qy) {
-  return ax * qy - ay * qx >= 0 && qx * by - qy * bx >= 0;
-}
+// The plan corners (lo x, lo y), (hi x, lo y), (hi x, hi y), (lo x, hi y) (0 to 3) seen
+// most clockwise (a) and most counterclockwise (b) from a point outside the box in plan,
+// by where the box lies: left of, across or right of the point in x (first index), below,
+// across or above in y (the box across both holds the point: unused).
+struct Plan {
+  int a, b;
+};
+constexpr Plan kPlans[3][3] = {{{3, 1}, {2, 1}, {2, 0}},
+                               {{3, 2}, {0, 0}, {1, 0}},
+                               {{0, 2}, {0, 3}, {1, 3}}};
 
 // The chart box holding the image of the directions from the point toward an axis-aligned
 // box (lo, hi relative to the point, already widened for rounding), widened by the chart
@@ -609,24 +616,19 @@ bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
     box.wedge = false;
     return std::isfinite(r_out);
   }
-  // The plan corners seen most clockwise (a) and most counterclockwise (b).
+  // The plan corners seen most clockwise (a) and most counterclockwise (b), and the axes
+  // the azimuths between them cross, from where the box lies in plan: left of, across or
+  // right of the point (0, 1, 2) in x, below, across or above in y.
+  const int sx = 1 + (lo[0] > 0) - (hi[0] < 0), sy = 1 + (lo[1] > 0) - (hi[1] < 0);
+  const Plan& plan = kPlans[sx][sy];
   const double cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
-  int a = 0, b = 0;
-  for (int k = 1; k < 4; ++k) {
-    if (cx[a] * cy[k] - cy[a] * cx[k] < 0) a = k;
-    if (cx[b] * cy[k] - cy[b] * cx[k] > 0) b = k;
-  }
-  const Lanes ux = {cx[a], cx[b]}, uy = {cy[a], cy[b]};
+  const Lanes ux = {cx[plan.a], cx[plan.b]}, uy = {cy[plan.a], cy[plan.b]};
   const Lanes inv = 1 / lanes_sqrt(ux * ux + uy * uy);
   const double ax = ux[0] * inv[0], ay = uy[0] * inv[0], bx = ux[1] * inv[1], by = uy[1] * inv[1];
-  box.x0 = std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
-  box.x1 = std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
-  box.y0 = std::min({r_in * ay, r_in * by, r_out * ay, r_out * by});
-  box.y1 = std::max({r_in * ay, r_in * by, r_out * ay, r_out * by});
-  if (crosses_axis(ax, ay, bx, by, 1, 0)) box.x1 = r_out;
-  if (crosses_axis(ax, ay, bx, by, -1, 0)) box.x0 = -r_out;
-  if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
-  if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
+  box.x0 = sx == 0 && sy == 1 ? -r_out : std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.x1 = sx == 2 && sy == 1 ? r_out : std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.y0 = sx == 1 && sy == 0 ? -r_out : std::min({r_in * ay, r_in * by, r_out * ay, r_out * by});
+  box.y1 = sx == 1 && sy == 2 ? r_out : std::max({r_in * ay, r_in * by, r_out * ay, r_out * by});
   box.x0 -= reach;
   box.x1 += reach;
   box.y0 -= reach;
@@ -666,9 +668,12 @@ class OpenCells {
   // them were open.
   std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
     std::uint64_t* row = bits_.data() + j * words_;
+    const Columns c(i0, i1);
     std::int64_t closed = 0;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
-      const std::uint64_t m = row[w] & columns(w, i0, i1);
+    std::uint64_t keep = c.first;
+    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0}) {
+      if (w == c.w1) keep &= c.last;
+      const std::uint64_t m = row[w] & keep;
       closed += std::popcount(m);
       row[w] &= ~m;
     }
@@ -681,25 +686,33 @@ class OpenCells {
   // returns true; returns whether one did.
   template <class F>
   bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
-    const std::uint64_t* row = bits_.data() + j * words_;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w)
-      for (std::uint64_t m = row[w] & columns(w, i0, i1); m != 0; m &= m - 1)
-        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
-    return false;
+    return find_in_row(j, Columns(i0, i1), f);
   }
   bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
     return find_in_row(j, i0, i1, [](std::size_t) { return true; });
   }
 
- private:
-  // The bits of word w that stand for columns i0..i1.
-  static std::uint64_t columns(std::size_t w, std::size_t i0, std::size_t i1) {
-    std::uint64_t m = ~std::uint64_t{0};
-    if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
-    if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
-    return m;
+  // The words and bits of columns i0..i1 (i0 <= i1), the same for every row.
+  struct Columns {
+    Columns(std::size_t i0, std::size_t i1)
+        : w0(i0 >> 6), w1(i1 >> 6), first(~std::uint64_t{0} << (i0 & 63)),
+          last(~std::uint64_t{0} >> (63 - (i1 & 63))) {}
+    std::size_t w0, w1;
+    std::uint64_t first, last;  // the bits of words w0 and w1
+  };
+  template <class F>
+  bool find_in_row(std::size_t j, const Columns& c, F&& f) const {
+    const std::uint64_t* row = bits_.data() + j * words_;
+    std::uint64_t keep = c.first;
+    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0}) {
+      if (w == c.w1) keep &= c.last;
+      for (std::uint64_t m = row[w] & keep; m != 0; m &= m - 1)
+        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+    }
+    return false;
   }
 
+ private:
   std::size_t g_ = 0, words_ = 0;
   std::vector<std::uint64_t> bits_;
 };
@@ -716,16 +729,18 @@ bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
   if (i0 > i1) return false;
+  const OpenCells::Columns columns(static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
   const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
   for (auto j = static_cast<std::size_t>(j0); j <= static_cast<std::size_t>(j1); ++j) {
     const double y = ch.centres[j];
     if (y * y > r2) continue;
-    const bool found = open.find_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1),
-                                        [&](std::size_t i) {
+    // The tests of a cell's centre x with the row's terms taken once.
+    const double room = r2 - y * y, after_a = b.ax * y + b.reach, before_b = y * b.bx - b.reach,
+                 beyond = b.chord - y * b.my;
+    const bool found = open.find_in_row(j, columns, [&](std::size_t i) {
       const double x = ch.centres[i];
-      if (x * x + y * y > r2) return false;
-      return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                           x * b.mx + y * b.my < b.chord));
+      if (x * x > room) return false;
+      return !(b.wedge && (b.ay * x > after_a || x * b.by < before_b || x * b.mx < beyond));
     });
     if (found) return true;
   }
