@@ -734,13 +734,11 @@ bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   for (auto j = static_cast<std::size_t>(j0); j <= static_cast<std::size_t>(j1); ++j) {
     const double y = ch.centres[j];
     if (y * y > r2) continue;
-    // The tests of a cell's centre x with the row's terms taken once.
-    const double room = r2 - y * y, after_a = b.ax * y + b.reach, before_b = y * b.bx - b.reach,
-                 beyond = b.chord - y * b.my;
     const bool found = open.find_in_row(j, columns, [&](std::size_t i) {
       const double x = ch.centres[i];
-      if (x * x > room) return false;
-      return !(b.wedge && (b.ay * x > after_a || x * b.by < before_b || x * b.mx < beyond));
+      if (x * x + y * y > r2) return false;
+      return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
+                           x * b.mx + y * b.my < b.chord));
     });
     if (found) return true;
   }
