@@ -668,15 +668,13 @@ class OpenCells {
   // them were open.
   std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
     std::uint64_t* row = bits_.data() + j * words_;
-    const Columns c(i0, i1);
     std::int64_t closed = 0;
-    std::uint64_t keep = c.first;
-    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0}) {
-      if (w == c.w1) keep &= c.last;
-      const std::uint64_t m = row[w] & keep;
+    each_word(Columns(i0, i1), [&](std::size_t w, std::uint64_t bits) {
+      const std::uint64_t m = row[w] & bits;
       closed += std::popcount(m);
       row[w] &= ~m;
-    }
+      return false;
+    });
     return closed;
   }
   bool is_open(std::size_t i, std::size_t j) const {
@@ -703,16 +701,24 @@ class OpenCells {
   template <class F>
   bool find_in_row(std::size_t j, const Columns& c, F&& f) const {
     const std::uint64_t* row = bits_.data() + j * words_;
-    std::uint64_t keep = c.first;
-    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0}) {
-      if (w == c.w1) keep &= c.last;
-      for (std::uint64_t m = row[w] & keep; m != 0; m &= m - 1)
+    return each_word(c, [&](std::size_t w, std::uint64_t bits) {
+      for (std::uint64_t m = row[w] & bits; m != 0; m &= m - 1)
         if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
-    }
-    return false;
+      return false;
+    });
   }
 
  private:
+  // Calls f(w, bits) for the words w of the columns, with the columns' bits of each, until
+  // it returns true; returns whether it did.
+  template <class F>
+  static bool each_word(const Columns& c, F&& f) {
+    std::uint64_t keep = c.first;
+    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0})
+      if (f(w, w == c.w1 ? keep & c.last : keep)) return true;
+    return false;
+  }
+
   std::size_t g_ = 0, words_ = 0;
   std::vector<std::uint64_t> bits_;
 };
