@@ -192,6 +192,17 @@ std::vector<Case> cases() {
                      return job;
                    },
                    false});
+    // Many edges crossing rows at a centre, seen from their only point: some row's quick
+    // crossing falls just left of the centre its exact crossing reaches.
+    out.push_back({"edges through cell centres, one point" + g, [grid] {
+                     std::mt19937 rng(64);
+                     SunmapJob job;
+                     job.grid = grid;
+                     add_point(job, {1, 2, 1.5});
+                     add_through_centres(job, rng);
+                     return job;
+                   },
+                   false});
     out.push_back({"points on edges" + g, [grid] { return points_on_edges(grid); }, false});
     out.push_back({"town" + g, [grid] {
                      SunmapJob job;
@@ -272,7 +283,7 @@ TEST(CulledDrawing, TheCasesKeepTheirBits) {
       for (const double f : r.factors) add(std::bit_cast<std::uint64_t>(f));
       for (const std::int32_t v : r.grid) add(static_cast<std::uint32_t>(v));
     }
-  EXPECT_EQ(h, 0x0357bc719897497au) << std::hex << h;
+  EXPECT_EQ(h, 0x3d868b431db1c62au) << std::hex << h;
 }
 
 // A scene large enough to be set up on all threads (the points' shift beside the

@@ -566,81 +566,84 @@ struct ChartBox {
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   // The sector's convex hull: the disc of radius r_out and, when `wedge`, the directions
   // between the unit vectors a (clockwise) and b, less than half a turn apart, beyond the
-  // chord through the inner corners (c . m >= chord, m the unit bisector); a cell's centre
-  // must lie within `reach` of it.
+  // chord through the inner corners (c . (a + b) >= r_in (1 + a . b)); a cell's centre must
+  // lie within `reach` of it. `chord` holds that bound less reach times an upper bound of
+  // |a + b|, m = a + b.
   double r_out = HUGE_VAL, reach = 0, ax = 0, ay = 0, bx = 0, by = 0, mx = 0, my = 0, chord = 0;
   bool wedge = false;
 };
 
-// Radius of the image of a direction with horizontal length h and rise z (not both 0):
-// s(e) = cos e / (1 + sin e), computed without cancellation on either side of the horizon.
-// Radius of the image of a direction with horizontal length h and rise z, L its length
-// (not 0): s(e) = cos e / (1 + sin e), without cancellation on either side of the horizon.
-double image_radius(double h, double z, double L) {
-  return z >= 0 ? h / (L + z) : (L - z) / h;
-}
-
-bool crosses_axis(double ax, double ay, double bx, double by, double qx, double qy) {
-  return ax * qy - ay * qx >= 0 && qx * by - qy * bx >= 0;
-}
+// The plan corners (lo x, lo y), (hi x, lo y), (hi x, hi y), (lo x, hi y) (0 to 3) seen
+// most clockwise (a) and most counterclockwise (b) from a point outside the box in plan,
+// by where the box lies: left of, across or right of the point in x (first index), below,
+// across or above in y (the box across both holds the point: unused).
+struct Plan {
+  int a, b;
+};
+constexpr Plan kPlans[3][3] = {{{3, 1}, {2, 1}, {2, 0}},
+                               {{3, 2}, {0, 0}, {1, 0}},
+                               {{0, 2}, {0, 3}, {1, 3}}};
 
 // The chart box holding the image of the directions from the point toward an axis-aligned
 // box (lo, hi relative to the point, already widened for rounding), widened by the chart
 // margin: the box of the sector of an annulus described above (the azimuths of the
 // outermost plan corners are less than half a turn apart). False when the lowest elevation
 // is within 4 degrees of the nadir.
+//
+// The radius of the image of a direction with horizontal length h, rise z and length L is
+// s(e) = cos e / (1 + sin e) = h / (L + z) = (L - z) / h, taken on the side without
+// cancellation; the two radii, and the two unit corner directions, are worked out side by
+// side (their roots and divisions two at a time). Their rounding, a few units of 1e-16, is
+// far inside the margin.
 bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
   const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
   const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
-  const double hmin = std::sqrt(nx * nx + ny * ny);
-  const auto farthest = [&] {
-    const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
-    return std::sqrt(fx * fx + fy * fy);
-  };
-  // The lowest elevation: the bottom seen from the farthest (above) or nearest (below) point.
-  const double h_low = lo[2] > 0 ? farthest() : hmin;
-  const double L_low = std::sqrt(h_low * h_low + lo[2] * lo[2]);
-  if (!(lo[2] > kLowestSine * L_low)) return false;
-  const double r_out = image_radius(h_low, lo[2], L_low);
-  const double h_high = hi[2] > 0 ? hmin : farthest();
-  const double r_in =
-      h_high > 0 ? image_radius(h_high, hi[2], std::sqrt(h_high * h_high + hi[2] * hi[2])) : 0;
+  const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
+  const double near2 = nx * nx + ny * ny, far2 = fx * fx + fy * fy;
+  // The lowest elevation: the bottom seen from the farthest (above) or nearest (below)
+  // point; the highest: the top seen from the nearest (above) or farthest (below) point.
+  const Lanes z = {lo[2], hi[2]};
+  const Lanes h2 = {lo[2] > 0 ? far2 : near2, hi[2] > 0 ? near2 : far2};
+  const Lanes h = lanes_sqrt(h2), L = lanes_sqrt(h2 + z * z);
+  if (!(lo[2] > kLowestSine * L[0])) return false;
+  const auto up = z >= 0.0;  // all bits set in the lanes where z >= 0
+  const Lanes r = (up ? h : L - z) / (up ? L + z : h);
+  const double r_out = r[0], r_in = h[1] > 0 ? r[1] : 0;
   const double reach = kChartMargin + 1e-9 * r_out;
-  if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
-    box = {-r_out - reach, r_out + reach, -r_out - reach, r_out + reach};
-    box.r_out = r_out;
-    box.reach = reach;
-    return std::isfinite(r_out);
-  }
-  // The plan corners seen most clockwise (a) and most counterclockwise (b).
-  const double cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
-  int a = 0, b = 0;
-  for (int k = 1; k < 4; ++k) {
-    if (cx[a] * cy[k] - cy[a] * cx[k] < 0) a = k;
-    if (cx[b] * cy[k] - cy[b] * cx[k] > 0) b = k;
-  }
-  const double ia = 1 / std::sqrt(cx[a] * cx[a] + cy[a] * cy[a]);
-  const double ib = 1 / std::sqrt(cx[b] * cx[b] + cy[b] * cy[b]);
-  const double ax = cx[a] * ia, ay = cy[a] * ia, bx = cx[b] * ib, by = cy[b] * ib;
-  box = {std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
-         std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx}),
-         std::min({r_in * ay, r_in * by, r_out * ay, r_out * by}),
-         std::max({r_in * ay, r_in * by, r_out * ay, r_out * by})};
-  if (crosses_axis(ax, ay, bx, by, 1, 0)) box.x1 = r_out;
-  if (crosses_axis(ax, ay, bx, by, -1, 0)) box.x0 = -r_out;
-  if (crosses_axis(ax, ay, bx, by, 0, 1)) box.y1 = r_out;
-  if (crosses_axis(ax, ay, bx, by, 0, -1)) box.y0 = -r_out;
-  box = {box.x0 - reach, box.x1 + reach, box.y0 - reach, box.y1 + reach};
   box.r_out = r_out;
   box.reach = reach;
+  if (nx == 0 && ny == 0) {  // the vertical meets the box in plan: every azimuth
+    box.x0 = box.y0 = -r_out - reach;
+    box.x1 = box.y1 = r_out + reach;
+    box.wedge = false;
+    return std::isfinite(r_out);
+  }
+  // The plan corners seen most clockwise (a) and most counterclockwise (b), and the axes
+  // the azimuths between them cross, from where the box lies in plan: left of, across or
+  // right of the point (0, 1, 2) in x, below, across or above in y.
+  const int sx = 1 + (lo[0] > 0) - (hi[0] < 0), sy = 1 + (lo[1] > 0) - (hi[1] < 0);
+  const Plan& plan = kPlans[sx][sy];
+  const double cx[4] = {lo[0], hi[0], hi[0], lo[0]}, cy[4] = {lo[1], lo[1], hi[1], hi[1]};
+  const Lanes ux = {cx[plan.a], cx[plan.b]}, uy = {cy[plan.a], cy[plan.b]};
+  const Lanes inv = 1 / lanes_sqrt(ux * ux + uy * uy);
+  const double ax = ux[0] * inv[0], ay = uy[0] * inv[0], bx = ux[1] * inv[1], by = uy[1] * inv[1];
+  box.x0 = sx == 0 && sy == 1 ? -r_out : std::min({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.x1 = sx == 2 && sy == 1 ? r_out : std::max({r_in * ax, r_in * bx, r_out * ax, r_out * bx});
+  box.y0 = sx == 1 && sy == 0 ? -r_out : std::min({r_in * ay, r_in * by, r_out * ay, r_out * by});
+  box.y1 = sx == 1 && sy == 2 ? r_out : std::max({r_in * ay, r_in * by, r_out * ay, r_out * by});
+  box.x0 -= reach;
+  box.x1 += reach;
+  box.y0 -= reach;
+  box.y1 += reach;
   box.ax = ax;
   box.ay = ay;
   box.bx = bx;
   box.by = by;
-  const double ml = std::sqrt((ax + bx) * (ax + bx) + (ay + by) * (ay + by));
-  box.mx = (ax + bx) / ml;
-  box.my = (ay + by) / ml;
-  box.chord = r_in * (box.mx * ax + box.my * ay);
+  box.mx = ax + bx;
+  box.my = ay + by;
+  // |a + b|^2 = 2 + 2 a . b = s lies in [0, 4], where sqrt(s) <= (s + 4) / 4.
+  const double dot = ax * bx + ay * by;
+  box.chord = r_in * (1 + dot) - reach * (1.5 + 0.5 * dot);
   box.wedge = true;
   // Coordinates near the largest doubles overflow the differences: no bound then.
   return std::isfinite(box.x0 + box.x1 + box.y0 + box.y1);
@@ -668,11 +671,12 @@ class OpenCells {
   std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
     std::uint64_t* row = bits_.data() + j * words_;
     std::int64_t closed = 0;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w) {
-      const std::uint64_t m = row[w] & columns(w, i0, i1);
+    each_word(Columns(i0, i1), [&](std::size_t w, std::uint64_t bits) {
+      const std::uint64_t m = row[w] & bits;
       closed += std::popcount(m);
       row[w] &= ~m;
-    }
+      return false;
+    });
     return closed;
   }
   bool is_open(std::size_t i, std::size_t j) const {
@@ -682,23 +686,39 @@ class OpenCells {
   // returns true; returns whether one did.
   template <class F>
   bool find_in_row(std::size_t j, std::size_t i0, std::size_t i1, F&& f) const {
-    const std::uint64_t* row = bits_.data() + j * words_;
-    for (std::size_t w = i0 >> 6; w <= i1 >> 6; ++w)
-      for (std::uint64_t m = row[w] & columns(w, i0, i1); m != 0; m &= m - 1)
-        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
-    return false;
+    return find_in_row(j, Columns(i0, i1), f);
   }
   bool any_in_row(std::size_t j, std::size_t i0, std::size_t i1) const {
     return find_in_row(j, i0, i1, [](std::size_t) { return true; });
   }
 
+  // The words and bits of columns i0..i1 (i0 <= i1), the same for every row.
+  struct Columns {
+    Columns(std::size_t i0, std::size_t i1)
+        : w0(i0 >> 6), w1(i1 >> 6), first(~std::uint64_t{0} << (i0 & 63)),
+          last(~std::uint64_t{0} >> (63 - (i1 & 63))) {}
+    std::size_t w0, w1;
+    std::uint64_t first, last;  // the bits of words w0 and w1
+  };
+  template <class F>
+  bool find_in_row(std::size_t j, const Columns& c, F&& f) const {
+    const std::uint64_t* row = bits_.data() + j * words_;
+    return each_word(c, [&](std::size_t w, std::uint64_t bits) {
+      for (std::uint64_t m = row[w] & bits; m != 0; m &= m - 1)
+        if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+      return false;
+    });
+  }
+
  private:
-  // The bits of word w that stand for columns i0..i1.
-  static std::uint64_t columns(std::size_t w, std::size_t i0, std::size_t i1) {
-    std::uint64_t m = ~std::uint64_t{0};
-    if (w == i0 >> 6) m &= ~std::uint64_t{0} << (i0 & 63);
-    if (w == i1 >> 6) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
-    return m;
+  // Calls f(w, bits) for the words w of the columns, with the columns' bits of each, until
+  // it returns true; returns whether it did.
+  template <class F>
+  static bool each_word(const Columns& c, F&& f) {
+    std::uint64_t keep = c.first;
+    for (std::size_t w = c.w0; w <= c.w1; ++w, keep = ~std::uint64_t{0})
+      if (f(w, w == c.w1 ? keep & c.last : keep)) return true;
+    return false;
   }
 
   std::size_t g_ = 0, words_ = 0;
@@ -717,16 +737,16 @@ bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
   if (j0 > j1) return false;
   centre_range(ch, b.x0, b.x1, i0, i1);
   if (i0 > i1) return false;
+  const OpenCells::Columns columns(static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
   const double r2 = (b.r_out + b.reach) * (b.r_out + b.reach);
   for (auto j = static_cast<std::size_t>(j0); j <= static_cast<std::size_t>(j1); ++j) {
     const double y = ch.centres[j];
     if (y * y > r2) continue;
-    const bool found = open.find_in_row(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1),
-                                        [&](std::size_t i) {
+    const bool found = open.find_in_row(j, columns, [&](std::size_t i) {
       const double x = ch.centres[i];
       if (x * x + y * y > r2) return false;
       return !(b.wedge && (b.ax * y - b.ay * x < -b.reach || x * b.by - y * b.bx < -b.reach ||
-                           x * b.mx + y * b.my < b.chord - b.reach));
+                           x * b.mx + y * b.my < b.chord));
     });
     if (found) return true;
   }
