@@ -813,9 +813,16 @@ class VertexBoxes {
 // of kRunItems consecutive numbers and a node holds four consecutive children, so a walk
 // that takes the children in order meets the triangles in ascending order with no heap, and
 // a box is tested only once every lower number has been drawn (a scene that lists its
-// objects one after another keeps such runs compact). Its boxes are those of the
-// triangles' vertices, single precision rounded outward: a node's box is the union of its
-// children's, the same floats as the rounded box of all their vertices. A coordinate that is
+// objects one after another keeps such runs compact). Its levels lie one after another, the
+// runs' parents first and the root last, and a node's children are found from its place in
+// its level: a node keeps only its children's boxes, in one cache line.
+//
+// The boxes hold the triangles' vertices. A child's box is first rounded outward to single
+// precision (a node's box is the union of its children's), then kept in its node as whole
+// steps of 2^e above a corner, a multiple of the step below the node's box, rounded outward
+// again: the corner lies within 2^38 steps of zero, so corner + steps x 2^e is exact in
+// double precision and the box read back holds the single precision one. A child whose box
+// is empty, not finite or beyond 1e30 is not kept and always passes. A coordinate that is
 // not a number is left out of the boxes (the comparisons pass over it); the image of its
 // triangle is not a number either, and its drawing fills nothing.
 class RunTree {
@@ -823,81 +830,167 @@ class RunTree {
   static constexpr int kWidth = 4;
   static constexpr std::uint32_t kRunItems = 2;
   struct alignas(64) Node {
-    float lo[kWidth][3], hi[kWidth][3];
-    std::uint32_t first[kWidth];  // a child node's index, or a run's first triangle
-    std::uint8_t count[kWidth];   // a run's number of triangles; 0 for a node
-    std::uint8_t children;
+    float corner[3];
+    std::int8_t step[3];   // e per axis
+    std::uint8_t unkept;   // a bit per child whose box is not kept
+    std::uint16_t lo[3][kWidth], hi[3][kWidth];  // in steps above the corner
   };
-  static_assert(sizeof(Node) == 128);
+  static_assert(sizeof(Node) == 64);
+  // A child of a node: a node of the level below, or a run for the runs' parents (level 0).
+  struct Ref {
+    std::uint32_t node;
+    std::uint16_t level, child;
+  };
 
   // Made by a task of a parallel region, whose threads fill each level side by side.
-  explicit RunTree(std::span<const Triangle> tris) {
-    const std::size_t n = tris.size();
-    if (n == 0) return;
-    // The levels, leaves' parents first: their sizes, then their nodes one after another.
-    std::vector<std::size_t> sizes{(n + kRunItems * kWidth - 1) / (kRunItems * kWidth)};
-    while (sizes.back() > 1) sizes.push_back((sizes.back() + kWidth - 1) / kWidth);
+  explicit RunTree(std::span<const Triangle> tris) : items_(tris.size()) {
+    if (items_ == 0) return;
+    std::size_t width = (items_ + kRunItems - 1) / kRunItems;  // children of the level
     std::size_t total = 0;
-    for (const std::size_t s : sizes) total += s;
+    do {
+      starts_.push_back(total);
+      widths_.push_back(width);
+      width = (width + kWidth - 1) / kWidth;
+      total += width;
+    } while (width > 1);
     reserve_large(nodes_, total);
     nodes_.resize(total);
-    fill_level(0, sizes[0], [&](Node& node, std::size_t i, int c) {
-      const std::size_t first = (kWidth * i + static_cast<std::size_t>(c)) * kRunItems;
-      if (first >= n) return false;
-      node.first[c] = static_cast<std::uint32_t>(first);
-      node.count[c] = static_cast<std::uint8_t>(std::min<std::size_t>(kRunItems, n - first));
+    std::vector<Box> below, level;
+    fill_level(0, level, [&](std::size_t run) {
+      Box b;
+      const std::size_t first = run * kRunItems, end = run_end(first);
       for (int m = 0; m < 3; ++m) {
         double lo = HUGE_VAL, hi = -HUGE_VAL;
-        for (std::size_t k = first; k < first + node.count[c]; ++k) {
+        for (std::size_t k = first; k < end; ++k) {
           lo = std::min(lo, vertex_low(tris[k], m));
           hi = std::max(hi, vertex_high(tris[k], m));
         }
-        node.lo[c][m] = float_below(lo);
-        node.hi[c][m] = float_above(hi);
+        b.lo[m] = float_below(lo);
+        b.hi[m] = float_above(hi);
       }
-      return true;
+      return b;
     });
-    for (std::size_t l = 1, below = 0; l < sizes.size(); below += sizes[l - 1], ++l) {
-      const std::size_t at = below + sizes[l - 1], count = sizes[l - 1];
-      fill_level(at, sizes[l], [&](Node& node, std::size_t i, int c) {
-        const std::size_t child = kWidth * i + static_cast<std::size_t>(c);
-        if (child >= count) return false;
-        const Node& from = nodes_[below + child];
-        node.first[c] = static_cast<std::uint32_t>(below + child);
-        node.count[c] = 0;
-        for (int m = 0; m < 3; ++m) {
-          node.lo[c][m] = from.lo[0][m];
-          node.hi[c][m] = from.hi[0][m];
-          for (int d = 1; d < from.children; ++d) {
-            node.lo[c][m] = std::min(node.lo[c][m], from.lo[d][m]);
-            node.hi[c][m] = std::max(node.hi[c][m], from.hi[d][m]);
-          }
-        }
-        return true;
-      });
+    for (std::size_t l = 1; l < starts_.size(); ++l) {
+      std::swap(below, level);
+      fill_level(l, level, [&](std::size_t child) { return below[child]; });
     }
   }
-  std::span<const Node> nodes() const { return nodes_; }
-  // The root is the last node; none for no triangle.
-  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+
+  bool empty() const { return nodes_.empty(); }
+  Ref root() const {
+    return {static_cast<std::uint32_t>(nodes_.size() - 1), static_cast<std::uint16_t>(starts_.size() - 1), 0};
+  }
+  const Node& node(std::uint32_t n) const { return nodes_[n]; }
+  // How many children node n of the level has.
+  int children(std::uint32_t n, std::size_t level) const {
+    const std::size_t first = kWidth * (n - starts_[level]);
+    return static_cast<int>(std::min<std::size_t>(kWidth, widths_[level] - first));
+  }
+  // The child's node, or the run's first triangle.
+  std::uint32_t below(const Ref& r) const {
+    const std::size_t child = kWidth * (r.node - starts_[r.level]) + r.child;
+    return static_cast<std::uint32_t>(r.level == 0 ? child * kRunItems : starts_[r.level - 1] + child);
+  }
+  std::size_t run_end(std::size_t first) const { return std::min<std::size_t>(first + kRunItems, items_); }
+  // The child's box; false when it is not kept.
+  bool box(const Ref& r, double lo[3], double hi[3]) const {
+    const Node& node = nodes_[r.node];
+    if ((node.unkept >> r.child & 1) != 0) return false;
+    for (int m = 0; m < 3; ++m) {
+      const auto e = static_cast<std::uint64_t>(node.step[m] + 1023);
+      const double step = std::bit_cast<double>(e << 52);
+      lo[m] = node.corner[m] + node.lo[m][r.child] * step;
+      hi[m] = node.corner[m] + node.hi[m][r.child] * step;
+    }
+    return true;
+  }
 
  private:
-  // Fills the nodes at..at + count, child by child, by child(node, i, c) (false: no child c
-  // of the level's node i).
-  template <class Child>
-  void fill_level(std::size_t at, std::size_t count, const Child& child) {
+  struct Box {
+    float lo[3], hi[3];
+  };
+  static constexpr double kLargest = 1e30;
+  static constexpr int kLowestStep = -126;
+  static constexpr double kSteps = 65535;
+
+  static bool kept(const Box& b) {
+    for (int m = 0; m < 3; ++m)
+      if (!(-kLargest <= b.lo[m] && b.lo[m] <= b.hi[m] && b.hi[m] <= kLargest)) return false;
+    return true;
+  }
+
+  // Fills the level's nodes and `boxes`, their boxes, from child_box(i), the box of the
+  // level's child i.
+  template <class ChildBox>
+  void fill_level(std::size_t level, std::vector<Box>& boxes, const ChildBox& child_box) {
+    const std::size_t count = level + 1 < starts_.size() ? widths_[level + 1] : 1;
+    boxes.resize(count);
     const auto last = static_cast<std::ptrdiff_t>(count);
 #pragma omp taskloop if (count > kParallelNodes) default(shared)
     for (std::ptrdiff_t ii = 0; ii < last; ++ii) {
       const auto i = static_cast<std::size_t>(ii);
-      Node& node = nodes_[at + i];
-      node.children = 0;
-      for (int c = 0; c < kWidth; ++c)
-        if (child(node, i, c)) node.children = static_cast<std::uint8_t>(c + 1);
+      const auto n = static_cast<std::uint32_t>(starts_[level] + i);
+      Box kids[kWidth];
+      const int k = children(n, level);
+      for (int c = 0; c < k; ++c) kids[c] = child_box(kWidth * i + static_cast<std::size_t>(c));
+      boxes[i] = keep(kids, k, nodes_[n]);
+    }
+  }
+
+  // Keeps the k children's boxes in the node; returns their union.
+  static Box keep(const Box kids[], int k, Node& node) {
+    Box all{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}};
+    node = Node{};
+    for (int c = 0; c < k; ++c) {
+      for (int m = 0; m < 3; ++m) {
+        all.lo[m] = std::min(all.lo[m], kids[c].lo[m]);
+        all.hi[m] = std::max(all.hi[m], kids[c].hi[m]);
+      }
+      if (!kept(kids[c])) node.unkept |= static_cast<std::uint8_t>(1 << c);
+    }
+    for (int m = 0; m < 3; ++m) keep_axis(kids, k, m, node);
+    return all;
+  }
+
+  // Along axis m: the least step whose corner keeps every kept child within kSteps steps.
+  static void keep_axis(const Box kids[], int k, int m, Node& node) {
+    double a = HUGE_VAL, b = -HUGE_VAL;
+    for (int c = 0; c < k; ++c)
+      if ((node.unkept >> c & 1) == 0) {
+        a = std::min<double>(a, kids[c].lo[m]);
+        b = std::max<double>(b, kids[c].hi[m]);
+      }
+    if (a > b) return;  // no child kept
+    const double largest = std::max({std::abs(a), std::abs(b), double{std::numeric_limits<float>::min()}});
+    int e = std::max(kLowestStep, std::ilogb(largest) - 36);
+    if (b > a) e = std::max(e, std::ilogb(b - a) - 16);
+    for (;; ++e) {
+      const double step = std::ldexp(1.0, e);
+      const double corner = std::floor(a / step) * step;
+      bool fits = true;
+      for (int c = 0; c < k && fits; ++c) {
+        if ((node.unkept >> c & 1) != 0) continue;
+        // Rounded at most by a small part of a step, then put right.
+        double lo = std::floor((kids[c].lo[m] - corner) / step);
+        double hi = std::ceil((kids[c].hi[m] - corner) / step);
+        if (corner + lo * step > kids[c].lo[m]) lo -= 1;
+        if (corner + hi * step < kids[c].hi[m]) hi += 1;
+        fits = lo >= 0 && hi <= kSteps;
+        node.lo[m][c] = static_cast<std::uint16_t>(fits ? lo : 0);
+        node.hi[m][c] = static_cast<std::uint16_t>(fits ? hi : 0);
+      }
+      if (fits) {
+        node.corner[m] = static_cast<float>(corner);
+        node.step[m] = static_cast<std::int8_t>(e);
+        return;
+      }
     }
   }
   static constexpr std::size_t kParallelNodes = std::size_t{1} << 12;
 
+  std::size_t items_ = 0;
+  // Per level, its first node and its number of children.
+  std::vector<std::size_t> starts_, widths_;
   std::vector<Node> nodes_;
 };
 
@@ -942,40 +1035,37 @@ class CulledDrawing {
   // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
   Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
-    const auto nodes = runs_.nodes();
-    if (nodes.empty()) return t;
+    if (runs_.empty()) return t;
     set_margin(P);
     open_.reset(raster, ch_.g, kCovered);
-    stack_.clear();
-    std::uint32_t ref = enter(runs_.root());
+    run_stack_.clear();
+    RunTree::Ref ref = enter(runs_.root());
     for (;;) {
-      const RunTree::Node& node = nodes[ref >> 2];
-      const int c = static_cast<int>(ref & 3);
-      const std::uint32_t first = node.first[c];
-      const std::uint32_t count = node.count[c];
-      if (count == 0)
-        __builtin_prefetch(&nodes[first]);
+      const std::uint32_t below = runs_.below(ref);
+      if (ref.level > 0)
+        __builtin_prefetch(&runs_.node(below));
       else
-        __builtin_prefetch(&tree_.triangles()[first]);
-      if (reaches(relative_box(node.lo[c], node.hi[c], P))) {
-        if (count == 0) {
-          ref = enter(first);
+        __builtin_prefetch(&tree_.triangles()[below]);
+      RelativeBox b;
+      if (!runs_.box(ref, b.lo, b.hi) || reaches(relative_box(b, P))) {
+        if (ref.level > 0) {
+          ref = enter({below, static_cast<std::uint16_t>(ref.level - 1), 0});
           continue;
         }
-        for (std::uint32_t k = first; k < first + count; ++k)
+        for (std::size_t k = below; k < runs_.run_end(below); ++k)
           draw_item<true>(P, hh, static_cast<std::int32_t>(k), raster, t);
       }
-      if (stack_.empty()) break;
-      ref = static_cast<std::uint32_t>(stack_.back());
-      stack_.pop_back();
+      if (run_stack_.empty()) break;
+      ref = run_stack_.back();
+      run_stack_.pop_back();
     }
     return t;
   }
 
  private:
   // The covering walk keeps a stack of the children waiting (their places in `waiting_`),
-  // a node's children going on nearest on top; the numbering walk a stack of run-tree
-  // children (a node's index times 4 plus the child).
+  // a node's children going on nearest on top; the numbering walk its own stack of the
+  // run tree's children waiting (`run_stack_`).
   static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -1023,23 +1113,22 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
   }
 
-  // Puts the children of run-tree node n but the first on the stack, last first; returns
-  // the first's reference (the node's index times 4 plus the child).
-  std::uint32_t enter(std::uint32_t n) {
-    const RunTree::Node& node = runs_.nodes()[n];
-    for (std::uint32_t c = node.children; c-- > 1;) stack_.push_back(4 * n + c);
-    return 4 * n;
+  // Puts the children of the run tree's node but the first on the stack, last first;
+  // returns the first.
+  RunTree::Ref enter(RunTree::Ref node) {
+    for (int c = runs_.children(node.node, node.level); c-- > 1;)
+      run_stack_.push_back({node.node, node.level, static_cast<std::uint16_t>(c)});
+    return node;
   }
 
   // A box relative to the point, widened for rounding.
   struct RelativeBox {
     double lo[3], hi[3];
   };
-  RelativeBox relative_box(const float lo[3], const float hi[3], const Vec3& P) const {
-    RelativeBox b;
+  RelativeBox relative_box(RelativeBox b, const Vec3& P) const {
     for (int m = 0; m < 3; ++m) {
-      b.lo[m] = lo[m] - coord(P, m) - margin_;
-      b.hi[m] = hi[m] - coord(P, m) + margin_;
+      b.lo[m] = b.lo[m] - coord(P, m) - margin_;
+      b.hi[m] = b.hi[m] - coord(P, m) + margin_;
     }
     return b;
   }
@@ -1166,6 +1255,7 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<std::uint32_t> stack_;
+  std::vector<RunTree::Ref> run_stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
   OpenCells base_open_;  // the cells of the chart's base holding 0
   std::vector<Waiting> waiting_;
