@@ -830,10 +830,11 @@ class RunTree {
   static constexpr int kWidth = 4;
   static constexpr std::uint32_t kRunItems = 2;
   struct alignas(64) Node {
+    // Per child: its box's low x, y, z and high x, y, z, in steps above the corner.
+    std::uint16_t steps[kWidth][6];
     float corner[3];
-    std::int8_t step[3];   // e per axis
+    std::int8_t step;      // e
     std::uint8_t unkept;   // a bit per child whose box is not kept
-    std::uint16_t lo[3][kWidth], hi[3][kWidth];  // in steps above the corner
   };
   static_assert(sizeof(Node) == 64);
   // A child of a node: a node of the level below, or a run for the runs' parents (level 0).
@@ -892,16 +893,22 @@ class RunTree {
     return static_cast<std::uint32_t>(r.level == 0 ? child * kRunItems : starts_[r.level - 1] + child);
   }
   std::size_t run_end(std::size_t first) const { return std::min<std::size_t>(first + kRunItems, items_); }
-  // The child's box; false when it is not kept.
-  bool box(const Ref& r, double lo[3], double hi[3]) const {
+  // The child's box as the pairs (low x, low y), (low z, high x), (high y, high z); false
+  // when it is not kept. The six steps are read as one block of 16 bytes, which stays
+  // within the node, and turned into doubles two at a time.
+  bool box(const Ref& r, Lanes pairs[3]) const {
     const Node& node = nodes_[r.node];
     if ((node.unkept >> r.child & 1) != 0) return false;
-    for (int m = 0; m < 3; ++m) {
-      const auto e = static_cast<std::uint64_t>(node.step[m] + 1023);
-      const double step = std::bit_cast<double>(e << 52);
-      lo[m] = node.corner[m] + node.lo[m][r.child] * step;
-      hi[m] = node.corner[m] + node.hi[m][r.child] * step;
-    }
+    const auto* at = reinterpret_cast<const unsigned char*>(&node) + sizeof(node.steps[0]) * r.child;
+    const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_unpacklo_epi16(steps, _mm_setzero_si128());
+    const __m128i high = _mm_unpackhi_epi16(steps, _mm_setzero_si128());
+    const double e = std::bit_cast<double>(static_cast<std::uint64_t>(node.step + 1023) << 52);
+    const Lanes step = {e, e};
+    const double c[3] = {node.corner[0], node.corner[1], node.corner[2]};
+    pairs[0] = Lanes{c[0], c[1]} + Lanes(_mm_cvtepi32_pd(low)) * step;
+    pairs[1] = Lanes{c[2], c[0]} + Lanes(_mm_cvtepi32_pd(_mm_srli_si128(low, 8))) * step;
+    pairs[2] = Lanes{c[1], c[2]} + Lanes(_mm_cvtepi32_pd(high)) * step;
     return true;
   }
 
@@ -937,7 +944,8 @@ class RunTree {
     }
   }
 
-  // Keeps the k children's boxes in the node; returns their union.
+  // Keeps the k children's boxes in the node with the least step that holds them all;
+  // returns their union.
   static Box keep(const Box kids[], int k, Node& node) {
     Box all{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}};
     node = Node{};
@@ -948,43 +956,46 @@ class RunTree {
       }
       if (!kept(kids[c])) node.unkept |= static_cast<std::uint8_t>(1 << c);
     }
-    for (int m = 0; m < 3; ++m) keep_axis(kids, k, m, node);
+    double a[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, b[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int c = 0; c < k; ++c)
+      for (int m = 0; m < 3; ++m)
+        if ((node.unkept >> c & 1) == 0) {
+          a[m] = std::min<double>(a[m], kids[c].lo[m]);
+          b[m] = std::max<double>(b[m], kids[c].hi[m]);
+        }
+    if (!(a[0] <= b[0])) return all;  // no child kept
+    int e = kLowestStep;
+    for (int m = 0; m < 3; ++m) {
+      const double largest = std::max({std::abs(a[m]), std::abs(b[m]), double{std::numeric_limits<float>::min()}});
+      e = std::max(e, std::ilogb(largest) - 36);
+      if (b[m] > a[m]) e = std::max(e, std::ilogb(b[m] - a[m]) - 16);
+    }
+    while (!keep_at(kids, k, a, e, node)) ++e;
+    node.step = static_cast<std::int8_t>(e);
     return all;
   }
 
-  // Along axis m: the least step whose corner keeps every kept child within kSteps steps.
-  static void keep_axis(const Box kids[], int k, int m, Node& node) {
-    double a = HUGE_VAL, b = -HUGE_VAL;
-    for (int c = 0; c < k; ++c)
-      if ((node.unkept >> c & 1) == 0) {
-        a = std::min<double>(a, kids[c].lo[m]);
-        b = std::max<double>(b, kids[c].hi[m]);
-      }
-    if (a > b) return;  // no child kept
-    const double largest = std::max({std::abs(a), std::abs(b), double{std::numeric_limits<float>::min()}});
-    int e = std::max(kLowestStep, std::ilogb(largest) - 36);
-    if (b > a) e = std::max(e, std::ilogb(b - a) - 16);
-    for (;; ++e) {
-      const double step = std::ldexp(1.0, e);
-      const double corner = std::floor(a / step) * step;
-      bool fits = true;
-      for (int c = 0; c < k && fits; ++c) {
+  // Keeps the kept children's boxes as steps of 2^e above corners below a; false when one
+  // does not fit.
+  static bool keep_at(const Box kids[], int k, const double a[3], int e, Node& node) {
+    const double step = std::ldexp(1.0, e);
+    for (int m = 0; m < 3; ++m) {
+      const double corner = std::floor(a[m] / step) * step;
+      node.corner[m] = static_cast<float>(corner);
+      if (node.corner[m] != corner) return false;
+      for (int c = 0; c < k; ++c) {
         if ((node.unkept >> c & 1) != 0) continue;
         // Rounded at most by a small part of a step, then put right.
         double lo = std::floor((kids[c].lo[m] - corner) / step);
         double hi = std::ceil((kids[c].hi[m] - corner) / step);
         if (corner + lo * step > kids[c].lo[m]) lo -= 1;
         if (corner + hi * step < kids[c].hi[m]) hi += 1;
-        fits = lo >= 0 && hi <= kSteps;
-        node.lo[m][c] = static_cast<std::uint16_t>(fits ? lo : 0);
-        node.hi[m][c] = static_cast<std::uint16_t>(fits ? hi : 0);
-      }
-      if (fits) {
-        node.corner[m] = static_cast<float>(corner);
-        node.step[m] = static_cast<std::int8_t>(e);
-        return;
+        if (!(lo >= 0 && hi <= kSteps)) return false;
+        node.steps[c][m] = static_cast<std::uint16_t>(lo);
+        node.steps[c][3 + m] = static_cast<std::uint16_t>(hi);
       }
     }
+    return true;
   }
   static constexpr std::size_t kParallelNodes = std::size_t{1} << 12;
 
@@ -1039,6 +1050,9 @@ class CulledDrawing {
     set_margin(P);
     open_.reset(raster, ch_.g, kCovered);
     run_stack_.clear();
+    // The point and the margin in the pairs of RunTree::box.
+    const Lanes at[3] = {{P.x, P.y}, {P.z, P.x}, {P.y, P.z}};
+    const Lanes widen[3] = {{-margin_, -margin_}, {-margin_, margin_}, {margin_, margin_}};
     RunTree::Ref ref = enter(runs_.root());
     for (;;) {
       const std::uint32_t below = runs_.below(ref);
@@ -1046,8 +1060,8 @@ class CulledDrawing {
         __builtin_prefetch(&runs_.node(below));
       else
         __builtin_prefetch(&tree_.triangles()[below]);
-      RelativeBox b;
-      if (!runs_.box(ref, b.lo, b.hi) || reaches(relative_box(b, P))) {
+      Lanes pairs[3];
+      if (!runs_.box(ref, pairs) || reaches(relative_box(pairs, at, widen))) {
         if (ref.level > 0) {
           ref = enter({below, static_cast<std::uint16_t>(ref.level - 1), 0});
           continue;
@@ -1125,12 +1139,11 @@ class CulledDrawing {
   struct RelativeBox {
     double lo[3], hi[3];
   };
-  RelativeBox relative_box(RelativeBox b, const Vec3& P) const {
-    for (int m = 0; m < 3; ++m) {
-      b.lo[m] = b.lo[m] - coord(P, m) - margin_;
-      b.hi[m] = b.hi[m] - coord(P, m) + margin_;
-    }
-    return b;
+  // From the pairs of RunTree::box, as lo - P - margin and hi - P + margin.
+  static RelativeBox relative_box(const Lanes pairs[3], const Lanes at[3], const Lanes widen[3]) {
+    Lanes d[3];
+    for (int k = 0; k < 3; ++k) d[k] = pairs[k] - at[k] + widen[k];
+    return {{d[0][0], d[0][1], d[1][0]}, {d[1][1], d[2][0], d[2][1]}};
   }
   RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
