@@ -838,8 +838,9 @@ class RunTree {
   };
   static_assert(sizeof(Node) == 64);
   // A child of a node: a node of the level below, or a run for the runs' parents (level 0).
+  // `first` is what lies below the node's first child.
   struct Ref {
-    std::uint32_t node;
+    std::uint32_t node, first;
     std::uint16_t level, child;
   };
 
@@ -878,20 +879,22 @@ class RunTree {
   }
 
   bool empty() const { return nodes_.empty(); }
-  Ref root() const {
-    return {static_cast<std::uint32_t>(nodes_.size() - 1), static_cast<std::uint16_t>(starts_.size() - 1), 0};
-  }
+  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+  std::uint16_t root_level() const { return static_cast<std::uint16_t>(starts_.size() - 1); }
   const Node& node(std::uint32_t n) const { return nodes_[n]; }
   // How many children node n of the level has.
   int children(std::uint32_t n, std::size_t level) const {
     const std::size_t first = kWidth * (n - starts_[level]);
     return static_cast<int>(std::min<std::size_t>(kWidth, widths_[level] - first));
   }
-  // The child's node, or the run's first triangle.
-  std::uint32_t below(const Ref& r) const {
-    const std::size_t child = kWidth * (r.node - starts_[r.level]) + r.child;
-    return static_cast<std::uint32_t>(r.level == 0 ? child * kRunItems : starts_[r.level - 1] + child);
+  // What lies below the first child of node n of the level: a node, or a run's first
+  // triangle.
+  std::uint32_t first_below(std::uint32_t n, std::size_t level) const {
+    const std::size_t first = kWidth * (n - starts_[level]);
+    return static_cast<std::uint32_t>(level == 0 ? first * kRunItems : starts_[level - 1] + first);
   }
+  // The child's node, or its run's first triangle.
+  static std::uint32_t below(const Ref& r) { return r.first + r.child * (r.level == 0 ? kRunItems : 1); }
   std::size_t run_end(std::size_t first) const { return std::min<std::size_t>(first + kRunItems, items_); }
   // The child's box as the pairs (low x, low y), (low z, high x), (high y, high z); false
   // when it is not kept. The six steps are read as one block of 16 bytes, which stays
@@ -1053,9 +1056,9 @@ class CulledDrawing {
     // The point and the margin in the pairs of RunTree::box.
     const Lanes at[3] = {{P.x, P.y}, {P.z, P.x}, {P.y, P.z}};
     const Lanes widen[3] = {{-margin_, -margin_}, {-margin_, margin_}, {margin_, margin_}};
-    RunTree::Ref ref = enter(runs_.root());
+    RunTree::Ref ref = enter(runs_.root(), runs_.root_level());
     for (;;) {
-      const std::uint32_t below = runs_.below(ref);
+      const std::uint32_t below = RunTree::below(ref);
       if (ref.level > 0)
         __builtin_prefetch(&runs_.node(below));
       else
@@ -1063,7 +1066,7 @@ class CulledDrawing {
       Lanes pairs[3];
       if (!runs_.box(ref, pairs) || reaches(relative_box(pairs, at, widen))) {
         if (ref.level > 0) {
-          ref = enter({below, static_cast<std::uint16_t>(ref.level - 1), 0});
+          ref = enter(below, static_cast<std::uint16_t>(ref.level - 1));
           continue;
         }
         for (std::size_t k = below; k < runs_.run_end(below); ++k)
@@ -1127,12 +1130,13 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
   }
 
-  // Puts the children of the run tree's node but the first on the stack, last first;
-  // returns the first.
-  RunTree::Ref enter(RunTree::Ref node) {
-    for (int c = runs_.children(node.node, node.level); c-- > 1;)
-      run_stack_.push_back({node.node, node.level, static_cast<std::uint16_t>(c)});
-    return node;
+  // Puts the children of the run tree's node n of the level but the first on the stack,
+  // last first; returns the first.
+  RunTree::Ref enter(std::uint32_t n, std::uint16_t level) {
+    const std::uint32_t first = runs_.first_below(n, level);
+    for (int c = runs_.children(n, level); c-- > 1;)
+      run_stack_.push_back({n, first, level, static_cast<std::uint16_t>(c)});
+    return {n, first, level, 0};
   }
 
   // A box relative to the point, widened for rounding.
