@@ -228,21 +228,24 @@ std::vector<Case> cases() {
   return out;
 }
 
-TEST(CulledDrawing, GivesThePlainDrawingsFactorsAndGrid) {
-  for (const Case& c : cases()) {
-    const SunmapJob job = c.make();
-    ASSERT_FALSE(job.scene.PX.empty()) << c.name;
-    for (auto projection :
-         {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
-      SunmapJob a = job, b = job;
-      const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
-      const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
-      EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
-      EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
-      // Something is hidden, so the comparison says something.
-      EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
-    }
+// The culled and plain maps of the case in the three projections.
+void expect_plain_drawings(const Case& c) {
+  const SunmapJob job = c.make();
+  ASSERT_FALSE(job.scene.PX.empty()) << c.name;
+  for (auto projection :
+       {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
+    SunmapJob a = job, b = job;
+    const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
+    const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
+    EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
+    EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
+    // Something is hidden, so the comparison says something.
+    EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
   }
+}
+
+TEST(CulledDrawing, GivesThePlainDrawingsFactorsAndGrid) {
+  for (const Case& c : cases()) expect_plain_drawings(c);
 }
 
 TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
@@ -311,18 +314,7 @@ std::vector<Case> near_and_far_cases() {
 }
 
 TEST(CulledDrawing, NearAndFarRunsGiveThePlainDrawings) {
-  for (const Case& c : near_and_far_cases()) {
-    const SunmapJob job = c.make();
-    for (auto projection :
-         {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
-      SunmapJob a = job, b = job;
-      const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
-      const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
-      EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
-      EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
-      EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
-    }
-  }
+  for (const Case& c : near_and_far_cases()) expect_plain_drawings(c);
 }
 
 // A scene large enough to be set up on all threads (the points' shift beside the
