@@ -906,7 +906,7 @@ class RunTree {
     const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i low = _mm_unpacklo_epi16(steps, _mm_setzero_si128());
     const __m128i high = _mm_unpackhi_epi16(steps, _mm_setzero_si128());
-    const double e = std::bit_cast<double>(static_cast<std::uint64_t>(node.step + 1023) << 52);
+    const double e = power_of_two(node.step);
     const Lanes step = {e, e};
     const double c[3] = {node.corner[0], node.corner[1], node.corner[2]};
     pairs[0] = Lanes{c[0], c[1]} + Lanes(_mm_cvtepi32_pd(low)) * step;
@@ -922,6 +922,9 @@ class RunTree {
   static constexpr double kLargest = 1e30;
   static constexpr int kLowestStep = -126;
   static constexpr double kSteps = 65535;
+
+  // 2^e, for e a double's normal exponent.
+  static double power_of_two(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
 
   static bool kept(const Box& b) {
     for (int m = 0; m < 3; ++m)
@@ -967,11 +970,15 @@ class RunTree {
           b[m] = std::max<double>(b[m], kids[c].hi[m]);
         }
     if (!(a[0] <= b[0])) return all;  // no child kept
+    // The exponent of a double that is normal (here at least the least normal float).
+    const auto exponent = [](double x) {
+      return static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff) - 1023;
+    };
     int e = kLowestStep;
     for (int m = 0; m < 3; ++m) {
       const double largest = std::max({std::abs(a[m]), std::abs(b[m]), double{std::numeric_limits<float>::min()}});
-      e = std::max(e, std::ilogb(largest) - 36);
-      if (b[m] > a[m]) e = std::max(e, std::ilogb(b[m] - a[m]) - 16);
+      e = std::max(e, exponent(largest) - 36);
+      if (b[m] > a[m]) e = std::max(e, exponent(b[m] - a[m]) - 15);
     }
     while (!keep_at(kids, k, a, e, node)) ++e;
     node.step = static_cast<std::int8_t>(e);
@@ -981,16 +988,21 @@ class RunTree {
   // Keeps the kept children's boxes as steps of 2^e above corners below a; false when one
   // does not fit.
   static bool keep_at(const Box kids[], int k, const double a[3], int e, Node& node) {
-    const double step = std::ldexp(1.0, e);
+    const double step = power_of_two(e), per_step = power_of_two(-e);
     for (int m = 0; m < 3; ++m) {
-      const double corner = std::floor(a[m] / step) * step;
+      const double corner = std::floor(a[m] * per_step) * step;
       node.corner[m] = static_cast<float>(corner);
       if (node.corner[m] != corner) return false;
       for (int c = 0; c < k; ++c) {
         if ((node.unkept >> c & 1) != 0) continue;
-        // Rounded at most by a small part of a step, then put right.
-        double lo = std::floor((kids[c].lo[m] - corner) / step);
-        double hi = std::ceil((kids[c].hi[m] - corner) / step);
+        // Both at least 0: the floor and ceiling by truncation, then put right where the
+        // differences were rounded (by a small part of a step).
+        const double from_lo = (kids[c].lo[m] - corner) * per_step;
+        const double from_hi = (kids[c].hi[m] - corner) * per_step;
+        if (!(from_hi <= kSteps)) return false;
+        auto lo = static_cast<double>(static_cast<std::int32_t>(from_lo));
+        auto hi = static_cast<double>(static_cast<std::int32_t>(from_hi));
+        if (hi < from_hi) hi += 1;
         if (corner + lo * step > kids[c].lo[m]) lo -= 1;
         if (corner + hi * step < kids[c].hi[m]) hi += 1;
         if (!(lo >= 0 && hi <= kSteps)) return false;
