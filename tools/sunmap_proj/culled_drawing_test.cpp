@@ -282,24 +282,26 @@ TEST(CulledDrawing, TheCasesKeepTheirBits) {
 // tree in table order holds small boxes beside huge ones; and a town far from the origin.
 std::vector<Case> near_and_far_cases() {
   std::vector<Case> out;
-  out.push_back({"near and far runs", [] {
-                   std::mt19937 rng(41);
-                   std::uniform_real_distribution<double> unit(0, 1), off(-3, 3);
-                   SunmapJob job;
-                   job.grid = 60;
-                   for (int p = 0; p < 6; ++p) add_point(job, {off(rng), off(rng), 1 + unit(rng)});
-                   for (int r = 0; r < 150; ++r) {
-                     const bool near = r % 2 == 0;
-                     const double d = near ? 0.5 + 4 * unit(rng) : std::pow(10.0, 3 + unit(rng));
-                     const double size = near ? 0.05 + 0.5 * unit(rng) : d * 0.3;
-                     for (int t = 0; t < 2; ++t) {
-                       const double az = 2 * kPi * unit(rng);
-                       const Vec3 a{d * std::cos(az), d * std::sin(az), 1 + (near ? 3 : d * 0.5) * unit(rng)};
-                       add_triangle(job, a, {a.x + size, a.y, a.z}, {a.x, a.y + size * unit(rng), a.z + size});
-                     }
-                   }
-                   return job;
-                 }});
+  out.push_back(
+      {"near and far runs", [] {
+         std::mt19937 rng(41);
+         std::uniform_real_distribution<double> unit(0, 1), off(-3, 3);
+         SunmapJob job;
+         job.grid = 60;
+         for (int p = 0; p < 6; ++p) add_point(job, {off(rng), off(rng), 1 + unit(rng)});
+         for (int r = 0; r < 150; ++r) {
+           const bool near = r % 2 == 0;
+           const double d = near ? 0.5 + 4 * unit(rng) : std::pow(10.0, 3 + unit(rng));
+           const double size = near ? 0.05 + 0.5 * unit(rng) : d * 0.3;
+           for (int t = 0; t < 2; ++t) {
+             const double az = 2 * kPi * unit(rng);
+             const Vec3 a{d * std::cos(az), d * std::sin(az), 1 + (near ? 3 : d * 0.5) * unit(rng)};
+             add_triangle(job, a, {a.x + size, a.y, a.z},
+                          {a.x, a.y + size * unit(rng), a.z + size});
+           }
+         }
+         return job;
+       }});
   out.push_back({"town far from the origin", [] {
                    SunmapJob job;
                    job.scene = synthetic_town({.boxes = 30, .block = 20, .point_spacing = 8});

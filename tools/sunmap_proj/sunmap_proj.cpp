@@ -819,12 +819,14 @@ class VertexBoxes {
 //
 // The boxes hold the triangles' vertices. A child's box is first rounded outward to single
 // precision (a node's box is the union of its children's), then kept in its node as whole
-// steps of 2^e above a corner, a multiple of the step below the node's box, rounded outward
-// again: the corner lies within 2^38 steps of zero, so corner + steps x 2^e is exact in
-// double precision and the box read back holds the single precision one. A child whose box
-// is empty, not finite or beyond 1e30 is not kept and always passes. A coordinate that is
-// not a number is left out of the boxes (the comparisons pass over it); the image of its
-// triangle is not a number either, and its drawing fills nothing.
+// steps (16 bits) of 2^e above a corner, a float and a multiple of the step below the
+// node's box, rounded outward again, e shared by the three axes: the corner lies within
+// 2^38 steps of zero, so corner + steps x 2^e is exact in double precision and the box
+// read back holds the single precision one. A step is 1/65,536 to 1/16,384 of the node's
+// widest side (or 2^-37 of its coordinates, when more): the boxes hardly grow. A child
+// whose box is empty, not finite or beyond 1e30 is not kept and always passes. A
+// coordinate that is not a number is left out of the boxes (the comparisons pass over it);
+// the image of its triangle is not a number either, and its drawing fills nothing.
 class RunTree {
  public:
   static constexpr int kWidth = 4;
@@ -833,8 +835,8 @@ class RunTree {
     // Per child: its box's low x, y, z and high x, y, z, in steps above the corner.
     std::uint16_t steps[kWidth][6];
     float corner[3];
-    std::int8_t step;      // e
-    std::uint8_t unkept;   // a bit per child whose box is not kept
+    std::int8_t step;     // e
+    std::uint8_t unkept;  // a bit per child whose box is not kept
   };
   static_assert(sizeof(Node) == 64);
   // A child of a node: a node of the level below, or a run for the runs' parents (level 0).
@@ -894,15 +896,20 @@ class RunTree {
     return static_cast<std::uint32_t>(level == 0 ? first * kRunItems : starts_[level - 1] + first);
   }
   // The child's node, or its run's first triangle.
-  static std::uint32_t below(const Ref& r) { return r.first + r.child * (r.level == 0 ? kRunItems : 1); }
-  std::size_t run_end(std::size_t first) const { return std::min<std::size_t>(first + kRunItems, items_); }
+  static std::uint32_t below(const Ref& r) {
+    return r.first + r.child * (r.level == 0 ? kRunItems : 1);
+  }
+  std::size_t run_end(std::size_t first) const {
+    return std::min<std::size_t>(first + kRunItems, items_);
+  }
   // The child's box as the pairs (low x, low y), (low z, high x), (high y, high z); false
   // when it is not kept. The six steps are read as one block of 16 bytes, which stays
   // within the node, and turned into doubles two at a time.
   bool box(const Ref& r, Lanes pairs[3]) const {
     const Node& node = nodes_[r.node];
     if ((node.unkept >> r.child & 1) != 0) return false;
-    const auto* at = reinterpret_cast<const unsigned char*>(&node) + sizeof(node.steps[0]) * r.child;
+    const auto* at =
+        reinterpret_cast<const unsigned char*>(&node) + sizeof(node.steps[0]) * r.child;
     const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i low = _mm_unpacklo_epi16(steps, _mm_setzero_si128());
     const __m128i high = _mm_unpackhi_epi16(steps, _mm_setzero_si128());
@@ -924,7 +931,9 @@ class RunTree {
   static constexpr double kSteps = 65535;
 
   // 2^e, for e a double's normal exponent.
-  static double power_of_two(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
+  static double power_of_two(int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+  }
 
   static bool kept(const Box& b) {
     for (int m = 0; m < 3; ++m)
@@ -976,7 +985,8 @@ class RunTree {
     };
     int e = kLowestStep;
     for (int m = 0; m < 3; ++m) {
-      const double largest = std::max({std::abs(a[m]), std::abs(b[m]), double{std::numeric_limits<float>::min()}});
+      const double largest =
+          std::max({std::abs(a[m]), std::abs(b[m]), double{std::numeric_limits<float>::min()}});
       e = std::max(e, exponent(largest) - 36);
       if (b[m] > a[m]) e = std::max(e, exponent(b[m] - a[m]) - 15);
     }
