@@ -239,21 +239,24 @@ std::vector<Case> cases() {
   return out;
 }
 
-TEST(CulledDrawing, GivesThePlainDrawingsFactorsAndGrid) {
-  for (const Case& c : cases()) {
-    const SunmapJob job = c.make();
-    ASSERT_FALSE(job.scene.PX.empty()) << c.name;
-    for (auto projection :
-         {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
-      SunmapJob a = job, b = job;
-      const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
-      const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
-      EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
-      EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
-      // Something is hidden, so the comparison says something.
-      EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
-    }
+// The culled and plain maps of the case in the three projections.
+void expect_plain_drawings(const Case& c) {
+  const SunmapJob job = c.make();
+  ASSERT_FALSE(job.scene.PX.empty()) << c.name;
+  for (auto projection :
+       {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
+    SunmapJob a = job, b = job;
+    const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
+    const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
+    EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
+    EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
+    // Something is hidden, so the comparison says something.
+    EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
   }
+}
+
+TEST(CulledDrawing, GivesThePlainDrawingsFactorsAndGrid) {
+  for (const Case& c : cases()) expect_plain_drawings(c);
 }
 
 TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
@@ -284,6 +287,47 @@ TEST(CulledDrawing, TheCasesKeepTheirBits) {
       for (const std::int32_t v : r.grid) add(static_cast<std::uint32_t>(v));
     }
   EXPECT_EQ(h, 0x3d868b431db1c62au) << std::hex << h;
+}
+
+// Consecutive triangles two by two near the points and far away, so that each node of the
+// tree in table order holds small boxes beside huge ones; and a town far from the origin.
+std::vector<Case> near_and_far_cases() {
+  std::vector<Case> out;
+  out.push_back(
+      {"near and far runs", [] {
+         std::mt19937 rng(41);
+         std::uniform_real_distribution<double> unit(0, 1), off(-3, 3);
+         SunmapJob job;
+         job.grid = 60;
+         for (int p = 0; p < 6; ++p) add_point(job, {off(rng), off(rng), 1 + unit(rng)});
+         for (int r = 0; r < 150; ++r) {
+           const bool near = r % 2 == 0;
+           const double d = near ? 0.5 + 4 * unit(rng) : std::pow(10.0, 3 + unit(rng));
+           const double size = near ? 0.05 + 0.5 * unit(rng) : d * 0.3;
+           for (int t = 0; t < 2; ++t) {
+             const double az = 2 * kPi * unit(rng);
+             const Vec3 a{d * std::cos(az), d * std::sin(az), 1 + (near ? 3 : d * 0.5) * unit(rng)};
+             add_triangle(job, a, {a.x + size, a.y, a.z},
+                          {a.x, a.y + size * unit(rng), a.z + size});
+           }
+         }
+         return job;
+       }});
+  out.push_back({"town far from the origin", [] {
+                   SunmapJob job;
+                   job.scene = synthetic_town({.boxes = 30, .block = 20, .point_spacing = 8});
+                   for (std::vector<double>* x : {&job.scene.X, &job.scene.PX})
+                     for (double& v : *x) v += 4.5e5;
+                   for (std::vector<double>* y : {&job.scene.Y, &job.scene.PY})
+                     for (double& v : *y) v += 5.4e6;
+                   job.grid = 40;
+                   return job;
+                 }});
+  return out;
+}
+
+TEST(CulledDrawing, NearAndFarRunsGiveThePlainDrawings) {
+  for (const Case& c : near_and_far_cases()) expect_plain_drawings(c);
 }
 
 // A scene large enough to be set up on all threads (the points' shift beside the

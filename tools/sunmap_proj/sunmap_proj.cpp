@@ -833,91 +833,220 @@ class VertexBoxes {
 // of kRunItems consecutive numbers and a node holds four consecutive children, so a walk
 // that takes the children in order meets the triangles in ascending order with no heap, and
 // a box is tested only once every lower number has been drawn (a scene that lists its
-// objects one after another keeps such runs compact). Its boxes are those of the
-// triangles' vertices, single precision rounded outward: a node's box is the union of its
-// children's, the same floats as the rounded box of all their vertices. A coordinate that is
-// not a number is left out of the boxes (the comparisons pass over it); the image of its
-// triangle is not a number either, and its drawing fills nothing.
+// objects one after another keeps such runs compact). Its levels lie one after another, the
+// runs' parents first and the root last, and a node's children are found from its place in
+// its level: a node keeps only its children's boxes, in one cache line.
+//
+// The boxes hold the triangles' vertices. A child's box is first rounded outward to single
+// precision (a node's box is the union of its children's), then kept in its node as whole
+// steps (16 bits) of 2^e above a corner, a float and a multiple of the step below the
+// node's box, rounded outward again, e shared by the three axes: the corner lies within
+// 2^38 steps of zero, so corner + steps x 2^e is exact in double precision and the box
+// read back holds the single precision one. A step is 1/65,536 to 1/16,384 of the node's
+// widest side (or 2^-37 of its coordinates, when more): the boxes hardly grow. A child
+// whose box is empty, not finite or beyond 1e30 is not kept and always passes. A
+// coordinate that is not a number is left out of the boxes (the comparisons pass over it);
+// the image of its triangle is not a number either, and its drawing fills nothing.
 class RunTree {
  public:
   static constexpr int kWidth = 4;
   static constexpr std::uint32_t kRunItems = 2;
   struct alignas(64) Node {
-    float lo[kWidth][3], hi[kWidth][3];
-    std::uint32_t first[kWidth];  // a child node's index, or a run's first triangle
-    std::uint8_t count[kWidth];   // a run's number of triangles; 0 for a node
-    std::uint8_t children;
+    // Per child: its box's low x, y, z and high x, y, z, in steps above the corner.
+    std::uint16_t steps[kWidth][6];
+    float corner[3];
+    std::int8_t step;     // e
+    std::uint8_t unkept;  // a bit per child whose box is not kept
   };
-  static_assert(sizeof(Node) == 128);
+  static_assert(sizeof(Node) == 64);
+  // A child of a node: a node of the level below, or a run for the runs' parents (level 0).
+  // `first` is what lies below the node's first child.
+  struct Ref {
+    std::uint32_t node, first;
+    std::uint16_t level, child;
+  };
 
   // Made by a task of a parallel region, whose threads fill each level side by side.
-  explicit RunTree(std::span<const Triangle> tris) {
-    const std::size_t n = tris.size();
-    if (n == 0) return;
-    // The levels, leaves' parents first: their sizes, then their nodes one after another.
-    std::vector<std::size_t> sizes{(n + kRunItems * kWidth - 1) / (kRunItems * kWidth)};
-    while (sizes.back() > 1) sizes.push_back((sizes.back() + kWidth - 1) / kWidth);
+  explicit RunTree(std::span<const Triangle> tris) : items_(tris.size()) {
+    if (items_ == 0) return;
+    std::size_t width = (items_ + kRunItems - 1) / kRunItems;  // children of the level
     std::size_t total = 0;
-    for (const std::size_t s : sizes) total += s;
+    do {
+      starts_.push_back(total);
+      widths_.push_back(width);
+      width = (width + kWidth - 1) / kWidth;
+      total += width;
+    } while (width > 1);
     reserve_large(nodes_, total);
     nodes_.resize(total);
-    fill_level(0, sizes[0], [&](Node& node, std::size_t i, int c) {
-      const std::size_t first = (kWidth * i + static_cast<std::size_t>(c)) * kRunItems;
-      if (first >= n) return false;
-      node.first[c] = static_cast<std::uint32_t>(first);
-      node.count[c] = static_cast<std::uint8_t>(std::min<std::size_t>(kRunItems, n - first));
+    std::vector<Box> below, level;
+    fill_level(0, level, [&](std::size_t run) {
+      Box b;
+      const std::size_t first = run * kRunItems, end = run_end(first);
       for (int m = 0; m < 3; ++m) {
         double lo = HUGE_VAL, hi = -HUGE_VAL;
-        for (std::size_t k = first; k < first + node.count[c]; ++k) {
+        for (std::size_t k = first; k < end; ++k) {
           lo = std::min(lo, vertex_low(tris[k], m));
           hi = std::max(hi, vertex_high(tris[k], m));
         }
-        node.lo[c][m] = float_below(lo);
-        node.hi[c][m] = float_above(hi);
+        b.lo[m] = float_below(lo);
+        b.hi[m] = float_above(hi);
       }
-      return true;
+      return b;
     });
-    for (std::size_t l = 1, below = 0; l < sizes.size(); below += sizes[l - 1], ++l) {
-      const std::size_t at = below + sizes[l - 1], count = sizes[l - 1];
-      fill_level(at, sizes[l], [&](Node& node, std::size_t i, int c) {
-        const std::size_t child = kWidth * i + static_cast<std::size_t>(c);
-        if (child >= count) return false;
-        const Node& from = nodes_[below + child];
-        node.first[c] = static_cast<std::uint32_t>(below + child);
-        node.count[c] = 0;
-        for (int m = 0; m < 3; ++m) {
-          node.lo[c][m] = from.lo[0][m];
-          node.hi[c][m] = from.hi[0][m];
-          for (int d = 1; d < from.children; ++d) {
-            node.lo[c][m] = std::min(node.lo[c][m], from.lo[d][m]);
-            node.hi[c][m] = std::max(node.hi[c][m], from.hi[d][m]);
-          }
-        }
-        return true;
-      });
+    for (std::size_t l = 1; l < starts_.size(); ++l) {
+      std::swap(below, level);
+      fill_level(l, level, [&](std::size_t child) { return below[child]; });
     }
   }
-  std::span<const Node> nodes() const { return nodes_; }
-  // The root is the last node; none for no triangle.
+
+  bool empty() const { return nodes_.empty(); }
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+  std::uint16_t root_level() const { return static_cast<std::uint16_t>(starts_.size() - 1); }
+  const Node& node(std::uint32_t n) const { return nodes_[n]; }
+  // How many children node n of the level has.
+  int children(std::uint32_t n, std::size_t level) const {
+    const std::size_t first = kWidth * (n - starts_[level]);
+    return static_cast<int>(std::min<std::size_t>(kWidth, widths_[level] - first));
+  }
+  // What lies below the first child of node n of the level: a node, or a run's first
+  // triangle.
+  std::uint32_t first_below(std::uint32_t n, std::size_t level) const {
+    const std::size_t first = kWidth * (n - starts_[level]);
+    return static_cast<std::uint32_t>(level == 0 ? first * kRunItems : starts_[level - 1] + first);
+  }
+  // The child's node, or its run's first triangle.
+  static std::uint32_t below(const Ref& r) {
+    return r.first + r.child * (r.level == 0 ? kRunItems : 1);
+  }
+  std::size_t run_end(std::size_t first) const {
+    return std::min<std::size_t>(first + kRunItems, items_);
+  }
+  // The child's box as the pairs (low x, low y), (low z, high x), (high y, high z); false
+  // when it is not kept. The six steps are read as one block of 16 bytes, which stays
+  // within the node, and turned into doubles two at a time.
+  bool box(const Ref& r, Lanes pairs[3]) const {
+    const Node& node = nodes_[r.node];
+    if ((node.unkept >> r.child & 1) != 0) return false;
+    const auto* at =
+        reinterpret_cast<const unsigned char*>(&node) + sizeof(node.steps[0]) * r.child;
+    const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_unpacklo_epi16(steps, _mm_setzero_si128());
+    const __m128i high = _mm_unpackhi_epi16(steps, _mm_setzero_si128());
+    const double e = power_of_two(node.step);
+    const Lanes step = {e, e};
+    const double c[3] = {node.corner[0], node.corner[1], node.corner[2]};
+    pairs[0] = Lanes{c[0], c[1]} + Lanes(_mm_cvtepi32_pd(low)) * step;
+    pairs[1] = Lanes{c[2], c[0]} + Lanes(_mm_cvtepi32_pd(_mm_srli_si128(low, 8))) * step;
+    pairs[2] = Lanes{c[1], c[2]} + Lanes(_mm_cvtepi32_pd(high)) * step;
+    return true;
+  }
 
  private:
-  // Fills the nodes at..at + count, child by child, by child(node, i, c) (false: no child c
-  // of the level's node i).
-  template <class Child>
-  void fill_level(std::size_t at, std::size_t count, const Child& child) {
+  struct Box {
+    float lo[3], hi[3];
+  };
+  static constexpr double kLargest = 1e30;
+  static constexpr int kLowestStep = -126;
+  static constexpr double kSteps = 65535;
+
+  // 2^e, for e a double's normal exponent.
+  static double power_of_two(int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+  }
+
+  static bool kept(const Box& b) {
+    for (int m = 0; m < 3; ++m)
+      if (!(-kLargest <= b.lo[m] && b.lo[m] <= b.hi[m] && b.hi[m] <= kLargest)) return false;
+    return true;
+  }
+
+  // Fills the level's nodes and `boxes`, their boxes, from child_box(i), the box of the
+  // level's child i.
+  template <class ChildBox>
+  void fill_level(std::size_t level, std::vector<Box>& boxes, const ChildBox& child_box) {
+    const std::size_t count = level + 1 < starts_.size() ? widths_[level + 1] : 1;
+    boxes.resize(count);
     const auto last = static_cast<std::ptrdiff_t>(count);
 #pragma omp taskloop if (count > kParallelNodes) default(shared)
     for (std::ptrdiff_t ii = 0; ii < last; ++ii) {
       const auto i = static_cast<std::size_t>(ii);
-      Node& node = nodes_[at + i];
-      node.children = 0;
-      for (int c = 0; c < kWidth; ++c)
-        if (child(node, i, c)) node.children = static_cast<std::uint8_t>(c + 1);
+      const auto n = static_cast<std::uint32_t>(starts_[level] + i);
+      Box kids[kWidth];
+      const int k = children(n, level);
+      for (int c = 0; c < k; ++c) kids[c] = child_box(kWidth * i + static_cast<std::size_t>(c));
+      boxes[i] = keep(kids, k, nodes_[n]);
     }
+  }
+
+  // Keeps the k children's boxes in the node with the least step that holds them all;
+  // returns their union.
+  static Box keep(const Box kids[], int k, Node& node) {
+    Box all{{HUGE_VALF, HUGE_VALF, HUGE_VALF}, {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}};
+    node = Node{};
+    for (int c = 0; c < k; ++c) {
+      for (int m = 0; m < 3; ++m) {
+        all.lo[m] = std::min(all.lo[m], kids[c].lo[m]);
+        all.hi[m] = std::max(all.hi[m], kids[c].hi[m]);
+      }
+      if (!kept(kids[c])) node.unkept |= static_cast<std::uint8_t>(1 << c);
+    }
+    double a[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, b[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int c = 0; c < k; ++c)
+      for (int m = 0; m < 3; ++m)
+        if ((node.unkept >> c & 1) == 0) {
+          a[m] = std::min<double>(a[m], kids[c].lo[m]);
+          b[m] = std::max<double>(b[m], kids[c].hi[m]);
+        }
+    if (!(a[0] <= b[0])) return all;  // no child kept
+    // The exponent of a double that is normal (here at least the least normal float).
+    const auto exponent = [](double x) {
+      return static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff) - 1023;
+    };
+    int e = kLowestStep;
+    for (int m = 0; m < 3; ++m) {
+      const double largest =
+          std::max({std::abs(a[m]), std::abs(b[m]), double{std::numeric_limits<float>::min()}});
+      e = std::max(e, exponent(largest) - 36);
+      if (b[m] > a[m]) e = std::max(e, exponent(b[m] - a[m]) - 15);
+    }
+    while (!keep_at(kids, k, a, e, node)) ++e;
+    node.step = static_cast<std::int8_t>(e);
+    return all;
+  }
+
+  // Keeps the kept children's boxes as steps of 2^e above corners below a; false when one
+  // does not fit.
+  static bool keep_at(const Box kids[], int k, const double a[3], int e, Node& node) {
+    const double step = power_of_two(e), per_step = power_of_two(-e);
+    for (int m = 0; m < 3; ++m) {
+      const double corner = std::floor(a[m] * per_step) * step;
+      node.corner[m] = static_cast<float>(corner);
+      if (node.corner[m] != corner) return false;
+      for (int c = 0; c < k; ++c) {
+        if ((node.unkept >> c & 1) != 0) continue;
+        // Both at least 0: the floor and ceiling by truncation, then put right where the
+        // differences were rounded (by a small part of a step).
+        const double from_lo = (kids[c].lo[m] - corner) * per_step;
+        const double from_hi = (kids[c].hi[m] - corner) * per_step;
+        if (!(from_hi <= kSteps)) return false;
+        auto lo = static_cast<double>(static_cast<std::int32_t>(from_lo));
+        auto hi = static_cast<double>(static_cast<std::int32_t>(from_hi));
+        if (hi < from_hi) hi += 1;
+        if (corner + lo * step > kids[c].lo[m]) lo -= 1;
+        if (corner + hi * step < kids[c].hi[m]) hi += 1;
+        if (!(lo >= 0 && hi <= kSteps)) return false;
+        node.steps[c][m] = static_cast<std::uint16_t>(lo);
+        node.steps[c][3 + m] = static_cast<std::uint16_t>(hi);
+      }
+    }
+    return true;
   }
   static constexpr std::size_t kParallelNodes = std::size_t{1} << 12;
 
+  std::size_t items_ = 0;
+  // Per level, its first node and its number of children.
+  std::vector<std::size_t> starts_, widths_;
   std::vector<Node> nodes_;
 };
 
@@ -962,40 +1091,40 @@ class CulledDrawing {
   // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
   Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
-    const auto nodes = runs_.nodes();
-    if (nodes.empty()) return t;
+    if (runs_.empty()) return t;
     set_margin(P);
     open_.reset(raster, ch_.g, kCovered);
-    stack_.clear();
-    std::uint32_t ref = enter(runs_.root());
+    run_stack_.clear();
+    // The point and the margin in the pairs of RunTree::box.
+    const Lanes at[3] = {{P.x, P.y}, {P.z, P.x}, {P.y, P.z}};
+    const Lanes widen[3] = {{-margin_, -margin_}, {-margin_, margin_}, {margin_, margin_}};
+    RunTree::Ref ref = enter(runs_.root(), runs_.root_level());
     for (;;) {
-      const RunTree::Node& node = nodes[ref >> 2];
-      const int c = static_cast<int>(ref & 3);
-      const std::uint32_t first = node.first[c];
-      const std::uint32_t count = node.count[c];
-      if (count == 0)
-        __builtin_prefetch(&nodes[first]);
+      const std::uint32_t below = RunTree::below(ref);
+      if (ref.level > 0)
+        __builtin_prefetch(&runs_.node(below));
       else
-        __builtin_prefetch(&tree_.triangles()[first]);
-      if (reaches(relative_box(node.lo[c], node.hi[c], P))) {
-        if (count == 0) {
-          ref = enter(first);
+        __builtin_prefetch(&tree_.triangles()[below]);
+      Lanes pairs[3];
+      if (!runs_.box(ref, pairs) || reaches(relative_box(pairs, at, widen))) {
+        if (ref.level > 0) {
+          ref = enter(below, static_cast<std::uint16_t>(ref.level - 1));
           continue;
         }
-        for (std::uint32_t k = first; k < first + count; ++k)
+        for (std::size_t k = below; k < runs_.run_end(below); ++k)
           draw_item<true>(P, hh, static_cast<std::int32_t>(k), raster, t);
       }
-      if (stack_.empty()) break;
-      ref = static_cast<std::uint32_t>(stack_.back());
-      stack_.pop_back();
+      if (run_stack_.empty()) break;
+      ref = run_stack_.back();
+      run_stack_.pop_back();
     }
     return t;
   }
 
  private:
   // The covering walk keeps a stack of the children waiting (their places in `waiting_`),
-  // a node's children going on nearest on top; the numbering walk a stack of run-tree
-  // children (a node's index times 4 plus the child).
+  // a node's children going on nearest on top; the numbering walk its own stack of the
+  // run tree's children waiting (`run_stack_`).
   static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
@@ -1043,25 +1172,24 @@ class CulledDrawing {
     margin_ = 4e-12 * (tree_.scale() + std::max({std::abs(P.x), std::abs(P.y), std::abs(P.z)}));
   }
 
-  // Puts the children of run-tree node n but the first on the stack, last first; returns
-  // the first's reference (the node's index times 4 plus the child).
-  std::uint32_t enter(std::uint32_t n) {
-    const RunTree::Node& node = runs_.nodes()[n];
-    for (std::uint32_t c = node.children; c-- > 1;) stack_.push_back(4 * n + c);
-    return 4 * n;
+  // Puts the children of the run tree's node n of the level but the first on the stack,
+  // last first; returns the first.
+  RunTree::Ref enter(std::uint32_t n, std::uint16_t level) {
+    const std::uint32_t first = runs_.first_below(n, level);
+    for (int c = runs_.children(n, level); c-- > 1;)
+      run_stack_.push_back({n, first, level, static_cast<std::uint16_t>(c)});
+    return {n, first, level, 0};
   }
 
   // A box relative to the point, widened for rounding.
   struct RelativeBox {
     double lo[3], hi[3];
   };
-  RelativeBox relative_box(const float lo[3], const float hi[3], const Vec3& P) const {
-    RelativeBox b;
-    for (int m = 0; m < 3; ++m) {
-      b.lo[m] = lo[m] - coord(P, m) - margin_;
-      b.hi[m] = hi[m] - coord(P, m) + margin_;
-    }
-    return b;
+  // From the pairs of RunTree::box, as lo - P - margin and hi - P + margin.
+  static RelativeBox relative_box(const Lanes pairs[3], const Lanes at[3], const Lanes widen[3]) {
+    Lanes d[3];
+    for (int k = 0; k < 3; ++k) d[k] = pairs[k] - at[k] + widen[k];
+    return {{d[0][0], d[0][1], d[1][0]}, {d[1][1], d[2][0], d[2][1]}};
   }
   RelativeBox child_box(std::uint32_t node, int c, const Vec3& P) const {
     RelativeBox b;
@@ -1186,6 +1314,7 @@ class CulledDrawing {
   const bool clip_;
   double margin_ = 0;
   std::vector<std::uint32_t> stack_;
+  std::vector<RunTree::Ref> run_stack_;
   OpenCells open_;  // the cells still holding the walk's `open`
   OpenCells base_open_;  // the cells of the chart's base holding 0
   std::vector<Waiting> waiting_;
