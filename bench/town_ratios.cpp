@@ -118,7 +118,7 @@ std::vector<tools::Vec3> case_directions(const Case& c) {
 }
 
 // The weight of each direction of case_directions(c) in the weighted chart of its tool's
-// projection (equivalent: the cell's solid angle).
+// projection.
 std::vector<double> chart_weights(const Case& c) {
   std::vector<double> w;
   if (!c.tool->ordered) return w;
@@ -127,9 +127,7 @@ std::vector<double> chart_weights(const Case& c) {
     for (double x : centres) {
       const double r2 = x * x + y * y;
       if (r2 > 1) continue;
-      w.push_back(c.tool->projection == SkyProjection::Orthographic
-                      ? 4 * (1 - r2) / std::pow(1 + r2, 3)
-                      : std::pow(2 / (1 + r2), 2));
+      w.push_back(tools::chart_cell_weight(c.tool->projection, r2));
     }
   return w;
 }

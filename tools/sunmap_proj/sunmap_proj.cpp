@@ -9,9 +9,7 @@
 #include <optional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <emmintrin.h>  // the x86-64 baseline
 
 #include "tools/common/clip.hpp"
 #include "tools/common/large_tables.hpp"
@@ -51,11 +49,7 @@ bool closer_than_1e5(Point2 a, Point2 b) {
 using Lanes = double __attribute__((vector_size(16)));
 
 Lanes lanes_sqrt(Lanes x) {
-#if defined(__SSE2__)
   return _mm_sqrt_pd(x);
-#else
-  return Lanes{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
 }
 
 // stereographic_image of a and of b, side by side: each lane takes its operations in the
@@ -305,9 +299,7 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
       ++ch.inside;
       const Vec3 u = sky_direction(x, y, SkyProjection::Stereographic);
       const std::size_t cell = i * ch.g + j;
-      double& W = ch.weight[cell];
-      if (projection == SkyProjection::Equivalent) W = std::pow(2 / (1 + r2), 2);
-      if (projection == SkyProjection::Orthographic) W = 4 * (1 - r2) / std::pow(1 + r2, 3);
+      const double W = ch.weight[cell] = chart_cell_weight(projection, r2);
       ch.sum_weight += W;
       if (job.object_map && below_true_horizon(u, job.frame_z)) {
         ++ch.below;
@@ -1355,6 +1347,12 @@ std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3) {
   circle_parts(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, det, cx, cy, r2);
   if (!(std::abs(det) >= 1e-6)) return std::nullopt;
   return Circle{{cx, cy}, std::sqrt(r2)};
+}
+
+double chart_cell_weight(SkyProjection projection, double r2) {
+  if (projection == SkyProjection::Equivalent) return std::pow(2 / (1 + r2), 2);
+  if (projection == SkyProjection::Orthographic) return 4 * (1 - r2) / std::pow(1 + r2, 3);
+  return 0;
 }
 
 double angle_on_circle(Point2 p, const Circle& circle) {

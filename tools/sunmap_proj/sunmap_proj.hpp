@@ -34,6 +34,10 @@ struct Circle {
 Point2 stereographic_image(const Vec3& d);
 // The circle through three points, or nothing when they are nearly in line.
 std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3);
+// The weight of a chart cell whose centre lies r2 (squared) from the chart's centre: its
+// solid angle (equivalent projection), that times the cosine to the normal (orthographic),
+// none for the stereographic chart, whose cells count alike.
+double chart_cell_weight(SkyProjection projection, double r2);
 // Angle of a point of a circle, in [0, 2 pi).
 double angle_on_circle(Point2 p, const Circle& circle);
 
