@@ -507,6 +507,14 @@ TEST_F(ModelReader, RecordsWithoutWhatTheirCreationComputesAgainAreRead) {
   }
 }
 
+TEST_F(ModelReader, AModelOctaveWroteWithShortTextsOpens) {
+  double status = -1;
+  open(w.fig, GN_FIXTURES_DIR "/octave_short_texts.gnomara", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(hg::getappdata(w.fig, "Ville").str(), "Nice");
+  EXPECT_EQ(hg::getappdata(w.fig, "Notes"), rt::Value::chars({2, 2}, u"acbd"));
+}
+
 TEST(ModelKeys, FitOfARestoredValue) {
   rt::Value period = gn::testing::periodrecord(0, 364);
   rt::Value halfperiod = rt::Value::structure();
