@@ -30,8 +30,9 @@ MainDefaults mainaxes(hg::Handle hfig);
 // Checks of a record of kind `kind` before any of its geometry is used: each raises
 // rt::RuntimeError naming the object and the key.
 // Positions, lengths and heights in metres, and angles in degrees, that a stored record or a
-// window key may hold: beyond this the views cannot draw the scene.
-inline constexpr double kCoordinateLimit = 1e6;
+// window key may hold: beyond this the views cannot draw the scene. Projected map coordinates
+// (northings up to 10,000 km) stay inside, so models placed in survey coordinates still open.
+inline constexpr double kCoordinateLimit = 1e7;
 // True when |v| <= kCoordinateLimit.
 bool withinlimit(double v);
 
