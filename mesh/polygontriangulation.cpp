@@ -6,19 +6,22 @@
 
 #include "mesh/boundaryrecovery.hpp"
 #include "mesh/polygonoffset.hpp"
+#include "platform/runtime/errors.hpp"
 
 namespace gn {
 
 PlanPolygon checkpolygonar(const std::vector<double>& X, const std::vector<double>& Y,
                            double ratio) {
+  if (!(ratio > 0) || !std::isfinite(ratio))
+    throw rt::RuntimeError("The aspect ratio of an outline's refinement must be a positive number.");
   const PolygonSides sides = polygonperimeter(X, Y);
   if (sides.Lmin < 1e-6) return {X, Y};
   PlanPolygon out;
   const std::size_t n = X.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    const auto m =
-        static_cast<std::size_t>(std::ceil(std::min(sides.Lcot[i] / sides.Lmin, 10.0) / ratio));
+    const auto m = static_cast<std::size_t>(std::min(
+        std::ceil(std::min(sides.Lcot[i] / sides.Lmin, 10.0) / ratio), kMaxSideParts));
     out.x.push_back(X[i]);
     out.y.push_back(Y[i]);
     for (std::size_t k = 1; k < m; ++k) {

@@ -17,8 +17,11 @@ struct PolygonMesh {
   rt::Matrix tabc;
 };
 
-// Side i is cut into ceil(min(L(i)/Lmin, 10)/ratio) equal parts; every vertex is kept.
-// A polygon with a side below 1e-6 comes back unchanged.
+// The most parts a side is cut into: what a ratio of 0.1 gives the longest sides.
+inline constexpr double kMaxSideParts = 100;
+// Side i is cut into ceil(min(L(i)/Lmin, 10)/ratio) equal parts, at most kMaxSideParts; every
+// vertex is kept. A polygon with a side below 1e-6 comes back unchanged. A ratio that is not
+// a positive number raises rt::RuntimeError.
 PlanPolygon checkpolygonar(const std::vector<double>& X, const std::vector<double>& Y,
                            double ratio);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh/meshproperties_testutil.hpp"
+#include "platform/runtime/errors.hpp"
 
 namespace {
 
@@ -79,6 +80,24 @@ TEST(PolygonTriangulation, RefinementOfLongSides) {
   const PlanPolygon r = gn::checkpolygonar({0, 4, 4, 0}, {0, 0, 1, 1}, 2);
   EXPECT_EQ(r.x, (V{0, 2, 4, 4, 2, 0}));
   EXPECT_EQ(r.y, (V{0, 0, 0, 1, 1, 1}));
+}
+
+TEST(PolygonTriangulation, RefinementRatioIsBoundedAndPositive) {
+  struct Case {
+    double ratio;
+    std::size_t points;  // of the 1 x 40 rectangle; 0: refused
+  };
+  // A tiny ratio is held to at most 100 parts a side instead of asking for millions of points.
+  for (const Case& c : {Case{2, 12}, {0.1, 2 * 10 + 2 * 100}, {1e-3, 2 * 100 + 2 * 100},
+                        {1e-300, 400}, {0, 0}, {-2, 0}, {std::nan(""), 0}, {INFINITY, 0}}) {
+    if (c.points == 0) {
+      EXPECT_THROW(gn::checkpolygonar({0, 40, 40, 0}, {0, 0, 1, 1}, c.ratio), rt::RuntimeError)
+          << c.ratio;
+      continue;
+    }
+    EXPECT_EQ(gn::checkpolygonar({0, 40, 40, 0}, {0, 0, 1, 1}, c.ratio).x.size(), c.points)
+        << c.ratio;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 namespace gn {
 
-// Does nothing yet: the ties of measuring meshes are not rebuilt.
-void updaterealmeshes(hg::Handle /*hfig*/) {}
-
 void exportmapresults(hg::Handle) {}
 
 }  // namespace gn

@@ -5,10 +5,6 @@
 
 namespace gn {
 
-// Placeholder: will tie the measuring meshes again to their real objects by name; does
-// nothing yet.
-void updaterealmeshes(hg::Handle hfig);
-
 void exportmapresults(hg::Handle hfig);
 
 }  // namespace gn

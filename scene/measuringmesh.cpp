@@ -62,6 +62,7 @@ void checkmeshrecord(const RecordCheck& c, const std::vector<std::string>& keys)
   const std::size_t nv = c.key("X").numel();
   if (c.key("Y").numel() != nv || c.key("Z").numel() != nv)
     throw rt::RuntimeError("Object " + c.key("nom").str() + ": X, Y and Z differ in length.");
+  for (const char* k : {"X", "Y", "Z"}) c.coordinates(k);
   const rt::Value& tri = c.key("tri");
   if (!tri.isempty() && tri.cols() != 3)
     throw rt::RuntimeError("Object " + c.key("nom").str() + ": tri must have 3 columns.");
@@ -95,6 +96,13 @@ void showmapvalues(hg::Handle h3, const rt::Value& v, const rt::Value& tri) {
                {"EdgeColor", "none"}});
 }
 
+void setmeshclickable(hg::Handle h3, bool clickable) {
+  if (clickable)
+    hg::set(h3, {{"HitTest", "on"}, {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
+  else
+    hg::set(h3, {{"HitTest", "off"}, {"ButtonDownFcn", hg::Callback()}});
+}
+
 hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
                        hg::Handle plan, const rt::Value& outline, bool clickable) {
   const rt::Value X = rec.field("X"), Y = rec.field("Y"), Z = rec.field("Z");
@@ -103,14 +111,12 @@ hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
   for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
   const hg::Handle h3 = patchopengl(rec.field("tri"), rt::Value::matrix(nv, 3, v), ax3);
   hg::set(h3, {{"Tag", kind},
-               {"HitTest", "off"},
                {"FaceColor", "none"},
                {"EdgeColor", outline},
                {"FaceOffsetBias", 0.0},
                {"UserData", rec.field("nom")},
                {"FaceLighting", "none"}});
-  if (clickable)
-    hg::set(h3, {{"HitTest", "on"}, {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
+  setmeshclickable(h3, clickable);
   if (!rec.field("cdata").isempty()) showmapvalues(h3, rec.field("cdata"), rec.field("tri"));
   hg::setappdata(h3, "handleParent", rt::Value(plan));
   axistight(ax3);

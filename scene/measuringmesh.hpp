@@ -47,6 +47,10 @@ void setmeshpoints(rt::Value& rec, const std::vector<double>& X, const std::vect
 hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
                        hg::Handle plan, const rt::Value& outline, bool clickable);
 
+// The 3D wire frame h3 of a mesh takes pointer clicks and calls the main window's 3D edit, or
+// takes none (a tied mesh is edited through its real object).
+void setmeshclickable(hg::Handle h3, bool clickable);
+
 // Colours the 3D patch h3 of faces tri by the values v, one per vertex, interpolated inside
 // each face through the window's colour map.
 void showmapvalues(hg::Handle h3, const rt::Value& v, const rt::Value& tri);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
@@ -19,8 +20,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "results/results_placeholder.hpp"
+#include "results/realmeshlinks.hpp"
 #include "scene/mainwindowdefaults.hpp"
+#include "scene/measuringmesh.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelupgrade.hpp"
 #include "scene/objectkinds.hpp"
@@ -44,8 +46,8 @@ namespace {
 const char* const kShadowEntries[] = {"maskSL",     "SSolidshadows3D", "Solidshadows3D",
                                       "Sshadows3D", "shadows3D",       "Sshadows2D",
                                       "shadows2D",  "Smasks",          "masks"};
-// Fixed-size number arrays up to this many elements must keep their size exactly.
-constexpr std::size_t kFixedSize = 16;
+// A tie read from a file, before its mesh is found by name: names no object.
+constexpr double kPendingTie = std::numeric_limits<double>::infinity();
 
 void print(std::string_view fmt, const std::vector<rt::Value>& args = {}) {
   rt::fprintf(stdout, fmt, args);
@@ -91,9 +93,39 @@ rt::Value backgroundimage(const rt::Value& M, const rt::Value& scale) {
   return r;
 }
 
-// Older forms of a record, and the handle numbers of the writing program, which must never
-// reach a live object of this one: the creation gives new handles and the ties of measuring
-// meshes are made again by name.
+// The handle numbers of the writing program, which must never reach a live object of this one:
+// the creation gives new handles and the ties of measuring meshes are made again by name. A
+// stored tie becomes Inf (to be remade; NaN keeps meaning "no mesh"), a mesh's carrier NaN (a
+// tie to be remade: its 3D frame is made as a tied one's, and counts as untied until tied).
+rt::Value withoutstoredhandles(rt::Value rec) {
+  for (const char* k : {"handle3D", "handleFR"})
+    if (rec.has_field(k)) rec.set_field(k, rt::Value());
+  if (rec.has_field("hreal") && !rec.field("hreal").isempty())
+    rec.set_field("hreal", rt::Value(std::nan("")));
+  const auto pending = [](double h) { return std::isnan(h) ? h : kPendingTie; };
+  if (rec.has_field("mesh_handles")) {
+    rt::Value& v = rec.field_ref("mesh_handles");
+    if (v.is_numeric() && !v.is_complex()) {
+      std::vector<double> d = v.to_doubles();
+      for (double& h : d) h = pending(h);
+      v = rt::Value::matrix(v.rows(), v.cols(), d);
+    } else {
+      v = rt::Value();
+    }
+  }
+  if (rec.has_field("mesh_selection")) {
+    rt::Value& sel = rec.field_ref("mesh_selection");
+    if (sel.is_cell() && sel.ndims() == 2 && sel.cols() >= 5)
+      for (std::size_t r = 0; r < sel.rows(); ++r) {
+        const rt::Value& h = sel.cell_at(r + 4 * sel.rows());
+        const bool none = h.is_numeric() && h.numel() == 1 && std::isnan(h.scalar());
+        sel.set_cell(r + 4 * sel.rows(), rt::Value(none ? std::nan("") : kPendingTie));
+      }
+  }
+  return rec;
+}
+
+// Older forms of a record, and its handle numbers.
 rt::Value convertedrecord(rt::Value rec) {
   const rt::Value type = rec.field_or("type", rt::Value());
   const std::string kind = type.is_char() ? type.str() : "";
@@ -102,18 +134,7 @@ rt::Value convertedrecord(rt::Value rec) {
     for (const char* k : {"cdata", "cdata1", "cdata2"}) rec.set_field(k, rt::Value());
   if (kind == "ValueAtPoint" && !rec.has_field("value1"))
     for (const char* k : {"value1", "value2"}) rec.set_field(k, rt::Value(std::nan("")));
-  for (const char* k : {"handle3D", "handleFR", "hreal", "mesh_handles"})
-    if (rec.has_field(k)) rec.set_field(k, rt::Value());
-  if (rec.has_field("mesh_selection")) {
-    rt::Value& sel = rec.field_ref("mesh_selection");
-    if (sel.is_double() && sel.ndims() == 2 && sel.cols() >= 5) {
-      std::vector<double> v = sel.to_doubles();
-      std::fill_n(v.begin() + static_cast<std::ptrdiff_t>(4 * sel.rows()), sel.rows(),
-                  std::nan(""));
-      sel = rt::Value::matrix(sel.rows(), sel.cols(), v);
-    }
-  }
-  return rec;
+  return withoutstoredhandles(rec);
 }
 
 // The period is kept within the year: N days centred on date1 must not start before day 0
@@ -175,6 +196,21 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
   hg::setappdata(hfig, "NoUpdates", noupdates);
 }
 
+// The ties of the recreated scene made again by name; the console says which could not be.
+// A mesh left without its carrier counts as untied: its 3D frame takes clicks again.
+void relinkmeshes(hg::Handle hfig) {
+  for (const UnmadeTie& t : updaterealmeshes(hfig))
+    print("Measuring mesh %s of object %s not found (no single mesh bears this name): tie "
+          "dropped.\n",
+          {rt::Value(t.mesh), rt::Value(t.object)});
+  for (double h : listobjects2d(hfig).to_doubles()) {
+    const std::string kind = keytext(h, "type");
+    if (kind != "Hmesh" && kind != "Vmesh") continue;
+    const rt::Value h3 = hg::getappdata(h, "handle3D");
+    if (hg::ishandle(h3)) setmeshclickable(h3.scalar(), islinkedobject(h) == 0);
+  }
+}
+
 void refreshwindow(hg::Handle hfig) {
   listoftowns(hfig);
   refreshlayoutandsun(hfig);
@@ -196,7 +232,7 @@ void showmodel(hg::Handle hfig, const ModelRestore& m) {
   refreshwindow(hfig);
   recreateobjects(hfig, m.records);
   changeprojection(hfig, hg::getappdata(hfig, "ProjectionType").str());
-  updaterealmeshes(hfig);
+  relinkmeshes(hfig);
   illuminationmodele3d(hfig, hg::getappdata(hfig, "IlluminationModele3D").str());
   const rt::Value renderer = hg::getappdata(hfig, "Renderer");
   if (renderer.is_string() && !renderer.isempty()) hg::set(hfig, "Renderer", renderer);
@@ -217,7 +253,8 @@ struct WindowState {
 
 WindowState windowstate(hg::Handle hfig) {
   WindowState s{hg::getappdata(hfig), {}, hg::get(hfig, "Pointer")};
-  for (double h : listobjects2d(hfig).to_doubles()) s.records.push_back(hg::getappdata(h));
+  for (double h : listobjects2d(hfig).to_doubles())
+    s.records.push_back(withoutstoredhandles(hg::getappdata(h)));
   return s;
 }
 
@@ -228,6 +265,7 @@ void restorewindow(hg::Handle hfig, const WindowState& s) {
     if (!s.keys.has_field(k)) hg::rmappdata(hfig, k);
   for (const std::string& k : s.keys.field_names()) hg::setappdata(hfig, k, s.keys.field(k));
   recreateobjects(hfig, s.records);
+  relinkmeshes(hfig);
   hg::set(hfig, "Pointer", s.pointer);
 }
 
@@ -266,24 +304,6 @@ const std::vector<std::string>& excludedmodelkeys() {
   return k;
 }
 
-bool fitsdefault(const rt::Value& v, const rt::Value& def) {
-  if (def.is_double() && def.isempty()) return true;
-  if (def.is_struct()) {
-    if (!v.is_struct()) return false;
-    if (def.numel() != 1) return true;
-    if (v.numel() != 1) return false;
-    for (const std::string& f : def.field_names())
-      if (!v.has_field(f) || !fitsdefault(v.field(f), def.field(f))) return false;
-    return true;
-  }
-  if (def.is_cell()) return v.is_cell();
-  if (def.is_char()) return v.is_char();
-  if (!numberlike(v)) return false;
-  if (def.isempty()) return true;
-  if (def.numel() <= kFixedSize) return v.dims() == def.dims();
-  return v.ndims() == def.ndims() && v.cols() == def.cols();
-}
-
 ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults) {
   const rt::Value propF = model.field_or("propF", rt::Value());
   if (!propF.is_struct() || propF.numel() != 1)
@@ -305,12 +325,14 @@ ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults) {
       print("Change BackGroundColor properties ...\n");
       v = rt::lower(v.str()) == "w" ? rt::Value::row({1, 1, 1}) : rt::Value::row({0, 0, 0});
     }
-    if (defaults.is_struct() && defaults.has_field(name) && !fitsdefault(v, defaults.field(name))) {
+    const KeyFit fit = defaults.is_struct() && defaults.has_field(name)
+                           ? windowkeyfit(name, v, defaults.field(name))
+                           : KeyFit::Fits;
+    if (fit == KeyFit::Misfit)
       print("Key %s of the model file does not fit (%s %s): default value used.\n",
             {rt::Value(name), rt::Value(v.class_name()),
              rt::Value(std::to_string(v.rows()) + "x" + std::to_string(v.cols()))});
-      v = defaults.field(name);
-    }
+    if (fit != KeyFit::Fits) v = defaults.field(name);
     m.keys.set_field(name, v);
   }
   m.keys.set_field("Fortran", rt::Value(1.0));
@@ -332,7 +354,7 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
   const rt::FileParts parts = rt::fileparts(file);
   const ModelCheck check = checkmodelfile(file);
   if (check.outcome == ModelCheck::Outcome::Unreadable) {
-    cannotread(file, "it is missing, damaged or no MAT-file.");
+    cannotread(file, check.why);
     return 1;
   }
   if (!check.readable()) return 1;  // the check has said why

@@ -9,18 +9,13 @@
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
+#include "scene/windowkeys.hpp"
 
 namespace gn {
 
 // The 25 keys of a file's propF that are never restored (handles of the writing window, the
 // reading window's own state, older forms converted on reading).
 const std::vector<std::string>& excludedmodelkeys();
-
-// True when a restored value can stand for the default `def`: same kind of value (numbers,
-// texts, lists, records), the same size for a small fixed-size number array, the same
-// columns for a larger one, the default's fields for a record. An empty [] default takes
-// anything.
-bool fitsdefault(const rt::Value& v, const rt::Value& def);
 
 // What a model's content becomes in the window, worked out before the window is touched.
 struct ModelRestore {

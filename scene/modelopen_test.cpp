@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "app/startup.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "maps/excludedfaces.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelwindow_testutil.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
+#include "scene/realobjectmeshes.hpp"
 #include "scene/scenetriangles.hpp"
+#include "scene/stlobject.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
@@ -47,6 +54,55 @@ rt::Value indiceswithoutpatches(hg::Handle fig) {
   return rt::Value::matrix(I.rows(), I.cols() - 1, v);
 }
 
+std::string nameof(double h) {
+  return hg::ishandle(h) ? hg::getappdata(h, "nom").str() : std::string("-");
+}
+
+// The ties of a scene by name, one line per object in the order of names: the meshes a real
+// object lists (panels, prisms, column 5 of an STL model's selections), the carrier of a mesh
+// and whether its 3D frame takes clicks.
+Strings ties(hg::Handle fig) {
+  Strings out;
+  for (hg::Handle h : objects(fig)) {
+    const std::string type = hg::getappdata(h, "type").str();
+    std::string line = hg::getappdata(h, "nom").str() + ":";
+    if (type == "Hpanel" || type == "Vpanel" || type == "Prism")
+      for (double m : hg::getappdata(h, "mesh_handles").to_doubles()) line += " " + nameof(m);
+    if (type == "STL") {
+      const rt::Value sel = hg::getappdata(h, "mesh_selection");
+      for (std::size_t r = 0; r < sel.rows(); ++r)
+        line += " " + nameof(sel.cell_at(r + 4 * sel.rows()).scalar());
+    }
+    if (type == "Hmesh" || type == "Vmesh" || type == "Smesh") {
+      const rt::Value hreal = hg::getappdata(h, "hreal");
+      line += " on " + (hreal.numel() == 1 ? nameof(hreal.scalar()) : std::string("-"));
+      line += ", 3D " + hg::get_string(hg::getappdata(h, "handle3D").scalar(), "HitTest");
+    }
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool has(const Strings& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// What the map of every mesh leaves out of the obstacles, and the normal it looks along.
+Strings mapfaces(hg::Handle fig) {
+  Strings out;
+  gn::flushtriangles(fig);
+  for (hg::Handle h : objects(fig)) {
+    const std::string type = hg::getappdata(h, "type").str();
+    if (type != "Hmesh" && type != "Vmesh" && type != "Smesh") continue;
+    const gn::ExcludedFaces e = gn::facestoremovefromrealobjects(fig, h);
+    out.push_back(hg::getappdata(h, "nom").str() + e.indifa.display(" faces") +
+                  e.norma.display("normal"));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 rt::Value modelfile(const rt::Value& propF, const rt::Value& propOBJ) {
   rt::Value m = rt::Value::structure();
   m.set_field("propF", propF);
@@ -73,6 +129,14 @@ struct ModelReader : ::testing::Test {
       throw;
     }
     return ::testing::internal::GetCapturedStdout();
+  }
+  // A horizontal measuring mesh record made in a scratch window.
+  rt::Value meshrecord() {
+    const gn::testing::SceneWindow s = gn::testing::makemodelwindow();
+    gn::createhorizontalmesh(s.fig, points({{0, 0}, {4, 0}, {4, 4}}));
+    rt::Value r = hg::getappdata(objects(s.fig).at(0));
+    hg::delete_object(s.fig);
+    return r;
   }
   // A prism record made in a scratch window.
   rt::Value prismrecord() {
@@ -105,7 +169,8 @@ TEST_F(ModelReader, SavedSceneReadsBackWithItsRecordsIndicesAndTies) {
   ASSERT_EQ(status, 0);
 
   std::vector<rt::Value> expected = records(w.fig);
-  expected.at(0).set_field("mesh_handles", rt::Value());  // stale numbers are dropped
+  // A stale number names nothing once read; without meshes in the scene nothing is relinked.
+  expected.at(0).set_field("mesh_handles", rt::Value(std::numeric_limits<double>::infinity()));
   EXPECT_EQ(records(w2.fig), expected);
   EXPECT_EQ(hg::getappdata(objects(w2.fig).at(0), "mesh_names").cellstr_items(),
             Strings{"Hmesh0001"});
@@ -126,6 +191,104 @@ TEST_F(ModelReader, SavedSceneReadsBackWithItsRecordsIndicesAndTies) {
   EXPECT_EQ(hg::getappdata(w2.fig, "axes2D"), rt::Value(w2.ax2));
   EXPECT_EQ(hg::get_string(w2.fig, "Name"), gn::figurename("scene.gnomara", w2.fig));
   EXPECT_EQ(hg::get_string(w2.fig, "Pointer"), "arrow");
+}
+
+// Meshes on a horizontal panel, a vertical panel, every face of a prism and a selection of an
+// STL model, all tied.
+void tiedscene(hg::Handle fig) {
+  gn::createhorizontalpanel(fig, points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
+  gn::createverticalpanel(fig, points({{0, 6}, {5, 6}}));
+  gn::createprism(fig, points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
+  const rt::Matrix square({{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}});
+  gn::createstl(fig, gn::testing::stlrecord("Roof", rt::Matrix({{1, 2, 3}, {1, 3, 4}}), square,
+                                            {0, 0, 1}));
+  const std::vector<hg::Handle> h = objects(fig);
+  gn::createmeshonhpanel(fig, h.at(0));
+  gn::createmeshonvpanel(fig, h.at(1));
+  gn::createmeshonprism(fig, h.at(2));
+  gn::createmeshonstlface(fig, h.at(3), 1);
+}
+
+TEST_F(ModelReader, TiesOfMeasuringMeshesSurviveSavingAndReadingTwice) {
+  tiedscene(w.fig);
+  const Strings tiesBefore = ties(w.fig), mapsBefore = mapfaces(w.fig);
+  ASSERT_EQ(tiesBefore.size(), 12u);
+  for (const char* line :
+       {"Hpanel0001: Hpanel0001_mesh", "Hpanel0001_mesh: on Hpanel0001, 3D off",
+        "Prism0001: Prism0001_mesh_roof Prism0001_mesh_face1 Prism0001_mesh_face2 "
+        "Prism0001_mesh_face3 Prism0001_mesh_face4",
+        "Roof: Roof_selection1_mesh", "Roof_selection1_mesh: on Roof, 3D off"})
+    EXPECT_TRUE(has(tiesBefore, line)) << line;
+
+  hg::Handle fig = w.fig;
+  for (const char* name : {"first.gnomara", "second.gnomara"}) {
+    const std::string file = tmp.file(name);
+    ASSERT_EQ(gn::gnomarasave(fig, file), 1) << name;
+    const gn::testing::SceneWindow next = gn::testing::makemodelwindow();
+    double status = -1;
+    const std::string out = open(next.fig, file, status);
+    ASSERT_EQ(status, 0) << name;
+    EXPECT_EQ(out.find("tie dropped"), std::string::npos) << out;
+    EXPECT_EQ(ties(next.fig), tiesBefore) << name;
+    EXPECT_EQ(mapfaces(next.fig), mapsBefore) << name;
+    fig = next.fig;
+  }
+  // Tied faces are not meshed twice: the callers skip them, so none is refused.
+  EXPECT_EQ(gn::islinkedobject(objects(fig).at(2)), 1.0);
+}
+
+TEST_F(ModelReader, TiesWhoseMeshIsNotFoundAreDroppedAndNamed) {
+  tiedscene(w.fig);
+  rt::Value model = gn::modelcontent(w.fig, "");
+  rt::Value list = model.field("propOBJ");
+  for (std::size_t i = 0; i < list.numel(); ++i) {
+    rt::Value& rec = list.cell_ref(i);
+    const std::string nom = rec.field("nom").str();
+    if (nom == "Hpanel0001_mesh") rec.set_field("nom", rt::Value("Renamed"));
+    if (nom == "Roof_selection1_mesh") rec.set_field("nom", rt::Value("Other"));
+    // The number of a live object of another window must never be taken for the mesh.
+    if (nom == "Roof") {
+      rt::Value sel = rec.field("mesh_selection");
+      sel.set_cell(4, rt::Value(w.ax3));
+      rec.set_field("mesh_selection", sel);
+    }
+  }
+  model.set_field("propOBJ", list);
+  const std::string file = tmp.file("renamed.gnomara");
+  gn::writemodel(file, model);
+
+  gn::testing::SceneWindow w2 = gn::testing::makemodelwindow();
+  double status = -1;
+  const std::string out = open(w2.fig, file, status);
+  ASSERT_EQ(status, 0);
+  for (const char* line :
+       {"Measuring mesh Hpanel0001_mesh of object Hpanel0001 not found (no single mesh bears "
+        "this name): tie dropped.\n",
+        "Measuring mesh Roof_selection1_mesh of object Roof not found (no single mesh bears "
+        "this name): tie dropped.\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+  const Strings t = ties(w2.fig);
+  for (const char* line : {"Hpanel0001:", "Vpanel0001: Vpanel0001_mesh", "Roof: -",
+                           "Renamed: on -, 3D on",  // untied: its 3D frame takes clicks
+                           "Vpanel0001_mesh: on Vpanel0001, 3D off"})
+    EXPECT_TRUE(has(t, line)) << line;
+  EXPECT_EQ(hg::getappdata(objects(w2.fig).at(0), "mesh_names"), rt::Value());
+}
+
+TEST_F(ModelReader, ARefusedFileKeepsTheTiesOfTheScene) {
+  tiedscene(w.fig);
+  const Strings before = ties(w.fig), mapsBefore = mapfaces(w.fig);
+  rt::Value badprism = prismrecord();
+  badprism.set_field("polygone", points({{0, 0}}));
+  const std::string file = tmp.file("refused.gnomara");
+  gn::writemodel(file, modelfile(hg::getappdata(w.fig), rt::Value::cell_row({badprism})));
+  closeBoxes();
+  double status = -1;
+  open(w.fig, file, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(ties(w.fig), before);
+  EXPECT_EQ(mapfaces(w.fig), mapsBefore);
 }
 
 TEST_F(ModelReader, EmptyModelReadsAsASceneWithoutObjects) {
@@ -237,6 +400,121 @@ TEST_F(ModelReader, KeysThatDoNotFitTheirDefaultAreReplaced) {
   EXPECT_EQ(hg::getappdata(w.fig, "Extra").str(), "kept");
 }
 
+TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
+  rt::Value defs = defaults.record;
+  defs.set_field("Unknown", rt::Value());
+  const rt::Value skyline7 =
+      rt::Value::matrix(7, 2, {0, 60, 120, 180, 240, 300, 360, 10, 20, 30, 40, 30, 20, 10});
+  rt::Value views = rt::Value::cell(1, 7);
+  struct Case {
+    const char* key;
+    rt::Value v;
+    bool kept;
+  };
+  const Case cases[] = {
+      // Values the program itself can give them.
+      {"MeshAspectRatio", rt::Value(0.5), true},
+      {"Skyline", skyline7, true},
+      {"Latitude", rt::Value(-33.0), true},
+      {"ViewPointPosition", rt::Value::row({10, 20, 1.7}), true},
+      {"IsochronalMapTime", rt::Value(INFINITY), true},
+      {"Ville", rt::Value("Lyon"), true},
+      {"Ville", rt::Value(), true},
+      {"UsedHeights", rt::Value::row({3, 6, 9}), true},
+      {"SavedViews", views, true},
+      {"thetaS", rt::Value(120.0), true},
+      {"directionS", rt::Value::row({0, 0.6, 0.8}), true},
+      {"Unknown", rt::Value(), true},
+      {"SkylineBackground", rt::Value::zeros({3, 3}), true},
+      // Out of range: the mesher would ask for millions of points, the views draw nothing.
+      {"MeshAspectRatio", rt::Value(0.0), false},
+      {"MeshAspectRatio", rt::Value(-2.0), false},
+      {"MeshAspectRatio", rt::Value(1e-3), false},
+      {"Latitude", rt::Value(NAN), false},
+      {"Latitude", rt::Value(100.0), false},
+      {"NorthAngle", rt::Value(INFINITY), false},
+      {"ViewPointPosition", rt::Value::row({1e300, 0, 0}), false},
+      {"ToolBarHeight", rt::Value(1e9), false},
+      {"BackGroundColor", rt::Value::row({2, 0, 0}), false},
+      // Of the wrong shape.
+      {"Skyline", rt::Value::row({0, 20}), false},
+      {"Skyline", rt::Value::matrix(2, 2, {0, 360, 20, 120}), false},
+      {"Skyline", rt::Value::zeros({5, 3}), false},
+      {"Ville", rt::Value(5.0), false},
+      {"UsedHeights", rt::Value::cellstr({"3"}), false},
+      {"SavedViews", rt::Value::cell(1, 3), false},
+      {"thetaS", rt::Value::row({1, 2}), false},
+      {"Unknown", rt::Value(5.0), false},
+  };
+  for (const Case& c : cases) {
+    rt::Value propF = rt::Value::structure();
+    propF.set_field(c.key, c.v);
+    ::testing::internal::CaptureStdout();
+    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string what = c.v.display(c.key);
+    EXPECT_EQ(m.keys.field(c.key), c.kept ? c.v : defs.field(c.key)) << what;
+    const std::string line = "Key " + std::string(c.key) + " of the model file does not fit (" +
+                             c.v.class_name() + " " + std::to_string(c.v.rows()) + "x" +
+                             std::to_string(c.v.cols()) + "): default value used.\n";
+    EXPECT_EQ(out, c.kept ? "" : line) << what;
+  }
+  // The scene triangle set and its cut are made again with the objects, without a line.
+  for (const char* k : {"X", "Faces", "Indices", "X0", "FaceColors0"}) {
+    rt::Value propF = rt::Value::structure();
+    propF.set_field(k, rt::Value::column({1, 2, 3}));
+    ::testing::internal::CaptureStdout();
+    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << k;
+    EXPECT_TRUE(m.keys.field(k).isempty()) << k;
+  }
+}
+
+TEST_F(ModelReader, ASceneSetOfVerticesWithoutTheirOtherCoordinatesOpens) {
+  rt::Value propF = hg::getappdata(w.fig);
+  propF.set_field("X", rt::Value::column({1, 2, 3}));
+  propF.set_field("Y", rt::Value());
+  const std::string file = tmp.file("xnoy.gnomara");
+  gn::writemodel(file, modelfile(propF, rt::Value::cell_row({prismrecord()})));
+  double status = -1;
+  open(w.fig, file, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(objects(w.fig).size(), 1u);
+  EXPECT_EQ(hg::getappdata(w.fig, "X").numel(), hg::getappdata(w.fig, "Y").numel());
+}
+
+TEST_F(ModelReader, RecordsWithoutWhatTheirCreationComputesAgainAreRead) {
+  const gn::testing::SceneWindow s = gn::testing::makemodelwindow();
+  gn::createhorizontalpanel(s.fig, points({{0, 0}, {4, 0}, {4, 4}}));
+  gn::createverticalpanel(s.fig, points({{0, 6}, {5, 6}}));
+  gn::createprism(s.fig, points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
+  std::vector<rt::Value> full;
+  for (hg::Handle h : objects(s.fig)) full.push_back(hg::getappdata(h));
+  hg::delete_object(s.fig);
+  for (const char* key : {"X", "tri", "handle3D", "Xf", "vnor", "tabc"}) {
+    std::vector<rt::Value> recs = full;
+    for (rt::Value& r : recs) r.remove_field(key);
+    const std::string file = tmp.file(std::string(key) + ".gnomara");
+    gn::writemodel(file, modelfile(hg::getappdata(w.fig), rt::Value::cell_row(recs)));
+    double status = -1;
+    open(w.fig, file, status);
+    ASSERT_EQ(status, 0) << key;
+    const std::vector<hg::Handle> h = objects(w.fig);
+    ASSERT_EQ(h.size(), 3u) << key;
+    EXPECT_EQ(hg::getappdata(h[2], "X"), full[2].field("X")) << key;
+    EXPECT_EQ(hg::getappdata(h[2], "Xf"), full[2].field("Xf")) << key;
+    EXPECT_TRUE(hg::ishandle(hg::getappdata(h[1], "handle3D"))) << key;
+  }
+}
+
+TEST_F(ModelReader, AModelOctaveWroteWithShortTextsOpens) {
+  double status = -1;
+  open(w.fig, GN_FIXTURES_DIR "/octave_short_texts.gnomara", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(hg::getappdata(w.fig, "Ville").str(), "Nice");
+  EXPECT_EQ(hg::getappdata(w.fig, "Notes"), rt::Value::chars({2, 2}, u"acbd"));
+}
+
 TEST(ModelKeys, FitOfARestoredValue) {
   rt::Value period = gn::testing::periodrecord(0, 364);
   rt::Value halfperiod = rt::Value::structure();
@@ -287,13 +565,24 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
     std::string box;  // after "Unable to read model file <file>: "
   };
   const rt::Value good = prismrecord();
+  rt::Value farprism = prismrecord();
+  farprism.set_field("polygone", points({{1e300, 0}, {1e300, 4}, {1e300 + 1, 4}}));
+  rt::Value nanmesh = meshrecord();
+  rt::Value X = nanmesh.field("X");
+  X.set(1, NAN);
+  nanmesh.set_field("X", X);
+  const std::string prismname = good.field("nom").str(), meshname = nanmesh.field("nom").str();
   for (const Case& c :
        {Case{"missing.gnomara", rt::Value(), "it is missing, damaged or no MAT-file."},
         {"nopropF.gnomara", rt::Value(), "it holds no window record (propF)"},
         {"nolist.gnomara", modelfile(propF, rt::Value(5.0)),
          "its object list (propOBJ) is no list"},
         {"stl.gnomara", modelfile(propF, rt::Value::cell_row({good, stl})), ""},
-        {"badprism.gnomara", modelfile(propF, rt::Value::cell_row({good, badprism})), ""}}) {
+        {"badprism.gnomara", modelfile(propF, rt::Value::cell_row({good, badprism})), ""},
+        {"farprism.gnomara", modelfile(propF, rt::Value::cell_row({good, farprism})),
+         "Object Prism " + prismname + ": polygone lies beyond what the views can draw."},
+        {"nanmesh.gnomara", modelfile(propF, rt::Value::cell_row({good, nanmesh})),
+         "Object Hmesh " + meshname + ": X must hold finite coordinates."}}) {
     const std::string file = tmp.file(c.name);
     if (c.name == "nopropF.gnomara")
       rt::matfile::save(file, {{"Version", rt::Value(2601.0)}, {"propOBJ", rt::Value()}});

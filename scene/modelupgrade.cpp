@@ -66,8 +66,17 @@ rt::Value ChangePropOBJ2503(const rt::Value& propOBJ) {
 ModelCheck checkmodelfile(const std::string& file) {
   ModelCheck r;
   const double iver = getversion().version_number;
-  const rt::Value S = load1(file);
-  if (!S.is_struct() || S.numel() != 1) return r;  // unreadable: nothing shown
+  std::string why;
+  const rt::Value S = load1(file, why);
+  if (!S.is_struct() || S.numel() != 1) {
+    if (why == "missing")
+      r.why = "it is missing, damaged or no MAT-file.";
+    else if (why == "permission denied")
+      r.why = "permission denied: it may not be read.";
+    else
+      r.why = "it is damaged or no MAT-file (" + (why.empty() ? "no variables" : why) + ").";
+    return r;
+  }
   if (iver == kDevelopmentVersion) {
     r.outcome = ModelCheck::Outcome::Current;
     r.model = S;
@@ -75,6 +84,11 @@ ModelCheck checkmodelfile(const std::string& file) {
   }
   const rt::Value v = S.field_or("Version", rt::Value(0.0));
   const double version = (v.is_numeric() && v.numel() == 1) ? v.scalar() : 0;
+  // Version numbers are whole numbers a.b-cc up to the development build's.
+  if (!(version >= 0 && version <= kDevelopmentVersion)) {
+    r.why = rt::sprintf("its version number (%g) is not valid.", {rt::Value(version)});
+    return r;
+  }
   if (version == iver) {
     print("\nFile %s is up-to-date ...\n", {rt::Value(file)});
     r.outcome = ModelCheck::Outcome::Current;

@@ -15,12 +15,13 @@ struct ModelCheck {
     Current,        // written by this version (or the program is a development build)
     Upgraded,       // older, converted and written back
     InMemory,       // older, converted, but the file could not be rewritten (read-only)
-    Unreadable,     // missing or no readable MAT-file: nothing shown
+    Unreadable,     // missing, unreadable, no MAT-file or no valid version: `why` says which
     Newer,          // written by a newer program: refused with an error box
     UpgradeFailed,  // older but not convertible: refused with an error box
   };
   Outcome outcome = Outcome::Unreadable;
   rt::Value model;  // every variable of the file (converted when older); [] when refused
+  std::string why;  // why an unreadable file is (a sentence for the reader's error box)
   bool readable() const {
     return outcome == Outcome::Current || outcome == Outcome::Upgraded ||
            outcome == Outcome::InMemory;

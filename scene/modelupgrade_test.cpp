@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -168,6 +169,39 @@ TEST_F(ModelUpgrade, ReadOnlyOlderFileIsConvertedInMemoryOnly) {
   EXPECT_EQ(check.model.field("Version"), rt::Value(2601.0));
   EXPECT_EQ(check.model.field("propOBJ").cell_at(2).field("transparency"), rt::Value(1.0));
   EXPECT_EQ(bytes(file), before);
+}
+
+TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
+  std::ofstream(tmp.file("text.gnomara")) << "not a model\n";
+  const auto withversion = [this](const char* name, double v) {
+    rt::matfile::save(tmp.file(name), oldmodel(v, twoimagesandaprism(0.5)));
+  };
+  withversion("inf.gnomara", INFINITY);
+  withversion("huge.gnomara", 1e300);
+  withversion("nan.gnomara", NAN);
+  withversion("negative.gnomara", -1);
+  struct Case {
+    const char* name;
+    std::string why;
+  };
+  for (const Case& c :
+       {Case{"missing.gnomara", "it is missing, damaged or no MAT-file."},
+        {"text.gnomara", "it is damaged or no MAT-file (too short for a MAT-file)."},
+        {"inf.gnomara", "its version number (Inf) is not valid."},
+        {"huge.gnomara", "its version number (1e+300) is not valid."},
+        {"nan.gnomara", "its version number (NaN) is not valid."},
+        {"negative.gnomara", "its version number (-1) is not valid."}}) {
+    ::testing::internal::CaptureStdout();
+    const gn::ModelCheck check = gn::checkmodelfile(tmp.file(c.name));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
+    EXPECT_EQ(check.outcome, gn::ModelCheck::Outcome::Unreadable) << c.name;
+    EXPECT_EQ(check.why, c.why) << c.name;
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "the super-user may read any file";
+  withversion("denied.gnomara", 2601);
+  fs::permissions(tmp.file("denied.gnomara"), fs::perms::none);
+  EXPECT_EQ(gn::checkmodelfile(tmp.file("denied.gnomara")).why,
+            "permission denied: it may not be read.");
 }
 
 }  // namespace

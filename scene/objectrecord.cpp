@@ -55,6 +55,16 @@ MainDefaults maindefaults(hg::Handle hfig) {
 
 // --- record checks ------------------------------------------------------------------------
 
+bool withinlimit(double v) {
+  return std::abs(v) <= kCoordinateLimit;
+}
+
+bool isrecomputedkey(std::string_view k) {
+  for (const char* r : {"handle3D", "X", "Y", "Z", "tri", "vnor", "tabc", "Xf", "Yf", "Zf"})
+    if (k == r) return true;
+  return false;
+}
+
 RecordCheck::RecordCheck(const rt::Value& rec, std::string_view kind) : rec_(rec), kind_(kind) {
   if (!rec.is_struct() || rec.numel() != 1)
     throw rt::RuntimeError("A " + kind_ + " record must be a single structure.");
@@ -79,6 +89,7 @@ double RecordCheck::number(std::string_view name) const {
   const rt::Value& v = key(name);
   if (!real_numeric(v) || v.numel() != 1 || !std::isfinite(v.scalar()))
     fail(name, "must be a finite number");
+  if (!withinlimit(v.scalar())) fail(name, "lies beyond what the views can draw");
   return v.scalar();
 }
 
@@ -120,6 +131,8 @@ void RecordCheck::point(std::string_view name) const {
   if (!real_numeric(v) || v.numel() != 2) fail(name, "must be a plan point");
   for (double c : v.to_doubles())
     if (!std::isfinite(c)) fail(name, "must be a finite plan point");
+  for (double c : v.to_doubles())
+    if (!withinlimit(c)) fail(name, "lies beyond what the views can draw");
 }
 
 rt::Matrix RecordCheck::points(std::string_view name, std::size_t minRows,
@@ -128,9 +141,17 @@ rt::Matrix RecordCheck::points(std::string_view name, std::size_t minRows,
   if (!real_numeric(v) || v.ndims() != 2 || v.cols() != 2) fail(name, "must have 2 columns");
   if (v.rows() < minRows || v.rows() > maxRows) fail(name, "has a wrong number of points");
   rt::Matrix m = rt::Matrix::from_value(v);
-  for (double c : m.data)
-    if (!std::isfinite(c)) fail(name, "must hold finite coordinates");
+  coordinates(name);
   return m;
+}
+
+void RecordCheck::coordinates(std::string_view name) const {
+  const rt::Value& v = key(name);
+  if (!real_numeric(v) && !v.isempty()) fail(name, "must hold coordinates");
+  for (double c : v.to_doubles())
+    if (!std::isfinite(c)) fail(name, "must hold finite coordinates");
+  for (double c : v.to_doubles())
+    if (!withinlimit(c)) fail(name, "lies beyond what the views can draw");
 }
 
 void RecordCheck::keys(const std::vector<std::string>& names) const {
@@ -179,7 +200,9 @@ bool completedrealrecord(rt::Value& rec) {
 }
 
 void checkrealrecord(const RecordCheck& c, const std::vector<std::string>& keys) {
-  c.keys(keys);
+  // What the creation computes again from the outline need not be stored.
+  for (const std::string& k : keys)
+    if (!isrecomputedkey(k)) c.key(k);
   for (const char* k : {"alpha", "altitude", "indiceCentreRotation"}) c.number(k);
   for (const char* k : {"active", "visible2D", "visible3D"}) c.flag(k);
   c.colour("couleur");

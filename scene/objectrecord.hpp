@@ -29,6 +29,17 @@ MainDefaults mainaxes(hg::Handle hfig);
 
 // Checks of a record of kind `kind` before any of its geometry is used: each raises
 // rt::RuntimeError naming the object and the key.
+// Positions, lengths and heights in metres, and angles in degrees, that a stored record or a
+// window key may hold: beyond this the views cannot draw the scene. Projected map coordinates
+// (northings up to 10,000 km) stay inside, so models placed in survey coordinates still open.
+inline constexpr double kCoordinateLimit = 1e7;
+// True when |v| <= kCoordinateLimit.
+bool withinlimit(double v);
+
+// Keys of a panel's or a prism's record that its creation computes again (its 3D patch, mesh,
+// normals, free edges and outline of faces): a stored record may lack them.
+bool isrecomputedkey(std::string_view k);
+
 class RecordCheck {
  public:
   RecordCheck(const rt::Value& rec, std::string_view kind);
@@ -41,6 +52,7 @@ class RecordCheck {
   void text(std::string_view name) const;             // a character row
   void list(std::string_view name) const;             // [], a cell or a struct array
   void point(std::string_view name) const;            // 2 finite values
+  void coordinates(std::string_view name) const;      // finite numbers within the limit
   // np x 2 finite plan points, minRows <= np <= maxRows.
   rt::Matrix points(std::string_view name, std::size_t minRows, std::size_t maxRows) const;
   // Every key of `keys` present.

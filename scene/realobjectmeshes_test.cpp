@@ -57,43 +57,7 @@ class RealObjectMeshes : public ::testing::Test {
   }
   // The STL model of the given faces, selection 1 being all of them, its selection normal n.
   hg::Handle stl(const Ring& r, const std::vector<double>& n, double alpha = 0) {
-    rt::Value rec = rt::Value::structure();
-    const gn::PlanOutline o = gn::frontieresxy(r.faces, r.vertices);
-    for (const auto& [k, v] : std::vector<std::pair<const char*, rt::Value>>{
-             {"type", "STL"},
-             {"nom", "Roof"},
-             {"file", ""},
-             {"file_unit", "m"},
-             {"alpha", alpha},
-             {"translation", rt::Value::row({0, 0})},
-             {"altitude", 0.0},
-             {"modes", rt::Value()},
-             {"mode", "move"},
-             {"centreRotation", rt::Value::row({0, 0})},
-             {"indiceCentreRotation", 0.0},
-             {"couleur", rt::Value::row({1, 0, 0})},
-             {"active", 1.0},
-             {"visible2D", 1.0},
-             {"visible3D", 1.0},
-             {"X", rt::Value::column(r.vertices.col(0))},
-             {"Y", rt::Value::column(r.vertices.col(1))},
-             {"Z", rt::Value::column(r.vertices.col(2))},
-             {"tri", r.faces.to_value()},
-             {"vnor", rt::Matrix(r.faces.rows, 3, 0).to_value()},
-             {"Xfr", rt::Value::column(o.Xfr)},
-             {"Yfr", rt::Value::column(o.Yfr)},
-             {"group", rt::Value()}})
-      rec.set_field(k, v);
-    std::vector<double> all;
-    for (std::size_t f = 1; f <= r.faces.rows; ++f) all.push_back(static_cast<double>(f));
-    rt::Value sel = rt::Value::cell(1, 10);
-    sel.set_cell(0, "Roof_selection1");
-    sel.set_cell(1, rt::Value::row(all));
-    sel.set_cell(2, rt::Value::row(n));
-    sel.set_cell(3, rt::Value::row({0, 1, 0}));
-    sel.set_cell(4, rt::Value(std::nan("")));
-    rec.set_field("mesh_selection", sel);
-    gn::createstl(w.fig, rec);
+    gn::createstl(w.fig, gn::testing::stlrecord("Roof", r.faces, r.vertices, n, alpha));
     for (hg::Handle h : hg::allchild(w.ax2))
       if (hg::get_string(h, "Tag") == "STL") return h;
     return 0;

@@ -2,9 +2,12 @@
 // and only the keys that object creation and the scene triangle set read.
 #pragma once
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mesh/planoutline.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/value.hpp"
@@ -62,6 +65,50 @@ inline rt::Value storedrecord(hg::Handle h) {
   const rt::Value all = hg::getappdata(h);
   rt::Value rec = rt::Value::structure();
   for (const std::string& k : all.field_names()) rec.set_field(k, all.field(k));
+  return rec;
+}
+
+// The record of an STL model named `nom` of the given faces, its one selection being all of
+// them, named "<nom>_selection1", of normal n (in the model's own frame), without a mesh.
+inline rt::Value stlrecord(const std::string& nom, const rt::Matrix& faces,
+                           const rt::Matrix& vertices, const std::vector<double>& n,
+                           double alpha = 0) {
+  rt::Value rec = rt::Value::structure();
+  const PlanOutline o = frontieresxy(faces, vertices);
+  for (const auto& [k, v] : std::vector<std::pair<const char*, rt::Value>>{
+           {"type", "STL"},
+           {"nom", nom},
+           {"file", ""},
+           {"file_unit", "m"},
+           {"alpha", alpha},
+           {"translation", rt::Value::row({0, 0})},
+           {"altitude", 0.0},
+           {"modes", rt::Value()},
+           {"mode", "move"},
+           {"centreRotation", rt::Value::row({0, 0})},
+           {"indiceCentreRotation", 0.0},
+           {"couleur", rt::Value::row({1, 0, 0})},
+           {"active", 1.0},
+           {"visible2D", 1.0},
+           {"visible3D", 1.0},
+           {"X", rt::Value::column(vertices.col(0))},
+           {"Y", rt::Value::column(vertices.col(1))},
+           {"Z", rt::Value::column(vertices.col(2))},
+           {"tri", faces.to_value()},
+           {"vnor", rt::Matrix(faces.rows, 3, 0).to_value()},
+           {"Xfr", rt::Value::column(o.Xfr)},
+           {"Yfr", rt::Value::column(o.Yfr)},
+           {"group", rt::Value()}})
+    rec.set_field(k, v);
+  std::vector<double> all;
+  for (std::size_t f = 1; f <= faces.rows; ++f) all.push_back(static_cast<double>(f));
+  rt::Value sel = rt::Value::cell(1, 10);
+  sel.set_cell(0, nom + "_selection1");
+  sel.set_cell(1, rt::Value::row(all));
+  sel.set_cell(2, rt::Value::row(n));
+  sel.set_cell(3, rt::Value::row({0, 1, 0}));
+  sel.set_cell(4, rt::Value(std::nan("")));
+  rec.set_field("mesh_selection", sel);
   return rec;
 }
 

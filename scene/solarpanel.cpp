@@ -115,10 +115,12 @@ void checkrecord(const rt::Value& rec) {
   c.colour("couleur");
   c.point("center");
   c.point("centreRotation");
-  for (const char* k : {"X", "Y", "Z"})
+  for (const char* k : {"X", "Y", "Z"}) {
     if (c.key(k).numel() != 4 || !c.key(k).is_numeric())
       throw rt::RuntimeError("Object Spanel " + c.key("nom").str() + ": " + k +
                              " must hold the 4 corners.");
+    c.coordinates(k);
+  }
   // The map mesh is a measuring mesh of its own: its faces fit its vertices, and its values
   // are one per vertex.
   rt::Value map = rt::Value::structure();

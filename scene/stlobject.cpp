@@ -170,6 +170,7 @@ void checkrecord(const rt::Value& rec) {
   c.point("centreRotation");
   const std::size_t nv = c.key("X").numel();
   if (c.key("Y").numel() != nv || c.key("Z").numel() != nv) refuse("X, Y and Z differ in length");
+  for (const char* k : {"X", "Y", "Z", "Xfr", "Yfr"}) c.coordinates(k);
   const rt::Matrix tri = faces(c.key("tri"), nv);
   table3(c.key("vnor"), tri.rows, "the normals");
   checkoutline(c.key("Xfr"), c.key("Yfr"));

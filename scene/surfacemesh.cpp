@@ -173,6 +173,7 @@ void checkrecord(const rt::Value& rec) {
   const RecordCheck c(rec, "Smesh");
   checkmeshrecord(c, kKeys);
   c.points("polygone", 1, static_cast<std::size_t>(-1));
+  c.coordinates("vertices0");
   usedvertices(rt::Matrix::from_value(c.key("tri0")), rt::Matrix::from_value(c.key("vertices0")));
   selectionframe(normalof(c.key("norma")));
   c.number("ireal");

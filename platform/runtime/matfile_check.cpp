@@ -41,8 +41,11 @@ std::uint64_t type_size(std::uint32_t t) {
 class Walker {
  public:
   // `file_bytes`: size of the file on disk, the bound of elements that hold no data.
-  Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes)
-      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes) {}
+  // `fixes`: where nested sizes that a writer overstated are noted to be mended (offsets
+  // into p); without it they are refused.
+  Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes,
+         std::vector<std::pair<std::size_t, std::uint32_t>>* fixes = nullptr)
+      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes), fixes_(fixes) {}
 
   std::uint32_t u32(std::size_t at) const {
     if (at + 4 > n_) throw Bad("truncated");
@@ -144,8 +147,24 @@ class Walker {
     }
   }
 
-  // A nested matrix element at `at`; returns the offset after it.
+  // A nested matrix element at `at`; returns the offset after it. Octave counts the
+  // padding of a small data element ending an array in its size (a 2 x 2 text in a record,
+  // say); like the MAT library, such an array is read to where its contents end, and its
+  // size is noted to be mended.
   std::size_t child(std::size_t at, std::size_t end, int depth) const {
+    if (fixes_ && at + 8 <= end && u32(at) == miMATRIX) {
+      const std::uint64_t bytes = u32(at + 4), declared = at + 8 + bytes;
+      const bool beyond = declared > end;
+      if (beyond && declared - end > 4) throw Bad("element larger than its container");
+      const std::size_t stop = matrix(at + 8, beyond ? end : declared, depth + 1);
+      const std::size_t padded = (stop + 7) / 8 * 8;
+      if (padded <= end && padded < declared && declared - padded <= 4) {
+        fixes_->emplace_back(at + 4, static_cast<std::uint32_t>(padded - at - 8));
+        return padded;
+      }
+      if (beyond) throw Bad("element larger than its container");
+      return static_cast<std::size_t>(std::min<std::uint64_t>(at + 8 + (bytes + 7) / 8 * 8, end));
+    }
     const Sub e = sub(at, end);
     if (e.type != miMATRIX) throw Bad("expected an array element");
     matrix(e.data, e.data + e.bytes, depth + 1);
@@ -157,6 +176,7 @@ class Walker {
   std::size_t n_;
   bool swap_;
   std::uint64_t file_bytes_;
+  std::vector<std::pair<std::size_t, std::uint32_t>>* fixes_;
 };
 
 std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n) {
@@ -199,7 +219,7 @@ Level5Check check_level5(const std::vector<unsigned char>& b) {
     if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
     const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
     if (version != 0x0100) return bad("only level 5 MAT-files are read");
-    const Walker top(b.data(), b.size(), swap, b.size());
+    const Walker top(b.data(), b.size(), swap, b.size(), &r.size_fixes);
     std::size_t pos = 128;
     while (pos + 8 <= b.size()) {
       const std::uint32_t type = top.u32(pos);

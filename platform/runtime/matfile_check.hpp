@@ -13,8 +13,9 @@ namespace rt::matfile {
 struct Level5Check {
   std::string problem;         // empty when the file is sound
   std::size_t variables = 0;   // number of variables the file holds
-  // Top-level sizes a writer overstated, as (offset of the size field, true size): some
-  // writers count the padding of a small data element that ends an array.
+  // Sizes of arrays (top-level or nested, outside compressed elements) a writer overstated,
+  // as (offset of the size field, true size): some writers count the padding of a small data
+  // element that ends an array.
   std::vector<std::pair<std::size_t, std::uint32_t>> size_fixes;
 };
 

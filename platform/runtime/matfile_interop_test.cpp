@@ -104,4 +104,30 @@ TEST_F(MatFileInterop, WeReadWhatOctaveWritesAsLevel6AndLevel7) {
   }
 }
 
+// Octave writes texts of up to 4 characters inside records and lists as packed elements, and
+// counts the padding it does not write in the sizes of the arrays that end with them.
+TEST_F(MatFileInterop, WeReadShortTextsOctaveWritesInsideRecordsAndLists) {
+  const std::vector<std::string> texts{"", "a", "ab", "abc", "abcd", "abcde"};
+  std::string body = "r = struct();\nc = {};\n";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    body += "r.t" + std::to_string(i) + " = '" + texts[i] + "';\n";
+    body += "c{end + 1} = '" + texts[i] + "';\n";
+  }
+  // A 2 x 2 text, at the end of a record and of a list and before another field.
+  body += "t.m = ['ab'; 'cd']; t.z = 7; u.m = ['ab'; 'cd']; c{end + 1} = ['ab'; 'cd'];\n";
+  body += "save('-v6', 'short.mat', 'r', 'c', 't', 'u');\n"
+          "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n";
+  ASSERT_EQ(run(body), "saved");
+  const rt::Value loaded = rt::matfile::load(dir_ / "short.mat");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(loaded.field("r").field("t" + std::to_string(i)).str(), texts[i]) << i;
+    EXPECT_EQ(loaded.field("c").cell_at(i).str(), texts[i]) << i;
+  }
+  const rt::Value square = rt::Value::chars({2, 2}, u"acbd");
+  EXPECT_EQ(loaded.field("c").cell_at(texts.size()), square);
+  EXPECT_EQ(loaded.field("t").field("m"), square);
+  EXPECT_EQ(loaded.field("t").field("z"), rt::Value(7.0));
+  EXPECT_EQ(loaded.field("u").field("m"), square);
+}
+
 }  // namespace

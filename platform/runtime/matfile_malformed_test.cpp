@@ -193,4 +193,33 @@ TEST(MatFileMalformed, SmallStructsWithAndWithoutFieldsStillRead) {
   EXPECT_EQ(back.field("some").field("a", 1).scalar(), 1.5);
 }
 
+// The sizes of the arrays of an Octave file whose short text is packed in its tag: read when
+// they overstate by that padding, and whatever they claim, an error at worst.
+TEST(MatFileMalformed, OverstatedArraySizesNeverCrash) {
+  const std::vector<char> bytes =
+      read_all(fs::path(GN_FIXTURES_DIR) / "octave_short_texts.gnomara");
+  ASSERT_GT(bytes.size(), 128u);
+  const fs::path p = scratch("overstated.mat");
+  int arrays = 0;
+  for (std::size_t at = 128; at + 8 <= bytes.size(); at += 8) {
+    if (bytes[at] != 14 || bytes[at + 1] || bytes[at + 2] || bytes[at + 3]) continue;
+    ++arrays;
+    for (int delta : {-8, -4, 4, 8, 12, 1 << 20}) {
+      std::vector<char> b = bytes;
+      std::uint32_t size = 0;
+      std::memcpy(&size, &b[at + 4], 4);
+      size += static_cast<std::uint32_t>(delta);
+      std::memcpy(&b[at + 4], &size, 4);
+      write_all(p, b);
+      try {
+        rt::matfile::load(p);
+      } catch (const rt::matfile::Error&) {
+      }
+    }
+  }
+  EXPECT_GT(arrays, 3);
+  write_all(p, bytes);
+  EXPECT_EQ(rt::matfile::load(p).field("propF").field("Ville").str(), "Nice");
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "platform/runtime/testdata/matfile_samples.hpp"
 
@@ -85,6 +87,35 @@ TEST_F(MatFile, UnsupportedValuesAreRefusedBeforeTouchingTheFile) {
   for (int i = 0; i < 100; ++i) deep = rt::Value::cell_row({deep});
   EXPECT_THROW(rt::matfile::save(file, {{"a", deep}}), rt::matfile::Error);
   EXPECT_EQ(rt::matfile::load(file).field("a").scalar(), 1.0);
+}
+
+// A model file Octave wrote with save -v6: its 2 x 2 text inside a record is one packed
+// element, and Octave counts the padding it does not write in the sizes of the array and
+// of the record around it.
+TEST_F(MatFile, OctavesShortTextsInsideRecordsAreRead) {
+  const fs::path fixture = fs::path(GN_FIXTURES_DIR) / "octave_short_texts.gnomara";
+  const rt::Value m = rt::matfile::load(fixture);
+  EXPECT_EQ(m.field_names(),
+            (std::vector<std::string>{"propF", "propOBJ", "prop2D", "prop3D", "propS", "Version"}));
+  EXPECT_EQ(m.field("propF").field("Notes"), rt::Value::chars({2, 2}, u"acbd"));
+  EXPECT_EQ(m.field("propF").field("Ville").str(), "Nice");
+  EXPECT_EQ(m.field("Version"), rt::Value(2601.0));
+
+  // A size overstated by more than the padding of one small element is still refused.
+  std::ifstream in(fixture, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<unsigned char> textdims{6, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0};
+  std::size_t at = 0;
+  for (std::size_t i = 8; i + 12 <= bytes.size(); i += 8)
+    if (std::equal(textdims.begin(), textdims.end(), bytes.begin() + static_cast<long>(i),
+                   [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
+        static_cast<unsigned char>(bytes[i + 24]) == 2 && static_cast<unsigned char>(bytes[i + 28]) == 2)
+      at = i - 4;  // the size of the text's array element
+  ASSERT_NE(at, 0u);
+  bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) + 8);
+  const fs::path bad = dir_ / "overstated.gnomara";
+  std::ofstream(bad, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_THROW(rt::matfile::load(bad), rt::matfile::Error);
 }
 
 }  // namespace
