@@ -229,7 +229,7 @@ void typedsizeUM(hg::Handle fig) {
                smean = appnumber(fig, "smean");
   const std::optional<std::string> t =
       typedvalue(fig, tagged(fig, "meshsizeT"), rt::num2str(smean));
-  const std::optional<double> a = t ? typednumber(*t) : std::nullopt;
+  const std::optional<double> a = t ? rt::firstfinite(*t) : std::nullopt;
   if (!a || !hg::ishandle(fig)) return;
   const double v = std::min(std::max(*a, smin), smax);
   if (v == smean) return;
