@@ -526,8 +526,7 @@ bool pending_window() {
   if (w.isempty() || !w.is_numeric() || !hg::ishandle(w.scalar())) return false;
   const hg::Handle fig = w.scalar();
   if (hg::type_of(fig) != "figure") return false;
-  hg::set(fig, "Visible", "on");
-  hg::set(hg::kRoot, "CurrentFigure", rt::Value(fig));
+  hg::figure(fig);  // shown, current, and raised above the other windows
   return true;
 }
 

@@ -255,9 +255,12 @@ TEST_F(Dispatcher, PendingWindowIsOnlyBroughtForward) {
   const hg::Handle stl = hg::figure({{"Visible", "off"}, {"Name", "STL"}});
   hg::setappdata(hg::kRoot, "PendingWindow", rt::Value(stl));
   hg::set(hg::kRoot, "CurrentFigure", rt::Value(fig));
+  hg::uistack(fig, "top");
   EXPECT_EQ(run("rendererC"), "");
   EXPECT_EQ(hg::get_string(fig, "Renderer"), "opengl");
   EXPECT_EQ(hg::get(hg::kRoot, "CurrentFigure"), rt::Value(stl));
+  EXPECT_EQ(hg::get_string(stl, "Visible"), "on");
+  EXPECT_EQ(hg::allchild(hg::kRoot).front(), stl) << "raised above the main window";
   // Once the STL window is gone the key no longer holds anything back.
   hg::delete_object(stl);
   hg::set(hg::kRoot, "CurrentFigure", rt::Value(fig));

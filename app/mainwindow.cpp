@@ -137,7 +137,8 @@ std::vector<Slider> sliders() {
        {"North Pole", "Arctic circle", "Tropic of Cancer", "Equator", "Tropic of Capricorn",
         "Antarctic circle", "South Pole"},
        "preL",
-       {{"Select town", "towns", true}}},
+       // The configuration window edits the folders and the town database behind "Select town".
+       {{"Select town", "towns", true}, {"Configuration", "config", true}}},
       {"dateT",
        "D",
        "Date menu (right-clic)",

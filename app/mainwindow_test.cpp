@@ -11,6 +11,7 @@
 #include "app/app_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "views/views_placeholder.hpp"
 
 namespace {
 
@@ -475,8 +476,38 @@ TEST_F(MainWindowTest, SlidersAndTheirMenus) {
                      "-- Latitude menu --||off", "Set latitude|latitude|on", "North Pole|preL|on",
                      "Arctic circle|preL|off", "Tropic of Cancer|preL|off", "Equator|preL|off",
                      "Tropic of Capricorn|preL|off", "Antarctic circle|preL|off",
-                     "South Pole|preL|off", "Select town|towns|on"}));
+                     "South Pole|preL|off", "Select town|towns|on", "Configuration|config|on"}));
   EXPECT_EQ(hg::get_string(items.front(), "Enable"), "off");
+}
+
+TEST_F(MainWindowTest, ThePlanHasAWhiteBackgroundThatFollowsItsLimits) {
+  const hg::Handle fig = gn::createmainwindow();
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  const hg::Handle bg = hg::getappdata(fig, "patch2D").scalar();
+  ASSERT_TRUE(hg::ishandle(bg));
+  EXPECT_EQ(hg::get_double(bg, "Parent"), ax);
+  EXPECT_EQ(hg::get_string(bg, "Tag"), "patch2D");
+  EXPECT_EQ(hg::get(bg, "FaceColor"), row({1, 1, 1}));
+  EXPECT_EQ(hg::get_string(bg, "HitTest"), "off");
+  // Two triangles, [1 2 3; 1 3 4] of the corners, each face with its own corner copies.
+  const auto expect_square = [bg](double x1, double x2, double y1, double y2) {
+    const std::vector<double> x = {x1, x2, x2, x1, x2, x1}, y = {y1, y1, y2, y1, y2, y2};
+    const rt::Value X = hg::get(bg, "XData"), Y = hg::get(bg, "YData"), Z = hg::get(bg, "ZData");
+    ASSERT_EQ(X.rows(), 3u);
+    ASSERT_EQ(X.numel(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(X[i], x[i], 1e-12) << i;
+      EXPECT_NEAR(Y[i], y[i], 1e-12) << i;
+      EXPECT_EQ(Z[i], -1000) << i;
+    }
+  };
+  // The layout of the new window has fitted it already: its limits, 1 % larger.
+  const rt::Value xl = hg::get(ax, "XLim"), yl = hg::get(ax, "YLim");
+  const double mx = (xl[1] - xl[0]) * 0.005, my = (yl[1] - yl[0]) * 0.005;
+  expect_square(xl[0] - mx, xl[1] + mx, yl[0] - my, yl[1] + my);
+  hg::set(ax, {{"XLim", row({0, 10})}, {"YLim", row({-5, 5})}});
+  gn::updatepatch2d(fig);
+  expect_square(-0.05, 10.05, -5.05, 5.05);
 }
 
 TEST_F(MainWindowTest, ViewsFramesAndSlidersAreLaidOutForTheWindowSize) {

@@ -80,6 +80,15 @@ TEST_F(Startup, AnythingButAModelFileOpensAnUntitledWindowAndSaysWhy) {
   EXPECT_EQ(mainwindows().size(), cases.size());
 }
 
+TEST_F(Startup, WithoutTheInstallationFolderNothingOpensAndOnlyTheConsoleSaysWhy) {
+  env.unset("GNOMARA");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(start({}), "");  // no box: the headless loop would report a wait
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GNOMARA is not set: point it at the installation folder (run.sh does).\n");
+  EXPECT_TRUE(hg::allchild(hg::kRoot).empty());
+}
+
 TEST_F(Startup, ModelFileIsTestedByExistenceAndExtension) {
   const auto upper = app.home() / "a.GnOmArA";
   std::ofstream(upper) << "x";

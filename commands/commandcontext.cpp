@@ -1,11 +1,13 @@
 #include "commands/commandcontext.hpp"
 
+#include <cmath>
+
+#include "config/texthelpers.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
 #include "ui/tempedit.hpp"
-#include "config/texthelpers.hpp"
 
 namespace gn {
 
@@ -13,15 +15,9 @@ void markmodified(hg::Handle hfig) {
   hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
 }
 
-std::optional<double> firstnumber(const std::string& text) {
-  const rt::Str2Num n = rt::str2num(text);
-  if (!n.ok || n.values.empty()) return std::nullopt;
-  return n.values.front();
-}
-
 std::optional<double> leadingnumber(const std::string& text) {
   const Str2Num1 n = str2num1(text);
-  if (n.v.empty()) return std::nullopt;
+  if (n.v.empty() || !std::isfinite(n.v.front())) return std::nullopt;
   return n.v.front();
 }
 

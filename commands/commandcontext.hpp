@@ -34,9 +34,8 @@ using CommandTable = std::unordered_map<std::string, Command>;
 // SaveStatus 0: the model differs from its file.
 void markmodified(hg::Handle hfig);
 
-// The first number of a text read with the safe parser (numbers, lists, plain arithmetic).
-std::optional<double> firstnumber(const std::string& text);
-// The leading number of a text ("12 points" -> 12).
+// A typed number is read with rt::firstfinite (numbers, lists, plain arithmetic, finite only).
+// The leading number of a text ("12 points" -> 12); nothing when it is not finite ("nan").
 std::optional<double> leadingnumber(const std::string& text);
 
 // The label of a menu item.

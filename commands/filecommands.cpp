@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "colormaps/colormaps_placeholder.hpp"
+#include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -129,6 +130,11 @@ void addfilecommands(CommandTable& t) {
   t["windowcolor"] = window_colour;
   t["editcolors"] = opens_and_modifies([] { editcolors({}); });
   t["editcolormap"] = opens_and_modifies([] { ccolormap(); });
+  // The configuration window edits the user's files, not the model.
+  t["config"] = [](const CommandContext&) {
+    config();
+    return After::Return;
+  };
   t["InteractiveMultiSelection"] = [](const CommandContext&) {
     interactivemultiselection();
     return After::Return;

@@ -86,6 +86,13 @@ TEST_F(Keyboard, CharactersWithoutCommandSaySoAndNamedKeysWithoutCommandAreSilen
   EXPECT_TRUE(app.errors().empty());
 }
 
+TEST_F(Keyboard, DollarOnAModelNeverSavedDoesNothing) {
+  ASSERT_TRUE(key("DataFile").isempty());
+  EXPECT_EQ(type('$'), "");
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("GnomaraLink")}}).empty());
+  EXPECT_TRUE(app.errors().empty());
+}
+
 TEST_F(Keyboard, SensitivityStepsStayWithinOneToTen) {
   std::string last;
   for (int i = 0; i < 9; ++i) last = type('-');

@@ -60,7 +60,8 @@ double limited_declination(hg::Handle hfig, double tau, double sigma) {
 }
 
 void set_declination(hg::Handle hfig, double tau) {
-  hg::setappdata(hfig, "tauS", rt::Value(limited_declination(hfig, tau, appnumber(hfig, "sigmaS"))));
+  hg::setappdata(hfig, "tauS",
+                 rt::Value(limited_declination(hfig, tau, appnumber(hfig, "sigmaS"))));
   datetime_chain(hfig);
   markmodified(hfig);
 }
@@ -99,8 +100,9 @@ After town(const CommandContext& c, const std::string& name, bool list_changed) 
 }
 
 After typed_latitude(const CommandContext& c) {
-  const rt::Value answer = inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
-                                       rt::Value::cellstr({convertl2dmh(appnumber(c.hfig, "Latitude"))}));
+  const rt::Value answer =
+      inputdialog(rt::Value("Latitude (°):"), "Latitude", rt::Value(1.0),
+                  rt::Value::cellstr({convertl2dmh(appnumber(c.hfig, "Latitude"))}));
   if (answer.isempty()) return After::Return;
   const std::optional<double> latitude = typedlatitude(answer.cell_at(0).str());
   if (!latitude) return After::Return;
@@ -182,8 +184,8 @@ After time_preset(const CommandContext& c) {
 }  // namespace
 
 std::optional<double> typedlatitude(const std::string& answer) {
-  const rt::Str2Num n = rt::str2num(answer);
-  if (n.ok && !n.values.empty()) return std::min(std::max(n.values.front(), -90.0), 90.0);
+  if (const std::optional<double> l = rt::firstfinite(answer))
+    return std::min(std::max(*l, -90.0), 90.0);
   return convertdmh2l(answer);
 }
 
@@ -193,9 +195,9 @@ double daynumber365(double year, double month, double daynumber) {
 
 std::optional<double> daynumber365(const std::string& ddmmyyyy) {
   if (ddmmyyyy.size() < 10) return std::nullopt;
-  const std::optional<double> d = firstnumber(ddmmyyyy.substr(0, 2));
-  const std::optional<double> m = firstnumber(ddmmyyyy.substr(3, 2));
-  const std::optional<double> y = firstnumber(ddmmyyyy.substr(6, 4));
+  const std::optional<double> d = rt::firstfinite(ddmmyyyy.substr(0, 2));
+  const std::optional<double> m = rt::firstfinite(ddmmyyyy.substr(3, 2));
+  const std::optional<double> y = rt::firstfinite(ddmmyyyy.substr(6, 4));
   if (!d || !m || !y || *m < 1 || *m > 12) return std::nullopt;
   static constexpr std::array<double, 12> lengths = {31, 28, 31, 30, 31, 30,
                                                      31, 31, 30, 31, 30, 31};
@@ -213,8 +215,8 @@ double hourangle(double hours, double minutes, double lo, double hi) {
 std::optional<double> typedhourangle(const std::string& answer, double lo, double hi) {
   const std::size_t colon = answer.find(':');
   if (colon == std::string::npos) return std::nullopt;
-  const std::optional<double> h = firstnumber(answer.substr(0, colon));
-  const std::optional<double> m = firstnumber(answer.substr(colon + 1));
+  const std::optional<double> h = rt::firstfinite(answer.substr(0, colon));
+  const std::optional<double> m = rt::firstfinite(answer.substr(colon + 1));
   if (!h || !m) return std::nullopt;
   return hourangle(*h, *m, lo, hi);
 }

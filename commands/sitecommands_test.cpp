@@ -151,3 +151,25 @@ TEST_F(SiteCommands, ATownOfTheMenuGivesItsLatitudeAltitudeAndName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SiteCommands, TheLatitudeMenuOpensTheConfigurationWindow) {
+  const std::vector<hg::Handle> entries = hg::findall(fig, {{"Tag", rt::Value("config")}});
+  ASSERT_EQ(entries.size(), 1u);
+  const hg::Handle latitude_menu = hg::get_double(control("latitudeT"), "UIContextMenu");
+  EXPECT_EQ(hg::get_double(entries[0], "Parent"), latitude_menu);
+  EXPECT_EQ(hg::get_string(entries[0], "Label"), "Configuration");
+  ::testing::internal::CaptureStdout();
+  app.click(entries[0]);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.find("fonction inconnue"), std::string::npos) << console;
+  const std::vector<hg::Handle> windows =
+      hg::findall(hg::kRoot, {{"Tag", rt::Value("GnomaraConfig")}});
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(hg::get_string(windows[0], "Visible"), "on");
+  EXPECT_FALSE(modified());
+  EXPECT_TRUE(app.errors().empty());
+}
+
+}  // namespace

@@ -121,7 +121,7 @@ void setnorthangle(hg::Handle hfig) {
   if (answer.isempty()) return;
   const std::string text = answer.cell_at(0).str();
   if (text.empty()) return;
-  const std::optional<double> typed = firstnumber(text);
+  const std::optional<double> typed = rt::firstfinite(text);
   if (!typed || *typed == north) return;
   hg::setappdata(hfig, "NorthAngle", *typed);
   markmodified(hfig);

@@ -87,7 +87,7 @@ After viewpoint_height(const CommandContext& c) {
   rt::Value position = getappdata1(c.hfig, "ViewPointPosition");
   const std::optional<std::string> answer = typedvalue(c.hfig, c.hb, rt::num2str(position[2]));
   if (!answer) return After::Return;
-  const std::optional<double> typed = firstnumber(*answer);
+  const std::optional<double> typed = rt::firstfinite(*answer);
   if (!typed) return After::Return;
   const double z = std::min(std::max(*typed, 0.0), 1000.0);
   position.set(2, z);
@@ -105,7 +105,7 @@ After grid_spacing(const CommandContext& c) {
       inputdialog(rt::Value("Grid spacing (cm):"), "Grid spacing", rt::Value(1.0),
                   rt::Value::cellstr({rt::num2str(100 * std::abs(appnumber(c.hfig, "GridSize")))}));
   if (answer.isempty()) return After::Return;
-  const std::optional<double> cm = firstnumber(answer.cell_at(0).str());
+  const std::optional<double> cm = rt::firstfinite(answer.cell_at(0).str());
   if (!cm) return After::Return;
   hg::setappdata(c.hfig, "GridSize", rt::Value(gridspacing(*cm)));
   updategrid(c.hfig);
@@ -208,7 +208,7 @@ void addviewcommands(CommandTable& t) {
     return After::Refresh;
   };
   t["preG"] = [](const CommandContext& c) {
-    const std::optional<double> cm = firstnumber(labelof(c.hb));
+    const std::optional<double> cm = rt::firstfinite(labelof(c.hb));
     if (!cm) return After::Return;
     hg::setappdata(c.hfig, "GridSize", rt::Value(*cm / 100));
     updategrid(c.hfig);

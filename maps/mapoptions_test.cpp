@@ -16,7 +16,9 @@ TEST(GridSize, TypedAnswer) {
     std::optional<double> g;
   };
   for (const Case& c : {Case{"10", 20}, {"100", std::nullopt}, {"100.4", 100}, {"600", 500},
-                        {"-30", 30}, {"abc", std::nullopt}, {"", std::nullopt}})
+                        {"-30", 30}, {"abc", std::nullopt}, {"", std::nullopt},
+                        {"Inf", std::nullopt}, {"-Inf", std::nullopt}, {"NaN", std::nullopt},
+                        {"0/0", std::nullopt}})
     EXPECT_EQ(gn::gridsizeanswer(c.answer, 100), c.g) << c.answer;
 }
 

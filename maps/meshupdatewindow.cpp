@@ -229,7 +229,7 @@ void typedsizeUM(hg::Handle fig) {
                smean = appnumber(fig, "smean");
   const std::optional<std::string> t =
       typedvalue(fig, tagged(fig, "meshsizeT"), rt::num2str(smean));
-  const std::optional<double> a = t ? typednumber(*t) : std::nullopt;
+  const std::optional<double> a = t ? rt::firstfinite(*t) : std::nullopt;
   if (!a || !hg::ishandle(fig)) return;
   const double v = std::min(std::max(*a, smin), smax);
   if (v == smean) return;
@@ -316,10 +316,11 @@ void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
     hg::Handle wait = waitbar2("Updating");
     for (hg::Handle m : M) {
       wait = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {nameof(m)}));
-      if (compute(m) != 0)
-        failed.push_back(nameof(m));
-      else
+      // A map the user stopped (or whose run a Stop skipped) is no failure to report.
+      if (compute(m) == 0)
         ++computed;
+      else if (!stopasked(wait))
+        failed.push_back(nameof(m));
     }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     if (hg::ishandle(wait)) hg::delete_object(wait);

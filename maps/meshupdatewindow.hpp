@@ -35,7 +35,8 @@ std::vector<double> meshsizesfor(double va, const std::vector<MeshSize>& ranges)
 
 // Computes the map of every object of M in turn (`compute` returns 1 when it got no values),
 // prints the total time, marks the model modified when at least one map was computed and
-// names the objects whose map could not be computed in an error box.
+// names the objects whose map could not be computed in an error box (not those the user
+// stopped from the wait window: a stopped run says nothing).
 using MapComputation = std::function<int(hg::Handle)>;
 void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
                    const MapComputation& compute);

@@ -39,9 +39,10 @@ struct MeshUpdate : gn::testing::MapsWindowTest {
 
   // Plan rectangles whose diagonals are 30 m and 150 m: element sizes [0.1, 3] and [0.5, 15].
   void twomeshes() {
-    small = gn::createhorizontalmesh(hfig, rt::Matrix({{0, 0}, {18, 0}, {18, 24}, {0, 24}}).to_value());
-    large = gn::createhorizontalmesh(hfig,
-                                     rt::Matrix({{40, 0}, {130, 0}, {130, 120}, {40, 120}}).to_value());
+    small =
+        gn::createhorizontalmesh(hfig, rt::Matrix({{0, 0}, {18, 0}, {18, 24}, {0, 24}}).to_value());
+    large = gn::createhorizontalmesh(
+        hfig, rt::Matrix({{40, 0}, {130, 0}, {130, 120}, {40, 120}}).to_value());
   }
   hg::Handle window() const { return app.byTag("UpdateMeshes"); }
   hg::Handle tagged(const char* tag) const { return app.byTag(tag); }
@@ -143,6 +144,39 @@ TEST_F(MeshUpdate, FailedMapsAreReportedAndDoNotMarkTheModel) {
   gn::updateallmaps(hfig, M, [&](hg::Handle) { return 0; });
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(key("SaveStatus"), 0);
+}
+
+TEST_F(MeshUpdate, MapsTheUserStoppedAreNotReportedAsFailures) {
+  twomeshes();
+  const std::vector<hg::Handle> M = gn::mapobjects(hfig);
+  ASSERT_EQ(M.size(), 2u);
+  const auto stop = [&] { hg::setappdata(app.byTag("WaitBar2"), "Stop", rt::Value(1.0)); };
+  const std::string first = hg::getappdata(M[0], "nom").str();
+  const std::string second = hg::getappdata(M[1], "nom").str();
+  // The first map fails, the user stops the second: only the first is named.
+  std::string report;
+  app.whenWaiting([&] {
+    report = hg::get(app.byTag("MessageBox"), "String").display("");
+    app.click(app.byTag("OKButton"));
+  });
+  testing::internal::CaptureStdout();
+  gn::updateallmaps(hfig, M, [&](hg::Handle m) {
+    if (m == M[1]) stop();
+    return 1;
+  });
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(report.find(first), std::string::npos) << report;
+  EXPECT_EQ(report.find(second), std::string::npos) << report;
+  // Stopped at the first map (the second skipped by that Stop): no box at all, where the
+  // headless loop would report a wait.
+  testing::internal::CaptureStdout();
+  gn::updateallmaps(hfig, M, [&](hg::Handle) {
+    stop();
+    return 1;
+  });
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(key("SaveStatus"), 1);
+  EXPECT_TRUE(app.errors().empty());
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ void enddrag() {
 
 void preparemovePE() {
   const hg::Handle fig = hg::gcbf();
-  const std::string selection = hg::get_string(fig, "SelectionType");
+  const std::string selection = rt::lower(hg::get_string(fig, "SelectionType"));
   if (selection == "extend") {
     startdrag(fig, "editperiod('move')");
   } else if (selection == "normal") {

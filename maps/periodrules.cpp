@@ -70,7 +70,7 @@ double centreperiod(PeriodRecord& p, double N) {
 }
 
 std::optional<double> periodlength(const std::string& answer) {
-  const std::optional<double> a = typednumber(answer);
+  const std::optional<double> a = rt::firstfinite(answer);
   if (!a) return std::nullopt;
   double n = std::min(std::fabs(rt::round(*a)), kLongestOneDay);
   if (std::fmod(n, 2) == 0) n += 1;
@@ -108,12 +108,6 @@ std::optional<std::pair<double, double>> hourpreset(const std::string& tag) {
   for (const Hours& h : kHours)
     if (tag == h.tag) return std::pair{h.h1, h.h2};
   return std::nullopt;
-}
-
-std::optional<double> typednumber(const std::string& answer) {
-  const rt::Str2Num n = rt::str2num(answer);
-  if (!n.ok || n.values.empty() || std::isnan(n.values.front())) return std::nullopt;
-  return n.values.front();
 }
 
 }  // namespace gn

@@ -53,8 +53,4 @@ std::optional<SeasonPreset> seasonpreset(const std::string& tag);
 // Hours of the day presets ("day", "morning", "noon", "daylight", "afternoon").
 std::optional<std::pair<double, double>> hourpreset(const std::string& tag);
 
-// The first number of a typed answer, read with the safe parser (numbers and plain arithmetic,
-// never evaluated); nothing for an answer without one or whose first value is NaN.
-std::optional<double> typednumber(const std::string& answer);
-
 }  // namespace gn

@@ -54,7 +54,8 @@ TEST(PeriodRules, TypedPeriodLengthIsOddUpTo91) {
   };
   for (const Case& c : {Case{"0", 1}, {"4", 5}, {"200", 91}, {"91", 91}, {"-6.4", 7},
                         {"3*2", 7}, {"abc", std::nullopt}, {"", std::nullopt},
-                        {"system('x')", std::nullopt}, {"nan", std::nullopt}})
+                        {"system('x')", std::nullopt}, {"nan", std::nullopt},
+                        {"Inf", std::nullopt}, {"1/0", std::nullopt}, {"1e999", std::nullopt}})
     EXPECT_EQ(gn::periodlength(c.answer), c.n) << c.answer;
 }
 

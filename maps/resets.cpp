@@ -76,9 +76,9 @@ void setaltitude(hg::Handle hfig) {
       rt::Value("Ground altitude (m):"), "Altitude AMSL (Above Mean Sea Level) [0-10000]",
       rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
   if (answer.isempty()) return;
-  const rt::Str2Num typed = rt::str2num(answer.cell_at(0).str());
-  if (!typed.ok || typed.values.empty() || std::isnan(typed.values[0])) return;
-  hg::setappdata(hfig, "Altitude", rt::Value(altitudeof(typed.values[0])));
+  const std::optional<double> typed = rt::firstfinite(answer.cell_at(0).str());
+  if (!typed) return;
+  hg::setappdata(hfig, "Altitude", rt::Value(altitudeof(*typed)));
   updatelatitudeville(hfig);
   if (getappdata1(hfig, "ProjectionType").str() == "stereography") {
     resetvalues(hfig);

@@ -7,7 +7,6 @@
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys.hpp"
-#include "ui/appdata.hpp"
 #include "ui/progresswindows.hpp"
 
 namespace gn {
@@ -36,10 +35,7 @@ class WaitWindow {
   WaitWindow(const WaitWindow&) = delete;
   WaitWindow& operator=(const WaitWindow&) = delete;
   // False once the user pressed Stop (or closed the window).
-  bool goon() const {
-    return hg::ishandle(h_) &&
-           !(hg::isappdata(h_, "Stop") && getappdata1(h_, "Stop") == rt::Value(1.0));
-  }
+  bool goon() const { return !stopasked(h_); }
 
  private:
   hg::Handle h_ = 0;

@@ -163,8 +163,8 @@ std::optional<double> askYear(double year) {
   const rt::Value answer = inputdialog(rt::Value("Year:"), "Set current year", rt::Value(1.0),
                                        rt::Value::cellstr({rt::sprintf("%i", {year})}));
   if (!answer.is_cell() || answer.isempty()) return std::nullopt;
-  const rt::Str2Num n = rt::str2num(answer.cell_at(0).str());
-  if (!n.ok || n.values.size() != 1 || !std::isfinite(n.values[0])) return std::nullopt;
+  const rt::Str2Num n = rt::str2numfinite(answer.cell_at(0).str());
+  if (!n.ok || n.values.size() != 1) return std::nullopt;
   return rt::round(n.values[0]);
 }
 

@@ -5,6 +5,7 @@
 
 #include "maps/shadows.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
 #include "sunchart/windowkeys.hpp"
 #include "ui/appdata.hpp"
 
@@ -31,8 +32,21 @@ std::vector<std::vector<hg::Handle>> stereohandles(hg::Handle hfig) {
   return groups;
 }
 
+// Projection names are compared without regard to case, as the camera-mode button does.
+std::string projectiontype(hg::Handle hfig) {
+  return rt::lower(chart::keytext(hfig, "ProjectionType"));
+}
+
+// The sun is live in the stereographic projection only.
 bool sunprojection(hg::Handle hfig) {
-  return chart::keytext(hfig, "ProjectionType") == "stereography";
+  return projectiontype(hfig) == "stereography";
+}
+
+// The projections that show neither the sun nor its paths; any other name is drawn as the
+// stereographic one.
+bool sunlessprojection(hg::Handle hfig) {
+  const std::string p = projectiontype(hfig);
+  return p == "stereography2" || p == "equivalent" || p == "orthographic";
 }
 
 const char* const kShadowPatches[] = {"shadows2D",  "shadows3D",  "Solidshadows3D",
@@ -45,7 +59,7 @@ void updatestereo(hg::Handle hfig) {
   show(hfig, {"NordSud", "EstOuest"}, chart::keyflag(hfig, "StereoShowAxes"));
 
   const std::vector<std::vector<hg::Handle>> g = stereohandles(hfig);
-  if (!sunprojection(hfig)) {
+  if (sunlessprojection(hfig)) {
     show(hfig, {"sun"}, false);
     for (const std::vector<hg::Handle>& group : g) chart::setall(group, "Visible", "off");
     return;

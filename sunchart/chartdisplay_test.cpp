@@ -68,6 +68,32 @@ TEST_F(ChartDisplay, OtherProjectionsHideTheSunAndItsPaths) {
   EXPECT_EQ(shown("shadows2D"), "off");
 }
 
+TEST_F(ChartDisplay, OnlyTheThreeOtherProjectionsHideTheSunAndNamesIgnoreCase) {
+  struct Case {
+    const char* type;
+    bool sun_shown;  // the marker and its paths
+    bool sun_live;   // read-outs, sliders and shadows
+  };
+  for (const Case& c : {Case{"stereography", true, true},
+                        {"Stereography", true, true},
+                        {"STEREOGRAPHY", true, true},
+                        {"stereography2", false, false},
+                        {"Equivalent", false, false},
+                        {"ORTHOGRAPHIC", false, false},
+                        {"isochronal", true, false},
+                        {"", true, false}}) {
+    hg::setappdata(hfig, "ProjectionType", rt::Value(c.type));
+    hg::setappdata(hfig, "ActiveSun", 1);
+    gn::updatestereo(hfig);
+    gn::updatesun(hfig);
+    EXPECT_EQ(shown("sun"), c.sun_shown ? "on" : "off") << c.type;
+    EXPECT_EQ(visible(1), c.sun_shown ? "on" : "off") << c.type;
+    EXPECT_EQ(shown("DateHeure"), c.sun_live ? "on" : "off") << c.type;
+    EXPECT_EQ(hg::get_string(app.byTag("dateslider"), "Enable"), c.sun_live ? "on" : "off")
+        << c.type;
+  }
+}
+
 TEST_F(ChartDisplay, AnInactiveSunIsGreyAndItsControlsOff) {
   hg::setappdata(hfig, "ActiveSun", 0);
   gn::updatesun(hfig);

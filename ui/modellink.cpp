@@ -32,8 +32,10 @@ std::string modellinkline(const std::string& BaseDir, const std::string& file, i
 }
 
 void createlinkgnomara(hg::Handle hhel, int itype) {
-  const std::string file = getappdata1(hhel, "DataFile").str();
-  if (file.empty()) return;
+  // A model never saved holds [] there, a new one ''; neither has a file to name.
+  const rt::Value DataFile = getappdata1(hhel, "DataFile");
+  if (DataFile.isempty()) return;
+  const std::string file = DataFile.str();
   const std::string st = modellinkline(getpathtext("BaseDir"), file, itype);
   if (st.empty()) return;
 

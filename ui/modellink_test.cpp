@@ -73,8 +73,10 @@ TEST_F(ModelLinkDialog, ShowsTheLineInAFieldSizedToIt) {
 
 TEST_F(ModelLinkDialog, NothingForAnUntitledModelOrAnotherType) {
   gn::createlinkgnomara(main, 2);  // no window: the headless loop would report a wait
-  hg::setappdata(main, "DataFile", rt::Value(""));
-  gn::createlinkgnomara(main, 1);
+  for (const rt::Value& untitled : {rt::Value(""), rt::Value()}) {  // new, never saved
+    hg::setappdata(main, "DataFile", untitled);
+    gn::createlinkgnomara(main, 1);
+  }
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("GnomaraLink")}}).empty());
   hg::rmappdata(main, "DataFile");
   EXPECT_THROW(gn::createlinkgnomara(main, 1), rt::RuntimeError);

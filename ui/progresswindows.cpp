@@ -150,4 +150,9 @@ hg::Handle waitbar2(const std::string& texte) {
   return fig;
 }
 
+bool stopasked(hg::Handle h) {
+  return !hg::ishandle(h) ||
+         (hg::isappdata(h, "Stop") && hg::getappdata(h, "Stop") == rt::Value(1.0));
+}
+
 }  // namespace gn

@@ -17,4 +17,7 @@ hg::Handle waitbar1(const std::string& texte, double npour);
 // The message window (tag "WaitBar2"), sized to each new message and centred on the screen.
 hg::Handle waitbar2(const std::string& texte);
 
+// True once the user asked the wait window `h` to stop: its `Stop` is 1, or it was closed.
+bool stopasked(hg::Handle h);
+
 }  // namespace gn

@@ -1,9 +1,9 @@
 // The plan view is not built yet. createaxes2d gives the main window a plan axes tagged
-// "axes2D" (which passes presses on the empty plan to the window) with bare stand-ins of the
-// objects the main window refreshes and drags (grid, axis lines, view point, rotation point,
-// glue point) and its two shadow patches, so that the window can be laid out, its
-// refreshes have their targets and the sun can be switched; the other entry points do
-// nothing yet.
+// "axes2D" (which passes presses on the empty plan to the window) with its white background
+// patch (the window key `patch2D`), bare stand-ins of the objects the main window refreshes
+// and drags (grid, axis lines, view point, rotation point, glue point) and its two shadow
+// patches, so that the window can be laid out, its refreshes have their targets and the sun
+// can be switched; the other entry points do nothing yet.
 #pragma once
 
 #include "platform/graphics/callback.hpp"
@@ -11,7 +11,7 @@
 namespace gn {
 
 hg::Handle createaxes2d(hg::Handle hfig);
-// Fits the plan's background patch to the plan limits: does nothing yet (no patch).
+// Fits the plan's background patch to the plan limits, enlarged by 1.01 about their centre.
 void updatepatch2d(hg::Handle hfig);
 // Opens the separate sky-chart window of the current main window: does nothing yet.
 void gnomara1d();

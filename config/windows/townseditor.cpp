@@ -105,8 +105,8 @@ bool has_any_tag(const Row& row, const std::vector<std::string>& filter) {
 
 // One finite plain number (the safe parser: no evaluation); nullopt for anything else.
 std::optional<double> plain_number(const std::string& text) {
-  const rt::Str2Num r = rt::str2num(text);
-  if (!r.ok || r.values.size() != 1 || !std::isfinite(r.values[0])) return std::nullopt;
+  const rt::Str2Num r = rt::str2numfinite(text);
+  if (!r.ok || r.values.size() != 1) return std::nullopt;
   return r.values[0];
 }
 

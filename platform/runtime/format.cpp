@@ -585,6 +585,19 @@ Str2Num str2num(std::string_view s) {
   return NumberParser(s).parse();
 }
 
+Str2Num str2numfinite(std::string_view s) {
+  Str2Num r = str2num(s);
+  for (double v : r.values)
+    if (!std::isfinite(v)) return {};
+  return r;
+}
+
+std::optional<double> firstfinite(std::string_view s) {
+  const Str2Num r = str2numfinite(s);
+  if (!r.ok || r.values.empty()) return std::nullopt;
+  return r.values.front();
+}
+
 std::string deblank(std::string_view s) {
   std::size_t e = s.size();
   while (e > 0 && (blank(s[e - 1]) || s[e - 1] == '\0')) --e;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ struct Str2Num {
   bool ok = false;
 };
 Str2Num str2num(std::string_view s);
+// str2num for a typed value the program goes on to use: a text with any value that is not
+// finite ("NaN", "Inf", "0/0", "1e999") is refused as a text that is no number is.
+Str2Num str2numfinite(std::string_view s);
+// The first value of str2numfinite, or nothing (no number, or a value that is not finite).
+std::optional<double> firstfinite(std::string_view s);
 
 // Trailing blanks and NULs removed.
 std::string deblank(std::string_view s);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys.hpp"
@@ -201,6 +204,39 @@ TEST(Format, Str2numAcceptsNumbersAndArithmeticOnly) {
   // Deep nesting is refused, not a stack overflow.
   EXPECT_FALSE(rt::str2num(std::string(100000, '(') + "1" + std::string(100000, ')')).ok);
   EXPECT_FALSE(rt::str2num(std::string(100000, '-') + "1").ok);
+}
+
+TEST(Format, Str2NumFiniteRefusesEveryValueThatIsNoFiniteNumber) {
+  struct Case {
+    const char* text;
+    std::optional<double> first;
+  };
+  for (const Case& c : {Case{"12.5", 12.5},
+                        {"2*3, 4", 6},
+                        {"-1e300", -1e300},
+                        {"NaN", std::nullopt},
+                        {"nan", std::nullopt},
+                        {"0/0", std::nullopt},
+                        {"Inf", std::nullopt},
+                        {"-Inf", std::nullopt},
+                        {"1/0", std::nullopt},
+                        {"1e999", std::nullopt},
+                        {"1e308*10", std::nullopt},
+                        {"12, NaN", std::nullopt},
+                        {"1 2; 3 Inf", std::nullopt},
+                        {"", std::nullopt},
+                        {"exit", std::nullopt}}) {
+    EXPECT_EQ(rt::firstfinite(c.text), c.first) << c.text;
+    const rt::Str2Num r = rt::str2numfinite(c.text);
+    EXPECT_EQ(r.ok && !r.values.empty(), c.first.has_value()) << c.text;
+    if (!c.first) {
+      EXPECT_TRUE(r.values.empty()) << c.text;
+    }
+  }
+  const rt::Str2Num m = rt::str2numfinite("1 2; 3 4");
+  EXPECT_EQ(m.rows, 2u);
+  EXPECT_EQ(m.cols, 2u);
+  EXPECT_EQ(m.values, (std::vector<double>{1, 2, 3, 4}));
 }
 
 TEST(Format, TextHelpers) {

@@ -1,0 +1,140 @@
+// Every place of the main window where the user types a number: a value that is not finite
+// changes nothing, as a text that is no number does.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/commands_testutil.hpp"
+#include "commands/sundrags.hpp"
+#include "maps/resets.hpp"
+#include "scene/verticalpanel.hpp"
+
+namespace {
+
+struct TypedEntries : gn::testing::CommandsTest {
+  hg::Handle wall = NAN;
+
+  void SetUp() override {
+    CommandsTest::SetUp();
+    gn::createverticalpanel(fig, rt::Value::matrix(2, 2, {0, 5, 0, 0}));
+    wall =
+        hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Vpanel")}}).front();
+    hg::setappdata(fig, "Latitude", rt::Value(45));
+    hg::setappdata(fig, "tauS", rt::Value(10));
+    hg::setappdata(fig, "sigmaS", rt::Value(15));
+    hg::set(control("indicateurM"), "String", "shown");
+    saved();
+  }
+
+  // A typed value over the selected wall's read-out, in the wall's edit mode `mode`.
+  void editWall(const char* mode, const std::string& text) {
+    hg::setappdata(fig, "SelectedObject", rt::Value(wall));
+    hg::setappdata(wall, "mode", rt::Value(mode));
+    answerField(text);
+    run(control("indicateurM"));
+  }
+  // What a command may change: window keys, the wall's keys, the edit read-out.
+  std::vector<rt::Value> state() const {
+    std::vector<rt::Value> s;
+    for (const char* k : {"Latitude", "tauS", "sigmaS", "ViewPointPosition", "ObjectHeight",
+                          "GridSize", "NorthAngle", "Altitude"})
+      s.push_back(key(k));
+    for (const char* k : {"polygone", "altitude", "height", "alpha"})
+      s.push_back(hg::getappdata(wall, k));
+    s.push_back(rt::Value(hg::get_string(control("indicateurM"), "String")));
+    return s;
+  }
+};
+
+TEST_F(TypedEntries, ANumberThatIsNotFiniteChangesNothing) {
+  struct Entry {
+    const char* name;
+    std::function<void(const std::string&)> type;
+    bool marks;            // the command marks the model modified whatever is typed
+    bool leading = false;  // read for its leading number ("1/0" is 1 there)
+  };
+  const std::vector<Entry> entries = {
+      {"latitude",
+       [this](const std::string& t) {
+         answerDialog(t);
+         run(item("latitude"));
+       },
+       false},
+      {"hour",
+       [this](const std::string& t) {
+         answerDialog(t + ":00");
+         run(item("heure"));
+       },
+       false},
+      {"minutes",
+       [this](const std::string& t) {
+         answerDialog("12:" + t);
+         run(item("heure"));
+       },
+       false},
+      {"view point x",
+       [this](const std::string& t) {
+         answerField(t);
+         run(control("Xposition"));
+       },
+       false, true},
+      {"view point y",
+       [this](const std::string& t) {
+         answerField(t);
+         run(control("Yposition"));
+       },
+       false, true},
+      {"view point z",
+       [this](const std::string& t) {
+         answerField(t);
+         run(control("Zposition"));
+       },
+       false},
+      {"object height",
+       [this](const std::string& t) {
+         answerField(t);
+         run(control("objectheight"));
+       },
+       false},
+      {"grid spacing",
+       [this](const std::string& t) {
+         answerDialog(t);
+         run(item("gsize"));
+       },
+       false},
+      {"north angle",
+       [this](const std::string& t) {
+         answerDialog(t);
+         gn::setnorthangle(fig);
+       },
+       false},
+      {"altitude",
+       [this](const std::string& t) {
+         answerDialog(t);
+         gn::setaltitude(fig);
+       },
+       false},
+      {"wall move", [this](const std::string& t) { editWall("move", t + " 1"); }, true},
+      {"wall length", [this](const std::string& t) { editWall("resize", t); }, true},
+      {"wall rotation", [this](const std::string& t) { editWall("rotate", t); }, true},
+      {"wall lift", [this](const std::string& t) { editWall("lift", t); }, true},
+      {"wall height", [this](const std::string& t) { editWall("height", t); }, true},
+  };
+  for (const Entry& e : entries)
+    for (const std::string typed : {"NaN", "nan", "0/0", "Inf", "-Inf", "1/0", "1e999"}) {
+      if (e.leading && typed.find('/') != std::string::npos) continue;
+      const std::vector<rt::Value> before = state();
+      e.type(typed);
+      EXPECT_EQ(state(), before) << e.name << " " << typed;
+      if (!e.marks) {
+        EXPECT_FALSE(modified()) << e.name << " " << typed;
+      }
+      saved();
+      for (const std::string& err : app.takeErrors())
+        ADD_FAILURE() << e.name << " " << typed << ": " << err;
+    }
+}
+
+}  // namespace
