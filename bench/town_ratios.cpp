@@ -50,9 +50,10 @@ constexpr ToolKind kTools[] = {{"sunmap -equ", "sunmap-equ", SkyProjection::Equi
                                {"sunmap -ste", "sunmap-ste", SkyProjection::Stereographic},
                                {"sunmap -ort", "sunmap-ort", SkyProjection::Orthographic},
                                {"sunmap_proj", "sunmap_proj", SkyProjection::Stereographic},
-                               // Weighted charts need each cell's first triangle in table
-                               // order, not only whether one covers it: a second walk.
+                               // Weighted charts add the covered cells' weights in cell order.
                                {"sunmap_proj -equ", "sunmap_proj-equ", SkyProjection::Equivalent},
+                               {"sunmap_proj -ort", "sunmap_proj-ort", SkyProjection::Orthographic},
+                               // What adding them in table order, each cell's first face, costs.
                                {"sunmap_proj -equ, ordered reference", "sunmap_proj-equ-ordered",
                                 SkyProjection::Equivalent, true},
                                {"energymap", "energymap", SkyProjection::Stereographic}};
