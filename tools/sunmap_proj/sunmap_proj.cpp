@@ -279,7 +279,6 @@ struct Chart {
   std::vector<double> centres;
   std::vector<std::int32_t> base;  // -1 outside or below, 0 visible (column order)
   std::vector<double> weight;      // column order
-  std::vector<double> row_weight;  // the same weights in row order (i fastest)
   std::int64_t inside = 0, below = 0;
   double sum_weight = 0, sum_below = 0;
   std::size_t row0 = 1, row1 = 0;  // rows holding a visible cell (0-based, inclusive)
@@ -292,7 +291,6 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   ch.centres = sky_cell_centres(job.grid);
   ch.base.assign(ch.g * ch.g, -1);
   ch.weight.assign(ch.g * ch.g, 0);
-  ch.row_weight.assign(ch.g * ch.g, 0);
   bool any = false;
   for (std::size_t j = 0; j < ch.g; ++j)
     for (std::size_t i = 0; i < ch.g; ++i) {
@@ -301,7 +299,7 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
       ++ch.inside;
       const Vec3 u = sky_direction(x, y, SkyProjection::Stereographic);
       const std::size_t cell = i * ch.g + j;
-      const double W = ch.weight[cell] = ch.row_weight[j * ch.g + i] = chart_cell_weight(projection, r2);
+      const double W = ch.weight[cell] = chart_cell_weight(projection, r2);
       ch.sum_weight += W;
       if (job.object_map && below_true_horizon(u, job.frame_z)) {
         ++ch.below;
@@ -674,14 +672,16 @@ class OpenCells {
     });
     return closed;
   }
-  // The sum of the weights (row order, g x g) of the cells open in `base` and closed here:
-  // per row in column order, the rows' sums added from the lowest row up.
-  double closed_weight(const OpenCells& base, const std::vector<double>& row_weight) const {
+  // The sum of the weights of the cells open in `base` and closed here: per row in column
+  // order, the rows' sums added from the lowest row up. The weights are a chart's, which are
+  // the same at (i, j) and (j, i) (they depend on x^2 + y^2, and the rows and columns share
+  // their centres): row j's are read as column j's.
+  double closed_weight(const OpenCells& base, const std::vector<double>& weight) const {
     double sum = 0;
     for (std::size_t j = 0; j < g_; ++j) {
       const std::uint64_t* from = base.bits_.data() + j * words_;
       const std::uint64_t* now = bits_.data() + j * words_;
-      const double* w = row_weight.data() + j * g_;
+      const double* w = weight.data() + j * g_;
       double row = 0;
       for (std::size_t k = 0; k < words_; ++k)
         for (std::uint64_t m = from[k] & ~now[k]; m != 0; m &= m - 1)
@@ -1097,7 +1097,7 @@ class CulledDrawing {
 
   // After `cover`: the weight of the cells it found covered, added in cell order (row by
   // row), not in the order the triangles fill them.
-  double covered_weight() const { return open_.closed_weight(base_open_, ch_.row_weight); }
+  double covered_weight() const { return open_.closed_weight(base_open_, ch_.weight); }
   // The same for a raster drawn the plain way: its cells holding a number.
   double covered_weight(const std::vector<std::int32_t>& raster) {
     open_.reset(raster, ch_.g, 0);
