@@ -4,7 +4,13 @@
 //
 //   town_ratios [--large] [--tris=N,...] [--points=N,...] [--grids=G,...] [--threads=T,...]
 //               [--tools=NAME,...] [--steps-per-day=N] [--timeout=S] [--max-product=N]
+//               [--street-town]
 //   town_ratios --check [--tris=N --points=N]
+//
+// --street-town runs a town of 3,600 boxes (36,000 triangles) with 14,400 and 36,000 points
+// along its streets instead of the sizes above (--large runs both), for sunmap's three
+// projections unless --tools names others: a few triangles per point, where sunmap chooses
+// between its two searches.
 //
 // Every run is a child process of its own, so that its peak memory is its own; a run that
 // passes the timeout is stopped and shown as such. --check compares the verdicts of the
@@ -50,9 +56,10 @@ constexpr ToolKind kTools[] = {{"sunmap -equ", "sunmap-equ", SkyProjection::Equi
                                {"sunmap -ste", "sunmap-ste", SkyProjection::Stereographic},
                                {"sunmap -ort", "sunmap-ort", SkyProjection::Orthographic},
                                {"sunmap_proj", "sunmap_proj", SkyProjection::Stereographic},
-                               // Weighted charts need each cell's first triangle in table
-                               // order, not only whether one covers it: a second walk.
+                               // Weighted charts add the covered cells' weights in cell order.
                                {"sunmap_proj -equ", "sunmap_proj-equ", SkyProjection::Equivalent},
+                               {"sunmap_proj -ort", "sunmap_proj-ort", SkyProjection::Orthographic},
+                               // What adding them in table order, each cell's first face, costs.
                                {"sunmap_proj -equ, ordered reference", "sunmap_proj-equ-ordered",
                                 SkyProjection::Equivalent, true},
                                {"energymap", "energymap", SkyProjection::Stereographic}};
@@ -70,7 +77,13 @@ struct Settings {
   double max_product = 1e8;
   bool check = false;
   bool sized = false;  // --tris or --points given
+  bool street_town = false;
+  bool sizes = true;  // the triangles x points above
 };
+
+// The town of --street-town: triangles, and the point counts it is run with.
+constexpr long kStreetTownTriangles = 36000;
+constexpr long kStreetTownPoints[] = {14400, 36000};
 
 struct Case {
   const ToolKind* tool;
@@ -302,6 +315,11 @@ bool parse(int argc, char** argv, Settings& s) {
       s.grids = {40, 100};
       s.timeout = 600;
       s.max_product = HUGE_VAL;
+      s.street_town = true;
+      s.sizes = true;
+    } else if (arg == "--street-town") {
+      s.street_town = true;
+      s.sizes = false;
     } else if (arg == "--check") {
       s.check = true;
     } else if (arg.starts_with("--tris=")) {
@@ -356,22 +374,29 @@ int main(int argc, char** argv) {
       "tool MB | Embree MB | mean result tool / Embree |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
-  for (long tris : s.tris)
-    for (long points : s.points)
-      for (const ToolKind& tool : kTools) {
-        if (!selected(s, tool) || double(tris) * double(points) > s.max_product) continue;
-        // energymap's directions come from the sun's path, not from a sky grid.
-        const std::vector<long> grids =
-            std::string_view(tool.name) == "energymap" ? std::vector<long>{0} : s.grids;
-        for (long grid : grids)
-          for (long threads : s.threads) {
-            const Case c{&tool, tris, points, grid, threads, s.steps_per_day};
-            std::fprintf(stderr, "%s, %ld triangles, %ld points, grid %ld, %ld threads ...\n",
-                         tool.name, tris, points, grid, threads);
-            const Run ref = in_child([&] { return run_reference(c); }, threads, s.timeout);
-            const Run mine = in_child([&] { return run_tool(c); }, threads, s.timeout);
-            print_row(c, mine, ref, s.timeout);
-          }
+  const auto run_case = [&](const ToolKind& tool, long tris, long points) {
+    // energymap's directions come from the sun's path, not from a sky grid.
+    const std::vector<long> grids =
+        std::string_view(tool.name) == "energymap" ? std::vector<long>{0} : s.grids;
+    for (long grid : grids)
+      for (long threads : s.threads) {
+        const Case c{&tool, tris, points, grid, threads, s.steps_per_day};
+        std::fprintf(stderr, "%s, %ld triangles, %ld points, grid %ld, %ld threads ...\n",
+                     tool.name, tris, points, grid, threads);
+        const Run ref = in_child([&] { return run_reference(c); }, threads, s.timeout);
+        const Run mine = in_child([&] { return run_tool(c); }, threads, s.timeout);
+        print_row(c, mine, ref, s.timeout);
       }
+  };
+  for (long tris : s.sizes ? s.tris : std::vector<long>{})
+    for (long points : s.points)
+      for (const ToolKind& tool : kTools)
+        if (selected(s, tool) && double(tris) * double(points) <= s.max_product)
+          run_case(tool, tris, points);
+  if (s.street_town)
+    for (long points : kStreetTownPoints)
+      for (const ToolKind& tool : kTools)
+        if (s.tools.empty() ? std::string_view(tool.key).starts_with("sunmap-") : selected(s, tool))
+          run_case(tool, kStreetTownTriangles, points);
   return 0;
 }

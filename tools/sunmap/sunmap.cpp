@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,22 @@ Extremes extremes(const SceneInput& s) {
 
 // Points cast together toward every direction that goes down Embree.
 constexpr std::size_t kBlockPoints = 16;
+
+// Above HiddenPointSearch::kTraceRatio triangles per point the rays go down Embree; at or
+// below kProbeRatio every direction is binned. Between them which search is faster depends on
+// the scene and the machine (measured on towns of 10,000 to 100,000 triangles: the rays won
+// from 2 to 4 triangles per point, the bins at 1 to 2), so kProbeDirections directions, at
+// heights of the sun spread over the sky, are searched both ways first and timed. The rays go
+// on when they took less than kTracedShare of the bins' time: on those towns the sampled
+// directions took the bins 20-30 % longer than the bins' mean direction of the whole run, and
+// the rays about their mean.
+constexpr std::size_t kProbeRatio = 1;
+constexpr std::size_t kProbeDirections = 3;
+constexpr double kTracedShare = 0.8;
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // The points of a direction with the largest hiders found and the largest hider of the points
 // left out, one set for all threads. Hiders found often grow from point to point (neighbours
@@ -120,9 +137,10 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
   // plan positions move, the triangles are clipped already); not on one thread, which a build
   // beside the caller would exceed. Our own hierarchy is built only should Embree fail to make
   // its scene. A job that only bins needs no ray scene.
-  const bool by_points = np > 0 && tris.size() > HiddenPointSearch::kTraceRatio * np;
+  bool by_points = np > 0 && tris.size() > HiddenPointSearch::kTraceRatio * np;
+  const bool probe = np > 0 && !by_points && tris.size() > kProbeRatio * np;
   std::optional<RayScene> traced_scene;
-  if (by_points) {
+  if (by_points || probe) {
     traced_scene.emplace(tris, 0, RayScene::Hierarchy::WhenNeeded);
     if (omp_get_max_threads() > 1) traced_scene->build_in_background();
   }
@@ -162,20 +180,6 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
 
   std::vector<std::int64_t> hidden(np, 0);
   if (np > 0) {
-    // Where the rays go down Embree, a block of points at a time is cast toward every such
-    // direction: the triangles and nodes about a point stay in the caches over its directions.
-    // The other directions (all of them where the scene has few triangles per point, else
-    // those too steep for Embree's padding) are searched over all points at once.
-    std::vector<std::size_t> traced, binned;
-    for (std::size_t c = 0; c < cells.size(); ++c)
-      (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
-    // The lowest directions first: their images are the longest and cover the most cells, so
-    // the threads end together on the short ones.
-    std::stable_sort(binned.begin(), binned.end(),
-                     [&](std::size_t a, std::size_t b) { return cells[a].u.z < cells[b].u.z; });
-    // Whether a traced direction's rays also go through the far halves (see RayScene::thin),
-    // worked out by the threads first.
-    std::vector<unsigned char> thin(traced.size());
     // The images of points p0 .. p0 + n - 1 along u (into qx, qy where they move with u).
     const auto plane_points = [&](const Vec3& u, std::size_t p0, std::size_t n,
                                   std::vector<double>& qx, std::vector<double>& qy) {
@@ -205,6 +209,63 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
                          *std::min_element(ys, ys + 4),
                          *std::max_element(ys, ys + 4)};
     };
+    // Between kProbeRatio and kTraceRatio triangles per point: the same directions searched
+    // both ways, each over all points (the verdicts and first hiders are the same either way,
+    // so only the time tells them apart).
+    if (probe) {
+      std::vector<std::size_t> traceable;
+      for (std::size_t c = 0; c < cells.size(); ++c)
+        if (traced_scene->traces(cells[c].u)) traceable.push_back(c);
+      std::stable_sort(traceable.begin(), traceable.end(), [&](std::size_t a, std::size_t b) {
+        return cells[a].u.z < cells[b].u.z;
+      });
+      HiddenPointSearch search;
+      std::vector<std::int32_t> first(np);
+      std::vector<double> qx(fixed_positions ? 0 : np), qy(qx.size());
+      // Embree's scene made before the clock starts, as it is for the rays of a traced job.
+      traced_scene->occluded(nullptr, nullptr, nullptr, 0, {0, 0, 1}, first.data(), false);
+      // The binned search's tables made before the clock starts too (once per thread in a
+      // binned job).
+      if (!traceable.empty()) {
+        const Vec3& u = cells[traceable[traceable.size() / 2]].u;
+        search.run(tris, plane_points(u, 0, np, qx, qy), u, first);
+      }
+      double binned_s = 0, traced_s = 0;
+      for (std::size_t k = 0; k < kProbeDirections && !traceable.empty(); ++k) {
+        const Vec3& u = cells[traceable[(2 * k + 1) * traceable.size() / (2 * kProbeDirections)]].u;
+        auto t0 = std::chrono::steady_clock::now();
+        search.run(tris, plane_points(u, 0, np, qx, qy), u, first);
+        binned_s += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        const bool thin = traced_scene->thin(u);
+        for (std::size_t p0 = 0; p0 < np; p0 += kBlockPoints) {
+          const std::size_t n = std::min(kBlockPoints, np - p0);
+          const PlanePoints pts = plane_points(u, p0, n, qx, qy);
+          const std::span<std::int32_t> hit = std::span(first).first(n);
+          if (!traced_scene->occluded(pts.qx.data(), pts.qy.data(),
+                                      pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
+                                      thin))
+            search.mark(*traced_scene, pts, u, hit);
+        }
+        traced_s += seconds_since(t0);
+      }
+      by_points = traced_s < kTracedShare * binned_s;
+      if (!by_points) traced_scene.reset();
+    }
+    // Where the rays go down Embree, a block of points at a time is cast toward every such
+    // direction: the triangles and nodes about a point stay in the caches over its directions.
+    // The other directions (all of them where the scene has few triangles per point, else
+    // those too steep for Embree's padding) are searched over all points at once.
+    std::vector<std::size_t> traced, binned;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
+    // The lowest directions first: their images are the longest and cover the most cells, so
+    // the threads end together on the short ones.
+    std::stable_sort(binned.begin(), binned.end(),
+                     [&](std::size_t a, std::size_t b) { return cells[a].u.z < cells[b].u.z; });
+    // Whether a traced direction's rays also go through the far halves (see RayScene::thin),
+    // worked out by the threads first.
+    std::vector<unsigned char> thin(traced.size());
     const std::size_t blocks = (np + kBlockPoints - 1) / kBlockPoints;
     // Where blocks are few for the threads, each block's directions are split in parts, so that
     // no thread is left with much work while the others wait.

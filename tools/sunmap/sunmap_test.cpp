@@ -111,14 +111,15 @@ SunmapResult plain_sunmap(SunmapJob job, SkyProjection projection) {
 }
 
 TEST(Sunmap, MatchesThePlainRayCastingLoop) {
-  // Fewer triangles than points (binned search) and many more (rays through Embree), with a
+  // Fewer triangles than points (binned search), many more (rays through Embree) and a few
+  // per point (the two searches timed on a few directions, the faster going on), with a
   // few points (one block) or many (blocks of points, more hidden points per direction than
   // are kept as candidates for its largest first hider).
   for (auto projection :
        {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
     for (const auto& [faces, points, level] :
          {std::tuple{120, 150, true}, {120, 150, false}, {700, 8, true}, {700, 8, false},
-          {2500, 120, true}, {2500, 120, false}}) {
+          {2500, 120, true}, {2500, 120, false}, {300, 120, true}, {300, 120, false}}) {
       const SunmapJob job = random_job(11, faces, points, 24, level);
       SunmapJob ours = job;
       const SunmapResult got = sunmap(ours, {projection, true});

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tools/common/synthetic_town.hpp"
 #include "tools/sunmap_proj/sunmap_proj.hpp"
@@ -239,6 +240,23 @@ std::vector<Case> cases() {
   return out;
 }
 
+// How far the weighted factors (equivalent and orthographic charts) may lie from the plain
+// drawing's, in percentage points: the culled drawing adds the covered cells' weights in
+// cell order, the plain one as the triangles fill them. Everything else agrees to the bit.
+constexpr double kWeightedFactorBound = 1e-9;
+
+// Whether factors a and b agree: to the bit, or within kWeightedFactorBound when weighted.
+void expect_factors(const std::vector<double>& a, const std::vector<double>& b,
+                    SkyProjection projection, const std::string& what) {
+  if (projection == SkyProjection::Stereographic) {
+    EXPECT_EQ(a, b) << what;
+    return;
+  }
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (std::size_t p = 0; p < a.size(); ++p)
+    EXPECT_NEAR(a[p], b[p], kWeightedFactorBound) << what << ", point " << p;
+}
+
 // The culled and plain maps of the case in the three projections.
 void expect_plain_drawings(const Case& c) {
   const SunmapJob job = c.make();
@@ -248,7 +266,8 @@ void expect_plain_drawings(const Case& c) {
     SunmapJob a = job, b = job;
     const SunmapResult culled = sunmap_proj(a, {projection, c.shift});
     const SunmapResult plain = sunmap_proj_all_triangles(b, {projection, c.shift});
-    EXPECT_EQ(culled.factors, plain.factors) << c.name << ", projection " << int(projection);
+    expect_factors(culled.factors, plain.factors, projection,
+                   c.name + ", projection " + std::to_string(int(projection)));
     EXPECT_EQ(culled.grid, plain.grid) << c.name << ", projection " << int(projection);
     // Something is hidden, so the comparison says something.
     EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100) << c.name;
@@ -272,9 +291,10 @@ TEST(CulledDrawing, GridOfTheLastPointNumbersTheCutPieces) {
 }
 
 // Both drawings share the making of a triangle's images and rows, so comparing them cannot
-// see a change of its arithmetic: the culled maps of the cases above, in the three
-// projections, keep the bits they had before the images were taken two at a time (a digest
-// of every factor's bits and every grid's numbers).
+// see a change of its arithmetic: the culled maps of the cases above keep the bits they had
+// before the images were taken two at a time (a digest of the stereographic factors' bits
+// and of every projection's grid; the weighted factors are held to the plain drawing's
+// within a bound instead).
 TEST(CulledDrawing, TheCasesKeepTheirBits) {
   std::uint64_t h = 1469598103934665603u;
   const auto add = [&](std::uint64_t bits) { h = (h ^ bits) * 1099511628211u; };
@@ -283,10 +303,29 @@ TEST(CulledDrawing, TheCasesKeepTheirBits) {
          {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
       SunmapJob job = c.make();
       const SunmapResult r = sunmap_proj(job, {projection, c.shift});
-      for (const double f : r.factors) add(std::bit_cast<std::uint64_t>(f));
+      if (projection == SkyProjection::Stereographic)
+        for (const double f : r.factors) add(std::bit_cast<std::uint64_t>(f));
       for (const std::int32_t v : r.grid) add(static_cast<std::uint32_t>(v));
     }
-  EXPECT_EQ(h, 0x3d868b431db1c62au) << std::hex << h;
+  EXPECT_EQ(h, 0x2cd039479ea9f978u) << std::hex << h;
+}
+
+// The weighted factors add the covered cells' weights in cell order: they do not depend on
+// the order the scene lists its faces in (the plain drawing's sums in filling order do).
+TEST(CulledDrawing, FactorsDoNotDependOnTheOrderOfTheFaces) {
+  const SunmapJob job = random_job(19, 200, 25, 60);
+  SunmapJob reversed = job;
+  const std::size_t nf = job.scene.faces.size() / 3;
+  for (std::size_t f = 0; f < nf; ++f)
+    for (std::size_t m = 0; m < 3; ++m)
+      reversed.scene.faces[3 * f + m] = job.scene.faces[3 * (nf - 1 - f) + m];
+  for (auto projection :
+       {SkyProjection::Stereographic, SkyProjection::Equivalent, SkyProjection::Orthographic}) {
+    SunmapJob a = job, b = reversed;
+    const SunmapResult r = sunmap_proj(a, {projection, true});
+    EXPECT_EQ(r.factors, sunmap_proj(b, {projection, true}).factors) << int(projection);
+    EXPECT_LT(*std::min_element(r.factors.begin(), r.factors.end()), 90) << int(projection);
+  }
 }
 
 // Consecutive triangles two by two near the points and far away, so that each node of the
@@ -345,7 +384,7 @@ TEST(CulledDrawing, ALargeSceneSetUpOnAllThreadsGivesThePlainDrawings) {
   const SunmapResult plain = sunmap_proj_all_triangles(b, {SkyProjection::Equivalent, true});
   omp_set_num_threads(threads);
   EXPECT_EQ(a.scene.PX, b.scene.PX);
-  EXPECT_EQ(culled.factors, plain.factors);
+  expect_factors(culled.factors, plain.factors, SkyProjection::Equivalent, "large scene");
   EXPECT_EQ(culled.grid, plain.grid);
   EXPECT_LT(*std::min_element(plain.factors.begin(), plain.factors.end()), 100);
 }

@@ -514,14 +514,15 @@ void fill_point(const Chart& ch, std::span<const Triangle> tris, const Vec3& P,
 // centre depends on that triangle alone. So:
 // - the count of covered cells needs only to know which cells some triangle covers: a
 //   covering walk draws the triangles nearest first and skips every box whose cells are
-//   all covered already (the stereographic factors of all points but the last need no
-//   more);
-// - the numbers (the grid of the last point) and the weighted sums need the plain order: a
-//   numbering walk then draws the triangles in ascending table order, as the plain loop
-//   does, and skips a triangle (or box) when no covered cell it could reach is still
-//   without a number. A skipped triangle would have filled nothing, so the drawn ones fill
-//   the same cells in the same order, and the count and the weighted sum, added as they
-//   are filled, come out bit for bit the plain loop's.
+//   all covered already (the factors of all points but the last need no more: the weights
+//   of the covered cells are added in cell order afterwards, not in the order the plain
+//   loop fills them, which changes a weighted factor by a few units in its last place
+//   and makes it independent of the order the scene lists its faces in);
+// - the numbers (the grid of the last point) need the plain order: a numbering walk then
+//   draws the triangles in ascending table order, as the plain loop does, and skips a
+//   triangle (or box) when no covered cell it could reach is still without a number. A
+//   skipped triangle would have filled nothing, so the drawn ones fill the same cells in
+//   the same order, and the numbers and the count come out bit for bit the plain loop's.
 //
 // Where a box of the scene can draw, seen from P: its points lie between its lowest and
 // highest elevations and, when P's vertical misses it, between the azimuths of its
@@ -670,6 +671,24 @@ class OpenCells {
       return false;
     });
     return closed;
+  }
+  // The sum of the weights of the cells open in `base` and closed here: per row in column
+  // order, the rows' sums added from the lowest row up. The weights are a chart's, which are
+  // the same at (i, j) and (j, i) (they depend on x^2 + y^2, and the rows and columns share
+  // their centres): row j's are read as column j's.
+  double closed_weight(const OpenCells& base, const std::vector<double>& weight) const {
+    double sum = 0;
+    for (std::size_t j = 0; j < g_; ++j) {
+      const std::uint64_t* from = base.bits_.data() + j * words_;
+      const std::uint64_t* now = bits_.data() + j * words_;
+      const double* w = weight.data() + j * g_;
+      double row = 0;
+      for (std::size_t k = 0; k < words_; ++k)
+        for (std::uint64_t m = from[k] & ~now[k]; m != 0; m &= m - 1)
+          row += w[k * 64 + static_cast<std::size_t>(std::countr_zero(m))];
+      sum += row;
+    }
+    return sum;
   }
   bool is_open(std::size_t i, std::size_t j) const {
     return (bits_[j * words_ + (i >> 6)] >> (i & 63) & 1) != 0;
@@ -1045,10 +1064,9 @@ class RunTree {
 // Cells the covering walk found covered, before the numbering walk gives them a number.
 constexpr std::int32_t kCovered = -2;
 
-// The sums of a point's covered cells, in the plain drawing's order.
+// The count of a point's covered cells.
 struct Tally {
   std::int64_t hidden = 0;
-  double weight = 0;
 };
 
 // The culled drawing of one thread: the two walks down the hierarchy.
@@ -1077,9 +1095,18 @@ class CulledDrawing {
     return t.hidden;
   }
 
+  // After `cover`: the weight of the cells it found covered, added in cell order (row by
+  // row), not in the order the triangles fill them.
+  double covered_weight() const { return open_.closed_weight(base_open_, ch_.weight); }
+  // The same for a raster drawn the plain way: its cells holding a number.
+  double covered_weight(const std::vector<std::int32_t>& raster) {
+    open_.reset(raster, ch_.g, 0);
+    return covered_weight();
+  }
+
   // After `cover`: draws the triangles in ascending table order, each covered cell taking
   // the first number that covers it (a triangle's number for an object map, 2 f + 1 +
-  // piece for the pieces of face f cut at hh otherwise), and sums the cells as the plain
+  // piece for the pieces of face f cut at hh otherwise), and counts the cells as the plain
   // drawing does. A box is skipped when no cell it could reach is covered and unnumbered.
   Tally number(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
     Tally t;
@@ -1122,12 +1149,12 @@ class CulledDrawing {
   void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
+    open_ = base_open_;
     if (nodes.empty()) return;
     set_margin(P);
     stack_.clear();
     waiting_.clear();
     free_.clear();
-    open_ = base_open_;
     std::uint32_t ref = push_children(nodes[0], 0, P);
     while (ref != kNoChild || !stack_.empty()) {
       if (ref == kNoChild) {
@@ -1275,7 +1302,6 @@ class CulledDrawing {
           raster[cell] = number;
           open_.close(cell);
           ++tally.hidden;
-          tally.weight += ch_.weight[cell];
         });
       } else {
         return [&tally, this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
@@ -1498,22 +1524,23 @@ SunmapResult compute(SunmapJob& job, const SunmapOptions& options, const StageRe
     for (std::size_t p = 0; p < np; ++p) {
       const Vec3 P{s.PX[p], s.PY[p], s.PZ[p]};
       const double hh = P.z + kHeightTolerance;
-      // The raster starts from the chart's base wherever it is drawn into: not for a count
-      // of the covering walk alone.
-      const bool walked = walks_at(P.z), numbered = weighted || p + 1 == np;
+      // The raster starts from the chart's base wherever it is drawn into: not for the
+      // covering walk alone.
+      const bool walked = walks_at(P.z), numbered = p + 1 == np;
       if (!walked || numbered) std::copy(ch.base.begin(), ch.base.end(), raster.begin());
       std::int64_t hidden = 0;
       double hidden_weight = 0;
       if (walked) {
-        // The count alone needs only the covering walk; numbers and weights the second.
+        // The count and the weights need only the covering walk; the numbers (the last
+        // point's grid) the second.
         hidden = walks.cover(P, hh, raster, numbered);
-        if (numbered) {
-          const Tally t = walks.number(P, hh, raster);
-          hidden = t.hidden;
-          hidden_weight = t.weight;
-        }
+        if (weighted) hidden_weight = walks.covered_weight();
+        if (numbered) hidden = walks.number(P, hh, raster).hidden;
       } else {
         fill_point(ch, clipped.at(P.z), P, raster, hidden, hidden_weight);
+        // The weights in cell order, as the walks add them (the plain drawing's reference
+        // keeps the order the triangles fill the cells).
+        if (culled && weighted) hidden_weight = walks.covered_weight(raster);
       }
       result.factors[p] = factor_of(ch, weighted, hidden, hidden_weight);
       if (p + 1 == np) result.grid = raster;

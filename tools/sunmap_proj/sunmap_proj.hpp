@@ -17,7 +17,9 @@ SunmapResult sunmap_proj(SunmapJob& job, const SunmapOptions& options,
                          const StageReport& stage = {});
 
 // The same maps drawn the plain way, every scene triangle into every point's chart: the
-// reference the tests hold `sunmap_proj` to (same factors and grid, bit for bit).
+// reference the tests hold `sunmap_proj` to (same grid and stereographic factors, bit for
+// bit; the weighted factors, whose covered cells it adds in the order the triangles fill
+// them, within a few units in their last place).
 SunmapResult sunmap_proj_all_triangles(SunmapJob& job, const SunmapOptions& options);
 
 // ---- geometric helpers of the chart --------------------------------------------------
