@@ -1,6 +1,7 @@
 #include "colormaps/colorbar.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>

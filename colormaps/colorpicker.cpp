@@ -1,5 +1,6 @@
 #include "colormaps/colorpicker.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -35,7 +36,8 @@ void swatch_row(hg::Handle fig, int k, const rt::Matrix& colours, const char* to
   hg::uicontrol(fig, {{"Style", "frame"},
                       {"Units", "pixels"},
                       {"Position", rt::Value::row({2, y, kLfig - 4, 28})}});
-  for (std::size_t i = 0; i < colours.rows; ++i)
+  // The window has room for 12 swatches a row: a longer palette shows its first 12.
+  for (std::size_t i = 0; i < std::min<std::size_t>(colours.rows, 12); ++i)
     hg::uicontrol(fig, {{"Style", "pushbutton"},
                         {"Units", "pixels"},
                         {"Position", rt::Value::row({kX0 + static_cast<double>(i) * (kLb + kEspa),

@@ -71,6 +71,7 @@ TEST_F(ColorPicker, EscOrTheCloseBoxChooseNothingAndOtherKeysWait) {
 TEST_F(ColorPicker, PlacedOnTheScreenNearACornerAndRefusedWithoutPalettes) {
   hg::set(hg::kRoot, "PointerLocation", rt::Value::row({2, 3}));
   hg::Rect where{};
+  std::size_t swatches = 0;
   app.whenWaiting([&] {
     where = hg::pixel_position(picker());
     app.close(picker());
@@ -78,6 +79,15 @@ TEST_F(ColorPicker, PlacedOnTheScreenNearACornerAndRefusedWithoutPalettes) {
   gn::selectcolor(owner);
   EXPECT_GE(where[0], 1);
   EXPECT_GE(where[1], 1);
+
+  // A palette longer than a row shows its first 12 colours.
+  hg::setappdata(owner, "WindowsColors", hg::jet(20).to_value());
+  app.whenWaiting([&] {
+    swatches = hg::findall(picker(), {{"Tag", rt::Value("precolor")}}).size();
+    app.close(picker());
+  });
+  gn::selectcolor(owner);
+  EXPECT_EQ(swatches, 36u);
 
   hg::rmappdata(owner, "WindowsColors");
   EXPECT_THROW(gn::selectcolor(owner), rt::RuntimeError);
