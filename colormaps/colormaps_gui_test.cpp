@@ -87,20 +87,6 @@ struct ColourWindows : hgqt::testing::QtTest {
     return fig;
   }
 
-  QImage save(hg::Handle fig, const std::string& name) {
-    hg::set(fig, "Visible", "on");
-    settle();
-    QWidget* w = window(fig);
-    EXPECT_NE(w, nullptr);
-    if (!w) return {};
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-    settle();
-    const std::filesystem::path dir = std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    const QImage picture = w->grab().toImage();
-    EXPECT_TRUE(picture.save(QString::fromStdString((dir / (name + ".png")).string())));
-    return picture;
-  }
   // Runs `then` on the window tagged `tag` once it is shown (while its opener waits).
   void whenShown(const char* tag, std::function<void(hg::Handle)> then) {
     auto* timer = new QTimer;
@@ -118,7 +104,7 @@ struct ColourWindows : hgqt::testing::QtTest {
 TEST_F(ColourWindows, TheBarBesideAMap) {
   gn::testing::ColourTest::setting(view, "ColorBarPosition", rt::Value("UR"));
   gn::gnomaracolorbar("refresh", view);
-  const QImage picture = save(view, "colorbar");
+  const QImage picture = showandsave(view, "colorbar");
   ASSERT_FALSE(picture.isNull());
   // The column's top is red (the highest value of Blue2red), its foot blue.
   const std::vector<hg::Handle> p = gn::testing::ColourTest::parts(view);
@@ -136,7 +122,7 @@ TEST_F(ColourWindows, ThePicker) {
   hg::set(hg::kRoot, "PointerLocation", rt::Value::row({600, 600}));
   QImage picture;
   whenShown("SelectColor", [&](hg::Handle fig) {
-    picture = save(fig, "selectcolor");
+    picture = showandsave(fig, "selectcolor");
     for (const hg::Handle b : hg::findall(fig, {{"Tag", rt::Value("precolor")}})) {
       const rt::Value pos = hg::get(b, "Position");
       if (pos[0] == 10 + 6 * 19 && pos[1] == 68) hg::activate(b);
@@ -152,7 +138,7 @@ TEST_F(ColourWindows, ThePicker) {
 TEST_F(ColourWindows, TheChooser) {
   QImage picture;
   whenShown("SelectColorMap", [&](hg::Handle fig) {
-    picture = save(fig, "selectcolormap");
+    picture = showandsave(fig, "selectcolormap");
     hg::delete_object(fig);
   });
   gn::selectcmap(view);
@@ -164,7 +150,7 @@ TEST_F(ColourWindows, TheChooser) {
 TEST_F(ColourWindows, TheBarProperties) {
   QImage picture;
   whenShown("ColorbarProperties", [&](hg::Handle fig) {
-    picture = save(fig, "colorbarproperties");
+    picture = showandsave(fig, "colorbarproperties");
     hg::delete_object(fig);
   });
   hg::figure(view);
