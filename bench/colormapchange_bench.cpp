@@ -78,7 +78,8 @@ struct MapWindow {
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t i = 0; i < n; ++i) {
         const std::size_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-        for (const auto& tri : {std::array<std::size_t, 3>{a, b, d}, std::array<std::size_t, 3>{a, d, c}}) {
+        for (const auto& tri :
+             {std::array<std::size_t, 3>{a, b, d}, std::array<std::size_t, 3>{a, d, c}}) {
           for (std::size_t k = 0; k < 3; ++k) {
             F(f, k) = double(tri[k] + 1);
             corners.push_back(value[tri[k]]);

@@ -157,9 +157,8 @@ void refreshCBposition(hg::Handle h) {
   for (const hg::Handle c : parts_of(frame)) shift(c, xb - xf, yb - yf);
 }
 
-hg::Handle text_part(hg::Handle h, const Settings& s, const rt::Value& colb,
-                     const rt::Value& colf, const std::string& str, const char* align,
-                     double size, const hg::Rect& pos) {
+hg::Handle text_part(hg::Handle h, const Settings& s, const rt::Value& colb, const rt::Value& colf,
+                     const std::string& str, const char* align, double size, const hg::Rect& pos) {
   return hg::uicontrol(h, {{"Style", "text"},
                            {"Units", "pixels"},
                            {"Position", rt::Value::row({pos[0], pos[1], pos[2], pos[3]})},
@@ -300,25 +299,25 @@ void refreshCB(hg::Handle h) {
   const rt::Value image = s.match == 1 ? interpolation2(rows, cols, flipped(colm))
                                        : interpolation1(rows, cols, flipped(colm));
   std::vector<hg::Handle> parts;
-  parts.push_back(hg::uicontrol(
-      h, {{"Style", "pushbutton"},
-          {"Units", "pixels"},
-          {"Position", rt::Value::row({x0 + kMargL, y0 + kMargB + Hlab / 2, s.width,
-                                       static_cast<double>(rows)})},
-          {"Enable", "inactive"},
-          {"CData", image},
-          {"BackgroundColor", "w"}}));
+  parts.push_back(
+      hg::uicontrol(h, {{"Style", "pushbutton"},
+                        {"Units", "pixels"},
+                        {"Position", rt::Value::row({x0 + kMargL, y0 + kMargB + Hlab / 2, s.width,
+                                                     static_cast<double>(rows)})},
+                        {"Enable", "inactive"},
+                        {"CData", image},
+                        {"BackgroundColor", "w"}}));
 
   // Labels, lowest value first; title; factor.
   for (std::size_t k = 0; k < nlab; ++k)
-    parts.push_back(text_part(
-        h, s, colb, colf, labels[k], "right", s.fontsize,
-        {x0 + kMargL + s.width + kMargR, y0 + kMargB + static_cast<double>(k) * (Hlab + s.espaH),
-         Llab, Hlab}));
-  const double ytit = factor ? y0 + H1 + margT + decaexp + Hexp2 + margT
-                             : y0 + H1 + Hlab / 2 + margT;
-  parts.push_back(
-      text_part(h, s, colb, colf, s.tit, "center", s.fontsize, {x0 + Lcb / 2 - Ltit / 2, ytit, Ltit, Htit}));
+    parts.push_back(
+        text_part(h, s, colb, colf, labels[k], "right", s.fontsize,
+                  {x0 + kMargL + s.width + kMargR,
+                   y0 + kMargB + static_cast<double>(k) * (Hlab + s.espaH), Llab, Hlab}));
+  const double ytit =
+      factor ? y0 + H1 + margT + decaexp + Hexp2 + margT : y0 + H1 + Hlab / 2 + margT;
+  parts.push_back(text_part(h, s, colb, colf, s.tit, "center", s.fontsize,
+                            {x0 + Lcb / 2 - Ltit / 2, ytit, Ltit, Htit}));
   if (factor) {
     parts.push_back(text_part(h, s, colb, colf, "x10", "right", fontexp,
                               {x0 + kMargL, y0 + H1 + margT, Lexp, Hexp}));
@@ -331,16 +330,15 @@ void refreshCB(hg::Handle h) {
 
 void create(hg::Handle h) {
   if (std::isnan(colorbarframe(h))) {
-    const hg::Handle frame =
-        hg::uicontrol(h, {{"Style", "frame"},
-                          {"Tag", kTag},
-                          {"Units", "pixels"},
-                          {"Position", rt::Value::row({1, 1, 50, 200})},
-                          {"BackgroundColor", hg::get(h, "Color")},
-                          {"Enable", "inactive"},
-                          {"ButtonDownFcn", "gnomara('PrepareMoveFCB')"},
-                          {"BusyAction", "cancel"},
-                          {"Interruptible", "off"}});
+    const hg::Handle frame = hg::uicontrol(h, {{"Style", "frame"},
+                                               {"Tag", kTag},
+                                               {"Units", "pixels"},
+                                               {"Position", rt::Value::row({1, 1, 50, 200})},
+                                               {"BackgroundColor", hg::get(h, "Color")},
+                                               {"Enable", "inactive"},
+                                               {"ButtonDownFcn", "gnomara('PrepareMoveFCB')"},
+                                               {"BusyAction", "cancel"},
+                                               {"Interruptible", "off"}});
     set_parts(frame, {});
   }
   refreshCB(h);
@@ -449,8 +447,8 @@ rt::Matrix InterpolateColormap(const rt::Matrix& cm0, std::size_t n) {
   rt::Matrix out(n, cm0.cols);
   for (std::size_t j = 0; j < n; ++j) {
     // Position of row j on the scale 0 .. N-1 of cm0's rows.
-    const double pos = static_cast<double>(j) * static_cast<double>(N - 1) /
-                       static_cast<double>(n - 1);
+    const double pos =
+        static_cast<double>(j) * static_cast<double>(N - 1) / static_cast<double>(n - 1);
     const std::size_t i = std::min(static_cast<std::size_t>(std::floor(pos)), N - 2);
     const double t = pos - static_cast<double>(i);
     for (std::size_t c = 0; c < cm0.cols; ++c)

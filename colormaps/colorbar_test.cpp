@@ -44,23 +44,59 @@ TEST_F(ColorBar, LimitsLabelsFactorAndClockTimes) {
   const std::vector<Case> cases = {
       {"no colour data", {}, {}, "kW", 5, {0, 1}, {"0.00", "0.25", "0.50", "0.75", "1.00", "kW"}},
       {"one value", {5, 5, 5}, {}, "kW", 3, {5, 6}, {"5.00", "5.50", "6.00", "kW"}},
-      {"large values", {0, 25000, 100}, {}, "kWh/m²", 3, {0, 25000},
+      {"large values",
+       {0, 25000, 100},
+       {},
+       "kWh/m²",
+       3,
+       {0, 25000},
        {"0.00", "1.25", "2.50", "kWh/m²", "x10", "4"}},
       {"small values", {0, 0.005}, {}, "%", 2, {0, 0.005}, {"0.00", "5.00", "%", "x10", "-3"}},
-      {"limit 0.01 takes a factor", {}, rt::Value::row({0, 0.01}), "", 2, {0, 0.01},
+      {"limit 0.01 takes a factor",
+       {},
+       rt::Value::row({0, 0.01}),
+       "",
+       2,
+       {0, 0.01},
        {"0.00", "1.00", "", "x10", "-2"}},
-      {"limit 0.011 does not", {}, rt::Value::row({0, 0.011}), "", 2, {0, 0.011}, {"0.00", "0.01", ""}},
-      {"limit 10000 takes a factor", {}, rt::Value::row({0, 10000}), "", 2, {0, 10000},
+      {"limit 0.011 does not",
+       {},
+       rt::Value::row({0, 0.011}),
+       "",
+       2,
+       {0, 0.011},
+       {"0.00", "0.01", ""}},
+      {"limit 10000 takes a factor",
+       {},
+       rt::Value::row({0, 10000}),
+       "",
+       2,
+       {0, 10000},
        {"0.00", "1.00", "", "x10", "4"}},
       {"limit 9999 does not", {}, rt::Value::row({0, 9999}), "", 2, {0, 9999}, {"0", "9999", ""}},
       {"tens", {}, rt::Value::row({0, 50}), "", 3, {0, 50}, {"0.0", "25.0", "50.0", ""}},
       {"hundreds", {}, rt::Value::row({0, 500}), "", 3, {0, 500}, {"0", "250", "500", ""}},
       {"below ten", {}, rt::Value::row({0, 9.99}), "", 2, {0, 9.99}, {"0.00", "9.99", ""}},
-      {"fixed limits with NaN", {7, 9}, rt::Value::row({std::nan(""), 3}), "", 2, {0, 1},
+      {"fixed limits with NaN",
+       {7, 9},
+       rt::Value::row({std::nan(""), 3}),
+       "",
+       2,
+       {0, 1},
        {"0.00", "1.00", ""}},
-      {"hours", {0, 24}, {}, "hours", 9, {0, 24},
+      {"hours",
+       {0, 24},
+       {},
+       "hours",
+       9,
+       {0, 24},
        {"00:00", "03:00", "06:00", "09:00", "12:00", "15:00", "18:00", "21:00", "24:00", "hours"}},
-      {"hours rounded to the minute", {}, rt::Value::row({0, 7.999}), "h", 2, {0, 7.999},
+      {"hours rounded to the minute",
+       {},
+       rt::Value::row({0, 7.999}),
+       "h",
+       2,
+       {0, 7.999},
        {"00:00", "08:00", "h"}},
       {"Hours is no clock title", {0, 24}, {}, "Hours", 2, {0, 24}, {"0.0", "24.0", "Hours"}},
   };
@@ -95,7 +131,8 @@ TEST_F(ColorBar, OneFrameWhateverTheCreationsAndItsPartsInOrder) {
   const std::vector<hg::Handle> p = parts(fig);
   ASSERT_EQ(p.size(), 11u);
   EXPECT_EQ(hg::get_string(p[0], "Style"), "pushbutton");
-  EXPECT_EQ(hg::get(p[0], "CData").dims(), (rt::Dims{static_cast<std::size_t>(hg::get(p[0], "Position")[3]), 20, 3}));
+  EXPECT_EQ(hg::get(p[0], "CData").dims(),
+            (rt::Dims{static_cast<std::size_t>(hg::get(p[0], "Position")[3]), 20, 3}));
   EXPECT_EQ(hg::findall(fig, {{"Type", rt::Value("uicontrol")}}).size(), 12u);
   for (std::size_t i = 1; i < p.size(); ++i) EXPECT_EQ(hg::get_string(p[i], "HitTest"), "off");
   EXPECT_EQ(hg::get_string(gn::colorbarframe(fig), "ButtonDownFcn"), "gnomara('PrepareMoveFCB')");
@@ -112,9 +149,9 @@ TEST_F(ColorBar, PlacementByCode) {
     double x, y;
   };
   // Width: 4 + 20 + 2 + label "0.00" (32) + 2 = 60.
-  for (const Case& c : {Case{"MR", 400 - 4 - 60, 150.5}, Case{"UR", 336, 501 - 4 - 200},
-                        Case{"BR", 336, 4}, Case{"UL", 4, 297}, Case{"ML", 4, 150.5},
-                        Case{"BL", 4, 4}}) {
+  for (const Case& c :
+       {Case{"MR", 400 - 4 - 60, 150.5}, Case{"UR", 336, 501 - 4 - 200}, Case{"BR", 336, 4},
+        Case{"UL", 4, 297}, Case{"ML", 4, 150.5}, Case{"BL", 4, 4}}) {
     setting(fig, "ColorBarPosition", rt::Value(c.code));
     gn::gnomaracolorbar(fig);
     EXPECT_EQ(frame(fig), (hg::Rect{c.x, c.y, 60, 200})) << c.code;

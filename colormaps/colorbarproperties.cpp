@@ -27,11 +27,11 @@ constexpr double kW = 160, kH = 193;
 constexpr const char* kCallback = "cbproperties('set')";
 
 const std::array<std::pair<const char*, const char*>, 6> kPositions = {{{"top/left", "UL"},
-                                                                         {"middle/left", "ML"},
-                                                                         {"bottom/left", "BL"},
-                                                                         {"top/right", "UR"},
-                                                                         {"middle/right", "MR"},
-                                                                         {"bottom/right", "BR"}}};
+                                                                        {"middle/left", "ML"},
+                                                                        {"bottom/left", "BL"},
+                                                                        {"top/right", "UR"},
+                                                                        {"middle/right", "MR"},
+                                                                        {"bottom/right", "BR"}}};
 
 rt::Value row(std::initializer_list<double> v) {
   return rt::Value::row(std::vector<double>(v));
@@ -68,7 +68,8 @@ hg::Handle menuitem(hg::Handle menu, const char* label, const char* tag) {
 }
 
 hg::Handle build() {
-  const hg::Handle fig = colourdialog("Colorbar properties", "ColorbarProperties", kW, kH, kCallback, "cancel");
+  const hg::Handle fig =
+      colourdialog("Colorbar properties", "ColorbarProperties", kW, kH, kCallback, "cancel");
   hg::set(fig, {{"DefaultUicontrolHitTest", "off"}, {"DefaultUicontrolFontSize", 10}});
   const double H = kH;
 
@@ -200,9 +201,9 @@ void choose_font(hg::Handle target, rt::Value& r) {
   const hg::Handle frame = colorbarframe(target);
   if (!std::isnan(frame)) {
     const rt::Value ud = hg::get(frame, "UserData");
-    const std::vector<hg::Handle> parts =
-        ud.is_struct() && ud.has_field("children") ? hg::handles_of(ud.field("children"))
-                                                   : std::vector<hg::Handle>{};
+    const std::vector<hg::Handle> parts = ud.is_struct() && ud.has_field("children")
+                                              ? hg::handles_of(ud.field("children"))
+                                              : std::vector<hg::Handle>{};
     if (parts.size() >= 3 && hg::ishandle(parts[parts.size() - 3])) {
       const hg::Handle p = parts[parts.size() - 3];
       start = rt::Value::structure();

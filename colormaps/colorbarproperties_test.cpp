@@ -28,7 +28,9 @@ struct ColorbarProperties : gn::testing::ColourTest {
   static hg::Handle dialog() {
     return hg::findall(hg::kRoot, {{"Tag", rt::Value("ColorbarProperties")}}).at(0);
   }
-  static hg::Handle control(const char* tag) { return hg::findall(dialog(), {{"Tag", rt::Value(tag)}}).at(0); }
+  static hg::Handle control(const char* tag) {
+    return hg::findall(dialog(), {{"Tag", rt::Value(tag)}}).at(0);
+  }
   static std::string text(const char* tag) { return hg::get_string(control(tag), "String"); }
   static double value(const char* tag) { return hg::get_double(control(tag), "Value"); }
   static std::string enable(const char* tag) { return hg::get_string(control(tag), "Enable"); }
@@ -110,10 +112,10 @@ TEST_F(ColorbarProperties, TypedLimits) {
       const char* typed;
       std::vector<double> limits;
     };
-    for (const Case& c : {Case{"vmin", "abc", {2, 8}}, Case{"vmin", "8", {2, 8}},
-                          Case{"vmin", "1+0.5", {1.5, 8}}, Case{"vmax", "1.5", {1.5, 8}},
-                          Case{"vmax", "NaN", {1.5, 8}}, Case{"vmax", "system('ls')", {1.5, 8}},
-                          Case{"vmax", "12.345", {1.5, 12.345}}}) {
+    for (const Case& c :
+         {Case{"vmin", "abc", {2, 8}}, Case{"vmin", "8", {2, 8}}, Case{"vmin", "1+0.5", {1.5, 8}},
+          Case{"vmax", "1.5", {1.5, 8}}, Case{"vmax", "NaN", {1.5, 8}},
+          Case{"vmax", "system('ls')", {1.5, 8}}, Case{"vmax", "12.345", {1.5, 12.345}}}) {
       app.typeInto(control(c.tag), c.typed);
       EXPECT_EQ(setting(target, "ColorBarCLim").to_doubles(), c.limits) << c.tag << " " << c.typed;
     }

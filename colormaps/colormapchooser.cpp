@@ -48,8 +48,9 @@ void place(hg::Handle fig, hg::Handle from, double Lfig, double Hfig) {
   double toolbars = 0;
   for (const hg::Handle c : hg::allchild(from))
     if (hg::type_of(c) == "uitoolbar") ++toolbars;
-  hg::set(fig, "Position",
-          rt::Value::row({pos[0] - 7 - Lfig, pos[1] + pos[3] - Hfig + 1 + 31 * toolbars, Lfig, Hfig}));
+  hg::set(
+      fig, "Position",
+      rt::Value::row({pos[0] - 7 - Lfig, pos[1] + pos[3] - Hfig + 1 + 31 * toolbars, Lfig, Hfig}));
   hg::movegui(fig, "onscreen");
 }
 
@@ -110,7 +111,8 @@ void selectcmap(hg::Handle h) {
   register_selectcmap();
   const rt::Value library = loadcolormaps();
   if (library.isempty()) return;
-  std::vector<std::string> names = library.is_struct() ? library.field_names() : std::vector<std::string>{};
+  std::vector<std::string> names =
+      library.is_struct() ? library.field_names() : std::vector<std::string>{};
   std::sort(names.begin(), names.end());  // character codes: upper case first
   const std::size_t nbc = names.size();
   if (nbc == 1) {
@@ -120,7 +122,8 @@ void selectcmap(hg::Handle h) {
   }
   const double Lfig = kLc + 2 * kEspa;
   const double Hfig = static_cast<double>(nbc) * kHc + static_cast<double>(nbc + 1) * kEspa;
-  const hg::Handle fig = colourdialog("Select color map", "SelectColorMap", Lfig, Hfig, kCallback, "cancel");
+  const hg::Handle fig =
+      colourdialog("Select color map", "SelectColorMap", Lfig, Hfig, kCallback, "cancel");
   for (std::size_t i = 0; i < nbc; ++i) {
     const double y = Hfig - static_cast<double>(i + 1) * (kHc + kEspa);
     const rt::Matrix map =

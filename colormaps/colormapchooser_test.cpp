@@ -21,7 +21,9 @@ struct ColormapChooser : gn::testing::ColourTest {
   static hg::Handle chooser() {
     return hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}}).at(0);
   }
-  static bool open() { return !hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}}).empty(); }
+  static bool open() {
+    return !hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}}).empty();
+  }
   // The map buttons from top to bottom.
   static std::vector<hg::Handle> buttons() {
     std::vector<hg::Handle> b = hg::findall(chooser(), {{"Tag", rt::Value("cmap")}});
@@ -56,8 +58,10 @@ TEST_F(ColormapChooser, SortedMapsAndEachClickAppliesOneToTheMainWindow) {
     for (const hg::Handle b : buttons())
       if (hg::get_string(b, "FontWeight") == "bold") bold.push_back(hg::get_string(b, "String"));
     EXPECT_EQ(bold, Strings{"Itten"});
-    EXPECT_EQ(hg::get(button("Itten"), "ForegroundColor").to_doubles(), (std::vector<double>{1, 1, 1}));
-    EXPECT_EQ(hg::get(button("Pink"), "ForegroundColor").to_doubles(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(hg::get(button("Itten"), "ForegroundColor").to_doubles(),
+              (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(hg::get(button("Pink"), "ForegroundColor").to_doubles(),
+              (std::vector<double>{0, 0, 0}));
     hg::key(chooser(), hg::key_of_character('x'));
     EXPECT_TRUE(open());
     hg::key(chooser(), hg::key_of_character(27));
@@ -121,7 +125,9 @@ TEST_F(ColormapChooser, LibrariesWithoutAChoice) {
   EXPECT_EQ(where[3], 2);
 
   // One map: a line on the console and no window.
-  ASSERT_EQ(gn::savecolormaps(gn::setfield1(rt::Value::structure(), "Only", rt::Value::zeros({3, 2}))), 0);
+  ASSERT_EQ(
+      gn::savecolormaps(gn::setfield1(rt::Value::structure(), "Only", rt::Value::zeros({3, 2}))),
+      0);
   ::testing::internal::CaptureStdout();
   gn::selectcmap(target);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Only one color map available.\n");

@@ -62,17 +62,17 @@ int savecolormaps(const rt::Value& ColorMaps) {
   if (db.isempty()) return 1;
   // The towns live in the same file: without them the file is left alone.
   if (!db.is_struct() || !db.has_field("Towns") || !db.has_field("Version")) {
-    show_errordialog(rt::sprintf(
-        "Color maps not saved: the database %s holds no towns or no version.", {file}));
+    show_errordialog(
+        rt::sprintf("Color maps not saved: the database %s holds no towns or no version.", {file}));
     return 1;
   }
   try {
-    rt::matfile::save(file, {{"ColorMaps", ColorMaps},
-                             {"Towns", db.field("Towns")},
-                             {"Version", db.field("Version")}});
+    rt::matfile::save(
+        file,
+        {{"ColorMaps", ColorMaps}, {"Towns", db.field("Towns")}, {"Version", db.field("Version")}});
   } catch (const std::exception& e) {
-    show_errordialog(rt::sprintf("Color maps not saved in database %s (%s). The database is unchanged.",
-                                 {file, e.what()}));
+    show_errordialog(rt::sprintf(
+        "Color maps not saved in database %s (%s). The database is unchanged.", {file, e.what()}));
     return 1;
   }
   return 0;

@@ -49,9 +49,12 @@ TEST_F(Library, ReadsTheDefaultLibraryAndSaysWhyWhenItCannot) {
   };
   const std::vector<Case> cases = {
       {"no ColorMaps",
-       [&] { rt::matfile::save(db, {{"Towns", rt::Value::cell(0, 8)}, {"Version", rt::Value(2601)}}); },
+       [&] {
+         rt::matfile::save(db, {{"Towns", rt::Value::cell(0, 8)}, {"Version", rt::Value(2601)}});
+       },
        "No colormaps found in database " + db + ".\n"},
-      {"not a MAT-file", [&] { std::ofstream(db) << "not a database"; }, "Empty database " + db + ".\n"},
+      {"not a MAT-file", [&] { std::ofstream(db) << "not a database"; },
+       "Empty database " + db + ".\n"},
       {"missing", [&] { fs::remove(db); }, "Database " + db + " not found.\n"},
   };
   for (const Case& c : cases) {
@@ -65,7 +68,8 @@ TEST_F(Library, ReadsTheDefaultLibraryAndSaysWhyWhenItCannot) {
 TEST_F(Library, SavingKeepsTownsAndVersionAndDropsTheRest) {
   const rt::Value towns = rt::Value::cellstr({"Paris", "Lyon"});
   rt::matfile::save(db, {{"Towns", towns}, {"Version", rt::Value(2601)}, {"X", rt::Value(7)}});
-  const rt::Value C = gn::setfield1(twomaps(), "Test", rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value());
+  const rt::Value C =
+      gn::setfield1(twomaps(), "Test", rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value());
   EXPECT_EQ(gn::savecolormaps(C), 0);
   const rt::Value back = gn::load1(db);
   EXPECT_EQ(back.field_names(), (Strings{"ColorMaps", "Towns", "Version"}));

@@ -54,9 +54,12 @@ struct ColourWindows : hgqt::testing::QtTest {
   // A shown view window with a colour-mapped surface in its 3D axes.
   static hg::Handle mapwindow() {
     const hg::Handle fig = gn::testing::ColourTest::viewwindow(520, 400);
-    hg::set(fig, {{"Color", rt::Value::row({0.3, 0.3, 0.35})}, {"Position", rt::Value::row({300, 300, 520, 400})}});
+    hg::set(fig, {{"Color", rt::Value::row({0.3, 0.3, 0.35})},
+                  {"Position", rt::Value::row({300, 300, 520, 400})}});
     const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
-    hg::set(ax, {{"Units", "pixels"}, {"Position", rt::Value::row({120, 40, 300, 320})}, {"Visible", "off"}});
+    hg::set(ax, {{"Units", "pixels"},
+                 {"Position", rt::Value::row({120, 40, 300, 320})},
+                 {"Visible", "off"}});
     std::vector<double> verts, cdata, faces;
     const int n = 30;
     for (int j = 0; j <= n; ++j)
@@ -81,8 +84,10 @@ struct ColourWindows : hgqt::testing::QtTest {
                    {"CData", rt::Value::column(cdata)},
                    {"FaceColor", "interp"},
                    {"EdgeColor", "none"}});
-    hg::setappdata(fig, "ColorMapColors", hg::copper(16).rows_of({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}).to_value());
-    hg::setappdata(fig, "WindowsColors", hg::vga().rows_of({2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}).to_value());
+    hg::setappdata(fig, "ColorMapColors",
+                   hg::copper(16).rows_of({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}).to_value());
+    hg::setappdata(fig, "WindowsColors",
+                   hg::vga().rows_of({2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}).to_value());
     gn::gnomaracolorbar(fig);
     return fig;
   }

@@ -45,13 +45,20 @@ inline rt::Matrix keycolours(const char* name) {
 inline rt::Value barsettings() {
   rt::Value r = rt::Value::structure();
   const std::vector<std::pair<const char*, rt::Value>> fields = {
-      {"ColorBarPosition", rt::Value("UL")},     {"ColorBarMargin", rt::Value(4)},
-      {"ColorBarLabels", rt::Value(9)},          {"ColorBarTitle", rt::Value("hours")},
-      {"ColorBarFontSize", rt::Value(10)},       {"ColorBarFontName", rt::Value("arial")},
-      {"ColorBarFontAngle", rt::Value("normal")}, {"ColorBarFontWeight", rt::Value("normal")},
-      {"ColorBarMatch", rt::Value(0)},           {"ColorBarFlip", rt::Value(0)},
-      {"ColorBarWidth", rt::Value(20)},          {"ColorBarMaximiseHeight", rt::Value(0)},
-      {"ColorBarCLim", rt::Value()},             {"ColorBarCLim0", rt::Value()},
+      {"ColorBarPosition", rt::Value("UL")},
+      {"ColorBarMargin", rt::Value(4)},
+      {"ColorBarLabels", rt::Value(9)},
+      {"ColorBarTitle", rt::Value("hours")},
+      {"ColorBarFontSize", rt::Value(10)},
+      {"ColorBarFontName", rt::Value("arial")},
+      {"ColorBarFontAngle", rt::Value("normal")},
+      {"ColorBarFontWeight", rt::Value("normal")},
+      {"ColorBarMatch", rt::Value(0)},
+      {"ColorBarFlip", rt::Value(0)},
+      {"ColorBarWidth", rt::Value(20)},
+      {"ColorBarMaximiseHeight", rt::Value(0)},
+      {"ColorBarCLim", rt::Value()},
+      {"ColorBarCLim0", rt::Value()},
       {"ColorBarVerticalSpacing", rt::Value(4)}};
   for (const auto& [name, v] : fields) r.set_field(name, v);
   return r;
@@ -77,9 +84,8 @@ struct ColourTest : ::testing::Test {
 
   // A view window of w x h pixels with 3D axes, the Blue2red map and default bar settings.
   static hg::Handle viewwindow(double w = 400, double h = 501, const char* tag = "Gnomara3D") {
-    const hg::Handle fig = hg::figure({{"Units", "pixels"},
-                                       {"Position", rt::Value::row({100, 100, w, h})},
-                                       {"Tag", tag}});
+    const hg::Handle fig = hg::figure(
+        {{"Units", "pixels"}, {"Position", rt::Value::row({100, 100, w, h})}, {"Tag", tag}});
     const hg::Handle ax = hg::axes(fig, {});
     hg::setappdata(fig, "ColorBarProperties", barsettings());
     hg::setappdata(fig, "ColorMap", continuouscolormap(keycolours("Blue2red")).to_value());

@@ -61,13 +61,16 @@ rt::Value selectcolor(hg::Handle h) {
   const rt::Matrix user = palette(h, "ColorMapColors");
   const rt::Matrix windows = palette(h, "WindowsColors");
 
-  const hg::Handle fig = colourdialog("Select color", "SelectColor", kLfig, kHfig, "gnomara('SetSCO')", "queue");
-  hg::set(fig, "CloseRequestFcn",
-          hg::Callback([fig] { delete_token(fig); }, "delete(findobj('tag','tempSCO','parent',gcf))"));
+  const hg::Handle fig =
+      colourdialog("Select color", "SelectColor", kLfig, kHfig, "gnomara('SetSCO')", "queue");
+  hg::set(
+      fig, "CloseRequestFcn",
+      hg::Callback([fig] { delete_token(fig); }, "delete(findobj('tag','tempSCO','parent',gcf))"));
   swatch_row(fig, 1, wheel, "Predefined colors (Itten like palette)");
   swatch_row(fig, 2, user, "Predefined colors (user palette)");
   swatch_row(fig, 3, windows, "User defined colors (Windows)");
-  const hg::Handle token = hg::uicontrol(fig, {{"Style", "text"}, {"Visible", "off"}, {"Tag", kToken}});
+  const hg::Handle token =
+      hg::uicontrol(fig, {{"Style", "text"}, {"Visible", "off"}, {"Tag", kToken}});
   hg::setappdata(fig, "gnomara", rt::Value(h));
   hg::setappdata(fig, "col", rt::Value());
   seticonfile(fig, "selectcolor.ico");

@@ -17,11 +17,15 @@ struct ColorPicker : gn::testing::ColourTest {
   void SetUp() override {
     ColourTest::SetUp();
     owner = hg::figure({{"Units", "pixels"}, {"Position", rt::Value::row({200, 200, 300, 300})}});
-    hg::setappdata(owner, "ColorMapColors", hg::copper(16).rows_of({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}).to_value());
-    hg::setappdata(owner, "WindowsColors", hg::vga().rows_of({2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}).to_value());
+    hg::setappdata(owner, "ColorMapColors",
+                   hg::copper(16).rows_of({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}).to_value());
+    hg::setappdata(owner, "WindowsColors",
+                   hg::vga().rows_of({2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}).to_value());
     hg::set(hg::kRoot, "PointerLocation", rt::Value::row({500, 400}));
   }
-  static hg::Handle picker() { return hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColor")}}).at(0); }
+  static hg::Handle picker() {
+    return hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColor")}}).at(0);
+  }
   // The swatch `i` (1-based) of row `k` (1 at the top).
   static hg::Handle swatch(int k, int i) {
     for (const hg::Handle b : hg::findall(picker(), {{"Tag", rt::Value("precolor")}})) {
@@ -30,7 +34,9 @@ struct ColorPicker : gn::testing::ColourTest {
     }
     return std::nan("");
   }
-  static bool open() { return !hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColor")}}).empty(); }
+  static bool open() {
+    return !hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColor")}}).empty();
+  }
 };
 
 TEST_F(ColorPicker, ThreeRowsOfSwatchesAndOneClickChooses) {
@@ -40,8 +46,7 @@ TEST_F(ColorPicker, ThreeRowsOfSwatchesAndOneClickChooses) {
     where = hg::pixel_position(picker());
     swatches = hg::findall(picker(), {{"Tag", rt::Value("precolor")}}).size();
     EXPECT_EQ(hg::get_string(picker(), "WindowStyle"), "modal");
-    EXPECT_EQ(hg::get(swatch(2, 1), "BackgroundColor").to_doubles(),
-              hg::copper(16).row_values(4));
+    EXPECT_EQ(hg::get(swatch(2, 1), "BackgroundColor").to_doubles(), hg::copper(16).row_values(4));
     EXPECT_EQ(hg::get_string(swatch(3, 12), "TooltipString"), "User defined colors (Windows)");
     app.click(swatch(1, 7));
   });

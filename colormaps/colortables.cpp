@@ -94,12 +94,11 @@ rt::Value param_predefinedcolors() {
     const char* name;
     double r, g, b;
   };
-  static const Named table[] = {{"Sand", 243, 227, 139},      {"Glass", 120, 157, 164},
-                                {"Metal1", 151, 134, 103},    {"Bronze", 97, 78, 26},
-                                {"LightGreen", 154, 214, 155}, {"LightOcre", 251, 221, 102},
-                                {"BlueSky", 155, 181, 247},   {"SeaBlue", 11, 113, 200},
-                                {"PineGreen", 0, 127, 0},     {"DarkOrange", 222, 125, 0},
-                                {"DarkRed", 217, 41, 0}};
+  static const Named table[] = {
+      {"Sand", 243, 227, 139},     {"Glass", 120, 157, 164},      {"Metal1", 151, 134, 103},
+      {"Bronze", 97, 78, 26},      {"LightGreen", 154, 214, 155}, {"LightOcre", 251, 221, 102},
+      {"BlueSky", 155, 181, 247},  {"SeaBlue", 11, 113, 200},     {"PineGreen", 0, 127, 0},
+      {"DarkOrange", 222, 125, 0}, {"DarkRed", 217, 41, 0}};
   constexpr std::size_t n = std::size(table);
   rt::Value colors = rt::Value::cell(n, 2);
   for (std::size_t i = 0; i < n; ++i) {

@@ -73,7 +73,8 @@ TEST(ColormapInterpolation, ResamplingFromFirstToLastColour) {
   EXPECT_EQ(gn::colormapinterpolation(map, 2), map.rows_of({0, 255}));
   const rt::Matrix same = gn::colormapinterpolation(map, 256);
   for (std::size_t i = 0; i < map.numel(); ++i) ASSERT_NEAR(same[i], map[i], 1e-12) << i;
-  const rt::Matrix five = gn::colormapinterpolation(rt::Matrix({{0, 0, 0}, {1, 0.5, 0}, {1, 1, 1}}), 5);
+  const rt::Matrix five =
+      gn::colormapinterpolation(rt::Matrix({{0, 0, 0}, {1, 0.5, 0}, {1, 1, 1}}), 5);
   EXPECT_EQ(five.row_values(1), (std::vector<double>{0.5, 0.25, 0}));
   EXPECT_EQ(five.row_values(3), (std::vector<double>{1, 0.75, 0.5}));
   EXPECT_EQ(gn::colormapinterpolation(rt::Matrix({{0.2, 0.3, 0.4}}), 3).row_values(2),
@@ -88,8 +89,8 @@ TEST(Rgb, BlueCyanYellowRedRamp) {
     std::size_t row;  // 1-based
     std::vector<double> colour;
   };
-  for (const Case& c : {Case{1, {0, 0, 1}}, Case{86, {0, 1, 1}}, Case{171, {1, 1, 0}},
-                        Case{256, {1, 0, 0}}})
+  for (const Case& c :
+       {Case{1, {0, 0, 1}}, Case{86, {0, 1, 1}}, Case{171, {1, 1, 0}}, Case{256, {1, 0, 0}}})
     EXPECT_EQ(m.row_values(c.row - 1), c.colour) << c.row;
   for (std::size_t r = 85; r < 171; ++r) ASSERT_EQ(m(r, 1), 1) << r;
   EXPECT_EQ(gn::rgb(255).rows, 253u);

@@ -44,7 +44,8 @@ TEST_F(SunMapColorBarGui, TheBarBesideTheMap) {
             gn::hourstring(*std::max_element(hours.begin(), hours.end())));
   // The column's top shows the colour of the longest hours: red.
   const hg::Rect c = hg::pixel_position(parts[0]);
-  const QColor top = picture.pixelColor(int(c[0] + c[2] / 2), picture.height() - int(c[1] + c[3] - 2));
+  const QColor top =
+      picture.pixelColor(int(c[0] + c[2] / 2), picture.height() - int(c[1] + c[3] - 2));
   EXPECT_GT(top.red(), 200);
   EXPECT_LT(top.blue(), 60);
 }

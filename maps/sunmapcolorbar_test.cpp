@@ -28,8 +28,8 @@ TEST_F(SunMapColorBar, TheBarShowsTheMapsLimitsAndUnit) {
   hg::setappdata(hfig, "Period", period);
   hg::setappdata(hfig, "IsochronalMapType", rt::Value(1.0));
   prism({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
-  const hg::Handle mesh =
-      gn::createhorizontalmesh(hfig, rt::Matrix({{-8, 1.5}, {8, 1.5}, {8, 12}, {-8, 12}}).to_value());
+  const hg::Handle mesh = gn::createhorizontalmesh(
+      hfig, rt::Matrix({{-8, 1.5}, {8, 1.5}, {8, 12}, {-8, 12}}).to_value());
   ASSERT_EQ(gn::updatemap(mesh), 0);
   const std::vector<double> hours = gn::getappdata1(mesh, "cdata").to_doubles();
   const auto [lo, hi] = std::minmax_element(hours.begin(), hours.end());
@@ -39,7 +39,8 @@ TEST_F(SunMapColorBar, TheBarShowsTheMapsLimitsAndUnit) {
   const hg::Handle ax3 = gn::getappdata1(hfig, "axes3D").scalar();
   EXPECT_EQ(hg::get(ax3, "CLim").to_doubles(), (std::vector<double>{*lo, *hi}));
   const hg::Handle frame = gn::colorbarframe(hfig);
-  const std::vector<hg::Handle> parts = hg::handles_of(hg::get(frame, "UserData").field("children"));
+  const std::vector<hg::Handle> parts =
+      hg::handles_of(hg::get(frame, "UserData").field("children"));
   ASSERT_EQ(parts.size(), 11u);  // column, 9 labels, title
   EXPECT_EQ(hg::get_string(parts[1], "String"), gn::hourstring(*lo));
   EXPECT_EQ(hg::get_string(parts[9], "String"), gn::hourstring(*hi));
