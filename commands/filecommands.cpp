@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "colormaps/colormaps_placeholder.hpp"
+#include "colormaps/colormapeditor_placeholder.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/objectedit_placeholder.hpp"

@@ -10,7 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
-#include "colormaps/colormaps_placeholder.hpp"
+#include "colormaps/colormapchooser.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"
 #include "config/paths.hpp"

@@ -7,7 +7,7 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
-#include "colormaps/colormaps_placeholder.hpp"
+#include "colormaps/colorpicker.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"

@@ -214,7 +214,7 @@ void do_press(Handle fig_h, const PointerEvent& e, Handle forced) {
   bool button_down = true, window_down = true;
   if (hit->type() == Type::UIControl) {
     const bool enabled = string_of(*hit, "Enable") == "on";
-    button_down = enabled ? e.button == Button::Right : e.button == Button::Left;
+    button_down = enabled ? e.button == Button::Right : true;
     window_down = button_down;
   }
   const Handle hit_h = hit->handle();

@@ -153,6 +153,11 @@ TEST_F(Window, ButtonDownOfControlsFollowsEnable) {
   EXPECT_EQ(take(), (std::vector<std::string>{"window", "label"}));
   app.click(label);  // an inactive control does not run its Callback
   EXPECT_EQ(take(), (std::vector<std::string>{"window", "label"}));
+  // Every button's press on an inactive control reaches it (a right press that opens a
+  // dialog, a middle press that resets something).
+  hg::press(fig, {300, 20, Button::Right});
+  hg::press(fig, {300, 20, Button::Middle});
+  EXPECT_EQ(take(), (std::vector<std::string>{"window", "label", "window", "label"}));
 }
 
 TEST_F(Window, RightPressOpensTheContextMenu) {

@@ -7,7 +7,9 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,26 @@ class QtTest : public ::testing::Test {
   }
 
   QWidget* window(hg::Handle fig) const { return session->window(fig); }
+
+#ifdef GN_STAGE_DIR
+  // Shows the window, waits until it is drawn and keeps its picture as
+  // build/screenshots/<name>.png.
+  QImage showandsave(hg::Handle fig, const std::string& name) {
+    hg::set(fig, "Visible", "on");
+    settle();
+    QWidget* w = window(fig);
+    EXPECT_NE(w, nullptr);
+    if (!w) return {};
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+    settle();
+    const std::filesystem::path dir =
+        std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    const QImage picture = w->grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString((dir / (name + ".png")).string())));
+    return picture;
+  }
+#endif
   QWidget* widget(hg::Handle h) const { return session->widget(h); }
 
   std::unique_ptr<Session> session;

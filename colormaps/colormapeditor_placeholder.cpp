@@ -1,0 +1,7 @@
+#include "colormaps/colormapeditor_placeholder.hpp"
+
+namespace gn {
+
+void ccolormap() {}
+
+}  // namespace gn

@@ -1,0 +1,128 @@
+#include "colormaps/colormaplibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "colormaps/colormaps_testutil.hpp"
+#include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
+#include "config/paths.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/matfile.hpp"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+struct Library : gn::testing::ColourTest {
+  std::string db;
+  std::vector<std::string> boxes;
+  void SetUp() override {
+    ColourTest::SetUp();
+    db = gn::getpathtext("DBFile");
+    gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
+  }
+  void TearDown() override { gn::set_errordialog_hook({}); }
+  static rt::Value twomaps() {
+    rt::Value C = rt::Value::structure();
+    C.set_field("Cold", rt::Matrix({{0.1, 0.5}, {0.1, 0.8}, {0.1, 1}}).to_value());
+    C.set_field("Summer", rt::Matrix({{1, 1}, {0, 1}, {0, 0}}).to_value());
+    return C;
+  }
+};
+
+TEST_F(Library, ReadsTheDefaultLibraryAndSaysWhyWhenItCannot) {
+  const rt::Value C = gn::loadcolormaps();
+  EXPECT_EQ(C.field_names(), (Strings{"Brown", "Blue2red", "Cold", "GrayLevels", "Init", "Itten",
+                                      "Pink", "RedOrange", "Summer", "Yellow"}));
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"no ColorMaps",
+       [&] {
+         rt::matfile::save(db, {{"Towns", rt::Value::cell(0, 8)}, {"Version", rt::Value(2601)}});
+       },
+       "No colormaps found in database " + db + ".\n"},
+      {"not a MAT-file", [&] { std::ofstream(db) << "not a database"; },
+       "Empty database " + db + ".\n"},
+      {"missing", [&] { fs::remove(db); }, "Database " + db + " not found.\n"},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(gn::loadcolormaps().isempty()) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line) << c.what;
+  }
+}
+
+TEST_F(Library, SavingKeepsTownsAndVersionAndDropsTheRest) {
+  const rt::Value towns = rt::Value::cellstr({"Paris", "Lyon"});
+  rt::matfile::save(db, {{"Towns", towns}, {"Version", rt::Value(2601)}, {"X", rt::Value(7)}});
+  const rt::Value C =
+      gn::setfield1(twomaps(), "Test", rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value());
+  EXPECT_EQ(gn::savecolormaps(C), 0);
+  const rt::Value back = gn::load1(db);
+  EXPECT_EQ(back.field_names(), (Strings{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(back.field("Towns"), towns);
+  EXPECT_EQ(back.field("Version"), rt::Value(2601));
+  EXPECT_EQ(gn::loadcolormaps(), C);
+  EXPECT_TRUE(boxes.empty());
+
+  // A library with every map deleted is stored and read back as a record without fields.
+  EXPECT_EQ(gn::savecolormaps(rt::Value::structure()), 0);
+  const rt::Value none = gn::loadcolormaps();
+  EXPECT_TRUE(none.is_struct());
+  EXPECT_TRUE(none.field_names().empty());
+}
+
+TEST_F(Library, NothingIsWrittenWithoutADatabaseOrItsTowns) {
+  fs::remove(db);
+  EXPECT_EQ(gn::savecolormaps(twomaps()), 1);
+  EXPECT_FALSE(fs::exists(db));
+  EXPECT_TRUE(boxes.empty());
+
+  // A database without its town table is left as it is, and the user is told.
+  rt::matfile::save(db, {{"ColorMaps", twomaps()}, {"Version", rt::Value(2601)}});
+  EXPECT_EQ(gn::savecolormaps(rt::Value::structure()), 1);
+  EXPECT_EQ(gn::load1(db).field("ColorMaps"), twomaps());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(db), std::string::npos);
+}
+
+TEST_F(Library, AFailedWriteIsReportedAndTheTownsAreKept) {
+  const rt::Value before = gn::load1(db);
+  // A value the file format cannot hold: the write stops before the file is touched.
+  rt::Value deep = rt::Value(1.0);
+  for (int i = 0; i < 100; ++i) deep = rt::Value::cell_row({deep});
+  rt::Value C = twomaps();
+  C.set_field("Deep", deep);
+  const int status = gn::savecolormaps(C);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("not saved"), std::string::npos);
+  EXPECT_EQ(gn::load1(db), before);
+}
+
+TEST(Setfield1, ReplacesInPlaceAddsLastAndRefusesBadNames) {
+  rt::Value C = rt::Value::structure();
+  C.set_field("A", rt::Value(1));
+  C.set_field("B", rt::Value(2));
+  const rt::Value replaced = gn::setfield1(C, "A", rt::Value(3));
+  EXPECT_EQ(replaced.field_names(), (Strings{"A", "B"}));
+  EXPECT_EQ(replaced.field("A"), rt::Value(3));
+  EXPECT_EQ(gn::setfield1(C, "a", rt::Value(4)).field_names(), (Strings{"A", "B", "a"}));
+  for (const char* bad : {"", "1map", "my map", "map-2", "_x"})
+    EXPECT_THROW(gn::setfield1(C, bad, rt::Value(5)), rt::RuntimeError) << bad;
+}
+
+}  // namespace
