@@ -5,7 +5,7 @@
 
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/graphics.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "app/controlsrefresh.hpp"
 #include "app/plangrid.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "sunchart/sunchart.hpp"

@@ -11,7 +11,7 @@
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
 #include "app/objectsmenu.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
 #include "config/paths.hpp"

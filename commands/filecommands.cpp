@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/modelfile.hpp"
+#include "app/modelopen.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
@@ -14,7 +16,7 @@
 #include "scene/modelfile.hpp"
 #include "scene/modelopen.hpp"
 #include "scene/horizontalmesh.hpp"
-#include "scene/newmodel.hpp"
+#include "app/newmodel.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "selection/selection_placeholder.hpp"

@@ -10,6 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
+#include "app/modelfile.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mesh/polygontriangulation.hpp"
-#include "objectedit/openings_placeholder.hpp"
+#include "scene/openings_placeholder.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
 

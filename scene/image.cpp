@@ -7,7 +7,7 @@
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "view3d/meshimage.hpp"
+#include "scene/meshimage.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {

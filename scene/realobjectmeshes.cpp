@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mesh/verticalpanel.hpp"
-#include "objectedit/openings_placeholder.hpp"
+#include "scene/openings_placeholder.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/measuringmesh.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/controlsrefresh.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "settings/settings_placeholder.hpp"

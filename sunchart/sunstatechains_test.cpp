@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/daynumbering.hpp"

@@ -1,13 +1,14 @@
-#include "scene/newmodel.hpp"
+#include "app/newmodel.hpp"
 
 #include <string>
 #include <vector>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
+#include "app/modelfile.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
