@@ -11,6 +11,7 @@
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
 #include "app/objectsmenu.hpp"
+#include "app/scenefollowers.hpp"
 #include "sunchart/slidersrefresh.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
@@ -262,6 +263,7 @@ hg::Handle createmainwindow() {
   hg::setappdata(hfig, "axes3D", rt::Value(ax3));
   hg::setappdata(hfig, "handles", handles);
   hg::set(hfig, "ResizeFcn", "gnomara('UpdateFigure')");
+  followscene(hfig);
 
   first_refresh(hfig);
   seticonfile(hfig, "gnomara.ico");

@@ -59,7 +59,8 @@ endif()
 file(WRITE "${tree}/bad.txt" "1 low\n2\n")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${tree} -DTABLE=${tree}/bad.txt -P "${CHECK}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "a layer line is a number")
+string(REGEX REPLACE "[ \t\n]+" " " err "${err}")  # CMake wraps its error text
+if(rc EQUAL 0 OR NOT err MATCHES "a layer line is a number and its folders: 2")
   message(FATAL_ERROR "the check took a layer without folders:\n${out}${err}")
 endif()
 file(REMOVE_RECURSE "${tree}")
