@@ -8,7 +8,6 @@
 #include "app/modelfile.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
-#include "sunchart/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
@@ -19,6 +18,7 @@
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scenetriangles.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "ui/questiondialog.hpp"
 
 namespace gn {

@@ -5,9 +5,9 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "scene/meshimage.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "scene/meshimage.hpp"
 #include "scene/sceneevents.hpp"
 
 namespace gn {

@@ -91,16 +91,16 @@ TEST_F(SceneEventsTest, ADrawnPrismIsAnnouncedAfterItsPatchesAndAStoredOneIsNot)
   events.listen(SceneFollower::Masks, logger("masks"));
   events.listen(SceneFollower::View3D, logger("3d"));
   gn::createprism(w.fig, square());
-  EXPECT_EQ(log, (std::vector<std::string>{"3d:added3d", "masks:added3d", "3d:lit3d",
-                                           "masks:lit3d", "3d:drawn", "masks:drawn"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"3d:added3d", "masks:added3d", "3d:lit3d", "masks:lit3d",
+                                           "3d:drawn", "masks:drawn"}));
 
   const hg::Handle plan = hg::findobj(w.ax2, {{"Tag", rt::Value("Prism")}}).at(0);
   rt::Value record = hg::getappdata(plan);
   record.set_field("nom", rt::Value("Prism0002"));
   log.clear();
   gn::createprism(w.fig, record);
-  EXPECT_EQ(log, (std::vector<std::string>{"3d:added3d", "masks:added3d", "3d:lit3d",
-                                           "masks:lit3d"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"3d:added3d", "masks:added3d", "3d:lit3d", "masks:lit3d"}));
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <optional>
 
-#include "scene/sceneevents.hpp"
-#include "sunchart/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "scene/sceneevents.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "sunchart/sunchart.hpp"
 #include "sunchart/windowkeys.hpp"
 #include "ui/appdata.hpp"
