@@ -38,8 +38,8 @@ struct SceneListener {
 // The listeners of one main window.
 class SceneEvents {
  public:
-  // The list of window hfig, empty until a follower registers. The lists of windows that
-  // no longer exist are dropped.
+  // The list of window hfig, empty until a follower registers. Making a window's list drops
+  // the lists of the windows that no longer exist (handles are never reused).
   static SceneEvents& of(hg::Handle hfig);
 
   // Registers the listener of `who`; a second registration of a follower replaces its first.
