@@ -5,9 +5,9 @@
 
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
-#include "app/slidersrefresh.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "sunchart/slidersrefresh.hpp"
 
 namespace {
 

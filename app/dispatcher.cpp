@@ -39,7 +39,7 @@
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "view3d/viewdragstart.hpp"
+#include "commands/viewdragstart.hpp"
 
 namespace gn {
 

@@ -10,6 +10,7 @@
 
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
+#include "app/modelfile.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"

@@ -4,9 +4,9 @@
 
 #include "app/controlsrefresh.hpp"
 #include "app/plangrid.hpp"
-#include "app/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
 #include "views/views_placeholder.hpp"

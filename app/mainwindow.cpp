@@ -11,7 +11,7 @@
 #include "app/mainrecord.hpp"
 #include "app/maintoolbars.hpp"
 #include "app/objectsmenu.hpp"
-#include "app/slidersrefresh.hpp"
+#include "app/scenefollowers.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
 #include "config/paths.hpp"
@@ -24,6 +24,7 @@
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
@@ -263,6 +264,7 @@ hg::Handle createmainwindow() {
   hg::setappdata(hfig, "axes3D", rt::Value(ax3));
   hg::setappdata(hfig, "handles", handles);
   hg::set(hfig, "ResizeFcn", "gnomara('UpdateFigure')");
+  followscene(hfig);
 
   first_refresh(hfig);
   seticonfile(hfig, "gnomara.ico");

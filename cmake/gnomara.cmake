@@ -15,6 +15,8 @@
 #     AddressSanitizer and UndefinedBehaviorSanitizer (GN_SANITIZE); label sanitize.
 #   gn_fuzzer(NAME <target> FOLDERS <folders> SOURCE <harness> [DEPS <targets>])
 #     A libFuzzer program over the library sources of FOLDERS (GN_FUZZ, clang only).
+#   gn_check_library_cycles()
+#     Stops the configuration when the libraries of gn_library link in a cycle.
 
 set_property(GLOBAL PROPERTY GN_LIBRARIES "")
 
@@ -119,4 +121,41 @@ function(gn_fuzzer)
                                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+endfunction()
+
+# Stops the configuration when the project's libraries link in a cycle: calls run down the
+# layers (cmake/layers.txt), so no library may, through others, link itself.
+function(gn_check_library_cycles)
+  get_property(libs GLOBAL PROPERTY GN_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    _gn_visit_library(${lib} "")
+  endforeach()
+endfunction()
+
+function(_gn_visit_library lib path)
+  if(lib IN_LIST path)
+    list(APPEND path ${lib})
+    list(JOIN path " -> " text)
+    message(FATAL_ERROR "The libraries link in a cycle: ${text}")
+  endif()
+  get_property(seen GLOBAL PROPERTY _GN_ACYCLIC)
+  if(lib IN_LIST seen)
+    return()
+  endif()
+  list(APPEND path ${lib})
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+  endif()
+  foreach(dep IN LISTS deps)
+    if(TARGET ${dep})
+      get_target_property(imported ${dep} IMPORTED)
+      if(NOT imported)
+        _gn_visit_library(${dep} "${path}")
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY _GN_ACYCLIC ${lib})
 endfunction()

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/modelfile.hpp"
+#include "app/modelopen.hpp"
+#include "app/newmodel.hpp"
 #include "colormaps/colormapeditor_placeholder.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
@@ -11,11 +14,10 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/results_placeholder.hpp"
-#include "scene/objectkinds.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelopen.hpp"
-#include "scene/horizontalmesh.hpp"
-#include "scene/newmodel.hpp"
+#include "scene/objectkinds.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "selection/selection_placeholder.hpp"

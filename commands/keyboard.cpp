@@ -10,6 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
+#include "app/modelfile.hpp"
 #include "colormaps/colormapchooser.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"
@@ -18,8 +19,8 @@
 #include "maps/masks.hpp"
 #include "maps/meshupdatewindow.hpp"
 #include "maps/resets.hpp"
-#include "maps/valuesatpoints.hpp"
 #include "maps/shadows.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/axescamera.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/controlsrefresh.hpp"
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "commands/commandcontext.hpp"
 #include "maps/masks.hpp"
 #include "maps/resets.hpp"

@@ -15,7 +15,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
 #include "solar/daynumbering.hpp"
-#include "sunchart/isochronalchart.hpp"
+#include "maps/isochronalchart.hpp"
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/controlsrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
+#include "scene/sceneevents.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/inputdialog.hpp"
@@ -79,7 +79,7 @@ void setaltitude(hg::Handle hfig) {
   const std::optional<double> typed = rt::firstfinite(answer.cell_at(0).str());
   if (!typed) return;
   hg::setappdata(hfig, "Altitude", rt::Value(altitudeof(*typed)));
-  updatelatitudeville(hfig);
+  SceneEvents::of(hfig).sitechanged();
   if (getappdata1(hfig, "ProjectionType").str() == "stereography") {
     resetvalues(hfig);
     resetmaps(hfig);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "mesh/polygontriangulation.hpp"
-#include "objectedit/openings_placeholder.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/openings_placeholder.hpp"
 
 namespace gn {
 

@@ -5,10 +5,10 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "scene/meshimage.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "view3d/meshimage.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "scene/sceneevents.hpp"
 
 namespace gn {
 
@@ -70,7 +70,7 @@ void build(hg::Handle hfig, rt::Value rec) {
                                             {"UserData", name},
                                             {"FaceAlpha", alpha}});
   hg::setappdata(h3, "handleParent", rt::Value(h2));
-  axistight(d.ax3);
+  SceneEvents::of(hfig).added3d(d.ax3);
   if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
 
   rec.set_field("polygone", g.P.to_value());

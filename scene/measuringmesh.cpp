@@ -4,9 +4,9 @@
 
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/sceneevents.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
-#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 
@@ -119,7 +119,7 @@ hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
   setmeshclickable(h3, clickable);
   if (!rec.field("cdata").isempty()) showmapvalues(h3, rec.field("cdata"), rec.field("tri"));
   hg::setappdata(h3, "handleParent", rt::Value(plan));
-  axistight(ax3);
+  SceneEvents::of(hg::ancestor_figure(ax3)).added3d(ax3);
   if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
   return h3;
 }

@@ -2,26 +2,15 @@
 
 #include <unistd.h>
 
-#include <exception>
 #include <filesystem>
 
-#include "app/mainlayout.hpp"
-#include "app/controlsrefresh.hpp"
-#include "app/objectsmenu.hpp"
-#include "app/plangrid.hpp"
-#include "app/slidersrefresh.hpp"
-#include "app/startup.hpp"
 #include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
-#include "ui/filechoosers.hpp"
-#include "ui/messageboxes.hpp"
 
 namespace gn {
 namespace {
-
-const char* const kExtension = ".gnomara";
 
 hg::Handle axeskey(hg::Handle hfig, const char* key) {
   return hg::getappdata(hfig, key).scalar();
@@ -33,14 +22,6 @@ rt::Value objectrecords(hg::Handle hfig) {
   rt::Value list = rt::Value::cell(1, hobj.size());
   for (std::size_t i = 0; i < hobj.size(); ++i) list.set_cell(i, hg::getappdata(hobj[i]));
   return list;
-}
-
-// The dialog's name with the model extension: a missing or other extension becomes
-// ".gnomara", one that differs only in case stays as typed.
-std::string withextension(const std::string& name) {
-  const rt::FileParts p = rt::fileparts(name);
-  if (rt::lower(p.ext) == kExtension) return name;
-  return p.name + kExtension;
 }
 
 }  // namespace
@@ -77,36 +58,6 @@ void writemodel(const std::string& file, const rt::Value& model) {
   rt::matfile::Variables vars;
   for (const char* name : kModelVariables) vars.emplace_back(name, model.field(name));
   rt::matfile::save(file, vars);
-}
-
-double gnomarasave(hg::Handle hfig, const std::string& given) {
-  std::string file = given;
-  std::string folder;
-  const bool fromdialog = file.empty();
-  if (fromdialog) {
-    const std::string dir = keytext(hfig, "Directory");
-    const std::string pattern = dir.empty() ? "*.gnomara" : rt::fullfile(dir, "*.gnomara");
-    const FileChoice c = uiputfile(rt::Value(pattern), "Save model");
-    if (c.cancelled()) return 0;
-    folder = c.folder.str();
-    file = rt::fullfile(folder, withextension(c.name.str()));
-  }
-  // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
-  const rt::Value model = modelcontent(hfig, file);
-  try {
-    writemodel(file, model);
-  } catch (const std::exception& e) {
-    errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));
-    return 0;
-  }
-  if (fromdialog) {
-    hg::setappdata(hfig, "Directory", rt::Value(folder));
-    hg::setappdata(hfig, "DataFile", rt::Value(file));
-  }
-  hg::set(hfig, "Name", figurename(rt::fileparts(file).name + kExtension, hfig));
-  hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
-  if (fromdialog) updateallwindows(hfig, true);
-  return 1;
 }
 
 }  // namespace gn

@@ -1,6 +1,6 @@
 // Model files (".gnomara"): one main window's keys, the records of its objects and the state of
 // its three axes, as six MAT-file variables in a fixed order. This file holds the writer and
-// what the writer, the upgrade and the reader share.
+// what the writer, the upgrade and the reader share; the saving of a window is app/modelfile.hpp.
 #pragma once
 
 #include <string>
@@ -30,11 +30,5 @@ bool writablefile(const std::string& file);
 // Writes the six variables of `model` (a record holding at least them) to file, atomically.
 // A file marked read-only raises rt::matfile::Error and stays as it was.
 void writemodel(const std::string& file, const rt::Value& model);
-
-// Saves the model of hfig to file, or to a file chosen in the save dialog when file is empty.
-// Returns 1 when written, 0 when the dialog was cancelled or the file could not be written
-// (an error box says why; the old file, `Directory`, `DataFile`, `SaveStatus` and the title
-// stay as they were).
-double gnomarasave(hg::Handle hfig, const std::string& file);
 
 }  // namespace gn

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/modelfile.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/sys.hpp"
 #include "scene/horizontalpanel.hpp"

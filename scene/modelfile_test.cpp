@@ -1,5 +1,6 @@
 // The model file writer: the six variables and their content, the names chosen in the save
 // dialog, and saves that are cancelled or fail.
+#include "app/modelfile.hpp"
 #include "scene/modelfile.hpp"
 
 #include <gtest/gtest.h>

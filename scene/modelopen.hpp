@@ -1,7 +1,6 @@
-// Reading a model file into a main window: version check and upgrade first, then the window's
-// keys restored (each checked against the default record of a new main window), older forms
-// converted, every object recreated by its kind under NoUpdates and every view refreshed once.
-// A file that cannot be read changes nothing in the window.
+// What a model file's content becomes in a main window: the window's keys (each checked
+// against the default record of a new main window) and the object records, older forms
+// converted. The reading into a window itself is app/modelopen.hpp.
 #pragma once
 
 #include <string>
@@ -26,12 +25,9 @@ struct ModelRestore {
 // nor a list of records). Prints the console lines of the conversions and replaced keys.
 ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults);
 
-// Opens a model chosen in the open dialog (folder: `Directory`, else the application path).
-// 0 when read; 1 when nothing was read (cancelled, other extension, refused or unreadable
-// file; a box says why except for a cancel or another extension).
-double gnomaraopen(hg::Handle hfig);
-// Opens file without a dialog and whatever its extension.
-double gnomaraopen(hg::Handle hfig, const std::string& file);
+// A record without the handle numbers of the program that wrote it: its 3D and frame handles
+// emptied, its ties marked to be made again by name (none of them names a live object).
+rt::Value withoutstoredhandles(rt::Value rec);
 
 // prop with every key of the default record that it lacks added, in the default's order.
 rt::Value updatefigureproperties(const rt::Value& prop, const rt::Value& defaults);

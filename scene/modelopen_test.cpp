@@ -1,5 +1,7 @@
 // The model file reader: a saved scene read back, the older forms it converts, the window keys
 // checked against the default record, and files that must leave the window as it was.
+#include "app/modelfile.hpp"
+#include "app/modelopen.hpp"
 #include "scene/modelopen.hpp"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "maps/masks.hpp"
-#include "maps/shadows.hpp"
-#include "maps/viewpointmesh.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/sceneevents.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
-#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 
@@ -269,13 +266,13 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
                {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
   hg::set(h3, style);
   hg::setappdata(h3, "handleParent", rt::Value(plan));
-  axistight(ax3);
+  SceneEvents::of(hg::ancestor_figure(ax3)).added3d(ax3);
   if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
   return h3;
 }
 
 void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn) {
-  illuminationmodele3d(hfig, rec.field("handle3D").scalar());
+  SceneEvents::of(hfig).lit3d(rec.field("handle3D").scalar());
   joinscene(hfig, plan, rec, drawn);
 }
 
@@ -283,10 +280,7 @@ void joinscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool draw
   if (rec.field("active").scalar() != 1) return;
   updatetriangles(hfig, plan, rec.field("X"), rec.field("Y"), rec.field("Z"), rec.field("tri"),
                   rec.field("tabc"), rec.field("vnor"));
-  if (!drawn) return;
-  updatemesh0(hfig);
-  updateshadows(hfig);
-  updatemasks(hfig, "exact");
+  if (drawn) SceneEvents::of(hfig).drawnjoined();
 }
 
 rt::Value tablevalue(const rt::Matrix& m) {

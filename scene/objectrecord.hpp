@@ -113,7 +113,7 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
                        hg::Handle plan, const hg::PropList& style);
 
 // Light for the 3D copy, then, for an active object, its triangles into the scene set and,
-// for one just drawn, the refresh of the cut mesh, shadows and masks.
+// for one just drawn, its announcement (the cut mesh, shadows and masks follow).
 void enterscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn);
 // The same without the light (a 3D copy that shows map colours is not lit).
 void joinscene(hg::Handle hfig, hg::Handle plan, const rt::Value& rec, bool drawn);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "mesh/verticalpanel.hpp"
-#include "objectedit/openings_placeholder.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/measuringmesh.hpp"
+#include "scene/openings_placeholder.hpp"
 #include "scene/surfacemesh.hpp"
 #include "scene/verticalmesh.hpp"
 #include "ui/appdata.hpp"

@@ -9,8 +9,8 @@
 #include "scene/measuringmesh.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/sceneevents.hpp"
 #include "ui/colours.hpp"
-#include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 
@@ -171,11 +171,11 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   if (map) {
     h3 = mappatch3d(d.ax3, rec);
     hg::setappdata(h3, "handleParent", rt::Value(h2));
-    axistight(d.ax3);
+    SceneEvents::of(hfig).added3d(d.ax3);
     if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
   } else {
     h3 = realpatch3d(d.ax3, rec, "Spanel", h2, {{"BackFaceLighting", "reverselit"}});
-    illuminationmodele3d(hfig, h3);
+    SceneEvents::of(hfig).lit3d(h3);
   }
   rec.set_field("handle3D", rt::Value(h3));
   rec.set_field("hreal", rt::Value(h2));

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "mesh/verticalpanel.hpp"
-#include "objectedit/openings_placeholder.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/openings_placeholder.hpp"
 
 namespace gn {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdio>
 
-#include "app/controlsrefresh.hpp"
 #include "maps/masks.hpp"
 #include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "scene/sceneevents.hpp"
 #include "solar/chartgeometry.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 3> kCycle = {"stereography", "equivalent"
 
 void setprojection(hg::Handle hfig, std::string_view name) {
   hg::setappdata(hfig, "ProjectionType", rt::Value(name));
-  updatebuttons(hfig);
+  SceneEvents::of(hfig).settingschanged();
   updatesun(hfig);
   updatestereo(hfig);
   updatemasks(hfig, "force");

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <optional>
 
-#include "app/controlsrefresh.hpp"
-#include "app/slidersrefresh.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "scene/sceneevents.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "sunchart/sunchart.hpp"
 #include "sunchart/windowkeys.hpp"
 #include "ui/appdata.hpp"
@@ -55,7 +55,7 @@ void updatesdt() {
 
 void updatesl(hg::Handle hfig) {
   generatets(hfig);
-  updatelatitudeville(hfig);
+  SceneEvents::of(hfig).sitechanged();
   const double alpha = chart::keynumber(hfig, "Latitude");
   const std::vector<double> xlimS = getappdata1(hfig, "xlimS").to_doubles();
   const std::vector<double> ylimS = getappdata1(hfig, "ylimS").to_doubles();

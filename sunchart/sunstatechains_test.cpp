@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "app/slidersrefresh.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/daynumbering.hpp"
 #include "sunchart/chartwindow_testutil.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/slidersrefresh.hpp"
 
 namespace {
 

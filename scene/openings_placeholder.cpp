@@ -1,4 +1,4 @@
-#include "objectedit/openings_placeholder.hpp"
+#include "scene/openings_placeholder.hpp"
 
 namespace gn {
 

@@ -1,4 +1,4 @@
-#include "view3d/viewdragstart.hpp"
+#include "commands/viewdragstart.hpp"
 
 #include <gtest/gtest.h>
 

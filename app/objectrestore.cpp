@@ -1,4 +1,4 @@
-#include "scene/objectrestore.hpp"
+#include "app/objectrestore.hpp"
 
 #include <string>
 

@@ -1,13 +1,13 @@
-#include "scene/newmodel.hpp"
+#include "app/newmodel.hpp"
 
 #include <string>
 #include <vector>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
+#include "app/modelfile.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
-#include "app/slidersrefresh.hpp"
 #include "app/startup.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
@@ -18,6 +18,7 @@
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scenetriangles.hpp"
+#include "sunchart/slidersrefresh.hpp"
 #include "ui/questiondialog.hpp"
 
 namespace gn {

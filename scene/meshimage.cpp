@@ -1,4 +1,4 @@
-#include "view3d/meshimage.hpp"
+#include "scene/meshimage.hpp"
 
 #include <cmath>
 #include <numbers>

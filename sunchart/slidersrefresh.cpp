@@ -1,4 +1,4 @@
-#include "app/slidersrefresh.hpp"
+#include "sunchart/slidersrefresh.hpp"
 
 #include <algorithm>
 #include <cmath>

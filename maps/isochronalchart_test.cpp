@@ -1,4 +1,4 @@
-#include "sunchart/isochronalchart.hpp"
+#include "maps/isochronalchart.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A new model in the same main window, and the closing of the windows of a main window.
-#include "scene/newmodel.hpp"
+#include "app/newmodel.hpp"
 
 #include <gtest/gtest.h>
 

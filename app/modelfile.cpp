@@ -1,0 +1,62 @@
+#include "app/modelfile.hpp"
+
+#include <exception>
+
+#include "app/controlsrefresh.hpp"
+#include "app/mainlayout.hpp"
+#include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
+#include "app/startup.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "scene/modelfile.hpp"
+#include "sunchart/slidersrefresh.hpp"
+#include "ui/filechoosers.hpp"
+#include "ui/messageboxes.hpp"
+
+namespace gn {
+namespace {
+
+const char* const kExtension = ".gnomara";
+
+// The dialog's name with the model extension: a missing or other extension becomes
+// ".gnomara", one that differs only in case stays as typed.
+std::string withextension(const std::string& name) {
+  const rt::FileParts p = rt::fileparts(name);
+  if (rt::lower(p.ext) == kExtension) return name;
+  return p.name + kExtension;
+}
+
+}  // namespace
+
+double gnomarasave(hg::Handle hfig, const std::string& given) {
+  std::string file = given;
+  std::string folder;
+  const bool fromdialog = file.empty();
+  if (fromdialog) {
+    const std::string dir = keytext(hfig, "Directory");
+    const std::string pattern = dir.empty() ? "*.gnomara" : rt::fullfile(dir, "*.gnomara");
+    const FileChoice c = uiputfile(rt::Value(pattern), "Save model");
+    if (c.cancelled()) return 0;
+    folder = c.folder.str();
+    file = rt::fullfile(folder, withextension(c.name.str()));
+  }
+  // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
+  const rt::Value model = modelcontent(hfig, file);
+  try {
+    writemodel(file, model);
+  } catch (const std::exception& e) {
+    errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));
+    return 0;
+  }
+  if (fromdialog) {
+    hg::setappdata(hfig, "Directory", rt::Value(folder));
+    hg::setappdata(hfig, "DataFile", rt::Value(file));
+  }
+  hg::set(hfig, "Name", figurename(rt::fileparts(file).name + kExtension, hfig));
+  hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
+  if (fromdialog) updateallwindows(hfig, true);
+  return 1;
+}
+
+}  // namespace gn
