@@ -19,15 +19,6 @@ void endmoveobj() {}
 void endliftobj() {}
 void endheightobj() {}
 
-rt::Value createpolygon() {
-  return {};
-}
-rt::Value createsegment() {
-  return {};
-}
-ImageChoice readimage(hg::Handle) {
-  return {};
-}
 void convertprism(hg::Handle, hg::Handle) {}
 void deleteobject(hg::Handle, hg::Handle) {}
 void interactivemultiselection() {}
