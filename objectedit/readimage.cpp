@@ -179,18 +179,14 @@ void open_scaling_window(ImageChoice chosen, ImageDone done) {
   s.result = std::move(chosen);
   s.done = std::move(done);
   const rt::Value& M = s.result.picture;
-  const double dx = static_cast<double>(M.cols()), dy = static_cast<double>(M.rows());
+  const double dx = static_cast<double>(M.dims()[1]), dy = static_cast<double>(M.dims()[0]);
   const double dd = std::max(dx, dy);
   s.xlim0 = rt::Value::row({dx / 2 - 1.1 * dd / 2, dx / 2 + 1.1 * dd / 2});
   s.ylim0 = rt::Value::row({dy / 2 - 1.1 * dd / 2, dy / 2 + 1.1 * dd / 2});
 
-  const std::weak_ptr<Scaling> w = sp;
-  const auto run = [w](void (*step)(const std::shared_ptr<Scaling>&)) {
-    return hg::Callback(
-        [w, step] {
-          if (const std::shared_ptr<Scaling> p = w.lock()) step(p);
-        },
-        "scaling");
+  // The window's callbacks own the state: it goes with the window.
+  const auto run = [sp](void (*step)(const std::shared_ptr<Scaling>&)) {
+    return hg::Callback([sp, step] { step(sp); }, "scaling");
   };
   s.win = hg::figure({{"Visible", "off"},
                       {"Name", "Background image scaling"},
@@ -258,7 +254,7 @@ rt::Value picturematrix(const std::string& file) {
   if (!accepted_format(rt::lower(info.field("Format", 0).str())))
     throw rt::RuntimeError("Unsupported image type ...");
   const double width = info.field("Width", 0).scalar(), height = info.field("Height", 0).scalar();
-  if (!(width >= 1 && height >= 1 && width * height <= kMaxImagePixels))
+  if (!(width >= 1 && height >= 1 && width * height <= hg::kMaxPicturePixels))
     throw rt::RuntimeError(unreadable);
   hg::Picture p;
   try {
@@ -269,7 +265,7 @@ rt::Value picturematrix(const std::string& file) {
   const rt::Value& px = p.pixels;
   if (px.isempty() || px.ndims() > 3 || (px.ndims() == 3 && px.dims()[2] != 3))
     throw rt::RuntimeError(unreadable);
-  const std::size_t rows = px.rows(), cols = px.cols();
+  const std::size_t rows = px.dims()[0], cols = px.dims()[1];
   const std::vector<double> v = px.to_doubles();
   if (!p.colormap.isempty()) {
     // Indices without a row in the map stay undefined, and so black.

@@ -29,7 +29,4 @@ void readimage(hg::Handle hfig, const std::string& file, ImageDone done);
 // message to show when the file cannot be taken.
 rt::Value picturematrix(const std::string& file);
 
-// Pictures beyond this many pixels are refused before their pixels are read.
-inline constexpr double kMaxImagePixels = 64e6;
-
 }  // namespace gn
