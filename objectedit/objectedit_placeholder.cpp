@@ -21,7 +21,6 @@ void endheightobj() {}
 
 void convertprism(hg::Handle, hg::Handle) {}
 void deleteobject(hg::Handle, hg::Handle) {}
-void interactivemultiselection() {}
 void updateselectedobject(hg::Handle, const std::string&, const rt::Value&, hg::Handle) {}
 void initmodifyobject(hg::Handle) {}
 void initmodifyobject() {}

@@ -33,7 +33,6 @@ void endheightobj();
 // Prism to panels, and deletion; a negative window handle asks the user first.
 void convertprism(hg::Handle hs, hg::Handle hfig);
 void deleteobject(hg::Handle hs, hg::Handle hfig);
-void interactivemultiselection();
 // One edit of the selected object ("move", "drawresize", "rotate", "lift", "height").
 void updateselectedobject(hg::Handle hs, const std::string& mode, const rt::Value& value,
                           hg::Handle hfig);
