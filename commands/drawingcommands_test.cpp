@@ -2,6 +2,7 @@
 // segments, and the window is given back as it was whichever way the drawing ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -253,6 +254,9 @@ TEST_F(Drawing, TheObjectCommandsCreateWhatWasDrawn) {
       {"prism", {at(0, 0), at(4, 0), at(4, 3), at(0, 3), typed('c')}, "Prism"},
       {"horizontalpanel", {at(0, 0), at(2, 0), at(2, 2), shift()}, "Hpanel"},
       {"verticalpanel", {at(0, 0), at(5, 0), typed('e')}, "Vpanel"},
+      {"solarpanel", {at(0, 3), at(4, 3), typed('e')}, "Spanel"},
+      {"horizontalmesh", {at(-4, -4), at(-1, -4), at(-1, -1), typed('c')}, "Hmesh"},
+      {"verticalmesh", {at(-4, 4), at(-1, 4), shift()}, "Vmesh"},
       {"prism", {at(0, 0), at(4, 0), typed(27)}, nullptr},  // cancelled: nothing made
   };
   for (const Case& c : cases) {
@@ -270,6 +274,30 @@ TEST_F(Drawing, TheObjectCommandsCreateWhatWasDrawn) {
     }
     expect_idle();
   }
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(Drawing, TheImageCommandPlacesTheScaledPicture) {
+  const std::string file = (app.home() / "site.png").string();
+  rt::Value info = rt::Value::struct_array({1, 1}, {"Format", "Width", "Height"});
+  info.set_field("Format", rt::Value("png"));
+  info.set_field("Width", rt::Value(3.0));
+  info.set_field("Height", rt::Value(2.0));
+  app.services().infos[file] = info;
+  app.services().pictures[file] = {
+      rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 3}, {10, 40, 20, 50, 30, 60}), {}};
+  app.services().files.push_back({file});
+  EXPECT_FALSE(run(item("image")));
+  const hg::Handle scaling = app.byTag("GnomaraS");
+  const hg::Handle ax = hg::findall(scaling, {{"Type", rt::Value("axes")}}).front();
+  app.clickAt(ax, 0, 0);
+  app.clickAt(ax, 3, 4);
+  answerDialog("10");
+  app.key(scaling, 's');
+  const std::vector<hg::Handle> images = hg::findall(plan(), {{"Tag", rt::Value("Image")}});
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(key("ImageDirectory").str(), app.home().string());
   EXPECT_TRUE(app.errors().empty());
 }
 
