@@ -12,9 +12,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
-#include "platform/runtime/num.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/stlobject.hpp"
 #include "stlimport/stlconvert.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
@@ -65,12 +65,6 @@ void turn(double a, double& x, double& y) {
   const double xn = x * c - y * s;
   y = x * s + y * c;
   x = xn;
-}
-
-bool allvertical(const rt::Matrix& normals) {
-  for (std::size_t f = 0; f < normals.rows; ++f)
-    if (rt::num::round(1e6 * normals(f, 2)) * 1e-6 != 0) return false;
-  return true;
 }
 
 rt::Value column(const std::vector<double>& v) {
