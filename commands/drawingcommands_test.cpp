@@ -69,8 +69,7 @@ struct Drawing : gn::testing::CommandsTest {
     EXPECT_EQ(hg::get_callback(fig, "KeyPressFcn").text(), "gnomara('Keyboard')");
     EXPECT_TRUE(hg::get_callback(fig, "WindowButtonDownFcn").empty());
     EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
-    EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(),
-              "gnomara('PointerPosition')");
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
     EXPECT_EQ(hg::get_string(control("mode"), "String"), "none");
     EXPECT_EQ(hg::get_string(control("object"), "String"), "none");
     EXPECT_EQ(temporary_items(), 0u);
@@ -206,18 +205,23 @@ TEST_F(Drawing, SegmentsKeepTheirFirstPointAndMoveTheSecond) {
     rt::Matrix segment;
   };
   const std::vector<Case> cases = {
-      {"a third click moves the second point", {at(0, 0), at(3, 1), at(5, 2), typed('e')},
+      {"a third click moves the second point",
+       {at(0, 0), at(3, 1), at(5, 2), typed('e')},
        rt::Matrix({{0, 0}, {5, 2}})},
       {"a right click takes back the second point",
-       {at(1, 1), at(3, 1), right(), at(1, 4), shift()}, rt::Matrix({{1, 1}, {1, 4}})},
+       {at(1, 1), at(3, 1), right(), at(1, 4), shift()},
+       rt::Matrix({{1, 1}, {1, 4}})},
       {"ending before the second point does nothing",
-       {at(1, 1), typed('c'), shift(), at(2, 1), typed('C')}, rt::Matrix({{1, 1}, {2, 1}})},
-      {"vertical keeps the first point's x", {typed('v'), at(2, 0), at(6, 3), typed('c')},
+       {at(1, 1), typed('c'), shift(), at(2, 1), typed('C')},
+       rt::Matrix({{1, 1}, {2, 1}})},
+      {"vertical keeps the first point's x",
+       {typed('v'), at(2, 0), at(6, 3), typed('c')},
        rt::Matrix({{2, 0}, {2, 3}})},
       {"two right clicks leave nothing, then a new first point",
        {at(1, 1), at(2, 2), right(), right(), right(), at(4, 4), at(4, 6), typed('e')},
        rt::Matrix({{4, 4}, {4, 6}})},
-      {"a segment of zero length comes back as drawn", {at(2, 2), at(2.1, 1.9), typed('e')},
+      {"a segment of zero length comes back as drawn",
+       {at(2, 2), at(2.1, 1.9), typed('e')},
        rt::Matrix({{2, 2}, {2, 2}})},
   };
   for (const Case& c : cases) {

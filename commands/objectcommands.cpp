@@ -227,10 +227,10 @@ void addobjectcommands(CommandTable& t) {
   t["verticalpanel"] =
       drawn(&createsegment, [](hg::Handle f, const rt::Value& p) { createverticalpanel(f, p); });
   t["solarpanel"] = drawn(&createsegment, &createsolarpanel);
-  t["horizontalmesh"] = drawn(
-      &createpolygon, [](hg::Handle f, const rt::Value& p) { createhorizontalmesh(f, p); });
-  t["verticalmesh"] = drawn(
-      &createsegment, [](hg::Handle f, const rt::Value& p) { createverticalmesh(f, p); });
+  t["horizontalmesh"] =
+      drawn(&createpolygon, [](hg::Handle f, const rt::Value& p) { createhorizontalmesh(f, p); });
+  t["verticalmesh"] =
+      drawn(&createsegment, [](hg::Handle f, const rt::Value& p) { createverticalmesh(f, p); });
   t["image"] = create_image;
   t["stl"] = [](const CommandContext& c) {
     unselectobject(c.hfig);

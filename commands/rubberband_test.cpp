@@ -28,7 +28,8 @@ TEST(ObjectsInRectangle, WindowAndCrossingRules) {
   hg::reset();
   const hg::Handle ax = hg::axes(hg::figure());
   const hg::Handle square = object(ax, "Hpanel", rt::Value::matrix(4, 2, {0, 2, 2, 0, 0, 0, 2, 2}));
-  const hg::Handle big = object(ax, "Hpanel", rt::Value::matrix(4, 2, {-9, 9, 9, -9, -9, -9, 9, 9}));
+  const hg::Handle big =
+      object(ax, "Hpanel", rt::Value::matrix(4, 2, {-9, 9, 9, -9, -9, -9, 9, 9}));
   const hg::Handle label = object(ax, "ValueAtPoint", rt::Value::matrix(1, 2, {1, 1}));
   // An STL model: its outline lies in the rectangle, one of its vertices far out.
   const hg::Handle stl = object(ax, "STL", rt::Value::matrix(2, 2, {1, 1.5, 1, 1.5}),
@@ -51,8 +52,7 @@ TEST(ObjectsInRectangle, WindowAndCrossingRules) {
       {"right to left inside the big panel only", {6, 6}, {5, 5}, H{}},
       {"right to left on the wall's end", {3.2, 0.8}, {2.9, 1.2}, H{wall}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(gn::objectsinrectangle(all, c.P0, c.P1), c.taken) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(gn::objectsinrectangle(all, c.P0, c.P1), c.taken) << c.what;
 }
 
 struct RubberBand : gn::testing::CommandsTest {

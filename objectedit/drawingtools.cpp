@@ -35,7 +35,7 @@ struct Drawing {
   double grid = 0, level = 0;
   rt::Value colour;
   std::string mode = "normal";
-  bool snaps = false;  // the scene has vertices to glue to
+  bool snaps = false;          // the scene has vertices to glue to
   hg::Callback key, down, up;  // the window's callbacks before the drawing
   std::vector<Point> points;   // polygon: the placed points, in order
   std::vector<hg::Handle> markers, edges;
@@ -163,7 +163,8 @@ rt::Value polygon_result(Drawing& d, bool cancelled) {
   rt::Value result;
   if (!cancelled) {
     rt::Matrix P(d.points.size(), 2);
-    for (std::size_t i = 0; i < d.points.size(); ++i) P(i, 0) = d.points[i][0], P(i, 1) = d.points[i][1];
+    for (std::size_t i = 0; i < d.points.size(); ++i)
+      P(i, 0) = d.points[i][0], P(i, 1) = d.points[i][1];
     const rt::Matrix clean = checkpolygon(P);
     if (clean.rows >= 3) result = clean.to_value();
   }

@@ -304,9 +304,8 @@ void readimage(hg::Handle hfig, ImageDone done) {
     const rt::Value configured = getparameters("ImagePath");
     if (configured.is_char()) start = configured.str();
   }
-  const hg::FileAnswer a =
-      hg::uigetfile(rt::Value("*.png;*.jpg;*.jpeg;*.bmp;*.tif"), "Select image (<esc> to skip)",
-                    start);
+  const hg::FileAnswer a = hg::uigetfile(rt::Value("*.png;*.jpg;*.jpeg;*.bmp;*.tif"),
+                                         "Select image (<esc> to skip)", start);
   if (!a.name.is_char() || !a.folder.is_char()) {
     if (done) done({});
     return;

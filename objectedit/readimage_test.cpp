@@ -37,8 +37,8 @@ struct ReadImage : ::testing::Test {
 
   void SetUp() override { main = hg::figure({{"Tag", "Gnomara"}}); }
   void picture(const std::string& file, const std::string& format, const hg::Picture& p) {
-    app.services().infos[file] = info(format, static_cast<double>(p.pixels.dims()[1]),
-                                      static_cast<double>(p.pixels.rows()));
+    app.services().infos[file] =
+        info(format, static_cast<double>(p.pixels.dims()[1]), static_cast<double>(p.pixels.rows()));
     app.services().pictures[file] = p;
   }
   gn::ImageDone keep() {

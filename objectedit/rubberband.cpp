@@ -49,8 +49,7 @@ PlanCorner current_point(const Band& b) {
 }
 
 void delete_rectangle(const Band& b) {
-  for (hg::Handle h : hg::findall(b.ax, {{"Tag", rt::Value("rectangleSGI")}}))
-    hg::delete_object(h);
+  for (hg::Handle h : hg::findall(b.ax, {{"Tag", rt::Value("rectangleSGI")}})) hg::delete_object(h);
 }
 
 // Back to the plan's own pointer and callbacks, whichever way the band ends.

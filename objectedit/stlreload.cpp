@@ -36,8 +36,7 @@ std::string model_file(const std::string& stored) {
   if (is_file(stored)) return stored;
   const std::string question = rt::sprintf(
       "Unable to find STL file %s. Select the file at its new place?", {rt::Value(stored)});
-  if (questiondialog(rt::Value(question), "STL update", {"Select", "Cancel"}, "Select") !=
-      "Select")
+  if (questiondialog(rt::Value(question), "STL update", {"Select", "Cancel"}, "Select") != "Select")
     return {};
   const std::filesystem::path old(stored);
   std::error_code ec;
@@ -47,8 +46,8 @@ std::string model_file(const std::string& stored) {
   if (!a.name.is_char() || !a.folder.is_char()) return {};
   const std::string chosen = rt::fullfile({a.folder.str(), a.name.str()});
   if (is_file(chosen)) return chosen;
-  errordialog(rt::Value(
-      rt::sprintf("Unable to find STL file %s. Aborting update.", {rt::Value(chosen)})));
+  errordialog(
+      rt::Value(rt::sprintf("Unable to find STL file %s. Aborting update.", {rt::Value(chosen)})));
   return {};
 }
 
@@ -94,8 +93,8 @@ void updateobjectstlfromfile(hg::Handle hfig, hg::Handle hs) {
   if (file.empty()) return;
   const StlModel m = stlconvert(file);
   if (m.faces.empty()) {
-    errordialog(rt::Value(
-        rt::sprintf("Unable to read STL file %s. Aborting update.", {rt::Value(file)})));
+    errordialog(
+        rt::Value(rt::sprintf("Unable to read STL file %s. Aborting update.", {rt::Value(file)})));
     return;
   }
   const rt::Value unit = getappdata1(hs, "file_unit");

@@ -57,8 +57,8 @@ StlModel converted(const std::string& file) {
   const fs::path tri = fs::path(copy).replace_extension(".tri");
   try {
     rt::sys::copy_file(file, copy);
-    const hg::ToolRun run = hg::run_tool(fs::path(exec) / "stlconvert", {copy.string()}, {},
-                                         [] { return true; });
+    const hg::ToolRun run =
+        hg::run_tool(fs::path(exec) / "stlconvert", {copy.string()}, {}, [] { return true; });
     std::fwrite(run.output.data(), 1, run.output.size(), stdout);
     std::fflush(stdout);
     if (run.status != 0 || !read_triangles(tri, m)) m = StlModel{};
@@ -74,7 +74,8 @@ StlModel converted(const std::string& file) {
 
 StlModel stlconvert(const std::string& file) {
   StlModel m = converted(file);
-  if (m.faces.empty()) errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
+  if (m.faces.empty())
+    errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
   return m;
 }
 

@@ -80,8 +80,8 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
   QImageReader reader(qstr(file));
   // The header's size first: the pixels are read only for a picture of bounded size.
   const QSize size = reader.size();
-  if (size.isValid() &&
-      static_cast<double>(size.width()) * static_cast<double>(size.height()) > hg::kMaxPicturePixels)
+  if (size.isValid() && static_cast<double>(size.width()) * static_cast<double>(size.height()) >
+                            hg::kMaxPicturePixels)
     throw rt::RuntimeError("Unable to read file \"" + file + "\": the picture of " +
                            std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                            " pixels is too large.");
