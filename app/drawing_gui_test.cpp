@@ -2,14 +2,17 @@
 // and casts its shadow; a picture of it is kept in build/screenshots/prism-drawn.png.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/startup.hpp"
+#include "objectedit/readimage.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -69,6 +72,24 @@ TEST_F(DrawingGui, APrismDrawnByClicksStandsInThe3DViewWithItsShadow) {
   hg::setappdata(fig, "SaveStatus", 1.0);
   hg::request_close(fig);
   settle();
+}
+
+// The real picture readers: a grey PNG of rows [10 20 30; 40 50 60] comes bottom row first.
+TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
+  QImage grey(3, 2, QImage::Format_Grayscale8);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) grey.scanLine(r)[c] = static_cast<uchar>(10 + 30 * r + 10 * c);
+  const std::string file = (home / "grey.png").string();
+  ASSERT_TRUE(grey.save(QString::fromStdString(file)));
+  const rt::Value M = gn::picturematrix(file);
+  ASSERT_EQ(M.dims(), (rt::Dims{2, 3, 3}));
+  const std::vector<double> v = M.to_doubles();
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ((std::vector<double>{v[0 + k * 6], v[2 + k * 6], v[4 + k * 6]}),
+              (std::vector<double>{40, 50, 60}));
+    EXPECT_EQ((std::vector<double>{v[1 + k * 6], v[3 + k * 6], v[5 + k * 6]}),
+              (std::vector<double>{10, 20, 30}));
+  }
 }
 
 }  // namespace
