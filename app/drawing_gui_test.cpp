@@ -2,7 +2,6 @@
 // and casts its shadow; a picture of it is kept in build/screenshots/prism-drawn.png.
 #include <gtest/gtest.h>
 
-#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -76,11 +75,8 @@ TEST_F(DrawingGui, APrismDrawnByClicksStandsInThe3DViewWithItsShadow) {
 
 // The real picture readers: a grey PNG of rows [10 20 30; 40 50 60] comes bottom row first.
 TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
-  QImage grey(3, 2, QImage::Format_Grayscale8);
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) grey.scanLine(r)[c] = static_cast<uchar>(10 + 30 * r + 10 * c);
   const std::string file = (home / "grey.png").string();
-  ASSERT_TRUE(grey.save(QString::fromStdString(file)));
+  ASSERT_TRUE(hgqt::testing::save_grey_picture(file, {{10, 20, 30}, {40, 50, 60}}));
   const rt::Value M = gn::picturematrix(file);
   ASSERT_EQ(M.dims(), (rt::Dims{2, 3, 3}));
   const std::vector<double> v = M.to_doubles();

@@ -182,11 +182,8 @@ std::string png_header(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST_F(WindowPicturesTest, PicturesAreMeasuredBeforeTheirPixelsAreRead) {
-  QImage grey(3, 2, QImage::Format_Grayscale8);
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) grey.scanLine(r)[c] = static_cast<uchar>(10 + 30 * r + 10 * c);
   const std::string good = (dir / "grey.png").string();
-  ASSERT_TRUE(grey.save(QString::fromStdString(good)));
+  ASSERT_TRUE(hgqt::testing::save_grey_picture(good, {{10, 20, 30}, {40, 50, 60}}));
   const hg::Picture p = hgqt::QtToolkit().read_picture(good);
   EXPECT_EQ(p.pixels, rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 3},
                                                      {10, 40, 20, 50, 30, 60}));
