@@ -10,6 +10,7 @@
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/rubberband.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -138,7 +139,7 @@ void addfilecommands(CommandTable& t) {
     return After::Return;
   };
   t["InteractiveMultiSelection"] = [](const CommandContext&) {
-    interactivemultiselection();
+    interactivemultiselection([](const std::vector<hg::Handle>& taken) { listselection(taken); });
     return After::Return;
   };
   t["ListSelection"] = [](const CommandContext&) {

@@ -11,9 +11,11 @@
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
+#include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "scene/openings_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"
+#include "objectedit/readimage.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -38,24 +40,27 @@ bool truth(const rt::Value& v) {
 }
 
 // A creation from a drawn or read input; nothing when the user abandoned it.
-After create(const CommandContext& c, const rt::Value& input,
+After create(hg::Handle hfig, const rt::Value& input,
              void (*creator)(hg::Handle, const rt::Value&)) {
   if (input.isempty()) return After::Return;
-  markmodified(c.hfig);
-  creator(c.hfig, input);
-  updateobjectsmenu(c.hfig);
+  markmodified(hfig);
+  creator(hfig, input);
+  updateobjectsmenu(hfig);
   return After::Refresh;
 }
 
 After create_image(const CommandContext& c) {
   unselectobject(c.hfig);
-  const ImageChoice im = readimage(c.hfig);
-  if (im.file.empty()) return After::Return;
-  markmodified(c.hfig);
-  createimage(c.hfig, im.picture, im.scale, rt::fileparts(im.file).name);
-  updateobjectsmenu(c.hfig);
-  hg::setappdata(c.hfig, "ImageDirectory", rt::Value(rt::fileparts(im.file).path));
-  return After::Refresh;
+  const hg::Handle hfig = c.hfig;
+  readimage(hfig, [hfig](const ImageChoice& im) {
+    if (im.picture.isempty() || !hg::ishandle(hfig)) return;
+    markmodified(hfig);
+    createimage(hfig, im.picture, im.scale.scalar(), rt::fileparts(im.file).name);
+    updateobjectsmenu(hfig);
+    hg::setappdata(hfig, "ImageDirectory", rt::Value(rt::fileparts(im.file).path));
+    updatebuttons(hfig);
+  });
+  return After::Return;
 }
 
 After object_height(const CommandContext& c) {
@@ -204,29 +209,28 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
 }
 
 void addobjectcommands(CommandTable& t) {
-  const auto drawn = [](rt::Value (*draw)(), void (*creator)(hg::Handle, const rt::Value&)) {
+  // The drawing tool returns at once; the object is made when the drawing ends.
+  const auto drawn = [](void (*draw)(DrawingDone), void (*creator)(hg::Handle, const rt::Value&)) {
     return [draw, creator](const CommandContext& c) {
       unselectobject(c.hfig);
-      return create(c, draw(), creator);
+      const hg::Handle hfig = c.hfig;
+      draw([hfig, creator](const rt::Value& shape) {
+        if (!hg::ishandle(hfig) || create(hfig, shape, creator) == After::Return) return;
+        updatebuttons(hfig);
+      });
+      return After::Return;
     };
   };
-  const Command polygon_objects = [](const CommandContext& c) {
-    unselectobject(c.hfig);
-    const rt::Value polygon = createpolygon();
-    if (rt::lower(c.ta) == "prism")
-      return create(c, polygon, [](hg::Handle f, const rt::Value& p) { createprism(f, p); });
-    return create(c, polygon,
-                  [](hg::Handle f, const rt::Value& p) { createhorizontalpanel(f, p); });
-  };
-  t["horizontalpanel"] = polygon_objects;
-  t["prism"] = polygon_objects;
+  t["horizontalpanel"] =
+      drawn(&createpolygon, [](hg::Handle f, const rt::Value& p) { createhorizontalpanel(f, p); });
+  t["prism"] = drawn(&createpolygon, [](hg::Handle f, const rt::Value& p) { createprism(f, p); });
   t["verticalpanel"] =
       drawn(&createsegment, [](hg::Handle f, const rt::Value& p) { createverticalpanel(f, p); });
   t["solarpanel"] = drawn(&createsegment, &createsolarpanel);
-  t["horizontalmesh"] = drawn(
-      &createpolygon, [](hg::Handle f, const rt::Value& p) { createhorizontalmesh(f, p); });
-  t["verticalmesh"] = drawn(
-      &createsegment, [](hg::Handle f, const rt::Value& p) { createverticalmesh(f, p); });
+  t["horizontalmesh"] =
+      drawn(&createpolygon, [](hg::Handle f, const rt::Value& p) { createhorizontalmesh(f, p); });
+  t["verticalmesh"] =
+      drawn(&createsegment, [](hg::Handle f, const rt::Value& p) { createverticalmesh(f, p); });
   t["image"] = create_image;
   t["stl"] = [](const CommandContext& c) {
     unselectobject(c.hfig);

@@ -30,20 +30,9 @@ void endmoveobj();
 void endliftobj();
 void endheightobj();
 
-// A polygon or a segment drawn in the plan, one row per point; [] when abandoned.
-rt::Value createpolygon();
-rt::Value createsegment();
-// A picture read from a file: its pixels, scale and file; nothing chosen yet.
-struct ImageChoice {
-  rt::Value picture;
-  double scale = 1;
-  std::string file;  // empty when the user gave none
-};
-ImageChoice readimage(hg::Handle hfig);
 // Prism to panels, and deletion; a negative window handle asks the user first.
 void convertprism(hg::Handle hs, hg::Handle hfig);
 void deleteobject(hg::Handle hs, hg::Handle hfig);
-void interactivemultiselection();
 // One edit of the selected object ("move", "drawresize", "rotate", "lift", "height").
 void updateselectedobject(hg::Handle hs, const std::string& mode, const rt::Value& value,
                           hg::Handle hfig);

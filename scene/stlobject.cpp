@@ -177,13 +177,6 @@ void checkrecord(const rt::Value& rec) {
   c.list("mesh_selection");
 }
 
-// No face turns up or down: seen from above, the model has no area.
-bool allvertical(const rt::Matrix& vnor) {
-  for (std::size_t f = 0; f < vnor.rows; ++f)
-    if (rt::num::round(1e6 * vnor(f, 2)) * 1e-6 != 0) return false;
-  return true;
-}
-
 void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec) {
   const rt::Matrix tri = rt::Matrix::from_value(rec.field("tri"));
   const std::vector<double> Xfr = rec.field("Xfr").to_doubles(),
@@ -221,6 +214,12 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec) {
 }
 
 }  // namespace
+
+bool allvertical(const rt::Matrix& vnor) {
+  for (std::size_t f = 0; f < vnor.rows; ++f)
+    if (rt::num::round(1e6 * vnor(f, 2)) * 1e-6 != 0) return false;
+  return true;
+}
 
 void createstl(hg::Handle hfig, const rt::Value& arg) {
   const MainDefaults d = maindefaults(hfig);

@@ -3,6 +3,7 @@
 namespace gn {
 
 void listselection() {}
+void listselection(const std::vector<hg::Handle>&) {}
 void objectsunderpointer() {}
 
 }  // namespace gn

@@ -18,10 +18,15 @@ struct Picture {
   rt::Value colormap;
 };
 
+// Pictures larger than this many pixels are refused from their size alone, before any
+// pixel is read, so that a file cannot make the program allocate without bound.
+inline constexpr double kMaxPicturePixels = 64e6;
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
-  // The first picture of a file. Throws rt::RuntimeError when it cannot be read.
+  // The first picture of a file. Throws rt::RuntimeError when it cannot be read or holds
+  // more than kMaxPicturePixels pixels.
   virtual Picture read_picture(const std::string& file) = 0;
   // 1 x n struct, one element per picture of the file: Filename, FileSize, Format (lower
   // case: "png", "jpg", "bmp", "tif", "gif", ...), Width, Height, BitDepth, ColorType

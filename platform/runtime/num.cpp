@@ -103,6 +103,21 @@ Unique unique(const std::vector<double>& v) {
   return u;
 }
 
+std::vector<std::complex<double>> unique_complex(const std::vector<double>& re,
+                                                 const std::vector<double>& im) {
+  std::vector<std::complex<double>> z;
+  for (std::size_t k = 0; k < std::min(re.size(), im.size()); ++k)
+    if (!std::isnan(re[k]) && !std::isnan(im[k])) z.emplace_back(re[k], im[k]);
+  const auto before = [](const std::complex<double>& a, const std::complex<double>& b) {
+    const double ma = std::abs(a), mb = std::abs(b);
+    if (ma != mb) return ma < mb;
+    return std::arg(a) < std::arg(b);
+  };
+  std::sort(z.begin(), z.end(), before);
+  z.erase(std::unique(z.begin(), z.end()), z.end());
+  return z;
+}
+
 std::vector<double> colon(double a, double d, double b) {
   if (std::isnan(a) || std::isnan(d) || std::isnan(b)) return {kNaN};
   if (d == 0 || (a < b && d < 0) || (b < a && d > 0)) return {};

@@ -3,6 +3,7 @@
 // shared random generator. Indices are 0-based unless a function says otherwise.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,10 @@ struct Unique {
   std::vector<std::size_t> index_of;
 };
 Unique unique(const std::vector<double>& v);
+// Distinct complex values x + iy (pairs re[k], im[k], NaN pairs left out), ascending by
+// modulus, then by angle in (-pi, pi], as the platform orders complex values.
+std::vector<std::complex<double>> unique_complex(const std::vector<double>& re,
+                                                 const std::vector<double>& im);
 
 // a:step:b with the platform's exact element count (a tolerance of a few ulps on the last
 // element, the last element never beyond b). Empty when step is 0, NaN, or points away.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 #include "platform/runtime/errors.hpp"
@@ -74,6 +75,14 @@ TEST(Num, UniqueWithFirstLastAndNaN) {
   EXPECT_EQ(u.last, (std::vector<std::size_t>{7, 5, 3, 1, 4}));
   EXPECT_EQ(u.index_of, (std::vector<std::size_t>{2, 3, 1, 2, 4, 1, 0, 0}));
   EXPECT_TRUE(rt::num::unique({}).values.empty());
+}
+
+TEST(Num, UniqueComplexByModulusThenAngle) {
+  using C = std::complex<double>;
+  const std::vector<C> u =
+      rt::num::unique_complex({1, 0, -1, 1, 0, 3, NAN}, {0, 1, 0, 0, -2, 4, 1});
+  EXPECT_EQ(u, (std::vector<C>{C(1, 0), C(0, 1), C(-1, 0), C(0, -2), C(3, 4)}));
+  EXPECT_TRUE(rt::num::unique_complex({}, {}).empty());
 }
 
 TEST(Num, ColonHasExactCounts) {

@@ -20,6 +20,16 @@
 
 namespace hgqt::testing {
 
+// Saves a grey 8-bit picture file whose rows, top row first, hold `rows`.
+inline bool save_grey_picture(const std::string& file, const std::vector<std::vector<int>>& rows) {
+  const int h = static_cast<int>(rows.size()), w = h ? static_cast<int>(rows[0].size()) : 0;
+  QImage grey(w, h, QImage::Format_Grayscale8);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size() && c < static_cast<std::size_t>(w); ++c)
+      grey.scanLine(static_cast<int>(r))[c] = static_cast<uchar>(rows[r][c]);
+  return grey.save(QString::fromStdString(file));
+}
+
 // One QApplication per test program, with the program's own style, whichever fixture of the
 // program runs first.
 inline void ensure_application() {

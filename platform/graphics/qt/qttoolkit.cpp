@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/qt/qtinternal.hpp"
@@ -77,6 +78,13 @@ rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
 
 hg::Picture QtToolkit::read_picture(const std::string& file) {
   QImageReader reader(qstr(file));
+  // The header's size first: the pixels are read only for a picture of bounded size.
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<double>(size.width()) * static_cast<double>(size.height()) >
+                            hg::kMaxPicturePixels)
+    throw rt::RuntimeError("Unable to read file \"" + file + "\": the picture of " +
+                           std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                           " pixels is too large.");
   QImage img = reader.read();
   if (img.isNull()) unreadable(file, reader);
   hg::Picture p;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -10,6 +11,8 @@
 #include <tiffio.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 
 #include "platform/graphics/graphics.hpp"
@@ -150,6 +153,60 @@ TEST_F(WindowPicturesTest, ImwriteRoundTrips) {
   }
   EXPECT_THROW(imwrite(rt::Value("text"), (dir / "t.png").string(), "png"), rt::RuntimeError);
   EXPECT_THROW(hgqt::QtToolkit().read_picture((dir / "missing.png").string()), rt::RuntimeError);
+}
+
+// The PNG signature, a header chunk claiming width x height grey pixels and the start of a
+// data chunk: what a reader sees of a picture before its pixels, and nothing more.
+std::string png_header(std::uint32_t width, std::uint32_t height) {
+  const auto be = [](std::string& s, std::uint32_t v) {
+    for (int k = 3; k >= 0; --k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+  };
+  const auto chunk = [&](std::string& png, const std::string& body) {
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char c : body) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    be(png, static_cast<std::uint32_t>(body.size() - 4));
+    png += body;
+    be(png, crc ^ 0xffffffffu);
+  };
+  std::string ihdr = "IHDR";
+  be(ihdr, width);
+  be(ihdr, height);
+  ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, ihdr);
+  chunk(png, std::string("IDAT\x78\x9c", 6));
+  return png;
+}
+
+TEST_F(WindowPicturesTest, PicturesAreMeasuredBeforeTheirPixelsAreRead) {
+  const std::string good = (dir / "grey.png").string();
+  ASSERT_TRUE(hgqt::testing::save_grey_picture(good, {{10, 20, 30}, {40, 50, 60}}));
+  const hg::Picture p = hgqt::QtToolkit().read_picture(good);
+  EXPECT_EQ(p.pixels, rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 3},
+                                                     {10, 40, 20, 50, 30, 60}));
+
+  const auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  const std::string huge = write("huge.png", png_header(20000, 20000));
+  const rt::Value info = hgqt::QtToolkit().picture_info(huge);
+  EXPECT_EQ(info.field("Width").scalar(), 20000);
+  EXPECT_EQ(info.field("Format").str(), "png");
+  try {
+    hgqt::QtToolkit().read_picture(huge);
+    ADD_FAILURE() << "a picture of 20000 x 20000 pixels was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("20000 x 20000 pixels is too large"), std::string::npos);
+  }
+  const std::string truncated = write("truncated.png", png_header(3, 2));
+  EXPECT_THROW(hgqt::QtToolkit().read_picture(truncated), rt::RuntimeError);
+  const std::string text = write("text.png", "not a picture at all");
+  EXPECT_THROW(hgqt::QtToolkit().picture_info(text), rt::RuntimeError);
+  EXPECT_THROW(hgqt::QtToolkit().read_picture(text), rt::RuntimeError);
 }
 
 }  // namespace

@@ -22,14 +22,16 @@ T next(std::deque<T>& queue, std::vector<std::string>& titles, const std::string
 }  // namespace
 
 std::vector<std::string> ScriptedServices::open_files(const Filters&, const std::string& title,
-                                                      const std::string&, bool many) {
+                                                      const std::string& start, bool many) {
+  starts.push_back(start);
   std::vector<std::string> chosen = next(files, titles, title, "file");
   if (!many && chosen.size() > 1) chosen.resize(1);
   return chosen;
 }
 
 std::optional<std::string> ScriptedServices::save_file(const Filters&, const std::string& title,
-                                                       const std::string&) {
+                                                       const std::string& start) {
+  starts.push_back(start);
   const std::vector<std::string> chosen = next(files, titles, title, "file");
   if (chosen.empty()) return std::nullopt;
   return chosen.front();

@@ -23,6 +23,7 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   std::deque<std::optional<Font>> fonts;
   std::deque<std::optional<std::string>> folders;
   std::vector<std::string> titles;  // every dialog's title, in the order they were shown
+  std::vector<std::string> starts;  // the start folder or file of every file dialog
 
   std::map<std::string, Picture> pictures;  // by file name; others cannot be read
   std::map<std::string, rt::Value> infos;   // imfinfo by file name

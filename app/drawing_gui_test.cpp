@@ -1,0 +1,91 @@
+// A prism drawn with the pointer in the plan of the real main window appears in the 3D view
+// and casts its shadow; a picture of it is kept in build/screenshots/prism-drawn.png.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_gui_testutil.hpp"
+#include "app/startup.hpp"
+#include "objectedit/readimage.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+
+namespace {
+
+using DrawingGui = gn::testing::MainWindowQtTest;
+
+TEST_F(DrawingGui, APrismDrawnByClicksStandsInThe3DViewWithItsShadow) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  const hg::Handle plan = hg::getappdata(fig, "axes2D").scalar();
+  const hg::Handle prism = hg::findall(fig, {{"Tag", rt::Value("prism")}}).at(0);
+  hg::choose(prism);
+  settle();
+  EXPECT_EQ(hg::getappdata(fig, "CurrentFunction").str(), "CreatePolygon");
+
+  QWidget* area = widget(fig);
+  const auto click = [&](double x, double y, Qt::KeyboardModifiers m = {}) {
+    const std::array<double, 4> p = hg::data_to_pixels(plan, x, y);
+    const QPoint at(static_cast<int>(p[0]) - 1, area->height() - static_cast<int>(p[1]));
+    QTest::mouseMove(area, at);
+    QTest::mouseClick(area, Qt::LeftButton, m, at);
+    settle();
+  };
+  click(-2, -2);
+  click(3, -2);
+  click(3, 2);
+  click(-2, 2);
+  // The key goes where the user's keys go: the widget holding the focus.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : area, Qt::Key_C);
+  settle();
+
+  EXPECT_TRUE(hg::getappdata(fig, "CurrentFunction").isempty());
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+  const std::vector<hg::Handle> prisms = hg::findall(plan, {{"Tag", rt::Value("Prism")}});
+  ASSERT_EQ(prisms.size(), 1u);
+  EXPECT_EQ(hg::getappdata(prisms[0], "polygone"),
+            rt::Matrix({{-2, -2}, {3, -2}, {3, 2}, {-2, 2}}).to_value());
+  // In the 3D view: its patch, and the sun's shadow of the scene.
+  const hg::Handle h3 = hg::getappdata(prisms[0], "handle3D").scalar();
+  ASSERT_TRUE(hg::ishandle(h3));
+  EXPECT_EQ(hg::get_string(h3, "Visible"), "on");
+  const rt::Value handles = hg::getappdata(fig, "handles");
+  const hg::Handle shadow = handles.field("shadows3D").scalar();
+  EXPECT_GT(hg::get(shadow, "Faces").rows(), 0u);
+
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(w->grab().save(QString::fromStdString((dir / "prism-drawn.png").string())));
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
+// The real picture readers: a grey PNG of rows [10 20 30; 40 50 60] comes bottom row first.
+TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
+  const std::string file = (home / "grey.png").string();
+  ASSERT_TRUE(hgqt::testing::save_grey_picture(file, {{10, 20, 30}, {40, 50, 60}}));
+  const rt::Value M = gn::picturematrix(file);
+  ASSERT_EQ(M.dims(), (rt::Dims{2, 3, 3}));
+  const std::vector<double> v = M.to_doubles();
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ((std::vector<double>{v[0 + k * 6], v[2 + k * 6], v[4 + k * 6]}),
+              (std::vector<double>{40, 50, 60}));
+    EXPECT_EQ((std::vector<double>{v[1 + k * 6], v[3 + k * 6], v[5 + k * 6]}),
+              (std::vector<double>{10, 20, 30}));
+  }
+}
+
+}  // namespace
