@@ -12,7 +12,12 @@ void Session::Impl::make_menu_item(hg::Handle h) {
   const hg::Handle fig = hg::ancestor_figure(h);
   FigureWindow* win = std::isnan(fig) ? nullptr : figure_window(fig);
   if (!win) return;
-  auto* a = new QAction(win);
+  // The item belongs to the menu that shows it (the window's for the menu bar): a window
+  // with thousands of items in its menus would otherwise take time in the square of their
+  // number to let them go.
+  Node* pn = node(parent);
+  QWidget* menu = pn && pn->type != hg::Type::Figure ? menu_target(parent, false) : nullptr;
+  auto* a = new QAction(menu ? static_cast<QObject*>(menu) : win);
   a->setProperty(kHandleProperty, h);
   QObject::connect(a, &QAction::triggered, [this, h] {
     guarded([&] {
@@ -26,7 +31,7 @@ void Session::Impl::make_menu_item(hg::Handle h) {
   apply_action(h);
   // A new item is usually the newest child, the last of its menu: it is added alone, so
   // that filling a menu costs time in proportion to its items.
-  Node* pn = node(parent);
+  pn = node(parent);  // the map may have grown
   if (pn && hg::newest_child(parent) == h) {
     if (QWidget* target = menu_target(parent, false)) add_menu_item(target, h);
     if (pn->type == hg::Type::Figure) update_chrome(parent);
@@ -139,16 +144,29 @@ void Session::Impl::apply_action(hg::Handle h) {
   }
 }
 
+namespace {
+
+// Takes every action out of a menu or menu bar; the items' actions live on (they may belong
+// to the menu), the rules between them go.
+void empty_menu(QWidget* menu) {
+  for (QAction* a : menu->actions()) {
+    menu->removeAction(a);
+    if (a->isSeparator()) delete a;
+  }
+}
+
+}  // namespace
+
 QWidget* Session::Impl::menu_target(hg::Handle container, bool cleared) {
   Node* cn = node(container);
   if (!cn) return nullptr;
   if (cn->type == hg::Type::Figure) {
     FigureWindow* w = figure_window(container);
-    if (cleared) w->menuBar()->clear();
+    if (cleared) empty_menu(w->menuBar());
     return w->menuBar();
   }
   if (cn->type == hg::Type::UIContextMenu) {
-    if (cleared) static_cast<QMenu*>(cn->widget.data())->clear();
+    if (cleared) empty_menu(cn->widget);
     return cn->widget;
   }
   if (cn->type != hg::Type::UIMenu) return nullptr;
@@ -165,7 +183,7 @@ QWidget* Session::Impl::menu_target(hg::Handle container, bool cleared) {
     cn->submenu = m;
     cn->action->setMenu(m);
   }
-  if (cleared) cn->submenu->clear();
+  if (cleared) empty_menu(cn->submenu);
   return cn->submenu;
 }
 
