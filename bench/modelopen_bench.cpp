@@ -7,15 +7,10 @@
 
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "app/dispatcher.hpp"
-#include "app/startup.hpp"
-#include "config/envguard_testutil.hpp"
-#include "config/startupcheck.hpp"
+#include "bench/benchwindow.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -26,14 +21,7 @@
 
 namespace {
 
-// What the event loop does next, objects deleted later included.
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-}
+using gn::bench::settle_all;
 
 // A square of 4 m, 10 m from the next one, 100 to a row.
 rt::Value square(std::size_t k) {
@@ -56,7 +44,7 @@ void BM_MenuFillAndEmpty(benchmark::State& state) {
         hg::uimenu(entry, {{"Label", "operation"}, {"Separator", op % 3 ? "off" : "on"}});
     }
     hg::delete_objects(hg::allchild(kinds));
-    settle();
+    settle_all();
   }
   session.reset();
   hg::reset();
@@ -66,16 +54,8 @@ BENCHMARK(BM_MenuFillAndEmpty)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark
 
 // A main window opening a model of n prisms.
 void BM_OpenModelOfPrisms(benchmark::State& state) {
-  gn::testing::EnvGuard env;
-  gn::testing::ScratchDir home;
-  hg::reset();
-  hg::set_error_sink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
-  auto session = std::make_unique<hgqt::Session>();
-  env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.str());
-  gn::createconfiggnomara();
-  gn::register_gnomara();
-  gn::init();
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const gn::bench::MainWindowRun run;
+  const hg::Handle fig = run.fig;
 
   // The model: one prism's record repeated, each with a name and a place of its own.
   gn::createprism(fig, square(0));
@@ -89,31 +69,22 @@ void BM_OpenModelOfPrisms(benchmark::State& state) {
     r.set_field("polygone", square(k));
     objects.set_cell(k, r);
   }
-  const std::string file = (std::filesystem::path(home.str()) / "prisms.gnomara").string();
+  const std::string file = (std::filesystem::path(run.home.str()) / "prisms.gnomara").string();
   rt::Value model = gn::modelcontent(fig, file);
   model.set_field("propOBJ", objects);
   gn::writemodel(file, model);
-  settle();
+  settle_all();
 
   for (auto _ : state) {
     hg::setappdata(fig, "SaveStatus", rt::Value(1.0));  // nothing to ask about
     if (gn::gnomaraopen(fig, file) != 0) state.SkipWithError("the model did not open");
-    settle();
+    settle_all();
   }
   state.counters["objects"] = double(gn::listobjects2d(fig).numel());
-  session.reset();
-  hg::reset();
 }
 BENCHMARK(BM_OpenModelOfPrisms)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return gn::bench::run_benchmarks(argc, argv); }

@@ -7,49 +7,27 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QtWidgets/QApplication>
-
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <numbers>
 #include <string>
 
-#include "app/dispatcher.hpp"
-#include "app/startup.hpp"
-#include "config/envguard_testutil.hpp"
-#include "config/startupcheck.hpp"
+#include "bench/benchwindow.hpp"
 #include "maps/mapkeys.hpp"
 #include "maps/masks.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-}
+using gn::bench::settle_all;
 
 // A round tower of n outline points, 40 m across, seen from 30 m beside it.
 void BM_SkyMaskOfALongPrism(benchmark::State& state) {
-  gn::testing::EnvGuard env;
-  gn::testing::ScratchDir home;
-  hg::reset();
-  hg::set_error_sink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
-  auto session = std::make_unique<hgqt::Session>();
-  env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.str());
-  gn::createconfiggnomara();
-  gn::register_gnomara();
-  gn::init();
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const gn::bench::MainWindowRun run;
+  const hg::Handle fig = run.fig;
   const auto n = static_cast<std::size_t>(state.range(0));
   rt::Matrix outline(n, 2);
   for (std::size_t k = 0; k < n; ++k) {
@@ -63,14 +41,14 @@ void BM_SkyMaskOfALongPrism(benchmark::State& state) {
   gn::flushtriangles(fig);
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({50, 0, 1.5}));
   gn::updatemesh0(fig);
-  settle();
+  settle_all();
 
   rusage use{};
   for (auto _ : state) {
     gn::updatemasks(fig, "force");
     ::getrusage(RUSAGE_SELF, &use);
     state.counters["model_peak_MB"] = double(use.ru_maxrss) / 1024;
-    settle();
+    settle_all();
   }
   ::getrusage(RUSAGE_SELF, &use);
   state.counters["peak_MB"] = double(use.ru_maxrss) / 1024;
@@ -79,19 +57,10 @@ void BM_SkyMaskOfALongPrism(benchmark::State& state) {
   for (const char* k : {"Faces", "Vertices", "FaceVertexCData"}) bytes += 8.0 * double(hg::get(patch, k).numel());
   state.counters["patch_MB"] = bytes / (1 << 20);
   state.counters["triangles"] = double(hg::get(patch, "Faces").rows());
-  session.reset();
-  hg::reset();
 }
 BENCHMARK(BM_SkyMaskOfALongPrism)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return gn::bench::run_benchmarks(argc, argv); }

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/graphics/testing/headless_app.hpp"
-#include "platform/runtime/filesizelimit_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/modelwindow_testutil.hpp"
 

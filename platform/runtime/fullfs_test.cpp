@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/runtime/filesizelimit_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 
@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using rt::testing::read_all;
 
 std::size_t entries(const fs::path& dir) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
