@@ -17,6 +17,7 @@
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
 #include "bench/benchtown.hpp"
+#include "bench/benchwindow.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "maps/masks.hpp"
@@ -38,21 +39,11 @@ void settle() {
 
 // A shown main window holding the town, its sun being dragged.
 struct DragWindow {
-  gn::testing::EnvGuard env;
-  gn::testing::ScratchDir home;
-  std::unique_ptr<hgqt::Session> session;
-  hg::Handle fig = 0, axS = 0;
+  gn::bench::MainWindowRun run;
+  hg::Handle fig = run.fig, axS = 0;
   QWidget* window = nullptr;
 
   explicit DragWindow(const char* interactive) {
-    hg::reset();
-    hg::set_error_sink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
-    session = std::make_unique<hgqt::Session>();
-    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.str());
-    gn::createconfiggnomara();
-    gn::register_gnomara();
-    gn::init();
-    fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
     // The exact masks run a console tool: not part of a drag step.
     hg::setappdata(fig, "NoUpdates", 1.0);
     gn::createstl(fig, gn::bench::townimport(100000), "create");
@@ -63,17 +54,13 @@ struct DragWindow {
     gn::updatemasks(fig, "fast");
     hg::setappdata(fig, "MaskInteractiveMode", rt::Value(interactive));
     axS = hg::getappdata(fig, "axesS").scalar();
-    window = session->window(fig);
+    window = run.session->window(fig);
     settle();
     window->repaint();
     const hg::Handle sun = hg::getappdata(fig, "handles").field("sun").scalar();
     hg::press_on(sun, {0, 0, hg::Button::Left});
   }
-  ~DragWindow() {
-    hg::release(fig, {0, 0, hg::Button::Left});
-    session.reset();
-    hg::reset();
-  }
+  ~DragWindow() { hg::release(fig, {0, 0, hg::Button::Left}); }
 
   // The pointer moves to a chart point; the window then shows the new state. Adds the
   // seconds spent on the model and on the picture.
@@ -129,11 +116,4 @@ BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return gn::bench::run_benchmarks(argc, argv); }

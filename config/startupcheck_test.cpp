@@ -12,6 +12,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace {
 
@@ -93,6 +94,27 @@ TEST_F(StartupCheck, FirstRunCreatesTheFolderAndBothFilesThenSecondRunAsksNothin
   EXPECT_TRUE(infos.empty());
   EXPECT_EQ(questions, 0);
   EXPECT_TRUE(errors.empty());
+}
+
+// A disk that takes the configuration file but not the whole database: the first start says
+// so and claims nothing; the database is not left cut.
+TEST_F(StartupCheck, FirstRunOnADiskThatRefusesTheDatabaseSaysSo) {
+  ASSERT_EQ(check(), 0);
+  const std::uintmax_t config = fs::file_size(configFile()), db = fs::file_size(dbFile());
+  ASSERT_LT(config + 64, db);
+  fs::remove_all(dir());
+  infos.clear();
+  int status = 0;
+  {
+    const rt::testing::FileSizeLimit full(config + 64);
+    status = check();
+  }
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(infos.empty());
+  EXPECT_EQ(errors, std::vector<std::string>{"Failed to create your database file (" + dbFile() + ")."});
+  EXPECT_EQ(out.find("Database ("), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dbFile()));
+  EXPECT_EQ(rt::matfile::load(configFile()).field("Version"), rt::Value(2601.0));
 }
 
 TEST_F(StartupCheck, WithoutGnomaraNothingIsExaminedOrShown) {

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKept = " The previous mask is kept.";
 
+// A curve that strays less than this from a straight line (a unit disc is the chart, some
+// hundreds of pixels across) shows as that line.
+constexpr double kShowsNothing = 1e-4;
+
 // The job as the tool reads it: nv, nf, p; P0; the faces; the vertices, row after row.
 bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
               const std::vector<double>& X, const std::vector<double>& Y,
@@ -45,6 +49,84 @@ std::string failure(const std::string& why) {
 }
 
 }  // namespace
+
+namespace {
+
+// Distance on the chart of point p from the line through a and b (from a when they meet).
+double offline(const double* a, const double* b, const double* p) {
+  const double ux = b[0] - a[0], uy = b[1] - a[1], wx = p[0] - a[0], wy = p[1] - a[1];
+  const double len = std::hypot(ux, uy);
+  return len > 0 ? std::abs(ux * wy - uy * wx) / len : std::hypot(wx, wy);
+}
+
+// Whether the outline of one subdivided triangle (m points a side, `xyr` its rows of three,
+// numbered row by row as the tool writes them) stays within tol of its corners' straight
+// triangle: its pieces then show nothing that triangle alone does not.
+bool straight(const std::vector<double>& xyr, int m, double tol) {
+  auto at = [&](std::size_t i) { return &xyr[3 * i]; };
+  const std::size_t apex = xyr.size() / 3 - 1;
+  std::size_t first = 0;  // first point of row r; its last is first + m - r
+  for (int r = 1; r <= m; ++r) {
+    const std::size_t last = first + static_cast<std::size_t>(m - r);
+    if (offline(at(0), at(apex), at(first)) > tol) return false;                  // side L
+    if (offline(at(static_cast<std::size_t>(m - 1)), at(apex), at(last)) > tol) return false;  // side R
+    first = last + 1;
+  }
+  for (int k = 1; k < m - 1; ++k)  // the base
+    if (offline(at(0), at(static_cast<std::size_t>(m - 1)), at(static_cast<std::size_t>(k))) > tol)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf, int m,
+                                                   double tol) {
+  std::optional<tools::JobReader> in = tools::JobReader::load(path);
+  std::optional<tools::JobReader> tris = tools::JobReader::load(path);
+  if (!in || !tris) return failure("its result file cannot be read.");
+  std::int32_t nvo = 0, nfo = 0;
+  const std::string bad = failure("its result file is not a mask.");
+  if (!in->read_int32(nvo) || !in->read_int32(nfo) || nvo < 0 || nfo < 0) return bad;
+  if (in->remaining() != 24 * std::uint64_t(nvo) + 16 * std::uint64_t(nfo)) return bad;
+  const std::uint64_t per_vertex = std::uint64_t(m) * (m + 1) / 2;
+  const std::uint64_t per_face = std::uint64_t(m - 1) * (m - 1);
+  const std::uint64_t blocks = m >= 2 ? std::uint64_t(nvo) / per_vertex : 0;
+  if (blocks == 0 || blocks * per_vertex != std::uint64_t(nvo) || blocks * per_face != std::uint64_t(nfo))
+    return readmaskresult(path, nf);
+  // One subdivided triangle at a time: its vertices from the first part of the file, its
+  // pieces from the second, checked as readmaskresult checks them.
+  if (!tris->skip(8 + 24 * std::uint64_t(nvo))) return bad;
+  ToolMask out;
+  std::vector<double> v;
+  std::vector<std::int32_t> t;
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    if (!in->read_real8s(3 * per_vertex, v) || !tris->read_int32s(4 * per_face, t)) return bad;
+    for (double x : v)
+      if (!std::isfinite(x)) return bad;
+    const std::int64_t base = std::int64_t(b * per_vertex);
+    bool own = true;  // the pieces name their block's own vertices and one source face
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const std::int64_t k = t[i];
+      const std::int64_t top = i % 4 == 3 ? std::int64_t(nf) : std::int64_t(nvo);
+      if (k < 1 || k > top) return bad;
+      if (i % 4 == 3) own = own && k == t[3];
+      else own = own && k > base && k <= base + std::int64_t(per_vertex);
+    }
+    if (!own) return readmaskresult(path, nf);  // not the tool's blocks after all
+    const auto next = static_cast<std::int32_t>(out.xyr.size() / 3);
+    if (straight(v, m, tol)) {
+      for (std::uint64_t i : {std::uint64_t(0), std::uint64_t(m - 1), per_vertex - 1})
+        out.xyr.insert(out.xyr.end(), v.begin() + 3 * i, v.begin() + 3 * i + 3);
+      out.triangles.insert(out.triangles.end(), {next + 1, next + 2, next + 3, t[3]});
+      continue;
+    }
+    out.xyr.insert(out.xyr.end(), v.begin(), v.end());
+    for (std::size_t i = 0; i < t.size(); ++i)
+      out.triangles.push_back(i % 4 == 3 ? t[i] : static_cast<std::int32_t>(t[i] - base + next));
+  }
+  return out;
+}
 
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf) {
   std::optional<tools::JobReader> in = tools::JobReader::load(path);
@@ -78,8 +160,8 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
           run.run("maskcalc", {option}, "Computing the sky mask. Please wait ..."))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
-  std::variant<ToolMask, std::string> read =
-      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows);
+  std::variant<ToolMask, std::string> read = readmaskresult(
+      run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2, kShowsNothing);
   if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
   return std::get<std::string>(read);
 }

@@ -49,18 +49,25 @@ void projectpoint(const std::string& projection, double dx, double dy, double dz
   }
 }
 
-// The tool's mask with its depths, turned to north, coloured by source face.
-Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
+// The tool's mask with its depths, turned to north, coloured by source face. A mask of many
+// triangles is large: each table the tool returned is let go once it has been turned into
+// its part of the drawing.
+Mask toolmask(const MaskView& v, ToolMask t, const rt::Matrix& colours) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
-  std::vector<double> r(nv);
-  for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
-  const std::vector<double> depth = maskdepth(r, v.zmin, true);
-  Mask m{rt::Matrix(nv, 3), rt::Matrix(nt, 3), rt::Matrix(nt, 3)};
-  for (std::size_t i = 0; i < nv; ++i) {
-    m.vertices(i, 0) = t.xyr[3 * i];
-    m.vertices(i, 1) = t.xyr[3 * i + 1];
-    m.vertices(i, 2) = depth[i];
+  Mask m{rt::Matrix(nv, 3), {}, {}};
+  {
+    std::vector<double> r(nv);
+    for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
+    const std::vector<double> depth = maskdepth(r, v.zmin, true);
+    for (std::size_t i = 0; i < nv; ++i) {
+      m.vertices(i, 0) = t.xyr[3 * i];
+      m.vertices(i, 1) = t.xyr[3 * i + 1];
+      m.vertices(i, 2) = depth[i];
+    }
   }
+  std::vector<double>().swap(t.xyr);
+  m.faces = rt::Matrix(nt, 3);
+  m.colours = rt::Matrix(nt, 3);
   for (std::size_t k = 0; k < nt; ++k) {
     for (std::size_t c = 0; c < 3; ++c) m.faces(k, c) = t.triangles[4 * k + c];
     const std::size_t src = static_cast<std::size_t>(t.triangles[4 * k + 3]) - 1;
@@ -84,19 +91,19 @@ void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<d
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  const std::variant<ToolMask, MaskStopped, std::string> t =
+  std::variant<ToolMask, MaskStopped, std::string> t =
       runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
     errordialog(rt::Value(*why));
     return;
   }
-  const ToolMask& tm = std::get<ToolMask>(t);
+  ToolMask& tm = std::get<ToolMask>(t);
   if (tm.triangles.empty()) {
     emptymask(patch);
     return;
   }
-  drawmask(patch, toolmask(v, tm, colours));
+  drawmask(patch, toolmask(v, std::move(tm), colours));
 }
 
 MaskView maskview(hg::Handle hfig) {
@@ -202,13 +209,13 @@ Mask fastmask(const MaskView& v, const std::vector<double>& X, const std::vector
   return m;
 }
 
-void drawmask(hg::Handle patch, const Mask& m) {
-  rt::Matrix vertices = m.vertices;
+void drawmask(hg::Handle patch, Mask m) {
   // A colour list as long as the vertex list would be read per vertex.
-  if (m.colours.rows == vertices.rows) vertices.append_row({NAN, NAN, NAN});
-  hg::set(patch, {{"Faces", m.faces.to_value()},
-                  {"Vertices", vertices.to_value()},
-                  {"FaceVertexCData", m.colours.to_value()},
+  if (m.colours.rows == m.vertices.rows) m.vertices.append_row({NAN, NAN, NAN});
+  // The tables become the patch's values as they are: a large mask is not copied.
+  hg::set(patch, {{"Faces", std::move(m.faces).to_value()},
+                  {"Vertices", std::move(m.vertices).to_value()},
+                  {"FaceVertexCData", std::move(m.colours).to_value()},
                   {"FaceColor", "flat"}});
 }
 

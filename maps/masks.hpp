@@ -45,7 +45,8 @@ std::vector<double> maskdepth(const std::vector<double>& r, double zmin, bool ex
 // Turns chart points counter-clockwise by the north angle (degrees).
 void northturn(rt::Matrix& vertices, double north);
 
-// Sets faces, vertices, per-face colours and flat colouring of the patch in one step.
-void drawmask(hg::Handle patch, const Mask& m);
+// Sets faces, vertices, per-face colours and flat colouring of the patch in one step; the
+// mask's tables become the patch's values without a copy.
+void drawmask(hg::Handle patch, Mask m);
 
 }  // namespace gn

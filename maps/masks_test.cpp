@@ -290,4 +290,36 @@ TEST(MaskResult, AToolResultIsReadOnlyWhenItHoldsAMask) {
   rt::sys::delete_file(file);
 }
 
+// Two triangles subdivided with three points a side (six vertices, four pieces each): the
+// first lies flat on the chart and is read as one triangle, the second's base bends and is
+// read piece by piece; both carry their source faces, numbered anew.
+TEST(MaskResult, SubdividedTrianglesThatShowStraightAreReadAsOne) {
+  const fs::path file = rt::sys::temp_name("result", ".masks");
+  const std::vector<double> flat = {0, 0, 1, 0.5, 0, 2, 1, 0, 3, 0, 0.5, 4, 0.5, 0.5, 5, 0, 1, 6};
+  std::vector<double> bent = flat;
+  bent[4] = 0.1;  // the base's middle point off its line
+  const std::vector<std::int32_t> pieces = {1, 2, 4, 1, 2, 5, 4, 1, 2, 3, 5, 1, 4, 5, 6, 1,
+                                            7, 8, 10, 2, 8, 11, 10, 2, 8, 9, 11, 2, 10, 11, 12, 2};
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::int32_t counts[2] = {12, 8};
+    out.write(reinterpret_cast<const char*>(counts), 8);
+    out.write(reinterpret_cast<const char*>(flat.data()), std::streamsize(8 * flat.size()));
+    out.write(reinterpret_cast<const char*>(bent.data()), std::streamsize(8 * bent.size()));
+    out.write(reinterpret_cast<const char*>(pieces.data()), std::streamsize(4 * pieces.size()));
+  }
+  const auto read = gn::readmaskresult(file.string(), 2, 3, 1e-4);
+  ASSERT_TRUE(std::holds_alternative<gn::ToolMask>(read));
+  const gn::ToolMask& m = std::get<gn::ToolMask>(read);
+  std::vector<double> xyr = {0, 0, 1, 1, 0, 3, 0, 1, 6};
+  xyr.insert(xyr.end(), bent.begin(), bent.end());
+  EXPECT_EQ(m.xyr, xyr);
+  EXPECT_EQ(m.triangles, (std::vector<std::int32_t>{1, 2, 3, 1, 4, 5, 7, 2, 5, 8, 7, 2, 5, 6, 8, 2,
+                                                    7, 8, 9, 2}));
+  // Read without the blocks it is the tool's result as written; a bad value is refused.
+  EXPECT_EQ(std::get<gn::ToolMask>(gn::readmaskresult(file.string(), 2)).triangles.size(), 32u);
+  EXPECT_TRUE(std::holds_alternative<std::string>(gn::readmaskresult(file.string(), 1, 3, 1e-4)));
+  rt::sys::delete_file(file);
+}
+
 }  // namespace

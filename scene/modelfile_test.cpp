@@ -10,6 +10,7 @@
 #include "app/startup.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
 #include "scene/modelwindow_testutil.hpp"
@@ -116,8 +117,19 @@ TEST_F(ModelWriter, CancelledOrFailedSaveChangesNothing) {
   fs::permissions(locked, fs::perms::owner_read);
   closeErrorBoxes();
   EXPECT_EQ(gn::gnomarasave(w.fig, locked), 0);
+  // A disk that takes the first kilobyte of the model only.
+  const std::string full = tmp.file("full.gnomara");
+  rt::matfile::save(full, {{"old", rt::Value(1.0)}});
+  closeErrorBoxes();
+  {
+    const rt::testing::FileSizeLimit disk(1024);
+    EXPECT_EQ(gn::gnomarasave(w.fig, full), 0);
+  }
+  EXPECT_EQ(rt::matfile::load(full).field_names(), std::vector<std::string>{"old"});
 
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].rfind("Unable to save model file " + full + ". cannot write " + full, 0), 0u)
+      << boxes[2];
   const std::string missing = tmp.file("missing/Garden.gnomara");
   EXPECT_EQ(boxes[0], "Unable to save model file " + missing + ". cannot write " + missing +
                           ": No such file or directory");

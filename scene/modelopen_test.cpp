@@ -650,9 +650,9 @@ TEST_F(ModelReader, OlderReadOnlyFileOpensFromMemory) {
   double status = -1;
   const std::string out = open(w2.fig, file, status);
   EXPECT_EQ(status, 0);
+  // The file kept its version: the console does not say it was updated.
   EXPECT_EQ(out, "\nChecking file " + file + " ...\nVersion is 2.5-00 ... Updating.\n" +
-                     "Updated to version 2.5-03 ...\nFile " + file +
-                     " updated correctly to version 2.6-01.\n");
+                     "Updated to version 2.5-03 ...\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].substr(0, 5 + file.size()), "File " + file);
   for (hg::Handle h : objects(w2.fig)) EXPECT_EQ(hg::getappdata(h, "transparency"), rt::Value(1.0));

@@ -113,9 +113,10 @@ ModelCheck checkmodelfile(const std::string& file) {
     r.outcome = ModelCheck::Outcome::UpgradeFailed;
     return r;
   }
-  print("File %s updated correctly to version %s.\n", {rt::Value(file), vtext(iver)});
   try {
     writemodel(file, r.model);
+    // Said once the file holds the new version, never of a write that failed.
+    print("File %s updated correctly to version %s.\n", {rt::Value(file), vtext(iver)});
     r.outcome = ModelCheck::Outcome::Upgraded;
   } catch (const std::exception& e) {
     // A read-only file is still read: the conversion lives in memory and the file keeps its

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/modelwindow_testutil.hpp"
 
@@ -202,6 +203,26 @@ TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
   fs::permissions(tmp.file("denied.gnomara"), fs::perms::none);
   EXPECT_EQ(gn::checkmodelfile(tmp.file("denied.gnomara")).why,
             "permission denied: it may not be read.");
+}
+
+TEST_F(ModelUpgrade, OlderFileTheDiskCannotTakeIsNotClaimedUpdated) {
+  rt::matfile::Variables vars = oldmodel(2500, twoimagesandaprism(0.5));
+  vars[0].second.set_field("Notes", rt::Value::matrix(1, 1000, std::vector<double>(1000, 1.0)));
+  rt::matfile::save(file, vars);
+  const std::string before = bytes(file);
+  closeBoxes();
+  gn::ModelCheck check;
+  ::testing::internal::CaptureStdout();
+  {
+    const rt::testing::FileSizeLimit full(4096);  // the disk takes the first 4 kB only
+    check = gn::checkmodelfile(file);
+  }
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.find("updated correctly"), std::string::npos) << console;
+  EXPECT_EQ(check.outcome, gn::ModelCheck::Outcome::InMemory);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("could not be rewritten"), std::string::npos) << boxes[0];
+  EXPECT_EQ(bytes(file), before);
 }
 
 }  // namespace

@@ -753,6 +753,11 @@ std::vector<Handle> allchild(Handle h) {
   return out;
 }
 
+Handle newest_child(Handle h) {
+  const auto kids = world().at(h).children();
+  return kids.empty() ? std::nan("") : (*kids.begin())->handle();
+}
+
 rt::Value guihandles(Handle h) {
   const Handle fig = ancestor_figure(h);
   rt::Value s = rt::Value::structure();

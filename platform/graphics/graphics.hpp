@@ -118,6 +118,7 @@ std::vector<Handle> findobj(const std::vector<Handle>& start, const Criteria& cr
 std::vector<Handle> findall(Handle start, const Criteria& criteria = {});
 std::vector<Handle> children(Handle h);  // visible children, newest first
 std::vector<Handle> allchild(Handle h);  // all children, hidden ones included
+Handle newest_child(Handle h);           // the first of allchild (NaN when none), at once
 // Struct of the tagged objects of h's figure: tag -> handle, or a column of handles newest
 // first when several objects share the tag.
 rt::Value guihandles(Handle h);

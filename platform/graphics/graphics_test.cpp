@@ -208,6 +208,8 @@ TEST(Tree, HiddenHandles) {
   EXPECT_EQ(hg::findobj(fig, texts), (std::vector<Handle>{shown}));
   EXPECT_EQ(hg::findall(fig, texts), (std::vector<Handle>{incb, hidden, shown}));
   EXPECT_EQ(hg::allchild(fig), (std::vector<Handle>{incb, hidden, shown}));
+  EXPECT_EQ(hg::newest_child(fig), incb);
+  EXPECT_TRUE(std::isnan(hg::newest_child(shown)));
   EXPECT_EQ(hg::children(fig), (std::vector<Handle>{shown}));
   std::vector<Handle> seen;
   const Handle button = hg::uicontrol(fig, {{"Callback", [&] { seen = hg::findobj(fig, texts); }}});

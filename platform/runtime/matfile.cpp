@@ -5,6 +5,7 @@
 
 #include <matio.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 
 namespace rt::matfile {
 
@@ -218,6 +220,25 @@ namespace {
 
 Value load_checked(const std::filesystem::path& file);
 
+// The whole content of a file. With `outline`, the file's top-level structure is checked
+// first, so that a damaged file is refused before its content is read into memory.
+std::vector<unsigned char> read_bytes(const std::filesystem::path& file, bool outline) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);  // a folder has none
+  std::ifstream in(file, std::ios::binary);
+  if (ec || !in) fail(file, "cannot be read");
+  if (outline) {
+    const std::string problem = check_level5_outline(in, static_cast<std::uint64_t>(size));
+    if (!problem.empty()) fail(file, problem);
+    in.clear();
+    in.seekg(0);
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    fail(file, "cannot be read");
+  return bytes;
+}
+
 }  // namespace
 
 Value load(const std::filesystem::path& file) {
@@ -237,13 +258,7 @@ namespace {
 
 Value load_checked(const std::filesystem::path& file) {
   install_log();
-  std::vector<unsigned char> bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(file, "cannot be read");
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) fail(file, "cannot be read");
-  }
+  std::vector<unsigned char> bytes = read_bytes(file, true);
   // The MAT library trusts the sizes a file claims; check the structure first.
   const Level5Check check = check_level5(bytes);
   if (!check.problem.empty()) fail(file, check.problem);
@@ -370,6 +385,7 @@ matvar_t* to_matvar(const char* name, const Value& v, int depth) {
 
 void save(const std::filesystem::path& file, const Variables& variables) {
   install_log();
+  errno = 0;
   const bool written = sys::write_atomically(file, [&](const std::filesystem::path& temp) {
     MatPtr mat(Mat_CreateVer(temp.c_str(), nullptr, MAT_FT_MAT5));
     if (!mat) return false;
@@ -378,9 +394,15 @@ void save(const std::filesystem::path& file, const Variables& variables) {
       if (Mat_VarWrite(mat.get(), var.get(), MAT_COMPRESSION_NONE) != 0)
         throw Error("cannot write variable " + name + " to " + file.string());
     }
-    return Mat_Close(mat.release()) == 0;
+    if (Mat_Close(mat.release()) != 0) return false;
+    // The MAT library does not report a write that fell short: what it wrote must read back
+    // as a whole file of as many variables.
+    const Level5Check check = check_level5(read_bytes(temp, false));
+    return check.problem.empty() && check.variables == variables.size();
   });
-  if (!written) throw Error("cannot write " + file.string() + ": " + std::strerror(errno));
+  if (!written)
+    throw Error("cannot write " + file.string() + ": " +
+                (errno ? std::strerror(errno) : "the file was not written whole"));
 }
 
 Variables variables_of(const Value& record) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <limits>
 #include <stdexcept>
 
@@ -13,7 +14,9 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxRank = 32;
-constexpr std::uint64_t kMaxInflated = std::uint64_t(4) << 30;
+// The most that all compressed elements of one file may inflate to together: far more than
+// any file of the program holds, far less than a few megabytes of zeros can claim.
+constexpr std::uint64_t kInflateBudget = std::uint64_t(512) << 20;
 
 enum : std::uint32_t {
   miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miSINGLE = 7,
@@ -179,18 +182,31 @@ class Walker {
   std::vector<std::pair<std::size_t, std::uint32_t>>* fixes_;
 };
 
-std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n) {
+// Inflates a compressed element: its tag first, whose size must fit in `budget`, then its
+// contents up to that size.
+std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n, bool swap,
+                                           std::uint64_t budget) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Bad("cannot inflate");
-  const std::uint64_t limit = std::min<std::uint64_t>(kMaxInflated, std::uint64_t(n) * 1100 + 64);
+  std::uint64_t limit = std::uint64_t(n) * 1100 + 64;
+  bool sized = false;
   std::vector<unsigned char> out;
   z.next_in = const_cast<unsigned char*>(p);
   z.avail_in = static_cast<uInt>(n);
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
+    if (!sized && out.size() >= 8) {
+      const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap, 0).u32(4));
+      if (declared > budget) {
+        inflateEnd(&z);
+        throw Bad("compressed data larger than the reader takes");
+      }
+      limit = std::min(limit, declared);
+      sized = true;
+    }
     if (out.size() >= limit) break;
     const std::size_t have = out.size();
-    out.resize(std::min<std::uint64_t>(limit, have + 65536 + have));
+    out.resize(std::min<std::uint64_t>(limit, sized ? have + 65536 + have : 8));
     z.next_out = out.data() + have;
     z.avail_out = static_cast<uInt>(out.size() - have);
     rc = inflate(&z, Z_NO_FLUSH);
@@ -207,6 +223,28 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
 
 }  // namespace
 
+std::string check_level5_outline(std::istream& in, std::uint64_t size) {
+  unsigned char head[128];
+  if (size < 128 || !in.read(reinterpret_cast<char*>(head), 128)) return "too short for a MAT-file";
+  const bool swap = head[126] == 'M' && head[127] == 'I';
+  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return "not a level 5 MAT-file";
+  std::uint64_t pos = 128;
+  while (pos + 8 <= size) {
+    unsigned char tag[8];
+    in.seekg(static_cast<std::streamoff>(pos));
+    if (!in.read(reinterpret_cast<char*>(tag), 8)) return "cannot be read";
+    const Walker w(tag, 8, swap, size);
+    const std::uint32_t type = w.u32(0);
+    std::uint64_t bytes = w.u32(4);
+    // An array's contents come in whole 8-byte words; a size past the last word counts the
+    // padding of a small element that ends the array, as some writers do.
+    if (type == miMATRIX) bytes &= ~std::uint64_t(7);
+    if (pos + 8 + bytes > size) return "truncated";
+    pos += 8 + bytes;
+  }
+  return {};
+}
+
 Level5Check check_level5(const std::vector<unsigned char>& b) {
   Level5Check r;
   auto bad = [&r](std::string what) {
@@ -221,12 +259,15 @@ Level5Check check_level5(const std::vector<unsigned char>& b) {
     if (version != 0x0100) return bad("only level 5 MAT-files are read");
     const Walker top(b.data(), b.size(), swap, b.size(), &r.size_fixes);
     std::size_t pos = 128;
+    std::uint64_t inflated = 0;
     while (pos + 8 <= b.size()) {
       const std::uint32_t type = top.u32(pos);
       const std::uint64_t bytes = top.u32(pos + 4);
       if (type == miCOMPRESSED) {
         if (pos + 8 + bytes > b.size()) return bad("truncated");
-        const std::vector<unsigned char> in = inflate_element(b.data() + pos + 8, bytes);
+        const std::vector<unsigned char> in =
+            inflate_element(b.data() + pos + 8, bytes, swap, kInflateBudget - inflated);
+        inflated += in.size();
         const Walker w(in.data(), in.size(), swap, b.size());
         if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
         // The same overstated sizes occur inside compressed elements.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -20,5 +21,10 @@ struct Level5Check {
 };
 
 Level5Check check_level5(const std::vector<unsigned char>& bytes);
+
+// The outline of a level 5 file of `size` bytes read from `in` before its content: the
+// header and the chain of top-level element tags, each of which must end within the file.
+// The problem found, empty when the outline is sound.
+std::string check_level5_outline(std::istream& in, std::uint64_t size);
 
 }  // namespace rt::matfile

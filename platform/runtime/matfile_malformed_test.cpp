@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include <zlib.h>
+
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
 
@@ -220,6 +222,85 @@ TEST(MatFileMalformed, OverstatedArraySizesNeverCrash) {
   EXPECT_GT(arrays, 3);
   write_all(p, bytes);
   EXPECT_EQ(rt::matfile::load(p).field("propF").field("Ville").str(), "Nice");
+}
+
+// A compressed element holding an array "x" of n doubles, all zero.
+std::vector<char> compressed_zeros(std::uint64_t n) {
+  std::vector<char> m;
+  put32(m, 6); put32(m, 8); put32(m, 6); put32(m, 0);
+  put32(m, 5); put32(m, 8); put32(m, static_cast<std::uint32_t>(n)); put32(m, 1);
+  put32(m, (1u << 16) | 1); m.push_back('x'); m.resize(m.size() + 3, 0);
+  put32(m, 9); put32(m, static_cast<std::uint32_t>(8 * n));
+  std::vector<char> head;
+  put32(head, 14);
+  put32(head, static_cast<std::uint32_t>(m.size() + 8 * n));
+  head.insert(head.end(), m.begin(), m.end());
+
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  std::vector<char> out(1 << 20);
+  std::vector<char> compressed;
+  const std::vector<char> zeros(1 << 20, 0);
+  auto feed = [&](const char* p, std::size_t len, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
+    z.avail_in = static_cast<uInt>(len);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      compressed.insert(compressed.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  };
+  feed(head.data(), head.size(), Z_NO_FLUSH);
+  for (std::uint64_t left = 8 * n; left > 0;) {
+    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    left -= k;
+    feed(zeros.data(), k, left ? Z_NO_FLUSH : Z_FINISH);
+  }
+  deflateEnd(&z);
+  std::vector<char> element;
+  put32(element, 15);
+  put32(element, static_cast<std::uint32_t>(compressed.size()));
+  element.insert(element.end(), compressed.begin(), compressed.end());
+  return element;
+}
+
+// Small files that claim gigabytes: refused from their outline or their inflated sizes, before
+// the memory is taken.
+TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByABudgetForInflatedData) {
+  std::vector<char> header = lying_file(1, 1);
+  header.resize(128);
+
+  // A few megabytes of zeros, compressed: read while they stay small, refused once they
+  // inflate beyond what the reader takes, in one variable or in several together.
+  std::vector<char> small = header;
+  const std::vector<char> mb = compressed_zeros(1 << 17);
+  small.insert(small.end(), mb.begin(), mb.end());
+  const fs::path p = scratch("zeros.mat");
+  write_all(p, small);
+  EXPECT_EQ(rt::matfile::load(p).field("x").numel(), 1u << 17);
+
+  std::vector<char> one = header;
+  const std::vector<char> big = compressed_zeros(std::uint64_t(80) << 20);  // 640 MB inflated
+  one.insert(one.end(), big.begin(), big.end());
+  std::vector<char> three = header;
+  const std::vector<char> part = compressed_zeros(std::uint64_t(25) << 20);  // 200 MB
+  for (int k = 0; k < 3; ++k) three.insert(three.end(), part.begin(), part.end());
+  for (const auto& [name, bytes] : {std::pair{"one", one}, {"three", three}}) {
+    ASSERT_LT(bytes.size(), 2u << 20) << name;
+    write_all(p, bytes);
+    EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << name;
+  }
+
+  // A 3 GB file (sparse) whose first element claims more than the file holds.
+  const fs::path huge = scratch("huge.mat");
+  std::vector<char> lie = header;
+  put32(lie, 14);
+  put32(lie, 0xFFFFFFF0u);
+  write_all(huge, lie);
+  fs::resize_file(huge, std::uint64_t(3) << 30);
+  EXPECT_THROW(rt::matfile::load(huge), rt::matfile::Error);
+  fs::remove(huge);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ struct Matrix {
   void append_row(const std::vector<double>& values);
   Matrix rows_of(const std::vector<std::size_t>& zeroBasedRows) const;
 
-  Value to_value() const { return Value::matrix(rows, cols, data); }
+  Value to_value() const& { return Value::matrix(rows, cols, data); }
+  Value to_value() && { return Value::matrix(rows, cols, std::move(data)); }  // no copy
   static Matrix from_value(const Value& v);  // any numeric/logical 2-D value
 
   friend bool operator==(const Matrix&, const Matrix&) = default;

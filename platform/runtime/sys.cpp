@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "platform/runtime/errors.hpp"
 
@@ -109,44 +111,98 @@ bool delete_file(const fs::path& file) {
   return removed;
 }
 
+namespace {
+
+// Owns a file descriptor; close() reports whether the last buffered data reached the file.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 && ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all of data at fd's position; false on any error or short write.
+bool write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Copies the whole of `from` into `to`, checking every read and every write.
+bool copy_all(int from, int to) {
+  std::vector<char> buf(1 << 20);
+  off_t at = 0;
+  for (;;) {
+    const ssize_t r = ::pread(from, buf.data(), buf.size(), at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    if (!write_all(to, buf.data(), static_cast<std::size_t>(r))) return false;
+    at += r;
+  }
+}
+
+// The mode of the written file: the one an existing file has, or the one a new file gets.
+mode_t target_mode(const fs::path& file) {
+  struct stat st{};
+  if (::stat(file.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
 bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
+  // The writer fills a file in memory: many writers (the MAT library among them) do not
+  // report a write the disk refused. Its bytes then go to the disk here, where every write,
+  // the flush and the close are checked, and only a complete copy replaces the file.
+  Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
+  if (staged.get() < 0) return false;
+  if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
+  struct stat written{};
+  if (::fstat(staged.get(), &written) != 0) return false;
+
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; the result gets the mode an existing file has, or the
-  // one a new file would get.
-  struct stat st{};
-  mode_t mode;
-  if (::stat(file.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  ::close(fd);
+  Fd out(::mkstemp(pattern.data()));
+  if (out.get() < 0) return false;
   const fs::path temp = pattern;
+  struct stat copied{};
+  // mkstemp makes the file private; the result gets the mode of target_mode() where the
+  // file system keeps modes at all.
+  (void)::fchmod(out.get(), target_mode(file));
+  bool ok = copy_all(staged.get(), out.get()) &&
+            ::fsync(out.get()) == 0 && ::fstat(out.get(), &copied) == 0 &&
+            copied.st_size == written.st_size;
+  ok = out.close() && ok;
   std::error_code ec;
-  bool ok = false;
-  try {
-    ok = write(temp);
-  } catch (...) {
-    fs::remove(temp, ec);
-    throw;
-  }
-  if (ok) {
-    // Flushed to the disk before the rename, so that a crash never leaves half a file.
-    const int rfd = ::open(temp.c_str(), O_RDONLY);
-    ok = rfd >= 0 && ::fsync(rfd) == 0;
-    if (rfd >= 0) ::close(rfd);
-  }
   if (ok) {
     fs::rename(temp, file, ec);
     ok = !ec;
   }
-  if (!ok) fs::remove(temp, ec);
+  if (!ok) {
+    const int reason = ec ? ec.value() : errno;  // kept for the caller's message
+    fs::remove(temp, ec);
+    errno = reason;
+  }
   return ok;
 }
 

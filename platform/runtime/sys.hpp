@@ -33,10 +33,12 @@ bool delete_file(const std::filesystem::path& file);
 // Creates the folder and missing parents; an existing folder is not an error.
 void make_dir(const std::filesystem::path& dir);
 
-// Writes `file` through a temporary file in its folder: `write` fills the temporary (named
-// by its path) and returns whether it succeeded; the temporary then reaches the disk and is
-// renamed over `file`. On any failure (or exception) the temporary is removed, an existing
-// `file` keeps its content, and false is returned (the exception goes on).
+// Writes `file` through a temporary file in its folder: `write` fills a file held in memory
+// (named by its path) and returns whether it succeeded; its bytes are then copied into the
+// temporary, every write, the flush to the disk and the close checked, and the complete
+// temporary is renamed over `file`. On any failure (a full disk, an exception) nothing is
+// left behind, an existing `file` keeps its content, and false is returned (the exception
+// goes on).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
 

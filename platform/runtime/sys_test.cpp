@@ -9,17 +9,13 @@
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using rt::testing::read_all;
 
 void write_all(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

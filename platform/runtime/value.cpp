@@ -194,6 +194,14 @@ Value Value::matrix(std::size_t r, std::size_t c, const std::vector<double>& v) 
   return array({r, c}, v);
 }
 
+Value Value::matrix(std::size_t r, std::size_t c, std::vector<double>&& v) {
+  auto d = make(ClassId::Double, {0, c});  // no storage of its own to give up
+  d->dims = normalized({r, c});
+  if (v.size() != d->numel()) throw std::invalid_argument("rt::Value::matrix: size mismatch");
+  d->re = std::move(v);
+  return Value(std::shared_ptr<const Data>(std::move(d)));
+}
+
 Value Value::array(const Dims& dims, const std::vector<double>& v) {
   auto d = make(ClassId::Double, dims);
   if (v.size() != d->numel()) throw std::invalid_argument("rt::Value::array: size mismatch");

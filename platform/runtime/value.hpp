@@ -52,6 +52,8 @@ class Value {
   static Value row(const std::vector<double>& v);            // 1xN double
   static Value column(const std::vector<double>& v);         // Nx1 double
   static Value matrix(std::size_t rows, std::size_t cols, const std::vector<double>& colmajor);
+  // The same taking over the storage of `colmajor` (no copy of a large table).
+  static Value matrix(std::size_t rows, std::size_t cols, std::vector<double>&& colmajor);
   static Value array(const Dims& dims, const std::vector<double>& colmajor);
   static Value complex_array(const Dims& dims, const std::vector<double>& re,
                              const std::vector<double>& im);

@@ -135,3 +135,15 @@ TEST(ValueDebugText, ClassSizeAndElementsAtFullPrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValueMatrix, TakingOverATableGivesTheSameValueAsCopyingIt) {
+  const std::vector<double> t = {1, 2, 3, 4, 5, 6};
+  std::vector<double> moved = t;
+  EXPECT_EQ(rt::Value::matrix(2, 3, std::move(moved)), rt::Value::matrix(2, 3, t));
+  EXPECT_EQ(rt::Value::matrix(0, 3, std::vector<double>{}).dims(), (rt::Dims{0, 3}));
+  EXPECT_THROW(rt::Value::matrix(2, 2, std::vector<double>{1, 2, 3}), std::invalid_argument);
+}
+
+}  // namespace

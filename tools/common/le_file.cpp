@@ -86,6 +86,16 @@ bool JobReader::read_many(std::uint64_t count, std::vector<T>& out) {
   return true;
 }
 
+bool JobReader::skip(std::uint64_t n) {
+  if (n > remaining()) return false;
+  if (file_ && std::fseek(file_.get(), static_cast<long>(pos_ + n), SEEK_SET) != 0) {
+    size_ = pos_;
+    return false;
+  }
+  pos_ += static_cast<std::size_t>(n);
+  return true;
+}
+
 bool JobReader::read_int32(std::int32_t& v) {
   std::byte b[4];
   if (!has(1, 4) || !fetch(b, 4)) return false;

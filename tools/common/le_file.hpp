@@ -34,6 +34,8 @@ class JobReader {
   // True when `count` values of `width` bytes each remain (no overflow for any count).
   bool has(std::uint64_t count, std::size_t width) const;
 
+  // Passes over the next n bytes; false (passing over nothing) when fewer remain.
+  bool skip(std::uint64_t n);
   bool read_int32(std::int32_t& v);
   bool read_real8(double& v);
   // Reads `count` values into `out` (resized); false, leaving `out` empty, when the file is

@@ -32,6 +32,19 @@ TEST(LeFile, WritesLittleEndianAndReadsItBack) {
   EXPECT_TRUE(r->read_real8s(2, d));
   EXPECT_EQ(d, (std::vector<double>{1.5, -0.25}));
   EXPECT_EQ(r->remaining(), 0u);
+
+  // Passing over bytes, in a file and in memory alike; never beyond the end.
+  auto skips = [](JobReader s) {
+    EXPECT_FALSE(s.skip(21));
+    EXPECT_TRUE(s.skip(12));
+    double x = 0;
+    EXPECT_TRUE(s.read_real8(x));
+    EXPECT_EQ(x, -0.25);
+    EXPECT_TRUE(s.skip(0));
+    EXPECT_FALSE(s.skip(1));
+  };
+  skips(std::move(*JobReader::load(path)));
+  skips(JobReader(testing::read_bytes(path)));
 }
 
 TEST(LeFile, LyingCountsFailWithoutConsumingOrAllocating) {

@@ -80,7 +80,7 @@ std::vector<std::byte> scene_bytes(std::vector<double> vertex, std::vector<doubl
   return b;
 }
 
-TEST(ReadScene, NonFiniteCoordinatesAreRefusedAndHugeOnesRead) {
+TEST(ReadScene, VerticesBeyondTheSceneBoundAndNonFiniteCoordinatesAreRefused) {
   struct Case {
     const char* what;
     std::vector<double> vertex, point;
@@ -88,7 +88,12 @@ TEST(ReadScene, NonFiniteCoordinatesAreRefusedAndHugeOnesRead) {
   };
   const double nan = std::nan("");
   const Case cases[] = {{"ordinary", {0, 1, 1}, {0, 0, 0}, true},
-                        {"+-1e308", {1e308, -1e308, 1}, {-1e308, 1e308, 0}, true},
+                        {"at the bound", {kMaxCoordinate, -kMaxCoordinate, 1},
+                         {-kMaxCoordinate, kMaxCoordinate, 0}, true},
+                        {"vertex just beyond", {0, std::nextafter(kMaxCoordinate, kInf), 1},
+                         {0, 0, 0}, false},
+                        {"vertex at 1e155", {1e155, 0, 1}, {0, 0, 0}, false},
+                        {"points at +-1e308", {0, 1, 1}, {-1e308, 1e308, 0}, true},
                         {"vertex at +inf", {kInf, 0, 1}, {0, 0, 0}, false},
                         {"vertex NaN", {0, nan, 1}, {0, 0, 0}, false},
                         {"point at z = -inf", {0, 1, 1}, {0, 0, -kInf}, false},

@@ -16,7 +16,7 @@ bool read_scene(JobReader& job, std::int32_t nv, std::int32_t nf, std::int32_t n
   if (need > job.remaining()) return false;
   std::vector<double> rows;
   if (!job.read_int32s(3 * f, scene.faces)) return false;
-  if (!job.read_real8s(3 * v, rows) || !all_finite(rows)) return false;
+  if (!job.read_real8s(3 * v, rows) || !all_coordinates(rows)) return false;
   split_columns(rows, scene.X, scene.Y, scene.Z);
   if (!job.read_real8s(3 * p, rows) || !all_finite(rows)) return false;
   split_columns(rows, scene.PX, scene.PY, scene.PZ);
@@ -25,6 +25,11 @@ bool read_scene(JobReader& job, std::int32_t nv, std::int32_t nf, std::int32_t n
 
 bool all_finite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool all_coordinates(std::span<const double> values) {
+  return std::all_of(values.begin(), values.end(),
+                     [](double v) { return std::abs(v) <= kMaxCoordinate; });
 }
 
 void append_scene(std::vector<std::byte>& out, const SceneInput& scene) {

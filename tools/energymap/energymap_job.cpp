@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "tools/common/scene_job.hpp"
@@ -22,6 +23,10 @@ bool read_energymap_body(tools::JobReader& in, std::span<const std::int32_t> hea
                   in.read_int32(job.isobj) && in.read_real8s(9, axes);
   if (!ok || !tools::all_finite(axes) ||
       !tools::all_finite(std::array{job.hour1, job.hour2, job.latitude, job.altitude}))
+    return false;
+  // The hours of a day run forward: a period whose last hour comes before its first would
+  // give negative durations and energies, and one whose total overflows none at all.
+  if (!(job.hour2 >= job.hour1) || !std::isfinite((job.hour2 - job.hour1) * job.nbg2))
     return false;
   std::copy(axes.begin(), axes.end(), job.axes.begin());
   return true;

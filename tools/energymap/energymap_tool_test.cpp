@@ -22,6 +22,7 @@ struct EnergyJob {
   std::vector<std::int32_t> faces;
   std::vector<double> vertices, points;
   double altitude = 0;
+  double hour1 = 11.5, hour2 = 12.5;
 };
 
 // The zenith job: noon of day 0 (21 June) at latitude 23.5, one point at the origin.
@@ -35,7 +36,7 @@ std::vector<std::byte> bytes_of(const EnergyJob& j) {
   for (std::int32_t v : j.faces) tl::append_int32(b, v);
   for (double v : j.vertices) tl::append_real8(b, v);
   for (double v : j.points) tl::append_real8(b, v);
-  for (double v : {11.5, 12.5}) tl::append_real8(b, v);
+  for (double v : {j.hour1, j.hour2}) tl::append_real8(b, v);
   for (std::int32_t v : {0, 0}) tl::append_int32(b, v);
   tl::append_real8(b, 23.5);
   tl::append_int32(b, 6);
@@ -185,6 +186,23 @@ TEST(EnergymapTool, HostileJobsEndWithReadErrors) {
       {"infinite vertex", [&] {
          EnergyJob j = points({1, 1, 0});
          j.vertices[4] = inf;
+         return j;
+       }()},
+      {"vertex at 1e155", [&] {
+         EnergyJob j = points({1, 1, 0});
+         j.vertices[3] = 1e155;
+         return j;
+       }()},
+      {"last hour before the first", [] {
+         EnergyJob j = zenith();
+         j.hour1 = 13;
+         j.hour2 = 11;
+         return j;
+       }()},
+      {"hours whose span overflows", [] {
+         EnergyJob j = zenith();
+         j.hour1 = -1e308;
+         j.hour2 = 1e308;
          return j;
        }()},
   };

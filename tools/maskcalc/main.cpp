@@ -25,11 +25,18 @@ class FileSink final : public gn::maskcalc::MaskSink {
   void counts(std::int32_t nvo, std::int32_t nfo) override {
     out_.write_int32s(std::array{nvo, nfo});
   }
-  void vertices(std::span<const double> xyr) override { out_.write_real8s(xyr); }
+  void vertices(std::span<const double> xyr) override {
+    finite_ = finite_ && tl::all_finite(xyr);
+    out_.write_real8s(xyr);
+  }
   void triangles(std::span<const std::int32_t> t) override { out_.write_int32s(t); }
+  // False once a vertex had no chart position (a point straight below the view point in the
+  // stereographic chart of a view point at height 0).
+  bool finite() const { return finite_; }
 
  private:
   tl::LeWriter& out_;
+  bool finite_ = true;
 };
 
 std::string_view projection_line(Projection p) {
@@ -87,8 +94,8 @@ int main(int argc, char** argv) {
   std::vector<std::int32_t> faces;
   if (!run.reader.read_real8s(3, view) || !run.reader.read_int32s(3 * nf, faces) ||
       !run.reader.read_real8s(3 * nv, vertices) ||
-      !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)) || !tl::all_finite(view) ||
-      !tl::all_finite(vertices))
+      !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)) || !tl::all_coordinates(view) ||
+      !tl::all_coordinates(vertices))
     return tl::finish(tl::read_errors());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] -= view[i % 3];
 
@@ -105,6 +112,8 @@ int main(int argc, char** argv) {
     return tl::finish(tl::kExitBody);
   }
   (void)gn::maskcalc::write_mask(cut.kept, p, projection, sink);
+  // A result is never handed over with a number that is not one.
+  if (!sink.finite()) return tl::finish(tl::read_errors());
   if (!run.result.close() || (cutfile && !cutfile->close())) {
     tl::say(tl::kWriteErrors);
     return tl::finish(tl::kExitBody);

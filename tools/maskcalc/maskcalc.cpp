@@ -25,6 +25,23 @@ Vec3 sub(const Vec3& a, const Vec3& b) {
 Vec3 along(const Vec3& a, double s, const Vec3& d) {
   return {a.x + s * d.x, a.y + s * d.y, a.z + s * d.z};
 }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The view point (the origin) lies in the plane of the triangle, to rounding: the triangle
+// is seen edge-on and covers no sky, and the arcs of its rows would pass through the view
+// point, where they have no defined angle. Measured as the sine of the angle under which
+// the plane is seen from the farthest corner; a triangle without area has no plane and is
+// seen as a line.
+bool seen_edge_on(const Vec3& a, const Vec3& b, const Vec3& c) {
+  constexpr double kSine = 1e-10;
+  const Vec3 n = cross(sub(b, a), sub(c, a));
+  const double volume = dot(n, a);
+  const double far = std::max({dot(a, a), dot(b, b), dot(c, c)});
+  return volume * volume <= kSine * kSine * dot(n, n) * far;
+}
+
 // Rounding can push a cosine just past 1, where acos has no value.
 double acos_clamped(double c) {
   return std::acos(std::clamp(c, -1.0, 1.0));
@@ -108,6 +125,7 @@ Cut cut_at_view_point(std::span<const std::int32_t> faces, std::span<const doubl
   for (std::size_t f = 0; f < nf; ++f) {
     const auto face = static_cast<std::int32_t>(f + 1);
     Vec3 a = vertex(faces[3 * f]), b = vertex(faces[3 * f + 1]), c = vertex(faces[3 * f + 2]);
+    if (seen_edge_on(a, b, c)) continue;
     if (view_point_at_zero || (a.z >= hh && b.z >= hh && c.z >= hh)) {
       cut.kept.push_back({a, b, c, face});
       continue;

@@ -31,7 +31,8 @@ struct Cut {
 
 // Drops or cuts what lies below the view point's plane. `vertices` (nv x 3) are relative
 // to the view point; `faces` hold checked 1-based numbers. A view point at height exactly
-// 0 (as read from the job) keeps every face whole.
+// 0 (as read from the job) keeps every face whole. A face whose plane holds the view point
+// is seen edge-on and dropped whatever its heights: it covers no sky.
 Cut cut_at_view_point(std::span<const std::int32_t> faces, std::span<const double> vertices,
                       bool view_point_at_zero);
 

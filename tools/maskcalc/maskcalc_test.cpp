@@ -134,6 +134,25 @@ TEST(Maskcalc, CutAtTheViewPointPlane) {
   EXPECT_EQ(gn::maskcalc::cut_at_view_point(f, v, true).kept[0].face, 1);
 }
 
+TEST(Maskcalc, FacesInPlanesThroughTheViewPointAreSeenEdgeOn) {
+  // Relative to the view point: a wall in x = 2 (not through it), two faces in y = 0 (one
+  // across its horizontal plane, one above it), a face without area, and a face in
+  // y = 1e-6, a micrometre away.
+  const std::vector<double> v = {2,  -1, 1,  2, 1, 1, 2, 0, 3,  //
+                                 -5, 0,  -1, 5, 0, -1, 5, 0, 2,  //
+                                 -5, 0,  1,  5, 0, 1,  0, 0, 3,  //
+                                 1,  1,  1,  2, 2, 2,  3, 3, 3,  //
+                                 -5, 1e-6, 1, 5, 1e-6, 1, 0, 1e-6, 3};
+  const std::vector<std::int32_t> f = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (bool at_zero : {false, true}) {
+    const auto cut = gn::maskcalc::cut_at_view_point(f, v, at_zero);
+    ASSERT_EQ(cut.kept.size(), 2u);
+    EXPECT_EQ(cut.kept[0].face, 1);
+    EXPECT_EQ(cut.kept[1].face, 5);
+    EXPECT_TRUE(cut.cut_record.empty());
+  }
+}
+
 TEST(Maskcalc, CountsThatDoNotFitAnInt32AreRefused) {
   std::int32_t nvo = 0, nfo = 0;
   ASSERT_TRUE(gn::maskcalc::mask_counts(1'500'000, 36, nvo, nfo));

@@ -122,6 +122,14 @@ TEST(MaskcalcTool, BadJobsAreRefused) {
                                std::memcpy(b.data() + 12, &nan, 8);
                                return b;
                              }()},
+                        Case{"vertex near 1e308",
+                             job_bytes(2, {1, 2, 3}, {1.7e308, 0, 1, 0, 1, 1, -1, -1, 1})},
+                        Case{"view point near -1e308", [] {
+                               auto b = job_bytes(2, {1, 2, 3}, kFace);
+                               const double far = -1.7e308;
+                               std::memcpy(b.data() + 12, &far, 8);
+                               return b;
+                             }()},
                         Case{"body cut short", {good.begin(), good.end() - 1}}}) {
     write_bytes(dir / "bad", c.bytes);
     const auto run = run_tool(kProgram, {(dir / "bad").string()});
@@ -140,6 +148,23 @@ TEST(MaskcalcTool, PrecisionAtTheBoundIsComputed) {
   ASSERT_GE(result.size(), 8u);
   EXPECT_EQ(at<std::int32_t>(result, 0), 1002 * 1003 / 2);
   EXPECT_EQ(at<std::int32_t>(result, 4), 1001 * 1001);
+}
+
+// A view point snapped onto a wall lies in the wall's plane: the wall is seen edge-on and
+// draws nothing, the roof above is drawn, and every number written is one.
+TEST(MaskcalcTool, ViewPointOnAWallDrawsTheRestOfTheScene) {
+  TempDir dir;
+  const std::vector<double> scene = {-5, 0, 0, 5, 0, 0, 5, 0, 3, -5, 0, 3,  // wall in y = 0
+                                     1,  0, 3, 0, 1, 3, -1, -1, 3};          // roof
+  write_bytes(dir / "job", job_bytes(2, {1, 2, 3, 1, 3, 4, 5, 6, 7}, scene, 1.5));
+  for (const char* opt : {"-ste", "-equ", "-ortho"}) {
+    const auto run = run_tool(kProgram, {(dir / "job").string(), opt});
+    ASSERT_EQ(run.status, 0) << opt;
+    const auto b = read_bytes(dir / "job.masks");
+    ASSERT_EQ(b.size(), 392u) << opt;  // the roof alone: 10 vertices, 9 triangles
+    for (std::size_t o = 8; o < 8 + 240; o += 8) EXPECT_TRUE(std::isfinite(at<double>(b, o))) << opt;
+    for (std::size_t o = 8 + 240; o < b.size(); o += 16) EXPECT_EQ(at<std::int32_t>(b, o + 12), 3);
+  }
 }
 
 }  // namespace

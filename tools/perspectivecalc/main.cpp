@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
   if (!fits || !run.reader.read_real8s(6, pd) || !run.reader.read_real8(angle) ||
       !run.reader.read_int32s(3 * static_cast<std::uint64_t>(nf), faces) ||
       !run.reader.read_real8s(3 * static_cast<std::uint64_t>(nv), vertices) ||
-      !tl::faces_in_range(faces, nv) || !tl::all_finite(pd) || !std::isfinite(angle) ||
-      !tl::all_finite(vertices))
+      !tl::faces_in_range(faces, nv) || !tl::all_coordinates(pd) || !std::isfinite(angle) ||
+      !tl::all_coordinates(vertices) ||
+      !gn::perspectivecalc::has_camera_frame({pd[3], pd[4], pd[5]}))
     return tl::finish(tl::read_errors());
 
   const gn::perspectivecalc::View view{{pd[0], pd[1], pd[2]}, {pd[3], pd[4], pd[5]}, angle};

@@ -107,6 +107,11 @@ Frame camera_frame(const Vec3& d) {
   return f;
 }
 
+bool has_camera_frame(const Vec3& direction) {
+  const Frame f = camera_frame(direction);
+  return std::isfinite(dot(f.right, f.right) + dot(f.up, f.up));
+}
+
 double horizon_ordinate(const Frame& frame) {
   constexpr double kLimit = std::numbers::pi / 2 - 1e-10;
   const double e = std::clamp(std::acos(std::clamp(frame.up.z, -1.0, 1.0)), -kLimit, kLimit);
@@ -147,9 +152,11 @@ Perspective compute(std::span<const std::int32_t> faces, std::span<const double>
     }
     const double r = std::sqrt(dot(w, w));
     // At or behind the view point there is no picture position; such vertices belong to
-    // no face (or lie at the apex), so they are written at the picture centre.
-    if (w.y > 0)
-      out.vertices.insert(out.vertices.end(), {w.x / w.y, w.z / w.y, -r});
+    // no face (or lie at the apex), so they are written at the picture centre. So are those
+    // so close to the view point's plane that the division overflows.
+    const double a = w.x / w.y, b = w.z / w.y;
+    if (w.y > 0 && std::isfinite(a) && std::isfinite(b))
+      out.vertices.insert(out.vertices.end(), {a, b, -r});
     else
       out.vertices.insert(out.vertices.end(), {0.0, 0.0, -r});
   }

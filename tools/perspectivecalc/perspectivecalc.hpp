@@ -28,6 +28,9 @@ struct Frame {
   tools::Vec3 right, forward, up;
 };
 Frame camera_frame(const tools::Vec3& direction);
+// Whether the direction gives a camera frame: a zero direction (or one so small that its
+// axes cannot be normalised) looks nowhere.
+bool has_camera_frame(const tools::Vec3& direction);
 double horizon_ordinate(const Frame& frame);
 
 // Faces: nf x 3 checked 1-based numbers; vertices: nv x 3. The tables grow as the clipping

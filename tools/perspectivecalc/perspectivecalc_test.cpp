@@ -67,6 +67,21 @@ TEST(Perspectivecalc, HorizonOrdinateAndCameraFrame) {
   const auto fr = gn::perspectivecalc::camera_frame({0, 0, 1});
   EXPECT_EQ(fr.right.x, 1);
   EXPECT_NEAR(fr.up.y, -1, 1e-15);
+  // A direction too small to give axes looks nowhere.
+  for (const Vec3& d : {Vec3{1, 0, 0}, Vec3{0, 0, -1}, Vec3{1e-9, 0, 0}})
+    EXPECT_TRUE(gn::perspectivecalc::has_camera_frame(d)) << d.x;
+  for (const Vec3& d : {Vec3{0, 0, 0}, Vec3{1e-11, 0, 0}, Vec3{1e-200, 0, 1e-200}})
+    EXPECT_FALSE(gn::perspectivecalc::has_camera_frame(d)) << d.x;
+}
+
+TEST(Perspectivecalc, AVertexWhosePicturePositionOverflowsIsWrittenAtTheCentre) {
+  const std::vector<std::int32_t> faces;
+  const std::vector<double> v = {1e-320, 1, 0, 1e-320, 0, 1e-300};
+  const auto p = gn::perspectivecalc::compute(faces, v, {{0, 0, 0}, {1, 0, 0}, kPi / 2}, false);
+  ASSERT_EQ(p.vertices.size(), 6u);
+  for (double x : p.vertices) EXPECT_TRUE(std::isfinite(x));
+  EXPECT_EQ(p.vertices[0], 0);
+  EXPECT_EQ(p.vertices[1], 0);
 }
 
 TEST(Perspectivecalc, FacesBehindAreRemovedAndSplitsKeepTheirSource) {

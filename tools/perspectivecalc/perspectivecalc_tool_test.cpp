@@ -110,7 +110,12 @@ TEST(PerspectivecalcTool, BadJobsAreRefused) {
   lying[3] = std::byte{0x10};  // nv = 268 million
   for (const auto& body :
        {job_bytes({0, 0, 0, 1, 0, 0, kRight}, {1, 2, 0}, {10, 0, 0, 10, -1, 0, 10, 0, 1}), lying,
-        std::vector<std::byte>(good.begin(), good.end() - 8)}) {
+        std::vector<std::byte>(good.begin(), good.end() - 8),
+        // Looking nowhere, or from or at places whose differences overflow.
+        job_bytes({0, 0, 0, 0, 0, 0, kRight}, {1, 2, 3}, {10, 0, 0, 10, -1, 0, 10, 0, 1}),
+        job_bytes({0, 0, 0, 1e-11, 0, 0, kRight}, {1, 2, 3}, {10, 0, 0, 10, -1, 0, 10, 0, 1}),
+        job_bytes({-1e308, 0, 0, 1, 0, 0, kRight}, {1, 2, 3}, {1e308, 0, 0, 10, -1, 0, 10, 0, 1}),
+        job_bytes({0, 0, 0, 1, 0, 0, kRight}, {1, 2, 3}, {1e155, 0, 0, 10, -1, 0, 10, 0, 1})}) {
     write_bytes(dir / "bad", body);
     const auto run = run_tool(kProgram, {(dir / "bad").string()});
     EXPECT_EQ(run.status, 99);

@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
     return read_errors_exit(tl::kExitBody);
   }
 
-  // A corner that is not finite has no place in a model and no tolerance can merge it.
-  if (!tl::all_finite(facets.corners)) return read_errors_exit(tl::kExitBody);
+  // A corner that is not finite (or so far out that the model's diagonal overflows) has no
+  // place in a model and no tolerance can merge it.
+  if (!tl::all_coordinates(facets.corners)) return read_errors_exit(tl::kExitBody);
 
   sc::Report report;
   const sc::TriMesh mesh = sc::convert(facets, options, report);
@@ -131,6 +132,9 @@ int main(int argc, char** argv) {
   if (report.area_tol != 0)
     tl::say("Number of degenerated triangles (area):", {double(report.degenerate_area)});
 
+  // A normal kept from the file (with -c, or for a face without area) may be none.
+  if (!tl::all_finite(mesh.N1) || !tl::all_finite(mesh.N2) || !tl::all_finite(mesh.N3))
+    return read_errors_exit(tl::kExitBody);
   out->write_int32(static_cast<std::int32_t>(mesh.X.size()));
   out->write_int32(static_cast<std::int32_t>(mesh.F1.size()));
   for (const auto* col : {&mesh.X, &mesh.Y, &mesh.Z}) out->write_real8s(*col);

@@ -171,6 +171,22 @@ TEST(StlconvertTool, BadModelsAndOptions) {
                            return t.replace(t.find("vertex 1 0 0") + 7, 1, "inf");
                          }(),
                          {},
+                         99},
+                        // One corner so far out that the model's size overflows.
+                        {"far.stl",
+                         [] {
+                           std::string t = kAsciiSquare;
+                           return t.replace(t.find("vertex 1 1 0") + 7, 1, "1e155");
+                         }(),
+                         {},
+                         99},
+                        // A normal that is none, kept from the file.
+                        {"nannormal.stl",
+                         [] {
+                           std::string t = kAsciiSquare;
+                           return t.replace(t.find("normal 0 0 1") + 7, 1, "nan");
+                         }(),
+                         {"-c"},
                          99}}) {
     write_text(dir / c.name, c.content);
     std::vector<std::string> args{(dir / c.name).string()};

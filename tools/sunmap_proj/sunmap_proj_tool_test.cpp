@@ -146,5 +146,28 @@ TEST(SunmapProjTool, ExtremePointsAreRefusedOrMappedNeverACrashByBothPrograms) {
     }
 }
 
+// A triangle far beyond any scene (its squares overflow) is refused by both programs,
+// never left out of a sky that would then read clear.
+TEST(SunmapProjTool, TrianglesBeyondTheSceneBoundAreRefusedByBothPrograms) {
+  TempDir dir;
+  for (const auto& [program, start] : {std::pair{kProj, std::string(" Running sunmap_proj.exe\n")},
+                                       {kRays, std::string(" Running sunmap.exe\n")}})
+    for (double far : {1e155, -1.7e308}) {
+      SunmapJob job;
+      job.scene.X = {-1, far, -1};
+      job.scene.Y = {-1, -1, far};
+      job.scene.Z = {far, far, far};
+      job.scene.faces = {1, 2, 3};
+      job.scene.PX = {0};
+      job.scene.PY = {0};
+      job.scene.PZ = {0};
+      job.grid = 30;
+      write_bytes(dir / "far", encode_sunmap_job(job));
+      const auto run = run_tool(program, {(dir / "far").string(), "-ste"});
+      EXPECT_EQ(run.status, 99) << far;
+      EXPECT_EQ(run.output, start + " read errors ...\n Return code 99\n") << far;
+    }
+}
+
 }  // namespace
 }  // namespace gn::tools

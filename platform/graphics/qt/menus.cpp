@@ -12,7 +12,12 @@ void Session::Impl::make_menu_item(hg::Handle h) {
   const hg::Handle fig = hg::ancestor_figure(h);
   FigureWindow* win = std::isnan(fig) ? nullptr : figure_window(fig);
   if (!win) return;
-  auto* a = new QAction(win);
+  // The item belongs to the menu that shows it (the window's for the menu bar): a window
+  // with thousands of items in its menus would otherwise take time in the square of their
+  // number to let them go.
+  Node* pn = node(parent);
+  QWidget* menu = pn && pn->type != hg::Type::Figure ? menu_target(parent, false) : nullptr;
+  auto* a = new QAction(menu ? static_cast<QObject*>(menu) : win);
   a->setProperty(kHandleProperty, h);
   QObject::connect(a, &QAction::triggered, [this, h] {
     guarded([&] {
@@ -24,7 +29,38 @@ void Session::Impl::make_menu_item(hg::Handle h) {
   n.type = hg::Type::UIMenu;
   n.action = a;
   apply_action(h);
-  rebuild_menu(parent);
+  // A new item is usually the newest child, the last of its menu: it is added alone, so
+  // that filling a menu costs time in proportion to its items.
+  pn = node(parent);  // the map may have grown
+  if (pn && hg::newest_child(parent) == h) {
+    if (QWidget* target = menu_target(parent, false)) add_menu_item(target, h);
+    if (pn->type == hg::Type::Figure) update_chrome(parent);
+  } else {
+    rebuild_menu(parent);
+  }
+}
+
+void Session::Impl::remove_menu_item(hg::Handle container, const Node& gone) {
+  Node* cn = node(container);
+  if (!cn) return;
+  QWidget* target = nullptr;
+  if (cn->type == hg::Type::Figure) {
+    if (FigureWindow* w = figure_window(container)) target = w->menuBar();
+  } else if (cn->type == hg::Type::UIContextMenu) {
+    target = cn->widget;
+  } else if (cn->type == hg::Type::UIMenu) {
+    target = cn->submenu;
+  }
+  if (target) {
+    if (gone.action) target->removeAction(gone.action);
+    if (gone.separator) target->removeAction(gone.separator);
+  }
+  if (gone.separator) gone.separator->deleteLater();
+  if (cn->type == hg::Type::UIMenu && cn->submenu && cn->submenu->actions().isEmpty()) {
+    rebuild_menu(container);  // its last item went: it is an item again, not a menu
+  } else if (cn->type == hg::Type::Figure) {
+    update_chrome(container);
+  }
 }
 
 void Session::Impl::make_context_menu(hg::Handle h) {
@@ -108,54 +144,77 @@ void Session::Impl::apply_action(hg::Handle h) {
   }
 }
 
+namespace {
+
+// Takes every action out of a menu or menu bar; the items' actions live on (they may belong
+// to the menu), the rules between them go.
+void empty_menu(QWidget* menu) {
+  for (QAction* a : menu->actions()) {
+    menu->removeAction(a);
+    if (a->isSeparator()) delete a;
+  }
+}
+
+}  // namespace
+
+QWidget* Session::Impl::menu_target(hg::Handle container, bool cleared) {
+  Node* cn = node(container);
+  if (!cn) return nullptr;
+  if (cn->type == hg::Type::Figure) {
+    FigureWindow* w = figure_window(container);
+    if (cleared) empty_menu(w->menuBar());
+    return w->menuBar();
+  }
+  if (cn->type == hg::Type::UIContextMenu) {
+    if (cleared) empty_menu(cn->widget);
+    return cn->widget;
+  }
+  if (cn->type != hg::Type::UIMenu) return nullptr;
+  if (!cn->submenu) {
+    auto* m = new QMenu(qobject_cast<QWidget*>(cn->action->parent()));
+    m->setProperty(kHandleProperty, container);
+    // Opening a menu runs its callback first, which may fill it. Only the callback: the
+    // menu it sits in (a context menu too) stays open.
+    QObject::connect(m, &QMenu::aboutToShow, [container] {
+      guarded([container] {
+        if (hg::ishandle(container)) hg::run_callback(container, "Callback");
+      });
+    });
+    cn->submenu = m;
+    cn->action->setMenu(m);
+  }
+  if (cleared) empty_menu(cn->submenu);
+  return cn->submenu;
+}
+
+void Session::Impl::add_menu_item(QWidget* target, hg::Handle item) {
+  Node* n = node(item);
+  if (!n || !n->action) return;
+  n->separator = nullptr;
+  if (is_on(item, "Separator") && is_on(item, "Visible")) {
+    if (auto* m = qobject_cast<QMenu*>(target)) n->separator = m->addSeparator();
+    else if (auto* mb = qobject_cast<QMenuBar*>(target)) n->separator = mb->addSeparator();
+  }
+  target->addAction(n->action);
+}
+
 void Session::Impl::rebuild_menu(hg::Handle container) {
   Node* cn = node(container);
   if (!cn) return;
   std::vector<hg::Handle> items;
   for (hg::Handle c : oldest_first(container))
     if (Node* n = node(c); n && n->type == hg::Type::UIMenu && n->action) items.push_back(c);
-  QWidget* target = nullptr;
-  if (cn->type == hg::Type::Figure) {
-    FigureWindow* w = figure_window(container);
-    w->menuBar()->clear();
-    target = w->menuBar();
-  } else if (cn->type == hg::Type::UIContextMenu) {
-    static_cast<QMenu*>(cn->widget.data())->clear();
-    target = cn->widget;
-  } else if (cn->type == hg::Type::UIMenu) {
-    if (items.empty()) {
-      if (cn->submenu) {
-        cn->action->setMenu(nullptr);
-        cn->submenu->deleteLater();
-        cn->submenu = nullptr;
-      }
-      return;
+  if (cn->type == hg::Type::UIMenu && items.empty()) {
+    if (cn->submenu) {
+      cn->action->setMenu(nullptr);
+      cn->submenu->deleteLater();
+      cn->submenu = nullptr;
     }
-    if (!cn->submenu) {
-      auto* m = new QMenu(qobject_cast<QWidget*>(cn->action->parent()));
-      m->setProperty(kHandleProperty, container);
-      // Opening a menu runs its callback first, which may fill it. Only the callback: the
-      // menu it sits in (a context menu too) stays open.
-      QObject::connect(m, &QMenu::aboutToShow, [container] {
-        guarded([container] {
-          if (hg::ishandle(container)) hg::run_callback(container, "Callback");
-        });
-      });
-      cn->submenu = m;
-      cn->action->setMenu(m);
-    }
-    cn->submenu->clear();
-    target = cn->submenu;
-  } else {
     return;
   }
-  for (hg::Handle c : items) {
-    if (is_on(c, "Separator") && is_on(c, "Visible")) {
-      if (auto* m = dynamic_cast<QMenu*>(target)) m->addSeparator();
-      else if (auto* mb = dynamic_cast<QMenuBar*>(target)) mb->addSeparator();
-    }
-    target->addAction(node(c)->action);
-  }
+  QWidget* target = menu_target(container, true);
+  if (!target) return;
+  for (hg::Handle c : items) add_menu_item(target, c);
   if (cn->type == hg::Type::Figure) update_chrome(container);
 }
 

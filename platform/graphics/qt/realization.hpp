@@ -42,6 +42,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
     QPointer<Canvas> canvas;   // figures
     QPointer<QAction> action;  // menu items and tools
     QPointer<QMenu> submenu;   // a menu item with items
+    QPointer<QAction> separator;  // the rule above a menu item, in its parent's menu
     std::string style;         // the control style the widget was made for
     bool multiline = false;
   };
@@ -92,6 +93,13 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void layout_children(hg::Handle fig);
   void restack(hg::Handle fig);
   void rebuild_menu(hg::Handle container);
+  // The menu bar, context menu or submenu that holds a container's items (made for a menu
+  // item on its first item), emptied when `cleared`; null for other objects.
+  QWidget* menu_target(hg::Handle container, bool cleared);
+  // Appends a menu item (with its rule) to its container's menu.
+  void add_menu_item(QWidget* target, hg::Handle item);
+  // Takes a deleted menu item (and its rule) out of its container's menu.
+  void remove_menu_item(hg::Handle container, const Node& gone);
   void rebuild_toolbar(hg::Handle tb);
   void update_chrome(hg::Handle fig);
   void drop_focus(QWidget* w);

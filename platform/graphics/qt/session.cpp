@@ -105,7 +105,7 @@ void Session::Impl::deleted(hg::Handle h) {
   guarded([&] {
     const rt::Value parent = hg::get(h, "Parent");
     const hg::Handle p = parent.isempty() ? std::nan("") : parent.scalar();
-    if (gone.type == hg::Type::UIMenu && nodes.count(p)) rebuild_menu(p);
+    if (gone.type == hg::Type::UIMenu && nodes.count(p)) remove_menu_item(p, gone);
     if ((gone.type == hg::Type::UIPushTool || gone.type == hg::Type::UIToggleTool) && nodes.count(p))
       rebuild_toolbar(p);
     if (gone.type == hg::Type::UIToolbar && nodes.count(p)) update_chrome(p);

@@ -5,6 +5,9 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 #include <cmath>
 #include <filesystem>
@@ -244,6 +247,61 @@ TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
   cell.set_cell(3, Value("Data"));
   EXPECT_EQ(hg::filters_of(cell),
             (hg::StdDialogs::Filters{{"*.gnomara", "Models"}, {"*.mat", "Data"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a menu shows: each action's text, a rule as "--".
+std::vector<std::string> shown_items(const QWidget* menu) {
+  std::vector<std::string> out;
+  for (const QAction* a : menu->actions())
+    out.push_back(a->isSeparator() ? "--" : a->text().toStdString());
+  return out;
+}
+
+using Items = std::vector<std::string>;
+
+// Items are added to a menu one at a time and taken out one at a time; whatever the order
+// of the changes, the menu shows the model's items oldest first with their rules.
+TEST_F(QtWindows, MenusFollowTheirItemsAddedAndDeletedOneByOne) {
+  const hg::Handle fig = hg::figure();
+  const hg::Handle context = hg::uicontextmenu(fig);
+  const hg::Handle kinds = hg::uimenu(context, {{"Label", "Prisms"}});
+  std::vector<hg::Handle> entries;
+  for (const char* name : {"a", "b", "c"}) {
+    const hg::Handle e = hg::uimenu(kinds, {{"Label", name}});
+    hg::uimenu(e, {{"Label", "select"}});
+    hg::uimenu(e, {{"Label", "delete"}, {"Separator", "on"}});
+    entries.push_back(e);
+  }
+  const hg::Handle top = hg::uimenu(fig, {{"Label", "File"}});
+  hg::uimenu(fig, {{"Label", "Edit"}, {"Separator", "on"}});
+  settle();
+  QMenu* prisms = session->menu(kinds);
+  ASSERT_TRUE(prisms);
+  EXPECT_EQ(shown_items(prisms), (Items{"a", "b", "c"}));
+  EXPECT_EQ(shown_items(session->menu(entries[1])), (Items{"select", "--", "delete"}));
+  auto* bar = static_cast<QMainWindow*>(window(fig))->menuBar();
+  EXPECT_EQ(shown_items(bar), (Items{"File", "--", "Edit"}));
+
+  hg::delete_object(entries[1]);
+  EXPECT_EQ(shown_items(prisms), (Items{"a", "c"}));
+  hg::delete_object(hg::allchild(entries[2]).front());  // "delete" and its rule
+  EXPECT_EQ(shown_items(session->menu(entries[2])), (Items{"select"}));
+  hg::delete_object(hg::allchild(entries[2]).front());  // its last item: a plain item again
+  EXPECT_EQ(session->menu(entries[2]), nullptr);
+  hg::delete_object(hg::allchild(fig).front());  // "Edit" and its rule
+  EXPECT_EQ(shown_items(bar), (Items{"File"}));
+
+  // An item made below its newest sibling (moved there) still lands in its place.
+  hg::uimenu(kinds, {{"Label", "d"}});
+  hg::uistack(hg::allchild(kinds).front(), "bottom");
+  EXPECT_EQ(shown_items(prisms), (Items{"d", "a", "c"}));
+  hg::delete_objects(hg::allchild(kinds));
+  EXPECT_EQ(session->menu(kinds), nullptr);
+  EXPECT_TRUE(hg::ishandle(top));
 }
 
 }  // namespace

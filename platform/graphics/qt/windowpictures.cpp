@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -18,6 +19,7 @@
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace hgqt {
 
@@ -115,22 +117,23 @@ QImage qimage_of(const rt::Value& picture) {
   return image_of(picture);
 }
 
+// Pictures are written as every file of the program is: whole, or the old file stays.
 void write(const QImage& img, const std::string& file, std::string format, const ImageWriteOptions& o) {
   format = hg::lower(format);
-  if (format == "tif" || format == "tiff") {
-    if (!write_tiff(img, file, hg::lower(o.compression) == "packbits"))
-      throw rt::RuntimeError("Can't open file \"" + file + "\" for writing.");
-    return;
-  }
+  const bool tiff = format == "tif" || format == "tiff";
   const char* qt_format = format == "png" ? "png"
                           : format == "bmp" ? "bmp"
                           : (format == "jpg" || format == "jpeg") ? "jpeg"
                                                                   : nullptr;
-  if (!qt_format) throw rt::RuntimeError("Unable to determine the file format from \"" + format + "\".");
-  QImageWriter writer(qstr(file), qt_format);
-  if (std::string(qt_format) == "jpeg") writer.setQuality(std::clamp(o.quality, 0, 100));
-  if (!writer.write(img.convertToFormat(QImage::Format_RGB32)))
-    throw rt::RuntimeError("Can't open file \"" + file + "\" for writing.");
+  if (!tiff && !qt_format)
+    throw rt::RuntimeError("Unable to determine the file format from \"" + format + "\".");
+  const bool written = rt::sys::write_atomically(file, [&](const std::filesystem::path& temp) {
+    if (tiff) return write_tiff(img, temp.string(), hg::lower(o.compression) == "packbits");
+    QImageWriter writer(qstr(temp.string()), qt_format);
+    if (std::string(qt_format) == "jpeg") writer.setQuality(std::clamp(o.quality, 0, 100));
+    return writer.write(img.convertToFormat(QImage::Format_RGB32));
+  });
+  if (!written) throw rt::RuntimeError("Can't open file \"" + file + "\" for writing.");
 }
 
 // Pictures larger than the GL drawing buffers allow are refused rather than attempted.

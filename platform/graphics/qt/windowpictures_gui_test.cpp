@@ -20,6 +20,7 @@
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace hgqt {
 namespace {
@@ -207,6 +208,25 @@ TEST_F(WindowPicturesTest, PicturesAreMeasuredBeforeTheirPixelsAreRead) {
   const std::string text = write("text.png", "not a picture at all");
   EXPECT_THROW(hgqt::QtToolkit().picture_info(text), rt::RuntimeError);
   EXPECT_THROW(hgqt::QtToolkit().read_picture(text), rt::RuntimeError);
+}
+
+// A picture the disk cannot take whole leaves the picture that was there.
+TEST_F(WindowPicturesTest, APictureTheDiskRefusesKeepsTheOldFile) {
+  const rt::Value small = rt::Value::zeros({2, 2});
+  std::vector<double> noise(300 * 300);
+  std::uint32_t x = 1;
+  for (double& v : noise) v = double((x = x * 1664525u + 1013904223u) >> 24) / 255;
+  const rt::Value large = rt::Value::matrix(300, 300, noise);  // some 90 kB in every format
+  for (const char* fmt : {"png", "bmp", "tif"}) {
+    const std::string file = (dir / (std::string("keep.") + fmt)).string();
+    imwrite(small, file, fmt);
+    const std::string before = rt::testing::read_all(file);
+    {
+      const rt::testing::FileSizeLimit full(4096);
+      EXPECT_THROW(imwrite(large, file, fmt), rt::RuntimeError) << fmt;
+    }
+    EXPECT_EQ(rt::testing::read_all(file), before) << fmt;
+  }
 }
 
 }  // namespace
