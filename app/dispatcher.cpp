@@ -38,6 +38,7 @@
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/viewdragstart.hpp"
+#include "view3d/window3d.hpp"
 
 namespace gn {
 
@@ -594,6 +595,8 @@ void gnomara(const std::vector<rt::Value>& args) {
 }
 
 void register_gnomara() {
+  set_view_drag_installer(installdrag);
+  register_gnomara3d();  // the 3D windows the editor opens
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();

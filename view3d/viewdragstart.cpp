@@ -1,15 +1,27 @@
 #include "view3d/viewdragstart.hpp"
 
 #include <cmath>
+#include <utility>
 
-#include "app/dispatcher.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "selection/selection_placeholder.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
 namespace {
+
+ViewDragInstaller& drag_installer() {
+  static ViewDragInstaller install;
+  return install;
+}
+
+void installdrag(hg::Handle fig, const std::string& motion) {
+  if (!drag_installer())
+    throw rt::RuntimeError("The view drags are not available: no dispatcher registered them.");
+  drag_installer()(fig, motion);
+}
 
 // The motion actions of the three press kinds that start a drag.
 struct PressActions {
@@ -76,6 +88,10 @@ bool on_colorbar_frame(hg::Handle fig) {
 }
 
 }  // namespace
+
+void set_view_drag_installer(ViewDragInstaller install) {
+  drag_installer() = std::move(install);
+}
 
 // The renderer is never switched for a drag on this platform (see the end of a view drag in
 // the dispatcher), so no `oldrenderer` is kept.
