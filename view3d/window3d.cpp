@@ -201,13 +201,16 @@ void buildwindow(hg::Handle fig, Snapshot& s, const std::string& reper) {
   rt::Value propcb = s.propF.field("ColorBarProperties");
   createTB3D(fig);
 
+  // Hidden until the title panel's writer places and shows them.
   const rt::Value inactive("inactive");
   const hg::Handle frame = hg::uicontrol(fig, {{"Style", "frame"},
+                                               {"Visible", "off"},
                                                {"Tag", "Title"},
                                                {"ButtonDownFcn", "gnomara3d('Title')"},
                                                {"Enable", inactive}});
   const hg::Handle menu = hg::uicontextmenu(fig, {{"Tag", "TitleMenu"}});
   const hg::Handle label = hg::uicontrol(fig, {{"Style", "text"},
+                                               {"Visible", "off"},
                                                {"Tag", "Title"},
                                                {"ButtonDownFcn", "gnomara3d('Title')"},
                                                {"Enable", inactive},
