@@ -1,6 +1,7 @@
 #include "view3d/copies3d.hpp"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -20,6 +21,12 @@ namespace {
   const rt::Value nom = rec.field_or("nom", rt::Value());
   throw rt::RuntimeError("Object " + (nom.is_char() ? nom.str() : std::string("?")) + ": " +
                          what + ".");
+}
+
+// Every key the copy is drawn from, present before anything is drawn.
+void required(const rt::Value& rec, std::initializer_list<const char*> keys) {
+  for (const char* k : keys)
+    if (!rec.has_field(k)) fail(rec, std::string("its record has no ") + k);
 }
 
 // The vertex table [X Y Z] of the record's keys, which must be numbers of one length.
@@ -46,12 +53,10 @@ hg::Handle meshcopy(hg::Handle h3D, const rt::Value& rec, const char* tri, const
   return patchopengl(faces, V, h3D);
 }
 
-// Map values shown on copy h: one value per vertex of the faces `tri`.
-void showmap(hg::Handle h, const rt::Value& rec, const rt::Value& values, const rt::Value& tri,
-             std::size_t nv) {
+// Map values must be one number per vertex of the map's mesh.
+void checkmap(const rt::Value& rec, const rt::Value& values, std::size_t nv) {
   if (!values.is_numeric() || values.numel() != nv)
     fail(rec, "its map values are not one number per map vertex");
-  showmapvalues(h, values, tri);
 }
 
 // Steps 6 to 9 of every kind: the completed record stored, the axes fitted, hidden when the
@@ -67,6 +72,7 @@ hg::Handle finish(hg::Handle hfig, hg::Handle h3D, hg::Handle h, const rt::Value
 
 hg::Handle realcopy(hg::Handle hfig, hg::Handle h3D, const rt::Value& rec, const char* kind,
                     const hg::PropList& look) {
+  required(rec, {"X", "Y", "Z", "tri", "couleur", "nom", "visible3D"});
   const hg::Handle h = meshcopy(h3D, rec, "tri", "X", "Y", "Z");
   hg::set(h, {{"Tag", kind},
               {"UserData", rec.field("nom")},
@@ -80,6 +86,9 @@ hg::Handle realcopy(hg::Handle hfig, hg::Handle h3D, const rt::Value& rec, const
 
 // A wire mesh in the foreground colour of the window's background, or its map values.
 hg::Handle meshkindcopy(hg::Handle hfig, hg::Handle h3D, const rt::Value& rec, const char* kind) {
+  required(rec, {"X", "Y", "Z", "tri", "nom", "cdata", "visible3D"});
+  const rt::Value& cdata = rec.field("cdata");
+  if (!cdata.isempty()) checkmap(rec, cdata, rec.field("X").numel());
   const hg::Handle h = meshcopy(h3D, rec, "tri", "X", "Y", "Z");
   const std::array<double, 3> fg = foregroundcolor(getappdata1(hfig, "BackGroundColor"));
   hg::set(h, {{"Tag", kind},
@@ -89,8 +98,7 @@ hg::Handle meshkindcopy(hg::Handle hfig, hg::Handle h3D, const rt::Value& rec, c
               {"EdgeColor", rt::Value::row({fg[0], fg[1], fg[2]})},
               {"FaceOffsetBias", 0.0},
               {"FaceLighting", "none"}});
-  const rt::Value& cdata = rec.field("cdata");
-  if (!cdata.isempty()) showmap(h, rec, cdata, rec.field("tri"), rec.field("X").numel());
+  if (!cdata.isempty()) showmapvalues(h, cdata, rec.field("tri"));
   return finish(hfig, h3D, h, rec, false);
 }
 
@@ -143,17 +151,20 @@ hg::Handle createstl3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
 hg::Handle createsolarpanel3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
   rt::Value rec = prop;
   completedrealrecord(rec);
+  required(rec, {"ismap", "cdata"});
   const rt::Value& ismap = rec.field("ismap");
   const bool mapped = ismap.numel() == 1 && ismap.scalar() != 0;
   if (!mapped || rec.field("cdata").isempty())
     return realcopy(hfig, h3D, rec, "Spanel", {{"BackFaceLighting", "reverselit"}});
+  required(rec, {"Xm", "Ym", "Zm", "trim", "nom", "visible3D"});
+  checkmap(rec, rec.field("cdata"), rec.field("Xm").numel());
   const hg::Handle h = meshcopy(h3D, rec, "trim", "Xm", "Ym", "Zm");
   hg::set(h, {{"Tag", "Spanel"},
               {"UserData", rec.field("nom")},
               {"HitTest", "on"},
               {"FaceLighting", "none"},
               {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
-  showmap(h, rec, rec.field("cdata"), rec.field("trim"), rec.field("Xm").numel());
+  showmapvalues(h, rec.field("cdata"), rec.field("trim"));
   return finish(hfig, h3D, h, rec, true);
 }
 
@@ -183,6 +194,7 @@ hg::Handle createimage3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop)
   rt::Value rec = prop;
   fillin(rec, "alpha", 0.0);
   fillin(rec, "transparency", 1.0);
+  required(rec, {"M", "scale", "position", "altitude", "nom", "visible3D"});
   const rt::Value& M = rec.field("M");
   const bool shaped = M.ndims() == 2 || (M.ndims() == 3 && M.dims()[2] == 3);
   if (!(M.is_numeric() || M.is_logical()) || M.is_complex() || M.isempty() || !shaped)
