@@ -63,7 +63,7 @@ void axistight(hg::Handle ax) {
   if (!hg::ishandle(ax)) return;
   hg::Bounds b;
   bool depth = false;
-  for (hg::Handle h : hg::allchild(ax)) {
+  for (hg::Handle h : hg::children(ax)) {  // not the labels, which have no data
     const std::string type = hg::type_of(h);
     b.add(type == "image" ? imagebounds(h) : hg::kept_data_bounds(h));
     depth = depth || hasdepth(h, type);
