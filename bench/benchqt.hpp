@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -40,3 +41,13 @@ inline void report(benchmark::State& state, std::vector<double> t) {
 }
 
 }  // namespace gn::bench
+
+// The main of a benchmark program whose windows need the Qt application.
+#define GN_QT_BENCHMARK_MAIN()           \
+  int main(int argc, char** argv) {      \
+    QApplication app(argc, argv);        \
+    benchmark::Initialize(&argc, argv);  \
+    benchmark::RunSpecifiedBenchmarks(); \
+    benchmark::Shutdown();               \
+    return 0;                            \
+  }

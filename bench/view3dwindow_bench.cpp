@@ -108,7 +108,11 @@ void BM_3DWindowOpen(benchmark::State& state) {
   }
   report(state, t);
 }
-BENCHMARK(BM_3DWindowOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_3DWindowOpen)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Moves back and forth about the middle of the window, the first move a pixel further and not
 // counted (as in viewdrags_bench: the window never comes back to the view it started from).
@@ -153,15 +157,15 @@ void step(benchmark::State& state, const char* action, double dx, double dy) {
         (double(v->frames_shown()) - frames) / static_cast<double>(state.iterations());
 }
 
-#define STEP(name, action, dx, dy)                                       \
-  void BM_3DWindow##name##Step(benchmark::State& state) {                \
-    step(state, action, dx, dy);                                         \
-  }                                                                      \
-  BENCHMARK(BM_3DWindow##name##Step)                                     \
-      ->Arg(100000)                                                      \
-      ->Arg(1000000)                                                     \
-      ->Unit(benchmark::kMillisecond)                                    \
-      ->UseRealTime()                                                    \
+#define STEP(name, action, dx, dy)                        \
+  void BM_3DWindow##name##Step(benchmark::State& state) { \
+    step(state, action, dx, dy);                          \
+  }                                                       \
+  BENCHMARK(BM_3DWindow##name##Step)                      \
+      ->Arg(100000)                                       \
+      ->Arg(1000000)                                      \
+      ->Unit(benchmark::kMillisecond)                     \
+      ->UseRealTime()                                     \
       ->Iterations(kSteps)
 
 STEP(Pan, "Move3D", 8, 5);
@@ -170,10 +174,4 @@ STEP(Orbit, "Rotate3D", 6, 3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+GN_QT_BENCHMARK_MAIN()

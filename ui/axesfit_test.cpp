@@ -46,9 +46,10 @@ TEST_F(AxesFit, EqualBoundsWidenAndEmptyAxesKeepTheirLimits) {
 }
 
 TEST_F(AxesFit, ImagesReachHalfAPixelBeyondTheirCentres) {
-  hg::create("image", ax, {{"XData", rt::Value::row({1, 3})},
-                           {"YData", rt::Value::row({1, 2})},
-                           {"CData", rt::Value::zeros({2, 3})}});
+  hg::create("image", ax,
+             {{"XData", rt::Value::row({1, 3})},
+              {"YData", rt::Value::row({1, 2})},
+              {"CData", rt::Value::zeros({2, 3})}});
   gn::axistight(ax);
   expectlimits("XLim", 2 - 1.5 * 1.01, 2 + 1.5 * 1.01);
   expectlimits("YLim", 1.5 - 1.01, 1.5 + 1.01);

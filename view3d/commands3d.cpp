@@ -73,7 +73,8 @@ void changebackgroundcolor3d(hg::Handle hfig, const rt::Value& colour) {
   hg::set(hfig, "Color", colour);
   const rt::Value ax = hg::getappdata(hfig, "axes3D");
   if (ax.numel() != 1 || !hg::ishandle(ax.scalar())) return;
-  hg::set(ax.scalar(), {{"Color", colour}, {"XColor", colour}, {"YColor", colour}, {"ZColor", colour}});
+  hg::set(ax.scalar(),
+          {{"Color", colour}, {"XColor", colour}, {"YColor", colour}, {"ZColor", colour}});
   for (hg::Handle m : hg::findall(ax.scalar(), {{"Tag", rt::Value("viewpoint3D")}}))
     hg::set(m, "Color", rgb(foregroundcolor(colour)));
 }

@@ -19,8 +19,8 @@ namespace {
 
 [[noreturn]] void fail(const rt::Value& rec, const std::string& what) {
   const rt::Value nom = rec.field_or("nom", rt::Value());
-  throw rt::RuntimeError("Object " + (nom.is_char() ? nom.str() : std::string("?")) + ": " +
-                         what + ".");
+  throw rt::RuntimeError("Object " + (nom.is_char() ? nom.str() : std::string("?")) + ": " + what +
+                         ".");
 }
 
 // Every key the copy is drawn from, present before anything is drawn.
@@ -117,6 +117,17 @@ void tiedefaults(rt::Value& rec, const std::vector<const char*>& keys) {
     for (const char* k : keys) rec.set_field(k, rt::Value());
 }
 
+// A horizontal or vertical mesh: turned 0, and its tie (hreal, Xw and the opening key `w`)
+// emptied together when one of them is missing.
+hg::Handle tiedmeshcopy(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop, const char* kind,
+                        const char* w) {
+  rt::Value rec = prop;
+  fillin(rec, "alpha", 0.0);
+  tiedefaults(rec, {"hreal", "Xw", w});
+  evolutiondefaults(rec);
+  return meshkindcopy(hfig, h3D, rec, kind);
+}
+
 }  // namespace
 
 hg::Handle createhorizontalpanel3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
@@ -169,19 +180,11 @@ hg::Handle createsolarpanel3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& 
 }
 
 hg::Handle createhorizontalmesh3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
-  rt::Value rec = prop;
-  fillin(rec, "alpha", 0.0);
-  tiedefaults(rec, {"hreal", "Xw", "Yw"});
-  evolutiondefaults(rec);
-  return meshkindcopy(hfig, h3D, rec, "Hmesh");
+  return tiedmeshcopy(hfig, h3D, prop, "Hmesh", "Yw");
 }
 
 hg::Handle createverticalmesh3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
-  rt::Value rec = prop;
-  fillin(rec, "alpha", 0.0);
-  tiedefaults(rec, {"hreal", "Xw", "Zw"});
-  evolutiondefaults(rec);
-  return meshkindcopy(hfig, h3D, rec, "Vmesh");
+  return tiedmeshcopy(hfig, h3D, prop, "Vmesh", "Zw");
 }
 
 hg::Handle createsurfacemesh3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop) {
@@ -207,9 +210,9 @@ hg::Handle createimage3d(hg::Handle hfig, hg::Handle h3D, const rt::Value& prop)
   }
   if (!pos.is_numeric() || pos.numel() < 2 || !std::isfinite(pos[0]) || !std::isfinite(pos[1]))
     fail(rec, "its position is not a point");
-  const ImageMesh g = meshimage(static_cast<double>(M.dims()[0]), static_cast<double>(M.dims()[1]),
-                                rec.field("scale").scalar(), {pos[0], pos[1]},
-                                rec.field("alpha").scalar());
+  const ImageMesh g =
+      meshimage(static_cast<double>(M.dims()[0]), static_cast<double>(M.dims()[1]),
+                rec.field("scale").scalar(), {pos[0], pos[1]}, rec.field("alpha").scalar());
   const hg::Handle h =
       hg::surface(h3D, {{"XData", g.X.to_value()},
                         {"YData", g.Y.to_value()},
@@ -230,10 +233,14 @@ Create3D creation3d(const std::string& type) {
     const char* type;
     Create3D create;
   };
-  static const Kind kinds[] = {{"Hpanel", createhorizontalpanel3d}, {"Vpanel", createverticalpanel3d},
-                               {"Prism", createprism3d},           {"STL", createstl3d},
-                               {"Spanel", createsolarpanel3d},     {"Hmesh", createhorizontalmesh3d},
-                               {"Vmesh", createverticalmesh3d},    {"Smesh", createsurfacemesh3d},
+  static const Kind kinds[] = {{"Hpanel", createhorizontalpanel3d},
+                               {"Vpanel", createverticalpanel3d},
+                               {"Prism", createprism3d},
+                               {"STL", createstl3d},
+                               {"Spanel", createsolarpanel3d},
+                               {"Hmesh", createhorizontalmesh3d},
+                               {"Vmesh", createverticalmesh3d},
+                               {"Smesh", createsurfacemesh3d},
                                {"Image", createimage3d}};
   for (const Kind& k : kinds)
     if (type == k.type) return k.create;

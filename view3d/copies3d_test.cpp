@@ -100,25 +100,38 @@ TEST_F(Copies3D, OlderRecordsGetTheDefaultsOfTheirKind) {
   vmesh.set_field("hreal", rt::Value(7.0));
   const rt::Value none;
   const std::vector<Case> cases = {
-      {"Hpanel", without("Hpanel", {"mesh_names", "alpha"}),
+      {"Hpanel",
+       without("Hpanel", {"mesh_names", "alpha"}),
        {{"alpha", rt::Value(0.0)}, {"mesh_handles", none}, {"mesh_names", none}}},
-      {"Vpanel", vpanel,
-       {{"alpha", rt::Value(0.0)}, {"mesh_handles", none}, {"mesh_names", none},
+      {"Vpanel",
+       vpanel,
+       {{"alpha", rt::Value(0.0)},
+        {"mesh_handles", none},
+        {"mesh_names", none},
         {"mesh_normal", rt::Value(1.0)}}},
       {"Prism", without("Prism", {"mesh_handles"}), {{"mesh_handles", none}, {"mesh_names", none}}},
-      {"STL", stl,
-       {{"alpha", rt::Value(0.0)}, {"file", rt::Value::empty_string()},
-        {"translation", rt::Value::row({0, 0})}, {"mesh_selection", none},
+      {"STL",
+       stl,
+       {{"alpha", rt::Value(0.0)},
+        {"file", rt::Value::empty_string()},
+        {"translation", rt::Value::row({0, 0})},
+        {"mesh_selection", none},
         {"file_unit", rt::Value("m")}}},
       {"STL", stlft, {{"file_unit", rt::Value("ft")}}},
       {"Spanel", without("Spanel", {"mesh_names"}), {{"mesh_handles", none}}},
-      {"Hmesh", without("Hmesh", {"Xw", "eevol", "alpha"}),
-       {{"alpha", rt::Value(0.0)}, {"hreal", none}, {"Xw", none}, {"Yw", none},
-        {"ievol", rt::Value(0.0)}, {"eevol", none}}},
+      {"Hmesh",
+       without("Hmesh", {"Xw", "eevol", "alpha"}),
+       {{"alpha", rt::Value(0.0)},
+        {"hreal", none},
+        {"Xw", none},
+        {"Yw", none},
+        {"ievol", rt::Value(0.0)},
+        {"eevol", none}}},
       {"Vmesh", vmesh, {{"hreal", rt::Value(7.0)}}},
       {"Vmesh", without("Vmesh", {"Zw"}), {{"hreal", none}, {"Xw", none}, {"Zw", none}}},
       {"Smesh", without("Smesh", {"eevol"}), {{"ievol", rt::Value(0.0)}, {"eevol", none}}},
-      {"Image", without("Image", {"transparency", "alpha"}),
+      {"Image",
+       without("Image", {"transparency", "alpha"}),
        {{"transparency", rt::Value(1.0)}, {"alpha", rt::Value(0.0)}}},
   };
   for (const Case& c : cases) {
@@ -152,7 +165,8 @@ TEST_F(Copies3D, MapValuesAreShownAtTheCornersOfEveryFace) {
   struct Case {
     std::vector<double> background, edges;
   };
-  for (const Case& c : {Case{{1, 1, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0.5}, {1, 1, 1}}}) {
+  for (const Case& c :
+       {Case{{1, 1, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0.5}, {1, 1, 1}}}) {
     hg::setappdata(fig, "BackGroundColor", rt::Value::row(c.background));
     const hg::Handle wire = create("Vmesh");
     EXPECT_EQ(hg::get(wire, "FaceColor"), rt::Value("none"));

@@ -73,10 +73,10 @@ void unabletoload(const std::string& file, const std::string& why = {}) {
 
 // What a 3D window is built from.
 struct Snapshot {
-  hg::Handle main = NAN;          // the main window, NaN for a model file
-  rt::Value propF;                // the main property record
+  hg::Handle main = NAN;           // the main window, NaN for a model file
+  rt::Value propF;                 // the main property record
   std::vector<rt::Value> records;  // the object records
-  rt::Value camera;               // a struct of the camera keys it holds
+  rt::Value camera;                // a struct of the camera keys it holds
   std::string file;
 };
 
@@ -273,22 +273,21 @@ void build(Snapshot s) {
   } else {
     reper = text(getparameters("ApplicationPath"));
   }
-  const hg::Handle fig =
-      hg::figure({{"Visible", "off"},
-                  {"IntegerHandle", "off"},
-                  {"MenuBar", "none"},
-                  {"ToolBar", "none"},
-                  {"Units", "pixels"},
-                  {"Color", s.propF.field("BackGroundColor")},
-                  {"Name", figurename3d(name + ".gnomara")},
-                  {"NumberTitle", "off"},
-                  {"Selected", "off"},
-                  {"BusyAction", "cancel"},
-                  {"Interruptible", "off"},
-                  {"Renderer", "opengl"},
-                  {"Tag", "Gnomara3D"},
-                  {"Pointer", "arrow"},
-                  {"Position", rt::Value::row({1, 1, 500, 500})}});
+  const hg::Handle fig = hg::figure({{"Visible", "off"},
+                                     {"IntegerHandle", "off"},
+                                     {"MenuBar", "none"},
+                                     {"ToolBar", "none"},
+                                     {"Units", "pixels"},
+                                     {"Color", s.propF.field("BackGroundColor")},
+                                     {"Name", figurename3d(name + ".gnomara")},
+                                     {"NumberTitle", "off"},
+                                     {"Selected", "off"},
+                                     {"BusyAction", "cancel"},
+                                     {"Interruptible", "off"},
+                                     {"Renderer", "opengl"},
+                                     {"Tag", "Gnomara3D"},
+                                     {"Pointer", "arrow"},
+                                     {"Position", rt::Value::row({1, 1, 500, 500})}});
   if (hg::ishandle(s.main)) {
     std::vector<double> row = hg::getappdata(s.main, "handlesGnomara3D").to_doubles();
     row.push_back(fig);
@@ -314,12 +313,8 @@ std::string modelpath(const std::string& arg) {
   return rt::fullfile(p.path, p.name + ".gnomara");
 }
 
-// A model path: the upgrade, the read and the window, each failure told in a box.
-void openmodel(const std::string& file) {
-  if (updategnomaramodel(file) != 0) {
-    errordialog(rt::Value(rt::sprintf("Unable to update Gnomara model %s.", {rt::Value(file)})));
-    return;
-  }
+// The read and the window of a model file, each failure told in a box.
+void readandopen(const std::string& file) {
   const rt::Value model = load1(file);
   if (model.isempty()) {
     unabletoload(file);
@@ -332,22 +327,22 @@ void openmodel(const std::string& file) {
   }
 }
 
+// A model path: the upgrade, then the read and the window.
+void openmodel(const std::string& file) {
+  if (updategnomaramodel(file) != 0) {
+    errordialog(rt::Value(rt::sprintf("Unable to update Gnomara model %s.", {rt::Value(file)})));
+    return;
+  }
+  readandopen(file);
+}
+
 void chooseandopen() {
-  const FileChoice c = uigetfile(rt::Value("*.gnomara"), "Open model",
-                                 text(getparameters("ApplicationPath")));
+  const FileChoice c =
+      uigetfile(rt::Value("*.gnomara"), "Open model", text(getparameters("ApplicationPath")));
   if (c.cancelled() || !c.name.is_char()) return;
   const std::string file = rt::fullfile(text(c.folder), c.name.str());
   if (!hasext(file, ".gnomara")) return;
-  const rt::Value model = load1(file);
-  if (model.isempty()) {
-    unabletoload(file);
-    return;
-  }
-  try {
-    Init3D(file, model);
-  } catch (const std::exception& e) {
-    unabletoload(file, e.what());
-  }
+  readandopen(file);
 }
 
 using Action = std::function<void()>;
@@ -388,7 +383,8 @@ void createTB3D(hg::Handle hfig) {
                           {"TooltipString", t.tooltip},
                           {"ClickedCallback", t.callback},
                           {"Separator", t.separator ? "on" : "off"}};
-    if (icons.is_struct() && icons.has_field(t.icon)) props.emplace_back("CData", icons.field(t.icon));
+    if (icons.is_struct() && icons.has_field(t.icon))
+      props.emplace_back("CData", icons.field(t.icon));
     hg::uipushtool(bar, props);
   }
 }

@@ -80,11 +80,11 @@ TEST_F(Window3D, LauncherPathOpensTheModelBesideItWithEveryObject) {
   ASSERT_EQ(title.numel(), 2u);
   EXPECT_EQ(hg::get_string(title[1], "Style"), "text");
   // The callbacks of the window go to its dispatcher.
-  for (const auto& [prop, cb] :
-       std::vector<std::pair<const char*, const char*>>{{"WindowButtonDownFcn", "gnomara3d('StartRZM')"},
-                                                        {"KeyPressFcn", "gnomara3d('Keyboard')"},
-                                                        {"CloseRequestFcn", "gnomara3d('Close')"},
-                                                        {"ResizeFcn", "gnomara3d('UpdateFigure')"}})
+  for (const auto& [prop, cb] : std::vector<std::pair<const char*, const char*>>{
+           {"WindowButtonDownFcn", "gnomara3d('StartRZM')"},
+           {"KeyPressFcn", "gnomara3d('Keyboard')"},
+           {"CloseRequestFcn", "gnomara3d('Close')"},
+           {"ResizeFcn", "gnomara3d('UpdateFigure')"}})
     EXPECT_EQ(hg::get_callback(fig, prop).text(), cb) << prop;
   std::vector<std::string> tools;
   for (hg::Handle t : hg::allchild(hg::getappdata(fig, "handleMainToolBar").scalar()))
