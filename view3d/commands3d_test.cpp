@@ -128,6 +128,13 @@ TEST_F(Commands3D, DoubleClickTogglesOutlineAndFill) {
   EXPECT_TRUE(app.errors().empty());
 }
 
+TEST_F(Commands3D, PrintToolAsksForThePictureFile) {
+  gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+  app.click(gn::handleof(fig, "print"));
+  EXPECT_EQ(dialogs.title, "Print window");
+  EXPECT_TRUE(app.errors().empty());
+}
+
 TEST_F(Commands3D, ResizeAppliesTheBackgroundAgain) {
   hg::setappdata(fig, "BackGroundColor", rt::Value::row({0, 0, 0.5}));
   hg::resize(fig, 640, 480);

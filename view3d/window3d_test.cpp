@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 
 #include "config/parameters.hpp"
@@ -136,6 +137,66 @@ TEST_F(Window3D, ModelThatFailsToOpenGivesABoxAndNoWindow) {
   EXPECT_NE(boxes.front().rfind("Unable to ", 0), std::string::npos);
 }
 
+// A model file of the window record of a new main window and the given object records.
+std::string savemodel(const std::string& file, const std::vector<rt::Value>& records,
+                      const char* projection) {
+  rt::Value propF;
+  {
+    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
+    propF = hg::getappdata(w.fig);
+    hg::delete_object(w.fig);
+  }
+  propF.set_field("ProjectionType", rt::Value(projection));
+  rt::Value list = records.empty() ? rt::Value() : rt::Value::cell(1, records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) list.set_cell(i, records[i]);
+  rt::matfile::save(file, {{"propF", propF},
+                           {"propOBJ", list},
+                           {"prop2D", rt::Value::structure()},
+                           {"prop3D", rt::Value::structure()},
+                           {"propS", rt::Value::structure()},
+                           {"Version", rt::Value(2601.0)}});
+  return file;
+}
+
+TEST_F(Window3D, ModelWithoutObjectsShowsTheAxesAlone) {
+  open(savemodel(tmp.file("empty.gnomara"), {}, "stereography"));
+  ASSERT_EQ(windows3d().size(), 1u);
+  const hg::Handle fig = windows3d().front();
+  std::vector<std::string> tags;
+  for (hg::Handle h : hg::allchild(axes(fig)))
+    if (hg::get_string(h, "Type") != "text") tags.push_back(hg::get_string(h, "Tag"));
+  std::sort(tags.begin(), tags.end());
+  EXPECT_EQ(tags, (std::vector<std::string>{"SSolidshadows3D", "Solidshadows3D", "Sshadows3D",
+                                            "light", "lightA", "shadows3D", "sharp_edges",
+                                            "viewpoint3D"}));
+  EXPECT_EQ(hg::getappdata(fig, "ismesh"), rt::Value(0.0));
+  EXPECT_EQ(hg::get_string(gn::handleof(fig, "editcolormap"), "Enable"), "off");
+  EXPECT_EQ(hg::getappdata(fig, "ColorBarProperties").field("ColorBarTitle"),
+            rt::Value::empty_string());
+}
+
+TEST_F(Window3D, MapsOfAnotherProjectionArePercentAndUncomputedMeshesHidden) {
+  std::vector<rt::Value> meshes;
+  for (const rt::Value& r : records) {
+    const std::string type = r.field("type").str();
+    if (type == "Hmesh") meshes.push_back(r);
+    if (type == "Vmesh") {
+      rt::Value never = r;  // a mesh never computed: no map keys at all
+      for (const char* k : {"cdata", "cdata1", "cdata2"}) never.remove_field(k);
+      meshes.push_back(never);
+    }
+  }
+  open(savemodel(tmp.file("factors.gnomara"), meshes, "sky factor"));
+  ASSERT_EQ(windows3d().size(), 1u);
+  const hg::Handle fig = windows3d().front();
+  EXPECT_EQ(hg::getappdata(fig, "ismesh"), rt::Value(1.0));
+  EXPECT_EQ(hg::getappdata(fig, "ColorBarProperties").field("ColorBarTitle"), rt::Value("%"));
+  EXPECT_EQ(hg::get_string(gn::handleof(fig, "editcolormap"), "Enable"), "on");
+  const hg::Handle never = tagged(fig, "Vmesh").front();
+  EXPECT_EQ(hg::get_string(never, "Visible"), "off");
+  EXPECT_TRUE(hg::getappdata(never, "cdata1").isempty());
+}
+
 TEST_F(Window3D, ProgramTellsWhenItsArgumentIsNoModel) {
   closeBoxes();
   gn::gnomara3d_program({tmp.file("missing.gnomara")});
@@ -221,6 +282,7 @@ TEST_F(MainWindow3D, ClosingAfterTheMainWindowTouchesNoOtherWindow) {
   const hg::Handle w = windows3d().front();
   const hg::Handle other = hg::figure({{"Name", "other"}});
   hg::delete_object(main);
+  EXPECT_EQ(hg::getappdata(w, "handleGnomara"), rt::Value(main));  // kept, no longer valid
   app.close(w);
   EXPECT_FALSE(hg::ishandle(w));
   EXPECT_TRUE(hg::ishandle(other));
