@@ -1,7 +1,9 @@
 // The separate 3D window of the gnomara3d program on the town of small roofs: the time from the
 // program's entry to the shown, drawn window ("Open", 100,000 triangles), and one motion step of
 // its view drags (pan, zoom, orbit) with the redraw it flushes ("Step", 100,000 and 1,000,000
-// triangles), as the main window's 3D view is timed in viewdrags_bench. Run under a display
+// triangles), as the main window's 3D view is timed in viewdrags_bench. The second argument of a
+// step is the window's side in pixels (0: the model's default, 500 x 500; 360 gives about the
+// pixels of the main window's 3D view). Run under a display
 // (xvfb-run -a; software OpenGL there). median_ms and p90_ms are the median and 90th
 // percentile of the steps.
 #include <benchmark/benchmark.h>
@@ -45,7 +47,8 @@ double ms_since(Clock::time_point t0) {
 // A private installation of the program with the town saved as a model file.
 class Program {
  public:
-  explicit Program(std::size_t ntri) {
+  // side > 0: a window of side x side pixels instead of the model's default size.
+  explicit Program(std::size_t ntri, double side = 0) {
     char tmpl[] = "/tmp/gnomara-bench-XXXXXX";
     if (mkdtemp(tmpl)) home_ = tmpl;
     env_.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home_.string());
@@ -56,7 +59,9 @@ class Program {
     gn::install_mainwindow_defaults();
     const hg::Handle m = gn::createmainwindow();
     model = (home_ / "town.gnomara").string();
-    gn::testing::savetownmodel(model, hg::getappdata(m), ntri);
+    rt::Value propF = hg::getappdata(m);
+    if (side > 0) propF.set_field("FigureSize3D", rt::Value::row({side, side}));
+    gn::testing::savetownmodel(model, propF, ntri);
     hg::delete_object(m);
   }
   ~Program() {
@@ -117,7 +122,7 @@ BENCHMARK(BM_3DWindowOpen)
 // Moves back and forth about the middle of the window, the first move a pixel further and not
 // counted (as in viewdrags_bench: the window never comes back to the view it started from).
 void step(benchmark::State& state, const char* action, double dx, double dy) {
-  Program p(static_cast<std::size_t>(state.range(0)));
+  Program p(static_cast<std::size_t>(state.range(0)), static_cast<double>(state.range(1)));
   if (!p.open()) {
     state.SkipWithError("no 3D window");
     return;
@@ -162,8 +167,9 @@ void step(benchmark::State& state, const char* action, double dx, double dy) {
     step(state, action, dx, dy);                          \
   }                                                       \
   BENCHMARK(BM_3DWindow##name##Step)                      \
-      ->Arg(100000)                                       \
-      ->Arg(1000000)                                      \
+      ->Args({100000, 0})                                 \
+      ->Args({100000, 360})                               \
+      ->Args({1000000, 0})                                \
       ->Unit(benchmark::kMillisecond)                     \
       ->UseRealTime()                                     \
       ->Iterations(kSteps)
