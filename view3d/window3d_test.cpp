@@ -254,6 +254,9 @@ TEST_F(MainWindow3D, WindowsAreRegisteredInOrderAndCloseUnregisters) {
   hg::figure(w[1]);
   gn::gnomara3d({rt::Value("close")});
   EXPECT_EQ(windows3d().size(), 2u);
+  // The dispatcher takes one input at most.
+  EXPECT_THROW(hg::run_command("gnomara3d('Close', 1)"), rt::RuntimeError);
+  EXPECT_EQ(windows3d().size(), 2u);
   app.close(w[1]);
   EXPECT_FALSE(hg::ishandle(w[1]));
   EXPECT_EQ(registered(), std::vector<double>{w[0]});
