@@ -5,7 +5,7 @@
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/window3d.hpp"
 #include "views/views_placeholder.hpp"
 
 namespace gn {

@@ -59,8 +59,12 @@ TEST_F(CopyWindows, PlanCopyIsAStillPictureOfThePlan) {
 
 TEST_F(CopyWindows, OtherNumbersOpenTheSeparateWindowsOrAnEmptyCopy) {
   gn::separatefigure(1);
-  gn::separatefigure(3);
+  gn::separatefigure(3);  // a 3D window of the main window's scene
   EXPECT_TRUE(copies().empty());
+  const std::vector<hg::Handle> w3 = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}});
+  ASSERT_EQ(w3.size(), 1u);
+  EXPECT_EQ(hg::getappdata(fig, "handlesGnomara3D"), rt::Value(w3.front()));
+  hg::set(hg::kRoot, "CurrentFigure", fig);  // the main window pressed again
   gn::separatefigure(4);
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_TRUE(hg::findall(copies().front(), {{"Type", rt::Value("axes")}}).empty());

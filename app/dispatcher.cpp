@@ -29,6 +29,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "selection/selection_placeholder.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
@@ -39,7 +40,8 @@
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "commands/viewdragstart.hpp"
+#include "view3d/viewdragstart.hpp"
+#include "view3d/window3d.hpp"
 
 namespace gn {
 
@@ -326,8 +328,7 @@ void endmoveCO() {
   // decides, so that ending the drag from a key gives the same final state.
   const rt::Value part = hg::get(f, "CurrentObject");
   if (!part.isempty() && hg::ishandle(part.scalar()) &&
-      hg::get_string(part.scalar(), "Tag") == "compass2" &&
-      selection_type(f) == "normal")
+      hg::get_string(part.scalar(), "Tag") == "compass2" && selection_type(f) == "normal")
     northanglechanged(f, false);
   restore_readout(f);
   mark_unsaved(f);
@@ -596,6 +597,9 @@ void gnomara(const std::vector<rt::Value>& args) {
 }
 
 void register_gnomara() {
+  set_view_drag_installer(installdrag);
+  set_plan_pick([] { objectsunderpointer(); });
+  register_gnomara3d();  // the 3D windows the editor opens
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();

@@ -74,7 +74,7 @@ void init(const std::string& infile) {
                  "GNOMARA is not set: point it at the installation folder (run.sh does).\n");
   if (status != 0) return;  // the check has told the user what went wrong
 
-  set_mainwindow_defaults(newwindowrecord);
+  install_mainwindow_defaults();
   const hg::Handle hfig = createmainwindow();
   hg::set(hfig, "Name", figurename("untitled.gnomara", hfig));
   updatebuttons(hfig);
@@ -89,6 +89,10 @@ void init(const std::string& infile) {
   hg::set(hfig, "Visible", "on");
   updatefigure(hfig);
   hg::movegui(hfig, "northwest");
+}
+
+void install_mainwindow_defaults() {
+  set_mainwindow_defaults(newwindowrecord);
 }
 
 void gnomaraclose(hg::Handle hfig) {

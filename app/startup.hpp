@@ -14,6 +14,10 @@ namespace gn {
 // screen. A model that cannot be read leaves the window shown and untitled.
 void init(const std::string& infile = {});
 
+// Makes a new main window's record the one that model files are checked against (the
+// editor's windows and the 3D windows of model files read them so).
+void install_mainwindow_defaults();
+
 // The title of a main window: the model file's name, "  -  GNOMARA " and the version text.
 std::string figurename(const std::string& name, hg::Handle hfig = NAN);
 

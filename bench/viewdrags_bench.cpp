@@ -25,6 +25,7 @@
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
 #include "app/startup.hpp"
+#include "bench/benchqt.hpp"
 #include "bench/benchtown.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
@@ -40,22 +41,9 @@ namespace {
 
 constexpr int kSteps = 30;
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
-
-bool exposed(QWidget* w) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 5000) {
-    settle();
-    if (w->windowHandle() && w->windowHandle()->isExposed()) return true;
-  }
-  return false;
-}
+using gn::bench::exposed;
+using gn::bench::report;
+using gn::bench::settle;
 
 // Plan limits showing the whole town, or a quarter of its width and height about its middle.
 struct PlanLimits {
@@ -155,13 +143,6 @@ class Window {
   double width_ = 0, height_ = 0;
 };
 
-void report(benchmark::State& state, std::vector<double> t) {
-  if (t.empty()) return;
-  std::sort(t.begin(), t.end());
-  state.counters["median_ms"] = t[t.size() / 2];
-  state.counters["p90_ms"] = t[t.size() * 9 / 10];
-}
-
 // Moves back and forth about the press point, so that the view stays on the scene. The first,
 // uncounted, move goes a pixel further, so that the drag never comes back to the view it started
 // from: the window may have drawn that view twice in a row while it settled, and the renderer
@@ -189,6 +170,8 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
     sign = -sign;
   }
   report(state, w.times);
+  const hg::Rect r = hg::pixel_position(w.ax3);
+  state.counters["view3d_px"] = r[2] * r[3];
   if (shown)
     state.counters["frames_per_step"] =
         (w.frames() - frames) / static_cast<double>(state.iterations());
@@ -248,10 +231,4 @@ BENCHMARK(BM_PlanRedraw)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+GN_QT_BENCHMARK_MAIN()

@@ -39,6 +39,7 @@
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
+#include "view3d/window3d.hpp"
 #include "views/views_placeholder.hpp"
 
 namespace gn {

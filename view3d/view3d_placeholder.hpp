@@ -1,25 +1,15 @@
-// The rest of the 3D view is not built yet: these entry points do nothing yet (the axes, the
-// sun light and the view-point marker are built, in axes3d.hpp).
+// Parts of the 3D view window that are not built yet: these entry points exist so that the
+// windows can call them, and do nothing yet.
 #pragma once
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "platform/graphics/callback.hpp"
+// The axes fit and the illumination model are shared with the scene's object creators.
+#include "ui/axesfit.hpp"
 
 namespace gn {
-
-void illuminationmodele3d(hg::Handle hfig, const std::string& material);
-// Gives one 3D patch the window's lighting model.
-void illuminationmodele3d(hg::Handle hfig, hg::Handle h);
-// Fits the 3D axes to their content.
-void axistight(hg::Handle ax);
-// Opens a separate 3D view window on the current main window: does nothing yet.
-void gnomara3d();
-// The entry of the gnomara3d program: says on the console and in a small window that its
-// 3D window is not built yet.
-void gnomara3d(const std::vector<std::string>& args);
 
 // Applies the saved view of that name to the plan and, or, the 3D view.
 void applyview(const std::string& name, hg::Handle hfig);
@@ -38,5 +28,18 @@ void applyview(const std::string& name, hg::Handle hfig, int part, hg::Handle hh
 // Asks a name and saves the present view of window cfig ("view2D" or "view3D") in main
 // window hhel: does nothing yet.
 void savecustomview(hg::Handle hhel, const std::string& type, hg::Handle cfig);
+
+// What a separate 3D window calls of its later parts, each doing nothing yet: the sharp
+// edges of the model, the sun shadows, the links of the meshes to their real objects and the
+// removal of the real-object faces under shown maps, the title panel, the keys, and the
+// window's colour bar (made, deleted, redrawn for a new size).
+void displaysharpedges(hg::Handle hfig);
+void updateshadows3d(hg::Handle hfig);
+void updaterealmeshes3d(hg::Handle hfig);
+void removemeshtriangles3d(hg::Handle hfig);
+void updatetitle3d(hg::Handle hfig);
+void keyboardfunction3d();
+void keyboardfunction3d(const std::string& character, const std::string& key, hg::Handle hfig);
+void colorbar3d(hg::Handle hfig, const std::string& action);  // "create", "delete", "refresh"
 
 }  // namespace gn

@@ -1,4 +1,4 @@
-#include "commands/viewdragstart.hpp"
+#include "view3d/viewdragstart.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,31 @@
-#include "commands/viewdragstart.hpp"
+#include "view3d/viewdragstart.hpp"
 
 #include <cmath>
+#include <utility>
 
-#include "app/dispatcher.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "selection/selection_placeholder.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
 namespace {
+
+ViewDragInstaller& drag_installer() {
+  static ViewDragInstaller install;
+  return install;
+}
+
+PlanPick& plan_pick() {
+  static PlanPick pick;
+  return pick;
+}
+
+void installdrag(hg::Handle fig, const std::string& motion) {
+  if (!drag_installer())
+    throw rt::RuntimeError("The view drags are not available: no dispatcher registered them.");
+  drag_installer()(fig, motion);
+}
 
 // The motion actions of the three press kinds that start a drag.
 struct PressActions {
@@ -53,7 +69,7 @@ void start3d(hg::Handle fig, const std::string& type) {
 void start2d(hg::Handle fig, const std::string& type) {
   hg::setappdata(fig, "lastcp", hg::get(fig, "CurrentPoint"));
   if (type == "alt") {
-    objectsunderpointer();
+    if (plan_pick()) plan_pick()();
     return;
   }
   if (type == "normal" || type == "extend")
@@ -76,6 +92,14 @@ bool on_colorbar_frame(hg::Handle fig) {
 }
 
 }  // namespace
+
+void set_view_drag_installer(ViewDragInstaller install) {
+  drag_installer() = std::move(install);
+}
+
+void set_plan_pick(PlanPick pick) {
+  plan_pick() = std::move(pick);
+}
 
 // The renderer is never switched for a drag on this platform (see the end of a view drag in
 // the dispatcher), so no `oldrenderer` is kept.

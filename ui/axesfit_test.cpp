@@ -1,0 +1,88 @@
+// The fit of 3D axes to their content and the lighting strengths of the illumination models.
+#include "ui/axesfit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matrix.hpp"
+
+namespace {
+
+struct AxesFit : ::testing::Test {
+  hg::HeadlessApp app;
+  hg::Handle fig = hg::figure({{"Visible", "off"}});
+  hg::Handle ax = hg::axes(fig);
+
+  void expectlimits(const char* prop, double lo, double hi) const {
+    const rt::Value l = hg::get(ax, prop);
+    EXPECT_NEAR(l[0], lo, 1e-12) << prop;
+    EXPECT_NEAR(l[1], hi, 1e-12) << prop;
+  }
+};
+
+TEST_F(AxesFit, LimitsFitEveryChildWithOnePercentMore) {
+  hg::patch(ax, {{"Vertices", rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 20, 5}}).to_value()},
+                 {"Faces", rt::Value::row({1, 2, 3})}});
+  // A hidden line counts too.
+  hg::line(ax, {{"XData", rt::Value::row({-10, 0})},
+                {"YData", rt::Value::row({0, 0})},
+                {"ZData", rt::Value::row({0, 0})},
+                {"Visible", "off"}});
+  gn::axistight(ax);
+  expectlimits("XLim", -10 - 0.1, 10 + 0.1);
+  expectlimits("YLim", -0.1, 20.1);
+  expectlimits("ZLim", -0.025, 5.025);
+}
+
+TEST_F(AxesFit, EqualBoundsWidenAndEmptyAxesKeepTheirLimits) {
+  hg::set(ax, {{"XLim", rt::Value::row({3, 4})}, {"YLim", rt::Value::row({5, 6})}});
+  gn::axistight(ax);
+  expectlimits("XLim", 3, 4);
+  hg::line(ax, {{"XData", rt::Value::row({2, 2})}, {"YData", rt::Value::row({1, 7})}});
+  gn::axistight(ax);
+  expectlimits("XLim", 2 - 1.01, 2 + 1.01);
+  expectlimits("YLim", 4 - 3.03, 4 + 3.03);
+}
+
+TEST_F(AxesFit, ImagesReachHalfAPixelBeyondTheirCentres) {
+  hg::create("image", ax,
+             {{"XData", rt::Value::row({1, 3})},
+              {"YData", rt::Value::row({1, 2})},
+              {"CData", rt::Value::zeros({2, 3})}});
+  gn::axistight(ax);
+  expectlimits("XLim", 2 - 1.5 * 1.01, 2 + 1.5 * 1.01);
+  expectlimits("YLim", 1.5 - 1.01, 1.5 + 1.01);
+}
+
+TEST_F(AxesFit, IlluminationModelsSetTheirStrengths) {
+  struct Case {
+    const char* name;
+    std::vector<double> strengths;  // ambient, diffuse, specular, exponent, reflectance
+  };
+  const hg::Handle ax3 = hg::axes(fig);
+  hg::setappdata(fig, "axes3D", rt::Value(ax3));
+  const hg::Handle prism = hg::patch(ax3, {{"Tag", "Prism"}});
+  const hg::Handle mesh = hg::patch(ax3, {{"Tag", "Hmesh"}});
+  const char* props[] = {"AmbientStrength", "DiffuseStrength", "SpecularStrength",
+                         "SpecularExponent", "SpecularColorReflectance"};
+  for (const Case& c : {Case{"standard", {0.3, 0.6, 0.9, 10, 1.0}},
+                        {"dull", {0.3, 0.8, 0, 10, 1.0}},
+                        {"shiny", {0.3, 0.6, 0.9, 20, 1.0}},
+                        {"metal", {0.3, 0.3, 1.0, 25, 0.5}},
+                        {"matte", {0.3, 0.3, 1.0, 25, 0.5}}}) {  // unknown: nothing changes
+    gn::illuminationmodele3d(fig, c.name);
+    EXPECT_EQ(hg::getappdata(fig, "IlluminationModele3D"), rt::Value(c.name));
+    const hg::Handle other = hg::patch(ax3);
+    gn::illuminationmodele3d(fig, other);
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(hg::get(prism, props[i]), rt::Value(c.strengths[i])) << c.name << props[i];
+      if (std::string(c.name) != "matte") {
+        EXPECT_EQ(hg::get(other, props[i]), rt::Value(c.strengths[i])) << c.name << props[i];
+      }
+    }
+  }
+  EXPECT_EQ(hg::get(mesh, "DiffuseStrength"), rt::Value(0.6));  // measuring meshes are not lit
+}
+
+}  // namespace
