@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/objectsmenu.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
@@ -18,7 +19,7 @@
 #include "scene/newmodel.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
-#include "selection/selection_placeholder.hpp"
+#include "selection/listselection.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
@@ -97,12 +98,6 @@ Command opens_and_modifies(void (*open)()) {
 
 }  // namespace
 
-std::string stlexportfile(const std::string& folder, const std::string& name) {
-  std::string n = name;
-  if (rt::lower(rt::fileparts(n).ext) != ".stl") n += ".stl";
-  return (std::filesystem::path(folder) / n).string();
-}
-
 void addfilecommands(CommandTable& t) {
   t["new"] = [](const CommandContext& c) {
     reinit(c.hfig);
@@ -140,6 +135,8 @@ void addfilecommands(CommandTable& t) {
     return After::Return;
   };
   t["ListSelection"] = [](const CommandContext&) {
+    // The selection window's actions rebuild the objects menu of this window.
+    set_selection_services({.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); }});
     listselection();
     return After::Return;
   };

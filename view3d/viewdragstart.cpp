@@ -5,7 +5,7 @@
 #include "app/dispatcher.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
-#include "selection/selection_placeholder.hpp"
+#include "selection/objectsunderpointer.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {

@@ -1,8 +1,0 @@
-#include "selection/selection_placeholder.hpp"
-
-namespace gn {
-
-void listselection() {}
-void objectsunderpointer() {}
-
-}  // namespace gn
