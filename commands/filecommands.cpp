@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/objectsmenu.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
@@ -136,7 +137,9 @@ void addfilecommands(CommandTable& t) {
   };
   t["ListSelection"] = [](const CommandContext&) {
     // The selection window's actions rebuild the objects menu of this window.
-    set_selection_services({.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); }});
+    SelectionServices menu;
+    menu.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); };
+    set_selection_services(std::move(menu));
     listselection();
     return After::Return;
   };

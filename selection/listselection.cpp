@@ -81,7 +81,7 @@ const std::array<const char*, 6> kNavigationKeys = {
 rt::Value greyed(const rt::Value& picture) {
   if (!picture.is_numeric() || picture.dims().size() < 3) return picture;
   rt::Value out = picture;
-  const std::size_t plane = picture.rows() * picture.cols();
+  const std::size_t plane = picture.dims()[0] * picture.dims()[1];
   for (std::size_t i = 0; i < plane; ++i) {
     const double m = (picture[i] + picture[i + plane] + picture[i + 2 * plane]) / 3;
     for (std::size_t c = 0; c < 3; ++c) out.set(i + c * plane, m);
@@ -91,8 +91,8 @@ rt::Value greyed(const rt::Value& picture) {
 
 // Columns 6 to 10 of a 16 x 16 x 3 picture.
 rt::Value narrowed(const rt::Value& picture) {
-  if (!picture.is_numeric() || picture.dims().size() < 3 || picture.cols() < 10) return picture;
-  const std::size_t rows = picture.rows(), cols = picture.cols();
+  if (!picture.is_numeric() || picture.dims().size() < 3 || picture.dims()[1] < 10) return picture;
+  const std::size_t rows = picture.dims()[0], cols = picture.dims()[1];
   std::vector<double> v;
   for (std::size_t c = 0; c < 3; ++c)
     for (std::size_t j = 5; j < 10; ++j)
@@ -187,6 +187,7 @@ void dress(hg::Handle h, const char* tag, const char* tooltip) {
 }
 
 void InitLSE(const std::optional<rt::Value>& given) {
+  register_listselection();
   const hg::Handle hfig = hg::gcf();
   const std::array<double, 3> bg = param_windowsbackgroundcolor();
   const rt::Value colour = rt::Value::row({bg[0], bg[1], bg[2]});
