@@ -35,6 +35,7 @@ struct SelectObjects : gn::testing::MainWindowFixture {
   gn::SelectionServices saved = gn::selection_services();
   int cuts = 0, masks = 0, shadows = 0, menus = 0;
   std::vector<std::string> deleted;
+  std::vector<hg::Handle> unselected;
 
   void SetUp() override {
     MainWindowFixture::SetUp();
@@ -47,7 +48,7 @@ struct SelectObjects : gn::testing::MainWindowFixture {
          .updatemasks = [this](hg::Handle, const std::string& m) { masks += m == "force"; },
          .updateshadows = [this](hg::Handle, const std::string& m) { shadows += m == "force"; },
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
-         .unselectobject = {},
+         .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
          .deleteobject = [this](hg::Handle h, hg::Handle f) { remove(h, f); },
          .mcopy = {}});
   }
@@ -113,6 +114,7 @@ TEST_F(SelectObjects, ScriptedListActions) {
   rename(newest("Hmesh"), "field");
   bool ran = false;
   run([&] {
+    EXPECT_EQ(unselected, std::vector<hg::Handle>{fig}) << "the edited object is let go first";
     const Names all = items("objects");
     EXPECT_EQ(all.size(), 4u);
     EXPECT_TRUE(items("selected").empty());
