@@ -318,6 +318,22 @@ TEST_F(SelectObjects, RenamingATiedMeshKeepsItsTieByName) {
   EXPECT_EQ(gn::getappdata1(mesh, "hreal"), rt::Value(panel));
 }
 
+TEST_F(SelectObjects, ObjectsOfTheSameNameAreTakenOneByOne) {
+  gn::createprism(fig, square(0, 0));
+  rename(newest("Prism"), "twin");
+  gn::createprism(fig, square(10, 0));
+  const hg::Handle second = newest("Prism");
+  rename(second, "twin");
+  run([&] {
+    hg::activate_with_value(control("objects"), 1);  // the newer prism, listed first
+    press("add");
+    EXPECT_EQ(items("selected"), (Names{"twin"}));
+    EXPECT_EQ(items("objects"), (Names{"twin"}));
+    EXPECT_EQ(gn::getappdata1(window(), "isel"), rt::Value::column({1, 0}));
+    EXPECT_EQ(gn::getappdata1(window(), "hobj")[0], second);
+  });
+}
+
 TEST(SafeFileName, PlainNamesFromObjectNames) {
   struct Case {
     const char* name;
