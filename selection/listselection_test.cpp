@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -332,6 +333,66 @@ TEST_F(SelectObjects, ObjectsOfTheSameNameAreTakenOneByOne) {
     EXPECT_EQ(gn::getappdata1(window(), "isel"), rt::Value::column({1, 0}));
     EXPECT_EQ(gn::getappdata1(window(), "hobj")[0], second);
   });
+}
+
+// The texts of the newest figure's text controls.
+std::string boxtext() {
+  const std::vector<hg::Handle> figs = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}});
+  std::string out;
+  for (const char* type : {"text", "uicontrol"})
+    for (hg::Handle t : hg::findall(figs.front(), {{"Type", rt::Value(type)}})) {
+      const rt::Value v = hg::get(t, "String");
+      if (v.is_cell())
+        for (const std::string& line : v.cellstr_items()) out += line + "|";
+      else if (v.is_char())
+        out += v.str() + "|";
+    }
+  return out;
+}
+
+TEST_F(SelectObjects, CopyRefusesLinkedObjectsAndKeepsTheWindow) {
+  gn::createhorizontalpanel(fig, square(0, 0));
+  rename(newest("Hpanel"), "roof");
+  gn::createmeshonhpanel(fig, newest("Hpanel"));
+  gn::createprism(fig, square(10, 0));
+  std::string box;
+  run([&] {
+    press("add_all");
+    app.whenWaiting([&] {
+      box = boxtext();
+      hg::delete_object(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front());
+    });
+    press("copy");
+    EXPECT_TRUE(hg::ishandle(window()));
+  });
+  // The panel and the mesh tied to it are both linked.
+  EXPECT_NE(box.find("2 linked objects among selected ones. Unable to perform copy."),
+            std::string::npos) << box;
+  EXPECT_NE(box.find("roof"), std::string::npos) << box;
+}
+
+TEST_F(SelectObjects, AColourMapGivesEachObjectOneOfItsColoursResampled) {
+  for (double x : {0.0, 10.0, 20.0}) gn::createprism(fig, square(x, 0));
+  run([&] {
+    press("add_all");
+    // What the colour-map chooser does once the user picked a map for this window.
+    const hg::Handle chooser = hg::figure({{"Tag", "SelectColorMap"}, {"Visible", "off"}});
+    hg::setappdata(chooser, "gnomara", rt::Value(window()));
+    hg::setappdata(window(), "ColorMap", rt::Matrix({{0, 0, 0}, {1, 1, 1}}).to_value());
+    gn::listselection(rt::Value("cmap"));
+    hg::delete_object(chooser);
+  });
+  gn::flushtriangles(fig);
+  const rt::Matrix indices = rt::Matrix::from_value(gn::getappdata1(fig, "Indices"));
+  ASSERT_EQ(indices.rows, 3u);
+  std::multiset<double> greys;
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(indices(r, 6), indices(r, 8));
+    greys.insert(indices(r, 6));
+  }
+  EXPECT_EQ(greys, (std::multiset<double>{0, 0.5, 1}));
+  EXPECT_EQ(cuts, 1);
+  EXPECT_EQ(masks, 1);
 }
 
 TEST(SafeFileName, PlainNamesFromObjectNames) {

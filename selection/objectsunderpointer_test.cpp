@@ -106,19 +106,23 @@ struct RightPress : gn::testing::MainWindowFixture {
     return hg::findall(ax2, {{"Tag", rt::Value(tag)}}).at(0);
   }
   void rightpress(double x, double y) { app.pressAt(ax2, x, y, 0, hg::Button::Right); }
+  // The choices a right press offers, the list then cancelled.
+  std::vector<std::string> offered(double x, double y) {
+    std::vector<std::string> texts;
+    app.whenWaiting([&] {
+      texts = choices();
+      choose("cancel");
+    });
+    rightpress(x, y);
+    return texts;
+  }
 };
 
 TEST_F(RightPress, OnThePlanOffersTheObjectsUnderThePointerAndShowsTheChosenOne) {
   const hg::Handle prism = kind("Prism");
   hg::set(prism, "Visible", "off");
   const std::string name = hg::get_string(prism, "UserData");
-  std::vector<std::string> offered;
-  app.whenWaiting([&] {
-    offered = choices();
-    choose("cancel");
-  });
-  rightpress(15, 15);
-  EXPECT_EQ(offered, (std::vector<std::string>{name, "cancel"}));
+  EXPECT_EQ(offered(15, 15), (std::vector<std::string>{name, "cancel"}));
   EXPECT_EQ(hg::get_string(prism, "Visible"), "off") << "cancel changes nothing";
 
   app.whenWaiting([&] { choose(name); });
@@ -129,13 +133,7 @@ TEST_F(RightPress, OnThePlanOffersTheObjectsUnderThePointerAndShowsTheChosenOne)
 TEST_F(RightPress, NearASegmentWithinOneHundredthOfTheVisibleExtent) {
   const std::string wall = hg::get_string(kind("Vpanel"), "UserData");
   // The plan shows 100 m: the tolerance is 1 m.
-  std::vector<std::string> offered;
-  app.whenWaiting([&] {
-    offered = choices();
-    choose("cancel");
-  });
-  rightpress(20, 30.9);
-  EXPECT_EQ(offered, (std::vector<std::string>{wall, "cancel"}));
+  EXPECT_EQ(offered(20, 30.9), (std::vector<std::string>{wall, "cancel"}));
   rightpress(20, 31.2);  // beyond: no list at all (a list would wait with nothing queued)
   EXPECT_TRUE(app.takeErrors().empty());
 

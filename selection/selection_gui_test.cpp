@@ -30,21 +30,7 @@ struct SelectionGui : gn::testing::MainWindowQtTest {
     MainWindowQtTest::SetUp();
     gn::register_gnomara();
   }
-  static hg::Handle figure(const char* tag) {
-    const std::vector<hg::Handle> f =
-        hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value(tag)}});
-    return f.empty() ? 0 : f.front();
-  }
-  // Runs `action` once the window tagged `tag` is on the screen.
-  void whenShown(const char* tag, std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, tag, action] {
-      const hg::Handle fig = figure(tag);
-      if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
-        action(fig);
-      else
-        whenShown(tag, action);
-    });
-  }
+  static hg::Handle figure(const char* tag) { return tagged_figure(tag); }
 };
 
 TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
