@@ -14,8 +14,7 @@ rt::Matrix colormapinterpolation(const rt::Matrix& cmap, std::size_t n) {
     const std::size_t i = std::min(static_cast<std::size_t>(std::floor(t)), cmap.rows - 1);
     const std::size_t j = std::min(i + 1, cmap.rows - 1);
     const double f = t - static_cast<double>(i);
-    for (std::size_t c = 0; c < cmap.cols; ++c)
-      out(k, c) = (1 - f) * cmap(i, c) + f * cmap(j, c);
+    for (std::size_t c = 0; c < cmap.cols; ++c) out(k, c) = (1 - f) * cmap(i, c) + f * cmap(j, c);
   }
   return out;
 }

@@ -74,9 +74,9 @@ std::vector<std::size_t> highlighted(hg::Handle list, const std::vector<std::siz
   return out;
 }
 
-const std::array<const char*, 6> kNavigationKeys = {
-    "PointerRZM", "PointerLift", "PointerZoom", "OldSelectionType", "CameraMode",
-    "CurrentFunction"};
+const std::array<const char*, 6> kNavigationKeys = {"PointerRZM",  "PointerLift",
+                                                    "PointerZoom", "OldSelectionType",
+                                                    "CameraMode",  "CurrentFunction"};
 
 rt::Value greyed(const rt::Value& picture) {
   if (!picture.is_numeric() || picture.dims().size() < 3) return picture;
@@ -133,9 +133,9 @@ void previewcopy(hg::Handle fig, hg::Handle ax, hg::Handle h3, const std::string
 }
 
 void cameramodes(hg::Handle ax, const char* mode) {
-  hg::set(ax, {{"CameraViewAngleMode", mode},
-               {"CameraPositionMode", mode},
-               {"CameraTargetMode", mode}});
+  hg::set(
+      ax,
+      {{"CameraViewAngleMode", mode}, {"CameraPositionMode", mode}, {"CameraTargetMode", mode}});
 }
 
 void reframe(hg::Handle ax) {
@@ -161,9 +161,8 @@ hg::Handle buildpreview(hg::Handle fig, double Lfig, double Hfig) {
   hg::set(ax, "View", rt::Value::row({-37.5, 30}));
   for (double az : {45.0, -45.0}) {
     const hg::Handle l = hg::camlight(ax, "left");
-    hg::set(l, {{"Tag", "lightA"},
-                {"Style", "infinite"},
-                {"Color", rt::Value::row({0.3, 0.3, 0.3})}});
+    hg::set(l,
+            {{"Tag", "lightA"}, {"Style", "infinite"}, {"Color", rt::Value::row({0.3, 0.3, 0.3})}});
     hg::lightangle(l, az, 45);
   }
   return ax;
@@ -250,8 +249,8 @@ void InitLSE(const std::optional<rt::Value>& given) {
        {"color", "colormap", "mesh", "STL", "copy", "delete"}}};
   for (std::size_t r = 0; r < 2; ++r)
     for (std::size_t c = 0; c < 6; ++c) {
-      stylesR.set_cell(r + 2 * c, rstyles[r][c][0] ? rt::Value(rstyles[r][c])
-                                                   : rt::Value::empty_string());
+      stylesR.set_cell(r + 2 * c,
+                       rstyles[r][c][0] ? rt::Value(rstyles[r][c]) : rt::Value::empty_string());
       stringsR.set_cell(r + 2 * c, rt::Value(rtexts[r][c]));
     }
   const FrameSize A = measurebuttongroup(fig, "filters", stylesA, stringsA);
@@ -306,8 +305,8 @@ void InitLSE(const std::optional<rt::Value>& given) {
   };
   placelist(R.Htot, D.Htot, "selected", "selected", "Selected objects");
 
-  const GroupHandles gC = buildbuttongroup(fig, R.Htot + D.Htot, C.Htot, "selection", stylesC,
-                                           stringsC, 0);
+  const GroupHandles gC =
+      buildbuttongroup(fig, R.Htot + D.Htot, C.Htot, "selection", stylesC, stringsC, 0);
   {
     const hg::Handle ph = gC.hbut.at(0, 0);
     const hg::Rect p = hg::pixel_position(ph);
@@ -324,15 +323,15 @@ void InitLSE(const std::optional<rt::Value>& given) {
                                       3 * Lfig / 4 + sp.espab / 2};
     for (std::size_t k = 0; k < 4; ++k) {
       const hg::Handle b = hg::uicontrol(
-          fig, {{"Style", "pushbutton"},
-                {"Position", rt::Value::row({xs[k], y, 20, 20})},
-                {"CData", library.has_field(arrows[k][1]) ? library.field(arrows[k][1])
-                                                          : rt::Value()}});
+          fig,
+          {{"Style", "pushbutton"},
+           {"Position", rt::Value::row({xs[k], y, 20, 20})},
+           {"CData", library.has_field(arrows[k][1]) ? library.field(arrows[k][1]) : rt::Value()}});
       dress(b, arrows[k][0], arrows[k][2]);
     }
     const hg::Handle show = hg::uicontrol(
-        fig, {{"Style", "pushbutton"},
-              {"Position", rt::Value::row({Lfig - sp.espaf - 10, y, 8, 20})}});
+        fig,
+        {{"Style", "pushbutton"}, {"Position", rt::Value::row({Lfig - sp.espaf - 10, y, 8, 20})}});
     dress(show, "show_selection", "Hide/show selection");
     const auto icon = [&](const char* n) {
       return library.has_field(n) ? narrowed(library.field(n)) : rt::Value();
@@ -609,19 +608,19 @@ void UpdateLSE(hg::Handle fig) {
   if (keep.empty()) keep.push_back(1);
   const rt::Value top = hg::get(objects, "ListboxTop");
   hg::set(objects, {{"String", rt::Value::empty_string()}, {"Value", 1.0}, {"ListboxTop", 1.0}});
-  hg::set(objects, {{"String", texts(availnames)},
-                    {"Value", rt::Value::row(keep)},
-                    {"ListboxTop", top}});
+  hg::set(objects,
+          {{"String", texts(availnames)}, {"Value", rt::Value::row(keep)}, {"ListboxTop", top}});
   if (!avail.empty() && show) {
     std::vector<std::size_t> faint;
     for (double p : keep)
-      if (p <= static_cast<double>(avail.size())) faint.push_back(avail[static_cast<std::size_t>(p) - 1]);
+      if (p <= static_cast<double>(avail.size()))
+        faint.push_back(avail[static_cast<std::size_t>(p) - 1]);
     showcopies(copies, faint, 0.2);
   }
 
   const double nsel = static_cast<double>(indsel.size());
-  for (const char* tag : {"active", "view2D", "view3D", "focus2D", "focus3D", "color",
-                          "colormap", "copy", "export", "delete", "mesh"})
+  for (const char* tag : {"active", "view2D", "view3D", "focus2D", "focus3D", "color", "colormap",
+                          "copy", "export", "delete", "mesh"})
     hg::set(selectioncontrol(fig, tag), "Enable", nsel == 0 ? "off" : "on");
   if (nsel > 0) {
     const std::array<const char*, 3> boxes = {"active", "view2D", "view3D"};
@@ -630,8 +629,7 @@ void UpdateLSE(hg::Handle fig) {
       const hg::Handle box = selectioncontrol(fig, boxes[k]);
       const bool mixed = n > 0 && n < nsel;
       hg::set(box, {{"Value", n == 0 ? 0.0 : 1.0},
-                    {"ForegroundColor",
-                     mixed ? rt::Value::row({0.5, 0.5, 0.5}) : rt::Value("k")},
+                    {"ForegroundColor", mixed ? rt::Value::row({0.5, 0.5, 0.5}) : rt::Value("k")},
                     {"UserData", n}});
     }
   }
@@ -640,9 +638,9 @@ void UpdateLSE(hg::Handle fig) {
 std::string renameobject(hg::Handle hfig, hg::Handle ho, const std::string& name) {
   if (rt::strtrim(name).empty()) return "empty name";
   if (newname(hfig, name, rt::Value("check")).isempty()) return "name in use";
-  const std::string old = text(hg::getappdata(ho, "nom"));
   const rt::Value hreal = hg::getappdata(ho, "hreal");
-  const hg::Handle carrier = hreal.numel() == 1 && hg::ishandle(hreal) ? hreal.scalar() : std::nan("");
+  const hg::Handle carrier =
+      hreal.numel() == 1 && hg::ishandle(hreal) ? hreal.scalar() : std::nan("");
   if (hg::ishandle(carrier)) {
     // The tie is made again by name when the model is read: the carrier's list follows.
     const rt::Value sel = hg::getappdata(carrier, "mesh_selection");
@@ -655,7 +653,8 @@ std::string renameobject(hg::Handle hfig, hg::Handle ho, const std::string& name
         const rt::Value h = sel.cell_at(r + 4 * n);
         if (h.numel() != 1 || h.scalar() != ho) continue;
         // A face selection's mesh bears the selection's name with "_mesh".
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
           return "the mesh of a face selection ends with _mesh";
         rt::Value changed = sel;
         changed.set_cell(r, rt::Value(name.substr(0, name.size() - suffix.size())));
@@ -667,7 +666,6 @@ std::string renameobject(hg::Handle hfig, hg::Handle ho, const std::string& name
       hg::setappdata(carrier, "mesh_names", names);
     }
   }
-  (void)old;
   hg::setappdata(ho, "nom", rt::Value(name));
   hg::set(ho, "UserData", name);
   return {};
@@ -686,8 +684,7 @@ void ChangeNameLSE(hg::Handle fig) {
   if (!hg::ishandle(ho)) return;
   for (;;) {
     const rt::Value answer = inputdialog(rt::Value("New name:"), "Change object name",
-                                         rt::Value(1.0),
-                                         rt::Value::cell_row({rt::Value(name0)}));
+                                         rt::Value(1.0), rt::Value::cell_row({rt::Value(name0)}));
     if (!answer.is_cell() || answer.isempty()) return;
     const std::string name = text(answer.cell_at(0));
     if (name == name0) return;
@@ -723,13 +720,14 @@ void listselection(const rt::Value& arg) {
 
 void register_listselection() {
   if (!hg::has_dispatcher("listselection"))
-    hg::register_dispatcher("listselection", 1, [](const std::vector<rt::Value>& args) -> rt::Value {
-      if (args.empty())
-        listselection();
-      else
-        listselection(args[0]);
-      return {};
-    });
+    hg::register_dispatcher("listselection", 1,
+                            [](const std::vector<rt::Value>& args) -> rt::Value {
+                              if (args.empty())
+                                listselection();
+                              else
+                                listselection(args[0]);
+                              return {};
+                            });
 }
 
 }  // namespace gn

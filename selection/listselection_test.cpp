@@ -222,12 +222,14 @@ TEST_F(SelectObjects, ExportWritesOneAsciiSolidOfTheSelectedObjects) {
   const std::size_t nf = gn::getappdata1(a, "tri").rows() + gn::getappdata1(b, "tri").rows();
   std::vector<std::string> starts;
   const fs::path dir = app.home();
-  gn::set_file_dialog_hooks({.getfile = {}, .getfiles = {}, .putfile =
-      [&](const rt::Value&, const std::string& title, const std::string& start) {
-        EXPECT_EQ(title, "Export to STL");
-        starts.push_back(start);
-        return gn::FileChoice{rt::Value("both"), rt::Value(dir.string())};
-      }});
+  gn::set_file_dialog_hooks(
+      {.getfile = {},
+       .getfiles = {},
+       .putfile = [&](const rt::Value&, const std::string& title, const std::string& start) {
+         EXPECT_EQ(title, "Export to STL");
+         starts.push_back(start);
+         return gn::FileChoice{rt::Value("both"), rt::Value(dir.string())};
+       }});
   run([&] {
     press("add_all");
     press("export");
@@ -367,7 +369,8 @@ TEST_F(SelectObjects, CopyRefusesLinkedObjectsAndKeepsTheWindow) {
   });
   // The panel and the mesh tied to it are both linked.
   EXPECT_NE(box.find("2 linked objects among selected ones. Unable to perform copy."),
-            std::string::npos) << box;
+            std::string::npos)
+      << box;
   EXPECT_NE(box.find("roof"), std::string::npos) << box;
 }
 
@@ -400,9 +403,16 @@ TEST(SafeFileName, PlainNamesFromObjectNames) {
     const char* name;
     const char* file;
   };
-  for (const Case& c : {Case{"house", "house"}, {"a/b", "a_b"}, {"../x", ".._x"}, {"..", "object"},
-                        {"  ", "object"}, {"a\\b", "a_b"}, {"t\x01t", "t_t"}, {"build*?", "build__"},
-                        {"caf\u00e9", "caf_"}, {"\u00e0 la", "\u00e0 la"}})
+  for (const Case& c : {Case{"house", "house"},
+                        {"a/b", "a_b"},
+                        {"../x", ".._x"},
+                        {"..", "object"},
+                        {"  ", "object"},
+                        {"a\\b", "a_b"},
+                        {"t\x01t", "t_t"},
+                        {"build*?", "build__"},
+                        {"caf\u00e9", "caf_"},
+                        {"\u00e0 la", "\u00e0 la"}})
     EXPECT_EQ(gn::safefilename(c.name), c.file) << c.name;
 }
 

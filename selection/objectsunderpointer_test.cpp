@@ -40,11 +40,13 @@ TEST_F(PlanObjects, SegmentToleranceAlongAndAcross) {
     bool hit;
   };
   const double tol = 0.5;
-  for (const Case& c : {Case{5, 0.5, true}, {5, -0.5, true}, {5, 0.51, false},
-                        {10.4, 0, true},    // beyond the far end by less than tol
-                        {10.5, 0, true},    // exactly tol beyond the far end
-                        {-0.4, 0, true},    // before the first point by less than tol
-                        {-0.5, 0, false},   // exactly tol before the first point
+  for (const Case& c : {Case{5, 0.5, true},
+                        {5, -0.5, true},
+                        {5, 0.51, false},
+                        {10.4, 0, true},   // beyond the far end by less than tol
+                        {10.5, 0, true},   // exactly tol beyond the far end
+                        {-0.4, 0, true},   // before the first point by less than tol
+                        {-0.5, 0, false},  // exactly tol before the first point
                         {5, 5, false}})
     EXPECT_EQ(at(c.x, c.y, tol) == std::vector<std::string>{"wall"}, c.hit) << c.x << " " << c.y;
 }
@@ -58,14 +60,14 @@ TEST_F(PlanObjects, OverlappingObjectsInKindOrderAndStlByItsBox) {
   object("Vmesh", rt::Matrix({{0, 2}, {4, 2}}), "vfield");
   object("ValueAtPoint", square, "label");
   // An L-shaped model: the box holds points that its outline does not.
-  const hg::Handle stl = object("STL", rt::Matrix({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}}),
-                                "model");
+  const hg::Handle stl =
+      object("STL", rt::Matrix({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}}), "model");
   hg::setappdata(stl, "X", rt::Value::column({0, 4, 4, 1, 1, 0}));
   hg::setappdata(stl, "Y", rt::Value::column({0, 0, 1, 1, 4, 4}));
-  EXPECT_EQ(at(3, 2, 0.1), (std::vector<std::string>{"vfield", "floor", "house", "field",
-                                                     "picture", "model"}));
-  EXPECT_EQ(at(4, 4, 0.1), (std::vector<std::string>{"floor", "house", "field", "picture",
-                                                     "model"}))
+  EXPECT_EQ(at(3, 2, 0.1),
+            (std::vector<std::string>{"vfield", "floor", "house", "field", "picture", "model"}));
+  EXPECT_EQ(at(4, 4, 0.1),
+            (std::vector<std::string>{"floor", "house", "field", "picture", "model"}))
       << "a corner is on the border";
   EXPECT_TRUE(at(5, 5, 0.1).empty());
 }

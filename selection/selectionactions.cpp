@@ -41,8 +41,13 @@ struct Selected {
 };
 
 Selected readselected(hg::Handle fig) {
-  Selected s{fig, appnumber(fig, "handleGnomara"), readselection(fig), recordhandles(fig, "hobj"),
-             recordhandles(fig, "hobj3"), recordhandles(fig, "hobj33"), {}};
+  Selected s{fig,
+             appnumber(fig, "handleGnomara"),
+             readselection(fig),
+             recordhandles(fig, "hobj"),
+             recordhandles(fig, "hobj3"),
+             recordhandles(fig, "hobj33"),
+             {}};
   s.indsel = s.list.selected();
   return s;
 }
@@ -80,9 +85,8 @@ bool switchon(hg::Handle fig, const char* tag, std::size_t nsel) {
 void putbacktriangles(hg::Handle hfig, hg::Handle h) {
   // An object already in the set is taken out first, so that it is never there twice.
   updatetriangles(hfig, h);
-  updatetriangles(hfig, h, hg::getappdata(h, "X"), hg::getappdata(h, "Y"),
-                  hg::getappdata(h, "Z"), hg::getappdata(h, "tri"), hg::getappdata(h, "tabc"),
-                  hg::getappdata(h, "vnor"));
+  updatetriangles(hfig, h, hg::getappdata(h, "X"), hg::getappdata(h, "Y"), hg::getappdata(h, "Z"),
+                  hg::getappdata(h, "tri"), hg::getappdata(h, "tabc"), hg::getappdata(h, "vnor"));
 }
 
 void activeaction(Selected& s) {
@@ -225,9 +229,9 @@ void copyaction(Selected& s) {
     }
   }
   if (nlinked > 0) {
-    errordialog(rt::Value(rt::sprintf(
-        "%i linked objects among selected ones. Unable to perform copy.\n\n%s",
-        {rt::Value(static_cast<double>(nlinked)), rt::Value(linked)})));
+    errordialog(rt::Value(
+        rt::sprintf("%i linked objects among selected ones. Unable to perform copy.\n\n%s",
+                    {rt::Value(static_cast<double>(nlinked)), rt::Value(linked)})));
     return;
   }
   hg::delete_object(s.fig);
@@ -275,9 +279,9 @@ void exportaction(const Selected& s) {
   if (count == 1)
     start = (std::filesystem::path(folder) / (safefilename(name) + ".stl")).string();
   else if (!model.empty())
-    start = (std::filesystem::path(folder) /
-             (safefilename(rt::fileparts(model).name) + "-part.stl"))
-                .string();
+    start =
+        (std::filesystem::path(folder) / (safefilename(rt::fileparts(model).name) + "-part.stl"))
+            .string();
   const FileChoice choice = uiputfile(rt::Value("*.stl"), "Export to STL", start);
   if (choice.cancelled()) return;
   const auto matrix = [](const std::vector<double>& rows) {
@@ -290,7 +294,6 @@ void exportaction(const Selected& s) {
   mesh_createstl(matrix(F), matrix(V), normals,
                  stlexportfile(textof(choice.folder), textof(choice.name)));
 }
-
 
 void deleteaction(Selected& s, bool& refresh) {
   refresh = false;

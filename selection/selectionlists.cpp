@@ -57,15 +57,6 @@ std::vector<std::size_t> SelectionList::selected() const {
   return out;
 }
 
-std::vector<std::size_t> SelectionList::named(const std::vector<std::size_t>& positions,
-                                              const std::vector<std::string>& highlighted) const {
-  std::vector<std::size_t> out;
-  for (std::size_t i : positions)
-    if (std::find(highlighted.begin(), highlighted.end(), names[i]) != highlighted.end())
-      out.push_back(i);
-  return out;
-}
-
 void SelectionList::addall() {
   set(available(), 1);
 }

@@ -23,9 +23,9 @@ bool isuncolouredkind(std::string_view kind);
 
 struct SelectionList {
   std::vector<std::string> names, types;
-  std::vector<int> isel;              // 1: selected
+  std::vector<int> isel;                               // 1: selected
   std::array<int, 9> kind{1, 1, 1, 1, 1, 1, 1, 1, 1};  // 1: offered when present
-  std::array<int, 9> istype{};        // 1: some listed object has that kind
+  std::array<int, 9> istype{};                         // 1: some listed object has that kind
   std::string filter;
 
   // istype from the kinds; nothing selected.
@@ -38,10 +38,6 @@ struct SelectionList {
   std::vector<std::size_t> available() const;
   // Positions of the selected list, whatever the toggles and the filter.
   std::vector<std::size_t> selected() const;
-  // Positions among `among` whose name is one of `highlighted`.
-  std::vector<std::size_t> named(const std::vector<std::size_t>& among,
-                                 const std::vector<std::string>& highlighted) const;
-
   void addall();
   void set(const std::vector<std::size_t>& positions, int value);
   void removeall();
