@@ -29,7 +29,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "selection/selection_placeholder.hpp"
+#include "selection/objectsunderpointer.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"

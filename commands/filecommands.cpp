@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
 #include "app/newmodel.hpp"
+#include "app/objectsmenu.hpp"
 #include "colormaps/colormapeditor_placeholder.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
@@ -21,7 +23,7 @@
 #include "scene/objectkinds.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
-#include "selection/selection_placeholder.hpp"
+#include "selection/listselection.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
@@ -100,12 +102,6 @@ Command opens_and_modifies(void (*open)()) {
 
 }  // namespace
 
-std::string stlexportfile(const std::string& folder, const std::string& name) {
-  std::string n = name;
-  if (rt::lower(rt::fileparts(n).ext) != ".stl") n += ".stl";
-  return (std::filesystem::path(folder) / n).string();
-}
-
 void addfilecommands(CommandTable& t) {
   t["new"] = [](const CommandContext& c) {
     reinit(c.hfig);
@@ -139,10 +135,17 @@ void addfilecommands(CommandTable& t) {
     return After::Return;
   };
   t["InteractiveMultiSelection"] = [](const CommandContext&) {
-    interactivemultiselection([](const std::vector<hg::Handle>& taken) { listselection(taken); });
+    interactivemultiselection([](const std::vector<hg::Handle>& taken) {
+      listselection(
+          rt::Value::matrix(taken.size(), 1, std::vector<double>(taken.begin(), taken.end())));
+    });
     return After::Return;
   };
   t["ListSelection"] = [](const CommandContext&) {
+    // The selection window's actions rebuild the objects menu of this window.
+    SelectionServices menu;
+    menu.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); };
+    set_selection_services(std::move(menu));
     listselection();
     return After::Return;
   };

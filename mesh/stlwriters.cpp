@@ -11,6 +11,7 @@
 #include "mesh/trianglegeometry.hpp"
 #include "mesh/writerprogresswindow.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
 
 namespace gn {
@@ -192,6 +193,12 @@ MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& ver
   const auto file = ask_stl_file(dialog);
   if (!file) return {1, {}};
   return mesh_createbinarystl(tri, vertices, fnormals, fcolors, *file);
+}
+
+std::string stlexportfile(const std::string& folder, const std::string& name) {
+  std::string n = name;
+  if (rt::lower(rt::fileparts(n).ext) != ".stl") n += ".stl";
+  return (std::filesystem::path(folder) / n).string();
 }
 
 }  // namespace gn

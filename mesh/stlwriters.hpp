@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "mesh/meshfilewriting.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -36,6 +37,10 @@ MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& ver
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                     const rt::Matrix& fnormals, const rt::Matrix& fcolors,
                                     const SaveFileDialog& dialog);
+
+// The STL file chosen in an export dialog: the folder joined with the name, ".stl" appended
+// unless the name already ends with it (in any case).
+std::string stlexportfile(const std::string& folder, const std::string& name);
 
 // The attribute word of a face colour: 5 bits each of red, green, blue, lowest bit 1.
 unsigned stl_colour_word(double red, double green, double blue);

@@ -222,6 +222,22 @@ std::string param_badcharacters() {
   return "\"'|/(){};,*~?!\u00e7\u00b0\u00a8^%@$\u00a3\u00e9\u00e8\u00a7&#";
 }
 
+std::string safefilename(const std::string& name, const std::string& fallback) {
+  const std::string bad = param_badcharacters() + "\\";
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    const std::string ch = name.substr(i, len);
+    const bool badchar = c < 0x20 || c == 0x7F || (ch.size() == len && bad.find(ch) != std::string::npos);
+    out += badchar ? std::string("_") : ch;
+    i += len;
+  }
+  out = rt::strtrim(out);
+  if (out.find_first_not_of('.') == std::string::npos) return fallback;
+  return out;
+}
+
 std::string uiputfile1(const std::string& reper, const std::string& name0, const std::string& ext,
                        const std::vector<std::string>& exclude) {
   if (!hg::has_dispatcher("uiputfile1"))

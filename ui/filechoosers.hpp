@@ -59,4 +59,9 @@ void uiputfile1_set();
 // The 27 characters file names may not contain (UTF-8).
 std::string param_badcharacters();
 
+// A plain file name made of `name` (an object's name, say): each of those characters, path
+// separators and control characters becomes "_", and surrounding blanks are dropped; a name
+// left empty or made of dots only gives `fallback`.
+std::string safefilename(const std::string& name, const std::string& fallback = "object");
+
 }  // namespace gn

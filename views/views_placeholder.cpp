@@ -103,5 +103,6 @@ void gnomara1d() {}
 
 void gnomara2d() {}
 void focuson2d(hg::Handle) {}
+void focuson2d(hg::Handle, const rt::Value&) {}
 
 }  // namespace gn

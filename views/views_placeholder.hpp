@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
@@ -20,5 +21,7 @@ void gnomara1d();
 void gnomara2d();
 // Frames the plan of window hfig on all its objects: does nothing yet.
 void focuson2d(hg::Handle hfig);
+// Frames the plan of window hfig on the objects of these plan patches: does nothing yet.
+void focuson2d(hg::Handle hfig, const rt::Value& patches);
 
 }  // namespace gn

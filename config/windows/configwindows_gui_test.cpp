@@ -52,16 +52,6 @@ class ConfigWindows : public hgqt::testing::QtTest {
     fs::create_directories(dir);
     hgqt::imwrite(hgqt::getframe(fig), (dir / (name + ".png")).string(), "png");
   }
-  // Runs `action` once the window tagged `tag` is on the screen.
-  void whenShown(const char* tag, std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, tag, action] {
-      const hg::Handle fig = figure(tag);
-      if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
-        action(fig);
-      else
-        whenShown(tag, action);
-    });
-  }
   QListWidget* list(hg::Handle fig) const {
     return static_cast<QListWidget*>(widget(control(fig, "liste")));
   }

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +96,24 @@ class QtTest : public ::testing::Test {
     return picture;
   }
 #endif
+
+  // The newest figure tagged `tag`; 0 when there is none.
+  static hg::Handle tagged_figure(const std::string& tag) {
+    const std::vector<hg::Handle> f =
+        hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value(tag)}});
+    return f.empty() ? 0 : f.front();
+  }
+  // Runs `action` once the figure tagged `tag` is on the screen (looked for every 50 ms), so
+  // that a test can drive a modal window that the call under test opens and waits for.
+  void whenShown(const std::string& tag, std::function<void(hg::Handle)> action) {
+    QTimer::singleShot(50, [this, tag, action] {
+      const hg::Handle fig = tagged_figure(tag);
+      if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
+        action(fig);
+      else
+        whenShown(tag, action);
+    });
+  }
   QWidget* widget(hg::Handle h) const { return session->widget(h); }
 
   std::unique_ptr<Session> session;

@@ -1,0 +1,85 @@
+// The "Select objects" window in a real window over a real main window: part of the scene
+// selected, the preview widened, and its picture kept in build/screenshots/selection.png.
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/app_gui_testutil.hpp"
+#include "app/dispatcher.hpp"
+#include "app/mainwindow.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/horizontalmesh.hpp"
+#include "scene/prism.hpp"
+#include "scene/verticalpanel.hpp"
+#include "selection/listselection.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SelectionGui : gn::testing::MainWindowQtTest {
+  void SetUp() override {
+    MainWindowQtTest::SetUp();
+    gn::register_gnomara();
+  }
+  static hg::Handle figure(const char* tag) { return tagged_figure(tag); }
+};
+
+TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
+  const hg::Handle main = gn::createmainwindow();
+  // No sun, and no mask computed while the scene is built.
+  hg::setappdata(main, "ActiveSun", rt::Value(0.0));
+  hg::setappdata(main, "NoUpdates", rt::Value(1.0));
+  gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
+  gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
+  gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+  gn::createhorizontalmesh(main, rt::Matrix({{-6, 5}, {6, 5}, {6, 9}, {-6, 9}}).to_value());
+  hg::set(main, "Visible", "on");
+  settle();
+
+  QImage picture;
+  std::size_t selected = 0;
+  whenShown("ListSelection", [&](hg::Handle fig) {
+    const auto control = [fig](const char* tag) {
+      return hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0);
+    };
+    hg::activate_with_value(control("objects"), 2);
+    hg::activate(control("add"));
+    hg::activate_with_value(control("objects"), 1);
+    hg::activate(control("add"));
+    hg::activate_with_value(control("objects"), 1);  // highlighted: drawn faint
+    hg::activate(control("show_selection"));
+    selected = hg::get(control("selected"), "String").numel();
+    settle();
+    QTest::qWait(200);
+    settle();
+    const fs::path dir = fs::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    fs::create_directories(dir);
+    picture = window(fig)->grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromStdString((dir / "selection.png").string())));
+    hg::key(fig, hg::key_of_character(27));
+  });
+  QTimer::singleShot(10000, [] {  // a failed check above must not leave the window waiting
+    if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
+  });
+  hg::set(hg::kRoot, "CurrentFigure", main);
+  gn::listselection();
+  EXPECT_EQ(figure("ListSelection"), 0);
+  EXPECT_EQ(selected, 2u);
+  ASSERT_FALSE(picture.isNull());
+  // The widened window shows the preview: many colours right of the control column.
+  std::set<QRgb> colours;
+  for (int x = picture.width() / 3; x < picture.width(); x += 3)
+    for (int y = 0; y < picture.height(); y += 3) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 5u) << "no preview drawn";
+}
+
+}  // namespace
