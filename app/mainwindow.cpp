@@ -29,7 +29,7 @@
 #include "ui/icons.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
 
 namespace gn {
 

@@ -10,6 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
+#include "app/plangrid.hpp"
 #include "colormaps/colormaps_placeholder.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"
@@ -38,7 +39,8 @@
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
+#include "views/planwindow.hpp"
 
 namespace gn {
 namespace {
@@ -319,6 +321,16 @@ KeyCommand orbit(double h, double v) {
   return [h, v](const Keys& k) { rotatefunck3d({h * k.s, v * k.s}, k.fig); };
 }
 
+// The plan framed on every object, the plan's marks following the new limits.
+void wholeplan(hg::Handle fig) {
+  const PlanFocus f = focuson2d(fig);
+  if (f == PlanFocus::Unchanged) return;
+  if (f == PlanFocus::Framed) showviewpoint3d(fig);
+  updatepatch2d(fig);
+  updatexyaxes(fig);
+  updategrid(fig);
+}
+
 // The commands of the typed characters, by character code.
 const std::unordered_map<int, KeyCommand>& charactercommands() {
   static const std::unordered_map<int, KeyCommand> t = {
@@ -331,7 +343,7 @@ const std::unordered_map<int, KeyCommand>& charactercommands() {
       {'3', [](const Keys&) { gnomara3d(); }},
       {'4', [](const Keys& k) { whole_model(k, true); }},
       {'5', [](const Keys& k) { whole_model(k, false); }},
-      {'6', [](const Keys& k) { focuson2d(k.fig); }},
+      {'6', [](const Keys& k) { wholeplan(k.fig); }},
       {'7',
        [](const Keys& k) {
          unselectobject(k.fig);
