@@ -111,8 +111,7 @@ hg::Handle createimage2d(const rt::Value&, hg::Handle h2D, const rt::Value& prop
                         {"FaceColor", "texturemap"},
                         {"FaceAlpha", prop.field("transparency")},
                         {"HitTest", "off"},
-                        {"UserData", prop.field("nom")},
-                        {"FaceOffsetBias", 0}});
+                        {"UserData", prop.field("nom")}});
   if (prop.field("visible2D").scalar() == 0) hg::set(h, "Visible", "off");
   return h;
 }

@@ -1,5 +1,6 @@
 #include "views/planwindow.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "sunchart/compass.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
+#include "ui/controlsizing.hpp"
 #include "ui/dispatchguard.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
@@ -64,6 +66,20 @@ PlanSource frommainwindow(hg::Handle hhel) {
   return s;
 }
 
+// The stored limits of the plan axes (the property's name in any case); the default plan
+// when they are not two increasing finite numbers.
+rt::Value planlimits(const rt::Value& prop2D, const std::string& name) {
+  for (const std::string& f : prop2D.field_names())
+    if (rt::lower(f) == name) {
+      const rt::Value& v = prop2D.field(f);
+      if (v.is_numeric() && v.numel() == 2 && std::isfinite(v[0]) && std::isfinite(v[1]) &&
+          v[0] < v[1])
+        return rt::Value::row({v[0], v[1]});
+    }
+  const double d = param_axessize();
+  return rt::Value::row({-d, d});
+}
+
 PlanSource frommodel(const std::string& file, const rt::Value& model) {
   PlanSource s;
   s.record = updatefigureproperties(model.field("propF"));
@@ -71,8 +87,8 @@ PlanSource frommodel(const std::string& file, const rt::Value& model) {
   if (objects.is_cell())
     for (std::size_t i = 0; i < objects.numel(); ++i) s.objects.push_back(objects.cell_at(i));
   const rt::Value& prop2D = model.field("prop2D");
-  s.xlim = getfield1(prop2D, "xlim");
-  s.ylim = getfield1(prop2D, "ylim");
+  s.xlim = planlimits(prop2D, "xlim");
+  s.ylim = planlimits(prop2D, "ylim");
   s.file = rt::Value(file);
   return s;
 }
@@ -188,11 +204,22 @@ rt::Value readmodel(const std::string& file) {
 
 void openmodel(const std::string& file) {
   const rt::Value model = readmodel(file);
-  if (model.isempty()) {
+  const auto refuse = [&] {
     errordialog(rt::Value(rt::sprintf("Unable to load Gnomara model %s.", {rt::Value(file)})));
+  };
+  if (model.isempty()) {
+    refuse();
     return;
   }
-  Init2D(file, model);
+  // A record the window cannot draw leaves no half-built window behind.
+  const std::vector<hg::Handle> before = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara2D")}});
+  try {
+    Init2D(file, model);
+  } catch (const std::exception&) {
+    for (const hg::Handle f : hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara2D")}}))
+      if (std::find(before.begin(), before.end(), f) == before.end()) hg::delete_object(f);
+    refuse();
+  }
 }
 
 void openchosen() {
@@ -283,7 +310,11 @@ void updateshadows2d(hg::Handle hfig) {
   const hg::Handle shadow = getfield1(handles, "shadows2D").scalar();
   const hg::Handle companion = getfield1(handles, "Sshadows2D").scalar();
   for (const hg::Handle h : {shadow, companion})
-    hg::set(h, {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
+    hg::set(h, {{"Faces", rt::Value()},
+                {"Vertices", rt::Value()},
+                {"XData", rt::Value()},
+                {"YData", rt::Value()},
+                {"ZData", rt::Value()}});
   if (appnumber(hfig, "ActiveSun") == 0 ||
       getappdata1(hfig, "ProjectionType").str() != "stereography" ||
       getappdata1(hfig, "Faces").isempty())
