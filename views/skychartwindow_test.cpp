@@ -63,7 +63,8 @@ TEST_F(ViewsTest, LimitAngleIsAWholeDegreeFromOneToNinety) {
     double alpha;
   };
   for (const Case& c : {Case{"95", true, 90}, Case{"0.4", true, 1}, Case{"33.5", true, 34},
-                        Case{"-5", true, 1}, Case{"abc", false, 0}}) {
+                        Case{"-5", true, 1}, Case{"abc", false, 0}, Case{"Inf", false, 0},
+                        Case{"NaN", false, 0}}) {
     double a = 0;
     EXPECT_EQ(gn::sharpedgeangle(c.typed, a), c.number) << c.typed;
     if (c.number) {

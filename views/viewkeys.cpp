@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "maps/valuesatpoints.hpp"
@@ -219,9 +220,9 @@ double fontsizestep(double s, bool greater) {
 }
 
 bool sharpedgeangle(const std::string& typed, double& alpha) {
-  const std::vector<double> v = rt::str2num1(typed);
-  if (v.empty() || std::isnan(v[0])) return false;
-  alpha = std::clamp(rt::num::round(v[0]), 1.0, 90.0);
+  const std::optional<double> v = rt::firstfinite(typed);
+  if (!v) return false;
+  alpha = std::clamp(rt::num::round(*v), 1.0, 90.0);
   return true;
 }
 
