@@ -2,6 +2,7 @@
 // outlines and record, registration and close, resize rule, focus, shadows, titles and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "scene/modelfile.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/tempedit.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "views/planaxes.hpp"
 #include "views/planoutlines.hpp"
 #include "views/planwindow.hpp"
@@ -372,6 +374,92 @@ TEST_F(ViewsTest, ModelWithARecordTheWindowCannotDrawOpensNoWindow) {
   gn::gnomara2d(file.string());
   EXPECT_TRUE(told);
   EXPECT_TRUE(windows("Gnomara2D").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ValueMarkersAreCopiedAndCountedUnlessTheirValueIsNaN) {
+  rt::Matrix V(3, 3, NAN);
+  V(0, 0) = 5;
+  V(0, 1) = 6;
+  V(0, 2) = 7;
+  V(1, 0) = NAN;
+  V(2, 0) = 8;
+  gn::createvalueatpoint(fig, {1, 2, 3}, {1, 2, 3}, V, "create");
+  // A record without value1 and value2 is drawn with [value NaN NaN].
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  for (const hg::Handle m : tagged(ax, "ValueAtPoint"))
+    if (hg::getappdata(m, "value").scalar() == 8) {
+      hg::rmappdata(m, "value1");
+      hg::rmappdata(m, "value2");
+    }
+  const hg::Handle w = planwindow();
+  EXPECT_EQ(hg::getappdata(w, "isvalue"), Value(2.0));
+  std::vector<double> values;
+  for (const hg::Handle m : tagged(axes2d(w), "ValueAtPoint")) {
+    values.push_back(hg::getappdata(m, "value").scalar());
+    if (values.back() == 8) {
+      EXPECT_TRUE(std::isnan(hg::getappdata(m, "value1").scalar()));
+    }
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<double>{5, 8}));
+}
+
+TEST_F(ViewsTest, PlanKeysToggleTheirRecordKeys) {
+  const hg::Handle w = planwindow();
+  hg::setappdata(w, "ProjectionType", Value("equivalent"));
+  hg::setappdata(w, "IsochronalMapType", Value(1.0));
+  hg::setappdata(w, "IsochronalMapMean", Value(0.0));
+  app.key(w, 'k');
+  app.key(w, 'm');
+  EXPECT_EQ(hg::getappdata(w, "IsochronalMapType"), Value(2.0));
+  EXPECT_EQ(hg::getappdata(w, "IsochronalMapMean"), Value(1.0));
+  EXPECT_EQ(hg::getappdata(fig, "IsochronalMapType"), Value(1.0));  // the main window's stays
+  // A hidden compass of style 1: "C" shows it in style 2, again "C" keeps it shown in style 1.
+  Value compass = hg::getappdata(w, "Compass");
+  std::vector<double> c = compass.to_doubles();
+  c[5] = 0;
+  hg::setappdata(w, "Compass", Value::array(compass.dims(), c));
+  hg::setappdata(w, "CompassStyle", Value(1.0));
+  app.key(w, 'C');
+  EXPECT_EQ(hg::getappdata(w, "CompassStyle"), Value(2.0));
+  EXPECT_EQ(hg::getappdata(w, "Compass")[5], 1);
+  app.key(w, 'C');
+  EXPECT_EQ(hg::getappdata(w, "CompassStyle"), Value(1.0));
+  EXPECT_EQ(hg::getappdata(w, "Compass")[5], 1);
+  app.key(w, 'c');
+  EXPECT_EQ(hg::getappdata(w, "Compass")[5], 0);
+  // The renderer, and Esc ending a drag with the window's renderer back.
+  app.key(w, 'r');
+  EXPECT_EQ(hg::get_string(w, "Renderer"), "zbuffer");
+  EXPECT_EQ(hg::getappdata(w, "Renderer"), Value("zbuffer"));
+  hg::set(w, {{"WindowButtonMotionFcn", "gnomara('Move2D')"}, {"Renderer", "opengl"}});
+  app.key(w, 27);
+  EXPECT_EQ(hg::get_callback(w, "WindowButtonMotionFcn").text(), "");
+  EXPECT_EQ(hg::get_string(w, "Renderer"), "zbuffer");
+}
+
+TEST_F(ViewsTest, KeyListsAndTheToolbar) {
+  const hg::Handle w = planwindow();
+  app.key(w, '?');
+  const std::vector<hg::Handle> help = windows("HelpDialog");
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 2D view window");
+  // The help button shows the same list, brought forward rather than doubled.
+  const hg::Handle bar = hg::getappdata(w, "handleMainToolBar").scalar();
+  const std::vector<hg::Handle> tools = hg::allchild(bar);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(hg::get_string(tools[0], "TooltipString"), "Help on 2D window");
+  hg::run_callback(tools[0], "ClickedCallback");
+  EXPECT_EQ(windows("HelpDialog").size(), 1u);
+  // A tool with another tag says so on the console.
+  hg::set(tools[1], "Tag", "other");
+  ::testing::internal::CaptureStdout();
+  hg::run_callback(tools[1], "ClickedCallback");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), " fonction inconnue other\n");
 }
 
 }  // namespace

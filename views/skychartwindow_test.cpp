@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "views/skychartwindow.hpp"
+#include "views/viewbackgrounds.hpp"
 #include "views/viewkeys.hpp"
 #include "views/views_testutil.hpp"
 
@@ -150,6 +151,22 @@ TEST_F(ViewsTest, SharpEdgesOfAWallAboveTheViewPoint) {
   hg::setappdata(w, "Faces0", Value());
   gn::computesharpedges1d(w);
   EXPECT_TRUE(hg::getappdata(w, "Xav").isempty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, WhiteBackgroundDrawsTheChartInBlack) {
+  hg::setappdata(fig, "BackGroundColor", Value::row({0, 0, 0}));
+  const hg::Handle w = skychart();
+  const Value white = Value::row({1, 1, 1}), black = Value::row({0, 0, 0});
+  EXPECT_EQ(hg::get(w, "Color"), black);
+  gn::changebackgroundcolor1d(w, white);
+  const rt::Value h = hg::getappdata(w, "handles");
+  for (const char* tag : {"cercle1", "Nord", "NordSud"})
+    EXPECT_EQ(hg::get(hg::handles_of(h.field(tag)).front(), "Color"), black) << tag;
+  EXPECT_EQ(hg::get(h.field("patch1D").scalar(), "FaceColor"), white);
 }
 
 }  // namespace
