@@ -463,3 +463,23 @@ TEST_F(ViewsTest, KeyListsAndTheToolbar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, PressOnAnOutlineDragsThePlanAndADoubleClickDoesNothing) {
+  hpanel({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+  const hg::Handle w = planwindow();
+  const hg::Handle ax = axes2d(w);
+  const hg::Handle outline = tagged(ax, "Hpanel")[0];
+  hg::set(ax, {{"XLim", row({-20, 20})}, {"YLim", row({-20, 20})}});
+  const Value before = hg::get(ax, "XLim");
+  app.doubleClick(outline);
+  EXPECT_EQ(hg::get(ax, "XLim"), before);
+  EXPECT_NE(hg::get_callback(w, "WindowButtonMotionFcn").text(), "gnomara('Move2D')");
+  app.drag(ax, {{0, 0, 300}, {4, 0, 300}, {8, 0, 300}});
+  EXPECT_NE(hg::get(ax, "XLim"), before);
+  // The release ends the drag.
+  EXPECT_NE(hg::get_callback(w, "WindowButtonMotionFcn").text(), "gnomara('Move2D')");
+}
+
+}  // namespace
