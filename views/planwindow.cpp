@@ -120,7 +120,7 @@ void drawrecord(hg::Handle hfig, hg::Handle ax, const rt::Value& rec) {
 hg::Handle build(const PlanSource& s) {
   const ModelPlace place = modelplace(s.file);
   const hg::Handle hfig =
-      createviewfigure("Gnomara2D", figurename2d(place.name), getfield1(s.record, "BackGroundColor"));
+      createseparatefigure("Gnomara2D", figurename2d(place.name), getfield1(s.record, "BackGroundColor"));
   if (hg::ishandle(s.hhel) && s.hhel != 0) {
     rt::Value list = hg::getappdata(s.hhel, "handlesGnomara2D");
     std::vector<double> l = list.isempty() ? std::vector<double>{} : list.to_doubles();

@@ -48,7 +48,7 @@ hg::Handle Init1D(hg::Handle hhel) {
   const ModelPlace place = modelplace(getappdata1(hhel, "DataFile"));
   const rt::Value propF = hg::getappdata(hhel);
   const hg::Handle hfig =
-      createviewfigure("Gnomara1D", figurename1d(place.name), getfield1(propF, "BackGroundColor"));
+      createseparatefigure("Gnomara1D", figurename1d(place.name), getfield1(propF, "BackGroundColor"));
   if (hhel != 0) {
     const rt::Value list = hg::getappdata(hhel, "handlesGnomara1D");
     std::vector<double> l = list.isempty() ? std::vector<double>{} : list.to_doubles();

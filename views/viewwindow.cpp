@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
+#include "ui/viewfigure.hpp"
 #include "ui/windowpictures.hpp"
 
 namespace gn {
@@ -27,23 +28,9 @@ ModelPlace modelplace(const rt::Value& file) {
   return {p.stem().string() + ".gnomara", p.parent_path().string()};
 }
 
-hg::Handle createviewfigure(const std::string& tag, const std::string& name,
-                            const rt::Value& colour) {
-  const hg::Handle hfig = hg::figure({{"Visible", "off"},
-                                      {"IntegerHandle", "off"},
-                                      {"MenuBar", "none"},
-                                      {"ToolBar", "none"},
-                                      {"Units", "pixels"},
-                                      {"Color", colour},
-                                      {"Name", name},
-                                      {"NumberTitle", "off"},
-                                      {"Selected", "off"},
-                                      {"BusyAction", "cancel"},
-                                      {"Interruptible", "off"},
-                                      {"Renderer", "opengl"},
-                                      {"Tag", tag},
-                                      {"Pointer", "arrow"},
-                                      {"Position", rt::Value::row({1, 1, 500, 500})}});
+hg::Handle createseparatefigure(const std::string& tag, const std::string& name,
+                                const rt::Value& colour) {
+  const hg::Handle hfig = createviewfigure(tag, name, colour, rt::Value::row({1, 1, 500, 500}));
   seticonfile(hfig, "gnomara.ico");
   return hfig;
 }

@@ -21,8 +21,8 @@ struct ModelPlace {
 ModelPlace modelplace(const rt::Value& file);
 
 // A separate view window, hidden, tagged `tag`, named `name`, in colour `colour`.
-hg::Handle createviewfigure(const std::string& tag, const std::string& name,
-                            const rt::Value& colour);
+hg::Handle createseparatefigure(const std::string& tag, const std::string& name,
+                                const rt::Value& colour);
 
 // The toolbar "MainToolBar" with the tools "print" and "help" calling dispatcher(...'Set')
 // and dispatcher('Help'); stored as `handleMainToolBar`.
