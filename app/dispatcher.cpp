@@ -36,11 +36,11 @@
 #include "ui/dispatchguard.hpp"
 #include "ui/renderers.hpp"
 #include "ui/windowpictures.hpp"
-#include "views/planwindow.hpp"
-#include "views/skychartwindow.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/viewdragstart.hpp"
+#include "views/planwindow.hpp"
+#include "views/skychartwindow.hpp"
 
 namespace gn {
 
@@ -327,8 +327,7 @@ void endmoveCO() {
   // decides, so that ending the drag from a key gives the same final state.
   const rt::Value part = hg::get(f, "CurrentObject");
   if (!part.isempty() && hg::ishandle(part.scalar()) &&
-      hg::get_string(part.scalar(), "Tag") == "compass2" &&
-      selection_type(f) == "normal")
+      hg::get_string(part.scalar(), "Tag") == "compass2" && selection_type(f) == "normal")
     northanglechanged(f, false);
   restore_readout(f);
   mark_unsaved(f);

@@ -135,7 +135,8 @@ rt::Value upgradedmodel(const rt::Value& S) {
   const rt::Value v = S.field_or("Version", rt::Value(0.0));
   const double version = (v.is_numeric() && v.numel() == 1) ? v.scalar() : 0;
   if (!(version >= 0 && version <= iver))
-    throw rt::RuntimeError(rt::sprintf("A model of version %g cannot be read.", {rt::Value(version)}));
+    throw rt::RuntimeError(
+        rt::sprintf("A model of version %g cannot be read.", {rt::Value(version)}));
   return version == iver ? S : upgraded(S, version, iver);
 }
 

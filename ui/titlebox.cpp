@@ -117,7 +117,8 @@ void updatetitleposition(hg::Handle hfig, const rt::Value& htit, const std::stri
   const hg::TextSize size = hg::measure_text(joined(lines), titlefont());
   const double Ltit = size.width, Htit = size.height;
   const double Lfr = Ltit + 2.3 * kEspa, Hfr = Htit + 3 * kEspa;
-  hg::set(frame, "Position", rt::Value::row({Lfig / 2 - Lfr / 2, Hfig - Hfr - kEspa, Lfr + 1.5, Hfr}));
+  hg::set(frame, "Position",
+          rt::Value::row({Lfig / 2 - Lfr / 2, Hfig - Hfr - kEspa, Lfr + 1.5, Hfr}));
   hg::set(text, "Position",
           rt::Value::row({Lfig / 2 - Ltit / 2, Hfig - Htit - 3 * kEspa, Ltit, Htit}));
   const rt::Value colb = getappdata1(hfig, "BackGroundColor");

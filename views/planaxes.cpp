@@ -23,18 +23,16 @@ void backgroundsquare(hg::Handle target, double x1, double x2, double y1, double
 }
 
 hg::Handle marker(hg::Handle ax, const char* tag, double level, const hg::PropList& style) {
-  const hg::Handle h = hg::line(ax, {{"Tag", tag},
-                                     {"XData", 0},
-                                     {"YData", 0},
-                                     {"ZData", level},
-                                     {"LineStyle", "none"}});
+  const hg::Handle h = hg::line(
+      ax, {{"Tag", tag}, {"XData", 0}, {"YData", 0}, {"ZData", level}, {"LineStyle", "none"}});
   hg::set(h, style);
   return h;
 }
 
 void viewpointmenu(hg::Handle hfig, hg::Handle viewpoint) {
   const hg::Handle menu = hg::uicontextmenu(hfig, {{"Tag", "ViewPointMenu"}});
-  hg::uimenu(menu, {{"Label", "Color"}, {"Tag", "color_view_point"}, {"Callback", "gnomara('Set')"}});
+  hg::uimenu(menu,
+             {{"Label", "Color"}, {"Tag", "color_view_point"}, {"Callback", "gnomara('Set')"}});
   const hg::Handle size =
       hg::uimenu(menu, {{"Label", "Size"}, {"Tag", "size_view_point"}, {"Separator", "on"}});
   for (int p = 6; p <= 20; p += 2)
@@ -114,8 +112,9 @@ hg::Handle createaxes2d(hg::Handle hfig) {
           {"MarkerFaceColor", "y"},
           {"MarkerEdgeColor", "k"},
           {"Visible", "off"}});
-  marker(ax, "grille", 0,
-         {{"Marker", "."}, {"Color", "k"}, {"MarkerSize", 2}, {"Visible", "off"}, {"HitTest", "off"}});
+  marker(
+      ax, "grille", 0,
+      {{"Marker", "."}, {"Color", "k"}, {"MarkerSize", 2}, {"Visible", "off"}, {"HitTest", "off"}});
   // The axis lines span the literal 20 m until the axis refresh lays them across the limits.
   const double ha = planlevel("Haxes");
   hg::line(ax, {{"Tag", "Xaxis"},
@@ -181,8 +180,7 @@ PlanFocus focuson2d(hg::Handle hfig, const std::vector<hg::Handle>& hh) {
     for (const hg::Handle h : hg::findall(ax, {{"Tag", rt::Value("STL")}}))
       if (hg::get_double(h, "Parent") == ax) stl.push_back(h);
   } else {
-    for (const hg::Handle h : hh)
-      (hg::get_string(h, "Tag") == "STL" ? stl : outlines).push_back(h);
+    for (const hg::Handle h : hh) (hg::get_string(h, "Tag") == "STL" ? stl : outlines).push_back(h);
   }
   if (outlines.empty() && stl.empty()) {
     const double d = param_axessize();

@@ -22,9 +22,9 @@ hg::Handle inert(hg::Handle h) {
 
 hg::Handle polygon(hg::Handle h2D, const rt::Value& prop, const char* kind, const char* level,
                    const rt::Value& face, bool dashes) {
-  const hg::Handle h = inert(planpatch(h2D, rt::Matrix::from_value(prop.field("polygone")),
-                                       planlevel(level), kind, prop.field("nom").str(),
-                                       {{"FaceColor", face}, {"EdgeColor", "k"}}));
+  const hg::Handle h =
+      inert(planpatch(h2D, rt::Matrix::from_value(prop.field("polygone")), planlevel(level), kind,
+                      prop.field("nom").str(), {{"FaceColor", face}, {"EdgeColor", "k"}}));
   if (dashes) {
     planstate(h, prop);
   } else if (prop.field("visible2D").scalar() == 0) {
@@ -78,9 +78,9 @@ hg::Handle createstl2d(const rt::Value&, hg::Handle h2D, const rt::Value& prop) 
   const std::vector<double> X = prop.field("X").to_doubles(), Y = prop.field("Y").to_doubles();
   rt::Matrix V(X.size(), 3, zp);
   for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) V(i, 0) = X[i], V(i, 1) = Y[i];
-  const hg::Handle h = inert(planpatch(h2D, V.to_value(), prop.field("tri"), "STL",
-                                       prop.field("nom").str(),
-                                       {{"FaceColor", prop.field("couleur")}, {"EdgeColor", "none"}}));
+  const hg::Handle h =
+      inert(planpatch(h2D, V.to_value(), prop.field("tri"), "STL", prop.field("nom").str(),
+                      {{"FaceColor", prop.field("couleur")}, {"EdgeColor", "none"}}));
   const std::vector<double> Xfr = prop.field("Xfr").to_doubles(),
                             Yfr = prop.field("Yfr").to_doubles();
   hg::line(h2D, {{"XData", rt::Value::row(Xfr)},
@@ -98,9 +98,9 @@ hg::Handle createstl2d(const rt::Value&, hg::Handle h2D, const rt::Value& prop) 
 hg::Handle createimage2d(const rt::Value&, hg::Handle h2D, const rt::Value& prop) {
   const rt::Value& M = prop.field("M");
   const rt::Value& pos = prop.field("position");
-  const ImageMesh g = meshimage(static_cast<double>(M.dims()[0]), static_cast<double>(M.dims()[1]),
-                                prop.field("scale").scalar(), {pos[0], pos[1]},
-                                prop.field("alpha").scalar());
+  const ImageMesh g =
+      meshimage(static_cast<double>(M.dims()[0]), static_cast<double>(M.dims()[1]),
+                prop.field("scale").scalar(), {pos[0], pos[1]}, prop.field("alpha").scalar());
   const hg::Handle h =
       hg::surface(h2D, {{"XData", g.X.to_value()},
                         {"YData", g.Y.to_value()},
@@ -118,10 +118,14 @@ hg::Handle createimage2d(const rt::Value&, hg::Handle h2D, const rt::Value& prop
 
 OutlineBuilder outlinebuilder(const std::string& type) {
   static const std::unordered_map<std::string, OutlineBuilder> builders{
-      {"Hpanel", createhorizontalpanel2d}, {"Vpanel", createverticalpanel2d},
-      {"Prism", createprism2d},            {"STL", createstl2d},
-      {"Spanel", createsolarpanel2d},      {"Image", createimage2d},
-      {"Hmesh", createhorizontalmesh2d},   {"Vmesh", createverticalmesh2d}};
+      {"Hpanel", createhorizontalpanel2d},
+      {"Vpanel", createverticalpanel2d},
+      {"Prism", createprism2d},
+      {"STL", createstl2d},
+      {"Spanel", createsolarpanel2d},
+      {"Image", createimage2d},
+      {"Hmesh", createhorizontalmesh2d},
+      {"Vmesh", createverticalmesh2d}};
   const auto it = builders.find(type);
   return it == builders.end() ? nullptr : it->second;
 }

@@ -58,7 +58,8 @@ PlanSource frommainwindow(hg::Handle hhel) {
   PlanSource s;
   s.hhel = hhel;
   s.record = hg::getappdata(hhel);
-  for (const hg::Handle h : hg::handles_of(listobjects2d(hhel))) s.objects.push_back(hg::getappdata(h));
+  for (const hg::Handle h : hg::handles_of(listobjects2d(hhel)))
+    s.objects.push_back(hg::getappdata(h));
   s.file = getappdata1(hhel, "DataFile");
   const hg::Handle ax = getappdata1(hhel, "axes2D").scalar();
   s.xlim = hg::get(ax, "XLim");
@@ -119,8 +120,8 @@ void drawrecord(hg::Handle hfig, hg::Handle ax, const rt::Value& rec) {
 
 hg::Handle build(const PlanSource& s) {
   const ModelPlace place = modelplace(s.file);
-  const hg::Handle hfig =
-      createseparatefigure("Gnomara2D", figurename2d(place.name), getfield1(s.record, "BackGroundColor"));
+  const hg::Handle hfig = createseparatefigure("Gnomara2D", figurename2d(place.name),
+                                               getfield1(s.record, "BackGroundColor"));
   if (hg::ishandle(s.hhel) && s.hhel != 0) {
     rt::Value list = hg::getappdata(s.hhel, "handlesGnomara2D");
     std::vector<double> l = list.isempty() ? std::vector<double>{} : list.to_doubles();
@@ -225,8 +226,8 @@ void openmodel(const std::string& file) {
 void openchosen() {
   const rt::Value app = getparameters("ApplicationPath");
   const std::string start = app.is_char() ? app.str() : std::string();
-  const FileChoice c =
-      uigetfile(rt::Value((std::filesystem::path(start) / "*.gnomara").string()), "Open model", start);
+  const FileChoice c = uigetfile(rt::Value((std::filesystem::path(start) / "*.gnomara").string()),
+                                 "Open model", start);
   if (c.cancelled()) return;
   const std::string file = (std::filesystem::path(c.folder.str()) / c.name.str()).string();
   if (rt::lower(std::filesystem::path(file).extension().string()) != ".gnomara") return;
@@ -329,7 +330,8 @@ void updateshadows2d(hg::Handle hfig) {
                             Y = getappdata1(hfig, "Y0").to_doubles(),
                             Z = getappdata1(hfig, "Z0").to_doubles();
   const rt::Value P0 = getappdata1(hfig, "ViewPointPosition");
-  const rt::Value vertices = castshadow(points(X, Y, Z), {d[0], d[1], d[2]}, P0[2], planlevel("Hshadow"));
+  const rt::Value vertices =
+      castshadow(points(X, Y, Z), {d[0], d[1], d[2]}, P0[2], planlevel("Hshadow"));
   hg::set(shadow, {{"FaceColor", getappdata1(hfig, "Shadow2DColor")},
                    {"FaceAlpha", getappdata1(hfig, "Shadow2DAlpha")}});
   patchopengl(faces0, vertices, shadow);

@@ -10,19 +10,19 @@
 #include <numbers>
 
 #include "config/parameters.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/modelfile.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/tempedit.hpp"
-#include "maps/valuesatpoints.hpp"
 #include "views/planaxes.hpp"
 #include "views/planoutlines.hpp"
 #include "views/planwindow.hpp"
 #include "views/viewkeys.hpp"
-#include "views/viewtitles.hpp"
 #include "views/views_testutil.hpp"
+#include "views/viewtitles.hpp"
 
 namespace {
 
@@ -101,9 +101,9 @@ TEST_F(ViewsTest, ResizingWidensOneLimitToTheWindowsShape) {
     std::array<double, 2> x, y;
     double ratio;
   };
-  for (const Case& c : {Case{800, 400, {-40, 40}, {-20, 20}, 0.5},
-                        Case{400, 800, {-20, 20}, {-40, 40}, 2},
-                        Case{500, 500, {-20, 20}, {-20, 20}, 1}}) {
+  for (const Case& c :
+       {Case{800, 400, {-40, 40}, {-20, 20}, 0.5}, Case{400, 800, {-20, 20}, {-40, 40}, 2},
+        Case{500, 500, {-20, 20}, {-20, 20}, 1}}) {
     hg::figure(fig);
     const hg::Handle w = planwindow();
     const hg::Handle ax = axes2d(w);
@@ -151,7 +151,8 @@ TEST_F(ViewsTest, FocusFramesTheGivenObjects) {
 
 TEST_F(ViewsTest, EscapeGuardCancelsOnlyThePlanWindowsOwnField) {
   const hg::Handle w = planwindow();
-  const hg::Handle mainfield = gn::createtempeditbutton(hg::getappdata(fig, "handles").field("latitudeT").scalar());
+  const hg::Handle mainfield =
+      gn::createtempeditbutton(hg::getappdata(fig, "handles").field("latitudeT").scalar());
   const hg::Handle field = gn::createtempeditbutton(hg::getappdata(w, "title")[1]);
   hg::figure(w);
   hg::run_command("gnomara2d('Close')");
@@ -169,26 +170,27 @@ TEST_F(ViewsTest, PlanShadowLiesAwayFromTheSunOnTheViewPointsPlane) {
   const hg::Handle w = planwindow();
   const double s = std::sin(std::numbers::pi / 4);
   const auto setup = [&](double dz) {
-    for (const auto& [k, v] : std::vector<std::pair<const char*, Value>>{
-             {"ActiveSun", Value(1.0)},
-             {"ProjectionType", Value("stereography")},
-             {"Faces", row({1, 2, 3})},
-             {"Shadow2D", Value(1.0)},
-             {"X0", Value::matrix(3, 1, {0, 1, 0})},
-             {"Y0", Value::matrix(3, 1, {0, 0, 1})},
-             {"Z0", Value::matrix(3, 1, {4.5, 1.5, 1.5})},
-             {"Faces0", row({1, 2, 3})},
-             {"ViewPointPosition", row({0, 0, 1.5})},
-             {"directionS", row({0, -s, dz})},
-             {"Shadow2DColor", row({0.2, 0.3, 0.4})},
-             {"Shadow2DAlpha", Value(0.25)}})
+    for (const auto& [k, v] :
+         std::vector<std::pair<const char*, Value>>{{"ActiveSun", Value(1.0)},
+                                                    {"ProjectionType", Value("stereography")},
+                                                    {"Faces", row({1, 2, 3})},
+                                                    {"Shadow2D", Value(1.0)},
+                                                    {"X0", Value::matrix(3, 1, {0, 1, 0})},
+                                                    {"Y0", Value::matrix(3, 1, {0, 0, 1})},
+                                                    {"Z0", Value::matrix(3, 1, {4.5, 1.5, 1.5})},
+                                                    {"Faces0", row({1, 2, 3})},
+                                                    {"ViewPointPosition", row({0, 0, 1.5})},
+                                                    {"directionS", row({0, -s, dz})},
+                                                    {"Shadow2DColor", row({0.2, 0.3, 0.4})},
+                                                    {"Shadow2DAlpha", Value(0.25)}})
       hg::setappdata(w, k, v);
   };
   const hg::Handle shadow = hg::getappdata(w, "handles").field("shadows2D").scalar();
   setup(s);
   gn::updateshadows2d(w);
   // The vertex 3 m above the plane lies 3 m away from the sun; the others stay.
-  const Value X = hg::get(shadow, "XData"), Y = hg::get(shadow, "YData"), Z = hg::get(shadow, "ZData");
+  const Value X = hg::get(shadow, "XData"), Y = hg::get(shadow, "YData"),
+              Z = hg::get(shadow, "ZData");
   ASSERT_EQ(X.numel(), 3u);
   EXPECT_NEAR(Y[0], 3, 1e-12);
   EXPECT_NEAR(X[0], 0, 1e-12);
@@ -200,8 +202,9 @@ TEST_F(ViewsTest, PlanShadowLiesAwayFromTheSunOnTheViewPointsPlane) {
   EXPECT_TRUE(hg::get(shadow, "XData").isempty());
   app.key(w, 's');
   EXPECT_EQ(hg::get(shadow, "YData").numel(), 3u);
-  for (const auto& [dz, projection] : {std::pair{-0.3, "stereography"}, std::pair{0.0, "stereography"},
-                                       std::pair{s, "orthographic"}}) {
+  for (const auto& [dz, projection] :
+       {std::pair{-0.3, "stereography"}, std::pair{0.0, "stereography"},
+        std::pair{s, "orthographic"}}) {
     setup(dz);
     hg::setappdata(w, "ProjectionType", Value(projection));
     gn::updateshadows2d(w);
@@ -316,12 +319,12 @@ TEST_F(ViewsTest, ModelFileChosenInTheDialogIsUpgradedInMemoryOnly) {
   };
   const std::string before = bytes();
 
-  gn::set_file_dialog_hooks({[&](const Value&, const std::string& title, const std::string&) {
-                               EXPECT_EQ(title, "Open model");
-                               return gn::FileChoice{Value(file.filename().string()),
-                                                     Value(file.parent_path().string())};
-                             },
-                             nullptr, nullptr});
+  gn::set_file_dialog_hooks(
+      {[&](const Value&, const std::string& title, const std::string&) {
+         EXPECT_EQ(title, "Open model");
+         return gn::FileChoice{Value(file.filename().string()), Value(file.parent_path().string())};
+       },
+       nullptr, nullptr});
   const Value defaults = hg::getappdata(fig);
   gn::set_mainwindow_defaults([defaults] { return defaults; });
   hg::delete_object(fig);  // no main window is current: the dialog asks for a file

@@ -47,8 +47,8 @@ hg::Handle Init1D(hg::Handle hhel) {
   const hg::Handle wait = waitbar2("Creating projection window. Please wait ...");
   const ModelPlace place = modelplace(getappdata1(hhel, "DataFile"));
   const rt::Value propF = hg::getappdata(hhel);
-  const hg::Handle hfig =
-      createseparatefigure("Gnomara1D", figurename1d(place.name), getfield1(propF, "BackGroundColor"));
+  const hg::Handle hfig = createseparatefigure("Gnomara1D", figurename1d(place.name),
+                                               getfield1(propF, "BackGroundColor"));
   if (hhel != 0) {
     const rt::Value list = hg::getappdata(hhel, "handlesGnomara1D");
     std::vector<double> l = list.isempty() ? std::vector<double>{} : list.to_doubles();
@@ -83,8 +83,8 @@ hg::Handle Init1D(hg::Handle hhel) {
   hg::setappdata(hfig, "title", title);
   if (handles.has_field("sun"))
     for (const hg::Handle sun : hg::handles_of(handles.field("sun")))
-      hg::set(sun, "ButtonDownFcn", hg::Callback([sun] { hg::set(sun, "Visible", "off"); },
-                                                 "set(gcbo,'visible','off')"));
+      hg::set(sun, "ButtonDownFcn",
+              hg::Callback([sun] { hg::set(sun, "Visible", "off"); }, "set(gcbo,'visible','off')"));
   updatetitle1d(hfig);
 
   hg::setappdata(hfig, "DisplaySharpEdges", rt::Value(1.0));
@@ -208,8 +208,7 @@ void computesharpedges1d(hg::Handle hfig) {
   for (const double z : p.zp)
     if (!std::isnan(z)) z1 = std::min(z1, z), z2 = std::max(z2, z);
   const double zmin = param_projectionaxeszmin().zmin;
-  for (double& z : p.zp)
-    z = z2 > std::abs(zmin) ? (z - z1) / (z2 - z1) * (zmin + 1) - 1 : -1 - z;
+  for (double& z : p.zp) z = z2 > std::abs(zmin) ? (z - z1) / (z2 - z1) * (zmin + 1) - 1 : -1 - z;
   hg::setappdata(hfig, "Xav", column(p.xp));
   hg::setappdata(hfig, "Yav", column(p.yp));
   hg::setappdata(hfig, "Zav", column(p.zp));

@@ -63,9 +63,9 @@ TEST_F(ViewsTest, LimitAngleIsAWholeDegreeFromOneToNinety) {
     bool number;
     double alpha;
   };
-  for (const Case& c : {Case{"95", true, 90}, Case{"0.4", true, 1}, Case{"33.5", true, 34},
-                        Case{"-5", true, 1}, Case{"abc", false, 0}, Case{"Inf", false, 0},
-                        Case{"NaN", false, 0}}) {
+  for (const Case& c :
+       {Case{"95", true, 90}, Case{"0.4", true, 1}, Case{"33.5", true, 34}, Case{"-5", true, 1},
+        Case{"abc", false, 0}, Case{"Inf", false, 0}, Case{"NaN", false, 0}}) {
     double a = 0;
     EXPECT_EQ(gn::sharpedgeangle(c.typed, a), c.number) << c.typed;
     if (c.number) {
@@ -121,7 +121,8 @@ TEST_F(ViewsTest, SharpEdgesOfAWallAboveTheViewPoint) {
   hg::setappdata(w, "NorthAngle", Value(0.0));
   gn::computesharpedges1d(w);
   // Three free edges (the one along the horizon dropped), 15 points and a break each.
-  const Value X = hg::getappdata(w, "Xav"), Y = hg::getappdata(w, "Yav"), Z = hg::getappdata(w, "Zav");
+  const Value X = hg::getappdata(w, "Xav"), Y = hg::getappdata(w, "Yav"),
+              Z = hg::getappdata(w, "Zav");
   ASSERT_EQ(X.numel(), 48u);
   for (std::size_t e = 0; e < 3; ++e) EXPECT_TRUE(std::isnan(X[16 * e + 15]));
   // Depth -1 - distance while everything is within 1000 m; North up.

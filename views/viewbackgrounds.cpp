@@ -59,9 +59,9 @@ void changebackgroundcolor1d(hg::Handle hfig, const rt::Value& colf) {
   const rt::Value colo = paint(hfig, colf, ax);
   for (const hg::Handle h : named(handles, "patch1D"))
     hg::set(h, {{"FaceColor", colf}, {"EdgeColor", colf}});
-  for (const char* tag : {"trajectoiresSolaires", "cercle1", "LatitudeVille", "DateHeure",
-                          "AubeCrepuscule", "AnglesSolaires", "Nord", "Sud", "Est", "Ouest",
-                          "NordSud", "EstOuest"})
+  for (const char* tag :
+       {"trajectoiresSolaires", "cercle1", "LatitudeVille", "DateHeure", "AubeCrepuscule",
+        "AnglesSolaires", "Nord", "Sud", "Est", "Ouest", "NordSud", "EstOuest"})
     hg::set(named(handles, tag), "Color", colo);
 }
 

@@ -79,7 +79,8 @@ void planfunctionkey(const std::string& ck, hg::Handle hfig) {
     for (std::size_t r = 0; r < list.rows(); ++r)
       if (!list.cell_at(r + 5 * list.rows()).isempty()) names.push_back(list.cell_at(r).str());
     if (names.empty()) return;
-    double i = hg::getappdata(owner, "IndiceView").isempty() ? 1 : appnumber(owner, "IndiceView") + 1;
+    double i =
+        hg::getappdata(owner, "IndiceView").isempty() ? 1 : appnumber(owner, "IndiceView") + 1;
     if (i > static_cast<double>(names.size()) || i < 1) i = 1;
     applyview(names[static_cast<std::size_t>(i) - 1], hfig, 2, owner);
     store(owner, "IndiceView", i);
@@ -126,24 +127,24 @@ void wholemodel(hg::Handle hfig) {
 
 void planhelp() {
   const std::string s = separator();
-  helpdialog(rt::Value::cellstr({s, "<F1> - Select a saved 2D view", "<F2> - Save current 2D view", s,
-                                 "<6> - View whole model", s, "<c> - Hide/show compass",
-                                 "<C> - Change compass style", "<f> - Smaller font size",
-                                 "<F> - Greater font size",
-                                 "<k> - Values in hours or in kWh/m² (isochronal)",
-                                 "<m> - Diary means (isochronal)",
-                                 "<r> - Change renderer (Z-buffer or OpenGL for transparent objects)",
-                                 "<s> - Hide/show shadows", "<t> - Hide/show title", s}),
-             "Available keys for 2D view window");
+  helpdialog(
+      rt::Value::cellstr(
+          {s, "<F1> - Select a saved 2D view", "<F2> - Save current 2D view", s,
+           "<6> - View whole model", s, "<c> - Hide/show compass", "<C> - Change compass style",
+           "<f> - Smaller font size", "<F> - Greater font size",
+           "<k> - Values in hours or in kWh/m² (isochronal)", "<m> - Diary means (isochronal)",
+           "<r> - Change renderer (Z-buffer or OpenGL for transparent objects)",
+           "<s> - Hide/show shadows", "<t> - Hide/show title", s}),
+      "Available keys for 2D view window");
 }
 
 void skyhelp() {
   const std::string s = separator();
-  helpdialog(rt::Value::cellstr({s, "<f> - Smaller font size", "<F> - Greater font size",
-                                 "<e> - Hide/show sharp edges",
-                                 "<E> - Change limit angle for sharp edge detection",
-                                 "<t> - Hide/show title", s}),
-             "Available keys for 1D view window");
+  helpdialog(
+      rt::Value::cellstr(
+          {s, "<f> - Smaller font size", "<F> - Greater font size", "<e> - Hide/show sharp edges",
+           "<E> - Change limit angle for sharp edge detection", "<t> - Hide/show title", s}),
+      "Available keys for 1D view window");
 }
 
 void limitangle(hg::Handle hfig) {
@@ -167,25 +168,46 @@ void plankeys(const Key& k, hg::Handle hfig) {
     return;
   }
   switch (static_cast<unsigned char>(k.cc[0])) {
-    case 'f': fontkey(ax, false); break;
-    case 'F': fontkey(ax, true); break;
-    case '6': wholemodel(hfig); break;
-    case 'c': compasskey(hfig, false); break;
-    case 'C': compasskey(hfig, true); break;
+    case 'f':
+      fontkey(ax, false);
+      break;
+    case 'F':
+      fontkey(ax, true);
+      break;
+    case '6':
+      wholemodel(hfig);
+      break;
+    case 'c':
+      compasskey(hfig, false);
+      break;
+    case 'C':
+      compasskey(hfig, true);
+      break;
     case 's':
       store(hfig, "Shadow2D", 1 - appnumber(hfig, "Shadow2D"));
       updateshadows2d(hfig);
       break;
-    case 'r': hg::setappdata(hfig, "Renderer", rt::Value(switchrenderer(hfig))); break;
-    case 27: escape(hfig); break;
-    case 'k': valuekeys(hfig, true); break;
-    case 'm': valuekeys(hfig, false); break;
+    case 'r':
+      hg::setappdata(hfig, "Renderer", rt::Value(switchrenderer(hfig)));
+      break;
+    case 27:
+      escape(hfig);
+      break;
+    case 'k':
+      valuekeys(hfig, true);
+      break;
+    case 'm':
+      valuekeys(hfig, false);
+      break;
     case 't':
       store(hfig, "ShowTitle", 1 - appnumber(hfig, "ShowTitle"));
       updatetitle2d(hfig);
       break;
-    case '?': planhelp(); break;
-    default: break;
+    case '?':
+      planhelp();
+      break;
+    default:
+      break;
   }
 }
 
@@ -194,15 +216,24 @@ void skykeys(const Key& k, hg::Handle hfig) {
   // The chart has no plan of its own: function keys do nothing here.
   if (k.cc.empty()) return;
   switch (static_cast<unsigned char>(k.cc[0])) {
-    case 'f': fontkey(ax, false); break;
-    case 'F': fontkey(ax, true); break;
-    case 'E': limitangle(hfig); break;
+    case 'f':
+      fontkey(ax, false);
+      break;
+    case 'F':
+      fontkey(ax, true);
+      break;
+    case 'E':
+      limitangle(hfig);
+      break;
     case 'e':
       store(hfig, "DisplaySharpEdges", 1 - appnumber(hfig, "DisplaySharpEdges"));
       updatefigure1d(hfig);
       break;
-    case '?': skyhelp(); break;
-    default: break;
+    case '?':
+      skyhelp();
+      break;
+    default:
+      break;
   }
 }
 

@@ -38,8 +38,9 @@ TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   gn::createhorizontalpanel(fig, rt::Matrix({{-8, -9}, {-4, -9}, {-4, -5}, {-8, -5}}).to_value());
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -4, 1}));
   const double e = 40 * M_PI / 180, a = 200 * M_PI / 180;
-  hg::setappdata(fig, "directionS",
-                 rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
+  hg::setappdata(
+      fig, "directionS",
+      rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
   gn::updatemesh0(fig);
   gn::updateshadows(fig);
   hg::setappdata(fig, "ActiveSun", 1.0);

@@ -32,9 +32,7 @@ struct ViewsTest : MainWindowFixture {
 
   // Objects drawn in the main window with its view point far above them, so that no sky
   // mask needs computing.
-  void withoutmasks() {
-    hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
-  }
+  void withoutmasks() { hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4})); }
   void hpanel(std::initializer_list<std::initializer_list<double>> P) {
     withoutmasks();
     createhorizontalpanel(fig, rt::Matrix(P).to_value());

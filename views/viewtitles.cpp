@@ -68,24 +68,26 @@ std::string sunmaptitle(hg::Handle hfig) {
   } else {
     const double date2 = getfield1(period, "date2").scalar();
     nbj = date2 - date1 + 1;
-    t += fmt(" | %s | %s | %i days",
-             {d1, rt::Value(stringdate(date2, cut)), rt::Value(nbj)});
+    t += fmt(" | %s | %s | %i days", {d1, rt::Value(stringdate(date2, cut)), rt::Value(nbj)});
   }
-  if (nbj > 1 && appnumber(hfig, "IsochronalMapMean") != 0) t = replaceall(t, "days", "days (mean)");
+  if (nbj > 1 && appnumber(hfig, "IsochronalMapMean") != 0)
+    t = replaceall(t, "days", "days (mean)");
   const double x1 = getfield1(period, "hour1").scalar(), x2 = getfield1(period, "hour2").scalar();
   if (x2 - x1 == 24) {
     t += " | 24 hours";
   } else {
     const auto [h1, m1] = hourminutes(x1);
     const auto [h2, m2] = hourminutes(x2);
-    t += fmt(" | %02i:%02i %02i:%02i", {rt::Value(h1), rt::Value(m1), rt::Value(h2), rt::Value(m2)});
+    t +=
+        fmt(" | %02i:%02i %02i:%02i", {rt::Value(h1), rt::Value(m1), rt::Value(h2), rt::Value(m2)});
   }
   t += viewpointpiece(hfig);
   const double north = appnumber(hfig, "NorthAngle");
   if (north != 0) t += fmt(" | North at %i°", {rt::Value(rt::num::round(north))});
   const double altitude = appnumber(hfig, "Altitude");
   if (type == 2 && altitude != 0) t += fmt(" | %i m (AMSL)", {rt::Value(rt::num::round(altitude))});
-  return t + fmt(" | %i min", {rt::Value(rt::num::round(appnumber(hfig, "FortranGridSizeIso") * 60))});
+  return t +
+         fmt(" | %i min", {rt::Value(rt::num::round(appnumber(hfig, "FortranGridSizeIso") * 60))});
 }
 
 std::string windowname(const std::string& name, const char* kind) {
