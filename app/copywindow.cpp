@@ -6,7 +6,7 @@
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
 #include "view3d/window3d.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/skychartwindow.hpp"
 
 namespace gn {
 

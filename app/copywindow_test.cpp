@@ -58,7 +58,10 @@ TEST_F(CopyWindows, PlanCopyIsAStillPictureOfThePlan) {
 }
 
 TEST_F(CopyWindows, OtherNumbersOpenTheSeparateWindowsOrAnEmptyCopy) {
+  // 1 opens the sky-chart window of the main window, not a copy.
   gn::separatefigure(1);
+  EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara1D")}}).size(), 1u);
+  hg::set(hg::kRoot, "CurrentFigure", fig);
   gn::separatefigure(3);  // a 3D window of the main window's scene
   EXPECT_TRUE(copies().empty());
   const std::vector<hg::Handle> w3 = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}});

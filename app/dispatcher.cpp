@@ -37,11 +37,14 @@
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dispatchguard.hpp"
+#include "ui/renderers.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/viewdragstart.hpp"
 #include "view3d/window3d.hpp"
+#include "views/planwindow.hpp"
+#include "views/skychartwindow.hpp"
 
 namespace gn {
 
@@ -541,15 +544,6 @@ std::string argument_text(const rt::Value& a) {
 
 }  // namespace
 
-std::string switchrenderer(hg::Handle fig) {
-  const bool opengl = rt::lower(hg::get_string(fig, "Renderer")) == "opengl";
-  const char* to = opengl ? "zbuffer" : "opengl";
-  hg::set(fig, "Renderer", to);
-  std::fputs(opengl ? "Renderer: Z-Buffer\n" : "Renderer: OpenGL\n", stdout);
-  std::fflush(stdout);
-  return to;
-}
-
 std::string dragreleaseaction(const std::string& motion) {
   hg::ParsedCommand c;
   if (!hg::parse_command(motion, c) || c.name != "gnomara" || c.args.size() != 1 ||
@@ -600,6 +594,8 @@ void register_gnomara() {
   set_view_drag_installer(installdrag);
   set_plan_pick([] { objectsunderpointer(); });
   register_gnomara3d();  // the 3D windows the editor opens
+  register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
+  register_gnomara1d();
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();

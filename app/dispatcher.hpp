@@ -7,6 +7,7 @@
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
+#include "ui/renderers.hpp"
 
 namespace gn {
 
@@ -23,9 +24,6 @@ void gnomara(const std::vector<rt::Value>& args);
 // when there is none. Unlike gcf it never creates a window.
 hg::Handle current_window();
 
-// Switches window fig between the renderers "opengl" and "zbuffer", saying which on the
-// console; gives the new one.
-std::string switchrenderer(hg::Handle fig);
 
 // The release action ("endmoveSUN") of the drag whose motion callback is `motion`
 // ("gnomara('moveSUN')"), the action names matched exactly; empty when `motion` is no drag

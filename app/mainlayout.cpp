@@ -9,7 +9,7 @@
 #include "sunchart/slidersrefresh.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
 
 namespace gn {
 

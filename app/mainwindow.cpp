@@ -28,9 +28,10 @@
 #include "sunchart/sunchart.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "ui/viewfigure.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
 
 namespace gn {
 
@@ -57,25 +58,13 @@ rt::Matrix default_colormap() {
 }
 
 hg::Handle create_figure(const std::string& name, const rt::Matrix& colormap) {
-  return hg::figure({{"Visible", "off"},
-                     {"IntegerHandle", "off"},
-                     {"MenuBar", "none"},
-                     {"ToolBar", "none"},
-                     {"Units", "pixels"},
-                     {"Position", rt::Value::row({1, 1, 1024, 768})},
-                     {"Color", "w"},
-                     {"Name", name},
-                     {"NumberTitle", "off"},
-                     {"Selected", "off"},
-                     {"BusyAction", "cancel"},
-                     {"Interruptible", "off"},
-                     {"Renderer", "opengl"},
-                     {"Tag", "Gnomara"},
-                     {"Pointer", "arrow"},
-                     {"KeyPressFcn", "gnomara('Keyboard')"},
-                     {"ButtonDownFcn", "gnomara('StartRZM')"},
-                     {"CloseRequestFcn", "gnomara('Close')"},
-                     {"Colormap", colormap.to_value()}});
+  const hg::Handle hfig =
+      createviewfigure("Gnomara", name, rt::Value("w"), rt::Value::row({1, 1, 1024, 768}));
+  hg::set(hfig, {{"KeyPressFcn", "gnomara('Keyboard')"},
+                 {"ButtonDownFcn", "gnomara('StartRZM')"},
+                 {"CloseRequestFcn", "gnomara('Close')"},
+                 {"Colormap", colormap.to_value()}});
+  return hfig;
 }
 
 // Every control made later in the window takes these.

@@ -11,7 +11,7 @@
 #include "app/app_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
 
 namespace {
 

@@ -135,10 +135,6 @@ void updateallwindows(hg::Handle hfig, bool titleonly) {
   }
 }
 
-int param_titlemaxwidth() {
-  return 75;
-}
-
 void gnomara_program(const std::vector<std::string>& args) {
   register_gnomara();
   if (args.empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
+#include "ui/controlsizing.hpp"
 
 namespace gn {
 
@@ -29,9 +30,6 @@ void gnomaraclose(hg::Handle hfig = NAN);
 // Refreshes the open isochronal and perspective windows of a main window; with
 // `titleonly`, only their titles follow the main window's title.
 void updateallwindows(hg::Handle hfig, bool titleonly = false);
-
-// The widest title line of the separate windows, in percent of the window's width.
-int param_titlemaxwidth();
 
 // True for the path of an existing file whose extension is ".gnomara" in any case.
 bool ismodelfile(const std::string& path);

@@ -9,6 +9,7 @@
 #include "app/newmodel.hpp"
 #include "app/objectsmenu.hpp"
 #include "colormaps/colormapeditor_placeholder.hpp"
+#include "commands/keyboard.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
@@ -145,6 +146,7 @@ void addfilecommands(CommandTable& t) {
     // The selection window's actions rebuild the objects menu of this window.
     SelectionServices menu;
     menu.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); };
+    menu.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { frameplan(f, hh); };
     set_selection_services(std::move(menu));
     listselection();
     return After::Return;

@@ -11,6 +11,7 @@
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
 #include "app/modelfile.hpp"
+#include "app/plangrid.hpp"
 #include "colormaps/colormapchooser.hpp"
 #include "commands/commandcontext.hpp"
 #include "commands/keyhelp.hpp"
@@ -40,7 +41,8 @@
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/window3d.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
+#include "views/planwindow.hpp"
 
 namespace gn {
 namespace {
@@ -321,6 +323,19 @@ KeyCommand orbit(double h, double v) {
   return [h, v](const Keys& k) { rotatefunck3d({h * k.s, v * k.s}, k.fig); };
 }
 
+}  // namespace
+
+void frameplan(hg::Handle fig, const std::vector<hg::Handle>& hh) {
+  const PlanFocus f = focuson2d(fig, hh);
+  if (f == PlanFocus::Unchanged) return;
+  if (f == PlanFocus::Framed) showviewpoint3d(fig);
+  updatepatch2d(fig);
+  updatexyaxes(fig);
+  updategrid(fig);
+}
+
+namespace {
+
 // The commands of the typed characters, by character code.
 const std::unordered_map<int, KeyCommand>& charactercommands() {
   static const std::unordered_map<int, KeyCommand> t = {
@@ -333,7 +348,7 @@ const std::unordered_map<int, KeyCommand>& charactercommands() {
       {'3', [](const Keys&) { gnomara3d(); }},
       {'4', [](const Keys& k) { whole_model(k, true); }},
       {'5', [](const Keys& k) { whole_model(k, false); }},
-      {'6', [](const Keys& k) { focuson2d(k.fig); }},
+      {'6', [](const Keys& k) { frameplan(k.fig); }},
       {'7',
        [](const Keys& k) {
          unselectobject(k.fig);

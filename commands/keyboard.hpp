@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 
@@ -21,6 +22,10 @@ void keyboardfunction(const std::string& cc, const std::string& ck, hg::Handle h
 // The information box of the key "i": version and build date, and for a main, 3D or plan
 // window its numbers of triangles and nodes and its projection.
 void showversioninfo(hg::Handle hfig);
+
+// The plan of window fig framed on these plan patches (all objects when none), the plan's
+// marks following the new limits: the key "6" and the selection window's focus.
+void frameplan(hg::Handle fig, const std::vector<hg::Handle>& hh = {});
 
 // The code the key tables use for a typed character: its first UTF-16 code unit; 0 for none.
 int charactercode(const std::string& cc);

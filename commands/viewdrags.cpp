@@ -10,7 +10,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
-#include "views/views_placeholder.hpp"
+#include "views/planaxes.hpp"
 
 namespace gn {
 namespace {

@@ -21,17 +21,9 @@
 
 namespace {
 
-using ShadowsGui = gn::testing::MapsGuiTest;
+using gn::testing::pixelof;
 
-// The picture's pixel of the plan point (x, y), the plot box filling the axes.
-QPoint pixelof(hg::Handle ax, double x, double y, int height) {
-  const hg::Rect p = hg::pixel_position(ax);
-  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(),
-                            yl = hg::get(ax, "YLim").to_doubles();
-  const double px = p[0] + (x - xl[0]) / (xl[1] - xl[0]) * p[2];
-  const double py = p[1] + (y - yl[0]) / (yl[1] - yl[0]) * p[3];
-  return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
-}
+using ShadowsGui = gn::testing::MapsGuiTest;
 
 TEST_F(ShadowsGui, PrismShadowsAndMask) {
   const hg::Handle fig = gn::createmainwindow();

@@ -130,6 +130,17 @@ ModelCheck checkmodelfile(const std::string& file) {
   return r;
 }
 
+rt::Value upgradedmodel(const rt::Value& S) {
+  const double iver = getversion().version_number;
+  if (iver == kDevelopmentVersion) return S;
+  const rt::Value v = S.field_or("Version", rt::Value(0.0));
+  const double version = (v.is_numeric() && v.numel() == 1) ? v.scalar() : 0;
+  if (!(version >= 0 && version <= iver))
+    throw rt::RuntimeError(
+        rt::sprintf("A model of version %g cannot be read.", {rt::Value(version)}));
+  return version == iver ? S : upgraded(S, version, iver);
+}
+
 double updategnomaramodel(const std::string& file) {
   if (getversion().version_number == kDevelopmentVersion) return 0;
   return checkmodelfile(file).readable() ? 0 : 1;

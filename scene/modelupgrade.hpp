@@ -36,6 +36,11 @@ ModelCheck checkmodelfile(const std::string& file);
 // A development build (version 99999) does not look at the file and gives 0.
 double updategnomaramodel(const std::string& file);
 
+// The variables S of a model file at the program's version: converted in memory when an
+// older program wrote them, the file itself left as it is. rt::RuntimeError for a version
+// this program cannot read (newer, or not valid) or variables that cannot be converted.
+rt::Value upgradedmodel(const rt::Value& S);
+
 // Conversion step 2503: every record of type "Image" gets transparency 1.
 rt::Value ChangePropOBJ2503(const rt::Value& propOBJ);
 

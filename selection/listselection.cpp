@@ -24,6 +24,7 @@
 #include "ui/inputdialog.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/viewdragstart.hpp"
+#include "views/planaxes.hpp"
 
 namespace gn {
 
@@ -38,6 +39,7 @@ SelectionServices& services() {
     d.updateobjectsmenu = [](hg::Handle) {};
     d.unselectobject = [](hg::Handle f) { unselectobject(f); };
     d.deleteobject = [](hg::Handle h, hg::Handle f) { deleteobject(h, f); };
+    d.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { focuson2d(f, hh); };
     d.mcopy = [](const rt::Value&, hg::Handle) {};
     return d;
   }();
@@ -517,6 +519,7 @@ void set_selection_services(SelectionServices s) {
   if (s.updateobjectsmenu) d.updateobjectsmenu = std::move(s.updateobjectsmenu);
   if (s.unselectobject) d.unselectobject = std::move(s.unselectobject);
   if (s.deleteobject) d.deleteobject = std::move(s.deleteobject);
+  if (s.focusplan) d.focusplan = std::move(s.focusplan);
   if (s.mcopy) d.mcopy = std::move(s.mcopy);
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
@@ -23,6 +24,8 @@ struct SelectionServices {
   std::function<void(hg::Handle hfig)> unselectobject;
   // Deletes one object without asking; may delete objects tied to it too.
   std::function<void(hg::Handle hs, hg::Handle hfig)> deleteobject;
+  // Frames the plan of the main window on these plan patches, its marks following.
+  std::function<void(hg::Handle hfig, const std::vector<hg::Handle>& patches)> focusplan;
   // Opens the multiple copy window on these plan patches.
   std::function<void(const rt::Value& hsel, hg::Handle hfig)> mcopy;
 };

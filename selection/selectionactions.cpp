@@ -26,7 +26,6 @@
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "ui/questiondialog.hpp"
-#include "views/views_placeholder.hpp"
 
 namespace gn {
 
@@ -356,7 +355,7 @@ bool selectedobjectsaction(hg::Handle fig, const std::string& tag, bool& refresh
   } else if (tag == "focus2D") {
     std::vector<hg::Handle> patches;
     for (std::size_t i : s.indsel) patches.push_back(s.hobj[i]);
-    focuson2d(s.hfig, hg::handles_value(patches));
+    selection_services().focusplan(s.hfig, patches);
     refresh = true;
   } else if (tag == "focus3D") {
     focus3daction(s);

@@ -94,6 +94,10 @@ double param_axessize() {
   return 20;
 }
 
+int param_titlemaxwidth() {
+  return 75;
+}
+
 hg::PropList dialog_control_defaults(const rt::Value& background, double fontsize,
                                      const std::string& busyaction) {
   return {{"DefaultUicontrolHorizontalAlignment", "left"},

@@ -33,6 +33,9 @@
   // Default half-extent of the plan and 3D views (scene units).
   double param_axessize();
 
+  // The widest title line of the separate windows, in percent of the window's width.
+  int param_titlemaxwidth();
+
   // The control defaults that the dialog windows set on themselves: font "arial" of
   // `fontsize`, light, black text on `background`, aligned left, hit test on, pixel units, not
   // interruptible, and the busy action given.
