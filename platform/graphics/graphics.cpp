@@ -198,9 +198,13 @@ void set_units(Object& o, int index, const rt::Value& v) {
     return;
   }
   const Rect px = detail::pixel_rect(o);
-  store(o, index, v);
   const Rect r = detail::rect_from_pixels(o, px, v.str());
-  store(o, pos, rt::Value::row({r[0], r[1], r[2], r[3]}));
+  // Both values change before anyone hears of either: an observer reading the position
+  // between them would place the object by the old numbers in the new units.
+  o.store(pos, rt::Value::row({r[0], r[1], r[2], r[3]}));
+  o.store(index, v);
+  detail::notify_changed(o, "Units");
+  detail::notify_changed(o, "Position");
 }
 
 void reparent(Object& o, const rt::Value& v) {

@@ -354,6 +354,9 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
       hg::key(h, key);
     });
     if (uses && alive && hg::ishandle(h)) static_cast<QObject*>(watched)->event(ke);
+    // Handled here either way: a key the field ignores (a modifier, Return in a one-line
+    // field) would otherwise go on to the window's key handler as well.
+    ke->accept();
     return true;
   }
   auto* me = static_cast<QMouseEvent*>(event);

@@ -339,7 +339,9 @@ TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
   };
   const Case cases[] = {{slider, Qt::Key_Right, false}, {slider, Qt::Key_A, true},
                         {list, Qt::Key_Down, false},    {list, Qt::Key_B, true},
-                        {edit, Qt::Key_A, false},       {push, Qt::Key_Space, false},
+                        {edit, Qt::Key_A, false},       {edit, Qt::Key_Shift, false},
+                        {edit, Qt::Key_Control, false}, {edit, Qt::Key_Return, false},
+                        {push, Qt::Key_Space, false},
                         {push, Qt::Key_C, true}};
   for (const Case& c : cases) {
     window_keys.clear();

@@ -65,10 +65,15 @@ FigureWindow::FigureWindow(Session::Impl& impl, hg::Handle h) : impl_(impl), han
 
 void FigureWindow::apply_size(QSize s) {
   applied = s;
+  // A fixed window goes straight to its new size: limits lifted for a moment would reach a
+  // window manager as a resizable window of another size.
+  if (fixed) {
+    setFixedSize(s);
+    return;
+  }
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(s);
-  if (fixed) setFixedSize(s);
 }
 
 // A window moved by the user or the window manager: its figure's Position follows.
@@ -109,6 +114,9 @@ void Canvas::resizeEvent(QResizeEvent* e) {
     win->apply_size(win->size() + (want - size()));
     return;
   }
+  // A window the user cannot resize keeps the size the program gave it, whatever size the
+  // window manager passes through while it maps or decorates the window.
+  if (win->fixed) return;
   // Resized by the user or the window manager.
   guarded([&] { hg::resize(handle_, width(), height()); });
 }
@@ -151,11 +159,28 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->show();
       w->raise();
       w->activateWindow();
-      w->canvas->setFocus(Qt::OtherFocusReason);
+      focus_on_open(h);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
   }
+}
+
+// The keys of a window that opens go to the window itself; a modal window asking for typed
+// text (a dialog) opens with its first edit field ready for typing.
+void Session::Impl::focus_on_open(hg::Handle fig) {
+  FigureWindow* w = figure_window(fig);
+  if (hg::get_string(fig, "WindowStyle") == "modal") {
+    for (hg::Handle c : oldest_first(fig)) {
+      Node* n = node(c);
+      if (n && n->widget && n->type == hg::Type::UIControl && n->style == "edit" &&
+          is_on(c, "Visible") && is_on(c, "Enable")) {
+        n->widget->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
+  w->canvas->setFocus(Qt::OtherFocusReason);
 }
 
 void Session::Impl::raised(hg::Handle fig) {
