@@ -3,8 +3,11 @@
 // with a small scene, mainwindow-loaded.png.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
@@ -23,6 +26,9 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
+#include "scene/stlobject.hpp"
+#include "ui/inputdialog.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
@@ -42,6 +48,50 @@ void savescreenshot(QWidget* w, const char* name) {
   const std::string file = (dir / name).string();
   ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));
   EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Keeps a picture of the screen under a window, its frame included (drawn by any window
+// manager), in build/screenshots.
+void savescreenarea(QWidget* w, const char* name) {
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  const QRect r = w->frameGeometry();
+  const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+  ASSERT_TRUE(shot.save(QString::fromStdString((dir / name).string())));
+}
+
+// An imported scene of small roofs (two triangles each) on a grid, `ntri` triangles.
+rt::Value roofs(std::size_t ntri) {
+  const std::size_t nroof = ntri / 2;
+  rt::Matrix faces(2 * nroof, 3), vertices(4 * nroof, 3), normals(2 * nroof, 3, 0.0);
+  for (std::size_t k = 0; k < nroof; ++k) {
+    const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300), h = 2 + double(k % 19);
+    const double corners[4][2] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+    for (int c = 0; c < 4; ++c) {
+      vertices(4 * k + c, 0) = x + corners[c][0];
+      vertices(4 * k + c, 1) = y + corners[c][1];
+      vertices(4 * k + c, 2) = h;
+    }
+    const double v = double(4 * k + 1);
+    const double f[2][3] = {{v, v + 1, v + 2}, {v, v + 2, v + 3}};
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 3; ++c) faces(2 * k + r, c) = f[r][c];
+      normals(2 * k + r, 2) = 1;
+    }
+  }
+  const double xmax = 10.0 * 299 + 5, ymax = 10.0 * double((nroof - 1) / 300) + 5;
+  rt::Value in = rt::Value::structure();
+  in.set_field("name", "town");
+  in.set_field("file", "/data/town.stl");
+  in.set_field("unit", "m");
+  in.set_field("faces", faces.to_value());
+  in.set_field("vertices", vertices.to_value());
+  in.set_field("normals", normals.to_value());
+  in.set_field("Xfr", rt::Value::column({0, xmax, xmax, 0, 0}));
+  in.set_field("Yfr", rt::Value::column({0, 0, ymax, ymax, 0}));
+  in.set_field("selection", rt::Value());
+  return in;
 }
 
 TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
@@ -74,6 +124,11 @@ TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
   EXPECT_EQ(pixel(img, 200, 400), QColor(Qt::white));
 
   savescreenshot(w, "mainwindow.png");
+  // The whole window, the frame a window manager draws included, opens on the screen.
+  const QRect outer = w->frameGeometry(), screen = w->screen()->geometry();
+  EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width()
+                                      << "x" << outer.height();
+  savescreenarea(w, "mainwindow-wm.png");
 
   hg::request_close(fig);
   settle();
@@ -106,6 +161,56 @@ TEST_F(MainWindowGui, WindowWithAScene) {
   EXPECT_EQ(hg::get_string(hg::getappdata(fig, "handles").field("grid").scalar(), "String"), "ON");
 
   savescreenshot(w, "mainwindow-loaded.png");
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
+// The input dialog over a main window drawing a large scene, opened and answered again and
+// again: it opens with its field ready for typing, keeps what is typed with Shift and
+// Return, and gives it on OK.
+TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  hg::setappdata(fig, "NoUpdates", 1.0);
+  gn::createstl(fig, roofs(100000), "create");
+  hg::setappdata(fig, "NoUpdates", 0.0);
+  gn::flushtriangles(fig);
+  QWidget* main = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, 5000));
+  settle();
+  int answered = 0;
+  for (int round = 0; round < 20; ++round) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const std::vector<hg::Handle> dialogs = hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      if (dialogs.empty()) return;
+      QWidget* dw = window(dialogs.front());
+      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
+      poll.stop();
+      const hg::Handle edit = hg::findall(dialogs.front(), {{"Tag", rt::Value("Edit1")}}).at(0);
+      const hg::Handle ok = hg::findall(dialogs.front(), {{"Tag", rt::Value("OK")}}).at(0);
+      QWidget* field = QApplication::focusWidget();
+      EXPECT_EQ(field, widget(edit)) << "round " << round;
+      if (field != widget(edit)) field = widget(edit);
+      QTest::keyClicks(field, "10");
+      QTest::keyClick(field, Qt::Key_Shift);
+      QTest::keyClick(field, Qt::Key_Colon, Qt::ShiftModifier);
+      QTest::keyClick(field, Qt::Key_Control);
+      QTest::keyClicks(field, "30 N");
+      QTest::keyClick(field, Qt::Key_Return);
+      settle();
+      if (round == 0) savescreenarea(dw, "inputdialog.png");
+      // Still open after all that: only OK answers.
+      ASSERT_TRUE(hg::ishandle(ok)) << "round " << round;
+      QTest::mouseClick(widget(ok), Qt::LeftButton);
+      ++answered;
+    });
+    poll.start();
+    EXPECT_EQ(gn::entercharacter(), "10:30 N") << "round " << round;
+  }
+  EXPECT_EQ(answered, 20);
   hg::setappdata(fig, "SaveStatus", 1.0);
   hg::request_close(fig);
   settle();

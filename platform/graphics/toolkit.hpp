@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace hg {
@@ -16,6 +17,13 @@ namespace hg {
 struct Picture {
   rt::Value pixels;
   rt::Value colormap;
+};
+
+// The pixels a figure's window takes around its Position (the drawing area): the borders on
+// the left, bottom and right, and on top the title bar with the window's menu bar and tool
+// bars. The defaults stand for a usual frame when the window system tells nothing.
+struct WindowFrame {
+  double left = 4, bottom = 4, right = 4, top = 30;  // top: a border and a 26-pixel title bar
 };
 
 class Toolkit {
@@ -30,6 +38,8 @@ class Toolkit {
   // Struct of texts Version, Vendor, Renderer, Visual, then MaxTextureSize (a number),
   // Software (logical) and Extensions (a cell column), as the graphics library reports them.
   virtual rt::Value renderer_info() = 0;
+  // The frame of a figure's window as shown (or as it will be when shown).
+  virtual WindowFrame window_frame(Handle fig) { return {}; }
 };
 
 // The services in use; until some are installed, each raises rt::RuntimeError.

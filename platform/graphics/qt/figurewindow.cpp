@@ -215,16 +215,43 @@ void Session::Impl::apply_modality(hg::Handle h) {
   if (visible) w->show();
 }
 
+namespace {
+
+// The height the menu bar and tool bars take above a window's drawing area.
+int chrome_height(FigureWindow* w) {
+  int chrome = 0;
+  if (w->menuBar()->isVisibleTo(w)) chrome += w->menuBar()->sizeHint().height();
+  for (QToolBar* tb : w->findChildren<QToolBar*>())
+    if (tb->isVisibleTo(w)) chrome += tb->sizeHint().height();
+  return chrome;
+}
+
+}  // namespace
+
+hg::WindowFrame Session::Impl::window_frame(hg::Handle fig) {
+  hg::WindowFrame f;
+  FigureWindow* w = figure_window(fig);
+  if (!w) return f;
+  const int chrome = chrome_height(w);
+  f.top += chrome;
+  // Once the window manager has framed the window, its own frame.
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  if (w->isVisible() && outer != inner) {
+    f.left = inner.left() - outer.left();
+    f.right = outer.right() - inner.right();
+    f.bottom = outer.bottom() - inner.bottom();
+    f.top = inner.top() - outer.top() + chrome;
+  }
+  return f;
+}
+
 void Session::Impl::apply_figure_geometry(hg::Handle h) {
   FigureWindow* w = figure_window(h);
   if (!w) return;
   const hg::Rect r = hg::pixel_position(h);
   const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
   const int cw = std::max(1, px(r[2])), ch = std::max(1, px(r[3]));
-  int chrome = 0;
-  if (w->menuBar()->isVisibleTo(w)) chrome += w->menuBar()->sizeHint().height();
-  for (QToolBar* tb : w->findChildren<QToolBar*>())
-    if (tb->isVisibleTo(w)) chrome += tb->sizeHint().height();
+  const int chrome = chrome_height(w);
   // Position counts from 1 at the bottom-left of the screen; Qt from 0 at the top-left.
   const int left = px(r[0] - 1);
   const int top = px(screen_h - (r[1] - 1) - r[3]) - chrome;
