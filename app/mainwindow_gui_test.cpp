@@ -166,9 +166,9 @@ TEST_F(MainWindowGui, WindowWithAScene) {
   settle();
 }
 
-// The input dialog over a main window drawing a large scene, opened and answered again and
-// again: it opens with its field ready for typing, keeps what is typed with Shift and
-// Return, and gives it on OK.
+// The input dialog over a main window drawing a large scene, opened by the "/" key and
+// answered again and again: it opens with its field ready for typing, keeps what is typed
+// with Shift, Control and Return in the field, and answers on OK only.
 TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   gn::gnomara_program({});
   const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
@@ -184,17 +184,22 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const std::vector<hg::Handle> dialogs = hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      const std::vector<hg::Handle> dialogs =
+          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
       if (dialogs.empty()) return;
-      QWidget* dw = window(dialogs.front());
+      const hg::Handle dialog = dialogs.front();
+      QWidget* dw = window(dialog);
       if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
       poll.stop();
-      const hg::Handle edit = hg::findall(dialogs.front(), {{"Tag", rt::Value("Edit1")}}).at(0);
-      const hg::Handle ok = hg::findall(dialogs.front(), {{"Tag", rt::Value("OK")}}).at(0);
+      // On the screen, at the size it was given.
+      EXPECT_TRUE(dw->screen()->geometry().contains(dw->geometry())) << "round " << round;
+      const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
+      const hg::Handle ok = hg::findall(dialog, {{"Tag", rt::Value("OK")}}).at(0);
       QWidget* field = QApplication::focusWidget();
       EXPECT_EQ(field, widget(edit)) << "round " << round;
-      if (field != widget(edit)) field = widget(edit);
-      QTest::keyClicks(field, "10");
+      field = widget(edit);
+      // A character with no command of its own: the key it stands for only prints a line.
+      QTest::keyClicks(field, QString::fromUtf8("\u00a710"));
       QTest::keyClick(field, Qt::Key_Shift);
       QTest::keyClick(field, Qt::Key_Colon, Qt::ShiftModifier);
       QTest::keyClick(field, Qt::Key_Control);
@@ -202,13 +207,16 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
       QTest::keyClick(field, Qt::Key_Return);
       settle();
       if (round == 0) savescreenarea(dw, "inputdialog.png");
-      // Still open after all that: only OK answers.
-      ASSERT_TRUE(hg::ishandle(ok)) << "round " << round;
+      // Still waiting, the typed text in the field: only OK answers.
+      EXPECT_TRUE(hg::get(dialog, "UserData").isempty()) << "round " << round;
+      EXPECT_EQ(hg::get_string(edit, "String"), "\u00a710:30 N") << "round " << round;
       QTest::mouseClick(widget(ok), Qt::LeftButton);
       ++answered;
     });
     poll.start();
-    EXPECT_EQ(gn::entercharacter(), "10:30 N") << "round " << round;
+    QTest::keyClick(widget(fig), Qt::Key_Slash);
+    settle();
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
   }
   EXPECT_EQ(answered, 20);
   hg::setappdata(fig, "SaveStatus", 1.0);
