@@ -224,4 +224,41 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   settle();
 }
 
+// Resized, maximised and restored from outside, as a window manager does: the window keeps
+// the corner and the state it was given, and the program does not move it back.
+TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  w->move(100, 100);
+  QTest::qWait(300);
+  settle();
+  const QPoint corner = w->geometry().topLeft();
+  w->resize(900, 700);
+  QTest::qWait(300);
+  settle();
+  EXPECT_EQ(w->geometry().topLeft(), corner);
+  EXPECT_EQ(w->size(), QSize(900, 700));
+  const hg::Rect pos = hg::pixel_position(fig);
+  EXPECT_EQ(pos[2], 900);
+  if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
+  w->showMaximized();
+  QTest::qWait(500);
+  settle();
+  EXPECT_TRUE(w->isMaximized());
+  EXPECT_GT(w->width(), 900);
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  w->showNormal();
+  QTest::qWait(500);
+  settle();
+  EXPECT_FALSE(w->isMaximized());
+  const QRect g = w->geometry();
+  EXPECT_EQ(g, QRect(corner, QSize(900, 700)))
+      << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+  hg::request_close(fig);
+  settle();
+}
+
 }  // namespace

@@ -82,14 +82,16 @@ void FigureWindow::moveEvent(QMoveEvent* e) {
   if (!isVisible() || impl_.placing) return;
   guarded([&] {
     if (!hg::ishandle(handle_)) return;
-    const QPoint bottom_left = canvas->mapToGlobal(QPoint(0, canvas->height() - 1));
-    const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+    const hg::Rect now = canvas->area_on_screen();
     hg::Rect r = hg::pixel_position(handle_);
-    const double x = bottom_left.x() + 1.0, y = screen_h - bottom_left.y();
-    if (std::abs(x - r[0]) < 0.5 && std::abs(y - r[1]) < 0.5) return;
-    r[0] = x;
-    r[1] = y;
+    if (std::abs(now[0] - r[0]) < 0.5 && std::abs(now[1] - r[1]) < 0.5) return;
+    r[0] = now[0];
+    r[1] = now[1];
+    // The window is where it is: the Position follows it and must not send it back (with a
+    // size of before, when the move is the first half of a maximise).
+    impl_.following = true;
     hg::set_pixel_position(handle_, r);
+    impl_.following = false;
   });
 }
 
@@ -99,6 +101,12 @@ void FigureWindow::closeEvent(QCloseEvent* e) {
   guarded([&] {
     if (hg::ishandle(handle_)) hg::request_close(handle_);
   });
+}
+
+hg::Rect Canvas::area_on_screen() const {
+  const QPoint bottom_left = mapToGlobal(QPoint(0, height() - 1));
+  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+  return {bottom_left.x() + 1.0, screen_h - bottom_left.y(), double(width()), double(height())};
 }
 
 void Canvas::resizeEvent(QResizeEvent* e) {
@@ -117,8 +125,9 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   // A window the user cannot resize keeps the size the program gave it, whatever size the
   // window manager passes through while it maps or decorates the window.
   if (win->fixed) return;
-  // Resized by the user or the window manager.
-  guarded([&] { hg::resize(handle_, width(), height()); });
+  // Resized by the user or the window manager: the top left corner stays where the window
+  // manager put it.
+  guarded([&] { hg::resize(handle_, area_on_screen()); });
 }
 
 void Session::Impl::make_figure(hg::Handle h) {
@@ -247,15 +256,28 @@ hg::WindowFrame Session::Impl::window_frame(hg::Handle fig) {
 
 void Session::Impl::apply_figure_geometry(hg::Handle h) {
   FigureWindow* w = figure_window(h);
-  if (!w) return;
+  if (!w || following) return;
   const hg::Rect r = hg::pixel_position(h);
+  // A maximised or full-screen window already there (the window manager put it there) is
+  // left alone: placed anew, even where it is, it would lose that state.
+  const bool fixed = hg::get_string(h, "Resize") == "off";
+  if (w->isVisible() && fixed == w->fixed &&
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const hg::Rect now = w->canvas->area_on_screen();
+    bool same = true;
+    for (int k = 0; k < 4; ++k) same = same && std::abs(now[k] - r[k]) < 0.5;
+    if (same) {
+      w->applied = w->size();  // the size it has is the size it was given
+      return;
+    }
+  }
   const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
   const int cw = std::max(1, px(r[2])), ch = std::max(1, px(r[3]));
   const int chrome = chrome_height(w);
   // Position counts from 1 at the bottom-left of the screen; Qt from 0 at the top-left.
   const int left = px(r[0] - 1);
   const int top = px(screen_h - (r[1] - 1) - r[3]) - chrome;
-  w->fixed = hg::get_string(h, "Resize") == "off";
+  w->fixed = fixed;
   const QRect target(left, top, cw, ch + chrome);
   placing = true;
   if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) w->setGeometry(target);

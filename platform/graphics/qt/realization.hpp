@@ -53,6 +53,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   QtToolkit toolkit;
   bool quit_when_empty = false;
   bool placing = false;  // while a window is moved to its figure's Position
+  bool following = false;  // while a Position follows where its window was moved
 
   Impl();
   ~Impl() override;
@@ -114,6 +115,8 @@ struct Session::Impl final : public hg::Observer, public QObject {
 class Canvas : public QWidget {
  public:
   Canvas(Session::Impl& impl, hg::Handle h);
+  // Where the area is on the screen as a figure's Position in pixels (from the bottom left).
+  hg::Rect area_on_screen() const;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
