@@ -13,6 +13,7 @@
 #include "platform/graphics/colorlimits.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/toolkit.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/textposition.hpp"
 #include "platform/runtime/errors.hpp"
@@ -388,6 +389,14 @@ rt::Value get_one(const Object& o, std::string_view name) {
   if (p.kind == Kind::Callback) return o.callback(index).value();
   if (p.name == "Extent") return detail::extent(o);
   if (o.type() == Type::Axes && p.name == "CurrentPoint") return detail::axes_current_point(o);
+  // The pointer's real place, wherever it is (over another program, a window's frame).
+  if (o.type() == Type::Root && p.name == "PointerLocation")
+    if (const auto at = toolkit().pointer_location()) {
+      const rt::Value s = o.value(o.info().index("ScreenSize"));
+      const Rect loc = detail::to_units({(*at)[0], (*at)[1], 0, 0},
+                                        string_of(o, "Units"), s[2], s[3]);
+      return rt::Value::row({loc[0], loc[1]});
+    }
   return o.value(index);
 }
 

@@ -4,6 +4,8 @@
 // the standard dialogs); headless tests install scripted answers.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/callback.hpp"
@@ -40,6 +42,9 @@ class Toolkit {
   virtual rt::Value renderer_info() = 0;
   // The frame of a figure's window as shown (or as it will be when shown).
   virtual WindowFrame window_frame(Handle fig) { return {}; }
+  // Where the pointer is now, in screen pixels from the bottom left (1-based); none when the
+  // window system does not say (the model's last pointer event stands then).
+  virtual std::optional<std::array<double, 2>> pointer_location() { return std::nullopt; }
 };
 
 // The services in use; until some are installed, each raises rt::RuntimeError.

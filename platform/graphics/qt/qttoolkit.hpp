@@ -16,6 +16,7 @@ class QtToolkit : public hg::Toolkit {
   hg::WindowFrame window_frame(hg::Handle fig) override {
     return frame_of ? frame_of(fig) : hg::WindowFrame{};
   }
+  std::optional<std::array<double, 2>> pointer_location() override;
   std::function<hg::WindowFrame(hg::Handle)> frame_of;  // set by the session
 };
 
