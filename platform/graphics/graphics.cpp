@@ -533,6 +533,12 @@ Handle figure(Handle fig) {
 Handle axes(Handle p, const PropList& props) {
   return create_object(Type::Axes, p, props);
 }
+void give_focus(Handle control) {
+  const Object* o = world().find(control);
+  if (!o || o->type() != Type::UIControl)
+    throw rt::RuntimeError("give_focus: the handle names no control.");
+  for (Observer* ob : world().observers) ob->focused(control);
+}
 Handle line(Handle p, const PropList& props) {
   return create_object(Type::Line, p, props);
 }

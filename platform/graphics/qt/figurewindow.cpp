@@ -168,28 +168,17 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->show();
       w->raise();
       w->activateWindow();
-      focus_on_open(h);
+      w->canvas->setFocus(Qt::OtherFocusReason);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
   }
 }
 
-// The keys of a window that opens go to the window itself; a modal window asking for typed
-// text (a dialog) opens with its first edit field ready for typing.
-void Session::Impl::focus_on_open(hg::Handle fig) {
-  FigureWindow* w = figure_window(fig);
-  if (hg::get_string(fig, "WindowStyle") == "modal") {
-    for (hg::Handle c : oldest_first(fig)) {
-      Node* n = node(c);
-      if (n && n->widget && n->type == hg::Type::UIControl && n->style == "edit" &&
-          is_on(c, "Visible") && is_on(c, "Enable")) {
-        n->widget->setFocus(Qt::OtherFocusReason);
-        return;
-      }
-    }
-  }
-  w->canvas->setFocus(Qt::OtherFocusReason);
+void Session::Impl::focused(hg::Handle control) {
+  Node* n = node(control);
+  if (n && n->widget && n->widget->isEnabled() && n->widget->focusPolicy() != Qt::NoFocus)
+    n->widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Session::Impl::raised(hg::Handle fig) {

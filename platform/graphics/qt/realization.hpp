@@ -63,6 +63,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void deleted(hg::Handle h) override;
   void changed(hg::Handle h, std::string_view property) override;
   void raised(hg::Handle fig) override;
+  void focused(hg::Handle control) override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,7 +88,6 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void apply_figure_geometry(hg::Handle h);
   void apply_title(hg::Handle h);
   void apply_modality(hg::Handle h);
-  void focus_on_open(hg::Handle fig);
   hg::WindowFrame window_frame(hg::Handle fig);
   void apply_control(hg::Handle h, std::string_view prop);
   void apply_control_geometry(hg::Handle h);
