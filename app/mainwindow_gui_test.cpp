@@ -11,6 +11,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -257,6 +258,32 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   const QRect g = w->geometry();
   EXPECT_EQ(g, QRect(corner, QSize(900, 700)))
       << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+  hg::request_close(fig);
+  settle();
+}
+
+// Shrunk below the height its layout needs, the window is given that height back and drawn
+// as a window of that height is: the drawing area fills it and the bottom bar is at its foot.
+TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  w->resize(w->width(), 300);
+  for (int i = 0; i < 10; ++i) {
+    QTest::qWait(100);
+    settle();
+  }
+  const rt::Value pos = hg::get(fig, "Position");
+  QWidget* area = widget(fig);
+  EXPECT_GT(pos[3], 300);
+  EXPECT_EQ(area->height(), static_cast<int>(std::lround(pos[3])));
+  EXPECT_EQ(area->width(), static_cast<int>(std::lround(pos[2])));
+  const QImage img = area->grab().toImage();
+  const QColor frame(212, 208, 200);
+  EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame);
+  EXPECT_EQ(pixel(img, 200, pos[3] / 2), QColor(Qt::white));
   hg::request_close(fig);
   settle();
 }

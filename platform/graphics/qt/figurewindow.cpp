@@ -126,8 +126,20 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   // window manager passes through while it maps or decorates the window.
   if (win->fixed) return;
   // Resized by the user or the window manager: the top left corner stays where the window
-  // manager put it.
-  guarded([&] { hg::resize(handle_, area_on_screen()); });
+  // manager put it. The model hears of it once the window's layout is done: a size the
+  // program then gives the window (a minimum of its layout) must lay the window out again,
+  // which a layout in the middle of its own pass would not do.
+  if (resize_posted_) return;
+  resize_posted_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        resize_posted_ = false;
+        const hg::Rect r = hg::ishandle(handle_) ? hg::pixel_position(handle_) : hg::Rect{};
+        if (!hg::ishandle(handle_) || size() == QSize(px(r[2]), px(r[3]))) return;
+        guarded([&] { hg::resize(handle_, area_on_screen()); });
+      },
+      Qt::QueuedConnection);
 }
 
 void Session::Impl::make_figure(hg::Handle h) {
