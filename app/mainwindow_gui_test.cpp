@@ -22,6 +22,7 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
+#include "bench/benchtown.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -60,39 +61,6 @@ void savescreenarea(QWidget* w, const char* name) {
   const QRect r = w->frameGeometry();
   const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
   ASSERT_TRUE(shot.save(QString::fromStdString((dir / name).string())));
-}
-
-// An imported scene of small roofs (two triangles each) on a grid, `ntri` triangles.
-rt::Value roofs(std::size_t ntri) {
-  const std::size_t nroof = ntri / 2;
-  rt::Matrix faces(2 * nroof, 3), vertices(4 * nroof, 3), normals(2 * nroof, 3, 0.0);
-  for (std::size_t k = 0; k < nroof; ++k) {
-    const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300), h = 2 + double(k % 19);
-    const double corners[4][2] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
-    for (int c = 0; c < 4; ++c) {
-      vertices(4 * k + c, 0) = x + corners[c][0];
-      vertices(4 * k + c, 1) = y + corners[c][1];
-      vertices(4 * k + c, 2) = h;
-    }
-    const double v = double(4 * k + 1);
-    const double f[2][3] = {{v, v + 1, v + 2}, {v, v + 2, v + 3}};
-    for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < 3; ++c) faces(2 * k + r, c) = f[r][c];
-      normals(2 * k + r, 2) = 1;
-    }
-  }
-  const double xmax = 10.0 * 299 + 5, ymax = 10.0 * double((nroof - 1) / 300) + 5;
-  rt::Value in = rt::Value::structure();
-  in.set_field("name", "town");
-  in.set_field("file", "/data/town.stl");
-  in.set_field("unit", "m");
-  in.set_field("faces", faces.to_value());
-  in.set_field("vertices", vertices.to_value());
-  in.set_field("normals", normals.to_value());
-  in.set_field("Xfr", rt::Value::column({0, xmax, xmax, 0, 0}));
-  in.set_field("Yfr", rt::Value::column({0, 0, ymax, ymax, 0}));
-  in.set_field("selection", rt::Value());
-  return in;
 }
 
 TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
@@ -174,7 +142,7 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   gn::gnomara_program({});
   const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
   hg::setappdata(fig, "NoUpdates", 1.0);
-  gn::createstl(fig, roofs(100000), "create");
+  gn::createstl(fig, gn::bench::townimport(100000), "create");
   hg::setappdata(fig, "NoUpdates", 0.0);
   gn::flushtriangles(fig);
   QWidget* main = window(fig);
