@@ -4,6 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
@@ -181,6 +182,7 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->raise();
       w->activateWindow();
       w->canvas->setFocus(Qt::OtherFocusReason);
+      fit_on_screen(h);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
@@ -191,6 +193,24 @@ void Session::Impl::focused(hg::Handle control) {
   Node* n = node(control);
   if (n && n->widget && n->widget->isEnabled() && n->widget->focusPolicy() != Qt::NoFocus)
     n->widget->setFocus(Qt::OtherFocusReason);
+}
+
+// A window that opens larger than the screen, its frame counted, is made as large as the
+// screen allows (a window the user cannot resize excepted), as a window manager resizes it:
+// its ResizeFcn lays it out, and it is moved onto the screen.
+void Session::Impl::fit_on_screen(hg::Handle fig) {
+  FigureWindow* w = figure_window(fig);
+  QScreen* screen = w ? w->screen() : nullptr;
+  if (!screen || w->fixed) return;
+  const QRect room = screen->availableGeometry();
+  const hg::WindowFrame f = window_frame(fig);
+  const hg::Rect r = hg::pixel_position(fig);
+  const double wmax = room.width() - f.left - f.right, hmax = room.height() - f.top - f.bottom;
+  if (r[2] <= wmax && r[3] <= hmax) return;
+  guarded([&] {
+    hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
+    if (hg::ishandle(fig)) hg::movegui(fig, "onscreen");
+  });
 }
 
 void Session::Impl::raised(hg::Handle fig) {

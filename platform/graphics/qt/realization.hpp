@@ -89,6 +89,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void apply_title(hg::Handle h);
   void apply_modality(hg::Handle h);
   hg::WindowFrame window_frame(hg::Handle fig);
+  void fit_on_screen(hg::Handle fig);
   void apply_control(hg::Handle h, std::string_view prop);
   void apply_control_geometry(hg::Handle h);
   void apply_action(hg::Handle h);
