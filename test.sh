@@ -30,8 +30,8 @@ if [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
   if [[ -n "${DISPLAY:-}" ]]; then
     ctest --output-on-failure -L gui || status=1
   else
-    export -f gui_tests
-    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c gui_tests || status=1
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f gui_tests); gui_tests" ||
+      status=1
   fi
 fi
 exit $status

@@ -5,6 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
@@ -127,18 +128,22 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   // window manager passes through while it maps or decorates the window.
   if (win->fixed) return;
   // Resized by the user or the window manager: the top left corner stays where the window
-  // manager put it. The model hears of it once the window's layout is done: a size the
-  // program then gives the window (a minimum of its layout) must lay the window out again,
-  // which a layout in the middle of its own pass would not do.
-  if (resize_posted_) return;
-  resize_posted_ = true;
+  // manager put it.
+  const hg::Rect area = area_on_screen();
+  guarded([&] { hg::resize(handle_, area); });
+  // A size the model gave back from inside this pass (a minimum of its layout) reaches the
+  // drawing area once the window's layout pass is over: a layout in the middle of its own
+  // pass does not lay the window out again.
+  if (!hg::ishandle(handle_)) return;
+  const hg::Rect now = hg::pixel_position(handle_);
+  if (std::abs(now[2] - area[2]) < 0.5 && std::abs(now[3] - area[3]) < 0.5) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        resize_posted_ = false;
-        const hg::Rect r = hg::ishandle(handle_) ? hg::pixel_position(handle_) : hg::Rect{};
-        if (!hg::ishandle(handle_) || size() == QSize(px(r[2]), px(r[3]))) return;
-        guarded([&] { hg::resize(handle_, area_on_screen()); });
+        if (QLayout* l = window()->layout()) {
+          l->invalidate();
+          l->activate();
+        }
       },
       Qt::QueuedConnection);
 }

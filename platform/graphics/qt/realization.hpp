@@ -133,7 +133,6 @@ class Canvas : public QWidget {
 
   Session::Impl& impl_;
   hg::Handle handle_;
-  bool resize_posted_ = false;  // an outside resize waits to reach the model
 };
 
 // A figure's window: menu bar and tool bars above its drawing area.
