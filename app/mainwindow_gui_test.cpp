@@ -3,11 +3,15 @@
 // with a small scene, mainwindow-loaded.png.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,11 +22,15 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
+#include "bench/benchtown.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
+#include "scene/stlobject.hpp"
+#include "ui/inputdialog.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
@@ -42,6 +50,17 @@ void savescreenshot(QWidget* w, const char* name) {
   const std::string file = (dir / name).string();
   ASSERT_TRUE(w->grab().save(QString::fromStdString(file)));
   EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Keeps a picture of the screen under a window, its frame included (drawn by any window
+// manager), in build/screenshots.
+void savescreenarea(QWidget* w, const char* name) {
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  const QRect r = w->frameGeometry();
+  const QPixmap shot = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+  ASSERT_TRUE(shot.save(QString::fromStdString((dir / name).string())));
 }
 
 TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
@@ -74,6 +93,11 @@ TEST_F(MainWindowGui, ProgramOpensTheUntitledMainWindow) {
   EXPECT_EQ(pixel(img, 200, 400), QColor(Qt::white));
 
   savescreenshot(w, "mainwindow.png");
+  // The whole window, the frame a window manager draws included, opens on the screen.
+  const QRect outer = w->frameGeometry(), screen = w->screen()->geometry();
+  EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width()
+                                      << "x" << outer.height();
+  savescreenarea(w, "mainwindow-wm.png");
 
   hg::request_close(fig);
   settle();
@@ -107,6 +131,127 @@ TEST_F(MainWindowGui, WindowWithAScene) {
 
   savescreenshot(w, "mainwindow-loaded.png");
   hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
+// The input dialog over a main window drawing a large scene, opened by the "/" key and
+// answered again and again: it opens with its field ready for typing, keeps what is typed
+// with Shift, Control and Return in the field, and answers on OK only.
+TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  hg::setappdata(fig, "NoUpdates", 1.0);
+  gn::createstl(fig, gn::bench::townimport(100000), "create");
+  hg::setappdata(fig, "NoUpdates", 0.0);
+  gn::flushtriangles(fig);
+  QWidget* main = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, 5000));
+  settle();
+  int answered = 0;
+  for (int round = 0; round < 20; ++round) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const std::vector<hg::Handle> dialogs =
+          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      if (dialogs.empty()) return;
+      const hg::Handle dialog = dialogs.front();
+      QWidget* dw = window(dialog);
+      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
+      poll.stop();
+      // On the screen, at the size it was given.
+      EXPECT_TRUE(dw->screen()->geometry().contains(dw->geometry())) << "round " << round;
+      const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
+      const hg::Handle ok = hg::findall(dialog, {{"Tag", rt::Value("OK")}}).at(0);
+      QWidget* field = QApplication::focusWidget();
+      EXPECT_EQ(field, widget(edit)) << "round " << round;
+      field = widget(edit);
+      // A character with no command of its own: the key it stands for only prints a line.
+      QTest::keyClicks(field, QString::fromUtf8("\u00a710"));
+      QTest::keyClick(field, Qt::Key_Shift);
+      QTest::keyClick(field, Qt::Key_Colon, Qt::ShiftModifier);
+      QTest::keyClick(field, Qt::Key_Control);
+      QTest::keyClicks(field, "30 N");
+      QTest::keyClick(field, Qt::Key_Return);
+      settle();
+      if (round == 0) savescreenarea(dw, "inputdialog.png");
+      // Still waiting, the typed text in the field: only OK answers.
+      EXPECT_TRUE(hg::get(dialog, "UserData").isempty()) << "round " << round;
+      EXPECT_EQ(hg::get_string(edit, "String"), "\u00a710:30 N") << "round " << round;
+      QTest::mouseClick(widget(ok), Qt::LeftButton);
+      ++answered;
+    });
+    poll.start();
+    QTest::keyClick(widget(fig), Qt::Key_Slash);
+    settle();
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
+  }
+  EXPECT_EQ(answered, 20);
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
+// Resized, maximised and restored from outside, as a window manager does: the window keeps
+// the corner and the state it was given, and the program does not move it back.
+TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  w->move(100, 100);
+  QTest::qWait(300);
+  settle();
+  const QPoint corner = w->geometry().topLeft();
+  w->resize(900, 700);
+  QTest::qWait(300);
+  settle();
+  EXPECT_EQ(w->geometry().topLeft(), corner);
+  EXPECT_EQ(w->size(), QSize(900, 700));
+  const hg::Rect pos = hg::pixel_position(fig);
+  EXPECT_EQ(pos[2], 900);
+  if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
+  w->showMaximized();
+  QTest::qWait(500);
+  settle();
+  EXPECT_TRUE(w->isMaximized());
+  EXPECT_GT(w->width(), 900);
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  w->showNormal();
+  QTest::qWait(500);
+  settle();
+  EXPECT_FALSE(w->isMaximized());
+  const QRect g = w->geometry();
+  EXPECT_EQ(g, QRect(corner, QSize(900, 700)))
+      << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+  hg::request_close(fig);
+  settle();
+}
+
+// Shrunk below the height its layout needs, the window is given that height back and drawn
+// as a window of that height is: the drawing area fills it and the bottom bar is at its foot.
+TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  w->resize(w->width(), 300);
+  for (int i = 0; i < 10; ++i) {
+    QTest::qWait(100);
+    settle();
+  }
+  const rt::Value pos = hg::get(fig, "Position");
+  QWidget* area = widget(fig);
+  EXPECT_GT(pos[3], 300);
+  EXPECT_EQ(area->height(), static_cast<int>(std::lround(pos[3])));
+  EXPECT_EQ(area->width(), static_cast<int>(std::lround(pos[2])));
+  const QImage img = area->grab().toImage();
+  const QColor frame(212, 208, 200);
+  EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame);
+  EXPECT_EQ(pixel(img, 200, pos[3] / 2), QColor(Qt::white));
   hg::request_close(fig);
   settle();
 }

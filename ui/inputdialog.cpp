@@ -250,6 +250,9 @@ rt::Value inputdialog(const rt::Value& Prompt, const std::string& Title, const r
     hg::set(fig, "Position", rt::Value::row({cx - pos[2] / 2, cy - pos[3] / 2, pos[2], pos[3]}));
     hg::movegui(fig, "onscreen");
     seticonfile(fig, "question.ico");
+    // Ready for typing: the first field takes the keys.
+    const std::vector<hg::Handle> first = hg::findall(fig, {{"Tag", rt::Value("Edit1")}});
+    if (!first.empty()) hg::give_focus(first.front());
   } catch (...) {
     if (hg::ishandle(fig)) hg::delete_object(fig);
     throw;

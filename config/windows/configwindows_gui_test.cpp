@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
 
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,43 @@ TEST_F(ConfigWindows, TownEditorFiltersRefusesADuplicateAndChoosesADoubleClicked
   const rt::Value towns = gn::load1(gn::getpathtext("DBFile")).field("Towns");
   ASSERT_EQ(towns.rows(), 24u);
   EXPECT_EQ(towns.cell_at(23).str(), "Paris");
+}
+
+// The town list keeps where the user scrolled it when a click chooses a town, so that a
+// double click chooses the town under the pointer; the arrow keys move the choice.
+TEST_F(ConfigWindows, TownListKeepsItsScrollAndTakesTheArrowKeys) {
+  std::vector<std::string> steps;
+  whenShown("TownDatabase", [&](hg::Handle fig) {
+    settle();
+    ASSERT_TRUE(activate(fig));
+    QListWidget* l = list(fig);
+    l->scrollToBottom();
+    settle();
+    const int scrolled = l->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QList<QListWidgetItem*> town = l->findItems("Stockholm", Qt::MatchExactly);
+    ASSERT_EQ(town.size(), 1);
+    const int row = l->row(town.front());
+    const QRect r = l->visualItemRect(town.front());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    settle();
+    EXPECT_EQ(l->verticalScrollBar()->value(), scrolled);
+    QTest::keyClick(l, Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(l->item(row - 1)->isSelected());
+    QTest::keyClick(l, Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(l->item(row)->isSelected());
+    EXPECT_EQ(l->verticalScrollBar()->value(), scrolled);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    steps.push_back("chosen");
+  });
+  QTimer::singleShot(8000, [] {  // a failed check above must not leave the editor waiting
+    if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
+  });
+  EXPECT_EQ(gn::towns(), "Stockholm");
+  EXPECT_EQ(steps, std::vector<std::string>{"chosen"});
 }
 
 }  // namespace

@@ -469,12 +469,15 @@ void request_close(Handle fig) {
 
 void resize(Handle fig, double width, double height) {
   figure_at(fig);
-  deliver(fig, fig, Delivery::Always, [fig, width, height] {
+  const Rect r = pixel_position(fig);
+  resize(fig, Rect{r[0], r[1], width, height});
+}
+
+void resize(Handle fig, const std::array<double, 4>& area) {
+  figure_at(fig);
+  deliver(fig, fig, Delivery::Always, [fig, area] {
     if (!ishandle(fig)) return;
-    Rect r = pixel_position(fig);
-    r[2] = width;
-    r[3] = height;
-    set_pixel_position(fig, r);
+    set_pixel_position(fig, area);
     Object& f = world().at(fig);
     detail::run_callback(f, f.info().index("ResizeFcn"));
   });

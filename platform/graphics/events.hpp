@@ -70,6 +70,9 @@ void activate_with_values(Handle list, const std::vector<double>& items, int cli
 void choose(Handle item);
 void request_close(Handle fig);
 void resize(Handle fig, double width, double height);
+// A window resized from outside (the user, the window manager) with its drawing area now at
+// `area` (pixels, from the bottom left of the screen): the corner it moved to comes with it.
+void resize(Handle fig, const std::array<double, 4>& area);
 
 // While a visible figure whose WindowStyle is "modal" is shown, the input above for any other
 // figure is ignored, as the toolkit ignores it (resizes excepted); the modal figure nearest

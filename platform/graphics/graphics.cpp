@@ -13,6 +13,7 @@
 #include "platform/graphics/colorlimits.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/toolkit.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/textposition.hpp"
 #include "platform/runtime/errors.hpp"
@@ -198,9 +199,13 @@ void set_units(Object& o, int index, const rt::Value& v) {
     return;
   }
   const Rect px = detail::pixel_rect(o);
-  store(o, index, v);
   const Rect r = detail::rect_from_pixels(o, px, v.str());
-  store(o, pos, rt::Value::row({r[0], r[1], r[2], r[3]}));
+  // Both values change before anyone hears of either: an observer reading the position
+  // between them would place the object by the old numbers in the new units.
+  o.store(pos, rt::Value::row({r[0], r[1], r[2], r[3]}));
+  o.store(index, v);
+  detail::notify_changed(o, "Units");
+  detail::notify_changed(o, "Position");
 }
 
 void reparent(Object& o, const rt::Value& v) {
@@ -384,6 +389,14 @@ rt::Value get_one(const Object& o, std::string_view name) {
   if (p.kind == Kind::Callback) return o.callback(index).value();
   if (p.name == "Extent") return detail::extent(o);
   if (o.type() == Type::Axes && p.name == "CurrentPoint") return detail::axes_current_point(o);
+  // The pointer's real place, wherever it is (over another program, a window's frame).
+  if (o.type() == Type::Root && p.name == "PointerLocation")
+    if (const auto at = toolkit().pointer_location()) {
+      const rt::Value s = o.value(o.info().index("ScreenSize"));
+      const Rect loc = detail::to_units({(*at)[0], (*at)[1], 0, 0},
+                                        string_of(o, "Units"), s[2], s[3]);
+      return rt::Value::row({loc[0], loc[1]});
+    }
   return o.value(index);
 }
 
@@ -519,6 +532,12 @@ Handle figure(Handle fig) {
 }
 Handle axes(Handle p, const PropList& props) {
   return create_object(Type::Axes, p, props);
+}
+void give_focus(Handle control) {
+  const Object* o = world().find(control);
+  if (!o || o->type() != Type::UIControl)
+    throw rt::RuntimeError("give_focus: the handle names no control.");
+  for (Observer* ob : world().observers) ob->focused(control);
 }
 Handle line(Handle p, const PropList& props) {
   return create_object(Type::Line, p, props);

@@ -63,6 +63,9 @@ Handle text(Handle parent, const PropList& props = {});
 Handle light(Handle parent, const PropList& props = {});
 Handle image(Handle parent, const PropList& props = {});
 Handle uicontrol(Handle parent, const PropList& props = {});
+// A control given the keyboard focus (the platform does it with uicontrol(h)): the
+// keys typed in its window go to it.
+void give_focus(Handle control);
 Handle uimenu(Handle parent, const PropList& props = {});
 Handle uicontextmenu(Handle parent, const PropList& props = {});
 Handle uitoolbar(Handle parent, const PropList& props = {});

@@ -335,6 +335,33 @@ TEST(Observers, SeeCreationChangesAndDeletion) {
                                              "deleted uicontrol", "deleted figure"}));
 }
 
+// A change of units restates the position: whoever hears of either change finds the object
+// where it was, for figures, axes and controls and every unit.
+TEST(Observers, SeeTheSamePlaceWhileUnitsChange) {
+  hg::HeadlessApp app;
+  struct Watcher : hg::Observer {
+    std::vector<std::pair<Handle, hg::Rect>> seen;
+    void changed(Handle h, std::string_view p) override {
+      if (p == "Units" || p == "Position") seen.emplace_back(h, hg::pixel_position(h));
+    }
+  } w;
+  const Handle fig = hg::figure({{"Position", rt::Value::row({100, 200, 400, 300})}});
+  const Handle ax = hg::axes(fig);
+  const Handle c = hg::uicontrol(fig, {{"Position", rt::Value::row({10, 20, 60, 20})}});
+  hg::add_observer(&w);
+  for (Handle h : {fig, ax, c}) {
+    const hg::Rect before = hg::pixel_position(h);
+    for (const char* units : {"normalized", "points", "characters", "pixels"}) {
+      w.seen.clear();
+      hg::set(h, "Units", units);
+      ASSERT_EQ(w.seen.size(), 2u) << units;
+      for (const auto& [who, r] : w.seen)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(r[k], before[k], 1e-6) << units << " " << k;
+    }
+  }
+  hg::remove_observer(&w);
+}
+
 }  // namespace
 
 namespace {

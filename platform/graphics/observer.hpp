@@ -14,6 +14,7 @@ class Observer {
   virtual void deleted(Handle h) {}                             // before the object is freed
   virtual void changed(Handle h, std::string_view property) {}  // property as the table spells it
   virtual void raised(Handle fig) {}                            // brought to the front
+  virtual void focused(Handle control) {}                       // given the keyboard focus
 };
 
 void add_observer(Observer* o);

@@ -4,8 +4,11 @@
 // the standard dialogs); headless tests install scripted answers.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
+#include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace hg {
@@ -22,6 +25,13 @@ struct Picture {
 // pixel is read, so that a file cannot make the program allocate without bound.
 inline constexpr double kMaxPicturePixels = 64e6;
 
+// The pixels a figure's window takes around its Position (the drawing area): the borders on
+// the left, bottom and right, and on top the title bar with the window's menu bar and tool
+// bars. The defaults stand for a usual frame when the window system tells nothing.
+struct WindowFrame {
+  double left = 4, bottom = 4, right = 4, top = 30;  // top: a border and a 26-pixel title bar
+};
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -35,6 +45,11 @@ class Toolkit {
   // Struct of texts Version, Vendor, Renderer, Visual, then MaxTextureSize (a number),
   // Software (logical) and Extensions (a cell column), as the graphics library reports them.
   virtual rt::Value renderer_info() = 0;
+  // The frame of a figure's window as shown (or as it will be when shown).
+  virtual WindowFrame window_frame(Handle fig) { return {}; }
+  // Where the pointer is now, in screen pixels from the bottom left (1-based); none when the
+  // window system does not say (the model's last pointer event stands then).
+  virtual std::optional<std::array<double, 2>> pointer_location() { return std::nullopt; }
 };
 
 // The services in use; until some are installed, each raises rt::RuntimeError.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/toolkit.hpp"
 #include "platform/graphics/textmeasure.hpp"
 #include "platform/runtime/errors.hpp"
 
@@ -228,13 +229,13 @@ void set_pixel_position(Handle h, const Rect& r) {
 void movegui(Handle fig, std::string_view where) {
   Object& f = world().at(fig);
   if (f.type() != Type::Figure) throw rt::RuntimeError("movegui: a figure is expected.");
-  // The window frame around the client area: borders and the title bar.
-  constexpr double kBorder = 4, kTitle = 26;
+  // The window frame around the client area: borders, the title bar, menu bar and tool bars.
+  const WindowFrame fr = toolkit().window_frame(fig);
   const rt::Value s = detail::value_of(world().root(), "ScreenSize");
   const double sw = s[2], sh = s[3];
   Rect r = pixel_position(fig);
-  const double ow = r[2] + 2 * kBorder, oh = r[3] + 2 * kBorder + kTitle;
-  double left = r[0] - kBorder, bottom = r[1] - kBorder;  // outer corner, 1-based
+  const double ow = r[2] + fr.left + fr.right, oh = r[3] + fr.bottom + fr.top;
+  double left = r[0] - fr.left, bottom = r[1] - fr.bottom;  // outer corner, 1-based
   const std::string w = lower(where);
   const double cx = 1 + (sw - ow) / 2, cy = 1 + (sh - oh) / 2;
   const double east = 1 + sw - ow, north = 1 + sh - oh;
@@ -262,8 +263,12 @@ void movegui(Handle fig, std::string_view where) {
   } else {
     throw rt::RuntimeError("movegui: unknown position '" + std::string(where) + "'.");
   }
-  r[0] = left + kBorder;
-  r[1] = bottom + kBorder;
+  r[0] = left + fr.left;
+  r[1] = bottom + fr.bottom;
+  // A window already where it belongs is left alone (moving it would undo what the window
+  // manager did, a maximised state for one).
+  const Rect now = pixel_position(fig);
+  if (std::abs(now[0] - r[0]) < 0.5 && std::abs(now[1] - r[1]) < 0.5) return;
   set_pixel_position(fig, r);
 }
 

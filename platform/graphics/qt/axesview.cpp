@@ -137,51 +137,73 @@ void watch_model() {
 // for the next view and draws it: the software GL runs a context's vertex stage (shading,
 // clipping, triangle set-up) on the thread that draws, so two views drawn one after the other
 // on one thread take the sum of their times. One piece of work at a time.
+//
+// The GL talks to the window system (the X connection the windows use) when a context is made
+// current or released; the X libraries do not take that from two threads at once. So those two
+// steps run while the thread that handed the work over waits: only the drawing itself, which
+// stays in memory until the frame is swapped on the GUI thread, runs beside it.
 class DrawThread {
  public:
+  struct Work {
+    std::function<void()> begin;  // takes the context (the caller waits)
+    std::function<void()> draw;   // draws (the caller goes on)
+    std::function<void()> end;    // gives the context back (the caller waits, in release)
+  };
   // Kept for the life of the process; nullptr when the GL cannot draw on other threads.
   static DrawThread* get() {
     static DrawThread* t = QOpenGLContext::supportsThreadedOpenGL() ? new DrawThread : nullptr;
     return t;
   }
   QThread* thread() const { return thread_; }
-  bool busy() {
+  // True while work is being drawn; work drawn and not released yet does not count.
+  bool drawing() {
     std::lock_guard<std::mutex> lock(m_);
-    return busy_;
+    return state_ == State::Beginning || state_ == State::Drawing;
   }
-  // Hands over work while the thread is not busy.
-  void start(std::function<void()> work) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      work_ = std::move(work);
-      busy_ = true;
-    }
-    wake_.notify_one();
-  }
-  // Returns when the work handed over is done.
-  void wait() {
+  // Hands over work while the thread holds none; returns once its `begin` has run.
+  void start(Work work) {
     std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [&] { return !busy_; });
+    work_ = std::move(work);
+    state_ = State::Beginning;
+    wake_.notify_all();
+    done_.wait(lock, [&] { return state_ != State::Beginning; });
+  }
+  // Returns when the work handed over is drawn and its `end` has run.
+  void release() {
+    std::unique_lock<std::mutex> lock(m_);
+    if (state_ == State::Idle) return;
+    release_ = true;
+    wake_.notify_all();
+    done_.wait(lock, [&] { return state_ == State::Idle; });
   }
 
  private:
+  enum class State { Idle, Beginning, Drawing, Drawn };
   DrawThread() : thread_(QThread::create([this] { serve(); })) { thread_->start(); }
   void serve() {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
-      wake_.wait(lock, [&] { return busy_; });
-      const std::function<void()> work = std::move(work_);
-      lock.unlock();
-      work();
-      lock.lock();
-      busy_ = false;
-      done_.notify_all();
+      wake_.wait(lock, [&] { return state_ == State::Beginning; });
+      const Work work = std::move(work_);
+      step(lock, work.begin, State::Drawing);
+      step(lock, work.draw, State::Drawn);
+      wake_.wait(lock, [&] { return release_; });
+      release_ = false;
+      step(lock, work.end, State::Idle);
     }
+  }
+  void step(std::unique_lock<std::mutex>& lock, const std::function<void()>& fn, State next) {
+    lock.unlock();
+    fn();
+    lock.lock();
+    state_ = next;
+    done_.notify_all();
   }
   std::mutex m_;
   std::condition_variable wake_, done_;
-  std::function<void()> work_;
-  bool busy_ = false;
+  Work work_;
+  State state_ = State::Idle;
+  bool release_ = false;
   QThread* thread_;
 };
 
@@ -970,7 +992,7 @@ void AxesView::set_thread_drawing(bool on) { thread_drawing() = on; }
 
 void AxesView::finish_thread_drawing() {
   if (!std::exchange(in_flight_, false)) return;
-  DrawThread::get()->wait();
+  DrawThread::get()->release();
 }
 
 void AxesView::show_frame() {
@@ -997,21 +1019,26 @@ void AxesView::show_frame() {
   const bool meanwhile =
       any_pending() || std::any_of(registry().begin(), registry().end(),
                                    [](const AxesView* v) { return v->deferred_ != nullptr; });
-  on_thread_ = thread && f->vertices >= kThreadWorth && meanwhile && !thread->busy();
+  on_thread_ = thread && f->vertices >= kThreadWorth && meanwhile && !thread->drawing();
   drawn_ = true;
   if (on_thread_) {
+    // A view drawn there before takes its context back first.
+    for (AxesView* v : registry()) v->finish_thread_drawing();
     context_->doneCurrent();
     context_->moveToThread(thread->thread());
     in_flight_ = texts_due_ = true;
-    thread->start([this, f, gui = QThread::currentThread()] {
-      if (context_->makeCurrent(surface_)) {
-        context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, f->target);
-        draw_frame(*f);
-        context_->functions()->glFlush();
-        context_->doneCurrent();
-      }
-      context_->moveToThread(gui);
-    });
+    auto current = std::make_shared<bool>(false);
+    thread->start({[this, current] { *current = context_->makeCurrent(surface_); },
+                   [this, f, current] {
+                     if (!*current) return;
+                     context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, f->target);
+                     draw_frame(*f);
+                     context_->functions()->glFlush();
+                   },
+                   [this, current, gui = QThread::currentThread()] {
+                     if (*current) context_->doneCurrent();
+                     context_->moveToThread(gui);
+                   }});
   } else if (thread && f->vertices < kThreadWorth && any_pending()) {
     deferred_ = f;
   } else {

@@ -294,16 +294,26 @@ void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
     } else if (auto* lw = dynamic_cast<QListWidget*>(w)) {
       lw->setSelectionMode(max - min > 1 ? QAbstractItemView::ExtendedSelection
                                          : QAbstractItemView::SingleSelection);
-      lw->clearSelection();
-      for (double d : v.to_doubles()) {
-        const int i = px(d) - 1;
-        if (i >= 0 && i < lw->count()) {
+      // The rows chosen: the user's scroll position stays, and a choice that is already
+      // shown is not made again (which would move the list under a double click).
+      std::vector<int> want, now;
+      for (double d : v.to_doubles())
+        if (const int i = px(d) - 1; i >= 0 && i < lw->count()) want.push_back(i);
+      for (int i = 0; i < lw->count(); ++i)
+        if (lw->item(i)->isSelected()) now.push_back(i);
+      if (want != now) {
+        const int scrolled = lw->verticalScrollBar()->value();
+        lw->clearSelection();
+        for (int i : want) {
           lw->item(i)->setSelected(true);
           lw->setCurrentRow(i, QItemSelectionModel::NoUpdate);
         }
+        lw->verticalScrollBar()->setValue(scrolled);
       }
+      // Scrolled where ListboxTop says only when it is set (or the list made).
       const int top = px(hg::get_double(h, "ListboxTop")) - 1;
-      if (top >= 0 && top < lw->count()) lw->scrollToItem(lw->item(top), QAbstractItemView::PositionAtTop);
+      if ((all || prop == "ListboxTop") && top >= 0 && top < lw->count())
+        lw->scrollToItem(lw->item(top), QAbstractItemView::PositionAtTop);
     } else if (auto* cb = dynamic_cast<QComboBox*>(w)) {
       const int i = v.isempty() ? -1 : px(v.scalar()) - 1;
       cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
@@ -354,6 +364,9 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
       hg::key(h, key);
     });
     if (uses && alive && hg::ishandle(h)) static_cast<QObject*>(watched)->event(ke);
+    // Handled here either way: a key the field ignores (a modifier, Return in a one-line
+    // field) would otherwise go on to the window's key handler as well.
+    ke->accept();
     return true;
   }
   auto* me = static_cast<QMouseEvent*>(event);

@@ -339,7 +339,9 @@ TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
   };
   const Case cases[] = {{slider, Qt::Key_Right, false}, {slider, Qt::Key_A, true},
                         {list, Qt::Key_Down, false},    {list, Qt::Key_B, true},
-                        {edit, Qt::Key_A, false},       {push, Qt::Key_Space, false},
+                        {edit, Qt::Key_A, false},       {edit, Qt::Key_Shift, false},
+                        {edit, Qt::Key_Control, false}, {edit, Qt::Key_Return, false},
+                        {push, Qt::Key_Space, false},
                         {push, Qt::Key_C, true}};
   for (const Case& c : cases) {
     window_keys.clear();
@@ -367,6 +369,54 @@ TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
   EXPECT_EQ(own, 2);
   EXPECT_TRUE(window_keys.empty());
   EXPECT_NEAR(hg::get_double(slider, "Value"), 7, 1e-9);
+}
+
+class QtLists : public QtTest {};
+
+// A list refreshed by its own callback with what it already shows keeps the user's scroll
+// position, so that the second click of a double click lands on the row of the first; the
+// arrow keys move the choice as in any list.
+TEST_F(QtLists, KeepTheirScrollPositionAndTakeTheArrowKeys) {
+  const hg::Handle fig = hg::figure({{"Position", Value::row({101, 101, 300, 300})}});
+  std::vector<std::string> names;
+  for (int i = 1; i <= 60; ++i) names.push_back("Town " + std::to_string(i));
+  const hg::Handle list = hg::uicontrol(fig, {{"Style", "listbox"},
+                                             {"Position", Value::row({10, 10, 200, 200})},
+                                             {"String", Value::cellstr(names)},
+                                             {"Value", 1.0}});
+  std::vector<std::pair<double, std::string>> chosen;
+  hg::set(list, "Callback", [&] {
+    chosen.emplace_back(hg::get_double(list, "Value"), hg::get_string(fig, "SelectionType"));
+    // The refresh a window does after a choice: the same items, the same choice.
+    hg::set(list, {{"String", Value::cellstr(names)}, {"Value", hg::get(list, "Value")}});
+  });
+  settle();
+  ASSERT_TRUE(activate(fig));
+  auto* lw = static_cast<QListWidget*>(widget(list));
+  lw->verticalScrollBar()->setValue(lw->verticalScrollBar()->maximum() / 2);
+  settle();
+  const int scrolled = lw->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  QListWidgetItem* row = lw->itemAt(QPoint(20, 40));
+  ASSERT_TRUE(row);
+  const double n = lw->row(row) + 1.0;
+  const QPoint at = lw->visualItemRect(row).center();
+  QTest::mouseClick(lw->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  EXPECT_EQ(lw->verticalScrollBar()->value(), scrolled);
+  QTest::mouseDClick(lw->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  EXPECT_EQ(lw->verticalScrollBar()->value(), scrolled);
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(chosen.back(), std::make_pair(n, std::string("open")));
+  for (const auto& [value, type] : chosen) EXPECT_EQ(value, n);
+  // Down twice, up once: one row further.
+  lw->setFocus();
+  QTest::keyClick(lw, Qt::Key_Down);
+  QTest::keyClick(lw, Qt::Key_Down);
+  QTest::keyClick(lw, Qt::Key_Up);
+  settle();
+  EXPECT_EQ(hg::get_double(list, "Value"), n + 1);
 }
 
 class QtPressThrough : public QtTest {};

@@ -4,6 +4,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
@@ -65,10 +67,15 @@ FigureWindow::FigureWindow(Session::Impl& impl, hg::Handle h) : impl_(impl), han
 
 void FigureWindow::apply_size(QSize s) {
   applied = s;
+  // A fixed window goes straight to its new size: limits lifted for a moment would reach a
+  // window manager as a resizable window of another size.
+  if (fixed) {
+    setFixedSize(s);
+    return;
+  }
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(s);
-  if (fixed) setFixedSize(s);
 }
 
 // A window moved by the user or the window manager: its figure's Position follows.
@@ -77,14 +84,16 @@ void FigureWindow::moveEvent(QMoveEvent* e) {
   if (!isVisible() || impl_.placing) return;
   guarded([&] {
     if (!hg::ishandle(handle_)) return;
-    const QPoint bottom_left = canvas->mapToGlobal(QPoint(0, canvas->height() - 1));
-    const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+    const hg::Rect now = canvas->area_on_screen();
     hg::Rect r = hg::pixel_position(handle_);
-    const double x = bottom_left.x() + 1.0, y = screen_h - bottom_left.y();
-    if (std::abs(x - r[0]) < 0.5 && std::abs(y - r[1]) < 0.5) return;
-    r[0] = x;
-    r[1] = y;
+    if (std::abs(now[0] - r[0]) < 0.5 && std::abs(now[1] - r[1]) < 0.5) return;
+    r[0] = now[0];
+    r[1] = now[1];
+    // The window is where it is: the Position follows it and must not send it back (with a
+    // size of before, when the move is the first half of a maximise).
+    impl_.following = true;
     hg::set_pixel_position(handle_, r);
+    impl_.following = false;
   });
 }
 
@@ -94,6 +103,12 @@ void FigureWindow::closeEvent(QCloseEvent* e) {
   guarded([&] {
     if (hg::ishandle(handle_)) hg::request_close(handle_);
   });
+}
+
+hg::Rect Canvas::area_on_screen() const {
+  const QPoint bottom_left = mapToGlobal(QPoint(0, height() - 1));
+  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+  return {bottom_left.x() + 1.0, screen_h - bottom_left.y(), double(width()), double(height())};
 }
 
 void Canvas::resizeEvent(QResizeEvent* e) {
@@ -109,8 +124,28 @@ void Canvas::resizeEvent(QResizeEvent* e) {
     win->apply_size(win->size() + (want - size()));
     return;
   }
-  // Resized by the user or the window manager.
-  guarded([&] { hg::resize(handle_, width(), height()); });
+  // A window the user cannot resize keeps the size the program gave it, whatever size the
+  // window manager passes through while it maps or decorates the window.
+  if (win->fixed) return;
+  // Resized by the user or the window manager: the top left corner stays where the window
+  // manager put it.
+  const hg::Rect area = area_on_screen();
+  guarded([&] { hg::resize(handle_, area); });
+  // A size the model gave back from inside this pass (a minimum of its layout) reaches the
+  // drawing area once the window's layout pass is over: a layout in the middle of its own
+  // pass does not lay the window out again.
+  if (!hg::ishandle(handle_)) return;
+  const hg::Rect now = hg::pixel_position(handle_);
+  if (std::abs(now[2] - area[2]) < 0.5 && std::abs(now[3] - area[3]) < 0.5) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (QLayout* l = window()->layout()) {
+          l->invalidate();
+          l->activate();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void Session::Impl::make_figure(hg::Handle h) {
@@ -152,10 +187,35 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->raise();
       w->activateWindow();
       w->canvas->setFocus(Qt::OtherFocusReason);
+      fit_on_screen(h);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
   }
+}
+
+void Session::Impl::focused(hg::Handle control) {
+  Node* n = node(control);
+  if (n && n->widget && n->widget->isEnabled() && n->widget->focusPolicy() != Qt::NoFocus)
+    n->widget->setFocus(Qt::OtherFocusReason);
+}
+
+// A window that opens larger than the screen, its frame counted, is made as large as the
+// screen allows (a window the user cannot resize excepted), as a window manager resizes it:
+// its ResizeFcn lays it out, and it is moved onto the screen.
+void Session::Impl::fit_on_screen(hg::Handle fig) {
+  FigureWindow* w = figure_window(fig);
+  QScreen* screen = w ? w->screen() : nullptr;
+  if (!screen || w->fixed) return;
+  const QRect room = screen->availableGeometry();
+  const hg::WindowFrame f = window_frame(fig);
+  const hg::Rect r = hg::pixel_position(fig);
+  const double wmax = room.width() - f.left - f.right, hmax = room.height() - f.top - f.bottom;
+  if (r[2] <= wmax && r[3] <= hmax) return;
+  guarded([&] {
+    hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
+    if (hg::ishandle(fig)) hg::movegui(fig, "onscreen");
+  });
 }
 
 void Session::Impl::raised(hg::Handle fig) {
@@ -190,20 +250,60 @@ void Session::Impl::apply_modality(hg::Handle h) {
   if (visible) w->show();
 }
 
-void Session::Impl::apply_figure_geometry(hg::Handle h) {
-  FigureWindow* w = figure_window(h);
-  if (!w) return;
-  const hg::Rect r = hg::pixel_position(h);
-  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
-  const int cw = std::max(1, px(r[2])), ch = std::max(1, px(r[3]));
+namespace {
+
+// The height the menu bar and tool bars take above a window's drawing area.
+int chrome_height(FigureWindow* w) {
   int chrome = 0;
   if (w->menuBar()->isVisibleTo(w)) chrome += w->menuBar()->sizeHint().height();
   for (QToolBar* tb : w->findChildren<QToolBar*>())
     if (tb->isVisibleTo(w)) chrome += tb->sizeHint().height();
+  return chrome;
+}
+
+}  // namespace
+
+hg::WindowFrame Session::Impl::window_frame(hg::Handle fig) {
+  hg::WindowFrame f;
+  FigureWindow* w = figure_window(fig);
+  if (!w) return f;
+  const int chrome = chrome_height(w);
+  f.top += chrome;
+  // Once the window manager has framed the window, its own frame.
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  if (w->isVisible() && outer != inner) {
+    f.left = inner.left() - outer.left();
+    f.right = outer.right() - inner.right();
+    f.bottom = outer.bottom() - inner.bottom();
+    f.top = inner.top() - outer.top() + chrome;
+  }
+  return f;
+}
+
+void Session::Impl::apply_figure_geometry(hg::Handle h) {
+  FigureWindow* w = figure_window(h);
+  if (!w || following) return;
+  const hg::Rect r = hg::pixel_position(h);
+  // A maximised or full-screen window already there (the window manager put it there) is
+  // left alone: placed anew, even where it is, it would lose that state.
+  const bool fixed = hg::get_string(h, "Resize") == "off";
+  if (w->isVisible() && fixed == w->fixed &&
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    const hg::Rect now = w->canvas->area_on_screen();
+    bool same = true;
+    for (int k = 0; k < 4; ++k) same = same && std::abs(now[k] - r[k]) < 0.5;
+    if (same) {
+      w->applied = w->size();  // the size it has is the size it was given
+      return;
+    }
+  }
+  const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
+  const int cw = std::max(1, px(r[2])), ch = std::max(1, px(r[3]));
+  const int chrome = chrome_height(w);
   // Position counts from 1 at the bottom-left of the screen; Qt from 0 at the top-left.
   const int left = px(r[0] - 1);
   const int top = px(screen_h - (r[1] - 1) - r[3]) - chrome;
-  w->fixed = hg::get_string(h, "Resize") == "off";
+  w->fixed = fixed;
   const QRect target(left, top, cw, ch + chrome);
   placing = true;
   if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) w->setGeometry(target);

@@ -1,6 +1,8 @@
 // Pointer input on a figure's drawing area: presses, motion and releases reach the model
 // with the platform's selection types and figure pixel coordinates.
+#include <QtGui/QCursor>
 #include <QtGui/QFontInfo>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -23,6 +25,25 @@ class QtPointer : public QtTest {
   }
   hg::Handle fig{};
 };
+
+// The root's PointerLocation is where the pointer is, not where the last press inside the
+// program was (a press on a window's frame, say, never reaches the program).
+TEST_F(QtPointer, PointerLocationIsWhereThePointerIs) {
+  QTest::mouseClick(widget(fig), Qt::LeftButton, {}, QPoint(50, 50));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const int h = screen->geometry().height();
+  for (const QPoint at : {QPoint(700, 300), QPoint(20, h - 40)}) {
+    QCursor::setPos(screen, at);
+    QTest::qWait(50);
+    if (QCursor::pos(screen) != at) GTEST_SKIP() << "the pointer cannot be moved here";
+    EXPECT_EQ(hg::get(hg::kRoot, "PointerLocation"), Value::row({at.x() + 1.0, double(h - at.y())}));
+  }
+  hg::set(hg::kRoot, "Units", "normalized");
+  const QPoint at = QCursor::pos(screen);
+  const rt::Value loc = hg::get(hg::kRoot, "PointerLocation");
+  EXPECT_NEAR(loc[0], at.x() / double(screen->geometry().width()), 1e-9);
+  hg::set(hg::kRoot, "Units", "pixels");
+}
 
 TEST_F(QtPointer, PressesGiveTheirSelectionType) {
   std::vector<std::string> seen;

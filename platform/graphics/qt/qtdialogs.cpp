@@ -13,16 +13,20 @@ namespace hgqt {
 
 namespace {
 
-// "Models (*.gnomara)" lines from (patterns, description) pairs, all files last.
-QStringList name_filters(const hg::StdDialogs::Filters& filters) {
-  QStringList out;
-  for (const auto& [patterns, description] : filters) {
-    QString p = qstr(patterns);
-    p.replace(';', ' ');
-    out << (description == patterns ? p + " (" + p + ")" : qstr(description) + " (" + p + ")");
+// A chooser starting at `start` (a folder, a file, or a bare file name), else in the folder
+// the filters name.
+void start_in(QFileDialog& d, const std::string& start, const QString& folder) {
+  const QFileInfo fi(qstr(start));
+  const bool bare = !start.empty() && !qstr(start).contains('/');
+  if (start.empty() || bare) {
+    if (!folder.isEmpty()) d.setDirectory(folder);
+    if (bare) d.selectFile(qstr(start));
+  } else if (fi.isDir()) {
+    d.setDirectory(fi.absoluteFilePath());
+  } else {
+    d.setDirectory(fi.absolutePath());
+    d.selectFile(fi.fileName());
   }
-  out << "All files (*)";
-  return out;
 }
 
 // The program waits in the dialog with the modal style of its own windows.
@@ -33,21 +37,34 @@ int run(QDialog& d) {
 
 }  // namespace
 
+FilterPlan plan_filters(const hg::StdDialogs::Filters& filters) {
+  FilterPlan plan;
+  for (const auto& [patterns, description] : filters) {
+    QStringList names;
+    for (const QString& one : qstr(patterns).split(';', Qt::SkipEmptyParts)) {
+      const QString p = one.trimmed();
+      const qsizetype slash = p.lastIndexOf('/');
+      if (slash >= 0 && plan.folder.isEmpty()) plan.folder = slash == 0 ? "/" : p.left(slash);
+      names << p.mid(slash + 1);
+    }
+    const QString p = names.join(' ');
+    // A description that only repeats the patterns shows the file-name patterns.
+    const QString text = description == patterns ? p : qstr(description);
+    plan.lines << text + " (" + p + ")";
+  }
+  plan.lines << "All files (*)";
+  return plan;
+}
+
 std::vector<std::string> QtDialogs::open_files(const Filters& filters, const std::string& title,
                                                const std::string& start, bool many) {
   QFileDialog d(QApplication::activeWindow(), qstr(title));
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  d.setNameFilters(name_filters(filters));
-  if (!start.empty()) {
-    const QFileInfo fi(qstr(start));
-    if (fi.isDir()) d.setDirectory(fi.absoluteFilePath());
-    else {
-      d.setDirectory(fi.absolutePath());
-      d.selectFile(fi.fileName());
-    }
-  }
+  const FilterPlan plan = plan_filters(filters);
+  d.setNameFilters(plan.lines);
+  start_in(d, start, plan.folder);
   std::vector<std::string> out;
   if (run(d) != QDialog::Accepted) return out;
   for (const QString& f : d.selectedFiles()) out.push_back(utf8(f));
@@ -60,15 +77,9 @@ std::optional<std::string> QtDialogs::save_file(const Filters& filters, const st
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
-  d.setNameFilters(name_filters(filters));
-  if (!start.empty()) {
-    const QFileInfo fi(qstr(start));
-    if (fi.isDir()) d.setDirectory(fi.absoluteFilePath());
-    else {
-      d.setDirectory(fi.absolutePath());
-      d.selectFile(fi.fileName());
-    }
-  }
+  const FilterPlan plan = plan_filters(filters);
+  d.setNameFilters(plan.lines);
+  start_in(d, start, plan.folder);
   if (run(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   return utf8(d.selectedFiles().front());
 }

@@ -4,7 +4,19 @@
 
 #include "platform/graphics/stddialogs.hpp"
 
+#include <QtCore/QStringList>
+
 namespace hgqt {
+
+// What a file chooser shows for a list of filters: its name filter lines ("Models
+// (*.gnomara)", all files last) and the folder it opens in. A pattern with a folder
+// ("/data/models/*.gnomara") filters by its file-name part and opens in its folder (the
+// first such folder); `folder` is empty when no pattern names one.
+struct FilterPlan {
+  QStringList lines;
+  QString folder;
+};
+FilterPlan plan_filters(const hg::StdDialogs::Filters& filters);
 
 class QtDialogs : public hg::StdDialogs {
  public:

@@ -1,6 +1,9 @@
 #include "platform/graphics/qt/qttoolkit.hpp"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QImageReader>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
@@ -173,6 +176,17 @@ rt::Value QtToolkit::renderer_info() {
   data.set_field("Extensions", rt::Value::cellstr(extensions));
   context.doneCurrent();
   return data;
+}
+
+}  // namespace hgqt
+
+namespace hgqt {
+
+std::optional<std::array<double, 2>> QtToolkit::pointer_location() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return std::nullopt;
+  const QPoint p = QCursor::pos(s) - s->geometry().topLeft();
+  return std::array<double, 2>{p.x() + 1.0, double(s->geometry().height() - p.y())};
 }
 
 }  // namespace hgqt

@@ -54,6 +54,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   QtToolkit toolkit;
   bool quit_when_empty = false;
   bool placing = false;  // while a window is moved to its figure's Position
+  bool following = false;  // while a Position follows where its window was moved
 
   Impl();
   ~Impl() override;
@@ -63,6 +64,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void deleted(hg::Handle h) override;
   void changed(hg::Handle h, std::string_view property) override;
   void raised(hg::Handle fig) override;
+  void focused(hg::Handle control) override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -87,6 +89,8 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void apply_figure_geometry(hg::Handle h);
   void apply_title(hg::Handle h);
   void apply_modality(hg::Handle h);
+  hg::WindowFrame window_frame(hg::Handle fig);
+  void fit_on_screen(hg::Handle fig);
   void apply_control(hg::Handle h, std::string_view prop);
   void apply_control_geometry(hg::Handle h);
   void apply_action(hg::Handle h);
@@ -120,6 +124,8 @@ struct Session::Impl final : public hg::Observer, public QObject {
 class Canvas : public QWidget {
  public:
   Canvas(Session::Impl& impl, hg::Handle h);
+  // Where the area is on the screen as a figure's Position in pixels (from the bottom left).
+  hg::Rect area_on_screen() const;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

@@ -36,6 +36,7 @@ Session::Impl::Impl() {
   hg::set_event_loop(&loop);
   hg::set_text_measure(&measure);
   hg::set_std_dialogs(&dialogs);
+  toolkit.frame_of = [this](hg::Handle fig) { return window_frame(fig); };
   hg::set_toolkit(&toolkit);
   // The model's screen is the primary screen. Its resolution stays the model's own: fonts
   // are scaled to it (qfont_of).

@@ -61,6 +61,34 @@ TEST_F(QtWindows, UserResizeRunsResizeFcnWithTheNewSize) {
   EXPECT_EQ(window(fig)->minimumSize(), window(fig)->maximumSize());
 }
 
+// A window that would open larger than the screen opens on it, frame included, at the size
+// the screen allows, laid out by its ResizeFcn; a window that fits keeps its size.
+TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const hg::Handle fig = hg::figure(
+      {{"Visible", "off"}, {"Position", rect(1, 1, room.width() + 200.0, room.height() + 100.0)}});
+  int laid_out = 0;
+  hg::set(fig, "ResizeFcn", [&] { ++laid_out; });
+  hg::set(fig, "Visible", "on");
+  settle();
+  QTest::qWait(200);
+  settle();
+  // The frame's title bar and the whole drawing area with its controls are on the screen.
+  const QRect outer = window(fig)->frameGeometry();
+  const QRect area(widget(fig)->mapToGlobal(QPoint(0, 0)), widget(fig)->size());
+  EXPECT_GE(outer.top(), room.top());
+  EXPECT_LE(outer.width(), room.width());
+  EXPECT_LE(outer.height(), room.height());
+  EXPECT_TRUE(room.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
+                                   << area.height();
+  EXPECT_EQ(laid_out, 1);
+  const hg::Rect r = hg::pixel_position(fig);
+  EXPECT_EQ(widget(fig)->size(), QSize(static_cast<int>(r[2]), static_cast<int>(r[3])));
+  const hg::Handle small = hg::figure({{"Position", rect(101, 101, 300, 200)}});
+  settle();
+  EXPECT_EQ(hg::pixel_position(small), (hg::Rect{101, 101, 300, 200}));
+}
+
 TEST_F(QtWindows, TitleFollowsNameAndNumberTitle) {
   const hg::Handle fig = hg::figure({{"Name", "Plan"}});
   EXPECT_EQ(window(fig)->windowTitle().toStdString(), "Figure " + std::to_string(int(fig)) + ": Plan");
