@@ -51,6 +51,7 @@ struct SelectObjects : gn::testing::MainWindowFixture {
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
          .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
          .deleteobject = [this](hg::Handle h, hg::Handle f) { remove(h, f); },
+         .focusplan = {},
          .mcopy = {}});
   }
   void TearDown() override {
