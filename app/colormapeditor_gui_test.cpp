@@ -27,8 +27,7 @@ TEST_F(ColormapEditorGui, OpensFromTheMainWindowAndLeavesItsMapAlone) {
   const hg::Handle tool = hg::findall(main, {{"Tag", rt::Value("editcolormap")}}).at(0);
   session->action(tool)->trigger();
   settle();
-  const std::vector<hg::Handle> editors =
-      hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
+  const std::vector<hg::Handle> editors = hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
   ASSERT_EQ(editors.size(), 1u);
   const hg::Handle ed = editors.front();
   EXPECT_EQ(hg::getappdata(ed, "CallingFig"), rt::Value(main));

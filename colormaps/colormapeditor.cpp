@@ -307,19 +307,18 @@ void menuC(hg::Handle fig) {
       double mean = 0;
       for (const double v : y) mean += v;
       mean /= static_cast<double>(y.size());
-      const rt::Value a =
-          inputdialog(rt::Value("Constant value of " + name + " component:"),
-                      capitalised(colourname(c)) + " component", rt::Value(1.0),
-                      rt::Value::cellstr({roundtext(mean)}));
+      const rt::Value a = inputdialog(rt::Value("Constant value of " + name + " component:"),
+                                      capitalised(colourname(c)) + " component", rt::Value(1.0),
+                                      rt::Value::cellstr({roundtext(mean)}));
       const std::optional<double> v = typed(a, 0);
       if (!v) return;
       std::fill(y.begin(), y.end(), clamp01(std::round(*v) / 255));
     } else if (what == "lin") {
-      const rt::Value a = inputdialog(
-          rt::Value::cellstr({"Starting value of " + name + " component:",
-                              "Ending value of " + name + " component:"}),
-          "Linear " + name + " component", rt::Value(1.0),
-          rt::Value::cellstr({roundtext(y.front()), roundtext(y.back())}));
+      const rt::Value a =
+          inputdialog(rt::Value::cellstr({"Starting value of " + name + " component:",
+                                          "Ending value of " + name + " component:"}),
+                      "Linear " + name + " component", rt::Value(1.0),
+                      rt::Value::cellstr({roundtext(y.front()), roundtext(y.back())}));
       const std::optional<double> from = typed(a, 0), to = typed(a, 1);
       if (!from || !to) return;
       y = ramp(std::clamp(std::round(*from), 0.0, 255.0), std::clamp(std::round(*to), 0.0, 255.0),
@@ -352,8 +351,8 @@ KeyRows keysofmatrix(const rt::Matrix& K) {
 void loadCCM(hg::Handle fig) {
   const rt::Value library = loadcolormaps();
   if (library.isempty()) {
-    errordialog(rt::Value(rt::sprintf("Unable to load GNOMARA database %s ... Aborting.",
-                                      {getpathtext("DBFile")})));
+    errordialog(rt::Value(
+        rt::sprintf("Unable to load GNOMARA database %s ... Aborting.", {getpathtext("DBFile")})));
     return;
   }
   const std::vector<std::string> names = sortednames(library);
@@ -427,9 +426,8 @@ void deleteCCM() {
   savecolormaps(library);
 }
 
-const std::array<const char*, 11> kStandard = {"jet",    "hsv",    "hot",    "pink",
-                                               "spring", "summer", "autumn", "winter",
-                                               "copper", "cool",   "gray"};
+const std::array<const char*, 11> kStandard = {
+    "jet", "hsv", "hot", "pink", "spring", "summer", "autumn", "winter", "copper", "cool", "gray"};
 
 void importCCM(hg::Handle fig) {
   const int choice = choixmultiple(
@@ -757,8 +755,7 @@ void dispatch(hg::Handle fig, const std::string& action) {
 rt::Matrix interpole(const rt::Matrix& CM, std::size_t n) {
   if (CM.rows == 0 || n == 0) throw rt::RuntimeError("interpole: an empty map or no row asked.");
   rt::Matrix C(n, CM.cols);
-  const double d =
-      n > 1 ? static_cast<double>(CM.rows - 1) / static_cast<double>(n - 1) : 0.0;
+  const double d = n > 1 ? static_cast<double>(CM.rows - 1) / static_cast<double>(n - 1) : 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const auto r = static_cast<std::size_t>(std::lround(static_cast<double>(i) * d));
     for (std::size_t c = 0; c < CM.cols; ++c) C(i, c) = CM(std::min(r, CM.rows - 1), c);

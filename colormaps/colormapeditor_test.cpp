@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <algorithm>
 #include <sstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "colormaps/colormaplibrary.hpp"
@@ -150,14 +150,21 @@ TEST(Ramp, RoundsHalvesAwayFromZero) {
 }
 
 TEST(Snapping, NearestLevelLowerAtHalfAndClamped) {
-  const std::vector<std::pair<double, double>> cases = {
-      {0.5, 127}, {128.0 / 255, 128}, {127.51 / 255, 128}, {127.49 / 255, 127}, {1.2, 255}, {-0.3, 0}, {0, 0}, {1, 255}};
+  const std::vector<std::pair<double, double>> cases = {{0.5, 127},
+                                                        {128.0 / 255, 128},
+                                                        {127.51 / 255, 128},
+                                                        {127.49 / 255, 127},
+                                                        {1.2, 255},
+                                                        {-0.3, 0},
+                                                        {0, 0},
+                                                        {1, 255}};
   for (const auto& [y, level] : cases) EXPECT_DOUBLE_EQ(gn::snaplevel(y) * 255, level) << y;
 }
 
 TEST(Strip, CellsAndReadouts) {
   const std::vector<std::tuple<double, std::size_t, std::size_t>> cells = {
-      {0, 3, 1}, {0.5, 3, 2}, {1, 3, 3}, {1.0 / 3, 3, 1}, {0.34, 3, 2}, {-1, 256, 1}, {2, 256, 256}};
+      {0, 3, 1},    {0.5, 3, 2},  {1, 3, 3},    {1.0 / 3, 3, 1},
+      {0.34, 3, 2}, {-1, 256, 1}, {2, 256, 256}};
   for (const auto& [x, m, k] : cells) EXPECT_EQ(gn::stripcell(x, m), k) << x << " of " << m;
   EXPECT_EQ(gn::rgbreadout(1, 0, 0), "RGB: 255   0   0");
   EXPECT_EQ(gn::hsvreadout(1, 0, 0), "HSV:   0 255 255");
@@ -181,9 +188,7 @@ struct Editor : gn::testing::ColourTest {
   static hg::Handle tag(hg::Handle fig, const char* t) {
     return hg::findall(fig, {{"Tag", rt::Value(t)}}).at(0);
   }
-  static rt::Matrix map(hg::Handle fig) {
-    return rt::Matrix::from_value(hg::get(fig, "Colormap"));
-  }
+  static rt::Matrix map(hg::Handle fig) { return rt::Matrix::from_value(hg::get(fig, "Colormap")); }
   // Markers of one component from the low end to the high end.
   static Numbers values(hg::Handle ed, const char* t) {
     std::vector<hg::Handle> m = hg::findall(ed, {{"Tag", rt::Value(t)}});
@@ -248,10 +253,10 @@ TEST_F(Editor, OpeningLeavesTheCallingWindowAsItWas) {
   EXPECT_EQ(hg::get_double(tag(ed, "colorS"), "Value"), 8);
   EXPECT_EQ(hg::get_string(tag(ed, "colorS"), "Enable"), "off");
   EXPECT_EQ(hg::get_string(tag(ed, "controlT"), "String"), "9 points");
-  EXPECT_EQ(hg::get_string(hg::findall(tag(ed, "ToolBar"), {{"Type", rt::Value("uipushtool")}})
-                               .front(),
-                           "TooltipString"),
-            "Use current color map");
+  EXPECT_EQ(
+      hg::get_string(hg::findall(tag(ed, "ToolBar"), {{"Type", rt::Value("uipushtool")}}).front(),
+                     "TooltipString"),
+      "Use current color map");
   const rt::Matrix keys9 = gn::interpole(rt::Matrix::from_value(colormap), 9);
   EXPECT_EQ(map(ed).rows, 256u);
   EXPECT_EQ(values(ed, "redpoint").size(), 9u);
