@@ -418,6 +418,10 @@ TEST_F(Editor, DraggingAPointAboveTheAreaAndTheFrontComponent) {
   EXPECT_EQ(hg::get_string(tag(ed, "indicateur"), "String"), "R:255");
   EXPECT_EQ(hg::get_string(ed, "Pointer"), "arrow");
   EXPECT_EQ(hg::get(view, "Colormap"), hg::get(ed, "Colormap"));
+  // A right press on a point starts no drag.
+  app.drag(ax, {{{x, 1, 3}}, {{x, 0.5, 3}}}, hg::Button::Right);
+  EXPECT_EQ(values(ed, "redpoint")[4], 255);
+  EXPECT_EQ(hg::getappdata(ed, "frontcolor"), rt::Value("r"));
   // A background click raises the next component.
   app.clickAt(ax, 0.3, 0.93, 0);
   EXPECT_EQ(hg::getappdata(ed, "frontcolor"), rt::Value("g"));
@@ -490,6 +494,21 @@ TEST_F(Editor, SaveChecksTheNameAsksBeforeReplacingAndDeleteRemoves) {
   app.click(tag(ed, "delete"));
   EXPECT_FALSE(gn::loadcolormaps().has_field("Cold"));
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+TEST_F(Editor, TheLastMapCanBeDeletedAndFoldersAreTheInstallations) {
+  const hg::Handle ed = gn::initCCM(viewwindow());
+  rt::Value one = rt::Value::structure();
+  one.set_field("Only", rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value());
+  ASSERT_EQ(gn::savecolormaps(one), 0);
+  choose("Yes");  // a list of one map needs no choice
+  app.click(tag(ed, "delete"));
+  const rt::Value left = gn::loadcolormaps();
+  EXPECT_TRUE(left.is_struct());
+  EXPECT_TRUE(left.field_names().empty());
+  EXPECT_EQ(gn::GetPathCCM("IconDir", "GNOMARA"), gn::getpathtext("IconDir"));
+  EXPECT_EQ(gn::GetPathCCM("ConfigDir", "GNOMARA"), gn::getpathtext("ConfigDir"));
+  EXPECT_FALSE(gn::GetPathCCM("IconDir", "GNOMARA").empty());
 }
 
 TEST_F(Editor, AFailedSaveSaysSo) {
