@@ -511,6 +511,18 @@ TEST_F(Editor, TheLastMapCanBeDeletedAndFoldersAreTheInstallations) {
   EXPECT_FALSE(gn::GetPathCCM("IconDir", "GNOMARA").empty());
 }
 
+TEST_F(Editor, WithoutTheIconLibraryNoEditorIsLeft) {
+  const hg::Handle view = viewwindow();
+  const rt::Value before = hg::getappdata(view, "ColorMap");
+  env.set("GNOMARA", app.home().string());
+  errorbox();
+  EXPECT_TRUE(std::isnan(gn::initCCM(view)));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Icon Library"), std::string::npos);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}}).empty());
+  EXPECT_EQ(hg::getappdata(view, "ColorMap"), before);
+}
+
 TEST_F(Editor, AFailedSaveSaysSo) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   const std::string db = gn::getpathtext("DBFile");
