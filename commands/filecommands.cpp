@@ -8,7 +8,7 @@
 #include "app/modelopen.hpp"
 #include "app/newmodel.hpp"
 #include "app/objectsmenu.hpp"
-#include "colormaps/colormapeditor_placeholder.hpp"
+#include "colormaps/colormapeditor.hpp"
 #include "commands/keyboard.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"

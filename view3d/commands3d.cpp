@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "colormaps/colormapeditor_placeholder.hpp"
+#include "colormaps/colormapeditor.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"

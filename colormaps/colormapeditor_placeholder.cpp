@@ -1,7 +1,0 @@
-#include "colormaps/colormapeditor_placeholder.hpp"
-
-namespace gn {
-
-void ccolormap() {}
-
-}  // namespace gn
