@@ -133,6 +133,13 @@ DayTicks evolutiondayticks(double nbg2, double y1, double icut) {
   return t;
 }
 
+std::vector<double> evolutiondays(double nbg2, double y1) {
+  std::vector<double> x;
+  const double first = nbg2 >= 365 ? y1 : 1;
+  for (double i = 0; i < nbg2; ++i) x.push_back(first + i);
+  return x;
+}
+
 EvolutionView evolutionview(const rt::Value& propE, double type0, double mode0) {
   const Record r = recordof(propE);
   EvolutionView v;
@@ -165,7 +172,7 @@ EvolutionView evolutionview(const rt::Value& propE, double type0, double mode0) 
     v.title = title;
     return v;
   }
-  for (std::size_t d = 1; d <= r.nbg2; ++d) v.abscissa.push_back(double(d));
+  v.abscissa = evolutiondays(double(r.nbg2), r.y1);
   if (v.mode == 2 || type >= 15) {
     v.actual = column(m.actual, ih), v.maximum = column(m.maximum, ih);
   } else if (type == 13 || type == 14) {
@@ -400,8 +407,7 @@ void UpdateEE(hg::Handle hfig) {
 
   if (surface) {
     // 12. Surface, 13. limits and 16. colour bar.
-    std::vector<double> days;
-    for (std::size_t d = 1; d <= r.nbg2; ++d) days.push_back(double(d));
+    const std::vector<double> days = evolutiondays(double(r.nbg2), r.y1);
     hg::surface(ax3, {{"XData", rt::Value::row(v.hours)},
                       {"YData", rt::Value::column(days)},
                       {"ZData", v.surface.to_value()},
@@ -409,7 +415,7 @@ void UpdateEE(hg::Handle hfig) {
                       {"FaceColor", "interp"},
                       {"EdgeColor", "none"},
                       {"HitTest", "off"}});
-    hg::set(ax3, {{"XLim", rt::Value::row({0, 24})}, {"YLim", rt::Value::row({1, dt.pos.back()})}});
+    hg::set(ax3, {{"XLim", rt::Value::row({0, 24})}, {"YLim", rt::Value::row({days.front(), std::max(days.back(), dt.pos.back())})}});
     setticks(ax3, 'x', wholehours(), hournumbers());
     setticks(ax3, 'y', dt.pos, dt.labels);
     hg::setappdata(hfig, "ColorMap", getfield1(A, "colormap"));
@@ -453,7 +459,7 @@ void UpdateEE(hg::Handle hfig) {
       setticks(ax2, 'x', {dd.heure1, h2}, {hourstring(dd.heure1), hourstring(h2)});
     }
   } else {
-    hg::set(ax2, "XLim", rt::Value::row({1, dt.pos.back()}));
+    hg::set(ax2, "XLim", rt::Value::row({v.abscissa.front(), std::max(v.abscissa.back(), dt.pos.back())}));
     setticks(ax2, 'x', dt.pos, dt.labels);
   }
   // 15. Grid.

@@ -20,6 +20,11 @@ struct DayTicks {
 };
 DayTicks evolutiondayticks(double nbg2, double y1, double icut);
 
+// Where the days of the record are drawn: a full year at the day counts from the cut date
+// (y1, y1 + 1, ...), so that the ticks of the 21st of each month sit on their days; a
+// shorter record at 1 to nbg2, where its ticks are.
+std::vector<double> evolutiondays(double nbg2, double y1);
+
 // What one drawing shows of the record propE for result type `type` (10..16) in mode `mode`
 // (1..4), with the selected day and step of the record. `mode` is the mode drawn (1 for a
 // one-day record). Modes 1 to 3 give the abscissa and the actual and maximum series (each

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/evolutioncharts.hpp"
 #include "results/evolutionwindow.hpp"
+#include "solar/daynumbering.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
@@ -263,6 +265,23 @@ TEST(EvolutionCharts, DayTicks) {
     const gn::DayTicks t = gn::evolutiondayticks(c.nbg2, c.y1, c.icut);
     EXPECT_EQ(t.pos, c.pos) << c.nbg2;
     EXPECT_EQ(t.labels, c.labels) << c.nbg2;
+  }
+}
+
+TEST(EvolutionCharts, DayTicksSitOnTheirDays) {
+  // The day drawn at each tick inside the drawn days is the day its label names.
+  for (const auto& [nbg2, y1, icut] : {std::tuple{365.0, 0.0, 12.0}, std::tuple{365.0, 0.0, 6.0},
+                                       std::tuple{31.0, 5.0, 6.0}, std::tuple{200.0, 30.0, 12.0}}) {
+    const gn::DayTicks t = gn::evolutiondayticks(nbg2, y1, icut);
+    const std::vector<double> x = gn::evolutiondays(nbg2, y1);
+    std::size_t inside = 0;
+    for (std::size_t k = 0; k < t.pos.size(); ++k)
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] == t.pos[k]) {
+          EXPECT_EQ(gn::stringdate(y1 + double(i), icut), t.labels[k]) << nbg2 << " tick " << t.pos[k];
+          ++inside;
+        }
+    EXPECT_GE(inside, t.pos.size() - 1) << nbg2;  // a full year's closing date is the day after
   }
 }
 
