@@ -20,7 +20,9 @@ namespace gn {
 
 namespace {
 
-double number(const rt::Value& rec, std::string_view f) { return getfield1(rec, f).scalar(); }
+double number(const rt::Value& rec, std::string_view f) {
+  return getfield1(rec, f).scalar();
+}
 
 // The record's numbers and matrices.
 struct Record {
@@ -29,13 +31,22 @@ struct Record {
   rt::Matrix V, E;
 };
 Record recordof(const rt::Value& p) {
-  Record r{number(p, "x1"), number(p, "x2"), number(p, "y1"), number(p, "icut"), number(p, "ijour"),
-           number(p, "iheure"), number(p, "alpha"), 0,
-           static_cast<std::size_t>(number(p, "nbg1")), static_cast<std::size_t>(number(p, "nbg2")),
-           rt::Matrix::from_value(getfield1(p, "V")), rt::Matrix::from_value(getfield1(p, "E"))};
+  Record r{number(p, "x1"),
+           number(p, "x2"),
+           number(p, "y1"),
+           number(p, "icut"),
+           number(p, "ijour"),
+           number(p, "iheure"),
+           number(p, "alpha"),
+           0,
+           static_cast<std::size_t>(number(p, "nbg1")),
+           static_cast<std::size_t>(number(p, "nbg2")),
+           rt::Matrix::from_value(getfield1(p, "V")),
+           rt::Matrix::from_value(getfield1(p, "E"))};
   r.dx = (r.x2 - r.x1) / double(r.nbg1);
   if (r.V.rows != r.nbg2 || r.V.cols != r.nbg1 || r.E.rows != r.nbg2 || r.E.cols != r.nbg1)
-    throw rt::RuntimeError("The energy evolution record does not match its numbers of days and steps.");
+    throw rt::RuntimeError(
+        "The energy evolution record does not match its numbers of days and steps.");
   r.ijour = std::clamp(r.ijour, 1.0, double(r.nbg2));
   r.iheure = std::clamp(r.iheure, 1.0, double(r.nbg1));
   return r;
@@ -56,8 +67,12 @@ rt::Matrix elementwise(const rt::Matrix& A, const rt::Matrix& B, double (*f)(dou
   for (std::size_t i = 0; i < C.data.size(); ++i) C.data[i] = f(A.data[i], B.data[i]);
   return C;
 }
-double loss(double v, double e) { return e - v; }
-double ratio(double v, double e) { return 100 * v / std::max(e, 1e-6); }
+double loss(double v, double e) {
+  return e - v;
+}
+double ratio(double v, double e) {
+  return 100 * v / std::max(e, 1e-6);
+}
 
 // The whole-record matrices of the actual and maximum series of a type (empty when none).
 struct Matrices {
@@ -65,13 +80,20 @@ struct Matrices {
 };
 Matrices matricesof(const Record& r, int type) {
   switch (type) {
-    case 10: return {r.V, {}};
-    case 11: return {r.V, r.E};
-    case 12: return {{}, r.E};
-    case 13: return {elementwise(r.V, r.E, loss), {}};
-    case 14: return {elementwise(r.V, r.E, ratio), {}};
-    case 15: return {accumulated(r.V, r.dx), {}};
-    default: return {accumulated(r.V, r.dx), accumulated(r.E, r.dx)};
+    case 10:
+      return {r.V, {}};
+    case 11:
+      return {r.V, r.E};
+    case 12:
+      return {{}, r.E};
+    case 13:
+      return {elementwise(r.V, r.E, loss), {}};
+    case 14:
+      return {elementwise(r.V, r.E, ratio), {}};
+    case 15:
+      return {accumulated(r.V, r.dx), {}};
+    default:
+      return {accumulated(r.V, r.dx), accumulated(r.E, r.dx)};
   }
 }
 
@@ -100,13 +122,21 @@ std::vector<double> dailymax(const rt::Matrix& M) {
 
 const char* titleof(int type) {
   switch (type) {
-    case 10: case 11: case 12: return "Solar radiance";
-    case 13: return "Loss of solar radiance";
-    case 14: return "Lighted surface ratio";
-    default: return "Cumulated solar energy";
+    case 10:
+    case 11:
+    case 12:
+      return "Solar radiance";
+    case 13:
+      return "Loss of solar radiance";
+    case 14:
+      return "Lighted surface ratio";
+    default:
+      return "Cumulated solar energy";
   }
 }
-const char* unitof(int type) { return type == 14 ? "%" : type >= 15 ? "kWh" : "kW"; }
+const char* unitof(int type) {
+  return type == 14 ? "%" : type >= 15 ? "kWh" : "kW";
+}
 
 double greatest(const std::vector<double>& v, double m) {
   for (double x : v)
@@ -155,7 +185,8 @@ EvolutionView evolutionview(const rt::Value& propE, double type0, double mode0) 
     v.abscissa = v.hours;
     const auto d = static_cast<std::size_t>(r.ijour) - 1;
     v.actual = row(m.actual, d), v.maximum = row(m.maximum, d);
-    v.title = rt::sprintf("%s (%s)", {rt::Value(title), rt::Value(stringdate(r.y1 + r.ijour - 1, r.icut))});
+    v.title = rt::sprintf("%s (%s)",
+                          {rt::Value(title), rt::Value(stringdate(r.y1 + r.ijour - 1, r.icut))});
     return v;
   }
   if (v.mode == 4) {
@@ -177,12 +208,14 @@ EvolutionView evolutionview(const rt::Value& propE, double type0, double mode0) 
     v.actual = column(m.actual, ih), v.maximum = column(m.maximum, ih);
   } else if (type == 13 || type == 14) {
     const std::vector<double> mv = dailymax(r.V), me = dailymax(r.E);
-    for (std::size_t d = 0; d < r.nbg2; ++d) v.actual.push_back(type == 13 ? loss(mv[d], me[d]) : ratio(mv[d], me[d]));
+    for (std::size_t d = 0; d < r.nbg2; ++d)
+      v.actual.push_back(type == 13 ? loss(mv[d], me[d]) : ratio(mv[d], me[d]));
   } else {
     v.actual = dailymax(m.actual), v.maximum = dailymax(m.maximum);
   }
-  v.title = v.mode == 2 ? rt::sprintf("%s (at %s)", {rt::Value(title), rt::Value(hourstring2(v.hours[ih]))})
-                        : title + " (maximum for each day)";
+  v.title = v.mode == 2
+                ? rt::sprintf("%s (at %s)", {rt::Value(title), rt::Value(hourstring2(v.hours[ih]))})
+                : title + " (maximum for each day)";
   return v;
 }
 
@@ -209,15 +242,20 @@ ValueAxis evolutionvalueaxis(double vmax) {
       step = k * p;
       break;
     }
-  for (double t = 0; t <= a.ymax * (1 + 1e-9); t += step) a.ticks.push_back(std::round(t / step) * step);
+  for (double t = 0; t <= a.ymax * (1 + 1e-9); t += step)
+    a.ticks.push_back(std::round(t / step) * step);
   return a;
 }
 
 namespace {
 
-hg::Handle handlekey(hg::Handle hfig, const char* key) { return hg::Handle(getappdata1(hfig, key).scalar()); }
+hg::Handle handlekey(hg::Handle hfig, const char* key) {
+  return hg::Handle(getappdata1(hfig, key).scalar());
+}
 
-void check(hg::Handle h, bool on) { hg::set(h, "Checked", on ? "on" : "off"); }
+void check(hg::Handle h, bool on) {
+  hg::set(h, "Checked", on ? "on" : "off");
+}
 
 // The items of a field of the handles record (one or several).
 std::vector<hg::Handle> items(const rt::Value& handles, const char* field) {
@@ -235,15 +273,17 @@ void place(hg::Handle ax, bool inuse) {
   hg::set(ax, "Position", pos);
 }
 
-rt::Value colour(const rt::Value& A, const char* f) { return getfield1(A, f); }
-
+rt::Value colour(const rt::Value& A, const char* f) {
+  return getfield1(A, f);
+}
 
 void energylabel(hg::Handle ax, double x, double y, double total, bool maximum, bool filled) {
-  hg::PropList p = {{"Position", rt::Value::row({x, y, 80})},
-                    {"String", rt::sprintf(maximum ? "%.2f kWh " : " %.2f kWh", {rt::Value(total)})},
-                    {"FontName", "arial"},
-                    {"FontSize", 8.0},
-                    {"HitTest", "off"}};
+  hg::PropList p = {
+      {"Position", rt::Value::row({x, y, 80})},
+      {"String", rt::sprintf(maximum ? "%.2f kWh " : " %.2f kWh", {rt::Value(total)})},
+      {"FontName", "arial"},
+      {"FontSize", 8.0},
+      {"HitTest", "off"}};
   if (filled) {
     p.push_back({"HorizontalAlignment", "left"});
     p.push_back({"VerticalAlignment", "top"});
@@ -271,7 +311,8 @@ void drawseries(hg::Handle ax, const EvolutionView& v, const rt::Value& A, int t
   const bool filled = getfield1(A, "aspect").scalar() == 2;
   const auto draw = [&](const std::vector<double>& s, bool maximum) {
     if (s.empty()) return;
-    const char* tag = filled ? (maximum ? "max_surf" : "real_surf") : (maximum ? "max_curve" : "real_curve");
+    const char* tag =
+        filled ? (maximum ? "max_surf" : "real_surf") : (maximum ? "max_curve" : "real_curve");
     const rt::Value c = colour(A, filled ? (maximum ? "max_color_surf" : "real_color_surf")
                                          : (maximum ? "max_color_curve" : "real_color_curve"));
     if (filled) {
@@ -305,7 +346,8 @@ void drawseries(hg::Handle ax, const EvolutionView& v, const rt::Value& A, int t
   draw(v.maximum, true);
 }
 
-void setticks(hg::Handle ax, char axis, const std::vector<double>& pos, const std::vector<std::string>& labels) {
+void setticks(hg::Handle ax, char axis, const std::vector<double>& pos,
+              const std::vector<std::string>& labels) {
   const std::string a(1, axis);
   hg::set(ax, a + "Tick", rt::Value::row(pos));
   hg::set(ax, a + "TickLabel", rt::Value::cellstr(labels));
@@ -343,7 +385,8 @@ void nightzones(hg::Handle ax, const rt::Value& A, double h1, double h2, double 
 }
 
 void gridlines(hg::Handle ax) {
-  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(), yl = hg::get(ax, "YLim").to_doubles();
+  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(),
+                            yl = hg::get(ax, "YLim").to_doubles();
   const auto dotted = [&](double xa, double xb, double ya, double yb) {
     hg::line(ax, {{"XData", rt::Value::row({xa, xb})},
                   {"YData", rt::Value::row({ya, yb})},
@@ -380,7 +423,8 @@ void UpdateEE(hg::Handle hfig) {
   const DayTicks dt = evolutiondayticks(double(r.nbg2), r.y1, r.icut);
 
   // 5. Common scale.
-  const bool common = getfield1(A, "vmax").scalar() != 0 && (v.mode == 1 || v.mode == 2) && r.nbg2 > 1;
+  const bool common =
+      getfield1(A, "vmax").scalar() != 0 && (v.mode == 1 || v.mode == 2) && r.nbg2 > 1;
 
   // 7. Menus.
   for (hg::Handle h : items(handles, "Type")) check(h, hg::get(h, "UserData").scalar() == type);
@@ -415,7 +459,8 @@ void UpdateEE(hg::Handle hfig) {
                       {"FaceColor", "interp"},
                       {"EdgeColor", "none"},
                       {"HitTest", "off"}});
-    hg::set(ax3, {{"XLim", rt::Value::row({0, 24})}, {"YLim", rt::Value::row({days.front(), std::max(days.back(), dt.pos.back())})}});
+    hg::set(ax3, {{"XLim", rt::Value::row({0, 24})},
+                  {"YLim", rt::Value::row({days.front(), std::max(days.back(), dt.pos.back())})}});
     setticks(ax3, 'x', wholehours(), hournumbers());
     setticks(ax3, 'y', dt.pos, dt.labels);
     hg::setappdata(hfig, "ColorMap", getfield1(A, "colormap"));
@@ -459,7 +504,8 @@ void UpdateEE(hg::Handle hfig) {
       setticks(ax2, 'x', {dd.heure1, h2}, {hourstring(dd.heure1), hourstring(h2)});
     }
   } else {
-    hg::set(ax2, "XLim", rt::Value::row({v.abscissa.front(), std::max(v.abscissa.back(), dt.pos.back())}));
+    hg::set(ax2, "XLim",
+            rt::Value::row({v.abscissa.front(), std::max(v.abscissa.back(), dt.pos.back())}));
     setticks(ax2, 'x', dt.pos, dt.labels);
   }
   // 15. Grid.

@@ -17,11 +17,13 @@ namespace {
 
 constexpr std::size_t kBlock = 200;  // day columns of one block
 
-double number(const rt::Value& rec, std::string_view f) { return getfield1(rec, f).scalar(); }
+double number(const rt::Value& rec, std::string_view f) {
+  return getfield1(rec, f).scalar();
+}
 
 // One table of values M (days x steps) in blocks of days, each with its line of dates.
-void table(std::vector<std::string>& out, const rt::Matrix& M, const std::vector<std::string>& times,
-           const std::vector<std::string>& dates) {
+void table(std::vector<std::string>& out, const rt::Matrix& M,
+           const std::vector<std::string>& times, const std::vector<std::string>& dates) {
   for (std::size_t b = 0; b < dates.size(); b += kBlock) {
     const std::size_t e = std::min(dates.size(), b + kBlock);
     if (b > 0) out.emplace_back();
@@ -48,7 +50,8 @@ std::vector<std::string> energyevolutionlines(const rt::Value& propE, const Resu
   const rt::Matrix V = rt::Matrix::from_value(getfield1(propE, "V"));
   const rt::Matrix E = rt::Matrix::from_value(getfield1(propE, "E"));
   if (V.rows != nbg2 || V.cols != nbg1 || E.rows != nbg2 || E.cols != nbg1)
-    throw rt::RuntimeError("The energy evolution record does not match its numbers of days and steps.");
+    throw rt::RuntimeError(
+        "The energy evolution record does not match its numbers of days and steps.");
 
   std::vector<std::string> out = sitelines(site);
   ResultPeriod p;
@@ -79,7 +82,8 @@ std::vector<std::string> energyevolutionlines(const rt::Value& propE, const Resu
   } else {
     out.emplace_back("time;solar radiance;solar radiance (max)");
     for (std::size_t j = 0; j < nbg1; ++j)
-      out.push_back(rt::sprintf("%s;%.2f;%.2f", {rt::Value(times[j]), rt::Value(V(0, j)), rt::Value(E(0, j))}));
+      out.push_back(rt::sprintf("%s;%.2f;%.2f",
+                                {rt::Value(times[j]), rt::Value(V(0, j)), rt::Value(E(0, j))}));
   }
   out.emplace_back();
   return out;
@@ -89,8 +93,9 @@ void exportenergyevolution(hg::Handle hm, hg::Handle hfig) {
   if (!hg::ishandle(hm) || !hg::ishandle(hfig)) return;
   const rt::Value rec = hg::getappdata(hm, "eevol");
   if (rec.isempty()) return;
-  const std::vector<std::string> lines = energyevolutionlines(
-      rec, resultsite(hfig), appnumber(hfig, "OneDayPeriod"), appnumber(hfig, "FortranGridSizeIso"));
+  const std::vector<std::string> lines =
+      energyevolutionlines(rec, resultsite(hfig), appnumber(hfig, "OneDayPeriod"),
+                           appnumber(hfig, "FortranGridSizeIso"));
   const std::optional<std::filesystem::path> file =
       chooseresultfile(resultfile(hfig, getappdata1(hm, "nom").str()));
   if (file) writeresultfile(*file, lines);

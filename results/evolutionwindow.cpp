@@ -39,11 +39,15 @@ hg::Handle callbackfigure() {
   return hg::ishandle(f) ? f : hg::gcf();
 }
 
-hg::Handle mainof(hg::Handle hfig) { return hg::Handle(getappdata1(hfig, "handleGnomara").scalar()); }
+hg::Handle mainof(hg::Handle hfig) {
+  return hg::Handle(getappdata1(hfig, "handleGnomara").scalar());
+}
 
 // A window whose main window is gone has nothing to read its settings from: its controls
 // then do nothing.
-bool orphan(hg::Handle hfig) { return !hg::ishandle(mainof(hfig)); }
+bool orphan(hg::Handle hfig) {
+  return !hg::ishandle(mainof(hfig));
+}
 
 // The settings and the window's record, stored back after an action; settings that changed
 // mark the model modified, as they are saved with it.
@@ -79,13 +83,13 @@ struct State {
 const std::string kSeparator = std::string(57, '-') + " ";
 
 void keyhelp() {
-  helpdialog(rt::Value::cellstr({kSeparator, "<F5> - Select colormap", kSeparator,
-                                 "<SPACE> - Go forward (hour or date)",
-                                 "<BACKSPACE> - Rewind (hour or date)", kSeparator,
-                                 "<TAB> - Change result backward(radiance, loss, ...)",
-                                 "<RETURN> - Change result forward (radiance, loss, ...)", kSeparator,
-                                 "<c> - Curves (lines)", "<s> - Solid curves (filled curves)",
-                                 "<g> - Hide/show grid", "<n> - Hide/show night zone", kSeparator}),
+  helpdialog(rt::Value::cellstr(
+                 {kSeparator, "<F5> - Select colormap", kSeparator,
+                  "<SPACE> - Go forward (hour or date)", "<BACKSPACE> - Rewind (hour or date)",
+                  kSeparator, "<TAB> - Change result backward(radiance, loss, ...)",
+                  "<RETURN> - Change result forward (radiance, loss, ...)", kSeparator,
+                  "<c> - Curves (lines)", "<s> - Solid curves (filled curves)",
+                  "<g> - Hide/show grid", "<n> - Hide/show night zone", kSeparator}),
              "Available keys for Solar Energy Evolution window");
 }
 
@@ -156,23 +160,25 @@ void InitEE(hg::Handle hm) {
   const hg::Handle cm = hg::uicontextmenu(hfig, {{"Tag", "Menu"}});
   hg::set(hfig, "UIContextMenu", rt::Value(cm));
   const auto add = [](hg::Handle parent, const MenuItem& m) {
-    hg::PropList p = {{"Label", m.label}, {"Callback", "eevol('set')"},
+    hg::PropList p = {{"Label", m.label},
+                      {"Callback", "eevol('set')"},
                       {"Separator", m.separator ? "on" : "off"}};
     if (m.tag[0] != 0) p.push_back({"Tag", m.tag});
     if (m.userdata != 0) p.push_back({"UserData", m.userdata});
     return hg::uimenu(parent, p);
   };
-  for (const MenuItem& m : {MenuItem{"Solar radiance", "Type", 10, false},
-                            MenuItem{"Solar radiance (actual and maximum)", "Type", 11, false},
-                            MenuItem{"Solar radiance (maximum)", "Type", 12, false},
-                            MenuItem{"Loss of solar radiance", "Type", 13, false},
-                            MenuItem{"Lighted surface ratio", "Type", 14, false},
-                            MenuItem{"Cumulated solar energy", "Type", 15, false},
-                            MenuItem{"Cumulated solar energy (actual and maximum)", "Type", 16, false},
-                            MenuItem{"Evolution on a single day", "Mode", 1, true},
-                            MenuItem{"Evolution on several days at a given moment", "Mode", 2, false},
-                            MenuItem{"Maximum for each day", "Mode", 3, false},
-                            MenuItem{"Evolution over complete period", "Mode", 4, false}})
+  for (const MenuItem& m :
+       {MenuItem{"Solar radiance", "Type", 10, false},
+        MenuItem{"Solar radiance (actual and maximum)", "Type", 11, false},
+        MenuItem{"Solar radiance (maximum)", "Type", 12, false},
+        MenuItem{"Loss of solar radiance", "Type", 13, false},
+        MenuItem{"Lighted surface ratio", "Type", 14, false},
+        MenuItem{"Cumulated solar energy", "Type", 15, false},
+        MenuItem{"Cumulated solar energy (actual and maximum)", "Type", 16, false},
+        MenuItem{"Evolution on a single day", "Mode", 1, true},
+        MenuItem{"Evolution on several days at a given moment", "Mode", 2, false},
+        MenuItem{"Maximum for each day", "Mode", 3, false},
+        MenuItem{"Evolution over complete period", "Mode", 4, false}})
     add(cm, m);
   const hg::Handle options = hg::uimenu(cm, {{"Label", "Options"}, {"Separator", "on"}});
   for (const MenuItem& m :
@@ -213,15 +219,22 @@ void InitEE(hg::Handle hm) {
   hg::setappdata(hfig, "Renderer", rt::Value("zbuffer"));
   hg::setappdata(hfig, "AntiAliasing", hg::getappdata(hhel, "AntiAliasing"));
   rt::Value cb = rt::Value::structure();
-  const std::pair<const char*, rt::Value> bar[] = {
-      {"ColorBarPosition", rt::Value("UR")},      {"ColorBarMargin", rt::Value(4.0)},
-      {"ColorBarLabels", rt::Value(9.0)},         {"ColorBarTitle", rt::Value("kW")},
-      {"ColorBarFontSize", rt::Value(10.0)},      {"ColorBarFontName", rt::Value("arial")},
-      {"ColorBarFontAngle", rt::Value("normal")}, {"ColorBarFontWeight", rt::Value("normal")},
-      {"ColorBarMatch", rt::Value(1.0)},          {"ColorBarFlip", rt::Value(0.0)},
-      {"ColorBarWidth", rt::Value(20.0)},         {"ColorBarMaximiseHeight", rt::Value(0.0)},
-      {"ColorBarCLim", rt::Value()},              {"ColorBarCLim0", rt::Value()},
-      {"ColorBarVerticalSpacing", rt::Value(4.0)}, {"ColorBarDiscrete", rt::Value(0.0)}};
+  const std::pair<const char*, rt::Value> bar[] = {{"ColorBarPosition", rt::Value("UR")},
+                                                   {"ColorBarMargin", rt::Value(4.0)},
+                                                   {"ColorBarLabels", rt::Value(9.0)},
+                                                   {"ColorBarTitle", rt::Value("kW")},
+                                                   {"ColorBarFontSize", rt::Value(10.0)},
+                                                   {"ColorBarFontName", rt::Value("arial")},
+                                                   {"ColorBarFontAngle", rt::Value("normal")},
+                                                   {"ColorBarFontWeight", rt::Value("normal")},
+                                                   {"ColorBarMatch", rt::Value(1.0)},
+                                                   {"ColorBarFlip", rt::Value(0.0)},
+                                                   {"ColorBarWidth", rt::Value(20.0)},
+                                                   {"ColorBarMaximiseHeight", rt::Value(0.0)},
+                                                   {"ColorBarCLim", rt::Value()},
+                                                   {"ColorBarCLim0", rt::Value()},
+                                                   {"ColorBarVerticalSpacing", rt::Value(4.0)},
+                                                   {"ColorBarDiscrete", rt::Value(0.0)}};
   for (const auto& [k, v] : bar) cb.set_field(k, v);
   hg::setappdata(hfig, "ColorBarProperties", cb);
   hg::setappdata(hfig, "ColorBarNoChangeValue", rt::Value(1.0));
@@ -248,7 +261,8 @@ void createTB(hg::Handle hfig, double nbj) {
         Button{"rewind1", "Slow rewind", "icon16_playr", false, true},
         Button{"forward1", "Slow forward", "icon16_play", false, true},
         Button{"forward10", "Fast forward", "icon16_dplay", false, true},
-        Button{"exportcsv", "Export numerical results to csv file (Comma Separated Values) for Excel",
+        Button{"exportcsv",
+               "Export numerical results to csv file (Comma Separated Values) for Excel",
                "icon16_excel", true, false},
         Button{"help", "Help on isochronal projection", "icon16_help", true, false}}) {
     if (b.steps && nbj <= 1) continue;
@@ -322,20 +336,37 @@ void KeyboardEE(hg::Handle hfig, int cc, const std::string& ck) {
   }
   const double mode = s.a("mode");
   switch (cc) {
-    case 9: s.seta("type", s.a("type") - 1 < 10 ? 16 : s.a("type") - 1); break;
-    case 13: s.seta("type", s.a("type") + 1 > 16 ? 10 : s.a("type") + 1); break;
+    case 9:
+      s.seta("type", s.a("type") - 1 < 10 ? 16 : s.a("type") - 1);
+      break;
+    case 13:
+      s.seta("type", s.a("type") + 1 > 16 ? 10 : s.a("type") + 1);
+      break;
     case 32:
     case 8:
       if ((mode == 1 && s.e("nbg2") == 1) || (mode == 2 && s.e("nbg1") == 1)) return;
       s.step(cc == 32 ? 1 : -1);
       break;
-    case 'c': s.seta("aspect", 1); break;
-    case 's': s.seta("aspect", 2); break;
-    case 'g': s.toggle("grid"); break;
-    case 'n': s.toggle("night"); break;
-    case 'x': s.toggle("vmax"); break;
-    case '?': keyhelp(); return;
-    default: break;
+    case 'c':
+      s.seta("aspect", 1);
+      break;
+    case 's':
+      s.seta("aspect", 2);
+      break;
+    case 'g':
+      s.toggle("grid");
+      break;
+    case 'n':
+      s.toggle("night");
+      break;
+    case 'x':
+      s.toggle("vmax");
+      break;
+    case '?':
+      keyhelp();
+      return;
+    default:
+      break;
   }
   s.store_and_redraw();
 }

@@ -89,8 +89,8 @@ TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
   EXPECT_EQ(gn::getappdata1(w, "propE"), rec);
 
   // The four modes, each drawn on screen.
-  const char* names[] = {"evolution_single_day", "evolution_several_days", "evolution_daily_maximum",
-                         "evolution_complete_period"};
+  const char* names[] = {"evolution_single_day", "evolution_several_days",
+                         "evolution_daily_maximum", "evolution_complete_period"};
   for (int mode = 1; mode <= 4; ++mode) {
     rt::Value a = gn::getappdata1(fig, "EnergyEvolutionProperties");
     a.set_field("mode", rt::Value(double(mode)));
@@ -102,18 +102,20 @@ TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
     for (int x = 0; x < picture.width(); x += 3)
       for (int y = 0; y < picture.height(); y += 3) colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), mode == 4 ? 40u : 4u) << names[mode - 1];
-    EXPECT_EQ(std::isnan(gn::colorbarframe(w)), mode != 4) << "the colour bar shows with the surface only";
+    EXPECT_EQ(std::isnan(gn::colorbarframe(w)), mode != 4)
+        << "the colour bar shows with the surface only";
   }
 
   // Both files, in the window's folder of results.
   const fs::path dir = home / "results";
   fs::create_directories(dir);
   std::string asked;
-  gn::set_file_dialog_hooks({nullptr, nullptr, [&](const rt::Value&, const std::string&, const std::string& start) {
-                               asked = start;
-                               return gn::FileChoice{rt::Value(fs::path(start).filename().string()),
-                                                     rt::Value(dir.string())};
-                             }});
+  gn::set_file_dialog_hooks(
+      {nullptr, nullptr, [&](const rt::Value&, const std::string&, const std::string& start) {
+         asked = start;
+         return gn::FileChoice{rt::Value(fs::path(start).filename().string()),
+                               rt::Value(dir.string())};
+       }});
   gn::exportenergyevolution(mesh, fig);
   const std::string meshname = gn::getappdata1(mesh, "nom").str();
   const fs::path evolution = dir / ("untitled_" + meshname + ".csv");
@@ -148,8 +150,10 @@ TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
   double energy = 0, area = 0;
   for (std::size_t t = 0; t < tri.rows; ++t) {
     area += A[t];
-    energy += A[t] * (flux[std::size_t(tri(t, 0)) - 1] + flux[std::size_t(tri(t, 1)) - 1] +
-                      flux[std::size_t(tri(t, 2)) - 1]) / 3;
+    energy += A[t] *
+              (flux[std::size_t(tri(t, 0)) - 1] + flux[std::size_t(tri(t, 1)) - 1] +
+               flux[std::size_t(tri(t, 2)) - 1]) /
+              3;
   }
   const std::vector<std::string> mr = lines(results);
   const std::vector<std::string> row = cells(mr.at(mr.size() - 1));

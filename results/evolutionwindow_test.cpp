@@ -8,11 +8,11 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/evolutioncharts.hpp"
 #include "results/evolutionwindow.hpp"
 #include "solar/daynumbering.hpp"
-#include "platform/runtime/matfile.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
 
@@ -21,16 +21,23 @@ namespace {
 // A record of nbg2 days of nbg1 steps of dx hours from hour x1: V(d, k) = d + k (1-based)
 // and E = V + 1, with the zeros given as (day, step) pairs in V.
 rt::Value record(std::size_t nbg1, std::size_t nbg2, double x1 = 0, double dx = 0.25, double y1 = 0,
-                 double icut = 6, const std::vector<std::pair<std::size_t, std::size_t>>& zeros = {}) {
+                 double icut = 6,
+                 const std::vector<std::pair<std::size_t, std::size_t>>& zeros = {}) {
   rt::Matrix V(nbg2, nbg1), E(nbg2, nbg1);
   for (std::size_t d = 0; d < nbg2; ++d)
     for (std::size_t k = 0; k < nbg1; ++k) V(d, k) = double(d + k + 2), E(d, k) = V(d, k) + 1;
   for (auto [d, k] : zeros) V(d - 1, k - 1) = 0;
   rt::Value r = rt::Value::structure();
-  const std::pair<const char*, double> f[] = {
-      {"x1", x1},  {"x2", x1 + dx * double(nbg1)}, {"y1", y1}, {"y2", y1 + double(nbg2) - 1},
-      {"icut", icut}, {"nbg1", double(nbg1)}, {"nbg2", double(nbg2)}, {"ijour", 1},
-      {"iheure", std::round(double(nbg1) / 2)}, {"alpha", 45}};
+  const std::pair<const char*, double> f[] = {{"x1", x1},
+                                              {"x2", x1 + dx * double(nbg1)},
+                                              {"y1", y1},
+                                              {"y2", y1 + double(nbg2) - 1},
+                                              {"icut", icut},
+                                              {"nbg1", double(nbg1)},
+                                              {"nbg2", double(nbg2)},
+                                              {"ijour", 1},
+                                              {"iheure", std::round(double(nbg1) / 2)},
+                                              {"alpha", 45}};
   for (const auto& [k, v] : f) r.set_field(k, rt::Value(v));
   r.set_field("V", V.to_value());
   r.set_field("E", E.to_value());
@@ -39,7 +46,7 @@ rt::Value record(std::size_t nbg1, std::size_t nbg2, double x1 = 0, double dx = 
 
 rt::Value settings() {
   rt::Value a = rt::Value::structure();
-  const std::pair<const char*, double> f[] = {{"type", 11}, {"mode", 1},   {"night", 1},
+  const std::pair<const char*, double> f[] = {{"type", 11},  {"mode", 1}, {"night", 1},
                                               {"aspect", 2}, {"vmax", 1}, {"grid", 1}};
   for (const auto& [k, v] : f) a.set_field(k, rt::Value(v));
   a.set_field("selected", rt::Value());
@@ -65,8 +72,8 @@ struct EvolutionWindow : ::testing::Test {
     hg::setappdata(main, "ColorMap", gn::getfield1(settings(), "colormap"));
     hg::setappdata(main, "SaveStatus", rt::Value(1.0));
     rt::Value S = rt::Value::structure();
-    for (const char* icon : {"icon16_print", "icon16_colorbar", "icon16_dplayr", "icon16_playr", "icon16_play",
-                             "icon16_dplay", "icon16_excel", "icon16_help"})
+    for (const char* icon : {"icon16_print", "icon16_colorbar", "icon16_dplayr", "icon16_playr",
+                             "icon16_play", "icon16_dplay", "icon16_excel", "icon16_help"})
       S.set_field(icon, rt::Value::zeros({16, 16, 3}));
     rt::matfile::save(install.icons() / "IconLibrary.mat", {{"S", S}});
   }
@@ -133,11 +140,11 @@ TEST_F(EvolutionWindow, StepsMoveTheSelectedDayOrStepWithinTheRecord) {
     int key;
     double to;
   } cases[] = {
-      {1, "ijour", 17, "forward10", 0, 20}, {1, "ijour", 4, "rewind10", 0, 1},
-      {1, "ijour", 4, "rewind1", 0, 3},     {1, "ijour", 20, "forward1", 0, 20},
-      {1, "ijour", 5, nullptr, 32, 6},      {1, "ijour", 1, nullptr, 8, 1},
+      {1, "ijour", 17, "forward10", 0, 20},  {1, "ijour", 4, "rewind10", 0, 1},
+      {1, "ijour", 4, "rewind1", 0, 3},      {1, "ijour", 20, "forward1", 0, 20},
+      {1, "ijour", 5, nullptr, 32, 6},       {1, "ijour", 1, nullptr, 8, 1},
       {2, "iheure", 20, "forward10", 0, 24}, {2, "iheure", 12, nullptr, 8, 11},
-      {3, "ijour", 7, "forward10", 0, 7},   {4, "ijour", 7, nullptr, 32, 7},
+      {3, "ijour", 7, "forward10", 0, 7},    {4, "ijour", 7, nullptr, 32, 7},
   };
   for (const auto& c : cases) {
     set("mode", c.mode);
@@ -148,11 +155,15 @@ TEST_F(EvolutionWindow, StepsMoveTheSelectedDayOrStepWithinTheRecord) {
       app.click(tool(w, c.tag));
     else
       app.key(w, c.key);
-    EXPECT_EQ(selected(w, c.what), c.to) << c.mode << " " << (c.tag ? c.tag : "key") << " " << c.from;
+    EXPECT_EQ(selected(w, c.what), c.to)
+        << c.mode << " " << (c.tag ? c.tag : "key") << " " << c.from;
   }
   // The map's own record is never moved, and moving the day is no change of the model.
-  EXPECT_EQ(gn::getfield1(hg::getappdata(hg::Handle(gn::getappdata1(w, "handleMap").scalar()), "eevol"),
-                          "ijour").scalar(), 1);
+  EXPECT_EQ(
+      gn::getfield1(hg::getappdata(hg::Handle(gn::getappdata1(w, "handleMap").scalar()), "eevol"),
+                    "ijour")
+          .scalar(),
+      1);
   EXPECT_EQ(gn::appnumber(main, "SaveStatus"), 1);
   EXPECT_TRUE(app.errors().empty());
 }
@@ -160,8 +171,10 @@ TEST_F(EvolutionWindow, StepsMoveTheSelectedDayOrStepWithinTheRecord) {
 TEST_F(EvolutionWindow, OneDayRecordHasNoStepsAndDrawsASingleDay) {
   set("mode", 3);
   const hg::Handle w = open(record(8, 1));
-  for (const char* t : {"rewind10", "rewind1", "forward1", "forward10"}) EXPECT_TRUE(std::isnan(tool(w, t))) << t;
-  for (const char* t : {"print", "editcolormap", "exportcsv", "help"}) EXPECT_FALSE(std::isnan(tool(w, t))) << t;
+  for (const char* t : {"rewind10", "rewind1", "forward1", "forward10"})
+    EXPECT_TRUE(std::isnan(tool(w, t))) << t;
+  for (const char* t : {"print", "editcolormap", "exportcsv", "help"})
+    EXPECT_FALSE(std::isnan(tool(w, t))) << t;
   const rt::Value handles = gn::getappdata1(w, "handles");
   for (double h : gn::getfield1(handles, "Mode").to_doubles()) {
     EXPECT_EQ(hg::get_string(h, "Enable"), "off");
@@ -192,7 +205,11 @@ TEST_F(EvolutionWindow, SettingsAreSharedAndMarkTheModelModified) {
     int key;
     const char* field;
     double to;
-  } toggles[] = {{'c', "aspect", 1}, {'s', "aspect", 2}, {'g', "grid", 0}, {'n', "night", 0}, {'x', "vmax", 0}};
+  } toggles[] = {{'c', "aspect", 1},
+                 {'s', "aspect", 2},
+                 {'g', "grid", 0},
+                 {'n', "night", 0},
+                 {'x', "vmax", 0}};
   for (const auto& t : toggles) {
     app.key(w2, t.key);
     EXPECT_EQ(setting(t.field), t.to) << char(t.key);
@@ -202,7 +219,10 @@ TEST_F(EvolutionWindow, SettingsAreSharedAndMarkTheModelModified) {
   app.key(w1, '?');
   app.click(tool(w1, "help"));
   EXPECT_EQ(drawn(w1), before);
-  EXPECT_EQ(hg::findall(hg::kRoot, {{"Name", rt::Value("Available keys for Solar Energy Evolution window")}}).size(), 1u);
+  EXPECT_EQ(hg::findall(hg::kRoot,
+                        {{"Name", rt::Value("Available keys for Solar Energy Evolution window")}})
+                .size(),
+            1u);
 }
 
 TEST_F(EvolutionWindow, MenuItemsChangeTheSettings) {
@@ -218,13 +238,17 @@ TEST_F(EvolutionWindow, MenuItemsChangeTheSettings) {
     double userdata;
     const char* field;
     double to;
-  } cases[] = {{"Type", 14, "type", 14}, {"Mode", 4, "mode", 4}, {"aspect1", 0, "aspect", 1},
+  } cases[] = {{"Type", 14, "type", 14},  {"Mode", 4, "mode", 4},    {"aspect1", 0, "aspect", 1},
                {"night2", 0, "night", 0}, {"night1", 0, "night", 1}, {"vmax", 0, "vmax", 0},
-               {"grid", 0, "grid", 0},   {"Mode", 2, "mode", 2}, {"aspect2", 0, "aspect", 2}};
+               {"grid", 0, "grid", 0},    {"Mode", 2, "mode", 2},    {"aspect2", 0, "aspect", 2}};
   for (const auto& c : cases) {
     app.click(item(c.tag, c.userdata));
     EXPECT_EQ(setting(c.field), c.to) << c.tag;
-    EXPECT_EQ(hg::get_string(item(c.tag, c.userdata), "Checked"), c.field == std::string("vmax") || c.field == std::string("grid") ? (c.to ? "on" : "off") : "on") << c.tag;
+    EXPECT_EQ(hg::get_string(item(c.tag, c.userdata), "Checked"),
+              c.field == std::string("vmax") || c.field == std::string("grid")
+                  ? (c.to ? "on" : "off")
+                  : "on")
+        << c.tag;
   }
   EXPECT_TRUE(app.errors().empty());
 }
@@ -253,11 +277,18 @@ TEST(EvolutionCharts, DayTicks) {
     std::vector<double> pos;
     std::vector<std::string> labels;
   } cases[] = {
-      {365, 0, 12, {0, 31, 62, 90, 121, 151, 182, 212, 243, 274, 304, 335, 365},
-       {"21-Dec", "21-Jan", "21-Feb", "21-Mar", "21-Apr", "21-May", "21-Jun", "21-Jul", "21-Aug", "21-Sep",
-        "21-Oct", "21-Nov", "21-Dec"}},
-      {31, 0, 6, {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31},
-       {"21-Jun", "24-Jun", "27-Jun", "30-Jun", "03-Jul", "06-Jul", "09-Jul", "12-Jul", "15-Jul", "18-Jul", "21-Jul"}},
+      {365,
+       0,
+       12,
+       {0, 31, 62, 90, 121, 151, 182, 212, 243, 274, 304, 335, 365},
+       {"21-Dec", "21-Jan", "21-Feb", "21-Mar", "21-Apr", "21-May", "21-Jun", "21-Jul", "21-Aug",
+        "21-Sep", "21-Oct", "21-Nov", "21-Dec"}},
+      {31,
+       0,
+       6,
+       {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31},
+       {"21-Jun", "24-Jun", "27-Jun", "30-Jun", "03-Jul", "06-Jul", "09-Jul", "12-Jul", "15-Jul",
+        "18-Jul", "21-Jul"}},
       {5, 10, 6, {1, 2, 3, 4, 5}, {"01-Jul", "02-Jul", "03-Jul", "04-Jul", "05-Jul"}},
       {1, 0, 6, {}, {}},
   };
@@ -278,7 +309,8 @@ TEST(EvolutionCharts, DayTicksSitOnTheirDays) {
     for (std::size_t k = 0; k < t.pos.size(); ++k)
       for (std::size_t i = 0; i < x.size(); ++i)
         if (x[i] == t.pos[k]) {
-          EXPECT_EQ(gn::stringdate(y1 + double(i), icut), t.labels[k]) << nbg2 << " tick " << t.pos[k];
+          EXPECT_EQ(gn::stringdate(y1 + double(i), icut), t.labels[k])
+              << nbg2 << " tick " << t.pos[k];
           ++inside;
         }
     EXPECT_GE(inside, t.pos.size() - 1) << nbg2;  // a full year's closing date is the day after
@@ -325,7 +357,8 @@ TEST(EvolutionCharts, TitlesAndSeries) {
     EXPECT_EQ(v.maximum, c.maximum) << c.type << " mode " << c.mode;
   }
   // The surface: type 11 as type 10; accumulated energy drops to 0 where no power comes.
-  EXPECT_EQ(gn::evolutionview(r, 11, 4).surface.data, rt::Matrix::from_value(gn::getfield1(r, "V")).data);
+  EXPECT_EQ(gn::evolutionview(r, 11, 4).surface.data,
+            rt::Matrix::from_value(gn::getfield1(r, "V")).data);
   const rt::Matrix acc = gn::evolutionview(r, 15, 4).surface;
   EXPECT_EQ(acc(0, 2), 0);
   EXPECT_EQ(acc(0, 3), 5);

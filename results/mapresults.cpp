@@ -26,12 +26,15 @@ struct MappedObject {
   std::vector<Surface> surfaces;
 };
 
-bool mapped(hg::Handle h) { return hg::ishandle(h) && !hg::getappdata(h, "cdata").isempty(); }
+bool mapped(hg::Handle h) {
+  return hg::ishandle(h) && !hg::getappdata(h, "cdata").isempty();
+}
 
 std::vector<hg::Handle> live(const rt::Value& handles) {
   std::vector<hg::Handle> out;
   for (double v : handles.to_doubles())
-    if (!std::isnan(v) && hg::ishandle(rt::Value(v)) && mapped(hg::Handle(v))) out.push_back(hg::Handle(v));
+    if (!std::isnan(v) && hg::ishandle(rt::Value(v)) && mapped(hg::Handle(v)))
+      out.push_back(hg::Handle(v));
   return out;
 }
 
@@ -43,7 +46,8 @@ std::vector<hg::Handle> surfacesof(hg::Handle h, const std::string& tag) {
     if (sel.isempty() || sel.cols() < 5) return {};
     std::vector<double> column5;
     for (std::size_t r = 0; r < sel.rows(); ++r) {
-      const rt::Value& c = sel.is_cell() ? sel.cell_at(r + 4 * sel.rows()) : rt::Value(sel.at(r, 4));
+      const rt::Value& c =
+          sel.is_cell() ? sel.cell_at(r + 4 * sel.rows()) : rt::Value(sel.at(r, 4));
       column5.push_back(c.isempty() ? std::nan("") : c.scalar());
     }
     return live(rt::Value::row(column5));
@@ -55,7 +59,8 @@ std::vector<hg::Handle> surfacesof(hg::Handle h, const std::string& tag) {
 struct Integral {
   double S = 0, min = 0, max = 0;
 };
-Integral integrate(const rt::Matrix& tri, const std::vector<double>& A, const std::vector<double>& v) {
+Integral integrate(const rt::Matrix& tri, const std::vector<double>& A,
+                   const std::vector<double>& v) {
   Integral r;
   for (std::size_t t = 0; t < tri.rows; ++t) {
     double mean = 0;
@@ -69,7 +74,9 @@ Integral integrate(const rt::Matrix& tri, const std::vector<double>& A, const st
   return r;
 }
 
-double variability(const Integral& i) { return std::min(i.max / std::max(i.min, 1e-6), 1000.0); }
+double variability(const Integral& i) {
+  return std::min(i.max / std::max(i.min, 1e-6), 1000.0);
+}
 
 Surface measure(hg::Handle h, MapKind kind) {
   const bool panel = hg::get_string(h, "Tag") == "Spanel";

@@ -3,16 +3,16 @@
 // proposed file names and the failed write.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
-#include "platform/runtime/format.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/format.hpp"
 #include "results/evolutionexport.hpp"
 #include "results/mapresults.hpp"
 #include "results/resultfiles.hpp"
@@ -92,12 +92,13 @@ TEST(EvolutionExport, DaysComeInBlocksOfTwoHundred) {
     // Each value row carries one value per day of its block and ends with ";".
     const auto first = std::find(l.begin(), l.end(), "Actual solar radiance (kW)");
     ASSERT_NE(first, l.end());
-    EXPECT_EQ(*(first + 2), "06:00;" + [&] {
-      std::string s;
-      for (std::size_t d = 0; d < std::min<std::size_t>(c.days, 200); ++d)
-        s += rt::sprintf("%.2f;", {rt::Value(1.0 + 1000.0 * double(d))});
-      return s;
-    }());
+    EXPECT_EQ(
+        *(first + 2), "06:00;" + [&] {
+          std::string s;
+          for (std::size_t d = 0; d < std::min<std::size_t>(c.days, 200); ++d)
+            s += rt::sprintf("%.2f;", {rt::Value(1.0 + 1000.0 * double(d))});
+          return s;
+        }());
     EXPECT_EQ(*(first - 1), "");
     EXPECT_EQ(std::count(l.begin(), l.end(), "Maximum solar radiance (kW)"), 1);
     EXPECT_EQ(l.back(), "");
@@ -109,7 +110,10 @@ TEST(EvolutionExport, DaysComeInBlocksOfTwoHundred) {
   EXPECT_EQ(year[3], "Ending day:;20-Dec");
   // The second block is preceded by one empty line and starts with the 201st day.
   const auto second = std::find_if(year.begin(), year.end(), [](const std::string& s) {
-    return s.rfind(";" + gn::energyevolutionlines(record(0, 24, 2, 1, 200, 12), kSite, 1, 1)[1].substr(5), 0) == 0;
+    return s.rfind(
+               ";" +
+                   gn::energyevolutionlines(record(0, 24, 2, 1, 200, 12), kSite, 1, 1)[1].substr(5),
+               0) == 0;
   });
   ASSERT_NE(second, year.end());
   EXPECT_EQ(*(second - 1), "");
@@ -121,22 +125,43 @@ TEST(EvolutionExport, HeaderLines) {
     double x1, x2, y1, icut, oneday;
     std::vector<std::string> head;
   } cases[] = {
-      {{"Lyon", 45.5, 172.6, -12.4}, 0, 24, 0, 6, 1,
-       {"Town:;Lyon", "Latitude:;45\u00b0 30' N", "Altitude:;173 m (AMSL)", "North angle:;-12\u00b0",
-        "Day:;21-Jun", "Starting hour:;00:00", "Ending hour:;24:00"}},
-      {kSite, 6.9999, 18.5, 0, 6, 1,
+      {{"Lyon", 45.5, 172.6, -12.4},
+       0,
+       24,
+       0,
+       6,
+       1,
+       {"Town:;Lyon", "Latitude:;45\u00b0 30' N", "Altitude:;173 m (AMSL)",
+        "North angle:;-12\u00b0", "Day:;21-Jun", "Starting hour:;00:00", "Ending hour:;24:00"}},
+      {kSite,
+       6.9999,
+       18.5,
+       0,
+       6,
+       1,
        {"Latitude:;45\u00b0 30' N", "Day:;21-Jun", "Starting hour:;07:00", "Ending hour:;18:30"}},
-      {kSite, 8, 16, 17, 12, 7,
-       {"Latitude:;45\u00b0 30' N", "Number of days:;7", "Centered on:;10-Jan", "Starting hour:;08:00",
-        "Ending hour:;16:00"}},
-      {{"=cmd;\"x\"", -10, 0, 0}, 8, 16, 0, 6, 1,
-       {"Town:;\"'=cmd;\"\"x\"\"\"", "Latitude:;10\u00b0 0' S", "Day:;21-Jun", "Starting hour:;08:00",
-        "Ending hour:;16:00"}},
+      {kSite,
+       8,
+       16,
+       17,
+       12,
+       7,
+       {"Latitude:;45\u00b0 30' N", "Number of days:;7", "Centered on:;10-Jan",
+        "Starting hour:;08:00", "Ending hour:;16:00"}},
+      {{"=cmd;\"x\"", -10, 0, 0},
+       8,
+       16,
+       0,
+       6,
+       1,
+       {"Town:;\"'=cmd;\"\"x\"\"\"", "Latitude:;10\u00b0 0' S", "Day:;21-Jun",
+        "Starting hour:;08:00", "Ending hour:;16:00"}},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> l =
-        gn::energyevolutionlines(record(c.x1, c.x2, 4, std::size_t(c.oneday), c.y1, c.icut), c.site, c.oneday, 0.25);
-    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + std::ptrdiff_t(c.head.size())), c.head)
+    const std::vector<std::string> l = gn::energyevolutionlines(
+        record(c.x1, c.x2, 4, std::size_t(c.oneday), c.y1, c.icut), c.site, c.oneday, 0.25);
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + std::ptrdiff_t(c.head.size())),
+              c.head)
         << c.head.front();
     EXPECT_EQ(l[c.head.size()], "Grid precision:;15 min");
   }
@@ -152,9 +177,15 @@ TEST(ResultFiles, NamesSafeForASpreadsheet) {
   const struct {
     const char *in, *out;
   } cases[] = {
-      {"Roof", "Roof"},         {"a;b", "\"a;b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},         {"-2", "'-2"},
-      {"@x", "'@x"},            {"=a;b", "\"'=a;b\""}, {"", ""},
+      {"Roof", "Roof"},
+      {"a;b", "\"a;b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"=SUM(A1)", "'=SUM(A1)"},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@x", "'@x"},
+      {"=a;b", "\"'=a;b\""},
+      {"", ""},
       {"a-b", "a-b"},
   };
   for (const auto& c : cases) EXPECT_EQ(gn::csvname(c.in), c.out) << c.in;
@@ -191,7 +222,8 @@ struct ResultExport : ::testing::Test {
     hg::setappdata(fig, "FortranGridSizeIso", rt::Value(0.25));
     hg::setappdata(fig, "FortranGridSize", rt::Value(100.0));
     gn::set_file_dialog_hooks(
-        {nullptr, nullptr, [this](const rt::Value& filter, const std::string& title, const std::string& start) {
+        {nullptr, nullptr,
+         [this](const rt::Value& filter, const std::string& title, const std::string& start) {
            EXPECT_EQ(filter, rt::Value("*.csv"));
            EXPECT_EQ(title, "Save numerical results");
            starts.push_back(start);
@@ -209,7 +241,8 @@ struct ResultExport : ::testing::Test {
   void expecterror() {
     app.whenWaiting([this] {
       const auto t = hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}});
-      if (!t.empty()) errors.push_back(rt::Value(hg::get(t.front(), "String")).cellstr_items().at(0));
+      if (!t.empty())
+        errors.push_back(rt::Value(hg::get(t.front(), "String")).cellstr_items().at(0));
       for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
         if (f != fig) app.key(f, 13);
     });
@@ -223,8 +256,8 @@ struct ResultExport : ::testing::Test {
   }
   // A mesh on the unit square of two triangles with its vertex values (cdata1 and cdata2 of a
   // sun map, the same list as cdata).
-  hg::Handle mesh(const char* nom, const std::vector<double>& hours, const std::vector<double>& flux,
-                  const char* tag = "Hmesh") {
+  hg::Handle mesh(const char* nom, const std::vector<double>& hours,
+                  const std::vector<double>& flux, const char* tag = "Hmesh") {
     const hg::Handle h = object(tag, nom);
     const bool panel = std::string(tag) == "Spanel";
     hg::setappdata(h, panel ? "trim" : "tri", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4}));
@@ -318,9 +351,10 @@ TEST_F(ResultExport, FactorMapsAndWindowsWithoutMaps) {
     ASSERT_EQ(f.has_value(), c.word.has_value()) << c.projection;
     if (!f) continue;
     EXPECT_EQ(f->word, *c.word);
-    EXPECT_EQ(f->lines, (std::vector<std::string>{"Town:;Town", "Latitude:;45\u00b0 30' N",
-                                                  "Altitude:;250 m (AMSL)", "Grid size:;100x100", "",
-                                                  *c.table, "Wall;WallMesh;1.0;40.0;20.0;60.0;3.00"}));
+    EXPECT_EQ(f->lines,
+              (std::vector<std::string>{"Town:;Town", "Latitude:;45\u00b0 30' N",
+                                        "Altitude:;250 m (AMSL)", "Grid size:;100x100", "",
+                                        *c.table, "Wall;WallMesh;1.0;40.0;20.0;60.0;3.00"}));
   }
   hg::set(fig, "Tag", rt::Value("Other"));
   hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
@@ -338,7 +372,9 @@ TEST_F(ResultExport, ProposedNamesAndChosenExtensions) {
   hg::setappdata(fig, "DataFile", rt::Value((dir / "My model.gnm").string()));
   const struct {
     const char *chosen, *stored;
-  } cases[] = {{"results", "results.csv"}, {"results.txt", "results.txt.csv"}, {"results.CSV", "results.CSV"}};
+  } cases[] = {{"results", "results.csv"},
+               {"results.txt", "results.txt.csv"},
+               {"results.CSV", "results.CSV"}};
   for (const auto& c : cases) {
     choose(c.chosen, dir);
     gn::exportenergyevolution(m, fig);
@@ -362,7 +398,8 @@ TEST_F(ResultExport, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
   choose("x.csv", dir / "missing");
   expecterror();
   gn::exportmapresults(fig);
-  EXPECT_EQ(errors, std::vector<std::string>{"Unable to open file " + (dir / "missing" / "x.csv").string() + "."});
+  EXPECT_EQ(errors, std::vector<std::string>{"Unable to open file " +
+                                             (dir / "missing" / "x.csv").string() + "."});
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 

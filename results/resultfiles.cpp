@@ -16,7 +16,9 @@ namespace gn {
 
 namespace {
 
-rt::Value whole(double x) { return rt::Value(std::round(x)); }
+rt::Value whole(double x) {
+  return rt::Value(std::round(x));
+}
 
 }  // namespace
 
@@ -35,8 +37,7 @@ std::vector<std::string> sitelines(const ResultSite& s) {
   if (!s.town.empty()) out.push_back("Town:;" + csvname(s.town));
   out.push_back("Latitude:;" + convertl2dmh(s.latitude));
   if (s.altitude != 0) out.push_back(rt::sprintf("Altitude:;%i m (AMSL)", {whole(s.altitude)}));
-  if (s.northangle != 0)
-    out.push_back(rt::sprintf("North angle:;%i\u00b0", {whole(s.northangle)}));
+  if (s.northangle != 0) out.push_back(rt::sprintf("North angle:;%i\u00b0", {whole(s.northangle)}));
   return out;
 }
 
@@ -48,7 +49,8 @@ std::vector<std::string> periodlines(const ResultPeriod& p) {
   } else if (p.oneday != 0) {
     out.push_back("Day:;" + stringdate(p.first, p.icut));
   } else {
-    out.push_back(rt::sprintf("Number of days:;%i", {rt::Value(std::min(p.last - p.first + 1, 365.0))}));
+    out.push_back(
+        rt::sprintf("Number of days:;%i", {rt::Value(std::min(p.last - p.first + 1, 365.0))}));
     out.push_back("Starting day:;" + stringdate(p.first, p.icut));
     out.push_back("Ending day:;" + stringdate(p.last, p.icut));
   }
@@ -105,7 +107,8 @@ bool writeresultfile(const std::filesystem::path& file, const std::vector<std::s
   } catch (const std::exception&) {
     ok = false;
   }
-  if (!ok) errordialog(rt::Value(rt::sprintf("Unable to open file %s.", {rt::Value(file.string())})));
+  if (!ok)
+    errordialog(rt::Value(rt::sprintf("Unable to open file %s.", {rt::Value(file.string())})));
   return ok;
 }
 

@@ -650,7 +650,8 @@ std::string latin1(std::string_view utf8) {
     if (len == 1)
       out.push_back(static_cast<char>(c));
     else if (len == 2 && c <= 0xC3)
-      out.push_back(static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+      out.push_back(
+          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
     else
       out.push_back('?');
     i += len;
