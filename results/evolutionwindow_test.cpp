@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <tuple>
 
 #include "platform/graphics/graphics.hpp"
@@ -381,6 +382,34 @@ TEST(EvolutionCharts, ValueAxis) {
   EXPECT_EQ(gn::evolutionscale(r, 10), 6);
   EXPECT_EQ(gn::evolutionscale(r, 11), 7);
   EXPECT_EQ(gn::evolutionscale(r, 16), 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EvolutionWindow, DayTotalsLabelTheCumulatedEnergy) {
+  set("type", 16);
+  set("aspect", 1);
+  const hg::Handle w = open(record(4, 2, 8, 0.5));
+  // Day 1: V 2 3 4 5 and E 3 4 5 6 over steps of 0.5 h centred on 8.25 ... 9.75 h.
+  const struct {
+    double aspect;
+    std::string actual, maximum;
+    double xa, xm;
+  } cases[] = {{1, " 7.00 kWh", "9.00 kWh ", 9.25 + 0.15, 9.25 - 0.15},
+               {2, " 7.00 kWh", "9.00 kWh ", 9.25, 9.75}};
+  for (const auto& c : cases) {
+    set("aspect", c.aspect);
+    gn::UpdateEE(w);
+    std::map<std::string, double> at;
+    for (hg::Handle t : hg::findall(gn::handleof(w, "axes2D"), {{"Type", rt::Value("text")}}))
+      at[hg::get_string(t, "String")] = hg::get(t, "Position")[0];
+    ASSERT_TRUE(at.count(c.actual)) << c.aspect;
+    ASSERT_TRUE(at.count(c.maximum)) << c.aspect;
+    EXPECT_DOUBLE_EQ(at[c.actual], c.xa);
+    EXPECT_DOUBLE_EQ(at[c.maximum], c.xm);
+  }
 }
 
 }  // namespace
