@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <tuple>
 
@@ -16,6 +17,7 @@
 #include "solar/daynumbering.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace {
 
@@ -410,6 +412,41 @@ TEST_F(EvolutionWindow, DayTotalsLabelTheCumulatedEnergy) {
     EXPECT_DOUBLE_EQ(at[c.actual], c.xa);
     EXPECT_DOUBLE_EQ(at[c.maximum], c.xm);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EvolutionWindow, ExportButtonWritesTheMapsRecordAndRedrawsNothing) {
+  const std::pair<const char*, rt::Value> keys[] = {
+      {"DataFile", rt::Value::empty_string()},
+      {"Directory", rt::Value(install.icons().string())},
+      {"Ville", rt::Value::empty_string()},
+      {"Latitude", rt::Value(45.5)},
+      {"Altitude", rt::Value(0.0)},
+      {"NorthAngle", rt::Value(0.0)},
+      {"OneDayPeriod", rt::Value(1.0)},
+      {"FortranGridSizeIso", rt::Value(0.5)}};
+  for (const auto& [k, v] : keys) hg::setappdata(main, k, v);
+  const hg::Handle w = open(record(4, 1, 8, 0.5));
+  app.key(w, 'q');
+  std::string proposed;
+  gn::set_file_dialog_hooks(
+      {nullptr, nullptr, [&](const rt::Value&, const std::string&, const std::string& start) {
+         proposed = start;
+         return gn::FileChoice{rt::Value("out"), rt::Value(install.icons().string())};
+       }});
+  const hg::Handle before = drawn(w);
+  app.click(tool(w, "exportcsv"));
+  gn::set_file_dialog_hooks({});
+  EXPECT_EQ(proposed, (install.icons() / "untitled_Map.csv").string());
+  std::ifstream in(install.icons() / "out.csv", std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Latitude:;45\xb0 30' N\r");
+  EXPECT_EQ(drawn(w), before);
+  EXPECT_TRUE(app.errors().empty());
 }
 
 }  // namespace
