@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+#include "colormaps/colorpicker.hpp"
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
@@ -62,6 +64,10 @@ rt::Value settings() {
   for (std::size_t i = 0; i < 256; ++i) cm(i, 0) = double(i) / 255, cm(i, 2) = 1 - double(i) / 255;
   a.set_field("colormap", cm.to_value());
   return a;
+}
+
+hg::Handle handleof_field(const rt::Value& handles, const char* field) {
+  return hg::Handle(gn::getfield1(handles, field).scalar());
 }
 
 struct EvolutionWindow : ::testing::Test {
@@ -445,6 +451,69 @@ TEST_F(EvolutionWindow, ExportButtonWritesTheMapsRecordAndRedrawsNothing) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "Latitude:;45\xb0 30' N\r");
+  EXPECT_EQ(drawn(w), before);
+  EXPECT_TRUE(app.errors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EvolutionWindow, ColourChoicesSwitchTheAspectAndLeaveTheSurface) {
+  rt::Matrix palette(12, 3);
+  for (std::size_t i = 0; i < 12; ++i) palette(i, 0) = double(i) / 11, palette(i, 1) = 0.5;
+  hg::setappdata(main, "ColorMapColors", palette.to_value());
+  hg::setappdata(main, "WindowsColors", palette.to_value());
+  // The swatches call back through the main dispatcher.
+  hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) -> rt::Value {
+    if (args.at(0).str() == "SetSCO") gn::selectcolor("set");
+    return {};
+  });
+  const hg::Handle w = open(record(8, 5));
+  const rt::Value handles = gn::getappdata1(w, "handles");
+  rt::Value chosen;
+  const auto pick = [&] {
+    app.whenWaiting([&] {
+      const hg::Handle s = hg::findall(hg::kRoot, {{"Tag", rt::Value("precolor")}}).at(3);
+      chosen = hg::get(s, "BackgroundColor");
+      app.click(s);
+    });
+  };
+  // From the menu while the surface is shown: curves of the chosen colour on a single day.
+  set("mode", 4);
+  pick();
+  app.click(handleof_field(handles, "real_color_curve"));
+  EXPECT_EQ(gn::getfield1(gn::getappdata1(main, "EnergyEvolutionProperties"), "real_color_curve"),
+            chosen);
+  EXPECT_EQ(setting("aspect"), 1);
+  EXPECT_EQ(setting("mode"), 1);
+  // A double click on a filled curve chooses its colour; the mode stays.
+  set("mode", 2);
+  set("aspect", 2);
+  gn::UpdateEE(w);
+  pick();
+  {
+    // The second press of a double click inside the filled curve (the redraw replaces the
+    // curve, so the release goes to the window).
+    const hg::Rect r = hg::pixel_position(gn::handleof(w, "axes2D"));
+    const std::vector<double> xl = hg::get(gn::handleof(w, "axes2D"), "XLim").to_doubles(),
+                              yl = hg::get(gn::handleof(w, "axes2D"), "YLim").to_doubles();
+    const hg::PointerEvent e(r[0] + (3 - xl[0]) / (xl[1] - xl[0]) * r[2],
+                             r[1] + (1 - yl[0]) / (yl[1] - yl[0]) * r[3], hg::Button::Left, {}, 2);
+    hg::press(w, e);
+    hg::release(w, e);
+  }
+  EXPECT_EQ(gn::getfield1(gn::getappdata1(main, "EnergyEvolutionProperties"), "real_color_surf"),
+            chosen);
+  EXPECT_EQ(setting("mode"), 2);
+  // The picker closed without a choice changes and redraws nothing.
+  const rt::Value a = gn::getappdata1(main, "EnergyEvolutionProperties");
+  const hg::Handle before = drawn(w);
+  app.whenWaiting([&] {
+    app.close(hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColor")}}).at(0));
+  });
+  app.click(handleof_field(handles, "max_color_surf"));
+  EXPECT_EQ(gn::getappdata1(main, "EnergyEvolutionProperties"), a);
   EXPECT_EQ(drawn(w), before);
   EXPECT_TRUE(app.errors().empty());
 }
