@@ -15,6 +15,7 @@
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "results/evolutionwindow.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/scenetriangles.hpp"
@@ -51,6 +52,8 @@ double reinit(hg::Handle hfig, bool noquestion) {
 }
 
 void deleteallwindows(hg::Handle hfig, bool keepmain) {
+  // The evolution windows show maps of this model and read their settings from this window.
+  closeevolutionwindows(hfig);
   for (const char* k :
        {"handleFigureIsochronal", "handleFigurePerspective", "handleFigureMapColoring"}) {
     const rt::Value h = hg::getappdata(hfig, k);

@@ -17,7 +17,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
-#include "results/results_placeholder.hpp"
+#include "results/mapresults.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelopen.hpp"

@@ -633,6 +633,32 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+std::string latin1(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    bool whole = len > 0 && i + len <= utf8.size();
+    for (std::size_t k = 1; whole && k < len; ++k)
+      whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!whole) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (len == 1)
+      out.push_back(static_cast<char>(c));
+    else if (len == 2 && c <= 0xC3)
+      out.push_back(
+          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
+    else
+      out.push_back('?');
+    i += len;
+  }
+  return out;
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)

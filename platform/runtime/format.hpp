@@ -78,6 +78,9 @@ std::string strrep(std::string_view s, std::string_view from, std::string_view t
 // ASCII case mapping (other bytes unchanged).
 std::string lower(std::string_view s);
 std::string upper(std::string_view s);
+// UTF-8 text as Latin-1 bytes, for files read one byte per character: characters up to
+// U+00FF become their byte, every other character (and a malformed byte) becomes "?".
+std::string latin1(std::string_view utf8);
 
 // Folder, name and extension (with its dot) of a path: "/a/b.c.mat" -> "/a", "b.c", ".mat".
 struct FileParts {

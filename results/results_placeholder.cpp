@@ -1,7 +1,0 @@
-#include "results/results_placeholder.hpp"
-
-namespace gn {
-
-void exportmapresults(hg::Handle) {}
-
-}  // namespace gn
