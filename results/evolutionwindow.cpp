@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "colormaps/colormapchooser.hpp"
-#include "colormaps/colormapeditor_placeholder.hpp"
+#include "colormaps/colormapeditor.hpp"
 #include "colormaps/colorpicker.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
