@@ -310,6 +310,7 @@ void movecp() {
       if (!(len > 0)) return;
       const double ex = (P(k, 0) - fx) / len, ey = (P(k, 1) - fy) / len;
       const double s = (p.x - fx) * ex + (p.y - fy) * ey;
+      if (s == 0) return;  // both ends at one point: no wall, no direction for the next step
       P(k, 0) = fx + s * ex, P(k, 1) = fy + s * ey;
       hg::set(marker, {{"XData", P(k, 0)}, {"YData", P(k, 1)}});
       readout(fig, rt::sprintf("%8.2f [m]", {Value(s)}));
