@@ -5,16 +5,9 @@ namespace gn {
 void editselectedobject(const std::string&) {}
 void panelwindows(const std::string&) {}
 void setwindowposition(const std::string&) {}
-void setmodeobject(hg::Handle) {}
 
 void convertprism(hg::Handle, hg::Handle) {}
-void deleteobject(hg::Handle, hg::Handle) {}
-void initmodifyobject(hg::Handle) {}
-void initmodifyobject() {}
 void addtousedvalues(hg::Handle, const std::string&, double) {}
-
-// Does nothing yet: object editing is not built.
-void unselectobject(hg::Handle /*hfig*/) {}
 
 void copyobject(hg::Handle, hg::Handle) {}
 

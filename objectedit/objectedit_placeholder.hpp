@@ -1,5 +1,5 @@
-// The property editor, the panel openings editor, the copy of objects, the selection of an
-// object and the edits of solar panels and measuring meshes are not built yet: these entry
+// The property editor, the panel openings editor, the copy of objects, the prism conversion
+// and the edits of solar panels and measuring meshes are not built yet: these entry
 // points exist so that their callers can route to them, and do nothing yet.
 #pragma once
 
@@ -8,6 +8,8 @@
 
 #include "objectedit/dragtools.hpp"
 #include "objectedit/editoperations.hpp"
+#include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -16,20 +18,11 @@ namespace gn {
 void editselectedobject(const std::string& action);
 void panelwindows(const std::string& action);
 void setwindowposition(const std::string& action);
-// Selects an object for editing (NaN: the object whose callback runs).
-void setmodeobject(hg::Handle ho = NAN);
 
-// Prism to panels, and deletion; a negative window handle asks the user first.
+// Prism to panels; a negative window handle asks the user first.
 void convertprism(hg::Handle hs, hg::Handle hfig);
-void deleteobject(hg::Handle hs, hg::Handle hfig);
-// Enters the edit mode of the selected object.
-void initmodifyobject(hg::Handle hfig);
-void initmodifyobject();
 // Adds a value to the recently used heights ("height") or elevations ("elevation").
 void addtousedvalues(hg::Handle hfig, const std::string& list, double value);
-
-// Placeholder: will end the editing of the selected object of hfig; does nothing yet.
-void unselectobject(hg::Handle hfig);
 
 // Placeholder: will copy the object of plan patch ho in place under a new name.
 void copyobject(hg::Handle ho, hg::Handle hfig);
