@@ -34,8 +34,10 @@ struct Point {
 hg::Handle planaxes(hg::Handle fig) {
   return getappdata1(fig, "axes2D").scalar();
 }
+// The selected object; NaN when there is none (a drag whose object went away does nothing).
 hg::Handle selected(hg::Handle fig) {
-  return getappdata1(fig, "SelectedObject").scalar();
+  const Value s = hg::getappdata(fig, "SelectedObject");
+  return s.isempty() || !hg::ishandle(s.scalar()) ? NAN : s.scalar();
 }
 
 Point rawpointer(hg::Handle fig) {
@@ -131,8 +133,9 @@ void pressdrag(hg::Handle fig, hg::Handle ho, bool shift) {
 void vertical(const char* key, double lowest, const char* op) {
   const hg::Handle fig = hg::gcf();
   dragstep(fig, [&] {
-    const double y = planpointer(fig).y;
     const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
+    const double y = planpointer(fig).y;
     const double dz = y - root("Ptemp").scalar();
     const double v = std::max(lowest, appnumber(hs, key) + dz);
     updateselectedobject(hs, op, Value(v), fig);
@@ -221,11 +224,13 @@ void modifyobject() {
 void moveobj() {
   const hg::Handle fig = hg::gcf();
   dragstep(fig, [&] {
+    const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
     const Point p = planpointer(fig);
     const Value P = root("Ptemp");
     const double x0 = P[2], y0 = P[3];
     setroot("Ptemp", Value::row({p.x, p.y, x0, y0}));
-    updateselectedobject(selected(fig), "move", Value::row({p.x - P[0], p.y - P[1]}), fig);
+    updateselectedobject(hs, "move", Value::row({p.x - P[0], p.y - P[1]}), fig);
     readout(fig, rt::sprintf("%8.2f %8.2f [m]", {Value(p.x - x0), Value(p.y - y0)}));
     hg::drawnow();
   });
@@ -242,8 +247,9 @@ void heightobj() {
 void rotateobj() {
   const hg::Handle fig = hg::gcf();
   dragstep(fig, [&] {
-    const Point p = rawpointer(fig);
     const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
+    const Point p = rawpointer(fig);
     const Value C = getappdata1(hs, "centreRotation");
     const Value R = getappdata1(hs, "vref");
     const double dx = p.x - C[0], dy = p.y - C[1], r = std::hypot(dx, dy);
@@ -264,6 +270,7 @@ void rotateobj() {
 void endmoveobj() {
   const hg::Handle fig = hg::gcf();
   const hg::Handle hs = selected(fig);
+  if (std::isnan(hs)) return;
   shadowcopy(hs, fig);
   if (getappdata1(hs, "type").str() == "Group") {
     edit_services().updateshadows(fig);
@@ -274,6 +281,7 @@ void endmoveobj() {
 void endrotateobj() {
   const hg::Handle fig = hg::gcf();
   const hg::Handle hs = selected(fig);
+  if (std::isnan(hs)) return;
   hg::rmappdata(hs, "vref");
   shadowcopy(hs, fig);
 }
@@ -289,11 +297,12 @@ void endheightobj() {
 void movecp() {
   const hg::Handle fig = hg::gcf();
   dragstep(fig, [&] {
+    const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
     const Point p = planpointer(fig);
     const hg::Handle marker = hg::gco();
     hg::set(marker, {{"XData", p.x}, {"YData", p.y}});
     const auto k = static_cast<std::size_t>(hg::get_double(marker, "UserData")) - 1;
-    const hg::Handle hs = selected(fig);
     Matrix P = Matrix::from_value(getappdata1(hs, "polygone"));
     const std::size_t n = P.rows, k2 = k + 1 < n ? k + 1 : 0;
     const std::string mode = getappdata1(hs, "mode").str();
@@ -338,6 +347,7 @@ void movecp() {
 void endmovecp() {
   const hg::Handle fig = hg::gcf();
   const hg::Handle hs = selected(fig);
+  if (std::isnan(hs)) return;
   const std::string kind = hg::get_string(hs, "Tag");
   if (getappdata1(hs, "mode").str() == "resize" && kind != "Vpanel" && kind != "Vmesh") {
     const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
