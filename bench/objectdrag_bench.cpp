@@ -26,13 +26,6 @@
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
-
 struct MoveWindow {
   gn::bench::MainWindowRun run;
   hg::Handle fig = run.fig, ax = 0, prism = 0;
@@ -53,7 +46,7 @@ struct MoveWindow {
     hg::setappdata(fig, "MaskInteractiveMode", rt::Value(interactive));
     hg::set(ax, {{"XLim", rt::Value::row({1400, 1600})}, {"YLim", rt::Value::row({700, 900})}});
     window = run.session->window(fig);
-    settle();
+    gn::bench::settle_all();
     window->repaint();
   }
 
@@ -82,7 +75,7 @@ void movestep(benchmark::State& state, const char* interactive) {
   std::size_t k = 0;
   double model = 0, picture = 0;
   using clock = std::chrono::steady_clock;
-  for (int i = 0; i < 4; ++i) w.motion(kPath[k % 2][0], kPath[k % 2][1]), ++k, settle();
+  for (int i = 0; i < 4; ++i) w.motion(kPath[k % 2][0], kPath[k % 2][1]), ++k, gn::bench::settle_all();
   for (auto _ : state) {
     const auto t0 = clock::now();
     w.motion(kPath[k % 2][0], kPath[k % 2][1]);
@@ -117,7 +110,7 @@ void BM_PrismDragEnd(benchmark::State& state) {
     if (hg::getappdata(w.fig, "SelectedObject").isempty()) gn::setmodeobject(w.prism);
     w.press(1505, 805);
     w.motion(1506, 805);
-    settle();
+    gn::bench::settle_all();
     state.ResumeTiming();
     const auto t0 = clock::now();
     w.release(1506, 805);

@@ -16,6 +16,7 @@
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/num.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/objectrecord.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -189,14 +190,9 @@ void shadowcopy(hg::Handle hs, hg::Handle hfig) {
                   {"HitTest", "off"}});
     return;
   }
-  Matrix V(P.rows, 3, z);
-  std::vector<double> face(P.rows);
-  for (std::size_t i = 0; i < P.rows; ++i) {
-    V(i, 0) = P(i, 0), V(i, 1) = P(i, 1);
-    face[i] = static_cast<double>(i + 1);
-  }
-  hg::patch(ax, {{"Vertices", std::move(V).to_value()},
-                 {"Faces", Value::row(face)},
+  const PlanFace f = planface(P, z);
+  hg::patch(ax, {{"Vertices", f.vertices},
+                 {"Faces", f.faces},
                  {"FaceColor", "none"},
                  {"EdgeColor", "k"},
                  {"Tag", "shadowcopy"},

@@ -13,6 +13,7 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/objectrecord.hpp"
 #include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
 #include "ui/axesfit.hpp"
@@ -90,14 +91,10 @@ void redraw3d(hg::Handle h, const std::vector<double>& X, const std::vector<doub
 
 // The plan patch as the polygon P at `level`, one face over all its points.
 void planpolygon(hg::Handle h, const Matrix& P, double level) {
-  Matrix V(P.rows, 3, level);
-  std::vector<double> face(P.rows);
-  for (std::size_t i = 0; i < P.rows; ++i) {
-    V(i, 0) = P(i, 0), V(i, 1) = P(i, 1);
-    face[i] = static_cast<double>(i + 1);
-  }
-  hg::set(h, {{"Faces", Value::row(face)}, {"Vertices", std::move(V).to_value()}});
+  const PlanFace f = planface(P, level);
+  hg::set(h, {{"Faces", f.faces}, {"Vertices", f.vertices}});
 }
+
 // The plan patch's vertices with the x and y of P, their level kept.
 void planvertices(hg::Handle h, const Matrix& P) {
   Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
