@@ -91,6 +91,21 @@ TEST_F(ObjectDrags, MoveSnapsToTheGridFromTheClick) {
   EXPECT_EQ(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}).size(), 1u);
 }
 
+TEST_F(ObjectDrags, AFailedStepEndsTheDragAndChangesNothing) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "move");
+  hg::rmappdata(hs, "handle3D");  // a broken record: the step cannot draw the object
+  const Value plan = hg::get(hs, "Vertices");
+  press(2, 2);
+  moveto(3, 2);
+  EXPECT_FALSE(app.takeErrors().empty());
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  EXPECT_EQ(hg::get(hs, "Vertices"), plan);
+}
+
 TEST_F(ObjectDrags, ClickWithoutMotionChangesNothing) {
   for (const char* mode : {"move", "rotate"}) {
     SCOPED_TRACE(mode);

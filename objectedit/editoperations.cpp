@@ -141,10 +141,10 @@ bool hpanel(hg::Handle h, const std::string& prop, const Value& value, hg::Handl
   Matrix P = matrix(h, "polygone");
   auto remesh = [&](const Value& windows) {
     const HPanelMesh m = meshhpanel(P, appnumber(h, "alpha"), windows, ratio(hfig));
-    planpolygon(h, P, level);
     const std::vector<double> Z(m.X.size(), al);
     const Value tri = m.tri.to_value();
     redraw3d(h, tri, m.X, m.Y, Z);
+    planpolygon(h, P, level);
     storemesh(h, tri, m.X, m.Y, Z, m.vnor, m.tabc);
   };
   if (prop == "move" || prop == "rotate") {
@@ -156,8 +156,8 @@ bool hpanel(hg::Handle h, const std::string& prop, const Value& value, hg::Handl
       const Turn t(value, turncentre(h));
       turn(P, t), turn(X, Y, t);
     }
-    planpolygon(h, P, level);
     redraw3d(h, X, Y, prop == "move" ? std::vector<double>(X.size(), al) : column(h, "Z"));
+    planpolygon(h, P, level);
     store(h, "polygone", P.to_value());
     store(h, "X", col(X));
     store(h, "Y", col(Y));
@@ -217,11 +217,11 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     shift(P, value[0], value[1]);
     shift(X, value[0]), shift(Y, value[1]);
+    redraw3d(h, X, Y, column(h, "Z"));
     if (k.wall)
       planline(h, P);
     else
       planpolygon(h, P, planlevel("HSelectedobject"));
-    redraw3d(h, X, Y, column(h, "Z"));
     store(h, "polygone", P.to_value());
     store(h, "X", col(X));
     store(h, "Y", col(Y));
@@ -229,12 +229,12 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
     const Turn t(value, turncentre(h));
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(P, t), turn(X, Y, t);
+    const Matrix vnor = turnednormals(h, t);
+    redraw3d(h, X, Y, column(h, "Z"));
     if (k.wall)
       planline(h, P);
     else
       planpolygon(h, P, planlevel("HSelectedobject"));
-    const Matrix vnor = turnednormals(h, t);
-    redraw3d(h, X, Y, column(h, "Z"));
     store(h, "polygone", P.to_value());
     store(h, "X", col(X));
     store(h, "Y", col(Y));
@@ -289,30 +289,30 @@ bool stl(hg::Handle h, const std::string& prop, const Value& value, hg::Handle) 
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     std::vector<double> xf = column(h, "Xfr"), yf = column(h, "Yfr");
     shift(X, dx), shift(Y, dy), shift(xf, dx), shift(yf, dy);
+    const Value t = getappdata1(h, "translation");
+    redraw3d(h, X, Y, column(h, "Z"));
     Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
     for (std::size_t i = 0; i < V.rows; ++i) V(i, 0) += dx, V(i, 1) += dy;
     hg::set(h, "Vertices", std::move(V).to_value());
-    redraw3d(h, X, Y, column(h, "Z"));
     store(h, "X", col(X));
     store(h, "Y", col(Y));
     outline(xf, yf);
-    const Value t = getappdata1(h, "translation");
     store(h, "translation", Value::row({t[0] + dx, t[1] + dy}));
   } else if (prop == "rotate") {
     const Turn t(value, turncentre(h));
     const Value tr = getappdata1(h, "translation");
     double tx = tr[0], ty = tr[1];
     t.apply(tx, ty);
-    store(h, "translation", Value::row({tx, ty}));
     std::vector<double> xf = column(h, "Xfr"), yf = column(h, "Yfr");
     turn(xf, yf, t);
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(X, Y, t);
     const Matrix vnor = turnednormals(h, t);
+    redraw3d(h, X, Y, column(h, "Z"));
+    store(h, "translation", Value::row({tx, ty}));
     Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
     for (std::size_t i = 0; i < V.rows; ++i) t.apply(V(i, 0), V(i, 1));
     hg::set(h, "Vertices", std::move(V).to_value());
-    redraw3d(h, X, Y, column(h, "Z"));
     store(h, "X", col(X));
     store(h, "Y", col(Y));
     outline(xf, yf);
