@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_testutil.hpp"
@@ -140,6 +141,28 @@ TEST_F(ObjectDrags, RotateAppliesWholeDegreesAndKeepsTheRest) {
   release(at(31.1)[0], at(31.1)[1]);
   EXPECT_FALSE(hg::isappdata(hs, "vref"));
   EXPECT_EQ(saved(), 0);
+}
+
+TEST_F(ObjectDrags, TheRotationReadOutIsTheAngleFromTheStart) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "rotate");
+  hg::setappdata(hs, "centreRotation", Value::row({2, 2}));
+  auto at = [](double deg) {
+    const double a = deg * std::numbers::pi / 180;
+    return std::array<double, 2>{2 + 1.5 * std::cos(a), 2 + 1.5 * std::sin(a)};
+  };
+  press(at(0)[0], at(0)[1]);
+  // A full clockwise turn in steps of 45 degrees.
+  const std::vector<std::pair<double, const char*>> steps = {
+      {-45, " -45.0 °"}, {-90, " -90.0 °"}, {-135, "-135.0 °"}, {-180, " 180.0 °"},
+      {-225, " 135.0 °"}, {-270, "  90.0 °"}, {-315, "  45.0 °"}, {-360, "   0.0 °"}};
+  for (const auto& [deg, shown] : steps) {
+    moveto(at(deg)[0], at(deg)[1]);
+    EXPECT_EQ(measure(), shown) << deg;
+    EXPECT_EQ(num(hs, "alpha"), deg);
+  }
+  release(at(0)[0], at(0)[1]);
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
 }
 
 TEST_F(ObjectDrags, LiftAndHeightStopAtTheirLimits) {

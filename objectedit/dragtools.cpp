@@ -257,7 +257,9 @@ void rotateobj() {
     updateselectedobject(hs, "rotate", Value::matrix(2, 2, {c, -s, s, c}), fig);
     hg::setappdata(hs, "alpha", Value(appnumber(hs, "alpha") + whole));
     hg::setappdata(hs, "vref", Value::row({wx, wy, R[2], R[3]}));
-    const double total = rt::num::round(degrees(angle(R[2], R[3], wx, wy)));
+    // Half a turn reads 180 whichever side the rounding of the directions puts it on.
+    double total = rt::num::round(degrees(angle(R[2], R[3], wx, wy)));
+    if (total == -180) total = 180;
     readout(fig, rt::sprintf("%6.1f °", {Value(total)}));
     hg::drawnow();
   });
