@@ -595,10 +595,10 @@ void gnomara(const std::vector<rt::Value>& args) {
 void register_gnomara() {
   set_view_drag_installer(installdrag);
   set_plan_pick([] { objectsunderpointer(); });
-  set_edit_services({[](hg::Handle f) { updateshadows(f); },
-                     [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
-                     [](hg::Handle f) { updatemesh0(f); },
-                     [](hg::Handle f) { updateobjectsmenu(f); }});
+  set_edit_services(
+      {[](hg::Handle f) { updateshadows(f); },
+       [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
+       [](hg::Handle f) { updatemesh0(f); }, [](hg::Handle f) { updateobjectsmenu(f); }});
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();

@@ -84,7 +84,7 @@ TEST_F(ObjectDrags, MoveSnapsToTheGridFromTheClick) {
   expect_points(outline(hs), {{1.5, 0}, {5.5, 0}, {5.5, 4}, {1.5, 4}});
   EXPECT_EQ(measure(), "    1.50     0.00 [m]");
   EXPECT_NEAR(hg::getappdata(hs, "X")[0], 1.5, 1e-9);  // the 3D mesh moves with the outline
-  moveto(2.6, 4.2);  // same snapped position: [0 0]
+  moveto(2.6, 4.2);                                    // same snapped position: [0 0]
   expect_points(outline(hs), {{1.5, 0}, {5.5, 0}, {5.5, 4}, {1.5, 4}});
   release(2.6, 4.2);
   EXPECT_EQ(saved(), 0);
@@ -154,7 +154,7 @@ TEST_F(ObjectDrags, TheRotationReadOutIsTheAngleFromTheStart) {
   press(at(0)[0], at(0)[1]);
   // A full clockwise turn in steps of 45 degrees.
   const std::vector<std::pair<double, const char*>> steps = {
-      {-45, " -45.0 °"}, {-90, " -90.0 °"}, {-135, "-135.0 °"}, {-180, " 180.0 °"},
+      {-45, " -45.0 °"},  {-90, " -90.0 °"},  {-135, "-135.0 °"}, {-180, " 180.0 °"},
       {-225, " 135.0 °"}, {-270, "  90.0 °"}, {-315, "  45.0 °"}, {-360, "   0.0 °"}};
   for (const auto& [deg, shown] : steps) {
     moveto(at(deg)[0], at(deg)[1]);
@@ -207,9 +207,7 @@ struct ControlPoints : ObjectDrags {
                                 {"ButtonDownFcn", "gnomara('preparemoveCP')"}}));
     return m;
   }
-  void grab(hg::Handle marker) {
-    hg::press_on(marker, {0, 0, hg::Button::Left});
-  }
+  void grab(hg::Handle marker) { hg::press_on(marker, {0, 0, hg::Button::Left}); }
   static void expect_at(hg::Handle m, double x, double y) {
     EXPECT_NEAR(hg::get(m, "XData")[0], x, 1e-9);
     EXPECT_NEAR(hg::get(m, "YData")[0], y, 1e-9);
@@ -280,8 +278,8 @@ TEST_F(ControlPoints, DrawPutsThePointOnTheGridFromTheOrigin) {
 
 TEST_F(ControlPoints, EdgeWithoutLengthStays) {
   const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  gn::updateselectedobject(hs, "drawresize", Matrix{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}.to_value(),
-                           fig);
+  gn::updateselectedobject(hs, "drawresize",
+                           Matrix{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}.to_value(), fig);
   select(hs, "resize");
   const auto m = markers({{2, 0}, {4, 0}, {4, 2}, {2, 4}, {0, 2}});
   grab(m[1]);

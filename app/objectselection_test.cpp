@@ -38,9 +38,7 @@ struct ObjectSelection : gn::testing::MainWindowFixture {
       app.click(app.byTag(button));
     });
   }
-  std::size_t count(const char* tag) const {
-    return hg::findobj(ax, {{"Tag", Value(tag)}}).size();
-  }
+  std::size_t count(const char* tag) const { return hg::findobj(ax, {{"Tag", Value(tag)}}).size(); }
   double rows() const { return static_cast<double>(hg::getappdata(fig, "Indices").rows()); }
   std::vector<std::string> menuitems() const {
     std::vector<std::string> labels;

@@ -75,7 +75,8 @@ void movestep(benchmark::State& state, const char* interactive) {
   std::size_t k = 0;
   double model = 0, picture = 0;
   using clock = std::chrono::steady_clock;
-  for (int i = 0; i < 4; ++i) w.motion(kPath[k % 2][0], kPath[k % 2][1]), ++k, gn::bench::settle_all();
+  for (int i = 0; i < 4; ++i)
+    w.motion(kPath[k % 2][0], kPath[k % 2][1]), ++k, gn::bench::settle_all();
   for (auto _ : state) {
     const auto t0 = clock::now();
     w.motion(kPath[k % 2][0], kPath[k % 2][1]);
@@ -93,11 +94,15 @@ void movestep(benchmark::State& state, const char* interactive) {
 }
 
 // The default: the prism's mask waits for the release.
-void BM_PrismMoveStep(benchmark::State& state) { movestep(state, "none"); }
+void BM_PrismMoveStep(benchmark::State& state) {
+  movestep(state, "none");
+}
 BENCHMARK(BM_PrismMoveStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The prism's own mask follows in its fast form.
-void BM_PrismMoveStepFastMask(benchmark::State& state) { movestep(state, "fast"); }
+void BM_PrismMoveStepFastMask(benchmark::State& state) {
+  movestep(state, "fast");
+}
 BENCHMARK(BM_PrismMoveStepFastMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The end of a drag: the release, then the unselection that puts the prism back.
@@ -128,4 +133,6 @@ BENCHMARK(BM_PrismDragEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) { return gn::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return gn::bench::run_benchmarks(argc, argv);
+}

@@ -201,8 +201,8 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
   const double al = appnumber(h, "altitude");
   auto remesh = [&](const Matrix& S, double hp, const Value& windows) {
     if (k.wall) {
-      const VPanelMesh m = meshvpanel(S, al, hp, ratio(hfig),
-                                      wallopenings(windows, wallframe(S).L, hp));
+      const VPanelMesh m =
+          meshvpanel(S, al, hp, ratio(hfig), wallopenings(windows, wallframe(S).L, hp));
       const Value tri = m.tri.to_value();
       redraw3d(h, tri, m.X, m.Y, m.Z);
       storemesh(h, tri, m.X, m.Y, m.Z, m.vnor, m.tabc);
@@ -357,7 +357,8 @@ bool image(hg::Handle h, const std::string& prop, const Value& value, hg::Handle
     store(h, "position", Value::row({P(0, 0), P(0, 1)}));
   } else if (prop == "lift") {
     const Value z = hg::get(h3, "ZData");
-    hg::set(h3, "ZData", Value::matrix(z.rows(), z.cols(), std::vector<double>(z.numel(), value.scalar())));
+    hg::set(h3, "ZData",
+            Value::matrix(z.rows(), z.cols(), std::vector<double>(z.numel(), value.scalar())));
     store(h, "altitude", Value(value.scalar()));
   } else {
     return false;
@@ -373,14 +374,10 @@ struct Kind {
 
 const std::map<std::string, Kind, std::less<>>& kinds() {
   static const std::map<std::string, Kind, std::less<>> t = {
-      {"Hpanel", {hpanel, true}},
-      {"Vpanel", {vpanel, true}},
-      {"Prism", {prism, true}},
-      {"STL", {stl, true}},
-      {"Image", {image, false}},
-      {"Spanel", {UpdateSSpanel, true}},
-      {"Hmesh", {UpdateSHmesh, false}},
-      {"Vmesh", {UpdateSVmesh, false}},
+      {"Hpanel", {hpanel, true}},       {"Vpanel", {vpanel, true}},
+      {"Prism", {prism, true}},         {"STL", {stl, true}},
+      {"Image", {image, false}},        {"Spanel", {UpdateSSpanel, true}},
+      {"Hmesh", {UpdateSHmesh, false}}, {"Vmesh", {UpdateSVmesh, false}},
       {"Smesh", {UpdateSSmesh, false}},
   };
   return t;
@@ -409,9 +406,8 @@ void group(hg::Handle h, const std::string& prop, const Value& value, hg::Handle
     updatememberobject(child, "move", value, hfig);
     for (std::size_t r = 0; r < I.rows(); ++r) {
       if (I.at(r, 9) != child) continue;
-      for (auto v = static_cast<std::size_t>(I.at(r, 0)); v <= static_cast<std::size_t>(I.at(r, 1)) &&
-                                                          v <= x.size();
-           ++v)
+      for (auto v = static_cast<std::size_t>(I.at(r, 0));
+           v <= static_cast<std::size_t>(I.at(r, 1)) && v <= x.size(); ++v)
         x[v - 1] += dx, y[v - 1] += dy;
     }
   }

@@ -36,13 +36,14 @@ struct EditOperations : ::testing::Test {
     w = gn::testing::makescenewindow();
     hg::setappdata(w.fig, "MaskInteractiveMode", Value("none"));
     hg::setappdata(w.fig, "SaveStatus", Value(1.0));
-    gn::set_edit_services({[this](hg::Handle) { ++shadows; },
-                           [this](hg::Handle, const std::string& m, hg::Handle) { masks.push_back(m); },
-                           nullptr, nullptr});
+    gn::set_edit_services(
+        {[this](hg::Handle) { ++shadows; },
+         [this](hg::Handle, const std::string& m, hg::Handle) { masks.push_back(m); }, nullptr,
+         nullptr});
   }
   void TearDown() override {
-    gn::set_edit_services({[](hg::Handle) {}, [](hg::Handle, const std::string&, hg::Handle) {},
-                           nullptr, nullptr});
+    gn::set_edit_services(
+        {[](hg::Handle) {}, [](hg::Handle, const std::string&, hg::Handle) {}, nullptr, nullptr});
   }
 
   hg::Handle of(const char* kind) const {
@@ -54,17 +55,19 @@ struct EditOperations : ::testing::Test {
     if (kind == "Vpanel") gn::createverticalpanel(w.fig, points({{0, 0}, {4, 0}}));
     if (kind == "Prism") gn::createprism(w.fig, square);
     if (kind == "STL")
-      gn::createstl(w.fig, gn::testing::stlrecord("model", Matrix{{1, 2, 3}, {1, 3, 4}},
-                                                  Matrix{{0, 0, 1}, {4, 0, 1}, {4, 4, 2}, {0, 4, 2}},
-                                                  {0, 0, 1}));
+      gn::createstl(w.fig, gn::testing::stlrecord(
+                               "model", Matrix{{1, 2, 3}, {1, 3, 4}},
+                               Matrix{{0, 0, 1}, {4, 0, 1}, {4, 4, 2}, {0, 4, 2}}, {0, 0, 1}));
     if (kind == "Image")
-      gn::createimage(w.fig, Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 2}, {0, 50, 100, 150}),
+      gn::createimage(w.fig,
+                      Value::typed<std::uint8_t>(rt::ClassId::UInt8, {2, 2}, {0, 50, 100, 150}),
                       1.0, "picture");
     if (kind == "Group") {
       const hg::Handle member = make("Prism");
-      const hg::Handle g = hg::patch(w.ax2, {{"Vertices", Matrix{{0, 0, 220}, {4, 0, 220}, {4, 4, 220}}.to_value()},
-                                             {"Faces", Value::row({1, 2, 3})},
-                                             {"Tag", "Group"}});
+      const hg::Handle g =
+          hg::patch(w.ax2, {{"Vertices", Matrix{{0, 0, 220}, {4, 0, 220}, {4, 4, 220}}.to_value()},
+                            {"Faces", Value::row({1, 2, 3})},
+                            {"Tag", "Group"}});
       hg::setappdata(g, "type", Value("Group"));
       hg::setappdata(g, "polygone", square);
       hg::setappdata(g, "children", Value(member));
@@ -95,16 +98,22 @@ Value value_of(const std::string& op, const std::string& kind) {
   if (op == "move") return Value::row({1, 2});
   if (op == "rotate") return Value::matrix(2, 2, {kTurn, -kTurn, kTurn, kTurn});
   if (op == "drawresize")
-    return kind == "Vpanel" ? points({{0, 0}, {3, 1}}) : points({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {-1, 2}});
+    return kind == "Vpanel" ? points({{0, 0}, {3, 1}})
+                            : points({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {-1, 2}});
   if (op == "windows") return Value::cell_row({Value::structure()});
   if (op == "color") return Value::row({0, 0, 1});
-  return Value(op == "lift" ? 2.0 : op == "height" ? 5.0 : op == "size" ? 0.5 : op == "retrait" ? 0.05 : 1.0);
+  return Value(op == "lift"      ? 2.0
+               : op == "height"  ? 5.0
+               : op == "size"    ? 0.5
+               : op == "retrait" ? 0.05
+                                 : 1.0);
 }
 
 // Which kinds take which operation; the others change nothing.
 TEST_F(EditOperations, EachKindTakesItsOperations) {
-  const std::vector<std::string> ops = {"move", "rotate", "rotatex", "lift", "height", "width",
-                                        "size", "retrait", "drawresize", "windows", "color"};
+  const std::vector<std::string> ops = {"move",       "rotate",  "rotatex", "lift",
+                                        "height",     "width",   "size",    "retrait",
+                                        "drawresize", "windows", "color"};
   const std::map<std::string, std::vector<std::string>> takes = {
       {"Hpanel", {"move", "rotate", "lift", "drawresize", "windows", "color"}},
       {"Vpanel", {"move", "rotate", "lift", "height", "drawresize", "windows", "color"}},

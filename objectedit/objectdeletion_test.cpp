@@ -32,13 +32,13 @@ struct ObjectDeletion : ::testing::Test {
     handles.set_field("rotatepoint", Value(hg::line(w.ax2, {})));
     hg::setappdata(w.fig, "handles", handles);
     hg::setappdata(w.fig, "SaveStatus", Value(1.0));
-    gn::set_edit_services(
-        {[this](hg::Handle) { calls.push_back("shadows"); },
-         [this](hg::Handle, const std::string& m, hg::Handle ho) {
-           calls.push_back("masks " + m + (std::isnan(ho) ? " all" : " selected"));
-         },
-         [this](hg::Handle) { calls.push_back("cut"); },
-         [this](hg::Handle) { calls.push_back("menu"); }});
+    gn::set_edit_services({[this](hg::Handle) { calls.push_back("shadows"); },
+                           [this](hg::Handle, const std::string& m, hg::Handle ho) {
+                             calls.push_back("masks " + m +
+                                             (std::isnan(ho) ? " all" : " selected"));
+                           },
+                           [this](hg::Handle) { calls.push_back("cut"); },
+                           [this](hg::Handle) { calls.push_back("menu"); }});
   }
   void TearDown() override {
     gn::set_edit_services({[](hg::Handle) {}, [](hg::Handle, const std::string&, hg::Handle) {},

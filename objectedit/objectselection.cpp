@@ -149,12 +149,15 @@ void setmodeobject(hg::Handle ho) {
   const double zp = planlevel("HSelectedobject");
   setlevel(ho, zp);
   if (c == Class::Stl) {
-    hg::set(ho, {{"EdgeColor", "none"}, {"ButtonDownFcn", "gnomara('ModifyObject')"}, {"Visible", "on"}});
+    hg::set(
+        ho,
+        {{"EdgeColor", "none"}, {"ButtonDownFcn", "gnomara('ModifyObject')"}, {"Visible", "on"}});
     const hg::Handle fr = getappdata1(ho, "handleFR").scalar();
     setlevel(fr, zp + 5);
     hg::set(fr, {{"Color", colour}, {"LineWidth", 2.0}, {"HitTest", "off"}, {"Visible", "on"}});
   } else {
-    hg::set(ho, {{"LineWidth", 2.0}, {"ButtonDownFcn", "gnomara('ModifyObject')"}, {"Visible", "on"}});
+    hg::set(ho,
+            {{"LineWidth", 2.0}, {"ButtonDownFcn", "gnomara('ModifyObject')"}, {"Visible", "on"}});
     if (c == Class::Image) hg::set(ho, "EdgeColor", colour);
   }
   hg::set(handleof(hfig, "object"), "String", getappdata1(ho, "nom"));
@@ -240,7 +243,9 @@ void initmodifyobject(hg::Handle hfig) {
     const double k = appnumber(hs, "indiceCentreRotation");
     hg::set(marker, {{"XData", C[0]},
                      {"YData", C[1]},
-                     {"MarkerFaceColor", k == -1 ? "r" : k == 0 ? "g" : "b"},
+                     {"MarkerFaceColor", k == -1  ? "r"
+                                         : k == 0 ? "g"
+                                                  : "b"},
                      {"Visible", "on"}});
     show("%6.1f °", {Value(0.0)});
   } else if (mode == "resize") {
