@@ -9,6 +9,7 @@
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
+#include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "colormaps/colorbar.hpp"
@@ -24,6 +25,7 @@
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
+#include "objectedit/editservices.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -304,9 +306,9 @@ void endliftOBJ() {
 void endheightOBJ() {
   const hg::Handle f = cur();
   clear_drag(f);
-  endheightobj();
-  mark_unsaved(f);
   pointer(f, "arrow");
+  endheightobj();
+  refresh_after_object_drag(f);
 }
 
 void endmoveRP() {
@@ -494,7 +496,7 @@ const Table& actions() {
       {"PointerPosition", [] { pointerposition(); }},
       {"PointerGlue", [] { pointerglue(); }},
       {"UpdateFigure", [] { updatefigure(callback_window()); }},
-      {"ModifyObject", then_unsaved([] { modifyobject(); })},
+      {"ModifyObject", [] { modifyobject(); }},
       {"Keyboard", [] { keyboardfunction(); }},
       {"Version", [] { showversioninfo(cur()); }},
       {"Help", [] { keyboardfunction("?", {}, cur()); }},
@@ -593,6 +595,10 @@ void gnomara(const std::vector<rt::Value>& args) {
 void register_gnomara() {
   set_view_drag_installer(installdrag);
   set_plan_pick([] { objectsunderpointer(); });
+  set_edit_services(
+      {[](hg::Handle f) { updateshadows(f); },
+       [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
+       [](hg::Handle f) { updatemesh0(f); }, [](hg::Handle f) { updateobjectsmenu(f); }});
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();

@@ -421,7 +421,7 @@ const std::unordered_map<int, KeyCommand>& charactercommands() {
       {127,
        [](const Keys& k) {
          const hg::Handle sel = selected(k.fig);
-         if (!std::isnan(sel)) deleteobject(sel, -k.fig);  // asks first
+         if (!std::isnan(sel)) deleteobject();  // the selection, after asking
        }},
   };
   return t;

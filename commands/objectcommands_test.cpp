@@ -87,7 +87,8 @@ TEST_F(ObjectCommands, ATypedLengthOfAWallIsShownAndTooSmallOnesAreIgnored) {
   EXPECT_EQ(hg::get_string(readout, "String"), "none");
   answerField("-3");
   run(readout);
-  EXPECT_EQ(hg::get_string(readout, "String"), "   -3.00 [m]");
+  // The first end moved: the wall is 3 m long, and the mode shows its new length.
+  EXPECT_EQ(hg::get_string(readout, "String"), "    3.00 [m]");
   EXPECT_TRUE(modified());
 }
 

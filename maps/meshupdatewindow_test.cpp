@@ -99,7 +99,8 @@ TEST_F(MeshUpdate, TypedSizeIsBroughtIntoTheSliderRange) {
     app.key(window(), 27);
   });
   gn::updatemeshes();
-  EXPECT_EQ(key("SaveStatus"), 1);
+  // The typed size remeshed the meshes: the model has changed.
+  EXPECT_EQ(key("SaveStatus"), 0);
 }
 
 TEST_F(MeshUpdate, WithoutMeshesTheWindowOpensDisabled) {

@@ -39,26 +39,28 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const double al = rec.field("altitude").scalar();
   const std::string name = rec.field("nom").str();
 
-  std::vector<PlanPolygon> holes;
-  if (!rec.field("windows").isempty())
-    holes = windowspolygon(P, rec.field("alpha").scalar(), rec.field("windows"));
-  const PolygonMesh mesh =
-      mesh_meshpolygons(checkpolygonar(P.col(0), P.col(1), d.meshAspectRatio), holes);
-  const std::size_t nf = mesh.tri.rows;
-  rt::Matrix vnor(nf, 3);
-  for (std::size_t f = 0; f < nf; ++f) vnor(f, 2) = 1;
-
+  const HPanelMesh mesh =
+      meshhpanel(P, rec.field("alpha").scalar(), rec.field("windows"), d.meshAspectRatio);
   const hg::Handle h2 = planpatch(d.ax2, P, planlevel("Hobjects"), "Hpanel", name,
                                   {{"FaceColor", rec.field("couleur")}, {"EdgeColor", d.outline}});
   planstate(h2, rec);
-  setmesh(rec, mesh.X, mesh.Y, std::vector<double>(mesh.X.size(), al), mesh.tri, vnor,
-          freeedges(mesh.tabc));
+  setmesh(rec, mesh.X, mesh.Y, std::vector<double>(mesh.X.size(), al), mesh.tri, mesh.vnor,
+          mesh.tabc);
   rec.set_field("handle3D", realpatch3d(d.ax3, rec, "Hpanel", h2, {}));
   storerecord(h2, rec, kKeys);
   enterscene(hfig, h2, rec, drawn);
 }
 
 }  // namespace
+
+HPanelMesh meshhpanel(const rt::Matrix& P, double alpha, const rt::Value& windows, double ratio) {
+  std::vector<PlanPolygon> holes;
+  if (!windows.isempty()) holes = windowspolygon(P, alpha, windows);
+  const PolygonMesh mesh = mesh_meshpolygons(checkpolygonar(P.col(0), P.col(1), ratio), holes);
+  HPanelMesh out{mesh.X, mesh.Y, mesh.tri, freeedges(mesh.tabc), rt::Matrix(mesh.tri.rows, 3)};
+  for (std::size_t f = 0; f < mesh.tri.rows; ++f) out.vnor(f, 2) = 1;
+  return out;
+}
 
 void createhorizontalpanel(hg::Handle hfig, const rt::Value& arg) {
   const MainDefaults d = maindefaults(hfig);

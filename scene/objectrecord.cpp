@@ -221,8 +221,7 @@ void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::stri
   for (const std::string& k : order) hg::setappdata(h, k, rec.field(k));
 }
 
-hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
-                     const std::string& name, const hg::PropList& style) {
+PlanFace planface(const rt::Matrix& P, double level) {
   const std::size_t np = P.rows;
   rt::Matrix V(np, 3, level);
   std::vector<double> face(np);
@@ -231,7 +230,13 @@ hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const st
     V(i, 1) = P(i, 1);
     face[i] = static_cast<double>(i + 1);
   }
-  return planpatch(ax2, V.to_value(), rt::Value::row(face), kind, name, style);
+  return {std::move(V).to_value(), rt::Value::row(face)};
+}
+
+hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
+                     const std::string& name, const hg::PropList& style) {
+  const PlanFace f = planface(P, level);
+  return planpatch(ax2, f.vertices, f.faces, kind, name, style);
 }
 
 hg::Handle planpatch(hg::Handle ax2, const rt::Value& vertices, const rt::Value& faces,

@@ -97,6 +97,12 @@ void setmesh(rt::Value& rec, const std::vector<double>& X, const std::vector<dou
 // Stores the keys of `order` from `rec` on h, in that order.
 void storerecord(hg::Handle h, const rt::Value& rec, const std::vector<std::string>& order);
 
+// The plan outline P (np x 2) as patch data: vertices [P level] and one face over them all.
+struct PlanFace {
+  rt::Value vertices, faces;
+};
+PlanFace planface(const rt::Matrix& P, double level);
+
 // The plan outline P (np x 2) as a patch of one face at `level`, tagged `kind`, named
 // `name`, pickable and calling the main window's double click.
 hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,

@@ -71,18 +71,6 @@ void checkrecord(const rt::Value& rec) {
   c.list("windows");
 }
 
-// Outlines of the openings on the wall, in its own coordinates; an opening without an
-// outline cuts nothing.
-std::vector<PlanPolygon> openings(const rt::Value& windows, double L, double hp) {
-  std::vector<PlanPolygon> out;
-  for (std::size_t i = 0; i < windows.numel(); ++i) {
-    const rt::Value w = windows.is_cell() ? windows.cell_at(i) : windows.struct_element(i);
-    PlanPolygon o = windowposition(w, L, hp);
-    if (!o.empty()) out.push_back(std::move(o));
-  }
-  return out;
-}
-
 void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const double al = rec.field("altitude").scalar(), hp = rec.field("height").scalar();
@@ -101,7 +89,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
 
   const WallFrame w = wallframe(P);
   const VPanelMesh m =
-      meshvpanel(P, al, hp, d.meshAspectRatio, openings(rec.field("windows"), w.L, hp));
+      meshvpanel(P, al, hp, d.meshAspectRatio, wallopenings(rec.field("windows"), w.L, hp));
   setmesh(rec, m.X, m.Y, m.Z, m.tri, m.vnor, m.tabc);
   rec.set_field("Xf", rt::Value::row(m.Xf));
   rec.set_field("Yf", rt::Value::row(m.Yf));
@@ -113,6 +101,16 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
 }
 
 }  // namespace
+
+std::vector<PlanPolygon> wallopenings(const rt::Value& windows, double L, double hp) {
+  std::vector<PlanPolygon> out;
+  for (std::size_t i = 0; i < windows.numel(); ++i) {
+    const rt::Value w = windows.is_cell() ? windows.cell_at(i) : windows.struct_element(i);
+    PlanPolygon o = windowposition(w, L, hp);
+    if (!o.empty()) out.push_back(std::move(o));
+  }
+  return out;
+}
 
 void createverticalpanel(hg::Handle hfig, const rt::Value& arg) {
   const MainDefaults d = maindefaults(hfig);

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "mesh/planpolygon.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
+
+// Outlines of a wall's openings (list of window records) on a wall L long and hp high, in
+// its own coordinates; an opening without an outline cuts nothing.
+std::vector<PlanPolygon> wallopenings(const rt::Value& windows, double L, double hp);
 
 // arg: a drawn segment (2 x 2, rows the end points), built with the main window's defaults
 // and refreshing the shadows and masks; or a "Vpanel" record, checked and completed,

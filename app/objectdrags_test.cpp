@@ -1,0 +1,293 @@
+// The drags of the selected object, run from the real main window: a press on the object or
+// one of its control points, pointer motions and the release, through the window's callbacks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_testutil.hpp"
+#include "objectedit/editoperations.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/prism.hpp"
+#include "scene/verticalpanel.hpp"
+
+namespace {
+
+using rt::Matrix;
+using rt::Value;
+
+struct ObjectDrags : gn::testing::MainWindowFixture {
+  hg::Handle ax = 0;
+
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    ax = hg::getappdata(fig, "axes2D").scalar();
+    hg::set(ax, {{"XLim", Value::row({-20, 40})}, {"YLim", Value::row({-20, 40})}});
+    hg::setappdata(fig, "GridSize", Value(0.0));
+  }
+
+  hg::Handle make(const char* kind, std::initializer_list<std::initializer_list<double>> P) {
+    if (std::string(kind) == "Prism")
+      gn::createprism(fig, Matrix(P).to_value());
+    else
+      gn::createverticalpanel(fig, Matrix(P).to_value());
+    return hg::findobj(ax, {{"Tag", Value(kind)}}).front();
+  }
+  // The object made the selected one, in `mode`, its plan patch taking the presses.
+  void select(hg::Handle hs, const char* mode) {
+    hg::setappdata(fig, "SelectedObject", Value(hs));
+    hg::setappdata(hs, "mode", Value(mode));
+    hg::set(hs, "ButtonDownFcn", "gnomara('ModifyObject')");
+    hg::setappdata(fig, "SaveStatus", Value(1.0));
+  }
+  void press(double x, double y) { app.pressAt(ax, x, y); }
+  void moveto(double x, double y) {
+    const auto px = hg::data_to_pixels(ax, x, y);
+    hg::motion(fig, px[0], px[1]);
+  }
+  void release(double x, double y) { app.releaseAt(ax, x, y); }
+
+  std::string measure() const { return text("indicateurM"); }
+  static Matrix outline(hg::Handle hs) {
+    return Matrix::from_value(hg::getappdata(hs, "polygone"));
+  }
+  double saved() const { return hg::getappdata(fig, "SaveStatus").scalar(); }
+  static double num(hg::Handle h, const char* key) { return hg::getappdata(h, key).scalar(); }
+};
+
+void expect_points(const Matrix& P, const std::vector<std::array<double, 2>>& want) {
+  ASSERT_EQ(P.rows, want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(P(i, 0), want[i][0], 1e-6) << "point " << i + 1;
+    EXPECT_NEAR(P(i, 1), want[i][1], 1e-6) << "point " << i + 1;
+  }
+}
+
+TEST_F(ObjectDrags, MoveSnapsToTheGridFromTheClick) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "move");
+  hg::setappdata(fig, "GridSize", Value(0.5));
+  press(1.2, 3.9);
+  const Value P = hg::getappdata(hg::kRoot, "Ptemp");
+  ASSERT_EQ(P.numel(), 4u);
+  EXPECT_EQ((std::vector<double>{P[0], P[1], P[2], P[3]}), (std::vector<double>{1, 4, 1, 4}));
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('moveOBJ')");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "fleur");
+
+  moveto(2.74, 4.1);
+  expect_points(outline(hs), {{1.5, 0}, {5.5, 0}, {5.5, 4}, {1.5, 4}});
+  EXPECT_EQ(measure(), "    1.50     0.00 [m]");
+  EXPECT_NEAR(hg::getappdata(hs, "X")[0], 1.5, 1e-9);  // the 3D mesh moves with the outline
+  moveto(2.6, 4.2);                                    // same snapped position: [0 0]
+  expect_points(outline(hs), {{1.5, 0}, {5.5, 0}, {5.5, 4}, {1.5, 4}});
+  release(2.6, 4.2);
+  EXPECT_EQ(saved(), 0);
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+  EXPECT_EQ(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}).size(), 1u);
+}
+
+TEST_F(ObjectDrags, AFailedStepEndsTheDragAndChangesNothing) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "move");
+  hg::rmappdata(hs, "handle3D");  // a broken record: the step cannot draw the object
+  const Value plan = hg::get(hs, "Vertices");
+  press(2, 2);
+  moveto(3, 2);
+  EXPECT_FALSE(app.takeErrors().empty());
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  EXPECT_EQ(hg::get(hs, "Vertices"), plan);
+}
+
+TEST_F(ObjectDrags, ClickWithoutMotionChangesNothing) {
+  for (const char* mode : {"move", "rotate"}) {
+    SCOPED_TRACE(mode);
+    const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    select(hs, mode);
+    press(3, 3);
+    release(3, 3);
+    EXPECT_EQ(saved(), 1);
+    expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+  }
+}
+
+TEST_F(ObjectDrags, RotateAppliesWholeDegreesAndKeepsTheRest) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "rotate");
+  hg::setappdata(hs, "centreRotation", Value::row({2, 2}));
+  auto at = [](double deg) {
+    const double a = deg * std::numbers::pi / 180;
+    return std::array<double, 2>{2 + 1.5 * std::cos(a), 2 + 1.5 * std::sin(a)};
+  };
+  press(at(0)[0], at(0)[1]);
+  moveto(at(30.4)[0], at(30.4)[1]);
+  EXPECT_EQ(num(hs, "alpha"), 30);
+  EXPECT_EQ(measure(), "  30.0 °");
+  const double a = 30 * std::numbers::pi / 180;
+  EXPECT_NEAR(outline(hs)(0, 0), 2 - 2 * std::cos(a) + 2 * std::sin(a), 1e-9);
+  moveto(at(31.1)[0], at(31.1)[1]);
+  EXPECT_EQ(num(hs, "alpha"), 31);
+  EXPECT_EQ(measure(), "  31.0 °");
+  release(at(31.1)[0], at(31.1)[1]);
+  EXPECT_FALSE(hg::isappdata(hs, "vref"));
+  EXPECT_EQ(saved(), 0);
+}
+
+TEST_F(ObjectDrags, TheRotationReadOutIsTheAngleFromTheStart) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "rotate");
+  hg::setappdata(hs, "centreRotation", Value::row({2, 2}));
+  auto at = [](double deg) {
+    const double a = deg * std::numbers::pi / 180;
+    return std::array<double, 2>{2 + 1.5 * std::cos(a), 2 + 1.5 * std::sin(a)};
+  };
+  press(at(0)[0], at(0)[1]);
+  // A full clockwise turn in steps of 45 degrees.
+  const std::vector<std::pair<double, const char*>> steps = {
+      {-45, " -45.0 °"},  {-90, " -90.0 °"},  {-135, "-135.0 °"}, {-180, " 180.0 °"},
+      {-225, " 135.0 °"}, {-270, "  90.0 °"}, {-315, "  45.0 °"}, {-360, "   0.0 °"}};
+  for (const auto& [deg, shown] : steps) {
+    moveto(at(deg)[0], at(deg)[1]);
+    EXPECT_EQ(measure(), shown) << deg;
+    EXPECT_EQ(num(hs, "alpha"), deg);
+  }
+  release(at(0)[0], at(0)[1]);
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+}
+
+TEST_F(ObjectDrags, LiftAndHeightStopAtTheirLimits) {
+  struct Case {
+    const char* kind;
+    const char* mode;
+    const char* key;
+    double start, down, want, back, wantBack;
+  };
+  const std::vector<Case> cases = {
+      {"Prism", "lift", "altitude", 0.5, 2, 0, 1, 1},
+      {"Vpanel", "height", "height", 3, 5, 0.01, 1, 1.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const hg::Handle hs = std::string(c.kind) == "Prism"
+                              ? make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}})
+                              : make("Vpanel", {{0, 2}, {4, 2}});
+    gn::updateselectedobject(hs, c.mode, Value(c.start), fig);
+    select(hs, c.mode);
+    press(2, 2);
+    moveto(2, 2 - c.down);
+    EXPECT_NEAR(num(hs, c.key), c.want, 1e-12);
+    moveto(2, 2 - c.down + c.back);
+    EXPECT_NEAR(num(hs, c.key), c.wantBack, 1e-12);
+    release(2, 2 - c.down + c.back);
+    EXPECT_EQ(saved(), 0);
+  }
+}
+
+struct ControlPoints : ObjectDrags {
+  // The markers of the control points, as the selection shows them.
+  std::vector<hg::Handle> markers(const std::vector<std::array<double, 2>>& at) {
+    std::vector<hg::Handle> m;
+    for (std::size_t i = 0; i < at.size(); ++i)
+      m.push_back(hg::line(ax, {{"XData", at[i][0]},
+                                {"YData", at[i][1]},
+                                {"ZData", 1300.0},
+                                {"Marker", "s"},
+                                {"Tag", "controlpoints"},
+                                {"UserData", static_cast<double>(i + 1)},
+                                {"ButtonDownFcn", "gnomara('preparemoveCP')"}}));
+    return m;
+  }
+  void grab(hg::Handle marker) { hg::press_on(marker, {0, 0, hg::Button::Left}); }
+  static void expect_at(hg::Handle m, double x, double y) {
+    EXPECT_NEAR(hg::get(m, "XData")[0], x, 1e-9);
+    EXPECT_NEAR(hg::get(m, "YData")[0], y, 1e-9);
+  }
+};
+
+TEST_F(ControlPoints, SquareEdgeMovesParallelToItself) {
+  for (const double y : {-1.0, 1.0}) {
+    const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    select(hs, "resize");
+    const auto m = markers({{2, 0}, {4, 2}, {2, 4}, {0, 2}});
+    grab(m[0]);
+    moveto(2, y);
+    expect_points(outline(hs), {{0, y}, {4, y}, {4, 4}, {0, 4}});
+    EXPECT_EQ(measure(), "    1.00 [m]");
+    release(2, y);
+    expect_at(m[1], 4, (4 + y) / 2);
+    expect_at(m[3], 0, (4 + y) / 2);
+    EXPECT_EQ(saved(), 0);
+    for (const hg::Handle h : m) hg::delete_object(h);
+  }
+}
+
+TEST_F(ControlPoints, WallEndSlidesAlongItsLine) {
+  const hg::Handle hs = make("Vpanel", {{0, 0}, {4, 0}});
+  select(hs, "resize");
+  const auto m = markers({{0, 0}, {4, 0}});
+  grab(m[1]);
+  moveto(6, 3);
+  expect_points(outline(hs), {{0, 0}, {6, 0}});
+  expect_at(m[1], 6, 0);
+  EXPECT_EQ(measure(), "    6.00 [m]");
+  moveto(-2, 1);
+  expect_points(outline(hs), {{0, 0}, {-2, 0}});
+  EXPECT_EQ(measure(), "   -2.00 [m]");
+  moveto(-3, 0);
+  expect_points(outline(hs), {{0, 0}, {-3, 0}});
+  EXPECT_EQ(measure(), "    3.00 [m]");
+  release(-3, 0);
+}
+
+TEST_F(ControlPoints, WallEndOntoTheOtherEndIsRefused) {
+  const hg::Handle hs = make("Vpanel", {{0, 0}, {4, 0}});
+  select(hs, "resize");
+  const auto m = markers({{0, 0}, {4, 0}});
+  grab(m[1]);
+  moveto(0, 3);  // onto the line's foot at the other end: no wall is left
+  moveto(5, 0);
+  release(5, 0);
+  const Matrix P = outline(hs);
+  for (const double v : P.data) EXPECT_TRUE(std::isfinite(v));
+  expect_points(P, {{0, 0}, {5, 0}});
+}
+
+TEST_F(ControlPoints, DrawPutsThePointOnTheGridFromTheOrigin) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "draw");
+  hg::setappdata(fig, "GridSize", Value(1.0));
+  hg::setappdata(fig, "Xorigin", Value(10.0));
+  hg::setappdata(fig, "Yorigin", Value(20.0));
+  const auto m = markers({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  grab(m[2]);
+  moveto(12.4, 25.6);
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {12, 26}, {0, 4}});
+  EXPECT_EQ(measure(), "    2.00     6.00 [m]");
+  release(12.4, 25.6);
+}
+
+TEST_F(ControlPoints, EdgeWithoutLengthStays) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  gn::updateselectedobject(hs, "drawresize",
+                           Matrix{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}.to_value(), fig);
+  select(hs, "resize");
+  const auto m = markers({{2, 0}, {4, 0}, {4, 2}, {2, 4}, {0, 2}});
+  grab(m[1]);
+  moveto(6, 1);
+  release(6, 1);
+  const Matrix P = outline(hs);
+  for (const double v : P.data) EXPECT_TRUE(std::isfinite(v));
+  expect_points(P, {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}});
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The drags of the selected object in the plan of a main window. A press on the object
+// (`modifyobject`) stores where the drag starts and installs the window's motion and release
+// callbacks of the object's edit mode; each motion step then applies one edit operation and
+// shows the running measure; the release ends the drag. Control points of the modes "resize"
+// and "draw" reshape the outline (`movecp` / `endmovecp`).
+//
+// The handlers keep nothing between calls: the drag state is the root's `Ptemp` and
+// `GnomaraSelectionType` and the object's `vref`. Each runs on the current figure.
+// A handler that fails ends the drag: the window's pointer and callbacks are given back
+// before the error goes on.
+#pragma once
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+// A press on the selected object's plan patch.
+void modifyobject();
+
+void moveobj();
+void rotateobj();
+void liftobj();
+void heightobj();
+void endmoveobj();
+void endrotateobj();
+void endliftobj();
+void endheightobj();
+
+void movecp();
+void endmovecp();
+
+// The black outline of the selected object's resting place in the plan, redrawn.
+void shadowcopy(hg::Handle hs, hg::Handle hfig);
+
+}  // namespace gn

@@ -1,0 +1,121 @@
+#include "objectedit/objectdeletion.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "objectedit/editservices.hpp"
+#include "objectedit/objectselection.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "scene/scenetriangles.hpp"
+#include "ui/appdata.hpp"
+#include "ui/questiondialog.hpp"
+
+namespace gn {
+
+namespace {
+
+using rt::Value;
+
+bool live(const Value& h) {
+  return !h.isempty() && h.is_numeric() && hg::ishandle(h.scalar());
+}
+
+bool oneof(const std::string& k, std::initializer_list<const char*> kinds) {
+  for (const char* x : kinds)
+    if (k == x) return true;
+  return false;
+}
+
+// A mesh on a panel or prism leaves an empty slot in the carrier's lists, which keep their
+// length so that the other meshes keep their places.
+void freeslot(hg::Handle ho) {
+  const Value hreal = hg::getappdata(ho, "hreal");
+  if (!live(hreal)) return;
+  const hg::Handle carrier = hreal.scalar();
+  const Value type = hg::getappdata(carrier, "type");
+  if (!type.is_char() || !oneof(type.str(), {"Hpanel", "Vpanel", "Prism"})) return;
+  Value handles = hg::getappdata(carrier, "mesh_handles");
+  Value names = hg::getappdata(carrier, "mesh_names");
+  if (handles.isempty()) return;
+  std::vector<double> h = handles.to_doubles();
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    if (h[i] != ho) continue;
+    h[i] = NAN;
+    if (names.is_cell() && i < names.numel()) names.set_cell(i, Value::empty_string());
+  }
+  hg::setappdata(carrier, "mesh_handles", Value::matrix(handles.rows(), handles.cols(), h));
+  hg::setappdata(carrier, "mesh_names", names);
+}
+
+// A surface mesh frees its cell in the STL model's face selections.
+void freeselection(hg::Handle ho) {
+  const Value hreal = hg::getappdata(ho, "hreal");
+  if (!live(hreal)) return;
+  const hg::Handle carrier = hreal.scalar();
+  Value sel = hg::getappdata(carrier, "mesh_selection");
+  const auto row = static_cast<std::size_t>(appnumber(ho, "ireal")) - 1;
+  if (!sel.is_cell() || row >= sel.rows()) return;
+  sel.set_cell(row + 4 * sel.rows(), Value(NAN));
+  hg::setappdata(carrier, "mesh_selection", sel);
+}
+
+void remove(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
+  if (std::isnan(ho) || !hg::ishandle(ho)) return;
+  const std::string kind = getappdata1(ho, "type").str();
+  if (ask) {
+    const std::string q = "Delete object " + getappdata1(ho, "nom").str() + "?";
+    if (rt::lower(questiondialog(Value(q), "Delete", {"Yes", "No"}, "Yes")) != "yes") return;
+  }
+  const Value sel = hg::getappdata(hfig, "SelectedObject");
+  const bool bycompare = !thesel && !sel.isempty() && sel.scalar() == ho;
+  if (thesel || bycompare) {
+    hg::setappdata(hfig, "SelectedObject", Value());
+    clearselectionmarks(hfig);
+    hg::set(hfig, "Pointer", "arrow");
+  }
+  const Value h3 = hg::getappdata(ho, "handle3D");
+  if (kind == "STL") {
+    const Value fr = hg::getappdata(ho, "handleFR");
+    if (live(fr)) hg::delete_object(fr.scalar());
+  }
+  if (oneof(kind, {"Hpanel", "Vpanel", "Prism"})) {
+    const Value meshes = hg::getappdata(ho, "mesh_handles");
+    for (std::size_t i = 0; i < meshes.numel(); ++i)
+      if (!std::isnan(meshes[i]) && hg::ishandle(meshes[i])) remove(meshes[i], hfig, false, false);
+  } else if (kind == "Hmesh" || kind == "Vmesh") {
+    freeslot(ho);
+  } else if (kind == "Smesh") {
+    freeselection(ho);
+  }
+  const bool real = oneof(kind, {"STL", "Spanel", "Hpanel", "Vpanel", "Prism"});
+  if (real && !bycompare) updatetriangles(hfig, ho);
+  const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
+  hg::delete_object(ho);
+  if (live(h3)) hg::delete_object(h3.scalar());
+  hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
+  const EditServices& s = edit_services();
+  if (real && !bycompare) s.updatemesh0(hfig);
+  if (real) {
+    s.updateshadows(hfig);
+    s.updatemasks(hfig, "exact", bycompare ? ho : NAN);
+  }
+  s.updateobjectsmenu(hfig);
+  hg::setappdata(hfig, "SaveStatus", Value(0.0));
+}
+
+}  // namespace
+
+void deleteobject(hg::Handle ho, hg::Handle hfig) {
+  remove(ho, std::abs(hfig), hfig < 0, false);
+}
+
+void deleteobject() {
+  const hg::Handle hfig = hg::gcf();
+  const Value sel = hg::getappdata(hfig, "SelectedObject");
+  if (sel.isempty()) return;
+  remove(sel.scalar(), hfig, true, true);
+}
+
+}  // namespace gn

@@ -1,0 +1,14 @@
+// Deletion of one scene object with what belongs to it: the measuring meshes a panel or prism
+// carries go with it; a mesh frees its slot in its carrier's lists.
+#pragma once
+
+#include "platform/graphics/callback.hpp"
+
+namespace gn {
+
+// ho in main window |hfig|; a negative hfig asks the user first. A dead handle does nothing.
+void deleteobject(hg::Handle ho, hg::Handle hfig);
+// The selected object of the current figure, after asking.
+void deleteobject();
+
+}  // namespace gn
