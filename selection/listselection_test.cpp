@@ -51,7 +51,10 @@ struct SelectObjects : gn::testing::MainWindowFixture {
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
          .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
          .deleteobject = [this](hg::Handle h, hg::Handle f) { remove(h, f); },
-         .mcopy = {}});
+         .focusplan = {},
+         .mcopy = {},
+         .setmodeobject = {},
+         .updateselectedobject = {}});
   }
   void TearDown() override {
     gn::set_selection_services(saved);
