@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/generators.hpp"
@@ -10,6 +11,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/objectkinds.hpp"
+#include "selection/copywindows.hpp"
 #include "selection/multicopy.hpp"
 #include "ui/appdata.hpp"
 #include "ui/axesfit.hpp"
@@ -85,10 +87,14 @@ std::vector<hg::Handle> previewcopies(hg::Handle fig) {
   return hg::handles_of(hg::getappdata(fig, "hobj"));
 }
 
+}  // namespace
+
 void redrawpreview(hg::Handle fig) {
   drawcopypreview(axes3Dof(fig), previewcopies(fig),
                   copyoperation(getappdata1(fig, "operation")));
 }
+
+namespace {
 
 // Vertices of a patch moved by the copy step.
 void stepvertices(hg::Handle h, const CopyOperation& op) {
@@ -122,86 +128,36 @@ void cameramodes(hg::Handle ax, const char* mode) {
                {"CameraTargetMode", mode}});
 }
 
-void FinishMC(hg::Handle fig) {
-  const hg::Handle hfig = appnumber(fig, "handleGnomara");
-  const CopyOperation op = copyoperation(getappdata1(fig, "operation"));
-  std::vector<hg::Handle> objects;
-  for (hg::Handle c : previewcopies(fig))
-    if (hg::ishandle(c)) {
-      const rt::Value p = hg::getappdata(c, "handleParent");
-      if (p.numel() == 1 && hg::ishandle(p.scalar())) objects.push_back(p.scalar());
-    }
-  hg::delete_object(fig);
-  applycopies(hfig, objects, op);
-}
+}  // namespace
 
-void SetMC(hg::Handle fig) {
-  const hg::Handle obj = hg::gcbo();
-  if (!hg::ishandle(obj) || !hg::ishandle(fig)) return;
-  if (hg::type_of(obj) == "uicontrol" && hg::get_string(obj, "Style") != "slider") {
-    hg::set(obj, "Enable", "off");
-    hg::set(obj, "Enable", "on");
-  }
-  const std::string tag = hg::get_string(obj, "Tag");
-  if (tag == "finish2") {
-    const hg::Handle hfig = appnumber(fig, "handleGnomara");
-    FinishMC(fig);
-    if (hg::ishandle(hfig)) hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
-    return;
-  }
-  copysettingaction(fig, tag);
-  showcopysettings(fig);
-}
-
-void KeyboardMC(hg::Handle fig) {
-  const std::string c = hg::get_string(fig, "CurrentCharacter");
-  if (c.empty()) return;
-  if (c[0] == 27) {
-    hg::delete_object(fig);
-  } else if (c == "5") {
-    std::vector<hg::Handle> items;
-    for (hg::Handle h : previewcopies(fig))
-      if (hg::ishandle(h) && hg::get_string(h, "Visible") == "on") items.push_back(h);
-    if (items.empty()) return;
-    const hg::Handle ax = axes3Dof(fig);
-    for (hg::Handle h : hg::findall(ax, {{"Tag", rt::Value("copyobject")}})) items.push_back(h);
-    hg::camlookat(ax, items);
-    hg::drawnow();
-  } else if (c == "a") {
-    for (hg::Handle h : previewcopies(fig))
-      if (hg::ishandle(h)) hg::set(h, "Visible", "on");
-    showcopysettings(fig);
-  } else if (c == "G") {
-    rotationcentrefrommain(fig);
-  }
-}
-
-void initMC(const rt::Value& hsel, hg::Handle hfig) {
-  register_mcopy();
+hg::Handle copywindowfigure(const char* name, const char* tag, const char* style,
+                            const std::string& dispatcher) {
   const hg::Handle fig = hg::figure({{"Visible", "off"},
                                      {"IntegerHandle", "off"},
                                      {"MenuBar", "none"},
                                      {"ToolBar", "none"},
                                      {"Units", "pixels"},
                                      {"Position", rt::Value::row({1, 1, 600, 600})},
-                                     {"WindowStyle", "modal"},
+                                     {"WindowStyle", style},
                                      {"Interruptible", "off"},
                                      {"BusyAction", "cancel"},
                                      {"Color", "w"},
-                                     {"Name", "Multiple Copy"},
+                                     {"Name", name},
                                      {"NumberTitle", "off"},
                                      {"Resize", "off"},
                                      {"Renderer", "opengl"},
-                                     {"Tag", "MultipleCopy"},
+                                     {"Tag", tag},
                                      {"Pointer", "arrow"},
-                                     {"KeyPressFcn", "mcopy('Keyboard')"},
-                                     {"WindowButtonDownFcn", "mcopy('StartRZM')"},
+                                     {"KeyPressFcn", dispatcher + "('Keyboard')"},
+                                     {"WindowButtonDownFcn", dispatcher + "('StartRZM')"},
                                      {"CloseRequestFcn", "closereq"}});
   hg::movegui(fig, "center");
   hg::set(hg::kRoot, "CurrentFigure", fig);
   hg::drawnow();
-  copytoolbar(fig, hfig, kMcopyCallback);
-  seticonfile(fig, "copy.ico");
+  return fig;
+}
+
+void buildcopypreview(hg::Handle fig, const rt::Value& hsel, hg::Handle hfig, double phase) {
   const hg::Handle ax = hg::axes(fig, {{"Units", "normalized"},
                                        {"Position", rt::Value::row({0.01, 0.01, 0.98, 0.98})},
                                        {"Tag", "axes3D"},
@@ -211,10 +167,13 @@ void initMC(const rt::Value& hsel, hg::Handle hfig) {
                                        {"DataAspectRatio", rt::Value::row({1, 1, 1})}});
   hg::set(ax, "View", rt::Value::row({-37.5, 30}));
   const std::vector<hg::Handle> sel = hg::handles_of(hsel);
-  std::vector<hg::Handle> hobj;
+  std::vector<double> hobj;
   for (hg::Handle hs : sel) {
     const rt::Value h3 = hg::ishandle(hs) ? hg::getappdata(hs, "handle3D") : rt::Value();
-    if (h3.numel() != 1 || !hg::ishandle(h3.scalar())) continue;
+    if (h3.numel() != 1 || !hg::ishandle(h3.scalar())) {
+      hobj.push_back(std::nan(""));
+      continue;
+    }
     const hg::Handle c = hg::copyobj(h3.scalar(), ax);
     hg::set(c, {{"Visible", "on"}, {"ButtonDownFcn", ""}, {"HitTest", "off"}});
     const std::string kind = hg::get_string(hs, "Tag");
@@ -242,19 +201,87 @@ void initMC(const rt::Value& hsel, hg::Handle hfig) {
   hg::drawnow();
   cameramodes(ax, "manual");
   axistight(ax);
-  hg::setappdata(fig, "handles", hg::guihandles(fig));
-  hg::setappdata(fig, "handleGnomara", rt::Value(hfig));
-  hg::setappdata(fig, "hsel", hsel);
-  hg::setappdata(fig, "hobj", hg::handles_value(hobj));
-  hg::setappdata(fig, "hoth", hg::handles_value(hoth));
   hg::setappdata(fig, "axes3D", rt::Value(ax));
-  hg::setappdata(fig, "phase", rt::Value(2.0));
+  hg::setappdata(fig, "handleGnomara", rt::Value(hfig));
+  hg::setappdata(fig, "handles", hg::guihandles(fig));
+  hg::setappdata(fig, "hsel", hsel);
+  hg::setappdata(fig, "hobj", rt::Value::column(hobj));
+  hg::setappdata(fig, "hoth", hg::handles_value(hoth));
+  hg::setappdata(fig, "phase", rt::Value(phase));
   hg::setappdata(fig, "CurrentFunction", rt::Value());
   hg::setappdata(fig, "OldSelectionType", rt::Value("normal"));
   hg::setappdata(fig, "CameraMode", rt::Value("normal"));
   copyappdata(hfig, fig, {"PointerRZM", "PointerZoom"});
   hg::setappdata(fig, "operation",
                  copyrecord(copyoperation(hg::getappdata(hfig, "LastCopyOperation"))));
+}
+
+void finishcopy(hg::Handle fig) {
+  const hg::Handle hfig = appnumber(fig, "handleGnomara");
+  const CopyOperation op = copyoperation(getappdata1(fig, "operation"));
+  std::vector<hg::Handle> objects;
+  for (hg::Handle c : previewcopies(fig))
+    if (hg::ishandle(c)) {
+      const rt::Value p = hg::getappdata(c, "handleParent");
+      if (p.numel() == 1 && hg::ishandle(p.scalar())) objects.push_back(p.scalar());
+    }
+  hg::delete_object(fig);
+  applycopies(hfig, objects, op);
+  if (hg::ishandle(hfig)) hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
+}
+
+namespace {
+
+void SetMC(hg::Handle fig) {
+  const hg::Handle obj = hg::gcbo();
+  if (!hg::ishandle(obj) || !hg::ishandle(fig)) return;
+  if (hg::type_of(obj) == "uicontrol" && hg::get_string(obj, "Style") != "slider") {
+    hg::set(obj, "Enable", "off");
+    hg::set(obj, "Enable", "on");
+  }
+  const std::string tag = hg::get_string(obj, "Tag");
+  if (tag == "finish2") {
+    finishcopy(fig);
+    return;
+  }
+  copysettingaction(fig, tag);
+  showcopysettings(fig);
+}
+
+}  // namespace
+
+void copywindowkey(hg::Handle fig, const std::function<void()>& refresh) {
+  const std::string c = hg::get_string(fig, "CurrentCharacter");
+  if (c.empty()) return;
+  if (c[0] == 27) {
+    hg::delete_object(fig);
+  } else if (c == "5") {
+    std::vector<hg::Handle> items;
+    for (hg::Handle h : previewcopies(fig))
+      if (hg::ishandle(h) && hg::get_string(h, "Visible") == "on") items.push_back(h);
+    if (items.empty()) return;
+    const hg::Handle ax = axes3Dof(fig);
+    if (appnumber(fig, "phase") == 2)
+      for (hg::Handle h : hg::findall(ax, {{"Tag", rt::Value("copyobject")}})) items.push_back(h);
+    hg::camlookat(ax, items);
+    hg::drawnow();
+  } else if (c == "a") {
+    for (hg::Handle h : previewcopies(fig))
+      if (hg::ishandle(h)) hg::set(h, "Visible", "on");
+    refresh();
+  } else if (c == "G" && appnumber(fig, "phase") == 2) {
+    rotationcentrefrommain(fig);
+  }
+}
+
+namespace {
+
+void initMC(const rt::Value& hsel, hg::Handle hfig) {
+  register_mcopy();
+  const hg::Handle fig = copywindowfigure("Multiple Copy", "MultipleCopy", "modal", "mcopy");
+  copytoolbar(fig, hfig, kMcopyCallback);
+  seticonfile(fig, "copy.ico");
+  buildcopypreview(fig, hsel, hfig, 2);
   showcopysettings(fig);
   redrawpreview(fig);
   hg::set(fig, "Visible", "on");
@@ -435,7 +462,7 @@ void mcopy(const rt::Value& action) {
   if (a == "Set")
     SetMC(current);
   else if (a == "Keyboard")
-    KeyboardMC(current);
+    copywindowkey(current, [current] { showcopysettings(current); });
 }
 
 void register_mcopy() {

@@ -1,0 +1,27 @@
+// What the two windows that copy objects share: the window, its preview and its record, the
+// end of the copy and the keys.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// A hidden 600 x 600 window centred on the screen, its keys and presses sent to `dispatcher`.
+hg::Handle copywindowfigure(const char* name, const char* tag, const char* style,
+                            const std::string& dispatcher);
+// The preview axes with a copy of the 3D patch of each object of hsel (`hobj`, NaN where an
+// object has none) and hidden context copies of the other solids (`hoth`); the window's
+// record written with the copy settings of main window hfig.
+void buildcopypreview(hg::Handle fig, const rt::Value& hsel, hg::Handle hfig, double phase);
+// The copy preview drawn again from the window's record.
+void redrawpreview(hg::Handle fig);
+// The settings applied to the objects behind the preview copies; the window closes first.
+void finishcopy(hg::Handle fig);
+// Esc, "5", "a" (then `refresh`) and, in the copy phase, "G".
+void copywindowkey(hg::Handle fig, const std::function<void()>& refresh);
+
+}  // namespace gn
