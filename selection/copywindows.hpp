@@ -4,11 +4,29 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
+
+// The toolbar along the bottom of a window: groups of controls side by side, each in a frame,
+// with the height and frame colour of main window hfig's toolbars. A group's width is the sum
+// of its controls' measured widths, or `width` when positive, or the rest of the window when
+// negative (its one control then fills it).
+struct ToolbarControl {
+  std::string style, tag, text, tooltip, callback, press;
+  bool black = false;
+  bool centred = false;
+};
+struct ToolbarGroup {
+  double width = 0;
+  std::vector<ToolbarControl> controls;
+};
+ToolbarControl toolbarcontrol(std::string style, std::string tag, std::string text,
+                              std::string tooltip, std::string callback);
+void buildtoolbar(hg::Handle fig, hg::Handle hfig, const std::vector<ToolbarGroup>& groups);
 
 // A hidden 600 x 600 window centred on the screen, its keys and presses sent to `dispatcher`.
 hg::Handle copywindowfigure(const char* name, const char* tag, const char* style,

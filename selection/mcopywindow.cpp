@@ -69,16 +69,6 @@ hg::Handle frame(hg::Handle fig, const hg::Rect& r, const rt::Value& colour, con
   return f;
 }
 
-hg::Handle control(hg::Handle fig, const std::string& callback) {
-  const hg::Handle h = hg::uicontrol(fig, {});
-  hg::set(h, {{"Units", "pixels"},
-              {"Enable", "on"},
-              {"HitTest", "on"},
-              {"Callback", rt::Value(callback)},
-              {"FontSize", 8.0}});
-  return h;
-}
-
 hg::Handle axes3Dof(hg::Handle fig) {
   return appnumber(fig, "axes3D");
 }
@@ -345,52 +335,78 @@ void drawcopypreview(hg::Handle ax, const std::vector<hg::Handle>& hobj, const C
   frameon(ax, items);
 }
 
-void copytoolbar(hg::Handle fig, hg::Handle hfig, const std::string& callback) {
+ToolbarControl toolbarcontrol(std::string style, std::string tag, std::string text,
+                              std::string tooltip, std::string callback) {
+  ToolbarControl c;
+  c.style = std::move(style), c.tag = std::move(tag), c.text = std::move(text);
+  c.tooltip = std::move(tooltip), c.callback = std::move(callback);
+  return c;
+}
+
+void buildtoolbar(hg::Handle fig, hg::Handle hfig, const std::vector<ToolbarGroup>& groups) {
   const double H0 = mainnumber(hfig, "ToolBarHeight", 25);
   const double Hf = H0 - 6, Hb = Hf - 2, yf = 3, yb = 4;
   const rt::Value colour = framecolour(hfig);
   frame(fig, {0, 0, 3000, H0}, colour, "Bottom");
   double x = 2;
-  for (const std::vector<ControlSpec>& group : kCopyGroups) {
+  for (const ToolbarGroup& group : groups) {
     const hg::Handle f = frame(fig, {x, yf, 10, Hf}, colour, nullptr);
     std::vector<hg::Handle> hs;
     std::vector<double> L;
-    for (const ControlSpec& c : group) {
-      const hg::Handle h = control(fig, callback);
-      hg::set(h, {{"Style", c.style},
-                  {"Tag", c.tag},
+    for (const ToolbarControl& c : group.controls) {
+      const hg::Handle h = hg::uicontrol(fig, {});
+      hg::set(h, {{"Units", "pixels"},
+                  {"Enable", "on"},
+                  {"HitTest", "on"},
+                  {"FontSize", 8.0},
+                  {"Style", c.style},
                   {"String", c.text},
                   {"Position", rt::Value::row({x + 2, yb, 96, Hb})}});
-      if (c.tooltip[0]) hg::set(h, "TooltipString", c.tooltip);
-      if (std::string(c.style) == "edit")
+      if (!c.tag.empty()) hg::set(h, "Tag", c.tag);
+      if (!c.tooltip.empty()) hg::set(h, "TooltipString", c.tooltip);
+      if (!c.callback.empty()) hg::set(h, "Callback", rt::Value(c.callback));
+      if (!c.press.empty()) hg::set(h, "ButtonDownFcn", rt::Value(c.press));
+      if (c.style == "edit")
         hg::set(h, {{"Min", 0.0},
                     {"Max", 0.1},
                     {"HorizontalAlignment", "center"},
                     {"BackgroundColor", "w"}});
+      else if (c.style == "pushbutton" || (c.style == "text" && c.centred))
+        hg::set(h, "HorizontalAlignment", "center");
       else
         hg::set(h, "HorizontalAlignment", "right");
+      if (c.black) hg::set(h, "ForegroundColor", "k");
       hs.push_back(h);
       L.push_back(sizeofuicontrol(h).L);
     }
     double Lf = 2;
     for (double l : L) Lf += l + 2;
+    if (group.width > 0) Lf = group.width;
+    if (group.width < 0) Lf = hg::pixel_position(fig)[2] - x - 2;
     hg::set(f, "Position", rt::Value::row({x, yf, Lf, Hf}));
     double xc = x + 2;
     for (std::size_t j = 0; j < hs.size(); ++j) {
-      hg::set(hs[j], "Position", rt::Value::row({xc, yb, L[j], Hb}));
+      const double w = group.width != 0 && hs.size() == 1 ? Lf - 4 : L[j];
+      hg::set(hs[j], "Position", rt::Value::row({xc, yb, w, Hb}));
       xc += L[j] + 2;
     }
     x += Lf + 3;
   }
-  const double Lf = hg::pixel_position(fig)[2] - x - 2;
-  frame(fig, {x, yf, Lf, Hf}, colour, nullptr);
-  const hg::Handle b = control(fig, callback);
-  hg::set(b, {{"Style", "pushbutton"},
-              {"Tag", "finish2"},
-              {"String", " finish > "},
-              {"TooltipString", "Apply changes and return to Gnomara"},
-              {"ForegroundColor", "k"},
-              {"Position", rt::Value::row({x + 2, yb, Lf - 4, Hb})}});
+}
+
+void copytoolbar(hg::Handle fig, hg::Handle hfig, const std::string& callback) {
+  std::vector<ToolbarGroup> groups;
+  for (const std::vector<ControlSpec>& g : kCopyGroups) {
+    ToolbarGroup group;
+    for (const ControlSpec& c : g)
+      group.controls.push_back(toolbarcontrol(c.style, c.tag, c.text, c.tooltip, callback));
+    groups.push_back(group);
+  }
+  ToolbarControl finish = toolbarcontrol("pushbutton", "finish2", " finish > ",
+                                         "Apply changes and return to Gnomara", callback);
+  finish.black = true;
+  groups.push_back({-1, {finish}});
+  buildtoolbar(fig, hfig, groups);
 }
 
 void showcopysettings(hg::Handle fig) {

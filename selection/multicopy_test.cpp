@@ -12,7 +12,9 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "selection/listselection.hpp"
+#include "selection/visumulti.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -365,6 +367,88 @@ TEST_F(CopyWindow, TheSelectionWindowsCopyServiceOpensIt) {
   gn::selection_services().mcopy(hg::handles_value({a}), fig);
   EXPECT_TRUE(hg::ishandle(window()));
   hg::key(window(), hg::key_of_character(27));
+}
+
+}  // namespace
+
+// --- the multiple selection window ---------------------------------------------------------
+
+namespace {
+
+struct SelectionWindow : MultipleCopy {
+  hg::Handle win = NAN;
+  hg::Handle item(const char* tag) const {
+    return hg::findall(win, {{"Tag", rt::Value(tag)}}).at(0);
+  }
+  hg::Handle menuitem(const char* tag) const {
+    return hg::findall(item("listobjects"), {{"Tag", rt::Value(tag)}}).at(0);
+  }
+  std::vector<hg::Handle> copies() const { return hg::handles_of(hg::getappdata(win, "hobj")); }
+  static bool shown(hg::Handle h) { return hg::get_string(h, "Visible") == "on"; }
+  std::vector<std::string> menulabels() const {
+    std::vector<std::string> out;
+    const std::vector<hg::Handle> kids = hg::allchild(item("listobjects"));
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) out.push_back(hg::get_string(*it, "Label"));
+    return out;
+  }
+};
+
+TEST_F(SelectionWindow, KindItemsCheckMarksAndKeys) {
+  const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "B");
+  gn::createhorizontalmesh(fig, square(20, 0));
+  const hg::Handle m = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Hmesh")}}).at(0);
+  hg::setappdata(m, "nom", rt::Value("M"));
+  gn::visumulti(hg::handles_value({a, b, m}), fig);
+  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}}).at(0);
+  EXPECT_EQ(hg::get_string(win, "Name"), "Multiple selection");
+  EXPECT_EQ(hg::get_string(win, "WindowStyle"), "normal");
+  EXPECT_EQ(menulabels(), (std::vector<std::string>{"-- List of objects ---", "Check all",
+                                                    "Uncheck all", "Prisms", "Horizontal meshes",
+                                                    "A", "B", "M"}));
+  ASSERT_EQ(copies().size(), 3u);
+  EXPECT_EQ(hg::get_string(copies()[2], "FaceColor"), "none") << "a mesh drawn as edges";
+
+  hg::choose(menuitem("Prism"));  // the prisms unchecked as a kind
+  EXPECT_FALSE(shown(copies()[0]));
+  EXPECT_FALSE(shown(copies()[1]));
+  EXPECT_TRUE(shown(copies()[2]));
+  EXPECT_EQ(hg::get_string(menuitem("Prism"), "Checked"), "off");
+  hg::key(win, hg::key_of_character('a'));  // all shown, then the kind flag hides them again
+  EXPECT_FALSE(shown(copies()[0]));
+  hg::key(win, hg::key_of_character('G'));  // nothing in the selection phase
+  EXPECT_EQ(gn::appnumber(win, "phase"), 1);
+  hg::choose(item("checkall"));
+  EXPECT_TRUE(shown(copies()[0]) && shown(copies()[1]) && shown(copies()[2]));
+
+  const std::vector<hg::Handle> objitems = hg::findall(win, {{"Tag", rt::Value("menuobj")}});
+  for (hg::Handle h : objitems)
+    if (hg::get_string(h, "Label") == "A") hg::choose(h);
+  EXPECT_FALSE(shown(copies()[0])) << "A unchecked alone";
+  EXPECT_TRUE(shown(copies()[1]));
+  hg::key(win, hg::key_of_character(27));
+  EXPECT_FALSE(hg::ishandle(win));
+}
+
+TEST_F(SelectionWindow, TheCopyPhaseCopiesTheCheckedObjectsOnly) {
+  const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "Tower");
+  gn::visumulti(hg::handles_value({a, b}), fig);
+  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}}).at(0);
+  for (hg::Handle h : hg::findall(win, {{"Tag", rt::Value("menuobj")}}))
+    if (hg::get_string(h, "Label") == "A") hg::choose(h);
+  hg::press_on(item("copy"), {0, 0, hg::Button::Right});  // a right-click on the label
+  EXPECT_EQ(gn::appnumber(win, "phase"), 2);
+  EXPECT_EQ(hg::get_string(win, "Name"), "Multiple copy");
+  EXPECT_EQ(copies().size(), 1u) << "the unchecked copy is gone";
+  const std::pair<const char*, const char*> typed[] = {{"nbcopy", "3"}, {"dx", "5"}, {"dy", "0"}};
+  for (const auto& [tag, text] : typed) hg::activate_with_text(item(tag), text);
+  EXPECT_EQ(hg::findall(win, {{"Tag", rt::Value("copyobject")}}).size(), 3u);
+  const std::size_t before = prisms();
+  hg::activate(item("finish2"));
+  EXPECT_FALSE(hg::ishandle(win));
+  EXPECT_EQ(prisms(), before + 3);
+  for (hg::Handle h : hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Prism")}}))
+    EXPECT_EQ(name(h).find("OfA"), std::string::npos) << "no copy of the unchecked object";
+  EXPECT_EQ(menus, 1);
 }
 
 }  // namespace
