@@ -1,7 +1,8 @@
 // The copy of one 1,000-triangle STL model into 100 copies in a main window, as the finish
 // of the multiple copy window makes it: every copy created and stepped with NoUpdates on,
-// then one refresh of the cut mesh, masks (in process), shadows and objects menu at the end. Counters:
-// copies made and refreshes run. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24").
+// then one refresh of the cut mesh, masks (in process), shadows and objects menu at the end.
+// Counters: copies made and refreshes run. Run under a display (xvfb-run -a -s "-screen 0
+// 1600x1200x24").
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -42,4 +42,16 @@ void finishcopy(hg::Handle fig);
 // Esc, "5", "a" (then `refresh`) and, in the copy phase, "G".
 void copywindowkey(hg::Handle fig, const std::function<void()>& refresh);
 
+// The tag of the control or menu item just used; a control other than a slider is disabled
+// and enabled again, so that the keys go back to the window.
+std::string pressedtag(hg::Handle obj);
+// The callback words of a copy window: "StartRZM" starts the preview navigation; "Set" and
+// "Keyboard" act on the window whose callback runs (else the current figure), `refresh`
+// after the key "a"; anything else does nothing.
+void copywindowaction(const rt::Value& action, const std::function<void(hg::Handle)>& set,
+                      const std::function<void(hg::Handle)>& refresh);
+// Registers a copy window's dispatcher: two inputs open it, one is a callback word.
+void registercopywindow(const char* name, void (*open)(const rt::Value&, hg::Handle),
+                        void (*act)(const rt::Value&));
+
 }  // namespace gn

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "platform/graphics/axescamera.hpp"
-#include "platform/graphics/generators.hpp"
 #include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/generators.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -55,8 +55,8 @@ rt::Value framecolour(hg::Handle hfig) {
   std::array<double, 3> c = {0.8, 0.8, 0.8};
   if (v.is_numeric() && v.numel() >= 3)
     for (std::size_t k = 0; k < 3; ++k) c[k] = v[k];
-  return rt::Value::row({std::max(0.0, c[0] - 0.2), std::max(0.0, c[1] - 0.2),
-                         std::max(0.0, c[2] - 0.2)});
+  return rt::Value::row(
+      {std::max(0.0, c[0] - 0.2), std::max(0.0, c[1] - 0.2), std::max(0.0, c[2] - 0.2)});
 }
 
 hg::Handle frame(hg::Handle fig, const hg::Rect& r, const rt::Value& colour, const char* tag) {
@@ -80,8 +80,7 @@ std::vector<hg::Handle> previewcopies(hg::Handle fig) {
 }  // namespace
 
 void redrawpreview(hg::Handle fig) {
-  drawcopypreview(axes3Dof(fig), previewcopies(fig),
-                  copyoperation(getappdata1(fig, "operation")));
+  drawcopypreview(axes3Dof(fig), previewcopies(fig), copyoperation(getappdata1(fig, "operation")));
 }
 
 namespace {
@@ -113,9 +112,9 @@ void frameon(hg::Handle ax, const std::vector<hg::Handle>& items) {
 }
 
 void cameramodes(hg::Handle ax, const char* mode) {
-  hg::set(ax, {{"CameraViewAngleMode", mode},
-               {"CameraPositionMode", mode},
-               {"CameraTargetMode", mode}});
+  hg::set(
+      ax,
+      {{"CameraViewAngleMode", mode}, {"CameraPositionMode", mode}, {"CameraTargetMode", mode}});
 }
 
 }  // namespace
@@ -225,11 +224,7 @@ namespace {
 void SetMC(hg::Handle fig) {
   const hg::Handle obj = hg::gcbo();
   if (!hg::ishandle(obj) || !hg::ishandle(fig)) return;
-  if (hg::type_of(obj) == "uicontrol" && hg::get_string(obj, "Style") != "slider") {
-    hg::set(obj, "Enable", "off");
-    hg::set(obj, "Enable", "on");
-  }
-  const std::string tag = hg::get_string(obj, "Tag");
+  const std::string tag = pressedtag(obj);
   if (tag == "finish2") {
     finishcopy(fig);
     return;
@@ -429,8 +424,7 @@ void showcopysettings(hg::Handle fig) {
   };
   group("translation", op.translation == 1, {{{"dx", "%6.2f"}, {"dy", "%6.2f"}, {"dz", "%6.2f"}}},
         {op.dx, op.dy, op.dz});
-  group("rotation", op.rotation == 1,
-        {{{"alpha", "%5.1f"}, {"xrot", "%6.2f"}, {"yrot", "%6.2f"}}},
+  group("rotation", op.rotation == 1, {{{"alpha", "%5.1f"}, {"xrot", "%6.2f"}, {"yrot", "%6.2f"}}},
         {op.alpha, op.xrot, op.yrot});
 }
 
@@ -465,31 +459,50 @@ void mcopy(const rt::Value& hsel, hg::Handle hfig) {
   initMC(hsel, hfig);
 }
 
-void mcopy(const rt::Value& action) {
+std::string pressedtag(hg::Handle obj) {
+  if (hg::type_of(obj) == "uicontrol" && hg::get_string(obj, "Style") != "slider") {
+    hg::set(obj, "Enable", "off");
+    hg::set(obj, "Enable", "on");
+  }
+  return hg::get_string(obj, "Tag");
+}
+
+void copywindowaction(const rt::Value& action, const std::function<void(hg::Handle)>& set,
+                      const std::function<void(hg::Handle)>& refresh) {
   if (!action.is_char()) return;
   const std::string a = action.str();
   if (a == "StartRZM") {
     startrzm("3D");
     return;
   }
-  const hg::Handle fig = hg::gcbf();
-  const hg::Handle current = hg::ishandle(fig) ? fig : hg::Handle(hg::get(hg::kRoot, "CurrentFigure").scalar());
-  if (!hg::ishandle(current)) return;
+  const hg::Handle cb = hg::gcbf();
+  const hg::Handle fig =
+      hg::ishandle(cb) ? cb : hg::Handle(hg::get(hg::kRoot, "CurrentFigure").scalar());
+  if (!hg::ishandle(fig)) return;
   if (a == "Set")
-    SetMC(current);
+    set(fig);
   else if (a == "Keyboard")
-    copywindowkey(current, [current] { showcopysettings(current); });
+    copywindowkey(fig, [&refresh, fig] { refresh(fig); });
+}
+
+void registercopywindow(const char* name, void (*open)(const rt::Value&, hg::Handle),
+                        void (*act)(const rt::Value&)) {
+  if (!hg::has_dispatcher(name))
+    hg::register_dispatcher(name, 2, [open, act](const std::vector<rt::Value>& args) -> rt::Value {
+      if (args.size() == 1)
+        act(args[0]);
+      else if (args.size() == 2 && args[1].numel() == 1)
+        open(args[0], args[1].scalar());
+      return {};
+    });
+}
+
+void mcopy(const rt::Value& action) {
+  copywindowaction(action, SetMC, showcopysettings);
 }
 
 void register_mcopy() {
-  if (!hg::has_dispatcher("mcopy"))
-    hg::register_dispatcher("mcopy", 2, [](const std::vector<rt::Value>& args) -> rt::Value {
-      if (args.size() == 1)
-        mcopy(args[0]);
-      else if (args.size() == 2 && args[1].numel() == 1)
-        mcopy(args[0], args[1].scalar());
-      return {};
-    });
+  registercopywindow("mcopy", mcopy, mcopy);
 }
 
 }  // namespace gn

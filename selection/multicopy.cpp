@@ -77,7 +77,8 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
   const SelectionServices& S = selection_services();
   S.setmodeobject(hs, hfig);
   if (op.translation == 1) {
-    if (op.dx != 0 || op.dy != 0) S.updateselectedobject(hs, "move", rt::Value::row({op.dx, op.dy}), hfig);
+    if (op.dx != 0 || op.dy != 0)
+      S.updateselectedobject(hs, "move", rt::Value::row({op.dx, op.dy}), hfig);
     if (op.dz != 0) {
       const rt::Value alt = hg::getappdata(hs, "altitude");
       const double z0 = alt.numel() > 0 && alt.is_numeric() ? alt.scalar() : 0.0;
@@ -99,18 +100,17 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
 // The new object of a record, by the creator of its kind; NaN for a kind without one.
 hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::Value& record,
                             const std::string& name) {
-  static const std::map<std::string, std::function<void(hg::Handle, const rt::Value&)>>
-      creators = {
-          {"Image", [](hg::Handle f, const rt::Value& r) { createimage(f, r); }},
-          {"Hpanel", [](hg::Handle f, const rt::Value& r) { createhorizontalpanel(f, r); }},
-          {"Vpanel", [](hg::Handle f, const rt::Value& r) { createverticalpanel(f, r); }},
-          {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
-          {"Prism", [](hg::Handle f, const rt::Value& r) { createprism(f, r); }},
-          {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
-          {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
-          {"Smesh", [](hg::Handle f, const rt::Value& r) { createsurfacemesh(f, r); }},
-          {"STL", [](hg::Handle f, const rt::Value& r) { createstl(f, r); }},
-      };
+  static const std::map<std::string, std::function<void(hg::Handle, const rt::Value&)>> creators = {
+      {"Image", [](hg::Handle f, const rt::Value& r) { createimage(f, r); }},
+      {"Hpanel", [](hg::Handle f, const rt::Value& r) { createhorizontalpanel(f, r); }},
+      {"Vpanel", [](hg::Handle f, const rt::Value& r) { createverticalpanel(f, r); }},
+      {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
+      {"Prism", [](hg::Handle f, const rt::Value& r) { createprism(f, r); }},
+      {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
+      {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
+      {"Smesh", [](hg::Handle f, const rt::Value& r) { createsurfacemesh(f, r); }},
+      {"STL", [](hg::Handle f, const rt::Value& r) { createstl(f, r); }},
+  };
   const auto it = creators.find(type);
   if (it == creators.end()) return std::nan("");
   it->second(hfig, record);
@@ -168,8 +168,8 @@ rt::Value copyrecord(const CopyOperation& op) {
 }
 
 bool copyentry(CopyOperation& op, const std::string& tag, const std::string& text) {
-  const auto range = std::find_if(kRanges.begin(), kRanges.end(),
-                                  [&](const Range& r) { return tag == r.tag; });
+  const auto range =
+      std::find_if(kRanges.begin(), kRanges.end(), [&](const Range& r) { return tag == r.tag; });
   if (range == kRanges.end()) return false;
   const std::optional<double> v = rt::firstfinite(text);
   if (!v) return false;

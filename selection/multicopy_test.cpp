@@ -11,8 +11,8 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
-#include "scene/prism.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "scene/prism.hpp"
 #include "selection/listselection.hpp"
 #include "selection/visumulti.hpp"
 #include "ui/appdata.hpp"
@@ -32,14 +32,12 @@ struct EntryCase {
 
 TEST(CopySettings, TypedValuesAreLimitedAndRounded) {
   const EntryCase cases[] = {
-      {"nbcopy", "2.5", true, 3},      {"nbcopy", "-4", true, 0},
-      {"nbcopy", "250", true, 100},    {"nbcopy", "7 8", true, 7},
-      {"nbcopy", "abc", false, 1},     {"nbcopy", "", false, 1},
-      {"nbcopy", "NaN", false, 1},     {"alpha", "4000", true, 3600},
-      {"alpha", "-4000", true, -3600}, {"dx", "-150", true, -100},
-      {"dy", "12.345", true, 12.345},  {"dz", "1e999", false, 0},
-      {"xrot", "250", true, 100},      {"yrot", "-3*50", true, -100},
-      {"translation", "0", false, 1},  {"finish2", "3", false, 1},
+      {"nbcopy", "2.5", true, 3},  {"nbcopy", "-4", true, 0},      {"nbcopy", "250", true, 100},
+      {"nbcopy", "7 8", true, 7},  {"nbcopy", "abc", false, 1},    {"nbcopy", "", false, 1},
+      {"nbcopy", "NaN", false, 1}, {"alpha", "4000", true, 3600},  {"alpha", "-4000", true, -3600},
+      {"dx", "-150", true, -100},  {"dy", "12.345", true, 12.345}, {"dz", "1e999", false, 0},
+      {"xrot", "250", true, 100},  {"yrot", "-3*50", true, -100},  {"translation", "0", false, 1},
+      {"finish2", "3", false, 1},
   };
   for (const EntryCase& c : cases) {
     CopyOperation op;
@@ -124,17 +122,19 @@ struct MultipleCopy : gn::testing::MainWindowFixture {
          .updatemasks = [this](hg::Handle, const std::string& m) { masks += m == "exact"; },
          .updateshadows = [this](hg::Handle, const std::string&) { ++shadows; },
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
-         .unselectobject = [this](hg::Handle f) {
-           ++unselects;
-           editwindows.push_back(f);
-         },
+         .unselectobject =
+             [this](hg::Handle f) {
+               ++unselects;
+               editwindows.push_back(f);
+             },
          .deleteobject = {},
          .focusplan = {},
          .mcopy = {},
-         .setmodeobject = [this](hg::Handle, hg::Handle f) {
-           ++selects;
-           editwindows.push_back(f);
-         },
+         .setmodeobject =
+             [this](hg::Handle, hg::Handle f) {
+               ++selects;
+               editwindows.push_back(f);
+             },
          .updateselectedobject =
              [this](hg::Handle hs, const std::string& mode, const rt::Value& v, hg::Handle f) {
                edit(hs, mode, v);
@@ -281,8 +281,8 @@ TEST_F(MultipleCopy, AFailedEditPutsNoUpdatesAndTheWaitWindowBack) {
 
 struct CopyWindow : MultipleCopy {
   static hg::Handle window() {
-    const std::vector<hg::Handle> f = hg::findall(
-        hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("MultipleCopy")}});
+    const std::vector<hg::Handle> f =
+        hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("MultipleCopy")}});
     return f.empty() ? NAN : f.front();
   }
   static hg::Handle control(const char* tag) {
@@ -311,9 +311,8 @@ TEST_F(CopyWindow, OpensFromTheMainWindowsSettingsAndTypedValuesAreKeptInRange) 
   EXPECT_EQ(drawn("rotationcenter"), 1u);
   EXPECT_EQ(drawn("XYZaxis"), 3u);
 
-  const std::pair<const char*, const char*> typed[] = {{"250", "100"}, {"-4", "0"},
-                                                       {"2.5", "3"},   {"7 8", "7"},
-                                                       {"abc", "7"},   {"3", "3"}};
+  const std::pair<const char*, const char*> typed[] = {{"250", "100"}, {"-4", "0"},  {"2.5", "3"},
+                                                       {"7 8", "7"},   {"abc", "7"}, {"3", "3"}};
   for (const auto& [text, stored] : typed) {
     hg::activate_with_text(control("nbcopy"), text);
     EXPECT_EQ(shown("nbcopy"), stored) << text;
@@ -388,7 +387,8 @@ struct SelectionWindow : MultipleCopy {
   std::vector<std::string> menulabels() const {
     std::vector<std::string> out;
     const std::vector<hg::Handle> kids = hg::allchild(item("listobjects"));
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) out.push_back(hg::get_string(*it, "Label"));
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      out.push_back(hg::get_string(*it, "Label"));
     return out;
   }
 };
@@ -399,12 +399,13 @@ TEST_F(SelectionWindow, KindItemsCheckMarksAndKeys) {
   const hg::Handle m = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Hmesh")}}).at(0);
   hg::setappdata(m, "nom", rt::Value("M"));
   gn::visumulti(hg::handles_value({a, b, m}), fig);
-  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}}).at(0);
+  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}})
+            .at(0);
   EXPECT_EQ(hg::get_string(win, "Name"), "Multiple selection");
   EXPECT_EQ(hg::get_string(win, "WindowStyle"), "normal");
-  EXPECT_EQ(menulabels(), (std::vector<std::string>{"-- List of objects ---", "Check all",
-                                                    "Uncheck all", "Prisms", "Horizontal meshes",
-                                                    "A", "B", "M"}));
+  EXPECT_EQ(menulabels(),
+            (std::vector<std::string>{"-- List of objects ---", "Check all", "Uncheck all",
+                                      "Prisms", "Horizontal meshes", "A", "B", "M"}));
   ASSERT_EQ(copies().size(), 3u);
   EXPECT_EQ(hg::get_string(copies()[2], "FaceColor"), "none") << "a mesh drawn as edges";
 
@@ -432,7 +433,8 @@ TEST_F(SelectionWindow, KindItemsCheckMarksAndKeys) {
 TEST_F(SelectionWindow, TheCopyPhaseCopiesTheCheckedObjectsOnly) {
   const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "Tower");
   gn::visumulti(hg::handles_value({a, b}), fig);
-  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}}).at(0);
+  win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}})
+            .at(0);
   for (hg::Handle h : hg::findall(win, {{"Tag", rt::Value("menuobj")}}))
     if (hg::get_string(h, "Label") == "A") hg::choose(h);
   hg::press_on(item("copy"), {0, 0, hg::Button::Right});  // a right-click on the label

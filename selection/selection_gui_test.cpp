@@ -32,16 +32,20 @@ struct SelectionGui : gn::testing::MainWindowQtTest {
     gn::register_gnomara();
   }
   static hg::Handle figure(const char* tag) { return tagged_figure(tag); }
+  // A main window with two prisms and a wall; no sun, and no mask computed while it is built.
+  static hg::Handle scene() {
+    const hg::Handle main = gn::createmainwindow();
+    hg::setappdata(main, "ActiveSun", rt::Value(0.0));
+    hg::setappdata(main, "NoUpdates", rt::Value(1.0));
+    gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
+    gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
+    gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+    return main;
+  }
 };
 
 TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
-  const hg::Handle main = gn::createmainwindow();
-  // No sun, and no mask computed while the scene is built.
-  hg::setappdata(main, "ActiveSun", rt::Value(0.0));
-  hg::setappdata(main, "NoUpdates", rt::Value(1.0));
-  gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
-  gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
-  gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+  const hg::Handle main = scene();
   gn::createhorizontalmesh(main, rt::Matrix({{-6, 5}, {6, 5}, {6, 9}, {-6, 9}}).to_value());
   hg::set(main, "Visible", "on");
   settle();
@@ -86,12 +90,7 @@ TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
 // The "copy" button of the selection window opens the multiple copy window on the selected
 // objects; its 600 x 600 preview is kept in build/screenshots/multiplecopy.png.
 TEST_F(SelectionGui, CopyButtonOpensTheMultipleCopyPreview) {
-  const hg::Handle main = gn::createmainwindow();
-  hg::setappdata(main, "ActiveSun", rt::Value(0.0));
-  hg::setappdata(main, "NoUpdates", rt::Value(1.0));
-  gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
-  gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
-  gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+  const hg::Handle main = scene();
   hg::set(main, "Visible", "on");
   settle();
 

@@ -29,13 +29,13 @@ namespace {
 constexpr const char* kSet = "visumulti('Set')";
 
 const std::array<std::array<const char*, 2>, 8> kKinds = {{{"Hpanel", "Horizontal panels"},
-                                                            {"Vpanel", "Vertical panels"},
-                                                            {"Prism", "Prisms"},
-                                                            {"STL", "STL models"},
-                                                            {"Hmesh", "Horizontal meshes"},
-                                                            {"Vmesh", "Vertical meshes"},
-                                                            {"Smesh", "Surface meshes"},
-                                                            {"Image", "Images"}}};
+                                                           {"Vpanel", "Vertical panels"},
+                                                           {"Prism", "Prisms"},
+                                                           {"STL", "STL models"},
+                                                           {"Hmesh", "Horizontal meshes"},
+                                                           {"Vmesh", "Vertical meshes"},
+                                                           {"Smesh", "Surface meshes"},
+                                                           {"Image", "Images"}}};
 
 std::string textof(const rt::Value& v) {
   return v.is_char() ? v.str() : std::string();
@@ -82,8 +82,11 @@ void createTB(hg::Handle fig, hg::Handle hfig) {
        {0,
         {label("properties", " properties ",
                "Modify selected objects properties (right-click for menu)", "")}},
-       {0, {label("copy", " copy ", "Single or multi copy of selected objects (right-click)", kSet)}},
-       {0, {label("stl", " export STL ", "Export selected objects to an STL model (right-click)", kSet)}},
+       {0,
+        {label("copy", " copy ", "Single or multi copy of selected objects (right-click)", kSet)}},
+       {0,
+        {label("stl", " export STL ", "Export selected objects to an STL model (right-click)",
+               kSet)}},
        {0, {label("delete", " delete ", "Delete selected objects (right-click)", kSet)}},
        {60, {finish}}});
   const hg::Handle props = hg::uicontextmenu(fig, {{"Tag", "ListOfProperties"}});
@@ -128,7 +131,7 @@ void initVM(const rt::Value& hsel, hg::Handle hfig) {
   for (std::size_t i = 0; i < sel.size(); ++i) {
     const hg::Handle item = hg::uimenu(
         menu, {{"Label", rt::Value(hg::ishandle(sel[i]) ? textof(hg::getappdata(sel[i], "nom"))
-                                                         : std::string())},
+                                                        : std::string())},
                {"Tag", "menuobj"},
                {"UserData", static_cast<double>(i + 1)},
                {"Checked", "on"},
@@ -223,9 +226,8 @@ bool focusaction(hg::Handle fig, bool plan) {
 
 void deleteaction(hg::Handle fig) {
   const hg::Handle hfig = appnumber(fig, "handleGnomara");
-  const std::string answer =
-      rt::lower(questiondialog(rt::Value("Delete selected objects?"), "Delete", {"Yes", "No", "Cancel"},
-                               "No"));
+  const std::string answer = rt::lower(questiondialog(rt::Value("Delete selected objects?"),
+                                                      "Delete", {"Yes", "No", "Cancel"}, "No"));
   if (answer == "cancel") {
     hg::delete_object(fig);
     return;
@@ -249,15 +251,11 @@ void deleteaction(hg::Handle fig) {
 void SetVM(hg::Handle fig) {
   const hg::Handle obj = hg::gcbo();
   if (!hg::ishandle(obj) || !hg::ishandle(fig)) return;
-  if (hg::type_of(obj) == "uicontrol" && hg::get_string(obj, "Style") != "slider") {
-    hg::set(obj, "Enable", "off");
-    hg::set(obj, "Enable", "on");
-  }
-  const std::string tag = hg::get_string(obj, "Tag");
+  const std::string tag = pressedtag(obj);
   const std::vector<hg::Handle> hobj = hobjof(fig);
   bool refresh = true;
-  const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
-                                 [&](const auto& k) { return tag == k[0]; });
+  const auto kind =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) { return tag == k[0]; });
   if (kind != kKinds.end()) {
     hg::setappdata(fig, tag, rt::Value(1 - appnumber(fig, tag)));
   } else if (tag == "checkall" || tag == "uncheckall") {
@@ -330,31 +328,11 @@ void visumulti(const rt::Value& hsel, hg::Handle hfig) {
 }
 
 void visumulti(const rt::Value& action) {
-  if (!action.is_char()) return;
-  const std::string a = action.str();
-  if (a == "StartRZM") {
-    startrzm("3D");
-    return;
-  }
-  const hg::Handle cb = hg::gcbf();
-  const hg::Handle fig =
-      hg::ishandle(cb) ? cb : hg::Handle(hg::get(hg::kRoot, "CurrentFigure").scalar());
-  if (!hg::ishandle(fig)) return;
-  if (a == "Set")
-    SetVM(fig);
-  else if (a == "Keyboard")
-    copywindowkey(fig, [fig] { UpdateButtonsVM(fig); });
+  copywindowaction(action, SetVM, UpdateButtonsVM);
 }
 
 void register_visumulti() {
-  if (!hg::has_dispatcher("visumulti"))
-    hg::register_dispatcher("visumulti", 2, [](const std::vector<rt::Value>& args) -> rt::Value {
-      if (args.size() == 1)
-        visumulti(args[0]);
-      else if (args.size() == 2 && args[1].numel() == 1)
-        visumulti(args[0], args[1].scalar());
-      return {};
-    });
+  registercopywindow("visumulti", visumulti, visumulti);
 }
 
 }  // namespace gn
