@@ -13,6 +13,7 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/prism.hpp"
+#include "scene/surfacemesh.hpp"
 #include "selection/listselection.hpp"
 #include "selection/visumulti.hpp"
 #include "ui/appdata.hpp"
@@ -275,6 +276,20 @@ TEST_F(MultipleCopy, AFailedEditPutsNoUpdatesAndTheWaitWindowBack) {
                std::runtime_error);
   EXPECT_EQ(gn::appnumber(fig, "NoUpdates"), 0);
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+}
+
+TEST_F(MultipleCopy, SurfaceMeshesAreCopiedToo) {
+  const hg::Handle real = prism(0, 0, "Roof");
+  const rt::Matrix tri({{1, 2, 3}, {1, 3, 4}});
+  const rt::Matrix vertices({{0, 0, 2}, {4, 0, 2}, {4, 4, 2}, {0, 4, 2}});
+  const hg::Handle s = gn::createsurfacemesh(fig, real, 1, tri, vertices, {0, 0, 1}, "Skin", 0);
+  ASSERT_EQ(gn::getappdata1(s, "type"), rt::Value("Smesh"));
+  const std::vector<hg::Handle> made =
+      gn::applycopies(fig, {s}, {.nbcopy = 2, .translation = 1, .dx = 5, .dy = 0});
+  ASSERT_EQ(made.size(), 2u) << "no kind is skipped";
+  EXPECT_EQ(name(made[0]), "Copy0001OfSkin");
+  EXPECT_EQ(gn::getappdata1(made[1], "type"), rt::Value("Smesh"));
+  EXPECT_EQ(edits, (std::vector<std::string>{"move", "move"}));
 }
 
 // --- the window ----------------------------------------------------------------------------
