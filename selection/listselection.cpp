@@ -16,6 +16,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
+#include "selection/multicopy.hpp"
 #include "selection/selectionwindow.hpp"
 #include "ui/appdata.hpp"
 #include "ui/buttonframes.hpp"
@@ -38,9 +39,12 @@ SelectionServices& services() {
     d.updateshadows = [](hg::Handle f, const std::string& m) { updateshadows(f, m); };
     d.updateobjectsmenu = [](hg::Handle) {};
     d.unselectobject = [](hg::Handle f) { unselectobject(f); };
+    d.setmodeobject = [](hg::Handle h, hg::Handle) { setmodeobject(h); };
+    d.updateselectedobject = [](hg::Handle h, const std::string& m, const rt::Value& v,
+                                hg::Handle f) { updateselectedobject(h, m, v, f); };
     d.deleteobject = [](hg::Handle h, hg::Handle f) { deleteobject(h, f); };
     d.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { focuson2d(f, hh); };
-    d.mcopy = [](const rt::Value&, hg::Handle) {};
+    d.mcopy = [](const rt::Value& h, hg::Handle f) { mcopy(h, f); };
     return d;
   }();
   return s;
@@ -518,6 +522,8 @@ void set_selection_services(SelectionServices s) {
   if (s.updateshadows) d.updateshadows = std::move(s.updateshadows);
   if (s.updateobjectsmenu) d.updateobjectsmenu = std::move(s.updateobjectsmenu);
   if (s.unselectobject) d.unselectobject = std::move(s.unselectobject);
+  if (s.setmodeobject) d.setmodeobject = std::move(s.setmodeobject);
+  if (s.updateselectedobject) d.updateselectedobject = std::move(s.updateselectedobject);
   if (s.deleteobject) d.deleteobject = std::move(s.deleteobject);
   if (s.focusplan) d.focusplan = std::move(s.focusplan);
   if (s.mcopy) d.mcopy = std::move(s.mcopy);

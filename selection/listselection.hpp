@@ -28,6 +28,12 @@ struct SelectionServices {
   std::function<void(hg::Handle hfig, const std::vector<hg::Handle>& patches)> focusplan;
   // Opens the multiple copy window on these plan patches.
   std::function<void(const rt::Value& hsel, hg::Handle hfig)> mcopy;
+  // Selects the object of plan patch hs of main window hfig for editing.
+  std::function<void(hg::Handle hs, hg::Handle hfig)> setmodeobject;
+  // One edit operation ("move", "lift", "rotate", ...) on the selected object hs of hfig.
+  std::function<void(hg::Handle hs, const std::string& mode, const rt::Value& value,
+                     hg::Handle hfig)>
+      updateselectedobject;
 };
 // Missing members keep their defaults.
 void set_selection_services(SelectionServices services);

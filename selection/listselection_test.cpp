@@ -52,7 +52,9 @@ struct SelectObjects : gn::testing::MainWindowFixture {
          .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
          .deleteobject = [this](hg::Handle h, hg::Handle f) { remove(h, f); },
          .focusplan = {},
-         .mcopy = {}});
+         .mcopy = {},
+         .setmodeobject = {},
+         .updateselectedobject = {}});
   }
   void TearDown() override {
     gn::set_selection_services(saved);

@@ -20,6 +20,7 @@
 #include "scene/prism.hpp"
 #include "scene/verticalpanel.hpp"
 #include "selection/listselection.hpp"
+#include "selection/multicopy.hpp"
 
 namespace {
 
@@ -31,16 +32,20 @@ struct SelectionGui : gn::testing::MainWindowQtTest {
     gn::register_gnomara();
   }
   static hg::Handle figure(const char* tag) { return tagged_figure(tag); }
+  // A main window with two prisms and a wall; no sun, and no mask computed while it is built.
+  static hg::Handle scene() {
+    const hg::Handle main = gn::createmainwindow();
+    hg::setappdata(main, "ActiveSun", rt::Value(0.0));
+    hg::setappdata(main, "NoUpdates", rt::Value(1.0));
+    gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
+    gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
+    gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+    return main;
+  }
 };
 
 TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
-  const hg::Handle main = gn::createmainwindow();
-  // No sun, and no mask computed while the scene is built.
-  hg::setappdata(main, "ActiveSun", rt::Value(0.0));
-  hg::setappdata(main, "NoUpdates", rt::Value(1.0));
-  gn::createprism(main, rt::Matrix({{-6, -6}, {-1, -6}, {-1, -1}, {-6, -1}}).to_value());
-  gn::createprism(main, rt::Matrix({{2, -6}, {6, -6}, {6, 0}, {2, 0}}).to_value());
-  gn::createverticalpanel(main, rt::Matrix({{-6, 3}, {6, 3}}).to_value());
+  const hg::Handle main = scene();
   gn::createhorizontalmesh(main, rt::Matrix({{-6, 5}, {6, 5}, {6, 9}, {-6, 9}}).to_value());
   hg::set(main, "Visible", "on");
   settle();
@@ -80,6 +85,50 @@ TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
   for (int x = picture.width() / 3; x < picture.width(); x += 3)
     for (int y = 0; y < picture.height(); y += 3) colours.insert(picture.pixel(x, y));
   EXPECT_GT(colours.size(), 5u) << "no preview drawn";
+}
+
+// The "copy" button of the selection window opens the multiple copy window on the selected
+// objects; its 600 x 600 preview is kept in build/screenshots/multiplecopy.png.
+TEST_F(SelectionGui, CopyButtonOpensTheMultipleCopyPreview) {
+  const hg::Handle main = scene();
+  hg::set(main, "Visible", "on");
+  settle();
+
+  whenShown("ListSelection", [&](hg::Handle fig) {
+    const auto control = [fig](const char* tag) {
+      return hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0);
+    };
+    hg::activate_with_value(control("objects"), 1);
+    hg::activate(control("add"));
+    hg::activate(control("copy"));  // the selection window goes, the copy window comes
+  });
+  QTimer::singleShot(10000, [] {
+    if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
+  });
+  hg::set(hg::kRoot, "CurrentFigure", main);
+  gn::listselection();
+  const hg::Handle copy = figure("MultipleCopy");
+  ASSERT_NE(copy, 0) << "no multiple copy window";
+  const auto field = [copy](const char* tag) {
+    return hg::findall(copy, {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  hg::activate_with_text(field("nbcopy"), "4");
+  hg::activate(field("rotation"));
+  hg::activate_with_text(field("alpha"), "30");
+  hg::activate_with_text(field("dx"), "3");
+  hg::activate_with_text(field("dy"), "0");
+  hg::activate_with_text(field("dz"), "2");
+  EXPECT_EQ(hg::findall(copy, {{"Tag", rt::Value("copyobject")}}).size(), 4u);
+  const QImage picture = showandsave(copy, "multiplecopy");
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 600);
+  EXPECT_EQ(picture.height(), 600);
+  std::set<QRgb> colours;
+  for (int x = 0; x < picture.width(); x += 3)
+    for (int y = 0; y < picture.height() - 40; y += 3) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 5u) << "no preview drawn";
+  hg::key(copy, hg::key_of_character(27));
+  EXPECT_EQ(figure("MultipleCopy"), 0);
 }
 
 }  // namespace

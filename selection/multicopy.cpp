@@ -1,0 +1,242 @@
+#include "selection/multicopy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "maps/masks.hpp"
+#include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/generators.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/horizontalmesh.hpp"
+#include "scene/horizontalpanel.hpp"
+#include "scene/image.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/prism.hpp"
+#include "scene/solarpanel.hpp"
+#include "scene/stlobject.hpp"
+#include "scene/surfacemesh.hpp"
+#include "scene/verticalmesh.hpp"
+#include "scene/verticalpanel.hpp"
+#include "selection/listselection.hpp"
+#include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
+
+namespace gn {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Field {
+  const char* name;
+  double CopyOperation::*member;
+};
+const std::array<Field, 9> kFields = {{{"nbcopy", &CopyOperation::nbcopy},
+                                       {"translation", &CopyOperation::translation},
+                                       {"dx", &CopyOperation::dx},
+                                       {"dy", &CopyOperation::dy},
+                                       {"dz", &CopyOperation::dz},
+                                       {"rotation", &CopyOperation::rotation},
+                                       {"alpha", &CopyOperation::alpha},
+                                       {"xrot", &CopyOperation::xrot},
+                                       {"yrot", &CopyOperation::yrot}}};
+
+struct Range {
+  const char* tag;
+  double lo, hi;
+  bool whole;
+};
+const std::array<Range, 7> kRanges = {{{"nbcopy", 0, 100, true},
+                                       {"dx", -100, 100, false},
+                                       {"dy", -100, 100, false},
+                                       {"dz", -100, 100, false},
+                                       {"alpha", -3600, 3600, false},
+                                       {"xrot", -100, 100, false},
+                                       {"yrot", -100, 100, false}}};
+
+double& fieldof(CopyOperation& op, const std::string& tag) {
+  for (const Field& f : kFields)
+    if (tag == f.name) return op.*f.member;
+  throw rt::RuntimeError("copy settings: no field " + tag);
+}
+
+// The turn of the step as the row-vector matrix of the edit operation "rotate".
+rt::Value turnmatrix(double alpha) {
+  const double a = alpha * kPi / 180, c = std::cos(a), s = std::sin(a);
+  return rt::Matrix({{c, s}, {-s, c}}).to_value();
+}
+
+// One step on an object through the edit operations, as a user would make it: the object
+// selected, moved, lifted, turned about the rotation centre, and left.
+void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
+  const SelectionServices& S = selection_services();
+  S.setmodeobject(hs, hfig);
+  if (op.translation == 1) {
+    if (op.dx != 0 || op.dy != 0)
+      S.updateselectedobject(hs, "move", rt::Value::row({op.dx, op.dy}), hfig);
+    if (op.dz != 0) {
+      const rt::Value alt = hg::getappdata(hs, "altitude");
+      const double z0 = alt.numel() > 0 && alt.is_numeric() ? alt.scalar() : 0.0;
+      S.updateselectedobject(hs, "lift", rt::Value(z0 + op.dz), hfig);
+    }
+  }
+  if (op.rotation == 1 && op.alpha != 0) {
+    const rt::Value c0 = hg::getappdata(hs, "centreRotation");
+    const rt::Value a0 = hg::getappdata(hs, "alpha");
+    const double alpha0 = a0.numel() > 0 && a0.is_numeric() ? a0.scalar() : 0.0;
+    hg::setappdata(hs, "alpha", rt::Value(alpha0 + op.alpha));
+    hg::setappdata(hs, "centreRotation", rt::Value::row({op.xrot, op.yrot}));
+    S.updateselectedobject(hs, "rotate", turnmatrix(op.alpha), hfig);
+    hg::setappdata(hs, "centreRotation", c0);
+  }
+  S.unselectobject(hfig);
+}
+
+// The new object of a record, by the creator of its kind; NaN for a kind without one.
+hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::Value& record,
+                            const std::string& name) {
+  static const std::map<std::string, std::function<void(hg::Handle, const rt::Value&)>> creators = {
+      {"Image", [](hg::Handle f, const rt::Value& r) { createimage(f, r); }},
+      {"Hpanel", [](hg::Handle f, const rt::Value& r) { createhorizontalpanel(f, r); }},
+      {"Vpanel", [](hg::Handle f, const rt::Value& r) { createverticalpanel(f, r); }},
+      {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
+      {"Prism", [](hg::Handle f, const rt::Value& r) { createprism(f, r); }},
+      {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
+      {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
+      {"Smesh", [](hg::Handle f, const rt::Value& r) { createsurfacemesh(f, r); }},
+      {"STL", [](hg::Handle f, const rt::Value& r) { createstl(f, r); }},
+  };
+  const auto it = creators.find(type);
+  if (it == creators.end()) return std::nan("");
+  it->second(hfig, record);
+  for (hg::Handle h : hg::handles_of(listobjects2d(hfig)))
+    if (hg::getappdata(h, "nom") == rt::Value(name)) return h;
+  return std::nan("");
+}
+
+// Puts the main window's NoUpdates back when the work ends, by return or by error.
+struct NoUpdatesKept {
+  hg::Handle hfig;
+  rt::Value saved;
+  explicit NoUpdatesKept(hg::Handle f) : hfig(f), saved(hg::getappdata(f, "NoUpdates")) {
+    hg::setappdata(hfig, "NoUpdates", rt::Value(1.0));
+  }
+  ~NoUpdatesKept() {
+    if (hg::ishandle(hfig)) hg::setappdata(hfig, "NoUpdates", saved);
+  }
+  NoUpdatesKept(const NoUpdatesKept&) = delete;
+  NoUpdatesKept& operator=(const NoUpdatesKept&) = delete;
+};
+
+// Closes the wait window when the work ends, by return or by error.
+struct WaitWindow {
+  hg::Handle h;
+  explicit WaitWindow(const std::string& text) : h(waitbar2(text)) {}
+  ~WaitWindow() {
+    if (hg::ishandle(h)) hg::delete_object(h);
+  }
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+};
+
+std::string textof(const rt::Value& v) {
+  return v.is_char() ? v.str() : std::string();
+}
+
+}  // namespace
+
+CopyOperation copyoperation(const rt::Value& record) {
+  CopyOperation op;
+  if (!record.is_struct()) return op;
+  for (const Field& f : kFields)
+    if (record.has_field(f.name)) {
+      const rt::Value& v = record.field(f.name);
+      if (v.is_numeric() && v.numel() > 0 && std::isfinite(v.scalar())) op.*f.member = v.scalar();
+    }
+  return op;
+}
+
+rt::Value copyrecord(const CopyOperation& op) {
+  rt::Value r = rt::Value::structure();
+  for (const Field& f : kFields) r.set_field(f.name, rt::Value(op.*f.member));
+  return r;
+}
+
+bool copyentry(CopyOperation& op, const std::string& tag, const std::string& text) {
+  const auto range =
+      std::find_if(kRanges.begin(), kRanges.end(), [&](const Range& r) { return tag == r.tag; });
+  if (range == kRanges.end()) return false;
+  const std::optional<double> v = rt::firstfinite(text);
+  if (!v) return false;
+  double x = std::clamp(*v, range->lo, range->hi);
+  if (range->whole) x = std::round(x);
+  fieldof(op, tag) = x;
+  return true;
+}
+
+std::array<double, 3> copystep(const CopyOperation& op, std::array<double, 3> p) {
+  if (op.translation == 1) p = {p[0] + op.dx, p[1] + op.dy, p[2] + op.dz};
+  if (op.rotation == 1) {
+    const double a = op.alpha * kPi / 180, c = std::cos(a), s = std::sin(a);
+    const double x = p[0] - op.xrot, y = p[1] - op.yrot;
+    p = {op.xrot + x * c - y * s, op.yrot + x * s + y * c, p[2]};
+  }
+  return p;
+}
+
+std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
+  if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos)
+    for (int i = 1; i <= 9999; ++i) {
+      const std::string candidate =
+          rt::sprintf("Copy%04iOf%s", {rt::Value(static_cast<double>(i)), rt::Value(name0)});
+      const rt::Value free = newname(hfig, candidate, rt::Value("check"));
+      if (free.is_char()) return free.str();
+    }
+  return newname(hfig, type);
+}
+
+std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handle>& objects,
+                                    const CopyOperation& op) {
+  const SelectionServices& S = selection_services();
+  if (!getappdata1(hfig, "SelectedObject").isempty()) S.unselectobject(hfig);
+  std::vector<hg::Handle> made;
+  if (op.translation != 1 && op.rotation != 1) return made;
+  WaitWindow wait("Updating model. Please wait ...");
+  {
+    NoUpdatesKept quiet(hfig);
+    for (hg::Handle hs : objects) {
+      if (!hg::ishandle(hs)) continue;
+      if (op.nbcopy == 0) {
+        editstep(hfig, hs, op);
+        continue;
+      }
+      const std::string type = textof(hg::getappdata(hs, "type"));
+      const std::string name0 = textof(hg::getappdata(hs, "nom"));
+      hg::Handle from = hs;
+      for (int k = 0; k < static_cast<int>(op.nbcopy); ++k) {
+        rt::Value record = hg::getappdata(from);
+        if (type == "Spanel")
+          for (const char* key : {"cdata", "cdata1", "cdata2"}) record.set_field(key, rt::Value());
+        const std::string name = copyname(hfig, name0, type);
+        record.set_field("nom", rt::Value(name));
+        const hg::Handle h = createfromrecord(hfig, type, record, name);
+        if (!hg::ishandle(h)) break;
+        editstep(hfig, h, op);
+        made.push_back(h);
+        from = h;
+      }
+    }
+  }
+  S.updatemesh0(hfig, "");
+  S.updatemasks(hfig, "exact");
+  S.updateshadows(hfig, "");
+  if (op.nbcopy != 0) S.updateobjectsmenu(hfig);
+  return made;
+}
+
+}  // namespace gn
