@@ -42,11 +42,17 @@ void setrow(rt::Value& prop, const char* name, std::vector<double> v) {
   prop.set_field(name, rt::Value::row(v));
 }
 
-// Position(1:2) moved by `step` along the azimuth b (radians).
+// Position(1:2) moved by `step` along the plan direction (dx, dy).
 void walk(rt::Value& prop, double step, double dx, double dy) {
   setrow(prop, "Position",
          {field(prop, "Position", 0) + step * dx, field(prop, "Position", 1) + step * dy,
           field(prop, "Position", 2)});
+}
+
+// The plan direction of the view: walking forward follows the azimuth at any elevation.
+std::array<double, 2> forward(const rt::Value& prop) {
+  const double az = field(prop, "View", 0) * kPi / 180;
+  return {std::cos(az), std::sin(az)};
 }
 
 void setview(rt::Value& prop, double az, double el) {
@@ -319,7 +325,7 @@ Navigation navigatecharacter(const rt::Value& prop0, int character, double dref,
   rt::Value& p = n.prop;
   const double sensd = field(p, "SensitivityD") * dref, sensa = field(p, "SensitivityA") * aref;
   const double az = field(p, "View", 0), el = field(p, "View", 1);
-  const std::array<double, 3> v = viewvector(getfield1(p, "View"));
+  const std::array<double, 2> v = forward(p);
   char line[128];
   switch (character) {
     case 'w':
@@ -398,7 +404,7 @@ rt::Value dragstep(const rt::Value& prop0, const std::string& mode, std::array<d
     setrow(p, "Position", {field(p, "Position", 0), field(p, "Position", 1),
                            std::max(field(p, "Position", 2) + sign * sd * dref / 3, 0.0)});
   } else if (mode == "mousemove") {
-    const std::array<double, 3> v = viewvector(getfield1(p, "View"));
+    const std::array<double, 2> v = forward(p);
     walk(p, (cp[1] - cp0[1]) / size[1] * 20 * dref * sd, v[0], v[1]);
   } else if (mode == "mouseturn") {
     setview(p, field(p, "View", 0) + 100 * sa * (cp0[0] - cp[0]) / size[0],
