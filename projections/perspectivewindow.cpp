@@ -71,7 +71,10 @@ struct ToolOutcome {
 };
 
 // One run of the tool on the window's scene; failures are told to the user.
-ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d) {
+// The navigation steps run without a wait window (`waiting` empty); the plain-figure runs
+// show one.
+ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
+                    const std::string& waiting) {
   const rt::Value prop = getappdata1(mainof(hfig), "PerspectiveProperties");
   ToolJob run("persp", ".pcent");
   std::printf("Fortran perspective (perspectivecalc.exe)\n");
@@ -86,7 +89,7 @@ ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d) {
   const std::vector<std::string> options =
       with3d ? std::vector<std::string>{"-3d"} : std::vector<std::string>{};
   if (const std::optional<ToolFailure> f =
-          run.run("perspectivecalc", options, "Computing the perspective. Please wait ...")) {
+          run.run("perspectivecalc", options, waiting)) {
     if (f->stopped) return ToolOutcome{std::nullopt, true};
     return fail(f->why);
   }
@@ -133,7 +136,7 @@ void drawpicture(hg::Handle hfig, const PerspectiveResult& r, const rt::Matrix& 
            {"Faces", quad},
            {"FaceVertexCData", shades(full(sky), half(sky))},
            {"FaceColor", "interp"}});
-  hg::drawnow();
+  // One flush at the end: the background and the model show together.
   const hg::Handle model = getfield1(handles, "model").scalar();
   if (r.faces.empty()) {
     std::printf("No faces ...\n");
@@ -141,6 +144,7 @@ void drawpicture(hg::Handle hfig, const PerspectiveResult& r, const rt::Matrix& 
                     {"Faces", rt::Value()},
                     {"FaceVertexCData", rt::Value()},
                     {"FaceColor", "none"}});
+    hg::drawnow();
     return;
   }
   rt::Matrix v = r.vertices;
@@ -165,7 +169,7 @@ void computeonce(hg::Handle hfig) {
                                            rt::Matrix::from_value(getappdata1(hfig, "Fnormals")),
                                            {s[0], s[1], s[2]});
   const ToolOutcome out =
-      runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")), false);
+      runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")), false, "");
   if (!out.result || !hg::ishandle(hfig)) return;
   drawpicture(hfig, *out.result, colours, prop);
 }
@@ -672,8 +676,8 @@ void ClosePER(hg::Handle hfig) {
 
 void FortranPER(hg::Handle hfig, bool with3d) {
   if (std::isnan(mainof(hfig))) return;
-  const ToolOutcome out =
-      runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")), with3d);
+  const ToolOutcome out = runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")),
+                                 with3d, "Computing the perspective. Please wait ...");
   if (!out.result) return;
   const PerspectiveResult& r = *out.result;
   if (r.faces.empty()) {
