@@ -99,6 +99,20 @@ ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
   return ToolOutcome{std::move(std::get<PerspectiveResult>(read)), false};
 }
 
+// The patch data of a result: the vertices (depths scaled to -1..0 when asked, and one
+// unused vertex more when there are as many as faces, so that the colours count per face)
+// and each face's colour taken from its source face.
+struct ModelPatch {
+  rt::Matrix vertices, colours;
+};
+ModelPatch modelpatch(const PerspectiveResult& r, const rt::Matrix& colours, bool scaled) {
+  ModelPatch m{r.vertices, {}};
+  if (scaled) normalisedepths(m.vertices);
+  if (m.vertices.rows == r.faces.rows) m.vertices.append_row({0, 0, 0});
+  for (const std::size_t s : r.source) m.colours.append_row(colours.row_values(s - 1));
+  return m;
+}
+
 void drawpicture(hg::Handle hfig, const PerspectiveResult& r, const rt::Matrix& colours,
                  const rt::Value& prop) {
   const rt::Value handles = getappdata1(hfig, "handles");
@@ -147,14 +161,10 @@ void drawpicture(hg::Handle hfig, const PerspectiveResult& r, const rt::Matrix& 
     hg::drawnow();
     return;
   }
-  rt::Matrix v = r.vertices;
-  normalisedepths(v);
-  if (v.rows == r.faces.rows) v.append_row({0, 0, 0});
-  rt::Matrix fc;
-  for (const std::size_t s : r.source) fc.append_row(colours.row_values(s - 1));
-  hg::set(model, {{"Vertices", v.to_value()},
+  const ModelPatch m = modelpatch(r, colours, true);
+  hg::set(model, {{"Vertices", m.vertices.to_value()},
                   {"Faces", r.faces.to_value()},
-                  {"FaceVertexCData", fc.to_value()},
+                  {"FaceVertexCData", m.colours.to_value()},
                   {"FaceColor", "flat"},
                   {"EdgeColor", "none"}});
   hg::drawnow();
@@ -686,17 +696,13 @@ void FortranPER(hg::Handle hfig, bool with3d) {
   }
   std::printf("perspective: %i nodes and %i faces \n", static_cast<int>(r.vertices.rows),
               static_cast<int>(r.faces.rows));
-  rt::Matrix v = r.vertices;
-  if (!with3d) normalisedepths(v);
-  const rt::Matrix colours = rt::Matrix::from_value(getappdata1(hfig, "FaceColors"));
-  rt::Matrix fc;
-  for (const std::size_t s : r.source) fc.append_row(colours.row_values(s - 1));
-  if (v.rows == r.faces.rows) v.append_row({NAN, NAN, NAN});
+  const ModelPatch m =
+      modelpatch(r, rt::Matrix::from_value(getappdata1(hfig, "FaceColors")), !with3d);
   const hg::Handle f = hg::figure();
   const hg::Handle ax = hg::axes(f);
-  hg::patch(ax, {{"Vertices", v.to_value()},
+  hg::patch(ax, {{"Vertices", m.vertices.to_value()},
                  {"Faces", r.faces.to_value()},
-                 {"FaceVertexCData", fc.to_value()},
+                 {"FaceVertexCData", m.colours.to_value()},
                  {"FaceColor", "flat"}});
   hg::set(ax, {{"DataAspectRatio", rt::Value::row({1, 1, 1})},
                {"View", rt::Value::row({0, 90})}});
