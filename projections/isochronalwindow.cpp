@@ -13,6 +13,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/projectionwindow.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
@@ -25,18 +26,8 @@ namespace gn {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-const std::string kSeparator = std::string(57, '-') + " ";
+const std::string& kSeparator = keyseparator();
 constexpr const char* kHelpTitle = "Available keys for Isochronal projection window";
-
-bool live(const rt::Value& h) {
-  return !h.isempty() && hg::ishandle(h);
-}
-
-// The main window of an isochronal window, or NaN when it is gone.
-hg::Handle mainof(hg::Handle hfig) {
-  const rt::Value hhel = hg::getappdata(hfig, "handleGnomara");
-  return live(hhel) ? hhel.scalar() : NAN;
-}
 
 hg::Handle chartaxes(hg::Handle hfig) {
   return getappdata1(hfig, "axes").scalar();
@@ -300,7 +291,7 @@ std::vector<std::string> isochronehelp() {
 
 void InitISO(hg::Handle hhel) {
   const rt::Value open = hg::getappdata(hhel, "handleFigureIsochronal");
-  if (live(open) && hg::type_of(open.scalar()) == "figure") {
+  if (islive(open) && hg::type_of(open.scalar()) == "figure") {
     hg::figure(open.scalar());
     UpdateISO(open.scalar());
     return;
@@ -356,7 +347,7 @@ void InitISO(hg::Handle hhel) {
 }
 
 void UpdateISO(hg::Handle hfig, bool keepmasks) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const hg::Handle wait = waitbar2("Updating isochronal projection. Please wait ...");
   hg::set(hfig, "Name",
@@ -408,7 +399,7 @@ void KeyboardISO(hg::Handle hfig) {
 }
 
 void KeyboardISO(hg::Handle hfig, const std::string& cc, const std::string& ck) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const hg::Handle ax = chartaxes(hfig);
   if (cc.empty()) {
@@ -471,7 +462,7 @@ void KeyFunctionISO(hg::Handle hfig, const std::string& ck) {
 }
 
 void CloseISO(hg::Handle hfig) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (!std::isnan(hhel)) hg::setappdata(hhel, "handleFigureIsochronal", rt::Value());
   hg::delete_object(hfig);
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/projectionwindow.hpp"
 #include "tools/common/le_file.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
@@ -23,16 +24,7 @@ namespace gn {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-const std::string kSeparator = std::string(57, '-') + " ";
-
-bool live(const rt::Value& h) {
-  return !h.isempty() && hg::ishandle(h);
-}
-
-hg::Handle mainof(hg::Handle hfig) {
-  const rt::Value hhel = hg::getappdata(hfig, "handleGnomara");
-  return live(hhel) ? hhel.scalar() : NAN;
-}
+const std::string& kSeparator = keyseparator();
 
 double field(const rt::Value& prop, const char* name, std::size_t i = 0) {
   return getfield1(prop, name)[i];
@@ -75,7 +67,7 @@ struct ToolOutcome {
 // show one.
 ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
                     const std::string& waiting) {
-  const rt::Value prop = getappdata1(mainof(hfig), "PerspectiveProperties");
+  const rt::Value prop = getappdata1(projectionmain(hfig), "PerspectiveProperties");
   ToolJob run("persp", ".pcent");
   std::printf("Fortran perspective (perspectivecalc.exe)\n");
   std::printf("Writing file %s ...\n", run.job().string().c_str());
@@ -171,7 +163,7 @@ void drawpicture(hg::Handle hfig, const PerspectiveResult& r, const rt::Matrix& 
 }
 
 void computeonce(hg::Handle hfig) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const rt::Value prop = getappdata1(hhel, "PerspectiveProperties");
   const rt::Value s = getappdata1(hfig, "directionS");
@@ -185,7 +177,7 @@ void computeonce(hg::Handle hfig) {
 }
 
 void storeandupdate(hg::Handle hfig, const rt::Value& prop) {
-  hg::setappdata(mainof(hfig), "PerspectiveProperties", prop);
+  hg::setappdata(projectionmain(hfig), "PerspectiveProperties", prop);
   UpdatePER(hfig);
 }
 
@@ -208,7 +200,7 @@ void preparedrag(hg::Handle hfig) {
 }
 
 void dragPER(hg::Handle hfig, const std::string& mode) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const rt::Value cp = hg::get(hfig, "CurrentPoint");
   const rt::Value cp0 = getappdata1(hfig, "lastcp");
@@ -474,7 +466,7 @@ std::vector<std::string> perspectivehelp() {
 void InitPER(hg::Handle hhel) {
   if (getappdata1(hhel, "Faces").isempty()) return;
   const rt::Value open = hg::getappdata(hhel, "handleFigurePerspective");
-  if (live(open) && hg::type_of(open.scalar()) == "figure") {
+  if (islive(open) && hg::type_of(open.scalar()) == "figure") {
     hg::figure(open.scalar());
     GetDataPER(open.scalar());
     UpdatePER(open.scalar());
@@ -551,7 +543,7 @@ void InitPER(hg::Handle hhel) {
 }
 
 void GetDataPER(hg::Handle hfig) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   hg::set(hfig, "Name",
           rt::strrep(hg::get_string(hhel, "Name"), "  -  ", " (Perspective view)  -  "));
@@ -599,7 +591,7 @@ void KeyboardPER(hg::Handle hfig) {
 }
 
 void KeyboardPER(hg::Handle hfig, const std::string& cc, const std::string& ck) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   if (cc.empty()) {
     if (!ck.empty()) KeyFunctionPER(hfig, ck);
@@ -670,7 +662,7 @@ void KeyboardPER(hg::Handle hfig, const std::string& cc, const std::string& ck) 
 }
 
 void KeyFunctionPER(hg::Handle hfig, const std::string& ck) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const Navigation n = navigatekeyname(getappdata1(hhel, "PerspectiveProperties"), ck,
                                        appnumber(hfig, "Dref"), appnumber(hfig, "Aref"));
@@ -678,14 +670,14 @@ void KeyFunctionPER(hg::Handle hfig, const std::string& ck) {
 }
 
 void ClosePER(hg::Handle hfig) {
-  const hg::Handle hhel = mainof(hfig);
+  const hg::Handle hhel = projectionmain(hfig);
   if (!std::isnan(hhel)) hg::setappdata(hhel, "handleFigurePerspective", rt::Value());
   running().erase(hfig);
   hg::delete_object(hfig);
 }
 
 void FortranPER(hg::Handle hfig, bool with3d) {
-  if (std::isnan(mainof(hfig))) return;
+  if (std::isnan(projectionmain(hfig))) return;
   const ToolOutcome out = runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")),
                                  with3d, "Computing the perspective. Please wait ...");
   if (!out.result) return;
