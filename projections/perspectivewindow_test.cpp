@@ -318,6 +318,30 @@ TEST_F(PerspectiveWindow, StepsAskedDuringARunFoldIntoOneMoreRun) {
   EXPECT_EQ(runs, 2u) << out;
 }
 
+TEST_F(PerspectiveWindow, KeysKAndKShowTheRawResultInAPlainFigure) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  auto figures = [] { return hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).size(); };
+  std::size_t before = figures();
+  ::testing::internal::CaptureStdout();
+  app.key(w, 'k');
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("perspective: "), std::string::npos) << out;
+  EXPECT_EQ(figures(), before + 1);
+  // The 3D variant: the option reaches the tool, the vertices come back unscaled.
+  standin(0, true);
+  Bytes().i32(3).i32(1).r8(0).r8s({0, 4, -2, 1, 4, -5, 0, 5, -10}).i32(1).i32(2).i32(3).i32(1)
+      .save(record() / "result");
+  before = figures();
+  app.key(w, 'K');
+  ASSERT_EQ(figures(), before + 1);
+  EXPECT_EQ(args().back(), "-3d");
+  const hg::Handle f = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front();
+  const hg::Handle patch = hg::findall(f, {{"Type", rt::Value("patch")}}).at(0);
+  const rt::Matrix v = rt::Matrix::from_value(hg::get(patch, "Vertices"));
+  EXPECT_EQ(v.col(2), (std::vector<double>{-2, -5, -10}));
+}
+
 TEST_F(PerspectiveWindow, UnknownActionIsReported) {
   const hg::Handle w = open();
   ASSERT_TRUE(hg::ishandle(w));
