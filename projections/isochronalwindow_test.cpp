@@ -134,6 +134,20 @@ TEST_F(IsochronalWindow, KeysAfterTheMainWindowClosedChangeNothing) {
   EXPECT_EQ(number(w, "DateCutPeriod"), number(fig, "DateCutPeriod"));
 }
 
+TEST_F(IsochronalWindow, HelpButtonAndQuestionMarkShowTheKeyList) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  auto helps = [] {
+    return hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
+  };
+  const hg::Handle bar = getappdata1(w, "handleMainToolBar").scalar();
+  app.click(hg::findall(bar, {{"Tag", rt::Value("help")}}).at(0));
+  ASSERT_EQ(helps().size(), 1u);
+  EXPECT_EQ(hg::get_string(helps().at(0), "Name"), "Available keys for Isochronal projection window");
+  app.key(w, '?');
+  EXPECT_EQ(helps().size(), 1u) << "the same window, brought forward";
+}
+
 TEST(IsochronalHelp, TwelveLinesWithoutTheUnlistedKeys) {
   const std::vector<std::string> help = gn::isochronehelp();
   ASSERT_EQ(help.size(), 12u);

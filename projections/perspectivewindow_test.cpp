@@ -342,6 +342,15 @@ TEST_F(PerspectiveWindow, KeysKAndKShowTheRawResultInAPlainFigure) {
   EXPECT_EQ(v.col(2), (std::vector<double>{-2, -5, -10}));
 }
 
+TEST_F(PerspectiveWindow, ResizingRecomputesTheExtent) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  hg::resize(w, 800, 400);
+  const hg::Handle ax = getappdata1(w, "axes").scalar();
+  EXPECT_NEAR(hg::get(ax, "XLim")[1], 0.57735, 5e-6);
+  EXPECT_NEAR(hg::get(ax, "YLim")[1], 0.28868, 5e-6);
+}
+
 TEST_F(PerspectiveWindow, UnknownActionIsReported) {
   const hg::Handle w = open();
   ASSERT_TRUE(hg::ishandle(w));
