@@ -484,15 +484,7 @@ void isochrone(const std::string& action) {
 }
 
 void register_isochrone() {
-  hg::register_dispatcher("isochrone", 1, [](const std::vector<rt::Value>& args) -> rt::Value {
-    if (args.empty())
-      InitISO(hg::gcf());
-    else if (args[0].is_char())
-      isochrone(args[0].str());
-    else if (hg::ishandle(args[0]))
-      InitISO(args[0].scalar());
-    return {};
-  });
+  registerprojection("isochrone", InitISO, isochrone);
 }
 
 }  // namespace gn

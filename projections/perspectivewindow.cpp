@@ -723,15 +723,7 @@ void perspective(const std::string& action) {
 }
 
 void register_perspective() {
-  hg::register_dispatcher("perspective", 1, [](const std::vector<rt::Value>& args) -> rt::Value {
-    if (args.empty())
-      InitPER(hg::gcf());
-    else if (args[0].is_char())
-      perspective(args[0].str());
-    else if (hg::ishandle(args[0]))
-      InitPER(args[0].scalar());
-    return {};
-  });
+  registerprojection("perspective", InitPER, perspective);
 }
 
 }  // namespace gn
