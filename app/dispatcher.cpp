@@ -35,6 +35,8 @@
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
+#include "projections/isochronalwindow.hpp"
+#include "projections/perspectivewindow.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
@@ -602,6 +604,8 @@ void register_gnomara() {
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();
+  register_isochrone();
+  register_perspective();
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();

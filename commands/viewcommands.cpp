@@ -12,11 +12,14 @@
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
+#include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/isochronalwindow.hpp"
+#include "projections/perspectivewindow.hpp"
 #include "scene/objectkinds.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/projectionswitch.hpp"
@@ -182,6 +185,16 @@ std::optional<PresetView> presetview(const std::string& tag, double northangle) 
 
 void addviewcommands(CommandTable& t) {
   t["color_view_point"] = viewpoint_colour;
+  t["isochrone"] = [](const CommandContext& c) {
+    unselectobject(c.hfig);
+    isochrone(c.hfig);
+    return After::Return;
+  };
+  t["perspective"] = [](const CommandContext& c) {
+    unselectobject(c.hfig);
+    perspective(c.hfig);
+    return After::Return;
+  };
   t["presize_view_point"] = [](const CommandContext& c) {
     const std::optional<double> size = leadingnumber(labelof(c.hb));
     if (!size) return After::Return;

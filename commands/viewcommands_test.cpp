@@ -162,6 +162,18 @@ TEST_F(ViewCommands, ACancelledColourChangesNothing) {
   EXPECT_EQ(chooser.titles.back(), "Select view point color");
 }
 
+TEST_F(ViewCommands, TheProjectionCommandsOpenTheirWindows) {
+  auto windows = [](const char* tag) {
+    return hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}}).size();
+  };
+  run(item("isochrone"));
+  EXPECT_EQ(windows("IsochronalProjection"), 1u);
+  run(item("isochrone"));
+  EXPECT_EQ(windows("IsochronalProjection"), 1u);
+  run(item("perspective"));  // an empty scene: nothing to look at, no window
+  EXPECT_EQ(windows("Perspective"), 0u);
+}
+
 TEST_F(ViewCommands, TheOriginMovesToTheViewPoint) {
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({3, -4, 1.5}));
   EXPECT_TRUE(run(item("set_origin_view_point")));

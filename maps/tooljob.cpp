@@ -67,9 +67,13 @@ std::optional<ToolFailure> ToolJob::run(const std::string& name,
   args.insert(args.end(), options.begin(), options.end());
   hg::ToolRun done;
   try {
-    const WaitWindow wait(waiting);
-    if (!wait.goon()) return ToolFailure{true, ""};
-    done = hg::run_tool(fs::path(dir) / name, args, {}, [&wait] { return wait.goon(); });
+    if (waiting.empty()) {
+      done = hg::run_tool(fs::path(dir) / name, args, {}, {});
+    } else {
+      const WaitWindow wait(waiting);
+      if (!wait.goon()) return ToolFailure{true, ""};
+      done = hg::run_tool(fs::path(dir) / name, args, {}, [&wait] { return wait.goon(); });
+    }
   } catch (const rt::RuntimeError& e) {
     rt::sys::delete_file(job_);
     return ToolFailure{false, "the tool " + name + " cannot be started (" + e.what() + ")."};

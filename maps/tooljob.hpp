@@ -32,8 +32,9 @@ class ToolJob {
   // Runs the tool `name` of the exec/ folder with the job path and `options`. The wait
   // window of the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
   // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
-  // the run. The job file is deleted as soon as the tool has ended. nullopt when the tool
-  // ended with status 0.
+  // the run. With `waiting` empty no wait window is shown (a short run repeated at every
+  // step of a drag). The job file is deleted as soon as the tool has ended. nullopt when the
+  // tool ended with status 0.
   std::optional<ToolFailure> run(const std::string& name, const std::vector<std::string>& options,
                                  const std::string& waiting);
 

@@ -4,9 +4,6 @@
 
 namespace gn {
 
-void isochrone(hg::Handle) {}
-void perspective(hg::Handle) {}
-
 void viewprojection3d(hg::Handle) {}
 void gnomonicprojection() {}
 void sphereprojection() {}

@@ -1,7 +1,8 @@
 // A stand-in for the map tools in tests that records how it was called. In the folder named
 // by GN_FAKE_MAPTOOL_DIR it copies the job to "job", writes its arguments one a line to
 // "args", then gives "result" (when that file exists) as its result file and ends with the
-// status held in "status" (0 when absent). With "sleep" present it works for a minute first.
+// status held in "status" (0 when absent). The result's extension is ".maps" unless
+// GN_FAKE_MAPTOOL_EXT names another. With "sleep" present it works for a minute first.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
   args.close();
   if (fs::exists(dir / "sleep")) std::this_thread::sleep_for(std::chrono::seconds(60));
   if (fs::exists(dir / "result"))
-    fs::copy_file(dir / "result", std::string(argv[1]) + ".maps",
+    fs::copy_file(dir / "result",
+                  std::string(argv[1]) +
+                      (std::getenv("GN_FAKE_MAPTOOL_EXT") ? std::getenv("GN_FAKE_MAPTOOL_EXT")
+                                                          : ".maps"),
                   fs::copy_options::overwrite_existing);
   int status = 0;
   std::ifstream(dir / "status") >> status;
