@@ -7,7 +7,7 @@
 
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colormapchooser.hpp"
-#include "colormaps/colormapeditor_placeholder.hpp"
+#include "colormaps/colormapeditor.hpp"
 #include "maps/isochronalchart.hpp"
 #include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
