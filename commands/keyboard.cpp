@@ -39,6 +39,7 @@
 #include "ui/modellink.hpp"
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
+#include "view3d/maptype3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/window3d.hpp"
 #include "views/planaxes.hpp"
