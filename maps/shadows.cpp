@@ -4,26 +4,16 @@
 #include <cmath>
 
 #include "maps/mapkeys.hpp"
-#include "mesh/shadowcast.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/shadowpatches.hpp"
 #include "ui/appdata.hpp"
 #include "view3d/view3d_placeholder.hpp"
 
 namespace gn {
 
 namespace {
-
-rt::Value asdouble(const rt::Value& v) {
-  return v.is_double() ? v : rt::Value::array(v.dims(), v.to_doubles());
-}
-
-// Colour and transparency of one kind of shadow, and whether it is drawn.
-struct ShadowStyle {
-  bool on;
-  rt::Value colour, alpha;
-};
 
 struct ShadowStyles {
   ShadowStyle ground, solid, plan;
@@ -61,86 +51,12 @@ ShadowPatches patches(hg::Handle hfig, const char* prefix) {
 }
 
 void emptyall(const ShadowPatches& p) {
-  for (hg::Handle h : {p.ground, p.solid, p.plan}) maps::emptypatch(h);
+  for (hg::Handle h : {p.ground, p.solid, p.plan}) emptypatch(h);
 }
 
-void fillorempty(hg::Handle p, const ShadowStyle& s, const rt::Value& faces,
-                 const rt::Value& vertices) {
-  hg::set(p, {{"FaceColor", s.colour}, {"FaceAlpha", s.alpha}});
-  if (faces.isempty())
-    maps::emptypatch(p);
-  else
-    maps::fillpatch(p, faces, vertices, s.colour, s.alpha);
-}
-
-// A table of r x c doubles for patch p's property `key`: the one p showed before its last
-// refresh, when nothing else holds it any more, so that each step of a sun drag writes the
-// shadows in place instead of in fresh memory that the system must clear; else a new one.
-rt::Value spare(hg::Handle p, const char* key, std::size_t r, std::size_t c) {
-  const std::string k = std::string("Spare") + key;
-  rt::Value v;
-  if (hg::isappdata(p, k)) {
-    v = hg::getappdata(p, k);
-    hg::rmappdata(p, k);
-  }
-  if (!v.is_double() || v.rows() != r || v.cols() != c) v = rt::Value::zeros({r, c});
-  return v;
-}
-
-// Shows the faces and vertices on p; what it showed becomes its spare for the next refresh.
-void show(hg::Handle p, const ShadowStyle& s, const rt::Value& faces, const rt::Value& vertices) {
-  for (const char* key : {"Faces", "Vertices"})
-    hg::setappdata(p, std::string("Spare") + key, hg::get(p, key));
-  fillorempty(p, s, faces, vertices);
-}
-
-// The shadow of the points on the plane z = h, drawn with the faces on p at height `level`.
-void showcast(hg::Handle p, const ShadowStyle& s, const rt::Value& faces, const Points& m,
-              const std::array<double, 3>& d, double h, double level) {
-  rt::Value v = spare(p, "Vertices", m.n, 3);
-  castinto(m, d, h, level, v.mutable_data());
-  show(p, s, faces, v);
-}
-
-// Vertex coordinates stored on an object, read in place (copied only when not double).
-struct Stored {
-  rt::Value X, Y, Z;
-  Points p;
-};
-
-Stored stored(hg::Handle h, const char* x, const char* y, const char* z) {
-  Stored s{asdouble(getappdata1(h, x)), asdouble(getappdata1(h, y)), asdouble(getappdata1(h, z)),
-           {}};
-  const std::size_t n = std::min({s.X.numel(), s.Y.numel(), s.Z.numel()});
-  if (n > 0) s.p = {s.X.data(), s.Y.data(), s.Z.data(), n};
-  return s;
-}
-
-// A mesh and its free edges, as shadows are cast from it.
-struct Caster {
-  Points p;
-  rt::Value faces, edges;
-};
-
-// Ground shadow at height `zground` and solid shadows of a mesh.
 void castground(const Caster& m, const std::array<double, 3>& d, double zground,
                 const ShadowStyles& s, const ShadowPatches& p) {
-  if (s.ground.on)
-    showcast(p.ground, s.ground, m.faces, m.p, d, 0, zground);
-  else
-    fillorempty(p.ground, s.ground, {}, {});
-  if (s.solid.on) {
-    const std::size_t ne = edgecount(m.edges);
-    rt::Value v = spare(p.solid, "Vertices", 2 * m.p.n, 3), f;
-    solidvertices(m.p, d, v.mutable_data());
-    if (ne > 0) {
-      f = spare(p.solid, "Faces", 2 * ne, 3);
-      solidfaces(m.p.n, asdouble(m.edges), f.mutable_data());
-    }
-    show(p.solid, s.solid, f, v);
-  } else {
-    fillorempty(p.solid, s.solid, {}, {});
-  }
+  castground(m, d, zground, s.ground, s.solid, p.ground, p.solid);
 }
 
 // Shadow of the mesh on the view point's plane, drawn at the plan's shadow level.
