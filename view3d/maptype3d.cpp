@@ -10,6 +10,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "scene/mapperiod.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -54,16 +55,6 @@ std::vector<hg::Handle> tagged(hg::Handle ax, std::initializer_list<const char*>
 
 }  // namespace
 
-double mapdays(const rt::Value& period, double onedayperiod) {
-  const double d1 = getfield1(period, "date1").scalar(), d2 = getfield1(period, "date2").scalar();
-  if (onedayperiod != 0) {
-    if (onedayperiod <= 1) return 1;
-    const double k = std::floor(onedayperiod / 2);
-    return (d2 + k) - (d1 - k) + 1;
-  }
-  return std::min(d2 - d1 + 1, 365.0);
-}
-
 void changemaptype(hg::Handle hfig, double type, double imean) {
   if (getappdata1(hfig, "ProjectionType").str() != "stereography") return;
   const hg::Handle ax = appnumber(hfig, "axes3D");
@@ -71,8 +62,7 @@ void changemaptype(hg::Handle hfig, double type, double imean) {
   const std::vector<hg::Handle> panels = tagged(ax, {"Spanel"});
   if (meshes.empty() && panels.empty()) return;
   const bool window3d = hg::get_string(hfig, "Tag") == "Gnomara3D";
-  const double nbj =
-      mapdays(getappdata1(hfig, "Period"), appnumber(hfig, "OneDayPeriod"));
+  const double nbj = perioddays(hfig);
   hg::setappdata(hfig, "IsochronalMapType", rt::Value(type));
   hg::setappdata(hfig, "IsochronalMapMean", rt::Value(imean));
   const double hours = appnumber(hfig, "IsochronalMapTime");

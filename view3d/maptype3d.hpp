@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/graphics/callback.hpp"
-#include "platform/runtime/value.hpp"
 
 namespace gn {
 
@@ -13,9 +12,5 @@ namespace gn {
 // showing a map gets its colour bar rebuilt. Nothing outside sun maps ("stereography") or
 // without map objects.
 void changemaptype(hg::Handle hfig, double type, double imean);
-
-// The number of days of a map period: OneDayPeriod N > 1 gives N days (odd N) about date1,
-// N = 1 one day, 0 the days from date1 to date2, at most 365.
-double mapdays(const rt::Value& period, double onedayperiod);
 
 }  // namespace gn
