@@ -10,9 +10,11 @@ void applyview(const std::string&, hg::Handle, int, hg::Handle) {}
 void savecustomview(hg::Handle, const std::string&, hg::Handle) {}
 
 void updatetitle3d(hg::Handle) {}
-void keyboardfunction3d() {}
-void keyboardfunction3d(const std::string&, const std::string&, hg::Handle) {}
 void colorbar3d(hg::Handle, const std::string&) {}
 void visibility3d(hg::Handle) {}
+void updatedisplayvalues3d(hg::Handle, const std::string&) {}
+void getframerate3d(hg::Handle) {}
+void animaubecrepuscule3d(hg::Handle, const std::string&) {}
+void copyproperties3d(hg::Handle) {}
 
 }  // namespace gn

@@ -27,12 +27,17 @@ void applyview(const std::string& name, hg::Handle hfig, int part, hg::Handle hh
 void savecustomview(hg::Handle hhel, const std::string& type, hg::Handle cfig);
 
 // What a separate 3D window calls of its later parts, each doing nothing yet: the title
-// panel, the keys, the window's colour bar (made, deleted, redrawn for a new size) and the
+// panel, the window's colour bar (made, deleted, redrawn for a new size) and the
 // visibility map of the view point.
 void updatetitle3d(hg::Handle hfig);
-void keyboardfunction3d();
-void keyboardfunction3d(const std::string& character, const std::string& key, hg::Handle hfig);
 void colorbar3d(hg::Handle hfig, const std::string& action);  // "create", "delete", "refresh"
 void visibility3d(hg::Handle hfig);
+// The value labels of the window's maps: built ("" ), removed ("delete") or rebuilt when
+// present ("update"); the frame-rate report; the dawn-to-dusk animation ("normal" or "sun");
+// the camera and map settings copied to the other 3D windows of the same main window.
+void updatedisplayvalues3d(hg::Handle hfig, const std::string& mode);
+void getframerate3d(hg::Handle hfig);
+void animaubecrepuscule3d(hg::Handle hfig, const std::string& mode);
+void copyproperties3d(hg::Handle hfig);
 
 }  // namespace gn
