@@ -17,6 +17,7 @@
 #include "ui/inputdialog.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/modellink.hpp"
+#include "view3d/animation3d.hpp"
 #include "view3d/maptype3d.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/view3d_placeholder.hpp"

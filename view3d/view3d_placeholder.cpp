@@ -14,7 +14,6 @@ void colorbar3d(hg::Handle, const std::string&) {}
 void visibility3d(hg::Handle) {}
 void updatedisplayvalues3d(hg::Handle, const std::string&) {}
 void getframerate3d(hg::Handle) {}
-void animaubecrepuscule3d(hg::Handle, const std::string&) {}
 void copyproperties3d(hg::Handle) {}
 
 }  // namespace gn

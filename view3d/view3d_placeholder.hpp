@@ -33,11 +33,9 @@ void updatetitle3d(hg::Handle hfig);
 void colorbar3d(hg::Handle hfig, const std::string& action);  // "create", "delete", "refresh"
 void visibility3d(hg::Handle hfig);
 // The value labels of the window's maps: built ("" ), removed ("delete") or rebuilt when
-// present ("update"); the frame-rate report; the dawn-to-dusk animation ("normal" or "sun");
-// the camera and map settings copied to the other 3D windows of the same main window.
+// present ("update"); the frame-rate report; the camera and map settings copied to the other 3D windows of the same main window.
 void updatedisplayvalues3d(hg::Handle hfig, const std::string& mode);
 void getframerate3d(hg::Handle hfig);
-void animaubecrepuscule3d(hg::Handle hfig, const std::string& mode);
 void copyproperties3d(hg::Handle hfig);
 
 }  // namespace gn
