@@ -17,6 +17,7 @@
 
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
+#include "bench/benchqt.hpp"
 #include "bench/benchtown.hpp"
 #include "bench/benchwindow.hpp"
 #include "config/envguard_testutil.hpp"
@@ -34,12 +35,7 @@
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
+using gn::bench::settle;
 
 // A shown main window holding the town, its sun being dragged.
 struct DragWindow {
@@ -69,18 +65,14 @@ struct DragWindow {
   // The pointer moves to a chart point; the window then shows the new state. Adds the
   // seconds spent on the model and on the picture.
   void step(double x, double y, bool fastmask, double& model, double& picture) {
-    using clock = std::chrono::steady_clock;
-    const auto t0 = clock::now();
-    const auto px = hg::data_to_pixels(axS, x, y);
-    hg::motion(fig, px[0], px[1]);
-    if (fastmask) gn::updatemasks(fig, "fast");
-    const auto t1 = clock::now();
-    // What the event loop does next: the views that changed are drawn and shown.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const auto t2 = clock::now();
-    model += std::chrono::duration<double>(t1 - t0).count();
-    picture += std::chrono::duration<double>(t2 - t1).count();
+    // Then what the event loop does next: the views that changed are drawn and shown.
+    gn::bench::timedstep(
+        [&] {
+          const auto px = hg::data_to_pixels(axS, x, y);
+          hg::motion(fig, px[0], px[1]);
+          if (fastmask) gn::updatemasks(fig, "fast");
+        },
+        model, picture);
   }
 };
 
@@ -139,20 +131,16 @@ void BM_SunStep3DWindow(benchmark::State& state) {
   window->repaint();
   const std::array<rt::Value, 2> suns{rt::Value::row({-0.55, -0.45, 0.70}),
                                       rt::Value::row({-0.65, -0.25, 0.72})};
-  using clock = std::chrono::steady_clock;
   double model = 0, picture = 0;
   std::size_t k = 0;
   const auto step = [&] {
-    const auto t0 = clock::now();
-    hg::setappdata(fig, "directionS", suns[k++ % suns.size()]);
-    gn::updateshadows3d(fig);
-    gn::updatelight(fig);
-    const auto t1 = clock::now();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const auto t2 = clock::now();
-    model += std::chrono::duration<double>(t1 - t0).count();
-    picture += std::chrono::duration<double>(t2 - t1).count();
+    gn::bench::timedstep(
+        [&] {
+          hg::setappdata(fig, "directionS", suns[k++ % suns.size()]);
+          gn::updateshadows3d(fig);
+          gn::updatelight(fig);
+        },
+        model, picture);
   };
   for (int i = 0; i < 4; ++i) step();
   model = picture = 0;

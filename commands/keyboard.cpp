@@ -112,17 +112,7 @@ void whole_model(const Keys& k, bool shadows) {
 
 // "u": seen from above, y upward, framed on the objects and meshes.
 void view_from_top(const Keys& k) {
-  hg::set(k.ax3, "View", rt::Value::row({0, 90}));
-  hg::drawnow();
-  camera_manual(k.ax3);
-  hg::set(k.ax3, "CameraUpVector", rt::Value::row({0, 1, 0}));
-  std::vector<hg::Handle> objects;
-  const std::vector<hg::Handle> children = hg::allchild(k.ax3);
-  for (const char* tag :
-       {"Vpanel", "Hpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh", "Smesh", "Image"})
-    for (const hg::Handle h : children)
-      if (hg::get_string(h, "Tag") == tag) objects.push_back(h);
-  lookat(k.ax3, objects);
+  viewfromtop3d(k.ax3);
   markmodified(k.fig);
 }
 

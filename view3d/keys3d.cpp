@@ -18,6 +18,7 @@
 #include "ui/messageboxes.hpp"
 #include "ui/modellink.hpp"
 #include "view3d/animation3d.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/maptype3d.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
@@ -55,7 +56,7 @@ void everything(const Key3D& k) {
   hg::drawnow();
 }
 
-// "5" and "u" frame objects; a window without any keeps its camera.
+// "5" frames the objects; a window without any keeps its camera.
 void lookat(hg::Handle ax, const std::vector<hg::Handle>& objects) {
   if (!objects.empty()) hg::camlookat(ax, objects);
 }
@@ -63,19 +64,6 @@ void lookat(hg::Handle ax, const std::vector<hg::Handle>& objects) {
 void objectsonly(const Key3D& k) {
   lookat(k.ax, hg::handles_of(listobjects3d(k.fig)));
   axistight(k.ax);
-  hg::drawnow();
-}
-
-void fromtop(const Key3D& k) {
-  hg::set(k.ax, "View", rt::Value::row({0, 90}));
-  hg::drawnow();
-  camera_manual(k.ax);
-  hg::set(k.ax, "CameraUpVector", rt::Value::row({0, 1, 0}));
-  std::vector<hg::Handle> objects;
-  for (const char* tag :
-       {"Vpanel", "Hpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh", "Smesh", "Image"})
-    for (hg::Handle h : hg::findall(k.ax, {{"Tag", rt::Value(tag)}})) objects.push_back(h);
-  lookat(k.ax, objects);
   hg::drawnow();
 }
 
@@ -226,7 +214,7 @@ const std::map<int, Command>& commands() {
       {'d', [](const Key3D& k) { updatedisplayvalues3d(k.fig, ""); }},
       {'D', [](const Key3D& k) { updatedisplayvalues3d(k.fig, "delete"); }},
       {'r', renderer},
-      {'u', fromtop},
+      {'u', [](const Key3D& k) { viewfromtop3d(k.ax); }},
       {27, escape},
       {'k', [](const Key3D& k) { maptypekey(k, "IsochronalMapType"); }},
       {'m', [](const Key3D& k) { maptypekey(k, "IsochronalMapMean"); }},
