@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "colormaps/colorbar.hpp"
 #include "colormaps/colormapchooser.hpp"
 #include "config/paths.hpp"
 #include "platform/graphics/axescamera.hpp"
@@ -88,7 +89,7 @@ void escape(const Key3D& k) {
   hg::set(k.fig, {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
   const rt::Value old = getappdata1(k.fig, "oldrenderer");
   hg::set(k.fig, "Renderer", old.isempty() ? getappdata1(k.fig, "Renderer") : old);
-  colorbar3d(k.fig, "refresh");
+  gnomaracolorbar("refresh", k.fig);
 }
 
 // "k" and "m": the flag is stored first; only sun maps are redrawn.

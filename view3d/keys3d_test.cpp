@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "colormaps/colorbar.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "view3d/view3d_testutil.hpp"
@@ -129,6 +130,29 @@ TEST_F(Keys3D, RendererAlternatesAndSaysWhich) {
   EXPECT_EQ(hg::getappdata(fig, "Renderer").str(), "zbuffer");
   EXPECT_EQ(press("r"), "Renderer: OpenGL\n");
   EXPECT_EQ(hg::get_string(fig, "Renderer"), "opengl");
+}
+
+TEST_F(Keys3D, EscapeEndsADragAndRestoresTheRenderer) {
+  struct Case {
+    const char* old;
+    const char* renderer;
+  };
+  // Without a colour bar, whose redraw sets a renderer of its own.
+  gn::gnomaracolorbar("delete", fig);
+  for (const Case& c : {Case{"zbuffer", "zbuffer"}, {"", "opengl"}}) {
+    SCOPED_TRACE(c.old);
+    hg::setappdata(fig, "Renderer", rt::Value("opengl"));
+    hg::setappdata(fig, "oldrenderer", *c.old ? rt::Value(c.old) : rt::Value());
+    hg::set(fig, {{"WindowButtonMotionFcn", "gnomara('Move')"},
+                  {"WindowButtonUpFcn", "gnomara('Up')"},
+                  {"Pointer", "fleur"},
+                  {"Renderer", "painters"}});
+    press(std::string(1, char(27)));
+    EXPECT_TRUE(hg::get_callback(fig, "WindowButtonMotionFcn").text().empty());
+    EXPECT_TRUE(hg::get_callback(fig, "WindowButtonUpFcn").text().empty());
+    EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+    EXPECT_EQ(hg::get_string(fig, "Renderer"), c.renderer);
+  }
 }
 
 TEST_F(Keys3D, CharactersOutsideTheTableAndNoKeyDoNothing) {
