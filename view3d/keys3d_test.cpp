@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "colormaps/colorbar.hpp"
@@ -249,6 +250,14 @@ TEST_F(Keys3D, KeyListShowsItsTwentyFourLinesOnce) {
   const std::vector<hg::Handle> help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 3D view window");
+  std::vector<std::string> shown;
+  for (hg::Handle t : hg::findall(help[0], {{"Type", rt::Value("text")}})) {
+    const rt::Value v = hg::get(t, "String");
+    for (std::size_t i = 0; v.is_cell() && i < v.numel(); ++i) shown.push_back(v.cell_at(i).str());
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), std::string(57, '-'));  // shown without its trailing blank
+  EXPECT_NE(std::find(shown.begin(), shown.end(), lines[22]), shown.end());
 }
 
 TEST_F(Keys3D, TheWindowsKeyPressReachesTheKeys) {
