@@ -11,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace gn::bench {
@@ -38,6 +39,21 @@ inline void report(benchmark::State& state, std::vector<double> t) {
   std::sort(t.begin(), t.end());
   state.counters["median_ms"] = t[t.size() / 2];
   state.counters["p90_ms"] = t[t.size() * 9 / 10];
+}
+
+// Runs `work` (the model's share of a step), then what the event loop does next (the
+// drawing); adds the seconds of each to `model` and `picture`.
+template <class Work>
+void timedstep(Work&& work, double& model, double& picture) {
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
+  work();
+  const auto t1 = clock::now();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  const auto t2 = clock::now();
+  model += std::chrono::duration<double>(t1 - t0).count();
+  picture += std::chrono::duration<double>(t2 - t1).count();
 }
 
 }  // namespace gn::bench

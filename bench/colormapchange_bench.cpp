@@ -18,6 +18,7 @@
 
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
+#include "bench/benchqt.hpp"
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
@@ -111,17 +112,13 @@ struct MapWindow {
 
   // One map applied as the chooser does it, then drawn.
   void change(const rt::Value& map, double& model, double& picture) {
-    using clock = std::chrono::steady_clock;
-    const auto t0 = clock::now();
-    hg::setappdata(fig, "ColorMap", map);
-    hg::set(fig, "Colormap", map);
-    gn::gnomaracolorbar(fig);
-    const auto t1 = clock::now();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const auto t2 = clock::now();
-    model += std::chrono::duration<double>(t1 - t0).count();
-    picture += std::chrono::duration<double>(t2 - t1).count();
+    gn::bench::timedstep(
+        [&] {
+          hg::setappdata(fig, "ColorMap", map);
+          hg::set(fig, "Colormap", map);
+          gn::gnomaracolorbar(fig);
+        },
+        model, picture);
   }
 };
 

@@ -1,7 +1,8 @@
 // One step of a sun drag on the main window with a 100,000-triangle model: the motion event
 // through the dispatcher (sun place, date and hour, sun state, sliders, shadows following
 // the sun), then what the event loop does next: the plan, 3D view and sun chart that changed
-// are drawn and the window shown. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
+// are drawn and the window shown; and one sun step of a 3D window of that model, its ground
+// and solid shadows following. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
 // the views draw with OpenGL. Counters: model_ms and redraw_ms, the two halves of a step.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
+#include "bench/benchqt.hpp"
 #include "bench/benchtown.hpp"
 #include "bench/benchwindow.hpp"
 #include "config/envguard_testutil.hpp"
@@ -27,15 +29,13 @@
 #include "platform/graphics/qt/session.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
+#include "view3d/axes3d.hpp"
+#include "view3d/shadows3d.hpp"
+#include "view3d/window3d.hpp"
 
 namespace {
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
+using gn::bench::settle;
 
 // A shown main window holding the town, its sun being dragged.
 struct DragWindow {
@@ -65,18 +65,14 @@ struct DragWindow {
   // The pointer moves to a chart point; the window then shows the new state. Adds the
   // seconds spent on the model and on the picture.
   void step(double x, double y, bool fastmask, double& model, double& picture) {
-    using clock = std::chrono::steady_clock;
-    const auto t0 = clock::now();
-    const auto px = hg::data_to_pixels(axS, x, y);
-    hg::motion(fig, px[0], px[1]);
-    if (fastmask) gn::updatemasks(fig, "fast");
-    const auto t1 = clock::now();
-    // What the event loop does next: the views that changed are drawn and shown.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const auto t2 = clock::now();
-    model += std::chrono::duration<double>(t1 - t0).count();
-    picture += std::chrono::duration<double>(t2 - t1).count();
+    // Then what the event loop does next: the views that changed are drawn and shown.
+    gn::bench::timedstep(
+        [&] {
+          const auto px = hg::data_to_pixels(axS, x, y);
+          hg::motion(fig, px[0], px[1]);
+          if (fastmask) gn::updatemasks(fig, "fast");
+        },
+        model, picture);
   }
 };
 
@@ -113,6 +109,47 @@ BENCHMARK(BM_SunDragStepWithFastMask)->Unit(benchmark::kMillisecond)->UseRealTim
 // The default: the shadows wait for the release.
 void BM_SunDragStepShadowsStill(benchmark::State& state) { sundrag(state, "none", false); }
 BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 3D window opened from a main window holding the town, its ground shadow on and its solid
+// shadows as the argument says (0 off, as in a new model; 1 on),
+// its own sun stepped back and forth between two afternoon directions: the shadows and the
+// sun light follow, then the window is drawn and shown.
+void BM_SunStep3DWindow(benchmark::State& state) {
+  const bool solid = state.range(0) != 0;
+  gn::bench::MainWindowRun run;
+  const hg::Handle main = run.fig;
+  hg::setappdata(main, "NoUpdates", 1.0);
+  gn::createstl(main, gn::bench::townimport(100000), "create");
+  hg::setappdata(main, "NoUpdates", 0.0);
+  gn::flushtriangles(main);
+  hg::setappdata(main, "SolidShadows", solid ? 1.0 : 0.0);
+  hg::figure(main);
+  gn::gnomara3d();
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
+  QWidget* window = run.session->window(fig);
+  settle();
+  window->repaint();
+  const std::array<rt::Value, 2> suns{rt::Value::row({-0.55, -0.45, 0.70}),
+                                      rt::Value::row({-0.65, -0.25, 0.72})};
+  double model = 0, picture = 0;
+  std::size_t k = 0;
+  const auto step = [&] {
+    gn::bench::timedstep(
+        [&] {
+          hg::setappdata(fig, "directionS", suns[k++ % suns.size()]);
+          gn::updateshadows3d(fig);
+          gn::updatelight(fig);
+        },
+        model, picture);
+  };
+  for (int i = 0; i < 4; ++i) step();
+  model = picture = 0;
+  for (auto _ : state) step();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["model_ms"] = 1e3 * model / n;
+  state.counters["redraw_ms"] = 1e3 * picture / n;
+}
+BENCHMARK(BM_SunStep3DWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

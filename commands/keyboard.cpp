@@ -40,6 +40,7 @@
 #include "ui/modellink.hpp"
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
+#include "view3d/maptype3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/window3d.hpp"
 #include "views/planaxes.hpp"
@@ -112,17 +113,7 @@ void whole_model(const Keys& k, bool shadows) {
 
 // "u": seen from above, y upward, framed on the objects and meshes.
 void view_from_top(const Keys& k) {
-  hg::set(k.ax3, "View", rt::Value::row({0, 90}));
-  hg::drawnow();
-  camera_manual(k.ax3);
-  hg::set(k.ax3, "CameraUpVector", rt::Value::row({0, 1, 0}));
-  std::vector<hg::Handle> objects;
-  const std::vector<hg::Handle> children = hg::allchild(k.ax3);
-  for (const char* tag :
-       {"Vpanel", "Hpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh", "Smesh", "Image"})
-    for (const hg::Handle h : children)
-      if (hg::get_string(h, "Tag") == tag) objects.push_back(h);
-  lookat(k.ax3, objects);
+  viewfromtop3d(k.ax3);
   markmodified(k.fig);
 }
 

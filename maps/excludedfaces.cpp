@@ -6,6 +6,7 @@
 
 #include "maps/mapkeys.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -37,30 +38,16 @@ std::optional<std::size_t> position(const std::vector<double>& v, double x) {
   return std::nullopt;
 }
 
-// The faces of the roof or of one wall of a prism, as prism face numbers.
+// The faces of the roof or of one wall of a prism, as scene face numbers.
 ExcludedFaces prismfaces(hg::Handle carrier, hg::Handle hm, double offset) {
-  const rt::Matrix vnor = maps::matrix(carrier, "vnor");
-  const std::size_t nP = maps::matrix(carrier, "polygone").rows;
-  std::size_t nro = 0;
-  for (std::size_t f = 0; f < vnor.rows; ++f)
-    if (vnor(f, 2) != 0) nro = f + 1;
   const std::optional<std::size_t> p = position(maps::doubles(carrier, "mesh_handles"), hm);
   // A mesh its prism does not list: leave the map as it is.
   if (!p) return {kRefused, rt::Value::empty()};
-  if (*p == 1) return {range(1, double(nro), offset), rt::Value::row({0, 0, 1})};
-  const std::size_t w = *p - 1, c = w + 1 > nP ? 1 : w + 1;
-  const rt::Matrix tabc = maps::matrix(carrier, "tabc");
-  const std::size_t nc = tabc.rows / 2;
-  std::vector<double> L(nc);
-  for (std::size_t i = 0; i < nc; ++i) L[i] = tabc(nc + i, 0);
-  const std::optional<std::size_t> i1 = position(L, double(w)), ic = position(L, double(c));
-  if (!i1 || !ic || nro + *i1 > vnor.rows) return {kRefused, rt::Value::empty()};
-  const std::size_t i2 = *ic - 1 == 0 ? nc : *ic - 1;
-  std::vector<double> faces = range(double(nro + *i1), double(nro + i2), offset).to_doubles();
-  for (double f : range(double(nro + nc + *i1), double(nro + nc + i2), offset).to_doubles())
-    faces.push_back(f);
-  const std::size_t n = nro + *i1 - 1;
-  return {rt::Value::row(faces), rt::Value::row({vnor(n, 0), vnor(n, 1), vnor(n, 2)})};
+  std::optional<PrismPlace> place = prismplacefaces(carrier, *p);
+  if (!place) return {kRefused, rt::Value::empty()};
+  for (double& f : place->faces) f += offset;
+  const auto& n = place->normal;
+  return {rt::Value::row(place->faces), rt::Value::row({n[0], n[1], n[2]})};
 }
 
 ExcludedFaces vpanelfaces(hg::Handle carrier, const FaceRange& fr) {

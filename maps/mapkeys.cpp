@@ -38,18 +38,4 @@ bool sundirection(hg::Handle hfig, std::array<double, 3>& d) {
   return true;
 }
 
-void fillpatch(hg::Handle p, const rt::Value& faces, const rt::Value& vertices,
-               const rt::Value& colour, const rt::Value& alpha) {
-  hg::set(p, {{"Faces", faces}, {"Vertices", vertices}, {"FaceColor", colour}, {"FaceAlpha", alpha}});
-}
-
-void emptypatch(hg::Handle p) {
-  const rt::Value none = rt::Value::empty();
-  hg::set(p, {{"Faces", none},
-              {"Vertices", none},
-              {"XData", none},
-              {"YData", none},
-              {"ZData", none}});
-}
-
 }  // namespace gn::maps

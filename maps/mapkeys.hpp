@@ -25,10 +25,4 @@ hg::Handle selectedobject(hg::Handle hfig);
 // horizon (no shadow can be cast then).
 bool sundirection(hg::Handle hfig, std::array<double, 3>& d);
 
-// Faces, vertices, colour and transparency; the platform derives the per-face corner columns
-// when they are first read.
-void fillpatch(hg::Handle p, const rt::Value& faces, const rt::Value& vertices,
-               const rt::Value& colour, const rt::Value& alpha);
-void emptypatch(hg::Handle p);
-
 }  // namespace gn::maps

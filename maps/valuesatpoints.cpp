@@ -10,6 +10,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/mapperiod.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/messageboxes.hpp"
@@ -44,19 +45,6 @@ bool meanmarked(hg::Handle hfig) {
   const double days =
       N != 0 ? N : getfield1(period, "date2").scalar() - getfield1(period, "date1").scalar() + 1;
   return days > 1;
-}
-
-// The days of the period that means per day are taken over.
-double perioddays(hg::Handle hfig) {
-  const rt::Value period = getappdata1(hfig, "Period");
-  const double d1 = getfield1(period, "date1").scalar(), d2 = getfield1(period, "date2").scalar();
-  const double N = getappdata1(hfig, "OneDayPeriod").scalar();
-  if (N > 1) {
-    const double k = std::floor(N / 2);
-    return (d2 + k) - (d1 - k) + 1;
-  }
-  if (N != 0) return 1;
-  return std::min(d2 - d1 + 1, 365.0);
 }
 
 void store(hg::Handle marker, double x, double y, double z, const rt::Matrix& V, std::size_t i) {

@@ -19,9 +19,9 @@ std::string namekey(const rt::Value& v) {
 // The meshes of the plan by name; a name several meshes bear answers none of them.
 class MeshNames {
  public:
-  explicit MeshNames(hg::Handle ax2) {
+  explicit MeshNames(hg::Handle ax) {
     for (const char* tag : {"Hmesh", "Vmesh", "Smesh"})
-      for (hg::Handle h : hg::findobj(ax2, {{"Tag", rt::Value(tag)}})) {
+      for (hg::Handle h : hg::findobj(ax, {{"Tag", rt::Value(tag)}})) {
         auto [it, added] = byname_.emplace(namekey(getappdata1(h, "nom")), h);
         if (!added) it->second = std::nan("");
         ++count_;
@@ -95,16 +95,19 @@ void relinkstl(hg::Handle h, const MeshNames& meshes, std::vector<UnmadeTie>& un
 
 }  // namespace
 
-std::vector<UnmadeTie> updaterealmeshes(hg::Handle hfig) {
+std::vector<UnmadeTie> relinkmeshes(hg::Handle ax) {
   std::vector<UnmadeTie> unmade;
-  const hg::Handle ax2 = appnumber(hfig, "axes2D");
-  const MeshNames meshes(ax2);
+  const MeshNames meshes(ax);
   if (meshes.empty()) return unmade;
   for (const char* tag : {"Hpanel", "Vpanel", "Prism"})
-    for (hg::Handle h : hg::findobj(ax2, {{"Tag", rt::Value(tag)}}))
+    for (hg::Handle h : hg::findobj(ax, {{"Tag", rt::Value(tag)}}))
       relinkobject(h, meshes, unmade);
-  for (hg::Handle h : hg::findobj(ax2, {{"Tag", rt::Value("STL")}})) relinkstl(h, meshes, unmade);
+  for (hg::Handle h : hg::findobj(ax, {{"Tag", rt::Value("STL")}})) relinkstl(h, meshes, unmade);
   return unmade;
+}
+
+std::vector<UnmadeTie> updaterealmeshes(hg::Handle hfig) {
+  return relinkmeshes(appnumber(hfig, "axes2D"));
 }
 
 }  // namespace gn

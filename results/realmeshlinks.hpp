@@ -20,5 +20,7 @@ struct UnmadeTie {
 // mesh_selection, hreal of the mesh. An entry whose name no mesh, or more than one mesh,
 // bears is dropped (NaN) and returned. A scene without measuring meshes changes nothing.
 std::vector<UnmadeTie> updaterealmeshes(hg::Handle hfig);
+// The same ties among the objects drawn in the axes ax.
+std::vector<UnmadeTie> relinkmeshes(hg::Handle ax);
 
 }  // namespace gn

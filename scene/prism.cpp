@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "mesh/prism.hpp"
+#include "platform/runtime/matrix.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "ui/appdata.hpp"
 
 namespace gn {
 
@@ -87,6 +89,39 @@ void createprism(hg::Handle hfig, const rt::Value& arg) {
   completedrealrecord(rec);
   checkrecord(rec);
   build(hfig, d, rec, false);
+}
+
+std::optional<PrismPlace> prismplacefaces(hg::Handle h, std::size_t p) {
+  const rt::Matrix vnor = rt::Matrix::from_value(getappdata1(h, "vnor"));
+  const std::size_t nP = rt::Matrix::from_value(getappdata1(h, "polygone")).rows;
+  std::size_t nro = 0;
+  for (std::size_t f = 0; f < vnor.rows; ++f)
+    if (vnor(f, 2) != 0) nro = f + 1;
+  const auto run = [](std::size_t first, std::size_t last, std::vector<double>& out) {
+    for (std::size_t k = first; k <= last; ++k) out.push_back(double(k));
+  };
+  PrismPlace r;
+  if (p == 1) {
+    run(1, nro, r.faces);
+    r.normal = {0, 0, 1};
+    return r;
+  }
+  if (p < 2) return std::nullopt;
+  const std::size_t w = p - 1, c = w + 1 > nP ? 1 : w + 1;
+  const rt::Matrix tabc = rt::Matrix::from_value(getappdata1(h, "tabc"));
+  const std::size_t nc = tabc.rows / 2;
+  std::size_t i1 = 0, ic = 0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    if (i1 == 0 && tabc(nc + i, 0) == double(w)) i1 = i + 1;
+    if (ic == 0 && tabc(nc + i, 0) == double(c)) ic = i + 1;
+  }
+  if (i1 == 0 || ic == 0 || nro + i1 > vnor.rows) return std::nullopt;
+  const std::size_t i2 = ic - 1 == 0 ? nc : ic - 1;
+  run(nro + i1, nro + i2, r.faces);
+  run(nro + nc + i1, nro + nc + i2, r.faces);
+  const std::size_t n = nro + i1 - 1;
+  r.normal = {vnor(n, 0), vnor(n, 1), vnor(n, 2)};
+  return r;
 }
 
 }  // namespace gn

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/runtime/format.hpp"
+#include "platform/runtime/num.hpp"
 #include "solar/hourline.hpp"
 #include "solar/planegeometry.hpp"
 
@@ -262,6 +264,30 @@ SunRegion positionslimites(double alpha) {
   r.ylim.insert(r.ylim.end(), yCap.begin(), yCap.end());
   append_inner_horizon_arc(angD, angA, r);
   return r;
+}
+
+SunState sunstate(double xs, double ys, double N) {
+  const SolarAngles a = positionsolaireanglessolaires(xs, ys);
+  double b = 90 - a.thetas;
+  if (b < 0) b += 360;
+  if (b > 360) b -= 360;
+  if (a.phis >= 89.9) b = 0;
+
+  SunState s;
+  s.bearing = rt::sprintf("(%g°,%g°) ", {rt::num::round(b), rt::num::round(a.phis)});
+  s.thetaS = a.thetas + 90;
+  s.phiS = std::max(0.1, a.phis);
+  const double th = s.thetaS * kDeg, ph = s.phiS * kDeg;
+  double vx = std::cos(ph) * std::sin(th), vy = -std::cos(ph) * std::cos(th);
+  if (N != 0) {
+    // The horizontal part turned clockwise by N: North (0, 1) goes to (sin N, cos N).
+    const double c = std::cos(N * kDeg), sn = std::sin(N * kDeg);
+    const double x = vx * c + vy * sn, y = -vx * sn + vy * c;
+    vx = x;
+    vy = y;
+  }
+  s.directionS = {vx, vy, std::sin(ph)};
+  return s;
 }
 
 }  // namespace gn

@@ -4,6 +4,9 @@
 // morning, latitude alpha) except arc bounds about a circle's centre, which are radians.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include <optional>
 #include <vector>
 
@@ -54,5 +57,15 @@ struct SunRegion {
   std::vector<double> xlim, ylim;
 };
 SunRegion positionslimites(double alpha);
+
+// The sun state of a chart point (xs, ys) for the north angle N (degrees clockwise from the
+// plan's +y to geographic North).
+struct SunState {
+  std::string bearing;                 // "(b°,e°) ": compass bearing and elevation, whole degrees
+  double thetaS = 0;                   // azimuth counter-clockwise from South, 90..450
+  double phiS = 0;                     // elevation, at least 0.1
+  std::array<double, 3> directionS{};  // towards the sun in plan coordinates
+};
+SunState sunstate(double xs, double ys, double N);
 
 }  // namespace gn

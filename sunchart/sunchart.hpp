@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/graphics/callback.hpp"
+#include "solar/chartgeometry.hpp"  // sunstate
 
 namespace gn {
 
@@ -18,16 +19,6 @@ double param_projectionaxeslimit();
 // Builds the chart axes "axesS" in hfig (the current figure) with every tagged object;
 // stores the background patch as the window key `patch1D`. Returns the axes.
 hg::Handle createaxes1d(hg::Handle hfig);
-
-// The sun state of a chart point (xs, ys) for the north angle N (degrees clockwise from the
-// plan's +y to geographic North).
-struct SunState {
-  std::string bearing;                 // "(b°,e°) ": compass bearing and elevation, whole degrees
-  double thetaS = 0;                   // azimuth counter-clockwise from South, 90..450
-  double phiS = 0;                     // elevation, at least 0.1
-  std::array<double, 3> directionS{};  // towards the sun in plan coordinates
-};
-SunState sunstate(double xs, double ys, double N);
 
 // From the sun marker: the text of AnglesSolaires, then the keys thetaS, phiS, directionS,
 // then the 3D light.

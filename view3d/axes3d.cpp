@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
@@ -140,5 +141,22 @@ void showviewpoint3d(hg::Handle hfig) {
 }
 
 void showviewpoint3d() { showviewpoint3d(hg::gcf()); }
+
+void viewfromtop3d(hg::Handle ax) {
+  hg::set(ax, "View", rt::Value::row({0, 90}));
+  hg::drawnow();
+  hg::set(ax, {{"CameraViewAngleMode", "manual"},
+               {"CameraPositionMode", "manual"},
+               {"CameraTargetMode", "manual"}});
+  hg::set(ax, "CameraUpVector", rt::Value::row({0, 1, 0}));
+  std::vector<hg::Handle> objects;
+  const std::vector<hg::Handle> children = hg::allchild(ax);
+  for (const char* tag :
+       {"Vpanel", "Hpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh", "Smesh", "Image"})
+    for (const hg::Handle h : children)
+      if (hg::get_string(h, "Tag") == tag) objects.push_back(h);
+  if (!objects.empty()) hg::camlookat(ax, objects);
+  hg::drawnow();
+}
 
 }  // namespace gn

@@ -16,5 +16,8 @@ void updatelight();  // the current window
 // Draws the view-point marker (handles.viewpoint3D) when ViewPoint3D is on, else hides it.
 void showviewpoint3d(hg::Handle hfig);
 void showviewpoint3d();  // the current window
+// The 3D axes ax seen from above, y upward, the camera fixed and framed on the objects and
+// measuring meshes (a window without any keeps its framing); then drawn.
+void viewfromtop3d(hg::Handle ax);
 
 }  // namespace gn

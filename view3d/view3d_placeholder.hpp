@@ -19,9 +19,6 @@ void savecustomview();
 // Orbits the 3D camera of window hfig by d[0] degrees about the vertical and d[1] degrees in
 // elevation: does nothing yet.
 void rotatefunck3d(const std::array<double, 2>& d, hg::Handle hfig);
-// Recolours the sun maps with hours of sun (type 1) or energy, as daily means when imean is
-// 1: does nothing yet.
-void changemaptype(hg::Handle hfig, double type, double imean);
 // Applies part `part` (2 the plan limits, 3 the camera) of the view called `name` saved in
 // main window hhel to window hfig: does nothing yet.
 void applyview(const std::string& name, hg::Handle hfig, int part, hg::Handle hhel);
@@ -29,17 +26,16 @@ void applyview(const std::string& name, hg::Handle hfig, int part, hg::Handle hh
 // window hhel: does nothing yet.
 void savecustomview(hg::Handle hhel, const std::string& type, hg::Handle cfig);
 
-// What a separate 3D window calls of its later parts, each doing nothing yet: the sharp
-// edges of the model, the sun shadows, the links of the meshes to their real objects and the
-// removal of the real-object faces under shown maps, the title panel, the keys, and the
-// window's colour bar (made, deleted, redrawn for a new size).
-void displaysharpedges(hg::Handle hfig);
-void updateshadows3d(hg::Handle hfig);
-void updaterealmeshes3d(hg::Handle hfig);
-void removemeshtriangles3d(hg::Handle hfig);
+// What a separate 3D window calls of its later parts, each doing nothing yet: the title
+// panel, the window's colour bar (made, deleted, redrawn for a new size) and the
+// visibility map of the view point.
 void updatetitle3d(hg::Handle hfig);
-void keyboardfunction3d();
-void keyboardfunction3d(const std::string& character, const std::string& key, hg::Handle hfig);
 void colorbar3d(hg::Handle hfig, const std::string& action);  // "create", "delete", "refresh"
+void visibility3d(hg::Handle hfig);
+// The value labels of the window's maps: built ("" ), removed ("delete") or rebuilt when
+// present ("update"); the frame-rate report; the camera and map settings copied to the other 3D windows of the same main window.
+void updatedisplayvalues3d(hg::Handle hfig, const std::string& mode);
+void getframerate3d(hg::Handle hfig);
+void copyproperties3d(hg::Handle hfig);
 
 }  // namespace gn

@@ -29,6 +29,10 @@
 #include "view3d/axes3d.hpp"
 #include "view3d/commands3d.hpp"
 #include "view3d/copies3d.hpp"
+#include "view3d/keys3d.hpp"
+#include "view3d/maptype3d.hpp"
+#include "view3d/shadows3d.hpp"
+#include "view3d/sharpedges3d.hpp"
 #include "view3d/view3d_placeholder.hpp"
 #include "view3d/viewdragstart.hpp"
 

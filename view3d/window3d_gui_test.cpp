@@ -1,6 +1,7 @@
 // The gnomara3d program as the user sees it: a model opened from its launcher path shows every
 // object in its window; pictures are kept in build/screenshots/view3d.png and, with the
-// 100,000-triangle town, view3d-large.png.
+// 100,000-triangle town, view3d-large.png; a prism whose shadows follow the sun,
+// view3d-shadows.png.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/app_gui_testutil.hpp"
@@ -16,6 +19,10 @@
 #include "platform/graphics/graphics.hpp"
 #include "view3d/townmodel_testutil.hpp"
 #include "view3d/view3d_testutil.hpp"
+#include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
+#include "ui/appdata.hpp"
+#include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
 
 namespace {
@@ -84,3 +91,61 @@ TEST_F(Window3DGui, LargeTownOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main window holding one prism, its ground and solid shadows on.
+hg::Handle prismwindow() {
+  const gn::testing::SceneWindow m = gn::testing::makemodelwindow();
+  hg::setappdata(m.fig, "NoUpdates", rt::Value(1.0));
+  gn::createprism(m.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
+  hg::setappdata(m.fig, "SolidShadows", rt::Value(1.0));
+  gn::flushtriangles(m.fig);
+  return m.fig;
+}
+
+// The sun at an elevation and azimuth (degrees, azimuth from north towards east).
+rt::Value sun(double elevation, double azimuth) {
+  const double e = elevation * M_PI / 180, a = azimuth * M_PI / 180;
+  return rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)});
+}
+
+}  // namespace
+
+TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  hg::figure(prismwindow());
+  gn::gnomara3d();
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  const hg::Handle hs3 = gn::handleof(fig, "shadows3D"), hs33 = gn::handleof(fig, "Solidshadows3D");
+  ASSERT_FALSE(hg::get(hs33, "Faces").isempty());
+  // Morning sun in the south-east, then afternoon sun in the south-west: the shadow swings
+  // from the north-west to the north-east of the prism.
+  hg::setappdata(fig, "directionS", sun(35, 120));
+  gn::updateshadows3d(fig);
+  settle();
+  const rt::Matrix morning = rt::Matrix::from_value(hg::get(hs3, "Vertices"));
+  const QImage before = w->grab().toImage();
+  hg::setappdata(fig, "directionS", sun(35, 240));
+  gn::updateshadows3d(fig);
+  settle();
+  const rt::Matrix afternoon = rt::Matrix::from_value(hg::get(hs3, "Vertices"));
+  ASSERT_EQ(morning.rows, afternoon.rows);
+  double westmost = 1e9, eastmost = -1e9;
+  for (std::size_t i = 0; i < morning.rows; ++i) {
+    westmost = std::min(westmost, morning(i, 0));
+    eastmost = std::max(eastmost, afternoon(i, 0));
+  }
+  const std::vector<double> Z = hg::getappdata(fig, "Z").to_doubles();
+  const double height = *std::max_element(Z.begin(), Z.end());
+  const double reach = height / std::tan(35 * M_PI / 180) * std::sin(120 * M_PI / 180);
+  EXPECT_NEAR(westmost, -reach, 1e-6);
+  EXPECT_NEAR(eastmost, 8 + reach, 1e-6);
+  const QImage after = screenshot(w, "view3d-shadows.png");
+  EXPECT_NE(before, after);
+  EXPECT_GT(colours(after), 5u);
+}

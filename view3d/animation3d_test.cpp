@@ -1,0 +1,148 @@
+// The sun of a 3D window: its hour, and the dawn-to-dusk animation with its frames kept in a
+// folder of their own.
+#include "view3d/animation3d.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
+#include "ui/appdata.hpp"
+#include "ui/windowpictures.hpp"
+#include "view3d/view3d_testutil.hpp"
+#include "view3d/window3d.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gn::testing::View3DTest;
+
+// A 3D window of a prism; pictures are small grey squares written as they are asked for.
+struct Animation3D : View3DTest {
+  hg::Handle fig = NAN;
+  void SetUp() override {
+    View3DTest::SetUp();
+    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
+    hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
+    gn::createprism(w.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
+    gn::flushtriangles(w.fig);
+    hg::figure(w.fig);
+    gn::gnomara3d();
+    fig = windows3d().front();
+    gn::set_picture_hooks(
+        {[](hg::Handle) { return rt::Value::zeros({4, 4, 3}); },
+         [](hg::Handle, double) { return rt::Value::zeros({4, 4, 3}); },
+         [](const rt::Value&, const gn::PictureFile& t) { std::ofstream(t.file) << "bmp"; }});
+  }
+  void TearDown() override {
+    for (const fs::path& f : frames()) fs::remove_all(f.parent_path());
+    gn::set_picture_hooks({});
+    View3DTest::TearDown();
+  }
+  std::vector<fs::path> frames() const {
+    std::vector<fs::path> out;
+    const rt::Value v = hg::getappdata(fig, "AnimationFrames");
+    for (std::size_t i = 0; v.is_cell() && i < v.numel(); ++i) out.push_back(v.cell_at(i).str());
+    return out;
+  }
+  std::string animate(const std::string& mode) const {
+    ::testing::internal::CaptureStdout();
+    try {
+      gn::animaubecrepuscule3d(fig, mode);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    return ::testing::internal::GetCapturedStdout();
+  }
+  void set(const char* k, const rt::Value& v) const { hg::setappdata(fig, k, v); }
+};
+
+TEST_F(Animation3D, HourSetsTheSunBetweenDawnAndDusk) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  set("NorthAngle", rt::Value(0.0));
+  gn::updatetime3d(fig, 12, 0);  // solar noon at the equinox: due south, 45 degrees up
+  EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 0, 1e-9);
+  EXPECT_NEAR(hg::getappdata(fig, "phiS").scalar(), 45, 0.05);
+  const std::vector<double> d = hg::getappdata(fig, "directionS").to_doubles();
+  EXPECT_NEAR(d[0], 0, 1e-3);
+  EXPECT_LT(d[1], 0);  // towards the south
+  // Past dusk: held at dusk (6 pm at the equinox), the sun at its lowest direction.
+  gn::updatetime3d(fig, 150);
+  EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 90, 0.01);
+  EXPECT_NEAR(hg::getappdata(fig, "phiS").scalar(), 0.1, 1e-9);
+  // The shadows follow the window's sun.
+  EXPECT_FALSE(hg::get(gn::handleof(fig, "shadows3D"), "Faces").isempty());
+}
+
+TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  set("Shadow3D", rt::Value(0.0));
+  // Somebody else's frame in the shared temporary folder.
+  const fs::path other = fs::temp_directory_path() / "frame0001.bmp";
+  const bool existed = fs::exists(other);
+  if (!existed) std::ofstream(other) << "theirs";
+
+  const std::string said = animate("normal");
+  const std::vector<fs::path> first = frames();
+  // From dawn (-90 degrees) to dusk (+90) every 5 minutes (1.25 degrees).
+  ASSERT_EQ(first.size(), 145u);
+  const fs::path folder = first.front().parent_path();
+  EXPECT_NE(folder, fs::temp_directory_path());
+  EXPECT_EQ(first.front().filename(), "frame0001.bmp");
+  EXPECT_EQ(first.back().filename(), "frame0145.bmp");
+  for (const fs::path& f : first) EXPECT_EQ(f.parent_path(), folder);
+  EXPECT_TRUE(fs::exists(first.back()));
+  EXPECT_EQ(said, "Frames saved in " + folder.string() + "\n");
+  EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(1.0));
+  EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 90, 0.01);
+
+  // The next animation deletes the first one's frames and folder, nobody else's.
+  animate("normal");
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(frames().size(), 145u);
+  if (!existed) fs::remove(other);
+}
+
+TEST_F(Animation3D, SunModePutsTheCameraOnTheSunSide) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  animate("sun");
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  const std::vector<double> p = hg::get(ax, "CameraPosition").to_doubles(),
+                            t = hg::get(ax, "CameraTarget").to_doubles(),
+                            d = hg::getappdata(fig, "directionS").to_doubles();
+  const double r = std::hypot(p[0] - t[0], p[1] - t[1], p[2] - t[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((p[i] - t[i]) / r, d[i], 1e-9);
+  EXPECT_EQ(hg::get(ax, "CameraUpVector"), rt::Value::row({0, 0, 1}));
+}
+
+TEST_F(Animation3D, NothingIsAnimatedWithoutADawnOrOutsideSunMaps) {
+  struct Case {
+    const char* name;
+    double latitude, tau, ismesh;
+    const char* projection;
+  };
+  for (const Case& c : {Case{"polar day", 80, 23, 0, "stereography"},
+                        {"polar night", 80, -23, 0, "stereography"},
+                        {"maps shown", 45, 0, 1, "stereography"},
+                        {"factor maps", 45, 0, 0, "orthographic"}}) {
+    SCOPED_TRACE(c.name);
+    set("Latitude", rt::Value(c.latitude));
+    set("tauS", rt::Value(c.tau));
+    set("ismesh", rt::Value(c.ismesh));
+    set("ProjectionType", rt::Value(c.projection));
+    const rt::Value sun = hg::getappdata(fig, "directionS");
+    EXPECT_EQ(animate("normal"), "");
+    EXPECT_TRUE(frames().empty());
+    EXPECT_EQ(hg::getappdata(fig, "directionS"), sun);
+  }
+}
+
+}  // namespace
