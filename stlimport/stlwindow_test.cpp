@@ -1,0 +1,303 @@
+// The STL window opened on files: its title, toolbar, inset, record and face colourings; the
+// dispatcher's forms; the bottom frame and the view helpers.
+#include "stlimport/stlwindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/envguard_testutil.hpp"
+#include "platform/graphics/callback.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "platform/runtime/sys.hpp"
+#include "stlimport/bottomframe.hpp"
+#include "stlimport/stlviewhelpers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+void write_stl(const fs::path& file, const std::vector<std::array<double, 9>>& facets) {
+  std::ofstream out(file);
+  out << "solid test\n";
+  for (const auto& f : facets) {
+    out << " facet normal 0 0 0\n  outer loop\n";
+    for (int c = 0; c < 3; ++c)
+      out << "   vertex " << f[3 * c] << " " << f[3 * c + 1] << " " << f[3 * c + 2] << "\n";
+    out << "  endloop\n endfacet\n";
+  }
+  out << "endsolid test\n";
+}
+
+// Two tetrahedra far apart, one per file, so that the merged model has two domains.
+std::vector<std::array<double, 9>> tetrahedron(double x) {
+  const double A[3] = {x, 0, 0}, B[3] = {x + 10, 0, 0}, C[3] = {x, 20, 0}, D[3] = {x, 0, 30};
+  auto f = [](const double* p, const double* q, const double* r) {
+    return std::array<double, 9>{p[0], p[1], p[2], q[0], q[1], q[2], r[0], r[1], r[2]};
+  };
+  return {f(A, C, B), f(A, B, D), f(A, D, C), f(B, C, D)};
+}
+
+struct StlWindow : ::testing::Test {
+  hg::HeadlessApp app;
+  gn::testing::EnvGuard env;
+  hg::DispatcherScope dispatchers;
+  fs::path dir = rt::sys::temp_name("stlwindow");
+  void SetUp() override {
+    env.set("GNOMARA", GN_STAGE_DIR);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  hg::Handle open_two() {
+    write_stl(dir / "a.stl", tetrahedron(0));
+    write_stl(dir / "b.stl", tetrahedron(100));
+    gn::stl({Value::cellstr({(dir / "a.stl").string(), (dir / "b.stl").string()})});
+    return window();
+  }
+  static hg::Handle window() {
+    const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", Value("STL")}});
+    return w.empty() ? NAN : w.front();
+  }
+  static hg::Handle child(hg::Handle parent, const char* tag) {
+    const std::vector<hg::Handle> h = hg::findall(parent, {{"Tag", Value(tag)}});
+    return h.empty() ? NAN : h.front();
+  }
+  static std::string info(hg::Handle fig) {
+    return hg::get_string(child(fig, "indicateur"), "String");
+  }
+};
+
+TEST_F(StlWindow, MergedFilesOpenAnUntitledWindowWithToolbarAndInset) {
+  const hg::Handle fig = open_two();
+  ASSERT_TRUE(hg::ishandle(fig));
+  EXPECT_EQ(hg::get_string(fig, "Name"), "untitled.stl - Triangle Mesh");
+  EXPECT_EQ(hg::getappdata(fig, "name").str(), "untitled") << "a merged model has a name";
+  EXPECT_TRUE(hg::getappdata(fig, "file").isempty());
+  EXPECT_EQ(hg::getappdata(fig, "files").cellstr_items().size(), 2u);
+  EXPECT_EQ(hg::getappdata(fig, "unit").str(), "mm");
+  EXPECT_EQ(hg::getappdata(fig, "nbdom").scalar(), 2);
+
+  // The toolbar of a window opened on its own: open and save, no return button.
+  const hg::Handle bar = child(fig, "ToolBar");
+  ASSERT_TRUE(hg::ishandle(bar));
+  std::vector<std::string> tags;
+  for (hg::Handle b : hg::findall(bar, {}))
+    if (b != bar) tags.push_back(hg::get_string(b, "Tag"));
+  EXPECT_EQ(tags.size(), 20u);
+  for (const char* t : {"open", "save", "print", "select_domain", "help"})
+    EXPECT_TRUE(hg::ishandle(child(bar, t))) << t;
+  EXPECT_FALSE(hg::ishandle(child(fig, "gnomara")));
+  EXPECT_EQ(hg::get_string(child(bar, "select_domain"), "Type"), "uitoggletool");
+
+  // The inset: three arrows, the cube with its twenty views, turned with the main camera.
+  const hg::Handle inset = child(fig, "axsys");
+  ASSERT_TRUE(hg::ishandle(inset));
+  for (const char* t : {"xaxis", "yaxis", "zaxis", "axsys_patch"})
+    EXPECT_TRUE(hg::ishandle(child(inset, t))) << t;
+  EXPECT_EQ(hg::findall(fig, {{"Tag", Value("axsys_predefined")}}).size(), 20u);
+  const std::vector<double> P = hg::get(inset, "CameraPosition").to_doubles();
+  EXPECT_NEAR(std::hypot(P[0], P[1], P[2]), 1, 1e-9);
+
+  // The model surface: faces reversed; sharp edges shown, all twelve edges of two tetrahedra.
+  const hg::Handle model = child(fig, "model");
+  EXPECT_EQ(hg::get_string(model, "EdgeColor"), "none");
+  EXPECT_EQ(hg::get_string(child(fig, "sharp_edges"), "Visible"), "on");
+  EXPECT_EQ(hg::getappdata(fig, "indav").numel(), 12u);
+  EXPECT_EQ(info(fig).rfind(" Model made of 8 triangles, dimensions: 110x20x30 [mm]", 0), 0u)
+      << info(fig);
+  EXPECT_EQ(hg::get_string(fig, "Resize"), "on");
+  EXPECT_EQ(hg::get_string(fig, "ResizeFcn"), "stl('resize')");
+}
+
+TEST_F(StlWindow, FaceColouringModesSetTheirProperties) {
+  const hg::Handle fig = open_two();
+  ASSERT_TRUE(hg::ishandle(fig));
+  const hg::Handle model = child(fig, "model");
+  const struct {
+    double mode;
+    const char* facecolor;
+    const char* info;
+    std::size_t cdata_rows;  // per-face colour rows (0: none); modes 8 and 9 colour corners
+  } cases[] = {
+      {1, "", " Model made of 8 triangles, dimensions: 110x20x30 [mm]", 0},
+      {2, "flat", " Model is made of 2 unconnected domains.", 8},
+      {3, "flat", " Model is made of 8 clusters.", 8},
+      {4, "flat", " Smallest triangle edge between 10.00 and 22.36.", 8},
+      {5, "flat", " Greatest triangle edge between 22.36 and 36.06.", 8},
+      {6, "flat", " Triangle area between 100.00 and 350.00.", 8},
+      {7, "flat", " Triangle aspect ratio between 1.61 and 3.16.", 8},
+      {8, "interp", " Altitude between 0.00 and 30.00.", 0},
+      {9, "interp", " Nodal values between ", 0},
+  };
+  for (const auto& c : cases) {
+    hg::setappdata(fig, "face_type", Value(c.mode));
+    gn::UpdateModel(fig);
+    const Value fc = hg::get(model, "FaceColor");
+    if (c.mode == 1)
+      EXPECT_EQ(fc, hg::getappdata(fig, "face_color"));
+    else
+      EXPECT_EQ(fc.str(), c.facecolor) << c.mode;
+    EXPECT_EQ(info(fig).rfind(c.info, 0), 0u) << c.mode << ": " << info(fig);
+    if (c.mode < 8) {
+      EXPECT_EQ(hg::get(model, "FaceVertexCData").rows(), c.cdata_rows) << c.mode;
+    }
+    if (c.mode >= 8) {
+      const Value C = hg::get(model, "CData");
+      EXPECT_EQ(C.rows(), 3u);
+      EXPECT_EQ(C.cols(), 8u);
+    }
+    // Two domains: each face's opacity is its domain's, used as it is.
+    EXPECT_EQ(hg::get_string(model, "FaceAlpha"), "flat");
+    EXPECT_EQ(hg::get_string(model, "AlphaDataMapping"), "none");
+  }
+  // Mode 8 reverses the corner rows as the surface reverses its faces.
+  const rt::Matrix faces = rt::Matrix::from_value(hg::getappdata(fig, "faces"));
+  const rt::Matrix V = rt::Matrix::from_value(hg::getappdata(fig, "vertices"));
+  hg::setappdata(fig, "face_type", Value(8.0));
+  gn::UpdateModel(fig);
+  const rt::Matrix C = rt::Matrix::from_value(hg::get(model, "CData"));
+  for (std::size_t f = 0; f < faces.rows; ++f)
+    EXPECT_EQ(C(0, f), V(static_cast<std::size_t>(faces(f, 2)) - 1, 2));
+
+  // Edges: all triangle edges, then none; faces hidden.
+  hg::setappdata(fig, "edge_type", Value(1.0));
+  gn::UpdateModel(fig);
+  EXPECT_EQ(hg::get_string(child(fig, "sharp_edges"), "Visible"), "off");
+  EXPECT_EQ(hg::get(model, "EdgeColor"), hg::getappdata(fig, "edge_color"));
+  hg::setappdata(fig, "face_show", Value(0.0));
+  gn::UpdateModel(fig);
+  EXPECT_EQ(hg::get_string(model, "FaceColor"), "none");
+}
+
+TEST_F(StlWindow, OneDomainInModeTwoIsDrawnAsModeOne) {
+  write_stl(dir / "tetra.stl", tetrahedron(0));
+  gn::stl({Value((dir / "tetra.stl").string())});
+  const hg::Handle fig = window();
+  ASSERT_TRUE(hg::ishandle(fig));
+  EXPECT_EQ(hg::get_string(fig, "Name"), "tetra.stl - Triangle Mesh");
+  hg::setappdata(fig, "face_type", Value(2.0));
+  gn::UpdateModel(fig);
+  EXPECT_EQ(info(fig).rfind(" Model made of 4 triangles", 0), 0u) << info(fig);
+  EXPECT_EQ(hg::getappdata(fig, "face_type").scalar(), 2);
+  EXPECT_EQ(hg::get(child(fig, "model"), "FaceAlpha"), Value(1.0));
+}
+
+TEST_F(StlWindow, DispatcherForms) {
+  gn::register_stl();
+  try {
+    gn::InitSTL(std::vector<Value>{Value::cellstr({"a.stl"}), Value(1.0)});
+    FAIL() << "no error";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Run-time Error: File: stl/InitSTL Line: 72 Column: 1 The function "
+                 "\"stl/InitSTL\" was called with more than the declared number of inputs (1).");
+  }
+  EXPECT_THROW(hg::call("stl", {Value("x"), Value(1.0), Value(2.0)}), rt::RuntimeError);
+
+  // Words that are no action and no STL file open nothing.
+  std::ofstream(dir / "model.tri") << "x";
+  for (const std::string& w : std::vector<std::string>{"Zoom", (dir / "model.tri").string(), (dir / "none.stl").string()})
+    gn::stl({Value(w)});
+  EXPECT_FALSE(hg::ishandle(window()));
+
+  // A file whose extension is ".STL" opens.
+  write_stl(dir / "upper.STL", tetrahedron(0));
+  gn::stl({Value((dir / "upper.STL").string())});
+  ASSERT_TRUE(hg::ishandle(window()));
+
+  // The end of a drag clears its handlers even with no drag running.
+  const hg::Handle fig = window();
+  hg::set(fig, {{"WindowButtonMotionFcn", "stl('rotate')"},
+                {"WindowButtonUpFcn", "stl('endRZM')"},
+                {"Pointer", "fleur"}});
+  hg::figure(fig);
+  hg::run_command("stl('endRZM')");
+  EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "");
+  EXPECT_EQ(hg::get_string(fig, "WindowButtonUpFcn"), "");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+}
+
+TEST_F(StlWindow, UnreadableFilesLeaveNoWindow) {
+  std::ofstream(dir / "empty.stl").close();
+  fs::create_directories(dir / "x.stl");
+  int boxes = 0;
+  std::function<void()> answer = [&] {
+    for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", Value("figure")}})) {
+      ++boxes;
+      app.key(f, 13);
+    }
+    app.whenWaiting(answer);
+  };
+  app.whenWaiting(answer);
+  gn::stl({Value::cellstr({(dir / "empty.stl").string(), (dir / "x.stl").string()})});
+  EXPECT_EQ(boxes, 2);
+  EXPECT_FALSE(hg::ishandle(window()));
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", Value("figure")}}).empty());
+}
+
+TEST_F(StlWindow, BottomFrameLaysOutItsGroups) {
+  const hg::Handle fig = hg::figure({{"Visible", "off"}});
+  const gn::BottomFrame b =
+      gn::createbottomframe(fig, {{"text", "", "edit"}, {"slider"}}, {{Value("abc"), Value(), Value("x")}, {Value(100.0)}});
+  EXPECT_EQ(hg::get(b.h0, "Position").to_doubles(), (std::vector<double>{0, 0, 4000, 28}));
+  ASSERT_EQ(b.h1.size(), 2u);
+  ASSERT_EQ(b.h1[0].size(), 2u) << "empty cells close up";
+  EXPECT_EQ(hg::get_string(b.h1[0][1], "Style"), "edit");
+  const std::vector<double> frame1 = hg::get(b.h2[0], "Position").to_doubles();
+  const std::vector<double> text = hg::get(b.h1[0][0], "Position").to_doubles();
+  EXPECT_EQ(frame1[0], 3);
+  EXPECT_EQ(text[0], 5);
+  EXPECT_EQ(text[1], 4);
+  EXPECT_EQ(text[3], 18);
+  const std::vector<double> slider = hg::get(b.h1[1][0], "Position").to_doubles();
+  EXPECT_EQ(slider[2], 100);
+  EXPECT_EQ(slider[1], 7);
+  EXPECT_EQ(slider[3], 14);
+  EXPECT_EQ(hg::get(b.h1[0][1], "BackgroundColor").to_doubles(), (std::vector<double>{1, 1, 1}));
+  EXPECT_EQ(b.h2.size(), 5u);
+}
+
+TEST(StlViewHelpers, BoxCornersFaceDataAndConstants) {
+  hg::HeadlessApp app;
+  const hg::Handle ax = hg::axes(hg::figure({{"Visible", "off"}}),
+                                 {{"XLim", Value::row({0, 10})},
+                                  {"YLim", Value::row({0, 20})},
+                                  {"ZLim", Value::row({0, 5})}});
+  EXPECT_EQ(gn::getaxisboundingbox(ax), rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0},
+                                                    {0, 0, 5}, {10, 0, 5}, {10, 20, 5}, {0, 20, 5}}));
+  EXPECT_EQ(gn::cdataopengl(rt::Matrix({{1, 2, 3}, {2, 3, 4}}), {10, 20, 30, 40}),
+            rt::Matrix({{10, 20}, {20, 30}, {30, 40}}));
+  EXPECT_EQ(gn::cdataopengl(rt::Matrix({{1, 2, 3, NAN}}), {10, 20, 30}),
+            rt::Matrix({{10}, {20}, {30}, {30}}));
+  EXPECT_EQ(gn::param_maxfacenumberstl(), 5000);
+  const Value f = gn::param_filtergraphicfiles();
+  EXPECT_EQ(f.rows(), 4u);
+  EXPECT_EQ(f.cell_at(1).str(), "*.jpg");
+  EXPECT_EQ(f.cell_at(4).str().substr(0, 6), "PNG  -");
+
+  // Reversed axes directions: an odd number reverses the orbit.
+  const auto orbit = [&](const char* xdir, const char* ydir) {
+    hg::set(ax, {{"XDir", xdir}, {"YDir", ydir}, {"CameraPosition", Value::row({10, 0, 0})},
+                 {"CameraTarget", Value::row({0, 0, 0})}, {"CameraUpVector", Value::row({0, 0, 1})},
+                 {"DataAspectRatio", Value::row({1, 1, 1})}});
+    gn::camorbit4(ax, 90, 0, "data");
+    return hg::get(ax, "CameraPosition").to_doubles().at(1);
+  };
+  const double normal = orbit("normal", "normal");
+  EXPECT_NEAR(std::abs(normal), 10, 1e-9);
+  EXPECT_NEAR(orbit("reverse", "normal"), -normal, 1e-9);
+  EXPECT_NEAR(orbit("reverse", "reverse"), normal, 1e-9);
+}
+
+}  // namespace
