@@ -1,6 +1,7 @@
 #include "stlimport/stlwindow.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "colormaps/colortables.hpp"
 #include "config/parameters.hpp"
+#include "mesh/picking.hpp"
 #include "mesh/trianglegeometry.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/callback.hpp"
@@ -190,6 +192,156 @@ void AxisSystem(hg::Handle hfig) {
   hg::light(ax, {{"Style", "infinite"}, {"Color", rgbrow(1, 1, 1)}});
   UpdateAxisSystem(hfig);
   hg::set(ax, "CameraViewAngle", 115.0);
+}
+
+// --- camera ------------------------------------------------------------------------------
+
+hg::Handle mainaxes(hg::Handle hfig) { return key(hfig, "axes").scalar(); }
+
+std::string text_of(const Value& v) { return v.is_char() ? v.str() : std::string(); }
+
+// The drag step since the previous event: 500 * (p0 - p) ./ [W H].
+std::array<double, 2> dragstep(hg::Handle hfig) {
+  const std::vector<double> p = hg::get(hfig, "CurrentPoint").to_doubles();
+  const std::vector<double> p0 = key(hfig, "lastcp").to_doubles();
+  const std::vector<double> pos = hg::get(hfig, "Position").to_doubles();
+  put(hfig, "lastcp", Value::row({p.at(0), p.at(1)}));
+  if (p0.size() < 2) return {0, 0};
+  return {500 * (p0[0] - p[0]) / pos[2], 500 * (p0[1] - p[1]) / pos[3]};
+}
+
+void headlight(hg::Handle hfig) {
+  const Value l = key(hfig, "light");
+  if (hg::ishandle(l)) hg::camlight(l.scalar(), "headlight");
+}
+
+void Move3D() {
+  const hg::Handle hfig = hg::gcf();
+  const std::array<double, 2> d = dragstep(hfig);
+  hg::camdolly(mainaxes(hfig), d[0], d[1], 0, "movetarget", "pixels");
+  hg::drawnow();
+}
+
+void zoomby(hg::Handle hfig, double d) {
+  const double q = std::clamp(-d / 70, -0.9, 0.9);
+  hg::camzoom(mainaxes(hfig), 1 + q);
+  hg::drawnow();
+}
+
+void Zoom3D() {
+  const hg::Handle hfig = hg::gcf();
+  zoomby(hfig, dragstep(hfig)[1]);
+}
+
+void rotateby(hg::Handle hfig, std::array<double, 2> d) {
+  const hg::Handle ax = mainaxes(hfig);
+  const std::string axis = text_of(key(hfig, "RotationAxis"));
+  if (axis == "n") {
+    camorbit4(ax, d[0], d[1], "none");
+  } else {
+    const std::size_t c = axis == "x" ? 0 : axis == "y" ? 1 : 2;
+    std::vector<double> v(3, 0.0);
+    v[c] = 1;
+    const std::vector<double> up = hg::get(ax, "CameraUpVector").to_doubles();
+    if (up.at(c) < 0) {
+      d[0] = -d[0];
+      v[c] = -1;
+    }
+    const std::vector<double> P = hg::get(ax, "CameraPosition").to_doubles(),
+                              T = hg::get(ax, "CameraTarget").to_doubles();
+    const double w[3] = {P[0] - T[0], P[1] - T[1], P[2] - T[2]};
+    const double cross[3] = {v[1] * w[2] - v[2] * w[1], v[2] * w[0] - v[0] * w[2],
+                             v[0] * w[1] - v[1] * w[0]};
+    if (cross[0] != 0 || cross[1] != 0 || cross[2] != 0) hg::set(ax, "CameraUpVector", Value::row(v));
+    hg::camorbit(ax, d[0], d[1], "data", std::string(1, "xyz"[c]));
+  }
+  headlight(hfig);
+  UpdateAxisSystem(hfig);
+  hg::drawnow();
+}
+
+void Rotate3D() {
+  const hg::Handle hfig = hg::gcf();
+  rotateby(hfig, dragstep(hfig));
+}
+
+void CenterOn() {
+  const hg::Handle hfig = hg::gcf();
+  const hg::Handle ax = mainaxes(hfig);
+  const Pick p = mesh_facenodeselect("node", rt::Matrix::from_value(hg::get(ax, "CurrentPoint")),
+                                     rt::Matrix::from_value(key(hfig, "vertices")),
+                                     rt::Matrix::from_value(key(hfig, "faces")),
+                                     rt::Matrix::from_value(key(hfig, "normals")), {}, 0);
+  if (!p.indice || p.Pp.size() < 3) return;
+  const std::vector<double> T0 = hg::get(ax, "CameraTarget").to_doubles(),
+                            C0 = hg::get(ax, "CameraPosition").to_doubles();
+  const double v[3] = {p.Pp[0] - T0[0], p.Pp[1] - T0[1], p.Pp[2] - T0[2]};
+  const auto place = [&](double t) {
+    hg::set(ax, {{"CameraPosition", Value::row({C0[0] + t * v[0], C0[1] + t * v[1], C0[2] + t * v[2]})},
+                 {"CameraTarget", Value::row({T0[0] + t * v[0], T0[1] + t * v[1], T0[2] + t * v[2]})}});
+    hg::drawnow();
+  };
+  if (key(hfig, "ViewTransitions").scalar() != 1) {
+    place(1);
+    return;
+  }
+  for (int i = 0; i <= 10; ++i) place(i / 10.0);
+}
+
+void StartRZM() {
+  const hg::Handle hfig = hg::gcf();
+  const hg::Handle obj = hg::gco();
+  if (hg::ishandle(obj)) {
+    const std::string tag = hg::get_string(obj, "Tag");
+    for (const char* t : {"frame", "xaxis", "yaxis", "zaxis", "axsys_patch"})
+      if (tag == t) return;
+  }
+  const std::string previous = rt::lower(text_of(key(hfig, "OldSelectionType")));
+  const std::string type = rt::lower(hg::get_string(hfig, "SelectionType"));
+  put(hfig, "OldSelectionType", Value(hg::get_string(hfig, "SelectionType")));
+  const std::string tool = text_of(key(hfig, "current_function"));
+  if (type == "open") {
+    // The tools' own double clicks and the triangle properties come with those tools.
+    if (tool == "plane_cut" || tool == "create_triangle" || tool == "select_domain" ||
+        tool == "select_cluster")
+      return;
+    if (previous == "alt") CenterOn();
+    return;
+  }
+  const std::vector<double> p = hg::get(hfig, "CurrentPoint").to_doubles();
+  put(hfig, "lastcp", Value::row({p.at(0), p.at(1)}));
+  if (tool.empty() && key(hfig, "speed3D").scalar() == 1) {
+    const std::array<double, 3> c = foregroundcolor(Value(hfig));
+    const Value cv = rgbrow(c[0], c[1], c[2]);
+    const hg::Handle model = handle_of(hfig, "model");
+    if (key(hfig, "indav").isempty()) {
+      hg::set(model, {{"FaceColor", "none"}, {"EdgeColor", cv}, {"EdgeAlpha", 1.0}});
+    } else {
+      hg::set(model, "Visible", "off");
+      hg::set(handle_of(hfig, "sharp_edges"), {{"Visible", "on"}, {"EdgeColor", cv}, {"EdgeAlpha", 1.0}});
+    }
+  }
+  const auto pointer = [&](const char* k) {
+    const Value img = key(hfig, k);
+    if (img.isempty()) return;
+    hg::set(hfig, {{"Pointer", "custom"}, {"PointerShapeCData", img}});
+  };
+  if (type == "normal") {
+    hg::set(hfig, "WindowButtonMotionFcn", "stl('move')");
+    pointer("PointerRZM");
+  } else if (type == "extend") {
+    hg::set(hfig, "WindowButtonMotionFcn", "stl('zoom')");
+    pointer("PointerZoom");
+  } else if (type == "alt") {
+    pointer("PointerRZM");
+    hg::set(hfig, "WindowButtonMotionFcn", "stl('rotate')");
+  }
+  hg::set(hfig, "WindowButtonUpFcn", "stl('endRZM')");
+}
+
+void EndRZM(hg::Handle hfig) {
+  if (text_of(key(hfig, "current_function")).empty() && key(hfig, "speed3D").scalar() == 1)
+    UpdateModel(hfig);
 }
 
 // --- the window ------------------------------------------------------------------------
@@ -480,14 +632,15 @@ void open(const std::optional<std::vector<std::string>>& given) {
 
 const std::map<std::string, std::function<void()>>& actions() {
   static const std::map<std::string, std::function<void()>> t = {
-      {"startRZM", [] {}},
-      {"zoom", [] {}},
-      {"rotate", [] {}},
-      {"move", [] {}},
+      {"startRZM", StartRZM},
+      {"zoom", Zoom3D},
+      {"rotate", Rotate3D},
+      {"move", Move3D},
       {"endRZM",
        [] {
          const hg::Handle f = hg::gcf();
          hg::set(f, {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
+         EndRZM(f);
        }},
       {"prepare_moveML",
        [] {
@@ -647,6 +800,51 @@ void UpdateModel(hg::Handle hfig) {
       fa[f] = std::min(alpha.at(static_cast<std::size_t>(dom[f]) - 1), face_alpha);
     hg::set(model, {{"FaceAlpha", "flat"}, {"FaceVertexAlphaData", col(fa)}, {"AlphaDataMapping", "none"}});
   }
+}
+
+void RotateFuncK(std::array<double, 2> d, hg::Handle hfig) { rotateby(hfig, d); }
+
+void ZoomFuncK(double d, hg::Handle hfig) { zoomby(hfig, d); }
+
+std::string SaveViewSTL(hg::Handle hfig) {
+  const Value views = key(hfig, "SavedViews");
+  const std::size_t n = views.is_cell() ? views.rows() : 0;
+  std::vector<std::string> used;
+  for (std::size_t r = 0; r < n; ++r) used.push_back(text_of(views.cell_at(r)));
+  std::string name = "view999";
+  for (int i = 1; i <= 999; ++i) {
+    const std::string c = rt::sprintf("view%03d", {Value(double(i))});
+    if (std::find(used.begin(), used.end(), c) == used.end()) {
+      name = c;
+      break;
+    }
+  }
+  const hg::Handle ax = mainaxes(hfig);
+  const std::vector<Value> row = {Value(name), hg::get(ax, "CameraPosition"), hg::get(ax, "CameraTarget"),
+                                  hg::get(ax, "CameraUpVector"), hg::get(ax, "CameraViewAngle")};
+  Value out = Value::cell(n + 1, 5);
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < 5; ++c) out.set_cell(r + c * (n + 1), views.cell_at(r + c * n));
+  for (std::size_t c = 0; c < 5; ++c) out.set_cell(n + c * (n + 1), row[c]);
+  put(hfig, "SavedViews", out);
+  return name;
+}
+
+int LoadViewSTL(hg::Handle hfig, const std::string& name) {
+  const Value views = key(hfig, "SavedViews");
+  const std::size_t n = views.is_cell() ? views.rows() : 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (text_of(views.cell_at(r)) != name) continue;
+    hg::set(mainaxes(hfig), {{"CameraPosition", views.cell_at(r + n)},
+                             {"CameraTarget", views.cell_at(r + 2 * n)},
+                             {"CameraUpVector", views.cell_at(r + 3 * n)},
+                             {"CameraViewAngle", views.cell_at(r + 4 * n)}});
+    put(hfig, "IndiceView", Value(double(r + 1)));
+    headlight(hfig);
+    UpdateAxisSystem(hfig);
+    return 0;
+  }
+  return 1;
 }
 
 void InitSTL(const std::optional<std::vector<std::string>>& files) { open(files); }

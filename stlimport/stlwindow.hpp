@@ -2,6 +2,7 @@
 // window of its own. `stl` is its one entry and the target of every callback it installs.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ void Resize(hg::Handle hfig);
 void UpdateAxisSystem(hg::Handle hfig);
 // The camera fitted to the whole model.
 void ResetAxes(hg::Handle hfig);
+
+// Rotation and zoom steps of the keys: d = [dtheta dphi] degrees; a negative zoom d zooms in.
+void RotateFuncK(std::array<double, 2> d, hg::Handle hfig);
+void ZoomFuncK(double d, hg::Handle hfig);
+// Appends the main camera to the saved views under the first free name view001..view999.
+std::string SaveViewSTL(hg::Handle hfig);
+// Applies the saved view `name`: 0, or 1 when there is none of that name.
+int LoadViewSTL(hg::Handle hfig, const std::string& name);
 
 // "%s.stl - Triangle Mesh"
 std::string stlwindowname(const std::string& model);

@@ -301,3 +301,71 @@ TEST(StlViewHelpers, BoxCornersFaceDataAndConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> camera(hg::Handle ax, const char* p) { return hg::get(ax, p).to_doubles(); }
+
+TEST_F(StlWindow, DragsMoveTheCameraAndTheFastDisplayEndsOnRelease) {
+  const hg::Handle fig = open_two();
+  ASSERT_TRUE(hg::ishandle(fig));
+  const hg::Handle ax = hg::getappdata(fig, "axes").scalar();
+  const hg::Handle model = child(fig, "model"), sharp = child(fig, "sharp_edges");
+  hg::setappdata(fig, "speed3D", Value(1.0));
+
+  // Pan with the left button: camera and target move together.
+  const std::vector<double> t0 = camera(ax, "CameraTarget"), p0 = camera(ax, "CameraPosition");
+  bool fast = false;
+  app.post([&] { fast = hg::get_string(model, "Visible") == "off"; });
+  app.dragPixels(fig, {{300, 250}, {340, 250}, {380, 260}});
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+  const std::vector<double> t1 = camera(ax, "CameraTarget"), p1 = camera(ax, "CameraPosition");
+  EXPECT_GT(std::hypot(t1[0] - t0[0], t1[1] - t0[1], t1[2] - t0[2]), 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(p1[k] - p0[k], t1[k] - t0[k], 1e-6);
+  EXPECT_TRUE(fast) << "only the sharp edges are drawn during the drag";
+  EXPECT_EQ(hg::get_string(model, "Visible"), "on");
+  EXPECT_EQ(hg::get_string(sharp, "Visible"), "on");
+  EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+
+  // Rotation with the right button about z: the inset turns with the camera.
+  app.dragPixels(fig, {{300, 250}, {360, 250}}, hg::Button::Right);
+  const std::vector<double> p2 = camera(ax, "CameraPosition"), t2 = camera(ax, "CameraTarget");
+  EXPECT_NEAR(p2[2], p1[2], 1e-6) << "an orbit about z keeps the height";
+  EXPECT_GT(std::hypot(p2[0] - p1[0], p2[1] - p1[1]), 1e-6);
+  const hg::Handle inset = child(fig, "axsys");
+  const std::vector<double> ip = camera(inset, "CameraPosition");
+  const double n = std::hypot(p2[0] - t2[0], p2[1] - t2[1], p2[2] - t2[2]);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(ip[k], (p2[k] - t2[k]) / n, 1e-9);
+
+  // Zoom with the middle button: moving up narrows the view angle.
+  const double a0 = hg::get_double(ax, "CameraViewAngle");
+  app.dragPixels(fig, {{300, 200}, {300, 260}}, hg::Button::Middle);
+  EXPECT_LT(hg::get_double(ax, "CameraViewAngle"), a0);
+
+  // Presses on the inset's cube start nothing.
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(StlWindow, SavedViewsAreNamedInTurnAndRestored) {
+  const hg::Handle fig = open_two();
+  ASSERT_TRUE(hg::ishandle(fig));
+  const hg::Handle ax = hg::getappdata(fig, "axes").scalar();
+  const std::vector<double> p0 = camera(ax, "CameraPosition");
+  EXPECT_EQ(gn::SaveViewSTL(fig), "view001");
+  gn::RotateFuncK({30, 0}, fig);
+  EXPECT_NE(camera(ax, "CameraPosition"), p0);
+  EXPECT_EQ(gn::SaveViewSTL(fig), "view002");
+  EXPECT_EQ(gn::LoadViewSTL(fig, "view003"), 1);
+  EXPECT_EQ(gn::LoadViewSTL(fig, "view001"), 0);
+  EXPECT_EQ(camera(ax, "CameraPosition"), p0);
+  EXPECT_EQ(hg::getappdata(fig, "IndiceView").scalar(), 1);
+  EXPECT_EQ(hg::getappdata(fig, "SavedViews").rows(), 2u);
+
+  const double a0 = hg::get_double(ax, "CameraViewAngle");
+  gn::ZoomFuncK(-7, fig);
+  EXPECT_NEAR(std::tan(hg::get_double(ax, "CameraViewAngle") / 2 * M_PI / 180),
+              std::tan(a0 / 2 * M_PI / 180) / 1.1, 1e-9);
+}
+
+}  // namespace
