@@ -26,6 +26,7 @@
 #include "ui/filechoosers.hpp"
 #include "ui/icons.hpp"
 #include "ui/progresswindows.hpp"
+#include "ui/windowpictures.hpp"
 
 namespace gn {
 
@@ -845,6 +846,56 @@ int LoadViewSTL(hg::Handle hfig, const std::string& name) {
     return 0;
   }
   return 1;
+}
+
+void PrintSTL(hg::Handle hfig, const std::string& file) {
+  std::string folder, name;
+  const Value hcall = key(hfig, "hcall");
+  if (hg::ishandle(hcall)) {
+    folder = text_of(getparameters("ApplicationPath"));
+    if (hg::get_string(hcall.scalar(), "Tag") == "Gnomara")
+      folder = text_of(hg::getappdata(hcall.scalar(), "Directory"));
+    name = "Untitled";
+  } else {
+    const std::vector<std::string> files = key(hfig, "files").cellstr_items();
+    if (!files.empty()) {
+      const fs::path first(files.front());
+      folder = first.parent_path().string();
+      name = first.stem().string();
+    }
+  }
+  std::string target = file;
+  if (target.empty()) {
+    const FileChoice c = uiputfile(param_filtergraphicfiles(), "Print graphic file",
+                                   rt::fullfile(folder, name + ".png"));
+    if (c.cancelled() || !c.name.is_char()) return;
+    target = rt::fullfile(text_of(c.folder), c.name.str());
+  }
+  const hg::Handle wait = waitbar2("Processing image.");
+  std::vector<hg::Handle> hidden;
+  for (hg::Handle h : hg::allchild(hfig))
+    if (hg::type_of(h) == "uicontrol" && hg::get_string(h, "Visible") == "on") hidden.push_back(h);
+  hg::set(hidden, "Visible", "off");
+  Value picture;
+  try {
+    hg::drawnow();
+    hg::pause(0.1);
+    const double aa = key(hfig, "AntiAliasing").isempty() ? 0 : key(hfig, "AntiAliasing").scalar();
+    if (aa > 1) {
+      picture = antialiasing(hfig, aa);
+    } else {
+      hg::set(wait, "Visible", "off");
+      picture = getframe(hfig);
+      hg::set(wait, "Visible", "on");
+    }
+    hg::set(hidden, "Visible", "on");
+    writepicture(picture, target);
+  } catch (...) {
+    hg::set(hidden, "Visible", "on");
+    if (hg::ishandle(wait)) hg::delete_object(wait);
+    throw;
+  }
+  if (hg::ishandle(wait)) hg::delete_object(wait);
 }
 
 void InitSTL(const std::optional<std::vector<std::string>>& files) { open(files); }

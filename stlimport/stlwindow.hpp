@@ -45,6 +45,10 @@ std::string SaveViewSTL(hg::Handle hfig);
 // Applies the saved view `name`: 0, or 1 when there is none of that name.
 int LoadViewSTL(hg::Handle hfig, const std::string& name);
 
+// A picture of the window without its bottom frame: `file`, or the name asked for in the save
+// dialog (empty `file`); the format follows the extension (".png" appended for another).
+void PrintSTL(hg::Handle hfig, const std::string& file = {});
+
 // "%s.stl - Triangle Mesh"
 std::string stlwindowname(const std::string& model);
 

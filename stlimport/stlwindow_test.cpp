@@ -19,6 +19,8 @@
 #include "platform/runtime/sys.hpp"
 #include "stlimport/bottomframe.hpp"
 #include "stlimport/stlviewhelpers.hpp"
+#include "ui/filechoosers.hpp"
+#include "ui/windowpictures.hpp"
 
 namespace {
 
@@ -366,6 +368,49 @@ TEST_F(StlWindow, SavedViewsAreNamedInTurnAndRestored) {
   gn::ZoomFuncK(-7, fig);
   EXPECT_NEAR(std::tan(hg::get_double(ax, "CameraViewAngle") / 2 * M_PI / 180),
               std::tan(a0 / 2 * M_PI / 180) / 1.1, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StlWindow, PictureLeavesOutTheBottomFrameAndFollowsTheExtension) {
+  write_stl(dir / "tetra.stl", tetrahedron(0));
+  gn::stl({Value((dir / "tetra.stl").string())});
+  const hg::Handle fig = window();
+  ASSERT_TRUE(hg::ishandle(fig));
+  std::vector<std::string> starts;
+  std::string answer = "shot.JPEG";
+  gn::set_file_dialog_hooks({{}, {}, [&](const Value&, const std::string& title, const std::string& start) {
+                               EXPECT_EQ(title, "Print graphic file");
+                               starts.push_back(start);
+                               if (answer.empty()) return gn::FileChoice{};
+                               return gn::FileChoice{Value(answer), Value(dir.string())};
+                             }});
+  std::vector<gn::PictureFile> written;
+  bool frame_hidden = false;
+  gn::set_picture_hooks({[&](hg::Handle) {
+                           frame_hidden = hg::get_string(child(fig, "indicateur"), "Visible") == "off";
+                           return Value::zeros({4, 4, 3}, rt::ClassId::UInt8);
+                         },
+                         {},
+                         [&](const Value&, const gn::PictureFile& t) { written.push_back(t); }});
+  gn::PrintSTL(fig);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0], (dir / "tetra.png").string());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].file, (dir / "shot.JPEG").string());
+  EXPECT_EQ(written[0].format, "jpeg");
+  EXPECT_EQ(written[0].quality, 100);
+  EXPECT_TRUE(frame_hidden);
+  EXPECT_EQ(hg::get_string(child(fig, "indicateur"), "Visible"), "on");
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", Value("WaitBar2")}}).empty());
+
+  answer.clear();
+  gn::PrintSTL(fig);
+  EXPECT_EQ(written.size(), 1u) << "a cancelled dialog writes nothing";
+  gn::set_file_dialog_hooks({});
+  gn::set_picture_hooks({});
 }
 
 }  // namespace
