@@ -354,18 +354,21 @@ struct Opening {
   std::string reper;
 };
 
-// Distances of every vertex to the nearest of the reference points.
+// The nodal values of the distance colouring: each reference point adds, at every vertex,
+// its smallest vertex distance over that vertex's distance (1 at its nearest vertex).
 void UpdateDistanceColoring(hg::Handle hfig) {
   const rt::Matrix v = rt::Matrix::from_value(key(hfig, "vertices"));
   const rt::Matrix p = rt::Matrix::from_value(key(hfig, "PointsDC"));
-  std::vector<double> d(v.rows, 0.0);
-  for (std::size_t i = 0; i < v.rows; ++i) {
-    double best = std::numeric_limits<double>::infinity();
-    for (std::size_t j = 0; j < p.rows; ++j)
-      best = std::min(best, std::hypot(v(i, 0) - p(j, 0), v(i, 1) - p(j, 1), v(i, 2) - p(j, 2)));
-    d[i] = p.rows ? best : 0;
+  std::vector<double> D(v.rows, 0.0), d(v.rows);
+  for (std::size_t j = 0; j < p.rows; ++j) {
+    double dmin = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < v.rows; ++i) {
+      d[i] = std::max(std::hypot(v(i, 0) - p(j, 0), v(i, 1) - p(j, 1), v(i, 2) - p(j, 2)), 1e-6);
+      dmin = std::min(dmin, d[i]);
+    }
+    for (std::size_t i = 0; i < v.rows; ++i) D[i] += dmin / d[i];
   }
-  put(hfig, "DistanceDC", col(d));
+  put(hfig, "DistanceDC", col(D));
 }
 
 hg::Handle buildwindow(const Opening& o) {

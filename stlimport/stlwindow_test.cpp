@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -140,7 +141,8 @@ TEST_F(StlWindow, FaceColouringModesSetTheirProperties) {
       {6, "flat", " Triangle area between 100.00 and 350.00.", 8},
       {7, "flat", " Triangle aspect ratio between 1.61 and 3.16.", 8},
       {8, "interp", " Altitude between 0.00 and 30.00.", 0},
-      {9, "interp", " Nodal values between ", 0},
+      // One reference point, the centre of the box: 1 at the nearest vertex.
+      {9, "interp", " Nodal values between 0.", 0},
   };
   for (const auto& c : cases) {
     hg::setappdata(fig, "face_type", Value(c.mode));
@@ -163,6 +165,12 @@ TEST_F(StlWindow, FaceColouringModesSetTheirProperties) {
     EXPECT_EQ(hg::get_string(model, "FaceAlpha"), "flat");
     EXPECT_EQ(hg::get_string(model, "AlphaDataMapping"), "none");
   }
+  const std::vector<double> D = hg::getappdata(fig, "DistanceDC").to_doubles();
+  ASSERT_EQ(D.size(), 8u);
+  EXPECT_DOUBLE_EQ(*std::max_element(D.begin(), D.end()), 1);
+  EXPECT_GT(*std::min_element(D.begin(), D.end()), 0);
+  EXPECT_NE(info(fig).find("and 1.00."), std::string::npos) << info(fig);
+
   // Mode 8 reverses the corner rows as the surface reverses its faces.
   const rt::Matrix faces = rt::Matrix::from_value(hg::getappdata(fig, "faces"));
   const rt::Matrix V = rt::Matrix::from_value(hg::getappdata(fig, "vertices"));
