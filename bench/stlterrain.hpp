@@ -29,8 +29,7 @@ void terrain_facets(int nx, int ny, Facet&& facet) {
 }
 
 inline std::filesystem::path bench_file(const char* stem) {
-  return std::filesystem::temp_directory_path() /
-         (stem + std::to_string(::getpid()) + ".stl");
+  return std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()) + ".stl");
 }
 
 // The terrain as a binary STL file.

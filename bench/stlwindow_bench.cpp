@@ -11,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/benchqt.hpp"

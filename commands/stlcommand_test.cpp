@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -22,23 +23,17 @@ struct StlCommand : gn::testing::CommandsTest {
     CommandsTest::SetUp();
     fs::create_directories(dir);
     hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
-    std::ofstream(dir / "tetra.stl") << "solid t\n"
-                                        " facet normal 0 0 0\n  outer loop\n   vertex 0 0 0\n"
-                                        "   vertex 0 2 0\n   vertex 1 0 0\n  endloop\n endfacet\n"
-                                        " facet normal 0 0 0\n  outer loop\n   vertex 0 0 0\n"
-                                        "   vertex 1 0 0\n   vertex 0 0 3\n  endloop\n endfacet\n"
-                                        " facet normal 0 0 0\n  outer loop\n   vertex 0 0 0\n"
-                                        "   vertex 0 0 3\n   vertex 0 2 0\n  endloop\n endfacet\n"
-                                        " facet normal 0 0 0\n  outer loop\n   vertex 1 0 0\n"
-                                        "   vertex 0 2 0\n   vertex 0 0 3\n  endloop\n endfacet\n"
-                                        "endsolid t\n";
+    gn::testing::write_ascii_stl(dir / "tetra.stl", gn::testing::stltetrahedron(1, 2, 3));
     gn::set_file_dialog_hooks(
-        {{}, [this](const rt::Value&, const std::string& title, const std::string& start) {
+        {{},
+         [this](const rt::Value&, const std::string& title, const std::string& start) {
            starts.push_back(start);
            titles.push_back(title);
-           return gn::FileChoice{rt::Value::cell_row({rt::Value("tetra.stl"), rt::Value("notes.txt")}),
-                                 rt::Value(dir.string())};
-         }, {}});
+           return gn::FileChoice{
+               rt::Value::cell_row({rt::Value("tetra.stl"), rt::Value("notes.txt")}),
+               rt::Value(dir.string())};
+         },
+         {}});
   }
   void TearDown() override { gn::set_file_dialog_hooks({}); }
 };

@@ -12,9 +12,13 @@ namespace {
 
 constexpr double kFontSize = 8, kDecExt = 3, kDecInt = 2;
 
-bool same(const std::string& a, std::string_view b) { return rt::lower(a) == b; }
+bool same(const std::string& a, std::string_view b) {
+  return rt::lower(a) == b;
+}
 
-rt::Value row(std::array<double, 4> p) { return rt::Value::row({p[0], p[1], p[2], p[3]}); }
+rt::Value row(std::array<double, 4> p) {
+  return rt::Value::row({p[0], p[1], p[2], p[3]});
+}
 
 }  // namespace
 
@@ -23,9 +27,8 @@ BottomFrame createbottomframe(hg::Handle hfig, const std::vector<std::vector<std
   const double hb = hf - 2 * kDecInt, yf = kDecExt, yb = yf + kDecInt - 1;
   const std::array<double, 3> colb = param_windowsbackgroundcolor();
   const rt::Value colbv = rt::Value::row({colb[0], colb[1], colb[2]});
-  const rt::Value colfra = rt::Value::row({std::max(0.0, colb[0] - 0.1),
-                                           std::max(0.0, colb[1] - 0.1),
-                                           std::max(0.0, colb[2] - 0.1)});
+  const rt::Value colfra = rt::Value::row(
+      {std::max(0.0, colb[0] - 0.1), std::max(0.0, colb[1] - 0.1), std::max(0.0, colb[2] - 0.1)});
   BottomFrame b;
   b.h0 = hg::uicontrol(hfig, {{"Style", "frame"},
                               {"Units", "pixels"},
@@ -101,7 +104,8 @@ BottomFrame createbottomframe(hg::Handle hfig, const std::vector<std::vector<std
                     {"String", "OOOOOO"},
                     {"FontSize", 40.0}});
       } else if (same(text, "#square2")) {
-        hg::set(h, {{"Position", row({x, yb + 1, w, hb})}, {"String", "OOOOOO"}, {"FontSize", 40.0}});
+        hg::set(h,
+                {{"Position", row({x, yb + 1, w, hb})}, {"String", "OOOOOO"}, {"FontSize", 40.0}});
       } else {
         hg::set(h, "Position", row({x, yb, w, hb}));
       }

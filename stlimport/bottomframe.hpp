@@ -11,9 +11,9 @@
 namespace gn {
 
 struct BottomFrame {
-  hg::Handle h0 = 0;                         // the background frame
-  std::vector<std::vector<hg::Handle>> h1;   // the controls of each group, empty cells skipped
-  std::vector<hg::Handle> h2;                // group frames and controls in creation order
+  hg::Handle h0 = 0;                        // the background frame
+  std::vector<std::vector<hg::Handle>> h1;  // the controls of each group, empty cells skipped
+  std::vector<hg::Handle> h2;               // group frames and controls in creation order
 };
 
 // styles: one row per group, a control style per cell or "" to skip; strings: the texts in

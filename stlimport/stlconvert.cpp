@@ -56,12 +56,11 @@ bool read_triangles(const fs::path& tri, StlModel& m) {
   return in->read_real8(m.elapsed);
 }
 
-void add_tolerance(std::string& text, std::string& arg, std::string_view tag,
-                   const char* piece) {
+void add_tolerance(std::string& text, std::string& arg, std::string_view tag, const char* piece) {
   if (arg.find(tag) == std::string::npos) return;
   for (std::size_t at; (at = arg.find(tag)) != std::string::npos;) arg.erase(at, tag.size());
-  const std::vector<double> v = rt::str2num1(std::string_view(arg).substr(
-      std::min(arg.size(), arg.find_first_not_of(" \t"))));
+  const std::vector<double> v = rt::str2num1(
+      std::string_view(arg).substr(std::min(arg.size(), arg.find_first_not_of(" \t"))));
   if (!v.empty() && std::isfinite(v.front())) text += rt::sprintf(piece, {rt::Value(v.front())});
 }
 
@@ -98,7 +97,9 @@ StlModel converted(const std::string& file, const std::string& options) {
 
 }  // namespace
 
-StlConvertDefaults param_stlconvertdefaultparameters() { return {}; }
+StlConvertDefaults param_stlconvertdefaultparameters() {
+  return {};
+}
 
 std::string stlconvertoptions(const std::vector<std::string>& args) {
   std::string text;

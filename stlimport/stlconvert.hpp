@@ -17,11 +17,11 @@ struct StlModel {
 
 // The reading options of the interactive form, which equal the tool's own defaults.
 struct StlConvertDefaults {
-  double itoln = 1;         // 1 relative vertex tolerance, -1 absolute, 0 no merging
-  double toln = 0.000001;   // vertex-merging tolerance
-  double itola = 0;         // 1 relative area tolerance, -1 absolute, 0 no area test
-  double tola = 0.000001;   // area tolerance
-  double icn = 1;           // 1: the tool computes the face normals
+  double itoln = 1;        // 1 relative vertex tolerance, -1 absolute, 0 no merging
+  double toln = 0.000001;  // vertex-merging tolerance
+  double itola = 0;        // 1 relative area tolerance, -1 absolute, 0 no area test
+  double tola = 0.000001;  // area tolerance
+  double icn = 1;          // 1: the tool computes the face normals
 };
 StlConvertDefaults param_stlconvertdefaultparameters();
 
@@ -36,7 +36,8 @@ std::string stlconvertoptions();
 // The tool works on a private copy of the file in the run's temporary folder, so that its
 // triangle file never lands beside the user's model; copy and result are deleted afterwards.
 // The triangle file is taken only when its size is exactly what its counts announce. When
-// the tool fails, "Unable to read STL model %s." is shown and the faces are empty. `options` are option arguments as stlconvertoptions takes.
+// the tool fails, "Unable to read STL model %s." is shown and the faces are empty. `options` are
+// option arguments as stlconvertoptions takes.
 StlModel stlconvert(const std::string& file, const std::vector<std::string>& options = {});
 
 }  // namespace gn

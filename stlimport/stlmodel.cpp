@@ -10,8 +10,8 @@
 #include "colormaps/colortables.hpp"
 #include "mesh/facecolours.hpp"
 #include "mesh/meshmodules.hpp"
-#include "mesh/triangletables.hpp"
 #include "mesh/trianglegeometry.hpp"
+#include "mesh/triangletables.hpp"
 #include "platform/runtime/format.hpp"
 
 namespace gn {
@@ -130,8 +130,8 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.Colormap_cluster = wheel();
   tell("Searching clusters.");
   if (frommain) a.select_cluster_angle = a.select_cluster_method = 1;
-  std::vector<double> clu = mex_mesh_adjacent_face_select(
-      a.select_cluster_method, 0, a.select_cluster_angle, fnormals, a.adja);
+  std::vector<double> clu = mex_mesh_adjacent_face_select(a.select_cluster_method, 0,
+                                                          a.select_cluster_angle, fnormals, a.adja);
   a.nbclu = clu.empty() ? 0 : clu.back();
   if (!clu.empty()) clu.pop_back();
   if (a.nbclu > 0) {

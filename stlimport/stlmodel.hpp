@@ -54,7 +54,7 @@ struct StlAnalysis {
   rt::Matrix Normal_cluster, Color_cluster;
   std::vector<double> aratio, lmin, lmax;
   double alphav = 20;
-  std::vector<double> indav;    // sharp edges (rows of tabc), then every free edge
+  std::vector<double> indav;          // sharp edges (rows of tabc), then every free edge
   std::vector<double> Xav, Yav, Zav;  // their lines: first node, second node, NaN
 };
 

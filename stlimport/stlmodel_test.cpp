@@ -16,12 +16,14 @@
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/sys.hpp"
 #include "stlimport/stlconvert.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Corner = std::array<double, 3>;
-using Facet = std::array<Corner, 3>;
+using Corner = gn::testing::StlCorner;
+using Facet = gn::testing::StlFacet;
+constexpr auto write_stl = gn::testing::write_ascii_stl;
 
 TEST(StlConvertOptions, TagsBecomeToolOptions) {
   const struct {
@@ -46,20 +48,8 @@ TEST(StlConvertOptions, TagsBecomeToolOptions) {
             std::vector<double>({1, 0.000001, 0, 0.000001, 1}));
 }
 
-void write_stl(const fs::path& file, const std::vector<Facet>& facets) {
-  std::ofstream out(file);
-  out << "solid test\n";
-  for (const Facet& f : facets) {
-    out << " facet normal 0 0 0\n  outer loop\n";
-    for (const Corner& c : f) out << "   vertex " << c[0] << " " << c[1] << " " << c[2] << "\n";
-    out << "  endloop\n endfacet\n";
-  }
-  out << "endsolid test\n";
-}
-
 std::vector<Facet> tetrahedron() {
-  const Corner A{0, 0, 0}, B{1, 0, 0}, C{0, 2, 0}, D{0, 0, 3};
-  return {{A, C, B}, {A, B, D}, {A, D, C}, {B, C, D}};
+  return gn::testing::stltetrahedron(1, 2, 3);
 }
 
 // A strip of n triangles in the plane z = 0, each with its own vertices apart.
@@ -99,8 +89,8 @@ struct StlReading : ::testing::Test {
     fs::remove_all(dir, ec);
   }
   std::size_t temporaryfiles() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(rt::sys::temp_dir()),
-                                                  fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(rt::sys::temp_dir()), fs::directory_iterator()));
   }
 };
 
@@ -153,8 +143,7 @@ TEST_F(StlReading, FilesMergeWithOffsetVertexNumbers) {
   write_stl(dir / "a.stl", strip(10));
   write_stl(dir / "b.stl", strip(12));
   const std::size_t before = temporaryfiles();
-  const gn::StlMerged m =
-      gn::readstlmodels({(dir / "a.stl").string(), (dir / "b.stl").string()});
+  const gn::StlMerged m = gn::readstlmodels({(dir / "a.stl").string(), (dir / "b.stl").string()});
   ASSERT_EQ(m.faces.rows, 22u);
   ASSERT_EQ(m.vertices.rows, 66u);
   double lo = 1e9, hi = 0;
@@ -231,8 +220,9 @@ TEST_F(StlReading, HostileFilesGiveTheMessageAndNoModel) {
       {"count.stl", binary_stl(1000000, tri), false},
       {"cut.stl", ascii_cut, false},
       {"nan.stl", binary_stl(1, nan_tri), false},
-      {"big.stl", "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1e300 "
-                  "0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid x\n",
+      {"big.stl",
+       "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1e300 "
+       "0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid x\n",
        false},
       {"empty.stl", "", false},
       {"x.stl", "", true},

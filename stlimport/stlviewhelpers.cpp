@@ -14,8 +14,8 @@ namespace gn {
 namespace {
 
 bool righthanded(hg::Handle ax) {
-  std::string dirs = hg::get_string(ax, "XDir") + hg::get_string(ax, "YDir") +
-                     hg::get_string(ax, "ZDir");
+  std::string dirs =
+      hg::get_string(ax, "XDir") + hg::get_string(ax, "YDir") + hg::get_string(ax, "ZDir");
   std::transform(dirs.begin(), dirs.end(), dirs.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return std::count(dirs.begin(), dirs.end(), 'n') % 2 == 1;
@@ -79,6 +79,8 @@ rt::Value param_filtergraphicfiles() {
   return c;
 }
 
-double param_maxfacenumberstl() { return 5000; }
+double param_maxfacenumberstl() {
+  return 5000;
+}
 
 }  // namespace gn

@@ -38,11 +38,19 @@ using rt::Value;
 // Large models keep drags and light moves responsive.
 constexpr std::size_t kSpeed3DFaces = 50000, kLightingFaces = 100000;
 
-Value key(hg::Handle h, const char* k) { return hg::getappdata(h, k); }
-void put(hg::Handle h, const char* k, Value v) { hg::setappdata(h, k, std::move(v)); }
+Value key(hg::Handle h, const char* k) {
+  return hg::getappdata(h, k);
+}
+void put(hg::Handle h, const char* k, Value v) {
+  hg::setappdata(h, k, std::move(v));
+}
 
-Value col(const std::vector<double>& v) { return Value::column(v); }
-Value rgbrow(double r, double g, double b) { return Value::row({r, g, b}); }
+Value col(const std::vector<double>& v) {
+  return Value::column(v);
+}
+Value rgbrow(double r, double g, double b) {
+  return Value::row({r, g, b});
+}
 
 hg::Handle handle_of(hg::Handle hfig, const char* tag) {
   const Value h = key(hfig, "handles");
@@ -60,7 +68,9 @@ rt::Matrix reversed(const rt::Matrix& faces) {
   return r;
 }
 
-std::string lowerext(const std::string& file) { return rt::lower(fs::path(file).extension().string()); }
+std::string lowerext(const std::string& file) {
+  return rt::lower(fs::path(file).extension().string());
+}
 
 // --- toolbar, bottom frame, inset -------------------------------------------------------
 
@@ -80,8 +90,8 @@ void CreateToolBarSTL(hg::Handle hfig, hg::Handle hcall) {
       {"create_triangle", "Create new triangles", "icon16_creation_triangle", true, true, 0},
       {"model_lighting", "Compute model lighting based on triangle normals", "icon16_light", true,
        true, 0},
-      {"select_domain", "Select domains (disconnected sets of triangles)",
-       "icon16_select_domains", true, true, 0},
+      {"select_domain", "Select domains (disconnected sets of triangles)", "icon16_select_domains",
+       true, true, 0},
       {"select_cluster", "Select clusters (sets of adjacent triangles)", "icon16_select_planes",
        true, false, 0},
       {"select_auto",
@@ -90,8 +100,7 @@ void CreateToolBarSTL(hg::Handle hfig, hg::Handle hcall) {
       {"reset_selection", "Reset selection (domains, clusters)", "icon16_none", false, false, 0},
       {"select_all", "Select all (domains, clusters)", "icon16_all", false, false, 0},
       {"union_domains", "Unite selected domains", "icon16_union", false, true, 0},
-      {"flip_normals", "Flip normal for selected triangles", "icon16_flip_normal", false, false,
-       0},
+      {"flip_normals", "Flip normal for selected triangles", "icon16_flip_normal", false, false, 0},
       {"change_triangle_order", "Change triangle definition order", "icon16_sens_triangle", false,
        false, 0},
       {"compute_normals", "Compute triangle normals (based on triangle vertices)",
@@ -101,8 +110,7 @@ void CreateToolBarSTL(hg::Handle hfig, hg::Handle hcall) {
       {"gnomara", "Return to Gnomara", "icon16_gnomara", false, true, 2},
       {"help", "Help", "icon16_help", false, true, 0},
   };
-  const bool main =
-      hg::ishandle(hcall) && hg::get_string(hcall, "Tag") == "Gnomara";
+  const bool main = hg::ishandle(hcall) && hg::get_string(hcall, "Tag") == "Gnomara";
   const Value icons = loadiconlibrary();
   const hg::Handle bar = hg::uitoolbar(hfig, {{"Tag", "ToolBar"}});
   put(hfig, "handleToolBar", Value(bar));
@@ -112,7 +120,8 @@ void CreateToolBarSTL(hg::Handle hfig, hg::Handle hcall) {
                           {"TooltipString", t.tooltip},
                           {"ClickedCallback", "stl('set')"},
                           {"Separator", t.separator ? "on" : "off"}};
-    if (icons.is_struct() && icons.has_field(t.icon)) props.emplace_back("CData", icons.field(t.icon));
+    if (icons.is_struct() && icons.has_field(t.icon))
+      props.emplace_back("CData", icons.field(t.icon));
     if (t.toggle)
       hg::uitoggletool(bar, props);
     else
@@ -153,8 +162,14 @@ void AxisSystem(hg::Handle hfig) {
                   {"HitTest", "off"},
                   {"Color", rgbrow(c(k, 0), c(k, 1), c(k, 2))}});
   }
-  const rt::Matrix corners({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                            {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}});
+  const rt::Matrix corners({{-1, -1, -1},
+                            {1, -1, -1},
+                            {1, 1, -1},
+                            {-1, 1, -1},
+                            {-1, -1, 1},
+                            {1, -1, 1},
+                            {1, 1, 1},
+                            {-1, 1, 1}});
   rt::Matrix v = corners;
   for (double& x : v.data) x *= 0.2;
   const rt::Matrix quads(
@@ -173,15 +188,26 @@ void AxisSystem(hg::Handle hfig) {
     const char* label;
     double az, el;
   };
-  static const View views[] = {
-      {"top (0°)", 0, 90},           {"top (90°)", 90, 90},          {"top (180°)", 180, 90},
-      {"top (270°)", 270, 90},       {"top/side (45°)", 45, 45},     {"top/side (135°)", 135, 45},
-      {"top/side (225°)", 225, 45},  {"top/side (315°)", 315, 45},   {"side (0°)", 0, 0},
-      {"side (90°)", 90, 0},         {"side (180°)", 180, 0},        {"side (270°)", 270, 0},
-      {"bottom/side (45°)", 45, -45}, {"bottom/side (135°)", 135, -45},
-      {"bottom/side (225°)", 225, -45}, {"bottom/side (315°)", 315, -45},
-      {"bottom (0°)", 0, -90},       {"bottom (90°)", 90, -90},      {"bottom (180°)", 180, -90},
-      {"bottom (270°)", 270, -90}};
+  static const View views[] = {{"top (0°)", 0, 90},
+                               {"top (90°)", 90, 90},
+                               {"top (180°)", 180, 90},
+                               {"top (270°)", 270, 90},
+                               {"top/side (45°)", 45, 45},
+                               {"top/side (135°)", 135, 45},
+                               {"top/side (225°)", 225, 45},
+                               {"top/side (315°)", 315, 45},
+                               {"side (0°)", 0, 0},
+                               {"side (90°)", 90, 0},
+                               {"side (180°)", 180, 0},
+                               {"side (270°)", 270, 0},
+                               {"bottom/side (45°)", 45, -45},
+                               {"bottom/side (135°)", 135, -45},
+                               {"bottom/side (225°)", 225, -45},
+                               {"bottom/side (315°)", 315, -45},
+                               {"bottom (0°)", 0, -90},
+                               {"bottom (90°)", 90, -90},
+                               {"bottom (180°)", 180, -90},
+                               {"bottom (270°)", 270, -90}};
   const hg::Handle menu = hg::uicontextmenu(hfig);
   hg::set(cube, "UIContextMenu", Value(menu));
   for (std::size_t i = 0; i < std::size(views); ++i)
@@ -197,9 +223,13 @@ void AxisSystem(hg::Handle hfig) {
 
 // --- camera ------------------------------------------------------------------------------
 
-hg::Handle mainaxes(hg::Handle hfig) { return key(hfig, "axes").scalar(); }
+hg::Handle mainaxes(hg::Handle hfig) {
+  return key(hfig, "axes").scalar();
+}
 
-std::string text_of(const Value& v) { return v.is_char() ? v.str() : std::string(); }
+std::string text_of(const Value& v) {
+  return v.is_char() ? v.str() : std::string();
+}
 
 // The drag step since the previous event: 500 * (p0 - p) ./ [W H].
 std::array<double, 2> dragstep(hg::Handle hfig) {
@@ -253,7 +283,8 @@ void rotateby(hg::Handle hfig, std::array<double, 2> d) {
     const double w[3] = {P[0] - T[0], P[1] - T[1], P[2] - T[2]};
     const double cross[3] = {v[1] * w[2] - v[2] * w[1], v[2] * w[0] - v[0] * w[2],
                              v[0] * w[1] - v[1] * w[0]};
-    if (cross[0] != 0 || cross[1] != 0 || cross[2] != 0) hg::set(ax, "CameraUpVector", Value::row(v));
+    if (cross[0] != 0 || cross[1] != 0 || cross[2] != 0)
+      hg::set(ax, "CameraUpVector", Value::row(v));
     hg::camorbit(ax, d[0], d[1], "data", std::string(1, "xyz"[c]));
   }
   headlight(hfig);
@@ -278,8 +309,9 @@ void CenterOn() {
                             C0 = hg::get(ax, "CameraPosition").to_doubles();
   const double v[3] = {p.Pp[0] - T0[0], p.Pp[1] - T0[1], p.Pp[2] - T0[2]};
   const auto place = [&](double t) {
-    hg::set(ax, {{"CameraPosition", Value::row({C0[0] + t * v[0], C0[1] + t * v[1], C0[2] + t * v[2]})},
-                 {"CameraTarget", Value::row({T0[0] + t * v[0], T0[1] + t * v[1], T0[2] + t * v[2]})}});
+    hg::set(ax,
+            {{"CameraPosition", Value::row({C0[0] + t * v[0], C0[1] + t * v[1], C0[2] + t * v[2]})},
+             {"CameraTarget", Value::row({T0[0] + t * v[0], T0[1] + t * v[1], T0[2] + t * v[2]})}});
     hg::drawnow();
   };
   if (key(hfig, "ViewTransitions").scalar() != 1) {
@@ -319,7 +351,8 @@ void StartRZM() {
       hg::set(model, {{"FaceColor", "none"}, {"EdgeColor", cv}, {"EdgeAlpha", 1.0}});
     } else {
       hg::set(model, "Visible", "off");
-      hg::set(handle_of(hfig, "sharp_edges"), {{"Visible", "on"}, {"EdgeColor", cv}, {"EdgeAlpha", 1.0}});
+      hg::set(handle_of(hfig, "sharp_edges"),
+              {{"Visible", "on"}, {"EdgeColor", cv}, {"EdgeAlpha", 1.0}});
     }
   }
   const auto pointer = [&](const char* k) {
@@ -540,7 +573,8 @@ hg::Handle buildwindow(const Opening& o) {
     std::vector<double> centre(3, 0.0);
     for (std::size_t k = 0; k < 3; ++k) {
       const std::vector<double> c = m.vertices.col(k);
-      centre[k] = (*std::min_element(c.begin(), c.end()) + *std::max_element(c.begin(), c.end())) / 2;
+      centre[k] =
+          (*std::min_element(c.begin(), c.end()) + *std::max_element(c.begin(), c.end())) / 2;
     }
     put(fig, "PointsDC", Value::row(centre));
     put(fig, "DistanceDC", Value());
@@ -558,7 +592,7 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "selected_clusters", col(std::vector<double>(static_cast<std::size_t>(a.nbclu), 0)));
     put(fig, "select_cluster_angle", Value(a.select_cluster_angle));
     put(fig, "select_cluster_method", Value(a.select_cluster_method));
-    put(fig, "selected_domains", col(std::vector<double>(a.Indice_dom.empty() ? 0 : static_cast<std::size_t>(a.nbdom), 0)));
+    put(fig, "selected_domains", col(std::vector<double>(static_cast<std::size_t>(a.nbdom), 0)));
     Value cmap = rgb(256).to_value();
     if (hg::ishandle(o.hcall)) {
       const Value c = hg::getappdata(o.hcall, "ColorMap");
@@ -569,8 +603,8 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "ColorMap", cmap);
     hg::set(fig, "Colormap", cmap);
     const Value icons = loadiconlibrary();
-    for (const auto& [k, icon] : {std::pair{"PointerRZM", "icon16_hand"},
-                                  std::pair{"PointerZoom", "icon16_loupe"}}) {
+    for (const auto& [k, icon] :
+         {std::pair{"PointerRZM", "icon16_hand"}, std::pair{"PointerZoom", "icon16_loupe"}}) {
       if (!icons.is_struct() || !icons.has_field(icon)) continue;
       const Value img = icons.field(icon);
       const rt::Dims d = img.dims();
@@ -605,8 +639,8 @@ void open(const std::optional<std::vector<std::string>>& given) {
   std::error_code ec;
   o.reper = fs::current_path(ec).string();
   if (o.frommain) {
-    const Value d = hg::getappdata(o.hcall, "StlDirectory");
-    o.reper = d.is_char() && !d.str().empty() ? d.str() : rt::Value(getparameters("StlPath")).is_char() ? getparameters("StlPath").str() : std::string();
+    o.reper = text_of(hg::getappdata(o.hcall, "StlDirectory"));
+    if (o.reper.empty()) o.reper = text_of(getparameters("StlPath"));
     if (!fs::is_directory(o.reper, ec)) {
       o.reper = fs::current_path(ec).string();
       const std::string desk = getwindowsuserfolders().Rdesk;
@@ -643,7 +677,8 @@ const std::map<std::string, std::function<void()>>& actions() {
       {"endRZM",
        [] {
          const hg::Handle f = hg::gcf();
-         hg::set(f, {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
+         hg::set(f,
+                 {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
          EndRZM(f);
        }},
       {"prepare_moveML",
@@ -658,7 +693,8 @@ const std::map<std::string, std::function<void()>>& actions() {
       {"end_moveML",
        [] {
          const hg::Handle f = hg::gcf();
-         hg::set(f, {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
+         hg::set(f,
+                 {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
        }},
       {"resize", [] { Resize(hg::gcf()); }},
       {"set", [] {}},
@@ -672,7 +708,9 @@ const std::map<std::string, std::function<void()>>& actions() {
 
 }  // namespace
 
-std::string stlwindowname(const std::string& model) { return model + ".stl - Triangle Mesh"; }
+std::string stlwindowname(const std::string& model) {
+  return model + ".stl - Triangle Mesh";
+}
 
 void InfoSTL(hg::Handle hfig, const std::string& st) {
   const hg::Handle h = handle_of(hfig, "indicateur");
@@ -682,7 +720,8 @@ void InfoSTL(hg::Handle hfig, const std::string& st) {
 void Resize(hg::Handle hfig) {
   const std::vector<double> p = hg::get(hfig, "Position").to_doubles();
   const double F = key(hfig, "Hframe").scalar();
-  hg::set(key(hfig, "axes").scalar(), "Position", Value::row({0, F, p[2], std::max(1.0, p[3] - F)}));
+  hg::set(key(hfig, "axes").scalar(), "Position",
+          Value::row({0, F, p[2], std::max(1.0, p[3] - F)}));
   if (key(hfig, "current_function").is_char() && key(hfig, "current_function").str() == "plane_cut")
     for (hg::Handle s : hg::findall(hfig, {{"Tag", Value("plane_cut_slider")}}))
       hg::set(s, "Position", Value::row({p[2] - 15, F, 16, std::max(1.0, p[3] - F)}));
@@ -699,7 +738,8 @@ void UpdateAxisSystem(hg::Handle hfig) {
                             U = hg::get(ax, "CameraUpVector").to_doubles();
   const double n = std::hypot(P[0] - T[0], P[1] - T[1], P[2] - T[2]);
   if (!(n > 0)) return;
-  hg::set(ins, {{"CameraPosition", Value::row({(P[0] - T[0]) / n, (P[1] - T[1]) / n, (P[2] - T[2]) / n})},
+  hg::set(ins, {{"CameraPosition",
+                 Value::row({(P[0] - T[0]) / n, (P[1] - T[1]) / n, (P[2] - T[2]) / n})},
                 {"CameraTarget", Value::row({0, 0, 0})},
                 {"CameraUpVector", Value::row(U)}});
 }
@@ -707,7 +747,9 @@ void UpdateAxisSystem(hg::Handle hfig) {
 void ResetAxes(hg::Handle hfig) {
   const hg::Handle ax = key(hfig, "axes").scalar();
   axistight(ax);
-  hg::set(ax, {{"CameraViewAngleMode", "auto"}, {"CameraPositionMode", "auto"}, {"CameraTargetMode", "auto"}});
+  hg::set(ax, {{"CameraViewAngleMode", "auto"},
+               {"CameraPositionMode", "auto"},
+               {"CameraTargetMode", "auto"}});
   hg::drawnow();
   hg::set(ax, {{"CameraViewAngleMode", "manual"},
                {"CameraPositionMode", "manual"},
@@ -779,8 +821,8 @@ void UpdateModel(hg::Handle hfig) {
         {8, {"vertices", " Altitude between %.2f and %.2f."}},
         {9, {"DistanceDC", " Nodal values between %.2f and %.2f."}}};
     const auto& [k, text] = scalar.at(static_cast<int>(mode));
-    std::vector<double> A = mode == 8 ? rt::Matrix::from_value(key(hfig, k)).col(2)
-                                      : key(hfig, k).to_doubles();
+    std::vector<double> A =
+        mode == 8 ? rt::Matrix::from_value(key(hfig, k)).col(2) : key(hfig, k).to_doubles();
     const auto [lo, hi] = A.empty() ? std::pair{0.0, 0.0}
                                     : std::pair{*std::min_element(A.begin(), A.end()),
                                                 *std::max_element(A.begin(), A.end())};
@@ -793,7 +835,8 @@ void UpdateModel(hg::Handle hfig) {
                       {"FaceVertexCData", Value()},
                       {"CData", C.to_value()}});
     } else {
-      hg::set(model, {{"FaceColor", "flat"}, {"FaceAlpha", face_alpha}, {"FaceVertexCData", col(A)}});
+      hg::set(model,
+              {{"FaceColor", "flat"}, {"FaceAlpha", face_alpha}, {"FaceVertexCData", col(A)}});
     }
   }
   const std::vector<double> dom = key(hfig, "Indice_dom").to_doubles();
@@ -802,13 +845,19 @@ void UpdateModel(hg::Handle hfig) {
     std::vector<double> fa(dom.size());
     for (std::size_t f = 0; f < dom.size(); ++f)
       fa[f] = std::min(alpha.at(static_cast<std::size_t>(dom[f]) - 1), face_alpha);
-    hg::set(model, {{"FaceAlpha", "flat"}, {"FaceVertexAlphaData", col(fa)}, {"AlphaDataMapping", "none"}});
+    hg::set(
+        model,
+        {{"FaceAlpha", "flat"}, {"FaceVertexAlphaData", col(fa)}, {"AlphaDataMapping", "none"}});
   }
 }
 
-void RotateFuncK(std::array<double, 2> d, hg::Handle hfig) { rotateby(hfig, d); }
+void RotateFuncK(std::array<double, 2> d, hg::Handle hfig) {
+  rotateby(hfig, d);
+}
 
-void ZoomFuncK(double d, hg::Handle hfig) { zoomby(hfig, d); }
+void ZoomFuncK(double d, hg::Handle hfig) {
+  zoomby(hfig, d);
+}
 
 std::string SaveViewSTL(hg::Handle hfig) {
   const Value views = key(hfig, "SavedViews");
@@ -824,8 +873,9 @@ std::string SaveViewSTL(hg::Handle hfig) {
     }
   }
   const hg::Handle ax = mainaxes(hfig);
-  const std::vector<Value> row = {Value(name), hg::get(ax, "CameraPosition"), hg::get(ax, "CameraTarget"),
-                                  hg::get(ax, "CameraUpVector"), hg::get(ax, "CameraViewAngle")};
+  const std::vector<Value> row = {Value(name), hg::get(ax, "CameraPosition"),
+                                  hg::get(ax, "CameraTarget"), hg::get(ax, "CameraUpVector"),
+                                  hg::get(ax, "CameraViewAngle")};
   Value out = Value::cell(n + 1, 5);
   for (std::size_t r = 0; r < n; ++r)
     for (std::size_t c = 0; c < 5; ++c) out.set_cell(r + c * (n + 1), views.cell_at(r + c * n));
@@ -901,7 +951,9 @@ void PrintSTL(hg::Handle hfig, const std::string& file) {
   if (hg::ishandle(wait)) hg::delete_object(wait);
 }
 
-void InitSTL(const std::optional<std::vector<std::string>>& files) { open(files); }
+void InitSTL(const std::optional<std::vector<std::string>>& files) {
+  open(files);
+}
 
 void InitSTL(const std::vector<rt::Value>& args) {
   if (args.size() > 1) rt::throw_too_many_arguments("stl/InitSTL", 1, rt::ArgKind::Inputs, 72);
@@ -919,7 +971,9 @@ void register_stl() {
   });
 }
 
-void stl() { stl(std::vector<rt::Value>{}); }
+void stl() {
+  stl(std::vector<rt::Value>{});
+}
 
 void stl(const std::vector<rt::Value>& args) {
   register_stl();

@@ -12,6 +12,7 @@
 #include "app/mainwindow.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -19,16 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void tetrahedron(const fs::path& file, double x) {
-  std::ofstream out(file);
-  const double P[4][3] = {{x, 0, 0}, {x + 10, 0, 0}, {x, 20, 0}, {x, 0, 30}};
-  const int F[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-  out << "solid t\n";
-  for (const auto& f : F) {
-    out << " facet normal 0 0 0\n  outer loop\n";
-    for (int k : f) out << "   vertex " << P[k][0] << " " << P[k][1] << " " << P[k][2] << "\n";
-    out << "  endloop\n endfacet\n";
-  }
-  out << "endsolid t\n";
+  gn::testing::write_ascii_stl(file, gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0}));
 }
 
 struct StlWindowGui : gn::testing::MainWindowQtTest {
@@ -49,11 +41,13 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   tetrahedron(dir / "b.stl", 40);
   const hg::Handle fig = gn::createmainwindow();
   hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
-  gn::set_file_dialog_hooks(
-      {{}, [&](const rt::Value&, const std::string&, const std::string&) {
-         return gn::FileChoice{rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl")}),
-                               rt::Value(dir.string())};
-       }, {}});
+  gn::set_file_dialog_hooks({{},
+                             [&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{
+                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl")}),
+                                   rt::Value(dir.string())};
+                             },
+                             {}});
   bool seen = false;
   // The window is on screen while it fills; it is complete once it may be resized.
   std::function<void(hg::Handle)> complete = [&](hg::Handle stl) {

@@ -19,7 +19,9 @@
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/sys.hpp"
 #include "stlimport/bottomframe.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
 #include "stlimport/stlviewhelpers.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/windowpictures.hpp"
 
@@ -28,25 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-void write_stl(const fs::path& file, const std::vector<std::array<double, 9>>& facets) {
-  std::ofstream out(file);
-  out << "solid test\n";
-  for (const auto& f : facets) {
-    out << " facet normal 0 0 0\n  outer loop\n";
-    for (int c = 0; c < 3; ++c)
-      out << "   vertex " << f[3 * c] << " " << f[3 * c + 1] << " " << f[3 * c + 2] << "\n";
-    out << "  endloop\n endfacet\n";
-  }
-  out << "endsolid test\n";
-}
+constexpr auto write_stl = gn::testing::write_ascii_stl;
 
-// Two tetrahedra far apart, one per file, so that the merged model has two domains.
-std::vector<std::array<double, 9>> tetrahedron(double x) {
-  const double A[3] = {x, 0, 0}, B[3] = {x + 10, 0, 0}, C[3] = {x, 20, 0}, D[3] = {x, 0, 30};
-  auto f = [](const double* p, const double* q, const double* r) {
-    return std::array<double, 9>{p[0], p[1], p[2], q[0], q[1], q[2], r[0], r[1], r[2]};
-  };
-  return {f(A, C, B), f(A, B, D), f(A, D, C), f(B, C, D)};
+// Tetrahedra far apart, one per file, so that the merged model has two domains.
+std::vector<gn::testing::StlFacet> tetrahedron(double x) {
+  return gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0});
 }
 
 struct StlWindow : ::testing::Test {
@@ -217,7 +205,8 @@ TEST_F(StlWindow, DispatcherForms) {
 
   // Words that are no action and no STL file open nothing.
   std::ofstream(dir / "model.tri") << "x";
-  for (const std::string& w : std::vector<std::string>{"Zoom", (dir / "model.tri").string(), (dir / "none.stl").string()})
+  for (const std::string& w :
+       std::vector<std::string>{"Zoom", (dir / "model.tri").string(), (dir / "none.stl").string()})
     gn::stl({Value(w)});
   EXPECT_FALSE(hg::ishandle(window()));
 
@@ -259,7 +248,8 @@ TEST_F(StlWindow, UnreadableFilesLeaveNoWindow) {
 TEST_F(StlWindow, BottomFrameLaysOutItsGroups) {
   const hg::Handle fig = hg::figure({{"Visible", "off"}});
   const gn::BottomFrame b =
-      gn::createbottomframe(fig, {{"text", "", "edit"}, {"slider"}}, {{Value("abc"), Value(), Value("x")}, {Value(100.0)}});
+      gn::createbottomframe(fig, {{"text", "", "edit"}, {"slider"}},
+                            {{Value("abc"), Value(), Value("x")}, {Value(100.0)}});
   EXPECT_EQ(hg::get(b.h0, "Position").to_doubles(), (std::vector<double>{0, 0, 4000, 28}));
   ASSERT_EQ(b.h1.size(), 2u);
   ASSERT_EQ(b.h1[0].size(), 2u) << "empty cells close up";
@@ -280,12 +270,17 @@ TEST_F(StlWindow, BottomFrameLaysOutItsGroups) {
 
 TEST(StlViewHelpers, BoxCornersFaceDataAndConstants) {
   hg::HeadlessApp app;
-  const hg::Handle ax = hg::axes(hg::figure({{"Visible", "off"}}),
-                                 {{"XLim", Value::row({0, 10})},
-                                  {"YLim", Value::row({0, 20})},
-                                  {"ZLim", Value::row({0, 5})}});
-  EXPECT_EQ(gn::getaxisboundingbox(ax), rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0},
-                                                    {0, 0, 5}, {10, 0, 5}, {10, 20, 5}, {0, 20, 5}}));
+  const hg::Handle ax = hg::axes(
+      hg::figure({{"Visible", "off"}}),
+      {{"XLim", Value::row({0, 10})}, {"YLim", Value::row({0, 20})}, {"ZLim", Value::row({0, 5})}});
+  EXPECT_EQ(gn::getaxisboundingbox(ax), rt::Matrix({{0, 0, 0},
+                                                    {10, 0, 0},
+                                                    {10, 20, 0},
+                                                    {0, 20, 0},
+                                                    {0, 0, 5},
+                                                    {10, 0, 5},
+                                                    {10, 20, 5},
+                                                    {0, 20, 5}}));
   EXPECT_EQ(gn::cdataopengl(rt::Matrix({{1, 2, 3}, {2, 3, 4}}), {10, 20, 30, 40}),
             rt::Matrix({{10, 20}, {20, 30}, {30, 40}}));
   EXPECT_EQ(gn::cdataopengl(rt::Matrix({{1, 2, 3, NAN}}), {10, 20, 30}),
@@ -298,8 +293,11 @@ TEST(StlViewHelpers, BoxCornersFaceDataAndConstants) {
 
   // Reversed axes directions: an odd number reverses the orbit.
   const auto orbit = [&](const char* xdir, const char* ydir) {
-    hg::set(ax, {{"XDir", xdir}, {"YDir", ydir}, {"CameraPosition", Value::row({10, 0, 0})},
-                 {"CameraTarget", Value::row({0, 0, 0})}, {"CameraUpVector", Value::row({0, 0, 1})},
+    hg::set(ax, {{"XDir", xdir},
+                 {"YDir", ydir},
+                 {"CameraPosition", Value::row({10, 0, 0})},
+                 {"CameraTarget", Value::row({0, 0, 0})},
+                 {"CameraUpVector", Value::row({0, 0, 1})},
                  {"DataAspectRatio", Value::row({1, 1, 1})}});
     gn::camorbit4(ax, 90, 0, "data");
     return hg::get(ax, "CameraPosition").to_doubles().at(1);
@@ -314,7 +312,9 @@ TEST(StlViewHelpers, BoxCornersFaceDataAndConstants) {
 
 namespace {
 
-std::vector<double> camera(hg::Handle ax, const char* p) { return hg::get(ax, p).to_doubles(); }
+std::vector<double> camera(hg::Handle ax, const char* p) {
+  return hg::get(ax, p).to_doubles();
+}
 
 TEST_F(StlWindow, DragsMoveTheCameraAndTheFastDisplayEndsOnRelease) {
   const hg::Handle fig = open_two();
@@ -389,16 +389,18 @@ TEST_F(StlWindow, PictureLeavesOutTheBottomFrameAndFollowsTheExtension) {
   ASSERT_TRUE(hg::ishandle(fig));
   std::vector<std::string> starts;
   std::string answer = "shot.JPEG";
-  gn::set_file_dialog_hooks({{}, {}, [&](const Value&, const std::string& title, const std::string& start) {
-                               EXPECT_EQ(title, "Print graphic file");
-                               starts.push_back(start);
-                               if (answer.empty()) return gn::FileChoice{};
-                               return gn::FileChoice{Value(answer), Value(dir.string())};
-                             }});
+  gn::set_file_dialog_hooks(
+      {{}, {}, [&](const Value&, const std::string& title, const std::string& start) {
+         EXPECT_EQ(title, "Print graphic file");
+         starts.push_back(start);
+         if (answer.empty()) return gn::FileChoice{};
+         return gn::FileChoice{Value(answer), Value(dir.string())};
+       }});
   std::vector<gn::PictureFile> written;
   bool frame_hidden = false;
   gn::set_picture_hooks({[&](hg::Handle) {
-                           frame_hidden = hg::get_string(child(fig, "indicateur"), "Visible") == "off";
+                           frame_hidden =
+                               hg::get_string(child(fig, "indicateur"), "Visible") == "off";
                            return Value::zeros({4, 4, 3}, rt::ClassId::UInt8);
                          },
                          {},
@@ -419,6 +421,46 @@ TEST_F(StlWindow, PictureLeavesOutTheBottomFrameAndFollowsTheExtension) {
   EXPECT_EQ(written.size(), 1u) << "a cancelled dialog writes nothing";
   gn::set_file_dialog_hooks({});
   gn::set_picture_hooks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StlWindow, ATallControlRebuildsTheBarTaller) {
+  gn::testing::TableMeasure measure;
+  measure.add("tall", 30, 40);
+  const hg::Handle fig = hg::figure({{"Visible", "off"}});
+  const gn::BottomFrame b = gn::createbottomframe(fig, {{"text"}}, {{Value("tall")}});
+  const double hf = hg::get(b.h2[0], "Position").to_doubles()[3];
+  EXPECT_GT(hf, 22);
+  EXPECT_EQ(hg::get(b.h0, "Position").to_doubles()[3], hf + 6);
+  EXPECT_EQ(hg::get(b.h1[0][0], "Position").to_doubles()[3], hf - 4);
+  EXPECT_EQ(hg::findall(fig, {{"Type", Value("uicontrol")}}).size(), 3u) << "the first bar is gone";
+}
+
+TEST_F(StlWindow, ResizeKeepsTheAxesOverTheFrame) {
+  const hg::Handle fig = open_two();
+  ASSERT_TRUE(hg::ishandle(fig));
+  hg::set(fig, "Position", Value::row({10, 10, 800, 600}));
+  gn::Resize(fig);
+  const double F = hg::getappdata(fig, "Hframe").scalar();
+  EXPECT_EQ(hg::get(hg::getappdata(fig, "axes").scalar(), "Position").to_doubles(),
+            (std::vector<double>{0, F, 800, 600 - F}));
+  EXPECT_EQ(hg::get(child(fig, "axsys"), "Position").to_doubles(),
+            (std::vector<double>{1, 1, 100, 100}));
+
+  // A light-sphere drag starts only with a plain left press.
+  hg::figure(fig);
+  for (const char* type : {"alt", "extend", "open"}) {
+    hg::set(fig, "SelectionType", type);
+    hg::run_command("stl('prepare_moveML')");
+    EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "") << type;
+  }
+  hg::set(fig, "SelectionType", "normal");
+  hg::run_command("stl('prepare_moveML')");
+  EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "stl('moveML')");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "fleur");
 }
 
 }  // namespace

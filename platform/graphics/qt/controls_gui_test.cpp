@@ -497,8 +497,10 @@ namespace {
 TEST_F(QtTest, NewerAxesLieOverOlderAndUnderTheControls) {
   const hg::Handle f = hg::figure({{"Position", Value::row({100, 100, 300, 200})}});
   const hg::Handle text = hg::uicontrol(f, {{"Style", "text"}, {"String", "x"}});
-  const hg::Handle big = hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 300, 200})}});
-  const hg::Handle inset = hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 80, 80})}});
+  const hg::Handle big =
+      hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 300, 200})}});
+  const hg::Handle inset =
+      hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 80, 80})}});
   hg::uicontextmenu(f);  // a new child of the figure stacks its children again
   settle();
   QWidget* parent = widget(big)->parentWidget();
