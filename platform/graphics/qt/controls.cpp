@@ -175,9 +175,7 @@ void Session::Impl::make_axes(hg::Handle h) {
   n.type = hg::Type::Axes;
   n.widget = w;
   apply_control_geometry(h);
-  // Under the controls, over the older axes.
   w->lower();
-  restack(hg::ancestor_figure(h));
   w->show();
 }
 

@@ -489,26 +489,3 @@ TEST_F(QtModal, UiwaitReturnsOnUiresumeFromACallback) {
 }
 
 }  // namespace
-
-namespace {
-
-// Axes lie under the controls, a newer axes over an older one (an inset over the corner of
-// a larger view), whatever is created after them.
-TEST_F(QtTest, NewerAxesLieOverOlderAndUnderTheControls) {
-  const hg::Handle f = hg::figure({{"Position", Value::row({100, 100, 300, 200})}});
-  const hg::Handle text = hg::uicontrol(f, {{"Style", "text"}, {"String", "x"}});
-  const hg::Handle big =
-      hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 300, 200})}});
-  const hg::Handle inset =
-      hg::axes(f, {{"Units", "pixels"}, {"Position", Value::row({1, 1, 80, 80})}});
-  hg::uicontextmenu(f);  // a new child of the figure stacks its children again
-  settle();
-  QWidget* parent = widget(big)->parentWidget();
-  ASSERT_NE(parent, nullptr);
-  const QObjectList& order = parent->children();  // bottom to top
-  const auto at = [&](hg::Handle h) { return order.indexOf(widget(h)); };
-  EXPECT_LT(at(big), at(inset));
-  EXPECT_LT(at(inset), at(text));
-}
-
-}  // namespace

@@ -222,11 +222,8 @@ void Session::Impl::restack(hg::Handle fig) {
   // The newest child is on top; axes stay under the controls.
   for (hg::Handle c : oldest_first(fig))
     if (Node* n = node(c); n && n->widget && n->type == hg::Type::UIControl) n->widget->raise();
-  // Lowered newest first, so that the oldest axes ends at the bottom and a newer one (an
-  // inset over a larger axes) is drawn over the older.
-  const std::vector<hg::Handle> kids = oldest_first(fig);
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if (Node* n = node(*it); n && n->widget && n->type == hg::Type::Axes) n->widget->lower();
+  for (hg::Handle c : oldest_first(fig))
+    if (Node* n = node(c); n && n->widget && n->type == hg::Type::Axes) n->widget->lower();
 }
 
 QPointF Session::Impl::figure_point(hg::Handle fig, const QPoint& global) {
