@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,8 @@ TEST_F(StlReading, RepeatedFacetIsRemovedWithAWarning) {
 TEST_F(StlReading, FilesMergeWithOffsetVertexNumbers) {
   write_stl(dir / "a.stl", strip(10));
   write_stl(dir / "b.stl", strip(12));
+  // A saved model beside the STL file, named as the converter names its own output.
+  std::ofstream(dir / "a.tri") << "saved model";
   const std::size_t before = temporaryfiles();
   const gn::StlMerged m = gn::readstlmodels({(dir / "a.stl").string(), (dir / "b.stl").string()});
   ASSERT_EQ(m.faces.rows, 22u);
@@ -161,9 +164,10 @@ TEST_F(StlReading, FilesMergeWithOffsetVertexNumbers) {
   EXPECT_TRUE(m.file.empty());
   EXPECT_EQ(m.files.size(), 2u);
   EXPECT_EQ(temporaryfiles(), before) << "copy and triangle file are deleted";
-  EXPECT_EQ(fs::directory_iterator(dir)->path().extension(), ".stl");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
       << "nothing is written beside the user's files";
+  std::ifstream saved(dir / "a.tri");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "saved model");
 
   const gn::StlAnalysis a = gn::analysestl(m.faces, m.vertices, m.fnormals, true);
   EXPECT_EQ(a.nbdom, 22);
