@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "config/paths.hpp"
+#include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
+#include "ui/colours.hpp"
+#include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
 
 namespace gn {
@@ -95,6 +99,14 @@ StlModel converted(const std::string& file, const std::string& options) {
   return m;
 }
 
+// A failed read told to the user with the caller's path.
+StlModel reported(const std::string& file, const std::string& options) {
+  StlModel m = converted(file, options);
+  if (m.faces.empty())
+    errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
+  return m;
+}
+
 }  // namespace
 
 StlConvertDefaults param_stlconvertdefaultparameters() {
@@ -130,9 +142,23 @@ std::string stlconvertoptions() {
 }
 
 StlModel stlconvert(const std::string& file, const std::vector<std::string>& options) {
-  StlModel m = converted(file, stlconvertoptions(options));
-  if (m.faces.empty())
-    errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
+  return reported(file, stlconvertoptions(options));
+}
+
+StlModel stlconvert() {
+  const FileChoice c = uigetfile(rt::Value("*.stl"), "Select STL file");
+  if (c.cancelled() || !c.name.is_char() || !c.folder.is_char()) return {};
+  const std::string file = rt::fullfile(c.folder.str(), c.name.str());
+  if (rt::lower(fs::path(file).extension().string()) != ".stl") return {};
+  StlModel m = reported(file, stlconvertoptions());
+  if (m.faces.empty()) return m;
+  const hg::Handle fig = hg::figure({{"Renderer", "opengl"}});
+  const hg::Handle ax = hg::axes(fig);
+  const hg::Handle p = patchopengl(m.faces.to_value(), m.vertices.to_value(), ax);
+  hg::set(p, {{"FaceColor", "b"}, {"FaceLighting", "flat"}});
+  hg::view(ax, 3);
+  hg::camlight(ax, "left");
+  hg::axis_equal(ax);
   return m;
 }
 

@@ -40,4 +40,9 @@ std::string stlconvertoptions();
 // option arguments as stlconvertoptions takes.
 StlModel stlconvert(const std::string& file, const std::vector<std::string>& options = {});
 
+// The form on its own: asks for an STL file ("Select STL file"), converts it with the default
+// record's options and shows the model in blue in a window of its own. A cancelled dialog or
+// a name whose extension is not ".stl" (any case) gives the empty model without a message.
+StlModel stlconvert();
+
 }  // namespace gn

@@ -18,6 +18,7 @@
 #include "platform/runtime/sys.hpp"
 #include "stlimport/stlconvert.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace {
 
@@ -254,6 +255,44 @@ TEST(StlTriangles, RepeatsAreRemovedButNotReversedFaces) {
   EXPECT_EQ(gn::removeduplicatetriangles(faces, normals), 2);
   EXPECT_EQ(faces, rt::Matrix({{1, 2, 3}, {1, 3, 2}, {4, 5, 6}}));
   EXPECT_EQ(normals.rows, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StlReading, OnItsOwnTheConverterAsksAndShowsTheModelInBlue) {
+  write_stl(dir / "tetra.stl", tetrahedron());
+  std::ofstream(dir / "notes.txt") << "x";
+  std::string answer;
+  std::vector<std::string> titles;
+  gn::set_file_dialog_hooks({[&](const rt::Value&, const std::string& title, const std::string&) {
+                               titles.push_back(title);
+                               if (answer.empty()) return gn::FileChoice{};
+                               return gn::FileChoice{rt::Value(answer), rt::Value(dir.string())};
+                             },
+                             {},
+                             {}});
+  const auto figures = [] { return hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}); };
+  EXPECT_TRUE(gn::stlconvert().faces.empty());
+  answer = "notes.txt";
+  EXPECT_TRUE(gn::stlconvert().faces.empty());
+  EXPECT_TRUE(figures().empty());
+  EXPECT_TRUE(boxes.empty());
+  answer = "tetra.stl";
+  ::testing::internal::CaptureStdout();
+  const gn::StlModel m = gn::stlconvert();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(titles.front(), "Select STL file");
+  EXPECT_EQ(m.faces.rows, 4u);
+  EXPECT_NE(console.find("tolerance on node distance"), std::string::npos) << "merging asked";
+  ASSERT_EQ(figures().size(), 1u);
+  const std::vector<hg::Handle> patches =
+      hg::findall(figures().front(), {{"Type", rt::Value("patch")}});
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(hg::get(patches[0], "FaceColor"), rt::Value::row({0, 0, 1}));
+  EXPECT_EQ(hg::get_string(patches[0], "FaceLighting"), "flat");
+  gn::set_file_dialog_hooks({});
 }
 
 }  // namespace
