@@ -29,7 +29,7 @@
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
-#include "stlimport/stlimport_placeholder.hpp"
+#include "stlimport/stlwindow.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {

@@ -11,6 +11,7 @@
 
 #include "commands/commands_testutil.hpp"
 #include "scene/stlobject.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
 
 namespace {
 
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 using Corner = std::array<double, 3>;
 using Facet = std::array<Corner, 3>;
 
-void write_stl(const fs::path& file, const std::vector<Facet>& facets) {
-  std::ofstream out(file);
-  out << "solid test\n";
-  for (const Facet& f : facets) {
-    out << " facet normal 0 0 0\n  outer loop\n";
-    for (const Corner& c : f) out << "   vertex " << c[0] << " " << c[1] << " " << c[2] << "\n";
-    out << "  endloop\n endfacet\n";
-  }
-  out << "endsolid test\n";
-}
+constexpr auto write_stl = gn::testing::write_ascii_stl;
 
 // A tetrahedron in millimetres: corners A at the origin, B on x, C on y, D on z.
 std::vector<Facet> tetrahedron(double bx = 1000) {

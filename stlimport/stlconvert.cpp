@@ -1,16 +1,24 @@
 #include "stlimport/stlconvert.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "config/paths.hpp"
+#include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
+#include "ui/colours.hpp"
+#include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
 
 namespace gn {
@@ -26,6 +34,9 @@ bool read_triangles(const fs::path& tri, StlModel& m) {
   std::int32_t nv = 0, nf = 0;
   if (!in->read_int32(nv) || !in->read_int32(nf) || nv <= 0 || nf <= 0) return false;
   const auto unv = static_cast<std::size_t>(nv), unf = static_cast<std::size_t>(nf);
+  // Counts, 3 coordinate columns, 3 corner columns, 3 normal columns and the time: nothing
+  // is allocated for counts the file cannot hold.
+  if (in->size() != 8 + 24 * std::uint64_t{unv} + 36 * std::uint64_t{unf} + 8) return false;
   std::vector<double> col;
   std::vector<std::int32_t> icol;
   m.vertices = rt::Matrix(unv, 3);
@@ -49,7 +60,23 @@ bool read_triangles(const fs::path& tri, StlModel& m) {
   return in->read_real8(m.elapsed);
 }
 
-StlModel converted(const std::string& file) {
+void add_tolerance(std::string& text, std::string& arg, std::string_view tag, const char* piece) {
+  if (arg.find(tag) == std::string::npos) return;
+  for (std::size_t at; (at = arg.find(tag)) != std::string::npos;) arg.erase(at, tag.size());
+  const std::vector<double> v = rt::str2num1(
+      std::string_view(arg).substr(std::min(arg.size(), arg.find_first_not_of(" \t"))));
+  if (!v.empty() && std::isfinite(v.front())) text += rt::sprintf(piece, {rt::Value(v.front())});
+}
+
+// The option text split into the tool's arguments.
+std::vector<std::string> option_arguments(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream words(text);
+  for (std::string w; words >> w;) out.push_back(w);
+  return out;
+}
+
+StlModel converted(const std::string& file, const std::string& options) {
   StlModel m;
   const std::string exec = getpathtext("ExecDir");
   if (exec.empty()) return m;
@@ -57,8 +84,10 @@ StlModel converted(const std::string& file) {
   const fs::path tri = fs::path(copy).replace_extension(".tri");
   try {
     rt::sys::copy_file(file, copy);
+    std::vector<std::string> args{copy.string()};
+    for (std::string& a : option_arguments(options)) args.push_back(std::move(a));
     const hg::ToolRun run =
-        hg::run_tool(fs::path(exec) / "stlconvert", {copy.string()}, {}, [] { return true; });
+        hg::run_tool(fs::path(exec) / "stlconvert", args, {}, [] { return true; });
     std::fwrite(run.output.data(), 1, run.output.size(), stdout);
     std::fflush(stdout);
     if (run.status != 0 || !read_triangles(tri, m)) m = StlModel{};
@@ -70,12 +99,66 @@ StlModel converted(const std::string& file) {
   return m;
 }
 
-}  // namespace
-
-StlModel stlconvert(const std::string& file) {
-  StlModel m = converted(file);
+// A failed read told to the user with the caller's path.
+StlModel reported(const std::string& file, const std::string& options) {
+  StlModel m = converted(file, options);
   if (m.faces.empty())
     errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
+  return m;
+}
+
+}  // namespace
+
+StlConvertDefaults param_stlconvertdefaultparameters() {
+  return {};
+}
+
+std::string stlconvertoptions(const std::vector<std::string>& args) {
+  std::string text;
+  for (std::string arg : args) {
+    if (arg.find("/n") != std::string::npos) text += " -n";
+    if (arg.find("/c") != std::string::npos) text += " -c";
+    add_tolerance(text, arg, "/t", " -t%f");
+    add_tolerance(text, arg, "/T", " -T%f");
+    add_tolerance(text, arg, "/a", " -a%f");
+    add_tolerance(text, arg, "/A", " -A%f");
+  }
+  return text;
+}
+
+std::string stlconvertoptions() {
+  const StlConvertDefaults d = param_stlconvertdefaultparameters();
+  std::string text;
+  if (d.itoln > 0)
+    text += rt::sprintf(" -t%f", {rt::Value(d.toln)});
+  else if (d.itoln < 0)
+    text += rt::sprintf(" -T%f", {rt::Value(d.toln)});
+  else
+    text += " -n";
+  if (d.itola > 0) text += rt::sprintf(" -a%f", {rt::Value(d.tola)});
+  if (d.itola < 0) text += rt::sprintf(" -A%f", {rt::Value(d.tola)});
+  if (d.icn == 0) text += " -c";
+  return text;
+}
+
+StlModel stlconvert(const std::string& file, const std::vector<std::string>& options) {
+  return reported(file, stlconvertoptions(options));
+}
+
+StlModel stlconvert() {
+  const FileChoice c = uigetfile(rt::Value("*.stl"), "Select STL file");
+  if (c.cancelled() || !c.name.is_char() || !c.folder.is_char()) return {};
+  const std::string file = rt::fullfile(c.folder.str(), c.name.str());
+  if (rt::lower(fs::path(file).extension().string()) != ".stl") return {};
+  StlModel m = reported(file, stlconvertoptions());
+  if (m.faces.empty()) return m;
+  const hg::Handle fig = hg::figure({{"Renderer", "opengl"}});
+  const hg::Handle ax = hg::axes(fig);
+  const hg::Handle p = patchopengl(m.faces.to_value(), m.vertices.to_value(), ax);
+  hg::set(p, {{"FaceColor", "b"}, {"FaceLighting", "flat"}});
+  hg::view(ax, 3);
+  hg::camlight(ax, "left");
+  hg::axis_equal(ax);
   return m;
 }
 

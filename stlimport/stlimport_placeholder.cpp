@@ -1,7 +1,0 @@
-#include "stlimport/stlimport_placeholder.hpp"
-
-namespace gn {
-
-void stl() {}
-
-}  // namespace gn

@@ -1,0 +1,169 @@
+#include "stlimport/stlmodel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "colormaps/colortables.hpp"
+#include "mesh/facecolours.hpp"
+#include "mesh/meshmodules.hpp"
+#include "mesh/trianglegeometry.hpp"
+#include "mesh/triangletables.hpp"
+#include "platform/runtime/format.hpp"
+
+namespace gn {
+
+namespace {
+
+// Rows of `a` then rows of `b` (equal column counts), with `offset` added to b's values.
+void append_rows(rt::Matrix& a, const rt::Matrix& b, double offset = 0) {
+  if (a.empty()) {
+    a = b;
+    for (double& v : a.data) v += offset;
+    return;
+  }
+  rt::Matrix m(a.rows + b.rows, a.cols);
+  for (std::size_t c = 0; c < a.cols; ++c) {
+    for (std::size_t r = 0; r < a.rows; ++r) m(r, c) = a(r, c);
+    for (std::size_t r = 0; r < b.rows; ++r) m(a.rows + r, c) = b(r, c) + offset;
+  }
+  a = std::move(m);
+}
+
+rt::Matrix wheel() {
+  rt::Matrix w = itten();
+  for (double& v : w.data) v /= 255;
+  return w;
+}
+
+}  // namespace
+
+double removeduplicatetriangles(rt::Matrix& faces, rt::Matrix& fnormals) {
+  const IdenticalFaces id = mesh_identicalfaces(faces);
+  if (id.nbid <= 0) return 0;
+  std::vector<std::size_t> keep;
+  keep.reserve(faces.rows);
+  for (std::size_t f = 0; f < faces.rows; ++f)
+    if (f >= id.indi.size() || id.indi[f] == 0) keep.push_back(f);
+  const double removed = double(faces.rows - keep.size());
+  faces = faces.rows_of(keep);
+  if (fnormals.rows == id.indi.size()) fnormals = fnormals.rows_of(keep);
+  return removed;
+}
+
+StlMerged readstlmodels(const std::vector<std::string>& files, const StlReader& read) {
+  const auto start = std::chrono::steady_clock::now();
+  StlMerged m;
+  for (const std::string& f : files) {
+    const StlModel one = read ? read(f) : stlconvert(f);
+    if (one.faces.empty()) continue;
+    append_rows(m.faces, one.faces, double(m.vertices.rows));
+    append_rows(m.vertices, one.vertices);
+    append_rows(m.fnormals, one.normals);
+    m.files.push_back(f);
+  }
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (m.files.size() == 1) {
+    m.name = std::filesystem::path(m.files.front()).stem().string();
+    m.file = m.files.front();
+  } else {
+    m.name = "untitled";
+  }
+  if (m.faces.empty()) return m;
+  m.duplicates = removeduplicatetriangles(m.faces, m.fnormals);
+  if (m.duplicates > 0) {
+    std::fputs(rt::sprintf("---WARNING--- %i triangles are duplicated. Removing multiple "
+                           "instances.\n",
+                           {rt::Value(m.duplicates)})
+                   .c_str(),
+               stdout);
+    std::fflush(stdout);
+  }
+  return m;
+}
+
+std::string stlinfoline(const rt::Matrix& faces, const rt::Matrix& vertices, double seconds) {
+  std::vector<rt::Value> args{rt::Value(double(faces.rows)), rt::Value(double(vertices.rows)),
+                              rt::Value(seconds)};
+  for (std::size_t k = 0; k < 3; ++k) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t i = 0; i < vertices.rows; ++i) {
+      lo = std::min(lo, vertices(i, k));
+      hi = std::max(hi, vertices(i, k));
+    }
+    args.emplace_back(vertices.rows ? hi - lo : 0.0);
+  }
+  return rt::sprintf(
+      " %i triangles. %i unique vertices. Processing time: %.1f sec. Size: %.1f (dx) %.1f "
+      "(dy) %.1f (dz)",
+      args);
+}
+
+StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
+                       const rt::Matrix& fnormals, bool frommain,
+                       const std::function<void(const std::string&)>& step) {
+  const auto tell = [&](const char* text) {
+    if (step) step(text);
+  };
+  StlAnalysis a;
+  tell("Computing vertex normals.");
+  a.vnormals = mesh_vertexnormals(faces, fnormals).vnormals;
+  tell("Computing edge table.");
+  a.tabc = mesh_edgetabletri(faces);
+  tell("Computing adjacency table.");
+  a.adja = mesh_adjacenttabletri(a.tabc);
+  tell("Computing triangle area.");
+  a.tarea = mesh_areatri3d(faces, vertices);
+  a.Colormap_dom = wheel();
+  tell("Computing non-connected domains.");
+  const Domains d = mesh_computedomains(a.adja);
+  a.nbdom = d.nbdom;
+  if (a.nbdom != 1) {
+    a.Indice_dom = d.indifa;
+    a.Area_dom = mex_stl_area_normals(a.nbdom, a.Indice_dom, a.tarea, fnormals).Area;
+    a.Color_dom = onecolorperface(a.Colormap_dom, a.nbdom, a.Indice_dom);
+    a.Alpha_dom.assign(static_cast<std::size_t>(a.nbdom), 1.0);
+  }
+  a.Colormap_cluster = wheel();
+  tell("Searching clusters.");
+  if (frommain) a.select_cluster_angle = a.select_cluster_method = 1;
+  std::vector<double> clu = mex_mesh_adjacent_face_select(a.select_cluster_method, 0,
+                                                          a.select_cluster_angle, fnormals, a.adja);
+  a.nbclu = clu.empty() ? 0 : clu.back();
+  if (!clu.empty()) clu.pop_back();
+  if (a.nbclu > 0) {
+    a.Indice_cluster = std::move(clu);
+    GroupAreaNormals g = mex_stl_area_normals(a.nbclu, a.Indice_cluster, a.tarea, fnormals);
+    a.Area_cluster = std::move(g.Area);
+    a.Normal_cluster = std::move(g.Normal);
+    a.Color_cluster = onecolorperface(a.Colormap_cluster, a.nbclu, a.Indice_cluster);
+  } else {
+    a.Normal_cluster = rt::Matrix(0, 3);
+  }
+  tell("Computing triangle aspect ratio.");
+  AspectRatios ar = mesh_aspectratiotri3d(faces, vertices);
+  a.aratio = std::move(ar.aratio);
+  a.lmin = std::move(ar.lmin);
+  a.lmax = std::move(ar.lmax);
+  tell("Computing sharp edges.");
+  a.indav = mesh_findsharpedges(a.tabc, fnormals, a.alphav, 1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double e : a.indav) {
+    const auto r = static_cast<std::size_t>(e) - 1;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto v = static_cast<std::size_t>(a.tabc(r, k)) - 1;
+      a.Xav.push_back(vertices(v, 0));
+      a.Yav.push_back(vertices(v, 1));
+      a.Zav.push_back(vertices(v, 2));
+    }
+    a.Xav.push_back(nan);
+    a.Yav.push_back(nan);
+    a.Zav.push_back(nan);
+  }
+  return a;
+}
+
+}  // namespace gn

@@ -1,0 +1,80 @@
+// The STL window opened by the STL command of a real main window, drawn on screen; its
+// picture is kept in build/screenshots/stlwindow.png.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_gui_testutil.hpp"
+#include "app/dispatcher.hpp"
+#include "app/mainwindow.hpp"
+#include "platform/graphics/events.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
+#include "ui/filechoosers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void tetrahedron(const fs::path& file, double x) {
+  gn::testing::write_ascii_stl(file, gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0}));
+}
+
+struct StlWindowGui : gn::testing::MainWindowQtTest {
+  void SetUp() override {
+    MainWindowQtTest::SetUp();
+    gn::register_gnomara();
+  }
+  void TearDown() override {
+    gn::set_file_dialog_hooks({});
+    MainWindowQtTest::TearDown();
+  }
+};
+
+TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
+  const fs::path dir = home / "models";
+  fs::create_directories(dir);
+  tetrahedron(dir / "a.stl", 0);
+  tetrahedron(dir / "b.stl", 40);
+  const hg::Handle fig = gn::createmainwindow();
+  hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
+  gn::set_file_dialog_hooks({{},
+                             [&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{
+                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl")}),
+                                   rt::Value(dir.string())};
+                             },
+                             {}});
+  bool seen = false;
+  // The window is on screen while it fills; it is complete once it may be resized.
+  std::function<void(hg::Handle)> complete = [&](hg::Handle stl) {
+    if (hg::get_string(stl, "Resize") != "on") {
+      whenShown("STL", complete);
+      return;
+    }
+    seen = true;
+    EXPECT_EQ(hg::get_string(stl, "Name"), "untitled.stl - Triangle Mesh");
+    const QImage picture = showandsave(stl, "stlwindow");
+    EXPECT_FALSE(picture.isNull());
+    // The cube of the inset sits in the lower left corner, grey over the white window.
+    int grey = 0;
+    for (int x = 0; x < 100; ++x)
+      for (int y = picture.height() - 100; y < picture.height() - 30; ++y) {
+        const QColor c = picture.pixelColor(x, y);
+        grey += c.red() > 100 && c.red() < 230 && std::abs(c.red() - c.blue()) < 10;
+      }
+    EXPECT_GT(grey, 50);
+    hg::delete_object(stl);
+  };
+  whenShown("STL", complete);
+  const std::vector<hg::Handle> button = hg::findall(fig, {{"Tag", rt::Value("stl")}});
+  ASSERT_FALSE(button.empty());
+  hg::run_callback(button.front(), "ClickedCallback");
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hg::getappdata(hg::kRoot, "PendingWindow").isempty());
+}
+
+}  // namespace
