@@ -86,9 +86,12 @@ TEST_F(QtPointer, WindowMovedByTheUserMovesItsPosition) {
   const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
   window(fig)->move(50, int(screen_h) - 400);
   settle();
+  // The move places the window's frame; a window manager's frame, when it has framed the
+  // window by then, lies around the area.
+  const QPoint frame = window(fig)->geometry().topLeft() - window(fig)->frameGeometry().topLeft();
   const hg::Rect r = hg::pixel_position(fig);
-  EXPECT_EQ(r[0], 51);
-  EXPECT_EQ(r[1], 201);  // the area's bottom row is 200 rows below the window's top
+  EXPECT_EQ(r[0], 51 + frame.x());
+  EXPECT_EQ(r[1], 201 - frame.y());  // the area's bottom row is 200 rows below the window's top
   EXPECT_EQ(r[2], 300);
 }
 
