@@ -86,7 +86,10 @@ bool FigureWindow::late_report(bool size) {
         this,
         [this] {
           asking_again = false;
-          if (geometry() != asked) setGeometry(asked);
+          if (geometry() == asked) return;
+          impl_.placing = true;
+          setGeometry(asked);
+          impl_.placing = false;
         },
         Qt::QueuedConnection);
   }

@@ -127,6 +127,29 @@ TEST_F(QtPointer, PushButtonShowsItsPicture) {
   EXPECT_EQ(button->icon().pixmap(QSize(6, 4)).toImage().pixelColor(2, 2), QColor(Qt::red));
 }
 
+// A button's label is written over its picture, both centred, as a colour-map chooser's
+// buttons show a map's name over its colours.
+TEST_F(QtPointer, PushButtonWritesItsLabelOverItsPicture) {
+  const std::vector<double> white(16 * 100 * 3, 1.0);
+  const hg::Handle b = hg::uicontrol(fig, {{"CData", Value::array({16, 100, 3}, white)},
+                                           {"String", "Abc"},
+                                           {"ForegroundColor", rt::Value::row({0, 0, 0})},
+                                           {"Position", rect(10, 10, 120, 30)}});
+  settle();
+  const QImage shot = widget(b)->grab().toImage();
+  const double dpr = shot.devicePixelRatio();
+  int lo = shot.width(), hi = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 60 && y > 3 * dpr && y < shot.height() - 3 * dpr &&
+          x > 3 * dpr && x < shot.width() - 3 * dpr)
+        lo = std::min(lo, x), hi = std::max(hi, x);
+  ASSERT_GE(hi, lo) << "no label drawn";
+  // The picture's white lies under the label, and the label sits in the middle.
+  EXPECT_NEAR((lo + hi) / 2.0 / dpr, 60, 4);
+  EXPECT_EQ(qGray(shot.pixel(int(lo - 2 * dpr), shot.height() / 2)), 255);
+}
+
 TEST_F(QtPointer, TextControlsTakeTheirFontAlignmentAndTooltip) {
   const hg::Handle t = hg::uicontrol(fig, {{"Style", "text"}, {"String", "Site"},
                                            {"FontName", "arial"}, {"FontSize", 12},

@@ -51,16 +51,16 @@ TEST_F(QtWindows, ALateReportOfTheSizeBeforeIsNoResize) {
   int resized = 0;
   hg::set(fig, "ResizeFcn", [&] { ++resized; });
   settle();
-  const QSize before = window(fig)->size();
+  const QRect before = window(fig)->geometry();
   hg::uimenu(fig, {{"Label", "Edit"}});
   settle();
   ASSERT_GT(window(fig)->height(), before.height());
-  window(fig)->resize(before);  // what Qt does with the manager's late report
+  window(fig)->setGeometry(before);  // what Qt does with the manager's late report
   settle();
   EXPECT_EQ(resized, 0);
   EXPECT_EQ(hg::pixel_position(fig), (hg::Rect{101, 201, 400, 300}));
   EXPECT_EQ(widget(fig)->size(), QSize(400, 300));
-  window(fig)->resize(before + QSize(20, 10));
+  window(fig)->resize(window(fig)->size() + QSize(20, 10));
   settle();
   EXPECT_EQ(resized, 1);
   EXPECT_EQ(widget(fig)->size(), QSize(420, 310));
