@@ -12,6 +12,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStylePainter>
 
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/realization.hpp"
@@ -21,6 +23,31 @@ namespace hgqt {
 namespace {
 
 constexpr int kSliderScale = 100000;
+
+// A push button's picture fills its face, centred, and its label is written over it.
+class PictureButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (icon().isNull()) return QPushButton::paintEvent(e);
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString label = opt.text;
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    const QRect face = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    const QPixmap picture = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    QRect at(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    at.moveCenter(face.center());
+    p.drawPixmap(at, picture);
+    p.drawItemText(face, Qt::AlignCenter | Qt::TextShowMnemonic, opt.palette, isEnabled(), label,
+                   QPalette::ButtonText);
+  }
+};
 
 QString escape_ampersands(const QString& s) {
   QString out = s;
@@ -104,7 +131,7 @@ void Session::Impl::make_control(hg::Handle h) {
   QWidget* w = nullptr;
   bool multiline = false;
   if (style == "pushbutton" || style == "togglebutton") {
-    auto* b = new QPushButton(canvas);
+    auto* b = new PictureButton(canvas);
     b->setCheckable(style == "togglebutton");
     QObject::connect(b, &QAbstractButton::clicked, [h] { guarded([h] { hg::activate(h); }); });
     w = b;

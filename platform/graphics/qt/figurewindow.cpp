@@ -1,6 +1,7 @@
 // Figures as top-level windows: placement, title, colour, pointer, modality, visibility, and
 // the pointer and key input of their drawing area.
 #include <QtGui/QCloseEvent>
+#include <algorithm>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
@@ -65,23 +66,56 @@ FigureWindow::FigureWindow(Session::Impl& impl, hg::Handle h) : impl_(impl), han
   menuBar()->hide();
 }
 
+void FigureWindow::leave_geometry() {
+  if (!isVisible()) return;
+  if (!since_left.isValid() || since_left.elapsed() > kLateReport) left_behind.clear();
+  if (!left_behind.contains(geometry())) left_behind.push_back(geometry());
+  since_left.start();
+}
+
+bool FigureWindow::late_report(bool size) {
+  if (!isVisible() || !since_left.isValid() || since_left.elapsed() > kLateReport) return false;
+  const QRect now = geometry();
+  auto same = [&](const QRect& r) { return size ? r.size() == now.size() : r.topLeft() == now.topLeft(); };
+  if (same(asked) || std::none_of(left_behind.begin(), left_behind.end(), same)) return false;
+  // The window is asked again for the place and size it was last given, once the report is
+  // through.
+  if (!asking_again) {
+    asking_again = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          asking_again = false;
+          if (geometry() == asked) return;
+          impl_.placing = true;
+          setGeometry(asked);
+          impl_.placing = false;
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
 void FigureWindow::apply_size(QSize s) {
+  if (s != size()) leave_geometry();
   applied = s;
   // A fixed window goes straight to its new size: limits lifted for a moment would reach a
   // window manager as a resizable window of another size.
   if (fixed) {
     setFixedSize(s);
+    asked = geometry();
     return;
   }
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(s);
+  asked = geometry();
 }
 
 // A window moved by the user or the window manager: its figure's Position follows.
 void FigureWindow::moveEvent(QMoveEvent* e) {
   QMainWindow::moveEvent(e);
-  if (!isVisible() || impl_.placing) return;
+  if (!isVisible() || impl_.placing || late_report(false)) return;
   guarded([&] {
     if (!hg::ishandle(handle_)) return;
     const hg::Rect now = canvas->area_on_screen();
@@ -118,6 +152,9 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   const QSize want(px(r[2]), px(r[3]));
   auto* win = static_cast<FigureWindow*>(window());
   if (size() == want) return;
+  // A late report of a place and size the program gave the window before is no resize by
+  // the user.
+  if (win->late_report(true)) return;
   if (!win->isVisible() || win->size() == win->applied) {
     // The window kept the size it was given: its menu bar or tool bars took another height
     // than before. The window grows or shrinks so that the drawing area keeps its size.
@@ -306,7 +343,10 @@ void Session::Impl::apply_figure_geometry(hg::Handle h) {
   w->fixed = fixed;
   const QRect target(left, top, cw, ch + chrome);
   placing = true;
-  if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) w->setGeometry(target);
+  if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) {
+    w->leave_geometry();
+    w->setGeometry(target);
+  }
   w->apply_size(target.size());
   placing = false;
 }

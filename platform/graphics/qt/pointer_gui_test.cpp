@@ -86,9 +86,12 @@ TEST_F(QtPointer, WindowMovedByTheUserMovesItsPosition) {
   const double screen_h = hg::get(hg::kRoot, "ScreenSize")[3];
   window(fig)->move(50, int(screen_h) - 400);
   settle();
+  // The move places the window's frame; a window manager's frame, when it has framed the
+  // window by then, lies around the area.
+  const QPoint frame = window(fig)->geometry().topLeft() - window(fig)->frameGeometry().topLeft();
   const hg::Rect r = hg::pixel_position(fig);
-  EXPECT_EQ(r[0], 51);
-  EXPECT_EQ(r[1], 201);  // the area's bottom row is 200 rows below the window's top
+  EXPECT_EQ(r[0], 51 + frame.x());
+  EXPECT_EQ(r[1], 201 - frame.y());  // the area's bottom row is 200 rows below the window's top
   EXPECT_EQ(r[2], 300);
 }
 
@@ -122,6 +125,29 @@ TEST_F(QtPointer, PushButtonShowsItsPicture) {
   ASSERT_FALSE(button->icon().isNull());
   EXPECT_EQ(button->iconSize(), QSize(6, 4));
   EXPECT_EQ(button->icon().pixmap(QSize(6, 4)).toImage().pixelColor(2, 2), QColor(Qt::red));
+}
+
+// A button's label is written over its picture, both centred, as a colour-map chooser's
+// buttons show a map's name over its colours.
+TEST_F(QtPointer, PushButtonWritesItsLabelOverItsPicture) {
+  const std::vector<double> white(16 * 100 * 3, 1.0);
+  const hg::Handle b = hg::uicontrol(fig, {{"CData", Value::array({16, 100, 3}, white)},
+                                           {"String", "Abc"},
+                                           {"ForegroundColor", rt::Value::row({0, 0, 0})},
+                                           {"Position", rect(10, 10, 120, 30)}});
+  settle();
+  const QImage shot = widget(b)->grab().toImage();
+  const double dpr = shot.devicePixelRatio();
+  int lo = shot.width(), hi = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 60 && y > 3 * dpr && y < shot.height() - 3 * dpr &&
+          x > 3 * dpr && x < shot.width() - 3 * dpr)
+        lo = std::min(lo, x), hi = std::max(hi, x);
+  ASSERT_GE(hi, lo) << "no label drawn";
+  // The picture's white lies under the label, and the label sits in the middle.
+  EXPECT_NEAR((lo + hi) / 2.0 / dpr, 60, 4);
+  EXPECT_EQ(qGray(shot.pixel(int(lo - 2 * dpr), shot.height() / 2)), 255);
 }
 
 TEST_F(QtPointer, TextControlsTakeTheirFontAlignmentAndTooltip) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -61,11 +63,24 @@ class QtTest : public ::testing::Test {
   }
 
   // Lets Qt deliver what is pending (showing, painting, posted events).
+  // Under a window manager, a window is moved or resized once the manager has done it: the
+  // events are processed until every shown window stands where its widget was put (for at
+  // most a second).
   static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+      }
+    } while (!windows_placed() && waited.elapsed() < 1000 && (QTest::qWait(5), true));
+  }
+  static bool windows_placed() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowHandle() && w->windowHandle()->geometry() != w->geometry())
+        return false;
+    return true;
   }
 
   // Makes a figure's window the active one, so that focus changes inside it are delivered.

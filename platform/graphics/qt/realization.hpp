@@ -2,6 +2,8 @@
 // its drawing area. Qt headers stay in this folder.
 #pragma once
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -149,10 +151,23 @@ class FigureWindow : public QMainWindow {
   FigureWindow(Session::Impl& impl, hg::Handle h);
   Canvas* canvas;
   QSize applied;       // the size the window was last given
+  QRect asked;         // the place and size the window was last given
+  // Places and sizes the window had before it was given `asked`, and since when: for a
+  // moment the window manager may report one of them late, which is no move or resize by
+  // the user.
+  QList<QRect> left_behind;
+  QElapsedTimer since_left;
+  bool asking_again = false;
+  static constexpr qint64 kLateReport = 2000;  // ms
   bool fixed = false;  // Resize off
 
   // Gives the window a size (fixed when Resize is off).
   void apply_size(QSize s);
+  // Keeps the window's place and size before the program changes them.
+  void leave_geometry();
+  // Whether the window's size (or place) is a late report of one it had before: then it is
+  // asked again for the place and size it was given.
+  bool late_report(bool size);
 
  protected:
   void moveEvent(QMoveEvent* e) override;

@@ -43,6 +43,29 @@ TEST_F(QtWindows, PositionCountsFromTheBottomLeftOfTheScreen) {
   EXPECT_EQ(area->mapToGlobal(QPoint(0, area->height() - 1)), QPoint(100, int(screen_h) - 201));
 }
 
+// The window manager may report the size a window had before a menu bar grew it, after the
+// grown size was asked for: that late report is no resize by the user. A size the window
+// never had is one.
+TEST_F(QtWindows, ALateReportOfTheSizeBeforeIsNoResize) {
+  const hg::Handle fig = hg::figure({{"Position", rect(101, 201, 400, 300)}});
+  int resized = 0;
+  hg::set(fig, "ResizeFcn", [&] { ++resized; });
+  settle();
+  const QRect before = window(fig)->geometry();
+  hg::uimenu(fig, {{"Label", "Edit"}});
+  settle();
+  ASSERT_GT(window(fig)->height(), before.height());
+  window(fig)->setGeometry(before);  // what Qt does with the manager's late report
+  settle();
+  EXPECT_EQ(resized, 0);
+  EXPECT_EQ(hg::pixel_position(fig), (hg::Rect{101, 201, 400, 300}));
+  EXPECT_EQ(widget(fig)->size(), QSize(400, 300));
+  window(fig)->resize(window(fig)->size() + QSize(20, 10));
+  settle();
+  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(widget(fig)->size(), QSize(420, 310));
+}
+
 TEST_F(QtWindows, UserResizeRunsResizeFcnWithTheNewSize) {
   const hg::Handle fig = hg::figure({{"Position", rect(101, 201, 400, 300)}});
   std::vector<double> sizes;
