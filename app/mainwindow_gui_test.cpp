@@ -214,14 +214,20 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   EXPECT_EQ(pos[2], 900);
   if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
   w->showMaximized();
-  QTest::qWait(500);
-  settle();
+  // The window manager maximises in its own time: wait for it, at most three seconds.
+  for (int i = 0; i < 30 && !(w->isMaximized() && w->width() > 900); ++i) {
+    QTest::qWait(100);
+    settle();
+  }
   EXPECT_TRUE(w->isMaximized());
   EXPECT_GT(w->width(), 900);
   EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
   w->showNormal();
-  QTest::qWait(500);
-  settle();
+  for (int i = 0; i < 30 && (w->isMaximized() || w->geometry() != QRect(corner, QSize(900, 700)));
+       ++i) {
+    QTest::qWait(100);
+    settle();
+  }
   EXPECT_FALSE(w->isMaximized());
   const QRect g = w->geometry();
   EXPECT_EQ(g, QRect(corner, QSize(900, 700)))
