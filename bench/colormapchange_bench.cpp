@@ -19,6 +19,7 @@
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
 #include "bench/benchqt.hpp"
+#include "bench/benchwindow.hpp"
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
@@ -46,22 +47,10 @@ rt::Value expanded(const rt::Value& library, const char* name) {
   return gn::continuouscolormap(t).to_value();
 }
 
-struct MapWindow {
-  gn::testing::EnvGuard env;
-  gn::testing::ScratchDir home;
-  std::unique_ptr<hgqt::Session> session;
-  hg::Handle fig = 0;
+struct MapWindow : gn::bench::MainWindowRun {
   std::vector<rt::Value> maps;
 
   MapWindow() {
-    hg::reset();
-    hg::set_error_sink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
-    session = std::make_unique<hgqt::Session>();
-    env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.str());
-    gn::createconfiggnomara();
-    gn::register_gnomara();
-    gn::init();
-    fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
     // A map mesh of 224 x 224 squares (100,352 faces) with values at the corners of each
     // face, drawn as a measuring mesh's map is (interpolated colours, unlit, no edges).
     constexpr std::size_t n = 224;
@@ -105,11 +94,6 @@ struct MapWindow {
     session->window(fig);
     settle();
   }
-  ~MapWindow() {
-    session.reset();
-    hg::reset();
-  }
-
   // One map applied as the chooser does it, then drawn.
   void change(const rt::Value& map, double& model, double& picture) {
     gn::bench::timedstep(
