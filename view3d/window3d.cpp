@@ -164,7 +164,14 @@ void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
   emptytriangles(fig);
   const rt::Value noupdates = hg::getappdata(fig, "NoUpdates");
   hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
-  for (hg::Handle h : real) joinscene(fig, h, hg::getappdata(h), false);
+  for (hg::Handle h : real) {
+    // A record without the keys of the set (a hand-made or older one) stays drawn, outside it.
+    const rt::Value rec = hg::getappdata(h);
+    bool whole = true;
+    for (const char* k : {"active", "X", "Y", "Z", "tri", "tabc", "vnor"})
+      whole = whole && rec.has_field(k);
+    if (whole) joinscene(fig, h, rec, false);
+  }
   flushtriangles(fig);
   hg::setappdata(fig, "NoUpdates", noupdates);
 }
