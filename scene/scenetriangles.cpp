@@ -156,6 +156,11 @@ Rows<N> numbered_rows(const rt::Value& t, std::size_t nv, const char* name) {
 
 }  // namespace
 
+bool isrealkind(std::string_view kind) {
+  return kind == "Hpanel" || kind == "Vpanel" || kind == "Prism" || kind == "STL" ||
+         kind == "Spanel";
+}
+
 void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const rt::Value& Yt,
                      const rt::Value& Zt, const rt::Value& tri, const rt::Value& tabc,
                      const rt::Value& vnor) {

@@ -3,10 +3,16 @@
 // (one row per object: first and last vertex, face and edge numbers, colour, plan patch).
 #pragma once
 
+#include <string_view>
+
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
+
+// The kinds whose active objects the set holds: horizontal and vertical panels, prisms, STL
+// models and solar panels.
+bool isrealkind(std::string_view kind);
 
 // Appends the object of plan patch h (its own mesh: vertices Xt, Yt, Zt, faces tri, frontier
 // edges tabc, face normals vnor, numbered from 1 in its own vertices) at the end of the set,

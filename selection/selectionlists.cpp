@@ -20,9 +20,6 @@ int kindindex(std::string_view kind) {
 
 }  // namespace
 
-bool isrealkind(std::string_view kind) {
-  return among(kind, {"Hpanel", "Vpanel", "Prism", "STL", "Spanel"});
-}
 bool issolidkind(std::string_view kind) {
   return among(kind, {"Hpanel", "Vpanel", "Prism", "STL"});
 }

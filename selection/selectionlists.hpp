@@ -9,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/scenetriangles.hpp"
+
 namespace gn {
 
 // The kinds of the window's toggles, in their order.
 inline constexpr std::array<const char*, 9> kListKinds = {
     "Hpanel", "Vpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh", "Smesh", "Image"};
 
-// The kinds of the scene triangle set; the kinds with a plain colour that can be meshed; the
-// kinds drawn without a plain colour.
-bool isrealkind(std::string_view kind);
+// The kinds with a plain colour that can be meshed; the kinds drawn without a plain colour.
+// (The kinds of the scene triangle set: isrealkind, scene/scenetriangles.hpp.)
 bool issolidkind(std::string_view kind);
 bool isuncolouredkind(std::string_view kind);
 

@@ -20,6 +20,8 @@
 #include "scene/modelopen.hpp"
 #include "scene/modelupgrade.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/objectrecord.hpp"
+#include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dispatchguard.hpp"
 #include "ui/filechoosers.hpp"
@@ -137,8 +139,9 @@ void unregister(hg::Handle main, hg::Handle fig) {
 }
 
 // Every patch drawn in the first pass (measuring meshes) or in the second (the rest); a
-// record of another kind gets no copy.
-void drawcopies(hg::Handle fig, hg::Handle ax, std::vector<rt::Value>& records) {
+// record of another kind gets no copy. Returns the copies of the real objects, in record order.
+std::vector<hg::Handle> drawcopies(hg::Handle fig, hg::Handle ax, std::vector<rt::Value>& records) {
+  std::vector<hg::Handle> real;
   for (int pass = 0; pass < 2; ++pass)
     for (rt::Value& rec : records) {
       const std::string type = text(rec.field_or("type", rt::Value()));
@@ -149,7 +152,28 @@ void drawcopies(hg::Handle fig, hg::Handle ax, std::vector<rt::Value>& records) 
         for (const char* k : {"cdata", "cdata1", "cdata2"}) rec.set_field(k, rt::Value());
       const hg::Handle h = create(fig, ax, rec);
       hg::set(h, {{"ButtonDownFcn", hg::Callback("gnomara3d('EditObject')")}, {"HitTest", "on"}});
+      if (isrealkind(type)) real.push_back(h);
     }
+  return real;
+}
+
+// A model file does not store the scene triangle set: the window gathers it from its copies of
+// the real objects (each holding its completed record), in record order, as a main window does
+// when it recreates the objects. A copy stands for its object in Indices.
+void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
+  emptytriangles(fig);
+  const rt::Value noupdates = hg::getappdata(fig, "NoUpdates");
+  hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
+  for (hg::Handle h : real) {
+    // A record without the keys of the set (a hand-made or older one) stays drawn, outside it.
+    const rt::Value rec = hg::getappdata(h);
+    bool whole = true;
+    for (const char* k : {"active", "X", "Y", "Z", "tri", "tabc", "vnor"})
+      whole = whole && rec.has_field(k);
+    if (whole) joinscene(fig, h, rec, false);
+  }
+  flushtriangles(fig);
+  hg::setappdata(fig, "NoUpdates", noupdates);
 }
 
 // The number of maps shown; mesh copies without one are hidden.
@@ -200,7 +224,8 @@ void buildwindow(hg::Handle fig, Snapshot& s, const std::string& reper) {
   hg::setappdata(fig, "ShowTitle", rt::Value(1.0));
   hg::setappdata(fig, "ComputeVisibility", rt::Value(0.0));
 
-  drawcopies(fig, ax, s.records);
+  const std::vector<hg::Handle> real = drawcopies(fig, ax, s.records);
+  if (!hg::ishandle(s.main)) gathertriangles(fig, real);
   displaysharpedges(fig);
   rt::Value propcb = s.propF.field("ColorBarProperties");
   createTB3D(fig);

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <map>
 
+#include "app/modelopen.hpp"
 #include "config/parameters.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "view3d/shadows3d.hpp"
 #include "view3d/view3d_testutil.hpp"
 
 namespace {
@@ -314,6 +317,49 @@ TEST_F(MainWindow3D, ActionsWaitWhileATemporaryEditFieldIsOpen) {
   EXPECT_EQ(hg::get_string(w, "CurrentCharacter"), " ");
   gn::gnomara3d({rt::Value("Close")});
   EXPECT_FALSE(hg::ishandle(w));
+}
+
+// A model file holds no scene triangle set: the window of the file gathers it from its objects,
+// as a main window opening the file does, so its sharp edges and sun shadows are drawn.
+TEST_F(View3DTest, ModelFileWindowGathersTheSceneTriangles) {
+  const std::string file = tmp.file("prism.gnomara");
+  {
+    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
+    hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
+    gn::createprism(w.fig, gn::testing::points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
+    gn::createhorizontalpanel(w.fig, gn::testing::points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
+    gn::flushtriangles(w.fig);
+    hg::setappdata(w.fig, "NoUpdates", rt::Value(0.0));
+    ASSERT_EQ(gn::gnomarasave(w.fig, file), 1);
+    hg::delete_object(w.fig);
+  }
+  const hg::Handle main = gn::testing::makemodelwindow().fig;
+  closeBoxes();
+  ASSERT_EQ(gn::gnomaraopen(main, file), 0);
+  for (auto& b : boxes) ADD_FAILURE() << b;
+  gn::gnomara3d({rt::Value(file)});
+  ASSERT_EQ(windows3d().size(), 1u);
+  const hg::Handle fig = windows3d().front();
+
+  const auto rows = [](hg::Handle f, const char* key) { return hg::getappdata(f, key).rows(); };
+  for (const char* key : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "Indices"}) {
+    EXPECT_GT(rows(fig, key), 0u) << key;
+    EXPECT_EQ(rows(fig, key), rows(main, key)) << key;
+  }
+  // Each object's row names its copy in this window, in the order of the file (kind by kind).
+  const rt::Matrix ind = rt::Matrix::from_value(hg::getappdata(fig, "Indices"));
+  ASSERT_EQ(ind.rows, 2u);
+  EXPECT_EQ(tagged(fig, "Hpanel"), std::vector<hg::Handle>{ind(0, 9)});
+  EXPECT_EQ(tagged(fig, "Prism"), std::vector<hg::Handle>{ind(1, 9)});
+
+  EXPECT_FALSE(hg::get(tagged(fig, "sharp_edges").front(), "Faces").isempty());
+
+  hg::setappdata(fig, "ProjectionType", rt::Value("stereography"));
+  hg::setappdata(fig, "ActiveSun", rt::Value(1.0));
+  hg::setappdata(fig, "Shadow3D", rt::Value(1.0));
+  hg::setappdata(fig, "directionS", rt::Value::row({0.5, -0.5, 0.7}));
+  gn::updateshadows3d(fig);
+  EXPECT_FALSE(hg::get(gn::handleof(fig, "shadows3D"), "Faces").isempty());
 }
 
 }  // namespace
