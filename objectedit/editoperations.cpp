@@ -213,10 +213,8 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
       storemesh(h, tri, m.X, m.Y, m.Z, m.vnor, m.tabc);
     }
   };
-  if (prop == "move") {
-    std::vector<double> X = column(h, "X"), Y = column(h, "Y");
-    shift(P, value[0], value[1]);
-    shift(X, value[0]), shift(Y, value[1]);
+  // The object moved or turned in plan: its 3D mesh, its plan outline and its record.
+  auto placed = [&](const std::vector<double>& X, const std::vector<double>& Y) {
     redraw3d(h, X, Y, column(h, "Z"));
     if (k.wall)
       planline(h, P);
@@ -225,19 +223,18 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
     store(h, "polygone", P.to_value());
     store(h, "X", col(X));
     store(h, "Y", col(Y));
+  };
+  if (prop == "move") {
+    std::vector<double> X = column(h, "X"), Y = column(h, "Y");
+    shift(P, value[0], value[1]);
+    shift(X, value[0]), shift(Y, value[1]);
+    placed(X, Y);
   } else if (prop == "rotate") {
     const Turn t(value, turncentre(h));
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(P, t), turn(X, Y, t);
     const Matrix vnor = turnednormals(h, t);
-    redraw3d(h, X, Y, column(h, "Z"));
-    if (k.wall)
-      planline(h, P);
-    else
-      planpolygon(h, P, planlevel("HSelectedobject"));
-    store(h, "polygone", P.to_value());
-    store(h, "X", col(X));
-    store(h, "Y", col(Y));
+    placed(X, Y);
     store(h, "vnor", vnor.to_value());
   } else if (prop == "lift") {
     const double v = value.scalar();
