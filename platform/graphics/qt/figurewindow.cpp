@@ -321,14 +321,15 @@ void Session::Impl::apply_figure_geometry(hg::Handle h) {
   FigureWindow* w = figure_window(h);
   if (!w || following) return;
   const hg::Rect r = hg::pixel_position(h);
-  // A maximised or full-screen window already there (the window manager put it there) is
-  // left alone: placed anew, even where it is, it would lose that state.
+  // A maximised or full-screen window of the size it has (the window manager gave it) is left
+  // alone: placed anew, even where it is, it would lose that state. Its place is the window
+  // manager's: while a maximise is under way the window's own idea of its place may still be
+  // the one of before, so only the size is compared.
   const bool fixed = hg::get_string(h, "Resize") == "off";
   if (w->isVisible() && fixed == w->fixed &&
       (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const hg::Rect now = w->canvas->area_on_screen();
-    bool same = true;
-    for (int k = 0; k < 4; ++k) same = same && std::abs(now[k] - r[k]) < 0.5;
+    const bool same = std::abs(now[2] - r[2]) < 0.5 && std::abs(now[3] - r[3]) < 0.5;
     if (same) {
       w->applied = w->size();  // the size it has is the size it was given
       return;
