@@ -19,6 +19,7 @@
 #include "platform/runtime/format.hpp"
 #include "stlimport/bottomframe.hpp"
 #include "stlimport/stlmodel.hpp"
+#include "stlimport/stltools.hpp"
 #include "stlimport/stlviewhelpers.hpp"
 #include "ui/axesfit.hpp"
 #include "ui/colours.hpp"
@@ -703,11 +704,16 @@ const std::map<std::string, std::function<void()>>& actions() {
                  {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
        }},
       {"resize", [] { Resize(hg::gcf()); }},
-      {"set", [] {}},
+      {"set", [] { SetSTL(hg::gcf()); }},
       {"set2", [] {}},
       {"setSGS", [] {}},
       {"setSA", [] {}},
-      {"keyboard", [] {}},
+      {"keyboard",
+       [] {
+         const hg::Handle f = hg::gcf();
+         const rt::Value c = hg::get(f, "CurrentCharacter");
+         Keyboard(f, c.is_char() ? c.str() : std::string(), hg::get_string(f, "CurrentKey"));
+       }},
   };
   return t;
 }
