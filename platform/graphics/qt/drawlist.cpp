@@ -799,6 +799,47 @@ Rgba indexed_color(const ColorContext& cc, double value, bool scaled) {
   return rgba(c[0], c[1], c[2]);
 }
 
+namespace {
+// Whether the triangles of the item lie in one plane, within what float positions keep.
+void find_plane(DrawItem& it) {
+  const std::vector<float>& v = it.tri_xyz;
+  const std::size_t nv = v.size() / 3;
+  if (nv < 3 || it.bounds.empty()) return;
+  auto at = [&](std::size_t k) { return hg::Vec3{v[3 * k], v[3 * k + 1], v[3 * k + 2]}; };
+  const hg::Vec3 span = it.bounds.hi - it.bounds.lo;
+  double big = 0;
+  for (int a = 0; a < 3; ++a)
+    big = std::max({big, std::abs(it.bounds.lo[a]), std::abs(it.bounds.hi[a])});
+  const double tol = 1e-6 * std::sqrt(dot(span, span)) + 1e-6 * big;
+  // The normal of the first triangle that has one (corners as the triangles list them).
+  auto corner = [&](std::size_t k) {
+    return it.tri_index.empty() ? at(k) : at(it.tri_index[k]);
+  };
+  const std::size_t corners = it.tri_index.empty() ? nv : it.tri_index.size();
+  hg::Vec3 n{};
+  hg::Vec3 p0{};
+  for (std::size_t t = 0; t + 2 < corners; t += 3) {
+    p0 = corner(t);
+    const hg::Vec3 c = cross(corner(t + 1) - p0, corner(t + 2) - p0);
+    const double len = std::sqrt(dot(c, c));
+    if (len > 0 && std::isfinite(len)) {
+      n = (1.0 / len) * c;
+      break;
+    }
+  }
+  if (dot(n, n) == 0) return;
+  int major = 0;
+  for (int a = 1; a < 3; ++a)
+    if (std::abs(n[a]) > std::abs(n[major])) major = a;
+  if (n[major] < 0) n = -1.0 * n;
+  const double d = dot(n, p0);
+  for (std::size_t k = 0; k < nv; ++k)
+    if (std::abs(dot(n, at(k)) - d) > tol) return;
+  it.planar = true;
+  it.plane = {n.x, n.y, n.z, d};
+}
+}  // namespace
+
 bool recolor(DrawItem& it, const ColorContext& cc) {
   if (it.tri_cvalue.empty() || it.tri_cvalue.size() != it.tri_rgba.size()) return false;
   // The map's colours as bytes once; each value then only picks its row.
@@ -830,6 +871,7 @@ DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
     it.type = hg::Type::Image;
     build_image(it, h, cc);
   }
+  if (type == "patch" || type == "surface") find_plane(it);
   it.translucent = translucent(it);
   it.clear_corners = it.translucent && std::any_of(it.tri_rgba.begin(), it.tri_rgba.end(),
                                                    [](const Rgba& c) { return c[3] == 0; });

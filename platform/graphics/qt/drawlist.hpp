@@ -84,6 +84,10 @@ struct DrawItem {
   std::vector<double> tri_cvalue;
   bool cvalue_scaled = true;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
+  // When all the triangles lie in one plane: its unit normal (largest component positive) and
+  // its offset d (normal . point = d). Surfaces in one plane are drawn in their order.
+  bool planar = false;
+  std::array<double, 4> plane{};
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
   // Change only when `tri_index` and `tri_rgba` change: a shadow moving with the sun keeps
   // its faces and colour, and their buffers are not uploaded again.
