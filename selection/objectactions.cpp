@@ -25,19 +25,6 @@ namespace {
 
 const char* const kUpdating = "Updating model. Please wait ...";
 
-// Runs `work` under the progress window, which is closed whatever happens.
-template <class Work>
-void withprogress(Work work) {
-  const hg::Handle w = waitbar2(kUpdating);
-  struct Close {
-    hg::Handle w;
-    ~Close() {
-      if (hg::ishandle(w)) hg::delete_object(w);
-    }
-  } close{w};
-  work();
-}
-
 std::string textof(const rt::Value& v) {
   return v.is_char() ? v.str() : std::string();
 }
@@ -67,11 +54,30 @@ rt::Matrix rowsmatrix(const std::vector<double>& rows) {
 
 }  // namespace
 
+void withprogress(const std::string& text, const std::function<void()>& work) {
+  const hg::Handle w = waitbar2(text);
+  struct Close {
+    hg::Handle w;
+    ~Close() {
+      if (hg::ishandle(w)) hg::delete_object(w);
+    }
+  } close{w};
+  work();
+}
+
+hg::Handle colormapchoosertarget() {
+  const std::vector<hg::Handle> choosers =
+      hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}});
+  if (choosers.empty()) return NAN;
+  const rt::Value target = hg::getappdata(choosers.front(), "gnomara");
+  return target.numel() == 1 ? target.scalar() : hg::Handle(NAN);
+}
+
 std::size_t setobjectsactive(hg::Handle hfig, const std::vector<ActedObject>& objects, bool on,
                              bool recomputeanyway) {
   std::size_t count = 0;
   const SelectionServices& sv = selection_services();
-  withprogress([&] {
+  withprogress(kUpdating, [&] {
     for (const ActedObject& o : objects) {
       if (!hg::ishandle(o.h)) continue;
       const rt::Value a = hg::getappdata(o.h, "active");
@@ -100,7 +106,7 @@ void recolourobjects(hg::Handle hfig, const std::vector<ActedObject>& objects,
                      const std::vector<rt::Value>& colours, bool solidcopiesonly) {
   flushtriangles(hfig);
   rt::Value indices = hg::getappdata(hfig, "Indices");
-  withprogress([&] {
+  withprogress(kUpdating, [&] {
     for (std::size_t k = 0; k < objects.size() && k < colours.size(); ++k) {
       const ActedObject& o = objects[k];
       if (!hg::ishandle(o.h)) continue;

@@ -19,6 +19,13 @@ struct ActedObject {
   hg::Handle copy;
 };
 
+// Runs `work` under the progress window `text`, which is closed whatever happens.
+void withprogress(const std::string& text, const std::function<void()>& work);
+
+// The window the open colour-map chooser serves (its "gnomara" key); not a handle when no
+// chooser is open.
+hg::Handle colormapchoosertarget();
+
 // Makes the objects active (or inactive): the record, the plan outline ("-" or "--") and, for
 // the kinds of the scene triangle set, their triangles in or out of it. Under the progress
 // window the cut mesh, the masks and the shadows are computed again when an object changed

@@ -63,19 +63,6 @@ bool anysolid(const Selected& s) {
                      [&](std::size_t i) { return issolidkind(s.list.types[i]); });
 }
 
-// Runs `work` under the progress window, which is closed whatever happens.
-template <class Work>
-void withprogress(const std::string& text, Work work) {
-  const hg::Handle w = waitbar2(text);
-  struct Close {
-    hg::Handle w;
-    ~Close() {
-      if (hg::ishandle(w)) hg::delete_object(w);
-    }
-  } close{w};
-  work(w);
-}
-
 // A two-way switch: n of the nsel selected objects have the property on.
 bool switchon(hg::Handle fig, const char* tag, std::size_t nsel) {
   const rt::Value n = hg::get(selectioncontrol(fig, tag), "UserData");
@@ -140,7 +127,7 @@ std::vector<std::size_t> realselected(const Selected& s) {
 
 bool meshaction(Selected& s) {
   if (!anysolid(s)) return false;
-  withprogress("Meshing selected objects", [&](hg::Handle w) {
+  withprogress("Meshing selected objects", [&] {
     for (std::size_t i : s.indsel) {
       const hg::Handle h = s.hobj[i];
       const std::string& type = s.list.types[i];
@@ -160,7 +147,6 @@ bool meshaction(Selected& s) {
             createmeshonstlface(s.hfig, h, static_cast<int>(j + 1));
       }
     }
-    (void)w;
     waitbar2("Updating ...");
     selection_services().updateobjectsmenu(s.hfig);
     hg::drawnow();
@@ -200,7 +186,7 @@ void deleteaction(Selected& s, bool& refresh) {
   if (questiondialog(rt::Value("Delete selected objects?"), "Delete", {"Yes", "No", "Cancel"},
                      "No") != "Yes")
     return;
-  withprogress(kUpdating, [&](hg::Handle) {
+  withprogress(kUpdating, [&] {
     for (std::size_t i : s.indsel) {
       if (hg::ishandle(s.hobj[i])) selection_services().deleteobject(s.hobj[i], s.hfig);
       if (hg::ishandle(s.hobj33[i])) hg::delete_object(s.hobj33[i]);
@@ -279,10 +265,7 @@ bool selectedobjectsaction(hg::Handle fig, const std::string& tag, bool& refresh
 }
 
 void ColormapLSE() {
-  const std::vector<hg::Handle> choosers =
-      hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}});
-  if (choosers.empty()) return;
-  const hg::Handle fig = appnumber(choosers.front(), "gnomara");
+  const hg::Handle fig = colormapchoosertarget();
   if (!hg::ishandle(fig)) return;
   Selected s = readselected(fig);
   const std::vector<std::size_t> which = realselected(s);

@@ -389,10 +389,7 @@ void visumulti(const rt::Value& hsel, hg::Handle hfig) {
 }
 
 void ColormapVM() {
-  const std::vector<hg::Handle> choosers =
-      hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}});
-  if (choosers.empty()) return;
-  const hg::Handle fig = appnumber(choosers.front(), "gnomara");
+  const hg::Handle fig = colormapchoosertarget();
   if (!hg::ishandle(fig)) return;
   const std::vector<ActedObject> objects = checkedacted(fig, true);
   if (objects.size() < 2) return;
