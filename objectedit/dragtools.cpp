@@ -9,6 +9,7 @@
 
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
+#include "objectedit/objectcopy.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"

@@ -1,0 +1,66 @@
+#include "objectedit/objectcopy.hpp"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "objectedit/editservices.hpp"
+#include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "scene/horizontalmesh.hpp"
+#include "scene/horizontalpanel.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/prism.hpp"
+#include "scene/solarpanel.hpp"
+#include "scene/stlobject.hpp"
+#include "scene/verticalmesh.hpp"
+#include "scene/verticalpanel.hpp"
+#include "ui/appdata.hpp"
+
+namespace gn {
+
+namespace {
+
+using Creator = std::function<void(hg::Handle, const rt::Value&)>;
+
+const std::map<std::string, Creator, std::less<>>& creators() {
+  static const std::map<std::string, Creator, std::less<>> t = {
+      {"Hpanel", [](hg::Handle f, const rt::Value& r) { createhorizontalpanel(f, r); }},
+      {"Vpanel", [](hg::Handle f, const rt::Value& r) { createverticalpanel(f, r); }},
+      {"Prism", [](hg::Handle f, const rt::Value& r) { createprism(f, r); }},
+      {"STL", [](hg::Handle f, const rt::Value& r) { createstl(f, r); }},
+      {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
+      {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
+      {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::string copyname(hg::Handle hfig, const std::string& kind, const std::string& name) {
+  if (name.find(kind) == std::string::npos && name.find("Copy") == std::string::npos) {
+    for (int k = 1; k <= 9999; ++k) {
+      const rt::Value n =
+          newname(hfig, rt::sprintf("Copy%04iOf%s", {rt::Value(k), rt::Value(name)}), 1.0);
+      if (!n.isempty()) return n.str();
+    }
+  }
+  return newname(hfig, kind);
+}
+
+void copyobject(hg::Handle ho, hg::Handle hfig) {
+  if (!hg::ishandle(ho)) return;
+  rt::Value rec = hg::getappdata(ho);
+  const std::string kind = getappdata1(ho, "type").str();
+  const auto c = creators().find(kind);
+  if (c == creators().end()) return;
+  rec.set_field("nom", copyname(hfig, kind, getappdata1(ho, "nom").str()));
+  c->second(hfig, rec);
+  hg::drawnow();
+  edit_services().updatemasks(hfig, "fast", NAN);
+  edit_services().updateobjectsmenu(hfig);
+}
+
+}  // namespace gn
