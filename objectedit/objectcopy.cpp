@@ -53,7 +53,8 @@ std::string copyname(hg::Handle hfig, const std::string& kind, const std::string
 void copyobject(hg::Handle ho, hg::Handle hfig) {
   if (!hg::ishandle(ho)) return;
   rt::Value rec = hg::getappdata(ho);
-  const std::string kind = getappdata1(ho, "type").str();
+  const rt::Value type = hg::getappdata(ho, "type");
+  const std::string kind = type.is_char() ? type.str() : std::string();
   const auto c = creators().find(kind);
   if (c == creators().end()) return;
   rec.set_field("nom", copyname(hfig, kind, getappdata1(ho, "nom").str()));
