@@ -39,15 +39,15 @@ const std::map<std::string, Creator, std::less<>>& creators() {
 
 }  // namespace
 
-std::string copyname(hg::Handle hfig, const std::string& kind, const std::string& name) {
-  if (name.find(kind) == std::string::npos && name.find("Copy") == std::string::npos) {
+std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
+  if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos) {
     for (int k = 1; k <= 9999; ++k) {
       const rt::Value n =
-          newname(hfig, rt::sprintf("Copy%04iOf%s", {rt::Value(k), rt::Value(name)}), 1.0);
+          newname(hfig, rt::sprintf("Copy%04iOf%s", {rt::Value(k), rt::Value(name0)}), 1.0);
       if (!n.isempty()) return n.str();
     }
   }
-  return newname(hfig, kind);
+  return newname(hfig, type);
 }
 
 void copyobject(hg::Handle ho, hg::Handle hfig) {
@@ -57,7 +57,7 @@ void copyobject(hg::Handle ho, hg::Handle hfig) {
   const std::string kind = type.is_char() ? type.str() : std::string();
   const auto c = creators().find(kind);
   if (c == creators().end()) return;
-  rec.set_field("nom", copyname(hfig, kind, getappdata1(ho, "nom").str()));
+  rec.set_field("nom", copyname(hfig, getappdata1(ho, "nom").str(), kind));
   c->second(hfig, rec);
   hg::drawnow();
   edit_services().updatemasks(hfig, "fast", NAN);

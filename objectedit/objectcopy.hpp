@@ -8,11 +8,11 @@
 
 namespace gn {
 
-// The name a copy of an object of kind `kind` named `name` takes in main window hfig: a name
+// The name a copy of an object of kind `type` named `name0` takes in main window hfig: a name
 // the user gave (containing neither the kind word nor "Copy", with case) becomes the first
-// free "Copy%04iOf<name>" of the copy numbers 1 to 9999; any other name, or when all 9999 are
-// taken, the kind's next free default name. Never the name of an object of the window.
-std::string copyname(hg::Handle hfig, const std::string& kind, const std::string& name);
+// free "Copy%04iOf<name0>" of the copy numbers 1 to 9999; any other name, or when all 9999
+// are taken, the kind's next free default name. Never the name of an object of the window.
+std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type);
 
 // Copies the object of plan patch ho of main window hfig; kinds other than Hpanel, Vpanel,
 // Prism, STL, Spanel, Hmesh and Vmesh are not copied. The sky masks are then refreshed

@@ -189,17 +189,6 @@ std::array<double, 3> copystep(const CopyOperation& op, std::array<double, 3> p)
   return p;
 }
 
-std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
-  if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos)
-    for (int i = 1; i <= 9999; ++i) {
-      const std::string candidate =
-          rt::sprintf("Copy%04iOf%s", {rt::Value(static_cast<double>(i)), rt::Value(name0)});
-      const rt::Value free = newname(hfig, candidate, rt::Value("check"));
-      if (free.is_char()) return free.str();
-    }
-  return newname(hfig, type);
-}
-
 std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handle>& objects,
                                     const CopyOperation& op) {
   const SelectionServices& S = selection_services();
