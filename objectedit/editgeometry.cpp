@@ -33,6 +33,13 @@ Turn turnabout(hg::Handle h, const Value& M) {
   return Turn(M, matrix(h, "centreRotation"));
 }
 
+Value turnedpoint(hg::Handle h, std::string_view key, const Turn& t) {
+  const Value p = getappdata1(h, key);
+  double x = p[0], y = p[1];
+  t.apply(x, y);
+  return Value::row({x, y});
+}
+
 void shift(Matrix& P, double dx, double dy) {
   for (std::size_t i = 0; i < P.rows; ++i) P(i, 0) += dx, P(i, 1) += dy;
 }
@@ -64,6 +71,24 @@ void planpolygon(hg::Handle h, const Matrix& P, double level) {
 }
 void planline(hg::Handle h, const Matrix& P) {
   hg::set(h, {{"XData", Value::row(P.col(0))}, {"YData", Value::row(P.col(1))}});
+}
+
+void placeinplan(hg::Handle h, const std::string& prop, const Value& value,
+                 const std::vector<double>& Z, const std::function<void(const Matrix&)>& plan) {
+  Matrix P = matrix(h, "polygone");
+  std::vector<double> X = column(h, "X"), Y = column(h, "Y");
+  if (prop == "move") {
+    shift(P, value[0], value[1]);
+    shift(X, value[0]), shift(Y, value[1]);
+  } else {
+    const Turn t = turnabout(h, value);
+    turn(P, t), turn(X, Y, t);
+  }
+  redraw3d(h, X, Y, Z);
+  plan(P);
+  store(h, "polygone", P.to_value());
+  store(h, "X", col(X));
+  store(h, "Y", col(Y));
 }
 
 double planlevelof(hg::Handle hfig, std::string_view resting) {

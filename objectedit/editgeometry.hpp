@@ -2,6 +2,8 @@
 // record as numbers, plan shifts and turns, and refilling its plan and 3D patches.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct Turn {
 };
 // The turn of an object about its centreRotation.
 Turn turnabout(hg::Handle h, const rt::Value& M);
+// The plan point stored under `key` (a row [x y]) turned by t, as a row.
+rt::Value turnedpoint(hg::Handle h, std::string_view key, const Turn& t);
 
 void shift(rt::Matrix& P, double dx, double dy);
 void shift(std::vector<double>& v, double d);
@@ -53,6 +57,12 @@ void redraw3d(hg::Handle h, const std::vector<double>& X, const std::vector<doub
 void planpolygon(hg::Handle h, const rt::Matrix& P, double level);
 // The plan line through the rows of P.
 void planline(hg::Handle h, const rt::Matrix& P);
+
+// "move" [dx dy] or "rotate" M (about centreRotation) of an object's outline `polygone` and its
+// mesh points X, Y: the 3D patch refilled with the heights Z, the plan object drawn by `plan`
+// from the new outline, then polygone, X and Y stored.
+void placeinplan(hg::Handle h, const std::string& prop, const rt::Value& value,
+                 const std::vector<double>& Z, const std::function<void(const rt::Matrix&)>& plan);
 
 // The plan level of an object of a main window: `selected` while the window has a selected
 // object, else `resting`.

@@ -78,19 +78,9 @@ bool hpanel(hg::Handle h, const std::string& prop, const Value& value, hg::Handl
     storemesh(h, tri, m.X, m.Y, Z, m.vnor, m.tabc);
   };
   if (prop == "move" || prop == "rotate") {
-    std::vector<double> X = column(h, "X"), Y = column(h, "Y");
-    if (prop == "move") {
-      shift(P, value[0], value[1]);
-      shift(X, value[0]), shift(Y, value[1]);
-    } else {
-      const Turn t = turnabout(h, value);
-      turn(P, t), turn(X, Y, t);
-    }
-    redraw3d(h, X, Y, prop == "move" ? std::vector<double>(X.size(), al) : column(h, "Z"));
-    planpolygon(h, P, level);
-    store(h, "polygone", P.to_value());
-    store(h, "X", col(X));
-    store(h, "Y", col(Y));
+    placeinplan(h, prop, value,
+                prop == "move" ? std::vector<double>(column(h, "X").size(), al) : column(h, "Z"),
+                [&](const Matrix& Q) { planpolygon(h, Q, level); });
   } else if (prop == "lift") {
     const double v = value.scalar();
     const std::vector<double> Z(column(h, "X").size(), v);
@@ -227,16 +217,14 @@ bool stl(hg::Handle h, const std::string& prop, const Value& value, hg::Handle) 
     store(h, "translation", Value::row({t[0] + dx, t[1] + dy}));
   } else if (prop == "rotate") {
     const Turn t = turnabout(h, value);
-    const Value tr = getappdata1(h, "translation");
-    double tx = tr[0], ty = tr[1];
-    t.apply(tx, ty);
+    const Value tr = turnedpoint(h, "translation", t);
     std::vector<double> xf = column(h, "Xfr"), yf = column(h, "Yfr");
     turn(xf, yf, t);
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(X, Y, t);
     const Matrix vnor = turnednormals(h, t);
     redraw3d(h, X, Y, column(h, "Z"));
-    store(h, "translation", Value::row({tx, ty}));
+    store(h, "translation", tr);
     Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
     for (std::size_t i = 0; i < V.rows; ++i) t.apply(V(i, 0), V(i, 1));
     hg::set(h, "Vertices", std::move(V).to_value());

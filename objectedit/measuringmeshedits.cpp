@@ -1,5 +1,6 @@
 #include "objectedit/measuringmeshedits.hpp"
 
+#include <functional>
 #include <vector>
 
 #include "mesh/triangletables.hpp"
@@ -48,25 +49,14 @@ void storekeys(hg::Handle h, const Value& rec, std::initializer_list<const char*
   for (const char* k : keys) store(h, k, rec.field(k));
 }
 
-// "move" and "rotate" of a mesh whose plan object is drawn by `plan`: the outline and the
-// mesh points carried in plan, Z as `z` gives it.
-template <class Plan>
-void placed(hg::Handle h, const std::string& prop, const Value& value, const std::vector<double>& Z,
-            Plan&& plan) {
-  Matrix P = matrix(h, "polygone");
-  std::vector<double> X = column(h, "X"), Y = column(h, "Y");
-  if (prop == "move") {
-    shift(P, value[0], value[1]);
-    shift(X, value[0]), shift(Y, value[1]);
-  } else {
-    const Turn t = turnabout(h, value);
-    turn(P, t), turn(X, Y, t);
-  }
-  plan(P);
-  edit::redraw3d(h, X, Y, Z);
-  store(h, "polygone", P.to_value());
-  store(h, "X", col(X));
-  store(h, "Y", col(Y));
+// "drawresize": the mesh made on the new outline P, then P stored and drawn by `plan`.
+void reshaped(hg::Handle h, const Value& P, void (*mesher)(Value&),
+              const std::function<void(const Matrix&)>& plan) {
+  const Value rec = remeshed(h, "polygone", P, mesher);
+  store(h, "polygone", P);
+  plan(Matrix::from_value(P));
+  redraw3d(h, rec);
+  storekeys(h, rec, {"tri", "X", "Y", "Z", "tabc"});
 }
 
 }  // namespace
@@ -84,9 +74,9 @@ bool UpdateSHmesh(hg::Handle h, const std::string& prop, const Value& value, hg:
     storekeys(h, rec, {"tri", "X", "Y", "Z", "tabc"});
   };
   if (prop == "move") {
-    placed(h, prop, value, std::vector<double>(column(h, "X").size(), al), outline);
+    placeinplan(h, prop, value, std::vector<double>(column(h, "X").size(), al), outline);
   } else if (prop == "rotate") {
-    placed(h, prop, value, column(h, "Z"), outline);
+    placeinplan(h, prop, value, column(h, "Z"), outline);
   } else if (prop == "lift") {
     const double v = value.scalar();
     const std::vector<double> Z(column(h, "X").size(), v);
@@ -94,11 +84,7 @@ bool UpdateSHmesh(hg::Handle h, const std::string& prop, const Value& value, hg:
     store(h, "Z", col(Z));
     store(h, "altitude", Value(v));
   } else if (prop == "drawresize") {
-    const Value rec = remeshed(h, "polygone", value, meshhorizontalmesh);
-    store(h, "polygone", value);
-    outline(Matrix::from_value(value));
-    redraw3d(h, rec);
-    storekeys(h, rec, {"tri", "X", "Y", "Z", "tabc"});
+    reshaped(h, value, meshhorizontalmesh, outline);
   } else if (prop == "retrait" || prop == "size") {
     remesh(prop.c_str(), value);
   } else {
@@ -116,7 +102,7 @@ bool UpdateSVmesh(hg::Handle h, const std::string& prop, const Value& value, hg:
     for (const char* k : keys) store(h, k, rec.field(k));
   };
   if (prop == "move" || prop == "rotate") {
-    placed(h, prop, value, column(h, "Z"), line);
+    placeinplan(h, prop, value, column(h, "Z"), line);
   } else if (prop == "lift") {
     const double v = value.scalar();
     std::vector<double> Z = column(h, "Z");
@@ -127,11 +113,7 @@ bool UpdateSVmesh(hg::Handle h, const std::string& prop, const Value& value, hg:
   } else if (prop == "height") {
     remesh("height", value, {"tri", "X", "Y", "Z", "tabc", "height"});
   } else if (prop == "drawresize") {
-    const Value rec = remeshed(h, "polygone", value, meshverticalmesh);
-    store(h, "polygone", value);
-    line(Matrix::from_value(value));
-    redraw3d(h, rec);
-    storekeys(h, rec, {"tri", "X", "Y", "Z", "tabc"});
+    reshaped(h, value, meshverticalmesh, line);
   } else if (prop == "retrait" || prop == "size") {
     remesh(prop.c_str(), value, {prop.c_str(), "tri", "X", "Y", "Z", "tabc"});
   } else {
@@ -171,16 +153,14 @@ bool UpdateSSmesh(hg::Handle h, const std::string& prop, const Value& value, hg:
     store(h, "translation", Value::row({t[0] + dx, t[1] + dy}));
   } else if (prop == "rotate") {
     const Turn t = turnabout(h, value);
-    const Value tr = getappdata1(h, "translation");
-    double tx = tr[0], ty = tr[1];
-    t.apply(tx, ty);
+    const Value tr = turnedpoint(h, "translation", t);
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(xf, yf, t), turn(X, Y, t), turn(v0, t);
     Value n = getappdata1(h, "norma");
     double nx = n[0], ny = n[1];
     t.direct(nx, ny);
     n = Value::row({nx, ny, n[2]});
-    store(h, "translation", Value::row({tx, ty}));
+    store(h, "translation", tr);
     edit::redraw3d(h, X, Y, column(h, "Z"));
     store(h, "vertices0", v0.to_value());
     store(h, "X", col(X));

@@ -10,10 +10,12 @@
 #include "platform/runtime/format.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "scene/image.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/stlobject.hpp"
+#include "scene/surfacemesh.hpp"
 #include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
@@ -33,11 +35,27 @@ const std::map<std::string, Creator, std::less<>>& creators() {
       {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
       {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
       {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
+      {"Smesh", [](hg::Handle f, const rt::Value& r) { createsurfacemesh(f, r); }},
+      {"Image", [](hg::Handle f, const rt::Value& r) { createimage(f, r); }},
   };
   return t;
 }
 
+// The kinds a copy is made of.
+bool copied(const std::string& kind) {
+  for (const char* k : {"Hpanel", "Vpanel", "Prism", "STL", "Spanel", "Hmesh", "Vmesh"})
+    if (kind == k) return true;
+  return false;
+}
+
 }  // namespace
+
+bool createobject(hg::Handle hfig, const std::string& type, const rt::Value& record) {
+  const auto c = creators().find(type);
+  if (c == creators().end()) return false;
+  c->second(hfig, record);
+  return true;
+}
 
 std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
   if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos) {
@@ -55,10 +73,9 @@ void copyobject(hg::Handle ho, hg::Handle hfig) {
   rt::Value rec = hg::getappdata(ho);
   const rt::Value type = hg::getappdata(ho, "type");
   const std::string kind = type.is_char() ? type.str() : std::string();
-  const auto c = creators().find(kind);
-  if (c == creators().end()) return;
+  if (!copied(kind)) return;
   rec.set_field("nom", copyname(hfig, getappdata1(ho, "nom").str(), kind));
-  c->second(hfig, rec);
+  createobject(hfig, kind, rec);
   hg::drawnow();
   edit_services().updatemasks(hfig, "fast", NAN);
   edit_services().updateobjectsmenu(hfig);

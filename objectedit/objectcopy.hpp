@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
@@ -13,6 +14,10 @@ namespace gn {
 // free "Copy%04iOf<name0>" of the copy numbers 1 to 9999; any other name, or when all 9999
 // are taken, the kind's next free default name. Never the name of an object of the window.
 std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type);
+
+// Creates an object of kind `type` (any kind of scene object) from its record in main window
+// hfig; false for a type that is no kind.
+bool createobject(hg::Handle hfig, const std::string& type, const rt::Value& record);
 
 // Copies the object of plan patch ho of main window hfig; kinds other than Hpanel, Vpanel,
 // Prism, STL, Spanel, Hmesh and Vmesh are not copied. The sky masks are then refreshed

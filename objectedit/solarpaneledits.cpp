@@ -96,10 +96,7 @@ void turned(hg::Handle h, const Value& M, double level) {
   store(h, "X", col(X));
   store(h, "Y", col(Y));
   store(h, "vnor", vnor.to_value());
-  const Value c = getappdata1(h, "center");
-  double cx = c[0], cy = c[1];
-  t.apply(cx, cy);
-  store(h, "center", Value::row({cx, cy}));
+  store(h, "center", turnedpoint(h, "center", t));
   std::vector<double> Xm = column(h, "Xm"), Ym = column(h, "Ym");
   turn(Xm, Ym, t);
   store(h, "Xm", col(Xm));
