@@ -12,9 +12,9 @@
 #include "app/app_testutil.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
-#include "platform/runtime/errors.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
 #include "scene/verticalpanel.hpp"
@@ -205,8 +205,8 @@ struct FailingRefresh {
       hg::set(f, {{"Pointer", "watch"}, {"WindowButtonMotionFcn", "gnomara('moveOBJ')"}});
       throw rt::RuntimeError("refresh failed");
     };
-    gn::set_edit_services({spoil, [spoil](hg::Handle f, const std::string&, hg::Handle) { spoil(f); },
-                           spoil, spoil});
+    gn::set_edit_services(
+        {spoil, [spoil](hg::Handle f, const std::string&, hg::Handle) { spoil(f); }, spoil, spoil});
   }
 };
 

@@ -25,9 +25,9 @@ using namespace edit;
 void resetmap(hg::Handle h, hg::Handle hfig) {
   const auto c = foregroundcolor(getappdata1(hfig, "BackGroundColor"));
   hg::set(getappdata1(h, "handle3D").scalar(), {{"FaceVertexCData", Value()},
-                                                 {"CData", Value()},
-                                                 {"FaceColor", "none"},
-                                                 {"EdgeColor", Value::row({c[0], c[1], c[2]})}});
+                                                {"CData", Value()},
+                                                {"FaceColor", "none"},
+                                                {"EdgeColor", Value::row({c[0], c[1], c[2]})}});
   for (const char* k : {"cdata", "cdata1", "cdata2"}) store(h, k, Value());
 }
 

@@ -36,9 +36,9 @@ struct MeshEdits : gn::testing::EditWindow {
   }
   // A 4 x 3 m horizontal mesh at altitude 1 with a 1 x 1 m hole at (1..2, 1..2).
   hg::Handle hmesh() {
-    return gn::createhorizontalmesh(
-        w.fig, points({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), Value(), "floor", 1.0,
-        Value::cell_row({Value::column({1, 2, 2, 1})}), Value::cell_row({Value::column({1, 1, 2, 2})}));
+    return gn::createhorizontalmesh(w.fig, points({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), Value(),
+                                    "floor", 1.0, Value::cell_row({Value::column({1, 2, 2, 1})}),
+                                    Value::cell_row({Value::column({1, 1, 2, 2})}));
   }
   hg::Handle vmesh() { return gn::createverticalmesh(w.fig, points({{0, 0}, {4, 0}})); }
   // A surface mesh on the source faces `vertices` (two triangles 1 2 3, 1 3 4) of normal n.
@@ -66,20 +66,20 @@ struct MeshEdits : gn::testing::EditWindow {
 };
 
 TEST_F(MeshEdits, AnyCallDropsTheMap) {
-  const std::vector<std::string> ops = {"move", "rotate",  "lift", "height",
+  const std::vector<std::string> ops = {"move", "rotate",  "lift",  "height",
                                         "size", "retrait", "color", "drawresize"};
   for (const char* kind : {"Hmesh", "Vmesh", "Smesh"}) {
     for (const std::string& op : ops) {
       SCOPED_TRACE(std::string(kind) + " " + op);
       const hg::Handle h = make(kind);
       showmap(h);
-      const Value value = op == "move"         ? Value::row({1, 1})
-                          : op == "rotate"     ? Value::matrix(2, 2, {0, -1, 1, 0})
-                          : op == "color"      ? Value::row({1, 0, 0})
-                          : op == "drawresize" ? (std::string(kind) == "Vmesh"
-                                                      ? points({{0, 0}, {2, 2}})
-                                                      : points({{0, 0}, {5, 0}, {5, 5}}))
-                                               : Value(op == "retrait" ? 0.05 : 0.5);
+      const Value value = op == "move"     ? Value::row({1, 1})
+                          : op == "rotate" ? Value::matrix(2, 2, {0, -1, 1, 0})
+                          : op == "color"  ? Value::row({1, 0, 0})
+                          : op == "drawresize"
+                              ? (std::string(kind) == "Vmesh" ? points({{0, 0}, {2, 2}})
+                                                              : points({{0, 0}, {5, 0}, {5, 5}}))
+                              : Value(op == "retrait" ? 0.05 : 0.5);
       const std::vector<std::string> mapkeys = {"cdata", "cdata1", "cdata2"};
       const Value others = gn::testing::recordbut(h, mapkeys);
       const bool taken = gn::updatememberobject(h, op, value, w.fig);
@@ -142,8 +142,8 @@ TEST_F(MeshEdits, ASurfaceMeshIsMadeInThePlaneOfItsFace) {
     const char* name;
     Matrix vertices;
     std::array<double, 3> n;
-    int fixed;      // the column every point shares
-    double at;      // its value
+    int fixed;  // the column every point shares
+    double at;  // its value
   };
   const std::vector<Case> cases = {
       {"+x wall", Matrix{{2, 0, 0}, {2, 4, 0}, {2, 4, 3}, {2, 0, 3}}, {1, 0, 0}, 0, 2},

@@ -30,9 +30,9 @@ struct ObjectCopy : gn::testing::EditWindow {
     if (kind == "Vpanel") gn::createverticalpanel(w.fig, points({{0, 0}, {4, 0}}));
     if (kind == "Prism") gn::createprism(w.fig, square);
     if (kind == "STL")
-      gn::createstl(w.fig, gn::testing::stlrecord("model", rt::Matrix{{1, 2, 3}},
-                                                  rt::Matrix{{0, 0, 1}, {4, 0, 1}, {4, 4, 2}},
-                                                  {0, 0, 1}));
+      gn::createstl(w.fig,
+                    gn::testing::stlrecord("model", rt::Matrix{{1, 2, 3}},
+                                           rt::Matrix{{0, 0, 1}, {4, 0, 1}, {4, 4, 2}}, {0, 0, 1}));
     if (kind == "Spanel") gn::createsolarpanel(w.fig, points({{0, 0}, {2, 0}}));
     if (kind == "Hmesh") gn::createhorizontalmesh(w.fig, square);
     if (kind == "Vmesh") gn::createverticalmesh(w.fig, points({{0, 0}, {4, 0}}));

@@ -22,10 +22,9 @@ struct EditWindow : ::testing::Test {
     w = makescenewindow();
     hg::setappdata(w.fig, "MaskInteractiveMode", rt::Value("none"));
     hg::setappdata(w.fig, "SaveStatus", rt::Value(1.0));
-    set_edit_services(
-        {[this](hg::Handle) { ++shadows; },
-         [this](hg::Handle, const std::string& m, hg::Handle) { masks.push_back(m); }, nullptr,
-         [this](hg::Handle) { ++menus; }});
+    set_edit_services({[this](hg::Handle) { ++shadows; },
+                       [this](hg::Handle, const std::string& m, hg::Handle) { masks.push_back(m); },
+                       nullptr, [this](hg::Handle) { ++menus; }});
   }
   void TearDown() override {
     set_edit_services({[](hg::Handle) {}, [](hg::Handle, const std::string&, hg::Handle) {},

@@ -57,9 +57,9 @@ void convertprism(hg::Handle ho, hg::Handle hfig) {
   for (std::size_t i = 0; i < P.rows; ++i) {
     const std::size_t j = i + 1 < P.rows ? i + 1 : 0;
     const rt::Matrix S{{P(i, 0), P(i, 1)}, {P(j, 0), P(j, 1)}};
-    createverticalpanel(hfig, S.to_value(), al, hp, colour,
-                        rt::sprintf("Wall%i%s", {rt::Value(static_cast<double>(i + 1)),
-                                                 rt::Value(name)}));
+    createverticalpanel(
+        hfig, S.to_value(), al, hp, colour,
+        rt::sprintf("Wall%i%s", {rt::Value(static_cast<double>(i + 1)), rt::Value(name)}));
   }
   edit_services().updateobjectsmenu(hfig);
 }

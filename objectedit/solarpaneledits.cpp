@@ -24,9 +24,9 @@ constexpr double kDeg = std::numbers::pi / 180;
 // The map values dropped; the 3D patch shows the panel's plain colour.
 void clearmap(hg::Handle h) {
   for (const char* k : {"cdata", "cdata1", "cdata2"}) store(h, k, Value());
-  hg::set(getappdata1(h, "handle3D").scalar(), {{"FaceColor", getappdata1(h, "couleur")},
-                                                 {"FaceVertexCData", Value()},
-                                                 {"CData", Value()}});
+  hg::set(
+      getappdata1(h, "handle3D").scalar(),
+      {{"FaceColor", getappdata1(h, "couleur")}, {"FaceVertexCData", Value()}, {"CData", Value()}});
 }
 
 void storemap(hg::Handle h, const SPanelMesh& m) {
@@ -110,10 +110,10 @@ struct Shape {
 };
 Shape shapeof(hg::Handle h) {
   const Value c = getappdata1(h, "center");
-  return {appnumber(h, "width"),         appnumber(h, "height"),
-          appnumber(h, "size"),          appnumber(h, "retrait"),
-          appnumber(h, "altitude"),      appnumber(h, "alpha") * kDeg,
-          appnumber(h, "phi") * kDeg,    {c[0], c[1]}};
+  return {appnumber(h, "width"),      appnumber(h, "height"),
+          appnumber(h, "size"),       appnumber(h, "retrait"),
+          appnumber(h, "altitude"),   appnumber(h, "alpha") * kDeg,
+          appnumber(h, "phi") * kDeg, {c[0], c[1]}};
 }
 SPanelMesh mapmesh(const Shape& s) {
   return meshspanel(s.P0, s.W, s.H, s.al, s.msize, s.retrait, s.alpha, s.phi);

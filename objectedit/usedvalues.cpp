@@ -9,7 +9,9 @@
 namespace gn {
 
 void addtousedvalues(hg::Handle hfig, const std::string& type, double va) {
-  const char* key = type == "height" ? "UsedHeights" : type == "elevation" ? "UsedElevations" : nullptr;
+  const char* key = type == "height"      ? "UsedHeights"
+                    : type == "elevation" ? "UsedElevations"
+                                          : nullptr;
   if (!key || !std::isfinite(va)) return;
   const rt::Value old = hg::getappdata(hfig, key);
   std::vector<double> v = old.is_numeric() ? old.to_doubles() : std::vector<double>();

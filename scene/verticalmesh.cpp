@@ -73,9 +73,9 @@ rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P
 void meshverticalmesh(rt::Value& rec) {
   rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   if (P.rows > 2 && P.cols == 2) P = P.rows_of({0, 1});
-  const VSurfaceMesh m = meshvsurface(segment(P.to_value()),
-                                      rec.field("altitude").scalar(), rec.field("height").scalar(),
-                                      rec.field("size").scalar(), rec.field("retrait").scalar(),
+  const VSurfaceMesh m = meshvsurface(segment(P.to_value()), rec.field("altitude").scalar(),
+                                      rec.field("height").scalar(), rec.field("size").scalar(),
+                                      rec.field("retrait").scalar(),
                                       openingpolygons(rec.field("Xw"), rec.field("Zw")));
   setmeshpoints(rec, m.X, m.Y, m.Z, m.tri);
   rec.set_field("tabc", tablevalue(m.tabc));
