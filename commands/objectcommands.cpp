@@ -13,6 +13,8 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "scene/openings_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"
 #include "objectedit/readimage.hpp"
