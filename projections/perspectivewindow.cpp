@@ -545,8 +545,7 @@ void InitPER(hg::Handle hhel) {
 void GetDataPER(hg::Handle hfig) {
   const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
-  hg::set(hfig, "Name",
-          rt::strrep(hg::get_string(hhel, "Name"), "  -  ", " (Perspective view)  -  "));
+  hg::set(hfig, "Name", projectionname(hhel, "Perspective view"));
   const std::vector<double> X = getappdata1(hhel, "X").to_doubles(),
                             Y = getappdata1(hhel, "Y").to_doubles(),
                             Z = getappdata1(hhel, "Z").to_doubles();

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
+#include "ui/appdata.hpp"
+#include "ui/icons.hpp"
 
 namespace gn {
 
@@ -31,6 +34,64 @@ void registerprojection(const std::string& name, void (*open)(hg::Handle),
 const std::string& keyseparator() {
   static const std::string s = std::string(57, '-') + " ";
   return s;
+}
+
+std::string projectionname(hg::Handle hhel, const std::string& kind) {
+  return rt::strrep(hg::get_string(hhel, "Name"), "  -  ", " (" + kind + ")  -  ");
+}
+
+hg::Handle navigationfigure(hg::Handle hhel, const std::string& kind, const std::string& tag,
+                            double w, double h, const std::string& buttondown, bool fixedsize) {
+  hg::PropList p{{"Visible", "on"},
+                 {"IntegerHandle", "off"},
+                 {"MenuBar", "none"},
+                 {"ToolBar", "none"},
+                 {"Units", "pixels"},
+                 {"KeyPressFcn", "sphereprojection('keyboard')"},
+                 {"Color", getappdata1(hhel, "BackGroundColor")},
+                 {"Name", projectionname(hhel, kind)},
+                 {"NumberTitle", "off"},
+                 {"Selected", "off"},
+                 {"BusyAction", "cancel"},
+                 {"Interruptible", "off"},
+                 {"Renderer", "opengl"},
+                 {"Tag", tag},
+                 {"Pointer", "arrow"},
+                 {"Position", rt::Value::row({1, 1, w, h})},
+                 {"ButtonDownFcn", buttondown}};
+  if (fixedsize) p.insert(p.begin() + 9, {"Resize", "off"});  // after NumberTitle
+  const hg::Handle fig = hg::figure(p);
+  seticonfile(fig, "gnomara.ico");
+  hg::movegui(fig, "center");
+  return fig;
+}
+
+hg::Handle navigationaxes(hg::Handle fig) {
+  return hg::axes(fig, {{"Units", "normalized"},
+                        {"Position", rt::Value::row({0, 0, 1, 1})},
+                        {"Tag", "axes3D"},
+                        {"NextPlot", "add"},
+                        {"XTick", rt::Value()},
+                        {"YTick", rt::Value()},
+                        {"Visible", "off"},
+                        {"XColor", "k"},
+                        {"YColor", "k"},
+                        {"Box", "on"},
+                        {"HitTest", "off"},
+                        {"DataAspectRatio", rt::Value::row({1, 1, 1})}});
+}
+
+void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer) {
+  hg::setappdata(fig, "handleGnomara", rt::Value(hhel));
+  hg::setappdata(fig, "Sensitivity", getappdata1(hhel, "Sensitivity"));
+  hg::setappdata(fig, "CameraMode", rt::Value("normal"));
+  hg::setappdata(fig, "axes3D", rt::Value(ax));
+  hg::setappdata(fig, "Directory", getappdata1(hhel, "Directory"));
+  hg::setappdata(fig, "Renderer", rt::Value(renderer));
+  hg::setappdata(fig, "oldrenderer", rt::Value());
+  hg::setappdata(fig, "CurrentFunction", rt::Value());
+  hg::setappdata(fig, "OldSelectionType", rt::Value("normal"));
+  copyappdata(hhel, fig, {"PointerRZM", "PointerZoom"});
 }
 
 }  // namespace gn
