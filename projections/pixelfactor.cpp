@@ -152,7 +152,10 @@ std::optional<double> computefactorbypixels(hg::Handle hhel) {
     return std::nullopt;
   }
   const double va = static_cast<double>(n) / static_cast<double>(ntot);
-  infodialog(rt::Value(pixelfactortext(getappdata1(hhel, "ProjectionType").str(), va)), kTitle);
+  // One line of the box per line of the text.
+  const std::string text = pixelfactortext(getappdata1(hhel, "ProjectionType").str(), va);
+  const std::size_t nl = text.find('\n');
+  infodialog(rt::Value::cellstr({text.substr(0, nl), text.substr(nl + 1)}), kTitle);
   return va;
 }
 
