@@ -80,7 +80,7 @@ void InitGnomonic(hg::Handle hhel) {
 
   const hg::Handle fig = navigationfigure(hhel, "Gnomonic projection", "GnomonicProjection", 500,
                                           500, "gnomonicprojection('StartRZM')", true);
-  const hg::Handle ax = navigationaxes(fig);
+  const hg::Handle ax = projectionaxes(fig, "axes3D");
   const double rview = gnomonicrview();
   hg::set(ax, {{"CameraTarget", rt::Value::row({0, 0, -1})},
                {"CameraPosition", rt::Value::row({0, 0, 0})},
@@ -105,9 +105,7 @@ void InitGnomonic(hg::Handle hhel) {
     hg::set(edges, {{"XData", rt::Value::column(g.Xav)},
                     {"YData", rt::Value::column(g.Yav)},
                     {"ZData", rt::Value::column(g.Zav)}});
-  navigationrecord(fig, hhel, ax, "OpenGL");
-  hg::setappdata(fig, "thetaS", getappdata1(hhel, "thetaS"));
-  hg::setappdata(fig, "phiS", getappdata1(hhel, "phiS"));
+  navigationrecord(fig, hhel, ax, "OpenGL", true);
 }
 
 void gnomonicprojection(hg::Handle hhel) {

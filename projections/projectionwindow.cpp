@@ -6,6 +6,7 @@
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
+#include "ui/viewfigure.hpp"
 
 namespace gn {
 
@@ -42,34 +43,21 @@ std::string projectionname(hg::Handle hhel, const std::string& kind) {
 
 hg::Handle navigationfigure(hg::Handle hhel, const std::string& kind, const std::string& tag,
                             double w, double h, const std::string& buttondown, bool fixedsize) {
-  hg::PropList p{{"Visible", "on"},
-                 {"IntegerHandle", "off"},
-                 {"MenuBar", "none"},
-                 {"ToolBar", "none"},
-                 {"Units", "pixels"},
-                 {"KeyPressFcn", "sphereprojection('keyboard')"},
-                 {"Color", getappdata1(hhel, "BackGroundColor")},
-                 {"Name", projectionname(hhel, kind)},
-                 {"NumberTitle", "off"},
-                 {"Selected", "off"},
-                 {"BusyAction", "cancel"},
-                 {"Interruptible", "off"},
-                 {"Renderer", "opengl"},
-                 {"Tag", tag},
-                 {"Pointer", "arrow"},
-                 {"Position", rt::Value::row({1, 1, w, h})},
-                 {"ButtonDownFcn", buttondown}};
-  if (fixedsize) p.insert(p.begin() + 9, {"Resize", "off"});  // after NumberTitle
-  const hg::Handle fig = hg::figure(p);
+  const hg::Handle fig =
+      createviewfigure(tag, projectionname(hhel, kind), getappdata1(hhel, "BackGroundColor"),
+                       rt::Value::row({1, 1, w, h}));
+  hg::set(fig, {{"KeyPressFcn", "sphereprojection('keyboard')"}, {"ButtonDownFcn", buttondown}});
+  if (fixedsize) hg::set(fig, "Resize", "off");
   seticonfile(fig, "gnomara.ico");
   hg::movegui(fig, "center");
+  hg::set(fig, "Visible", "on");
   return fig;
 }
 
-hg::Handle navigationaxes(hg::Handle fig) {
+hg::Handle projectionaxes(hg::Handle fig, const std::string& tag) {
   return hg::axes(fig, {{"Units", "normalized"},
                         {"Position", rt::Value::row({0, 0, 1, 1})},
-                        {"Tag", "axes3D"},
+                        {"Tag", tag},
                         {"NextPlot", "add"},
                         {"XTick", rt::Value()},
                         {"YTick", rt::Value()},
@@ -81,9 +69,12 @@ hg::Handle navigationaxes(hg::Handle fig) {
                         {"DataAspectRatio", rt::Value::row({1, 1, 1})}});
 }
 
-void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer) {
+void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer,
+                      bool sunangles) {
   hg::setappdata(fig, "handleGnomara", rt::Value(hhel));
   hg::setappdata(fig, "Sensitivity", getappdata1(hhel, "Sensitivity"));
+  if (sunangles)
+    for (const char* k : {"thetaS", "phiS"}) hg::setappdata(fig, k, getappdata1(hhel, k));
   hg::setappdata(fig, "CameraMode", rt::Value("normal"));
   hg::setappdata(fig, "axes3D", rt::Value(ax));
   hg::setappdata(fig, "Directory", getappdata1(hhel, "Directory"));

@@ -29,11 +29,13 @@ std::string projectionname(hg::Handle hhel, const std::string& kind);
 // presses run `buttondown`, keys "sphereprojection('keyboard')". fixedsize: not resizable.
 hg::Handle navigationfigure(hg::Handle hhel, const std::string& kind, const std::string& tag,
                             double w, double h, const std::string& buttondown, bool fixedsize);
-// Its axes `axes3D` filling the window, hidden, square data aspect.
-hg::Handle navigationaxes(hg::Handle fig);
+// The axes of a projection window (`axes3D` for the navigated ones) filling the window,
+// hidden, without ticks, square data aspect.
+hg::Handle projectionaxes(hg::Handle fig, const std::string& tag);
 // The keys the 3D navigation reads, copied from main window hhel onto fig (axes ax): the
 // main window, its sensitivity, camera mode "normal", the axes, the folder, the renderer,
-// no running function, the pointer shapes.
-void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer);
+// no running function, the pointer shapes; with sunangles also `thetaS` and `phiS`.
+void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer,
+                      bool sunangles);
 
 }  // namespace gn

@@ -13,6 +13,7 @@
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/icons.hpp"
+#include "ui/viewfigure.hpp"
 
 namespace gn {
 
@@ -42,23 +43,10 @@ void viewprojection3d(hg::Handle hhel) {
   unselectobject(hhel);
   if (getappdata1(hhel, "Faces").isempty()) return;
   const rt::Value background = getappdata1(hhel, "BackGroundColor");
-  const hg::Handle fig = hg::figure(
-      {{"Name", projection3dname(getappdata1(hhel, "ProjectionType").str())},
-       {"Tag", "Projection3D"},
-       {"Position", rt::Value::row({1, 1, 600, 600})},
-       {"Color", background},
-       {"ButtonDownFcn", "gnomara3d('StartRZM')"},
-       {"Visible", "off"},
-       {"IntegerHandle", "off"},
-       {"MenuBar", "none"},
-       {"ToolBar", "none"},
-       {"Units", "pixels"},
-       {"NumberTitle", "off"},
-       {"Selected", "off"},
-       {"BusyAction", "cancel"},
-       {"Interruptible", "off"},
-       {"Renderer", "opengl"},
-       {"Pointer", "arrow"}});
+  const hg::Handle fig =
+      createviewfigure("Projection3D", projection3dname(getappdata1(hhel, "ProjectionType").str()),
+                       background, rt::Value::row({1, 1, 600, 600}));
+  hg::set(fig, "ButtonDownFcn", "gnomara3d('StartRZM')");
   seticonfile(fig, "gnomara.ico");
   const hg::Handle ax = hg::copyobj(getappdata1(hhel, "axesS").scalar(), fig);
   for (const char* tag : {"trajectoiresSolaires", "AubeCrepuscule", "DateHeure", "AnglesSolaires",
@@ -101,7 +89,7 @@ void viewprojection3d(hg::Handle hhel) {
     hg::set(ax, p + "Mode", "manual");
   }
 
-  navigationrecord(fig, hhel, ax, "opengl");
+  navigationrecord(fig, hhel, ax, "opengl", false);
   hg::setappdata(fig, "ColorMap", getappdata1(hhel, "ColorMap"));
   hg::setappdata(fig, "BackGroundColor", background);
   hg::movegui(fig, "southeast");

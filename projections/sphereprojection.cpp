@@ -215,14 +215,12 @@ void InitSPP(hg::Handle hhel) {
 
   const hg::Handle fig = navigationfigure(hhel, "Sphere projection", "SphereProjection", 640, 480,
                                           "sphereprojection('StartRZM')", false);
-  const hg::Handle ax = navigationaxes(fig);
+  const hg::Handle ax = projectionaxes(fig, "axes3D");
   hg::set(ax, {{"XLim", rt::Value::row({-1, 1})},
                {"YLim", rt::Value::row({-1, 1})},
                {"ZLim", rt::Value::row({0, 1})}});
   hg::view(ax, 3);
-  navigationrecord(fig, hhel, ax, "OpenGL");
-  hg::setappdata(fig, "thetaS", getappdata1(hhel, "thetaS"));
-  hg::setappdata(fig, "phiS", getappdata1(hhel, "phiS"));
+  navigationrecord(fig, hhel, ax, "OpenGL", true);
   hg::setappdata(fig, "XR", curves.XR.to_value());
   hg::setappdata(fig, "YR", curves.YR.to_value());
   hg::setappdata(fig, "ZR", curves.ZR.to_value());
