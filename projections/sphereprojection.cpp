@@ -44,45 +44,6 @@ Point3 colourof(const rt::Value& c) {
   return v.size() >= 3 ? Point3{v[0], v[1], v[2]} : Point3{0, 0, 0};
 }
 
-// The curves drawn one line per colour: thousands of edges make a few objects, each edge's
-// points followed by a NaN break.
-void drawcurves(hg::Handle ax, const SphereCurves& c, const std::vector<Point3>& colours) {
-  std::vector<Point3> seen;
-  for (const Point3& colour : colours)
-    if (std::find(seen.begin(), seen.end(), colour) == seen.end()) seen.push_back(colour);
-  const std::size_t np = c.XR.cols;
-  for (const Point3& colour : seen) {
-    std::vector<double> x, y, z, z0;
-    for (std::size_t j = 0; j < colours.size(); ++j) {
-      if (colours[j] != colour) continue;
-      for (std::size_t k = 0; k < np; ++k) {
-        x.push_back(c.XR(j, k));
-        y.push_back(c.YR(j, k));
-        z.push_back(c.ZR(j, k));
-        z0.push_back(std::isnan(c.ZR(j, k)) ? kNaN : 0.0);
-      }
-      x.push_back(kNaN);
-      y.push_back(kNaN);
-      z.push_back(kNaN);
-      z0.push_back(kNaN);
-    }
-    const rt::Value rgb = rt::Value::row({colour[0], colour[1], colour[2]});
-    hg::line(ax, {{"XData", rt::Value::row(x)},
-                  {"YData", rt::Value::row(y)},
-                  {"ZData", rt::Value::row(z)},
-                  {"Color", rgb},
-                  {"Tag", "curves"},
-                  {"HitTest", "off"}});
-    hg::line(ax, {{"XData", rt::Value::row(x)},
-                  {"YData", rt::Value::row(y)},
-                  {"ZData", rt::Value::row(z0)},
-                  {"Color", rgb},
-                  {"LineStyle", ":"},
-                  {"Tag", "traces"},
-                  {"HitTest", "off"}});
-  }
-}
-
 hg::Handle hemisphere(hg::Handle ax) {
   hg::Grid g = hg::sphere(100);
   for (std::size_t i = 0; i < g.z.data.size(); ++i)
@@ -187,6 +148,43 @@ Repartition RepartitionSPP(const Point3& P0, const Point3& P1, const Point3& P2,
   return r;
 }
 
+void drawspherecurves(hg::Handle ax, const SphereCurves& c, const std::vector<Point3>& colours) {
+  std::vector<Point3> seen;
+  for (const Point3& colour : colours)
+    if (std::find(seen.begin(), seen.end(), colour) == seen.end()) seen.push_back(colour);
+  const std::size_t np = c.XR.cols;
+  for (const Point3& colour : seen) {
+    std::vector<double> x, y, z, z0;
+    for (std::size_t j = 0; j < colours.size(); ++j) {
+      if (colours[j] != colour) continue;
+      for (std::size_t k = 0; k < np; ++k) {
+        x.push_back(c.XR(j, k));
+        y.push_back(c.YR(j, k));
+        z.push_back(c.ZR(j, k));
+        z0.push_back(std::isnan(c.ZR(j, k)) ? kNaN : 0.0);
+      }
+      x.push_back(kNaN);
+      y.push_back(kNaN);
+      z.push_back(kNaN);
+      z0.push_back(kNaN);
+    }
+    const rt::Value rgb = rt::Value::row({colour[0], colour[1], colour[2]});
+    hg::line(ax, {{"XData", rt::Value::row(x)},
+                  {"YData", rt::Value::row(y)},
+                  {"ZData", rt::Value::row(z)},
+                  {"Color", rgb},
+                  {"Tag", "curves"},
+                  {"HitTest", "off"}});
+    hg::line(ax, {{"XData", rt::Value::row(x)},
+                  {"YData", rt::Value::row(y)},
+                  {"ZData", rt::Value::row(z0)},
+                  {"Color", rgb},
+                  {"LineStyle", ":"},
+                  {"Tag", "traces"},
+                  {"HitTest", "off"}});
+  }
+}
+
 SphereCurves spherecurves(const Point3& P0, const OutlineEdges& e, int nr) {
   const std::size_t nbc = e.P1.size(), np = static_cast<std::size_t>(nr) + 2;
   SphereCurves c{rt::Matrix(nbc, np), rt::Matrix(nbc, np), rt::Matrix(nbc, np)};
@@ -231,7 +229,7 @@ void InitSPP(hg::Handle hhel) {
 
   const hg::Handle half = hemisphere(ax);
   hg::camlight(hg::light(ax, {{"Style", "infinite"}}), "left");
-  drawcurves(ax, curves, edges.C12);
+  drawspherecurves(ax, curves, edges.C12);
   std::vector<hg::Handle> framed{half};
   for (const hg::Handle h : hg::findall(ax, {{"Tag", rt::Value("curves")}})) framed.push_back(h);
   hg::camlookat(ax, framed);

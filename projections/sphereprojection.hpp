@@ -53,4 +53,9 @@ struct SphereCurves {
 };
 SphereCurves spherecurves(const Point3& P0, const OutlineEdges& e, int nr = 30);
 
+// The curves in axes ax, one solid line (tag "curves") and one dotted trace at z = 0 (tag
+// "traces") per colour, each curve's points followed by a NaN break: thousands of edges make
+// a few objects. colours: one row per curve.
+void drawspherecurves(hg::Handle ax, const SphereCurves& c, const std::vector<Point3>& colours);
+
 }  // namespace gn
