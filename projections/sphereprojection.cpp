@@ -136,14 +136,21 @@ Repartition RepartitionSPP(const Point3& P0, const Point3& P1, const Point3& P2,
     for (std::size_t k = 0; k < n; ++k) put(k, static_cast<double>(k) / (nr + 1));
     return r;
   }
-  const double alpha = angle(-dot(P12, P10) / (L10 * L12));
-  const double beta = angle(dot(P12, P20) / (L12 * L20));
+  // The cosines of the triangle's angles at P1 and P2 are the same for every point.
+  const double ca = std::cos(angle(-dot(P12, P10) / (L10 * L12)));
+  const double cb = std::cos(angle(dot(P12, P20) / (L12 * L20)));
+  // cos(omega) and sin(omega) by turning one step at a time, cos(gamma - omega) by the angle
+  // difference: no trigonometric call per point.
+  const double step = gamma / (nr + 1), cs = std::cos(step), ss = std::sin(step);
+  const double cg = std::cos(gamma), sg = std::sin(gamma);
+  double co = 1, so = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const double omega = static_cast<double>(k) * gamma / (nr + 1), delta = gamma - omega;
-    const double t = (L10 * std::cos(delta) - L20 * std::cos(omega) +
-                      L12 * std::cos(omega) * std::cos(beta)) /
-                     (std::cos(omega) * std::cos(beta) + std::cos(delta) * std::cos(alpha));
+    const double cd = cg * co + sg * so;
+    const double t = (L10 * cd - L20 * co + L12 * co * cb) / (co * cb + cd * ca);
     put(k, t / L12);
+    const double c = co * cs - so * ss;
+    so = so * cs + co * ss;
+    co = c;
   }
   return r;
 }
