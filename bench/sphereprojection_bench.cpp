@@ -11,8 +11,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
+#include "bench/benchqt.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
@@ -64,8 +64,7 @@ void drawcurves(hg::Handle ax, const gn::SphereCurves& c, const gn::OutlineEdges
 
 struct Scene {
   hg::Handle fig, ax;
-  std::unique_ptr<QWidget> area;
-  hgqt::AxesView* view = nullptr;
+  gn::bench::ShownAxes shown;
   Scene() {
     hg::reset();
     fig = hg::figure({{"Position", rt::Value::row({0, 0, 640, 480})}});
@@ -74,15 +73,9 @@ struct Scene {
                         {"ZLim", rt::Value::row({0, 1})}, {"DataAspectRatio", rt::Value::row({1, 1, 1})}});
     hg::view(ax, 3);
   }
-  void show() {
-    area = std::make_unique<QWidget>();
-    area->resize(640, 480);
-    view = static_cast<hgqt::AxesView*>(hgqt::create_axes_view(ax, area.get()));
-    area->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
+  void show() { shown = gn::bench::showaxes(ax, 640, 480); }
   ~Scene() {
-    area.reset();
+    shown.area.reset();
     hg::reset();
   }
 };
@@ -109,8 +102,8 @@ void BM_SphereLinesRedraw(benchmark::State& state) {
   Scene scene;
   drawcurves(scene.ax, c, e, state.range(1) == 1);
   scene.show();
-  scene.view->grab_frame();
-  for (auto _ : state) benchmark::DoNotOptimize(scene.view->grab_frame());
+  scene.shown.view->grab_frame();
+  for (auto _ : state) benchmark::DoNotOptimize(scene.shown.view->grab_frame());
 }
 BENCHMARK(BM_SphereLinesRedraw)->ArgsProduct({{3000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
