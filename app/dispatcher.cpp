@@ -36,7 +36,9 @@
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
 #include "projections/isochronalwindow.hpp"
+#include "projections/gnomonicprojection.hpp"
 #include "projections/perspectivewindow.hpp"
+#include "projections/sphereprojection.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
@@ -606,6 +608,8 @@ void register_gnomara() {
   register_gnomara1d();
   register_isochrone();
   register_perspective();
+  register_sphereprojection();
+  register_gnomonicprojection();
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();
