@@ -13,7 +13,6 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
-#include "scene/openings_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"
 #include "objectedit/readimage.hpp"
 #include "platform/graphics/axescamera.hpp"
