@@ -14,6 +14,7 @@
 #include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
 #include "objectedit/orientsegment.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "objectedit/readimage.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"

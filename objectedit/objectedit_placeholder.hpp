@@ -1,6 +1,6 @@
-// The property editor, the panel openings editor, the copy of objects, the prism conversion
-// and the edits of solar panels and measuring meshes are not built yet: these entry
-// points exist so that their callers can route to them, and do nothing yet.
+// The property editor, the copy of objects, the prism conversion and the edits of solar
+// panels and measuring meshes are not built yet: these entry points exist so that their
+// callers can route to them, and do nothing yet.
 #pragma once
 
 #include <cmath>
@@ -16,8 +16,6 @@
 namespace gn {
 
 void editselectedobject(const std::string& action);
-void panelwindows(const std::string& action);
-void setwindowposition(const std::string& action);
 
 // Prism to panels; a negative window handle asks the user first.
 void convertprism(hg::Handle hs, hg::Handle hfig);
