@@ -13,7 +13,6 @@ namespace gn {
 
 namespace {
 
-
 bool realnumber(const rt::Value& v) {
   return (v.is_numeric() || v.is_logical()) && !v.is_complex();
 }

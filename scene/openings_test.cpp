@@ -48,8 +48,7 @@ TEST(Openings, RectanglePositionAndOutline) {
 }
 
 TEST(Openings, CircleIsTheInscribedPolygonFromItsStartAngle) {
-  const gn::WindowPlace p =
-      gn::windowposition(gn::circlewindow(0.5, 4, 0, {1, NaN, 1, NaN}), 4, 3);
+  const gn::WindowPlace p = gn::windowposition(gn::circlewindow(0.5, 4, 0, {1, NaN, 1, NaN}), 4, 3);
   expectnear(p.outline.x, {2, 1.5, 1, 1.5}, "x");
   expectnear(p.outline.y, {1.5, 2, 1.5, 1}, "y");
   EXPECT_EQ(p.faces(), (std::vector<double>{1, 2, 3, 4}));
@@ -159,8 +158,8 @@ TEST(Openings, StoredListsThatCannotBePlacedAreRefusedWithTheirPanelAndWindow) {
       gn::checkwindows(panel, "Vpanel");
       ADD_FAILURE() << c.what << " was accepted";
     } catch (const rt::RuntimeError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": "
-                                                                          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("Object Vpanel Wall: ", 0), 0u) << e.what();
     }
   }

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -158,10 +158,10 @@ TEST_F(PanelOpenings, HorizontalPanelTrianglesLeaveEachOpeningOut) {
     EXPECT_NEAR(f.area(), 12 - c.open, 1e-9) << c.what;
     // The scene's triangle set holds the panel with its openings.
     gn::flushtriangles(w.fig);
-    const Flat s = flat(rt::Matrix::from_value(gn::getappdata1(w.fig, "Faces")),
-                        gn::getappdata1(w.fig, "X").to_doubles(),
-                        gn::getappdata1(w.fig, "Y").to_doubles(),
-                        gn::getappdata1(w.fig, "Z").to_doubles());
+    const Flat s =
+        flat(rt::Matrix::from_value(gn::getappdata1(w.fig, "Faces")),
+             gn::getappdata1(w.fig, "X").to_doubles(), gn::getappdata1(w.fig, "Y").to_doubles(),
+             gn::getappdata1(w.fig, "Z").to_doubles());
     for (const gn::PlanPolygon& o : holes) EXPECT_EQ(s.inside(o), 0u) << c.what;
     hg::delete_object(w.fig);
     w = gn::testing::makemodelwindow();
@@ -172,9 +172,10 @@ TEST_F(PanelOpenings, WallTrianglesAndTheirMeasuringMeshLeaveEachOpeningOut) {
   // A wall 4 m long from (1, 2), turned 30 degrees from the x axis.
   const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6);
   const double frame[] = {1, 2, c30, s30};
-  const hg::Handle h = vpanel(points({{1, 2}, {1 + 4 * c30, 2 + 4 * s30}}),
-                              gn::windowlist({kRect, kCircle}));
-  const double hp = gn::getappdata1(h, "height").scalar(), al = gn::getappdata1(h, "altitude").scalar();
+  const hg::Handle h =
+      vpanel(points({{1, 2}, {1 + 4 * c30, 2 + 4 * s30}}), gn::windowlist({kRect, kCircle}));
+  const double hp = gn::getappdata1(h, "height").scalar(),
+               al = gn::getappdata1(h, "altitude").scalar();
   const Flat f = recordtriangles(h, frame);
   std::vector<gn::PlanPolygon> holes = gn::wallopenings(gn::getappdata1(h, "windows"), 4, hp);
   ASSERT_EQ(holes.size(), 2u);
@@ -213,7 +214,7 @@ TEST_F(PanelOpenings, HorizontalMeasuringMeshLeavesTheOpeningsOut) {
 TEST_F(PanelOpenings, SunlightPassesThroughARoofOpening) {
   // A roof 3 m up with a 1 x 1 opening; the sun at the zenith casts the roof straight down.
   hpanel(points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), 0,
-                              gn::windowlist({gn::rectanglewindow(1, 1, {1.5, NaN, 1.5, NaN})}));
+         gn::windowlist({gn::rectanglewindow(1, 1, {1.5, NaN, 1.5, NaN})}));
   hg::setappdata(w.fig, "directionS", Value::row({0, 0, 1}));
   gn::updateshadows(w.fig, "force");
   const hg::Handle sh = gn::getfield1(gn::getappdata1(w.fig, "handles"), "shadows3D").scalar();
@@ -221,14 +222,15 @@ TEST_F(PanelOpenings, SunlightPassesThroughARoofOpening) {
   const rt::Matrix F = rt::Matrix::from_value(hg::get(sh, "Faces"));
   ASSERT_GT(F.rows, 0u);
   const Flat g = flat(F, V.col(0), V.col(1), V.col(2));
-  EXPECT_EQ(g.inside(gn::windowposition(gn::rectanglewindow(1, 1, {1.5, NaN, 1.5, NaN}), 4, 4).outline),
-            0u);
+  EXPECT_EQ(
+      g.inside(gn::windowposition(gn::rectanglewindow(1, 1, {1.5, NaN, 1.5, NaN}), 4, 4).outline),
+      0u);
   EXPECT_NEAR(g.area(), 15, 1e-9);
 }
 
 TEST_F(PanelOpenings, OpeningsSurviveAModelFileAndOctaveReadsThem) {
-  const hg::Handle hp = hpanel(points({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), 30,
-                               gn::windowlist({kRect, kCircle}));
+  const hg::Handle hp =
+      hpanel(points({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), 30, gn::windowlist({kRect, kCircle}));
   const hg::Handle vp = vpanel(points({{0, 6}, {5, 6}}), gn::windowlist({kCircle}));
   hg::setappdata(hp, "gsize", Value(-0.25));
   const std::string file = tmp.file("model.gnomara");
@@ -265,8 +267,9 @@ for k = 1:numel(s.propOBJ)
 end
 fclose(fid);
 )";
-  ASSERT_EQ(rt::sys::run_program(octave, {"--no-gui", "--norc", "--quiet", "--no-window-system",
-                                          (tmp.dir / "check.m").string()},
+  ASSERT_EQ(rt::sys::run_program(octave,
+                                 {"--no-gui", "--norc", "--quiet", "--no-window-system",
+                                  (tmp.dir / "check.m").string()},
                                  tmp.dir),
             0);
   std::stringstream ss;
