@@ -339,17 +339,7 @@ void initpw() {
                   {"CloseRequestFcn", "gnomara('EndPW')"},
                   {"KeyPressFcn", kSet}});
   hg::setappdata(fig, "gnomara", rt::Value(hfig));
-  hg::set(fig, {{"DefaultUIControlHorizontalAlignment", "left"},
-                {"DefaultUIControlHitTest", "on"},
-                {"DefaultUIControlFontName", "arial"},
-                {"DefaultUIControlFontSize", 8.0},
-                {"DefaultUIControlFontAngle", "normal"},
-                {"DefaultUIControlFontWeight", "light"},
-                {"DefaultUIControlForeGroundColor", "k"},
-                {"DefaultUIControlBackGroundColor",
-                 rt::Value::row({212.0 / 255, 208.0 / 255, 200.0 / 255})},
-                {"DefaultUIControlInterruptible", "off"},
-                {"DefaultUIControlBusyAction", "cancel"}});
+  setcontroldefaults(fig);
   const hg::Handle ax = hg::axes(fig, {{"Units", "pixels"},
                                        {"Position", rt::Value::row({30, 50, 560, 340})},
                                        {"Box", "on"},
@@ -530,6 +520,20 @@ void endmovecp() {
 }
 
 }  // namespace
+
+void setcontroldefaults(hg::Handle fig) {
+  hg::set(fig, {{"DefaultUIControlHorizontalAlignment", "left"},
+                {"DefaultUIControlHitTest", "on"},
+                {"DefaultUIControlFontName", "arial"},
+                {"DefaultUIControlFontSize", 8.0},
+                {"DefaultUIControlFontAngle", "normal"},
+                {"DefaultUIControlFontWeight", "light"},
+                {"DefaultUIControlForeGroundColor", "k"},
+                {"DefaultUIControlBackGroundColor",
+                 rt::Value::row({212.0 / 255, 208.0 / 255, 200.0 / 255})},
+                {"DefaultUIControlInterruptible", "off"},
+                {"DefaultUIControlBusyAction", "cancel"}});
+}
 
 double firstgridspacing(double Lp, double Hp) {
   const double m = std::min(Lp, Hp);

@@ -18,6 +18,10 @@ namespace gn {
 // "endmove", "moveCP", "endmoveCP"; any other word does nothing.
 void panelwindows(const std::string& action);
 
+// The control defaults of the editor and its size dialog: left-aligned, pickable, arial 8
+// light, black on [212 208 200]/255, not interruptible, events dropped while busy.
+void setcontroldefaults(hg::Handle fig);
+
 // The grid spacing of a panel that has none yet: the first of 0.1, 0.05, 0.025, 0.0125 below
 // the face's smaller side, else a tenth of it.
 double firstgridspacing(double Lp, double Hp);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "objectedit/panelwindows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -117,14 +118,7 @@ void initswp() {
                                      {"BusyAction", "cancel"},
                                      {"Renderer", "zbuffer"},
                                      {"KeyPressFcn", kSet}});
-  hg::set(dlg, {{"DefaultUIControlFontName", "arial"},
-                {"DefaultUIControlFontSize", 8.0},
-                {"DefaultUIControlFontWeight", "light"},
-                {"DefaultUIControlForeGroundColor", "k"},
-                {"DefaultUIControlBackGroundColor",
-                 rt::Value::row({212.0 / 255, 208.0 / 255, 200.0 / 255})},
-                {"DefaultUIControlInterruptible", "off"},
-                {"DefaultUIControlBusyAction", "cancel"}});
+  setcontroldefaults(dlg);
   const hg::Handle ax = hg::axes(dlg, {{"Units", "normalized"},
                                        {"Position", rt::Value::row({0.02, 0.02, 0.96, 0.96})},
                                        {"Color", "w"},
