@@ -1,8 +1,10 @@
 // The openings editor and its size dialog on the screen, opened from a real main window on a
 // wall with two openings: the openings are drawn white on the panel's colour, and the pictures
 // are kept in build/screenshots/panelwindows.png and build/screenshots/windowsize.png.
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
@@ -77,6 +79,24 @@ TEST_F(PanelWindowsGui, TheEditorShowsTheOpeningsOfAWall) {
   ASSERT_EQ(dlg.size(), 1u);
   const QImage sized = showandsave(dlg[0], "windowsize");
   EXPECT_FALSE(sized.isNull());
+  // A click on the right distance opens its entry with the keyboard focus: typing goes in.
+  const hg::Handle rect = hg::findobj(ax, {{"Tag", rt::Value("window")}}).back();
+  QTimer::singleShot(300, [] {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f, "1");
+    QTest::keyClick(f, Qt::Key_Return);
+  });
+  QTimer::singleShot(5000, [d = dlg[0]] {  // a failed check must not leave the entry waiting
+    for (hg::Handle h : hg::findall(d, {{"Tag", rt::Value("TempEditButton")}}))
+      hg::delete_object(h);
+  });
+  clickat(hg::findobj(dlg[0], {{"Type", rt::Value("axes")}}).at(0), 0.75, 0);
+  settle();
+  const std::vector<double> pos = hg::get(rect, "UserData").field("position").to_doubles();
+  EXPECT_TRUE(std::isnan(pos[0]));
+  EXPECT_EQ(pos[1], 1);
   hg::key(dlg[0], hg::key_of_character(27));
   settle();
   hg::key(ed, hg::key_of_character(27));

@@ -78,6 +78,7 @@ namespace {
 // Shows `shown` in the field h of window fig and waits until the field goes.
 std::optional<std::string> waitfortyped(hg::Handle fig, hg::Handle h, const std::string& shown) {
   hg::set(h, "String", shown);
+  hg::give_focus(h);  // the value is typed at once
   hg::waitfor(h);
   // The window may have gone meanwhile (closed while the field was open).
   if (!hg::ishandle(fig)) return std::nullopt;
