@@ -1,15 +1,12 @@
 // Panels with openings in a real main window: the openings leave the panel's triangles, the
 // scene's triangle set, the sun's shadow and the measuring meshes made on the panel, they are
-// kept by a model file and read back, and a model file whose openings cannot be placed is
-// refused and changes nothing.
+// kept by a model file and read back (GNU Octave reads them too: openings_interop_test.cpp), and a
+// model file whose openings cannot be placed is refused and changes nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <numbers>
-#include <sstream>
 
 #include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
@@ -228,7 +225,7 @@ TEST_F(PanelOpenings, SunlightPassesThroughARoofOpening) {
   EXPECT_NEAR(g.area(), 15, 1e-9);
 }
 
-TEST_F(PanelOpenings, OpeningsSurviveAModelFileAndOctaveReadsThem) {
+TEST_F(PanelOpenings, OpeningsSurviveAModelFile) {
   const hg::Handle hp =
       hpanel(points({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), 30, gn::windowlist({kRect, kCircle}));
   const hg::Handle vp = vpanel(points({{0, 6}, {5, 6}}), gn::windowlist({kCircle}));
@@ -247,39 +244,6 @@ TEST_F(PanelOpenings, OpeningsSurviveAModelFileAndOctaveReadsThem) {
     for (const char* k : {"windows", "gsize", "tri", "X", "Y", "Z"})
       EXPECT_EQ(gn::getappdata1(back[i], k), gn::getappdata1(before, k)) << i << " " << k;
   }
-
-  const std::filesystem::path octave = "/usr/bin/octave-cli";
-  if (!std::filesystem::exists(octave)) GTEST_SKIP() << "octave-cli is not installed";
-  std::ofstream(tmp.dir / "check.m") << R"(s = load('model.gnomara');
-fid = fopen('out.txt', 'w');
-for k = 1:numel(s.propOBJ)
-  o = s.propOBJ{k};
-  for j = 1:numel(o.windows)
-    w = o.windows{j};
-    if strcmpi(w.type, 'circle')
-      fprintf(fid, '%s %s r=%g n=%g s=%g', o.type, w.type, w.radius, w.npoint, w.start);
-    else
-      fprintf(fid, '%s %s L=%g H=%g', o.type, w.type, w.L, w.H);
-    end
-    fprintf(fid, ' [%g %g %g %g]\n', w.position);
-  end
-  fprintf(fid, '%s gsize %g\n', o.type, o.gsize);
-end
-fclose(fid);
-)";
-  ASSERT_EQ(rt::sys::run_program(octave,
-                                 {"--no-gui", "--norc", "--quiet", "--no-window-system",
-                                  (tmp.dir / "check.m").string()},
-                                 tmp.dir),
-            0);
-  std::stringstream ss;
-  ss << std::ifstream(tmp.dir / "out.txt").rdbuf();
-  EXPECT_EQ(ss.str(),
-            "Hpanel rectangle L=1 H=0.5 [1 NaN 1 NaN]\n"
-            "Hpanel circle r=0.5 n=8 s=22.5 [NaN 0.5 NaN 0.5]\n"
-            "Hpanel gsize -0.25\n"
-            "Vpanel circle r=0.5 n=8 s=22.5 [NaN 0.5 NaN 0.5]\n"
-            "Vpanel gsize \n");
 }
 
 TEST_F(PanelOpenings, AModelFileWithAnOpeningThatCannotBePlacedIsRefused) {
