@@ -81,8 +81,9 @@ TEST_F(PanelWindowsGui, TheEditorShowsTheOpeningsOfAWall) {
   EXPECT_FALSE(sized.isNull());
   // A click on the right distance opens its entry with the keyboard focus: typing goes in.
   const hg::Handle rect = hg::findobj(ax, {{"Tag", rt::Value("window")}}).back();
-  QTimer::singleShot(300, [] {
-    QWidget* f = QApplication::focusWidget();
+  // The dialog's own focus widget, whichever window of the display is active meanwhile.
+  QTimer::singleShot(300, [this, d = dlg[0]] {
+    QWidget* f = window(d) ? window(d)->focusWidget() : nullptr;
     ASSERT_NE(f, nullptr);
     QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(f, "1");
