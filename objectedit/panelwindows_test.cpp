@@ -141,10 +141,26 @@ TEST_F(PanelWindowsEditor, OpensOnlyOnPanels) {
   gn::createprism(hfig, rt::Matrix({{0, 0}, {4, 0}, {4, 4}}).to_value());
   EXPECT_EQ(open(newest("Prism")), 0);
   gn::createhorizontalpanel(hfig, rt::Matrix({{0, 0}, {2, 0}, {2, 1}, {0, 1}}).to_value());
-  ed = open(newest("Hpanel"));
+  const hg::Handle roof = newest("Hpanel");
+  ed = open(roof);
   ASSERT_NE(ed, 0);
   EXPECT_EQ(hg::get(ax(), "XLim"), Value::row({0, 2}));
   EXPECT_EQ(hg::get(ax(), "YLim"), Value::row({0, 1}));
+  app.key(ed, 27);
+  // Turned a quarter, the face is the turned outline from its least corner: 1 by 2.
+  hg::setappdata(roof, "alpha", Value(90.0));
+  ed = open(roof);
+  EXPECT_NEAR(hg::get(ax(), "XLim")[1], 1, 1e-12);
+  EXPECT_NEAR(hg::get(ax(), "YLim")[1], 2, 1e-12);
+  const rt::Matrix v = rt::Matrix::from_value(
+      hg::get(hg::findobj(ax(), {{"Tag", Value("Plimits")}}).at(0), "Vertices"));
+  const double want[4][2] = {{0, 2}, {0, 0}, {1, 0}, {1, 2}};
+  ASSERT_EQ(v.rows, 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(v(i, 0), want[i][0], 1e-12) << i;
+    EXPECT_NEAR(v(i, 1), want[i][1], 1e-12) << i;
+    EXPECT_EQ(v(i, 2), 1) << i;
+  }
 }
 
 TEST_F(PanelWindowsEditor, FirstGridSpacingFollowsTheSmallerSide) {
@@ -188,9 +204,11 @@ TEST_F(PanelWindowsEditor, GridSpacingFromTheDialogThePresetsAndTheSwitch) {
   struct Case {
     const char* typed;
     double g;
+    const char* label;
   };
-  for (const Case& c : {Case{"-5", 0.05}, Case{"0.01", 0.001}, Case{"abc", 0.001}, Case{"", 0.001},
-                        Case{"2*100", 2}, Case{"Inf", 2}}) {
+  for (const Case& c : {Case{"-5", 0.05, " 5.0 [cm]"}, Case{"0.01", 0.001, " 0.1 [cm]"},
+                        Case{"abc", 0.001, " 0.1 [cm]"}, Case{"", 0.001, " 0.1 [cm]"},
+                        Case{"2*100", 2, " 2.00 [m]"}, Case{"Inf", 2, " 2.00 [m]"}}) {
     app.whenWaiting([&] {
       const hg::Handle dlg = hg::findall(hg::kRoot, {{"Tag", Value("Grid spacing")}}).at(0);
       app.typeInto(hg::findall(dlg, {{"Tag", Value("Edit1")}}).at(0), c.typed);
@@ -198,8 +216,8 @@ TEST_F(PanelWindowsEditor, GridSpacingFromTheDialogThePresetsAndTheSwitch) {
     });
     app.click(menuitem("set spacing"));
     EXPECT_DOUBLE_EQ(hg::getappdata(ed, "GridSize").scalar(), c.g) << c.typed;
+    EXPECT_EQ(hg::get_string(label("gridS"), "String"), c.label) << c.typed;
   }
-  EXPECT_EQ(hg::get_string(label("gridS"), "String"), " 2.00 [m]");
   app.click(menuitem("25"));
   EXPECT_EQ(hg::getappdata(ed, "GridSize"), Value(0.25));
   EXPECT_EQ(hg::get_string(label("gridS"), "String"), "25.0 [cm]");
