@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/app_testutil.hpp"
+#include "app/objectsmenu.hpp"
 #include "objectedit/windowsize.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -135,6 +136,32 @@ TEST_F(PanelWindowsEditor, OpensOnAWallWithItsFaceAndAddsNewOpeningsInTheMiddle)
   expectsame(c.field("position").to_doubles(), {1, NaN, 0.5, NaN}, "circle");
   EXPECT_EQ(hg::get(windows()[1], "Vertices").rows(), 8u);
   EXPECT_EQ(selected(), 0) << "a new opening is not selected";
+}
+
+TEST_F(PanelWindowsEditor, OpensFromTheEntryEditWindowsOfTheObjectsMenu) {
+  const hg::Handle w = wall();
+  gn::updateobjectsmenu(hfig);
+  hg::Handle entry = 0;
+  for (hg::Handle h : hg::findall(hfig, {{"Tag", Value("preOBJ3")}}))
+    if (hg::get(h, "UserData") == Value(w)) entry = h;
+  ASSERT_NE(entry, 0);
+  app.click(entry);
+  const auto f = hg::findall(hg::kRoot, {{"Tag", Value("PanelWindows")}});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(hg::getappdata(f[0], "handleObject"), Value(w));
+  EXPECT_EQ(hg::getappdata(hfig, "SelectedObject"), Value(w));
+}
+
+TEST_F(PanelWindowsEditor, OpensOnADoubleClickOnTheSelectedPanel) {
+  const hg::Handle w = wall();
+  gn::updateobjectsmenu(hfig);
+  for (hg::Handle h : hg::findall(hfig, {{"Tag", Value("preOBJ1")}}))
+    if (hg::get(h, "UserData") == Value(w)) app.click(h);
+  ASSERT_EQ(hg::getappdata(hfig, "SelectedObject"), Value(w));
+  app.doubleClick(w);
+  const auto f = hg::findall(hg::kRoot, {{"Tag", Value("PanelWindows")}});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(hg::getappdata(f[0], "handleObject"), Value(w));
 }
 
 TEST_F(PanelWindowsEditor, OpensOnlyOnPanels) {
