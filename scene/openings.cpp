@@ -186,6 +186,13 @@ void checkwindows(const rt::Value& rec, std::string_view kind) {
   const rt::Value& windows = rec.field("windows");
   std::string who(kind);
   if (rec.has_field("nom") && rec.field("nom").is_char()) who += " " + rec.field("nom").str();
+  // The editor's grid spacing, its sign the grid's visibility: none yet, or a number.
+  if (rec.has_field("gsize")) {
+    const rt::Value& g = rec.field("gsize");
+    if (!g.isempty() && (!realnumber(g) || g.numel() != 1 || !std::isfinite(g.scalar()) ||
+                         g.scalar() == 0 || !withinlimit(g.scalar())))
+      throw rt::RuntimeError("Object " + who + ": gsize must be empty or a non-zero number.");
+  }
   const std::size_t n = windowcount(windows);
   for (std::size_t i = 0; i < n; ++i) {
     auto fail = [&](const std::string& what) {

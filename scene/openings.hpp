@@ -71,7 +71,8 @@ rt::Value circlewindow(double radius, double npoint, double start,
 // The checks of the window list of a stored panel record `rec` of kind `kind` (from a model
 // file or a copy): every record of a known type, with the fields of its kind, finite positive
 // sizes of at least kLeastWindowSize, a whole point count of 3 to kMostWindowPoints and a
-// position with a number in each pair. rt::RuntimeError naming the panel and the window.
+// position with a number in each pair; and its grid spacing "gsize", empty or a finite non-zero
+// number. rt::RuntimeError naming the panel and the window.
 inline constexpr double kMostWindowPoints = 360;
 void checkwindows(const rt::Value& rec, std::string_view kind);
 

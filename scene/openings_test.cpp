@@ -102,6 +102,26 @@ TEST(Openings, PlanOutlinesOfAHorizontalPanel) {
   EXPECT_EQ(gn::windowspolygon(Q, 0, array).size(), 1u);
 }
 
+TEST(Openings, StoredGridSpacingIsNoneOrANonZeroNumber) {
+  struct Case {
+    Value gsize;
+    bool ok;
+  };
+  for (const Case& c :
+       {Case{Value(), true}, Case{Value(0.1), true}, Case{Value(-0.25), true},
+        Case{Value(0.0), false}, Case{Value(NaN), false}, Case{Value(INFINITY), false},
+        Case{Value("0.1"), false}, Case{Value::row({0.1, 0.2}), false}}) {
+    Value panel = Value::structure();
+    panel.set_field("nom", Value("Roof"));
+    panel.set_field("windows", Value());
+    panel.set_field("gsize", c.gsize);
+    if (c.ok)
+      EXPECT_NO_THROW(gn::checkwindows(panel, "Hpanel"));
+    else
+      EXPECT_THROW(gn::checkwindows(panel, "Hpanel"), rt::RuntimeError);
+  }
+}
+
 TEST(Openings, StoredListsThatCannotBePlacedAreRefusedWithTheirPanelAndWindow) {
   const Value rect = gn::rectanglewindow(1, 2, {0.5, NaN, 1, NaN});
   const Value circ = gn::circlewindow(0.5, 8, 22.5, {1, NaN, NaN, 1});
