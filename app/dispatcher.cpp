@@ -27,6 +27,8 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/editservices.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/panelwindows.hpp"
+#include "objectedit/windowsize.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -224,8 +226,7 @@ void preparemoveCPWIN() {
   const hg::Handle ax = getappdata1(f, "axes").scalar();
   const double grid = getappdata1(f, "GridSize").scalar();
   const rt::Value cp = hg::get(ax, "CurrentPoint");
-  double x = cp.at(0, 0), y = cp.at(0, 1);
-  if (grid > 0) x = std::round(x / grid) * grid, y = std::round(y / grid) * grid;
+  const auto [x, y] = snaptogrid(cp.at(0, 0), cp.at(0, 1), grid);
   hg::setappdata(f, "lastcp", rt::Value::row({x, y}));
 }
 

@@ -11,6 +11,7 @@
 #include "objectedit/editservices.hpp"
 #include "objectedit/objectcopy.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

@@ -3,7 +3,5 @@
 namespace gn {
 
 void editselectedobject(const std::string&) {}
-void panelwindows(const std::string&) {}
-void setwindowposition(const std::string&) {}
 
 }  // namespace gn

@@ -1,5 +1,5 @@
-// The property editor and the panel openings editor are not built yet: these entry points
-// exist so that their callers can route to them, and do nothing yet.
+// The property editor is not built yet: this entry point exists so that its callers can
+// route to it, and does nothing yet.
 #pragma once
 
 #include <cmath>
@@ -21,7 +21,5 @@
 namespace gn {
 
 void editselectedobject(const std::string& action);
-void panelwindows(const std::string& action);
-void setwindowposition(const std::string& action);
 
 }  // namespace gn
