@@ -25,11 +25,13 @@ TEST_F(Background, TextsAndLinesContrastWithTheBackground) {
   const hg::Handle ax2 = hg::getappdata(fig, "axes2D").scalar();
   const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
   // A mesh showing a map keeps its edges in 3D; the same kind without faces follows.
-  const hg::Handle mapped = hg::patch(ax3, {{"Tag", "Hmesh"}, {"FaceColor", "interp"},
-                                            {"EdgeColor", rt::Value::row({0.2, 0.3, 0.4})}});
+  const hg::Handle mapped = hg::patch(
+      ax3,
+      {{"Tag", "Hmesh"}, {"FaceColor", "interp"}, {"EdgeColor", rt::Value::row({0.2, 0.3, 0.4})}});
   const hg::Handle bare = hg::patch(ax3, {{"Tag", "Vmesh"}, {"FaceColor", "none"}});
   const hg::Handle plan = hg::patch(ax2, {{"Tag", "Hmesh"}, {"FaceColor", "interp"}});
-  const hg::Handle vpanel = hg::patch(ax2, {{"Tag", "Vpanel"}, {"EdgeColor", rt::Value::row({0.1, 0.1, 0.1})}});
+  const hg::Handle vpanel =
+      hg::patch(ax2, {{"Tag", "Vpanel"}, {"EdgeColor", rt::Value::row({0.1, 0.1, 0.1})}});
   struct Case {
     std::vector<double> background, foreground;
   };
@@ -65,7 +67,8 @@ TEST_F(Background, TextsAndLinesContrastWithTheBackground) {
 
 TEST_F(Background, GridFollowsOnlyWhileItExists) {
   const hg::Handle ax2 = hg::getappdata(fig, "axes2D").scalar();
-  const hg::Handle grid = hg::line(ax2, {{"Tag", "grille"}, {"Color", rt::Value::row({0.3, 0.3, 0.3})}});
+  const hg::Handle grid =
+      hg::line(ax2, {{"Tag", "grille"}, {"Color", rt::Value::row({0.3, 0.3, 0.3})}});
   hg::setappdata(fig, "GridSize", rt::Value(0.0));
   gn::changebackgroundcolor(fig, rt::Value::row({0, 0, 0}));
   EXPECT_EQ(colourof(grid), (std::vector<double>{0.3, 0.3, 0.3}));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "colormaps/colourdialog.hpp"
 #include "config/filehelpers.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -203,7 +204,9 @@ void KeyboardSC(hg::Handle fig) {
   const double indh = appnumber(fig, "indh");
   const double rows = static_cast<double>(getappdata1(fig, "colh").rows());
   switch (ch[0]) {
-    case 27: endpicker(fig); break;
+    case 27:
+      endpicker(fig);
+      break;
     case 'u':
     case 'U':
       if (indh > 1) SetSC(fig, "undo");
@@ -212,8 +215,11 @@ void KeyboardSC(hg::Handle fig) {
     case 'R':
       if (indh < rows) SetSC(fig, "redo");
       break;
-    case ' ': SetSC(fig, "update"); break;
-    default: break;
+    case ' ':
+      SetSC(fig, "update");
+      break;
+    default:
+      break;
   }
 }
 
@@ -234,8 +240,8 @@ hg::Handle label(hg::Handle fig, const std::string& text, double x, double y) {
 }
 
 hg::Handle frame(hg::Handle fig, double y, double h, const Layout& L) {
-  return hg::uicontrol(fig, {{"Style", "frame"},
-                             {"Position", rt::Value::row({kEspa, y, L.Lfig - 2 * kEspa, h})}});
+  return hg::uicontrol(
+      fig, {{"Style", "frame"}, {"Position", rt::Value::row({kEspa, y, L.Lfig - 2 * kEspa, h})}});
 }
 
 void buildcontrols(hg::Handle fig, const Layout& L) {
@@ -246,39 +252,42 @@ void buildcontrols(hg::Handle fig, const Layout& L) {
     const std::string tip = std::string(kNames[i]) + " component (0-255)";
     frame(fig, yk, kHch, L);
     label(fig, std::string(" ") + kNames[i] + " ", 2 * kEspa, yk + kHch - 6);
-    hg::uicontrol(fig, {{"Style", "slider"},
-                        {"Tag", std::string("slider") + kRGB[i]},
-                        {"Position", rt::Value::row({2 * kEspa, yk + kHch / 2 - 8, kLslider, 14})},
-                        {"Min", 0},
-                        {"Max", 255},
-                        {"Value", 0},
-                        {"SliderStep", rt::Value::row({1.0 / 255, 10.0 / 255})},
-                        {"HitTest", "on"},
-                        {"BackgroundColor", rt::Value::row({shades[i][0], shades[i][1], shades[i][2]})},
-                        {"TooltipString", tip},
-                        {"Callback", kSet}});
-    hg::uicontrol(fig, {{"Style", "edit"},
-                        {"Tag", std::string("value") + kRGB[i]},
-                        {"String", "255"},
-                        {"Position", rt::Value::row({L.Lfig - 2 * kEspa - L.Lva,
-                                                     yk + kHch / 2 - 10, L.Lva, 20})},
-                        {"HitTest", "on"},
-                        {"BackgroundColor", "w"},
-                        {"TooltipString", tip},
-                        {"Callback", kSet}});
+    hg::uicontrol(fig,
+                  {{"Style", "slider"},
+                   {"Tag", std::string("slider") + kRGB[i]},
+                   {"Position", rt::Value::row({2 * kEspa, yk + kHch / 2 - 8, kLslider, 14})},
+                   {"Min", 0},
+                   {"Max", 255},
+                   {"Value", 0},
+                   {"SliderStep", rt::Value::row({1.0 / 255, 10.0 / 255})},
+                   {"HitTest", "on"},
+                   {"BackgroundColor", rt::Value::row({shades[i][0], shades[i][1], shades[i][2]})},
+                   {"TooltipString", tip},
+                   {"Callback", kSet}});
+    hg::uicontrol(
+        fig,
+        {{"Style", "edit"},
+         {"Tag", std::string("value") + kRGB[i]},
+         {"String", "255"},
+         {"Position", rt::Value::row({L.Lfig - 2 * kEspa - L.Lva, yk + kHch / 2 - 10, L.Lva, 20})},
+         {"HitTest", "on"},
+         {"BackgroundColor", "w"},
+         {"TooltipString", tip},
+         {"Callback", kSet}});
   }
   const double y4 = y(4);
   frame(fig, y4, kHch, L);
   label(fig, " Hexa ", 2 * kEspa, y4 + kHch - 6);
-  hg::uicontrol(fig, {{"Style", "edit"},
-                      {"Tag", "hexa"},
-                      {"String", " FFFFFF "},
-                      {"FontSize", 10},
-                      {"Position", rt::Value::row({L.Lfig - 2 * kEspa - 50, y4 + kHch / 2 - 10, 50, 20})},
-                      {"HitTest", "on"},
-                      {"BackgroundColor", "w"},
-                      {"TooltipString", "Color in hexadecimal format (HTML code)"},
-                      {"Callback", kSet}});
+  hg::uicontrol(
+      fig, {{"Style", "edit"},
+            {"Tag", "hexa"},
+            {"String", " FFFFFF "},
+            {"FontSize", 10},
+            {"Position", rt::Value::row({L.Lfig - 2 * kEspa - 50, y4 + kHch / 2 - 10, 50, 20})},
+            {"HitTest", "on"},
+            {"BackgroundColor", "w"},
+            {"TooltipString", "Color in hexadecimal format (HTML code)"},
+            {"Callback", kSet}});
   const double t = y4 - kEspa;
   frame(fig, t - L.Hfr, L.Hfr, L);
   label(fig, " Windows colors ", 2 * kEspa, t - 6);
@@ -286,14 +295,14 @@ void buildcontrols(hg::Handle fig, const Layout& L) {
   for (int r = 1; r <= 6; ++r)
     for (int j = 1; j <= 8; ++j) {
       const std::size_t k = static_cast<std::size_t>(8 * (r - 1) + j - 1);
-      hg::uicontrol(fig, {{"Style", "pushbutton"},
-                          {"Tag", "windows"},
-                          {"Position", rt::Value::row({2 * kEspa + (j - 1) * L.Rb,
-                                                       t - 2 * kEspa - r * L.Rb, L.Rb, L.Rb})},
-                          {"BackgroundColor",
-                           rt::Value::row({w(k, 0) / 255, w(k, 1) / 255, w(k, 2) / 255})},
-                          {"HitTest", "on"},
-                          {"Callback", kSet}});
+      hg::uicontrol(
+          fig, {{"Style", "pushbutton"},
+                {"Tag", "windows"},
+                {"Position", rt::Value::row({2 * kEspa + (j - 1) * L.Rb, t - 2 * kEspa - r * L.Rb,
+                                             L.Rb, L.Rb})},
+                {"BackgroundColor", rt::Value::row({w(k, 0) / 255, w(k, 1) / 255, w(k, 2) / 255})},
+                {"HitTest", "on"},
+                {"Callback", kSet}});
     }
   const double yc = kEspa;
   frame(fig, yc, kHch, L);
@@ -330,9 +339,9 @@ void showicons(hg::Handle fig) {
     return;
   }
   const rt::Value handles = getappdata1(fig, "handles");
-  for (const auto& [tag, icon] : {std::pair{"update", "icon16_refresh"},
-                                  std::pair{"undo", "icon16_undo"},
-                                  std::pair{"redo", "icon16_redo"}})
+  for (const auto& [tag, icon] :
+       {std::pair{"update", "icon16_refresh"}, std::pair{"undo", "icon16_undo"},
+        std::pair{"redo", "icon16_redo"}})
     if (lib.has_field(icon))
       hg::set(control(handles, tag), {{"CData", lib.field(icon)}, {"String", ""}});
 }
@@ -365,28 +374,12 @@ rt::Value InitSC(const std::vector<hg::Handle>& given) {
   }
   registerpicker();
 
-  const std::array<double, 3> colf = param_windowsbackgroundcolor();
-  const rt::Value colour = row3(colf);
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Name", kind->second.title},
-                                     {"Tag", "SetColorFigure"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 185, 200})},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"NumberTitle", "off"},
-                                     {"Color", colour},
-                                     {"Interruptible", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Renderer", "zbuffer"},
-                                     {"KeyPressFcn", "setcolor('keyboard');"},
-                                     {"CloseRequestFcn", "setcolor('quit');"}});
-  hg::PropList defaults = dialog_control_defaults(colour, 10, "cancel");
-  defaults.emplace_back("DefaultUicontrolHorizontalAlignment", "center");
-  defaults.emplace_back("DefaultUicontrolHitTest", "off");
-  hg::set(fig, defaults);
+  const hg::Handle fig = colourdialog(kind->second.title, "SetColorFigure", 185, 200,
+                                      "setcolor('keyboard');", "cancel");
+  hg::set(fig, {{"CloseRequestFcn", "setcolor('quit');"},
+                {"DefaultUicontrolFontSize", 10},
+                {"DefaultUicontrolHorizontalAlignment", "center"},
+                {"DefaultUicontrolHitTest", "off"}});
 
   const hg::Handle token = hg::uicontrol(
       fig, {{"Style", "text"}, {"Visible", "off"}, {"Tag", kToken}, {"String", " 255 "}});
@@ -399,8 +392,9 @@ rt::Value InitSC(const std::vector<hg::Handle>& given) {
   buildcontrols(fig, L);
 
   const rt::Value p = hg::get(hg::kRoot, "PointerLocation");
-  hg::set(fig, {{"Position", rt::Value::row({p[0] - L.Lfig / 2, p[1] - L.Hfig / 2, L.Lfig, L.Hfig})},
-                {"Visible", "on"}});
+  hg::set(fig,
+          {{"Position", rt::Value::row({p[0] - L.Lfig / 2, p[1] - L.Hfig / 2, L.Lfig, L.Hfig})},
+           {"Visible", "on"}});
   hg::movegui(fig, "onscreen");
 
   hg::setappdata(fig, "htarget",
@@ -451,10 +445,14 @@ std::optional<std::array<double, 3>> readhexcolour(const std::string& text) {
     for (int j = 0; j < 2; ++j) {
       const char ch = text[static_cast<std::size_t>(2 * i + j)];
       int d;
-      if (ch >= '0' && ch <= '9') d = ch - '0';
-      else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-      else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-      else return std::nullopt;
+      if (ch >= '0' && ch <= '9')
+        d = ch - '0';
+      else if (ch >= 'a' && ch <= 'f')
+        d = ch - 'a' + 10;
+      else if (ch >= 'A' && ch <= 'F')
+        d = ch - 'A' + 10;
+      else
+        return std::nullopt;
       n = 16 * n + d;
     }
     c[static_cast<std::size_t>(i)] = n / 255.0;

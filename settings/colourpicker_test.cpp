@@ -134,7 +134,8 @@ TEST_F(ColourPicker, WindowsColoursApplyFlagAndEscape) {
     EXPECT_NE(hg::get(target, "Color").to_doubles(), colour());
   });
   EXPECT_EQ(result.to_doubles(), (std::vector<double>{0, 1, 0}));
-  EXPECT_EQ(hg::get(target, "Color").to_doubles(), (std::vector<double>{1, 128.0 / 255, 128.0 / 255}));
+  EXPECT_EQ(hg::get(target, "Color").to_doubles(),
+            (std::vector<double>{1, 128.0 / 255, 128.0 / 255}));
 
   app.whenWaiting([this] { app.key(picker(), 27); });
   EXPECT_EQ(gn::setcolor(target).to_doubles(), (std::vector<double>{1, 128.0 / 255, 128.0 / 255}));

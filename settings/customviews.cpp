@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "colormaps/colourdialog.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "settings/settingsservices.hpp"
@@ -116,8 +117,7 @@ void SetCV() {
     const std::size_t row = static_cast<std::size_t>(sel.scalar());
     if (row < 1 || row > names.numel()) return;
     const std::string name = names.cell_at(row - 1).str();
-    hg::setappdata(dlg, "current",
-                   how == "open" ? rt::Value(name) : rt::Value::empty_string());
+    hg::setappdata(dlg, "current", how == "open" ? rt::Value(name) : rt::Value::empty_string());
     applyview(name, main);
   } else if (tag == "current") {
     const std::string wanted = hg::get_string(obj, "String");
@@ -146,25 +146,9 @@ void InitCV() {
   const hg::Handle main = hg::gcf();
   if (!isviewlist(hg::getappdata(main, "SavedViews"))) return;
   const rt::Value library = loadiconlibrary();
-  const std::array<double, 3> c = param_windowsbackgroundcolor();
-  const rt::Value colour = rt::Value::row({c[0], c[1], c[2]});
-  const hg::Handle dlg = hg::figure({{"Visible", "off"},
-                                     {"Name", "Custom views"},
-                                     {"Tag", "CustomViews"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 200, 180})},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"NumberTitle", "off"},
-                                     {"Color", colour},
-                                     {"Interruptible", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Renderer", "zbuffer"},
-                                     {"CloseRequestFcn", "gnomara('EndCV')"},
-                                     {"KeyPressFcn", "gnomara('SetCV')"}});
-  hg::set(dlg, dialog_control_defaults(colour, 8, "cancel"));
+  const hg::Handle dlg =
+      colourdialog("Custom views", "CustomViews", 200, 180, "gnomara('SetCV')", "cancel");
+  hg::set(dlg, "CloseRequestFcn", "gnomara('EndCV')");
   const auto frame = [&](double y, double h) {
     hg::uicontrol(dlg, {{"Style", "frame"}, {"Position", rt::Value::row({2, y, 196, h})}});
   };
@@ -173,20 +157,35 @@ void InitCV() {
     return hg::uicontrol(dlg, p);
   };
   frame(150, 28);
-  control({{"Style", "radiobutton"}, {"Tag", "view2D"}, {"String", "2D"},
-           {"Position", rt::Value::row({10, 156, 50, 16})}, {"TooltipString", "Display only 2D view"}});
-  control({{"Style", "radiobutton"}, {"Tag", "view3D"}, {"String", "3D"},
-           {"Position", rt::Value::row({70, 156, 50, 16})}, {"TooltipString", "Display only 3D view"}});
-  control({{"Style", "radiobutton"}, {"Tag", "both"}, {"String", "both"},
+  control({{"Style", "radiobutton"},
+           {"Tag", "view2D"},
+           {"String", "2D"},
+           {"Position", rt::Value::row({10, 156, 50, 16})},
+           {"TooltipString", "Display only 2D view"}});
+  control({{"Style", "radiobutton"},
+           {"Tag", "view3D"},
+           {"String", "3D"},
+           {"Position", rt::Value::row({70, 156, 50, 16})},
+           {"TooltipString", "Display only 3D view"}});
+  control({{"Style", "radiobutton"},
+           {"Tag", "both"},
+           {"String", "both"},
            {"Position", rt::Value::row({130, 156, 60, 16})},
            {"TooltipString", "Display only saved views with both 2D and 3D"}});
   frame(30, 118);
-  control({{"Style", "listbox"}, {"Tag", "liste"}, {"String", "liste"},
-           {"Position", rt::Value::row({4, 32, 192, 114})}, {"TooltipString", "Available custom views"}});
+  control({{"Style", "listbox"},
+           {"Tag", "liste"},
+           {"String", "liste"},
+           {"Position", rt::Value::row({4, 32, 192, 114})},
+           {"TooltipString", "Available custom views"}});
   frame(3, 25);
-  control({{"Style", "edit"}, {"Tag", "current"}, {"String", " "},
-           {"Position", rt::Value::row({4, 6, 170, 20})}, {"TooltipString", "Rename current view"}});
-  hg::PropList del = {{"Style", "pushbutton"}, {"Tag", "delete"},
+  control({{"Style", "edit"},
+           {"Tag", "current"},
+           {"String", " "},
+           {"Position", rt::Value::row({4, 6, 170, 20})},
+           {"TooltipString", "Rename current view"}});
+  hg::PropList del = {{"Style", "pushbutton"},
+                      {"Tag", "delete"},
                       {"Position", rt::Value::row({176, 6, 20, 20})},
                       {"TooltipString", "Delete current view from database"}};
   // Without the icon library the button says what it does in a letter.

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "colormaps/colourdialog.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -41,50 +42,82 @@ struct Control {
 // The controls of the three pages, in the order they are made.
 const std::vector<Control>& controls() {
   static const std::vector<Control> c = {
-      {"projection", "cardinalpoints", "checkbox", "Cardinal points", "Hide/show cardinal points", 15, H - 45, W - 20, 16},
-      {"projection", "axes", "checkbox", "Axes NS/EW", "Hide/show North-South and East-West axes", 15, H - 70, W - 20, 16},
+      {"projection", "cardinalpoints", "checkbox", "Cardinal points", "Hide/show cardinal points",
+       15, H - 45, W - 20, 16},
+      {"projection", "axes", "checkbox", "Axes NS/EW", "Hide/show North-South and East-West axes",
+       15, H - 70, W - 20, 16},
       {"projection", "north", "text", "North location:", "", 15, H - 95, 75, 16},
-      {"projection", "northT", "radiobutton", "top", "North on top (northern hemisphere)", 90, H - 95, 35, 16},
-      {"projection", "northB", "radiobutton", "bottom", "North at bottom (southern hemisphere)", 130, H - 95, 65, 16},
-      {"projection", "suntrajectories", "checkbox", "Sun trajectories", "Hide/show sun trajectories", 15, H - 120, W - 20, 16},
-      {"projection", "datelabels", "checkbox", "Date labels", "Hide/show date labels", 15, H - 145, W / 2 - 20, 16},
-      {"projection", "timelabels", "checkbox", "Time labels", "Hide/show time labels", W / 2 + 5, H - 145, W / 2 - 20, 16},
+      {"projection", "northT", "radiobutton", "top", "North on top (northern hemisphere)", 90,
+       H - 95, 35, 16},
+      {"projection", "northB", "radiobutton", "bottom", "North at bottom (southern hemisphere)",
+       130, H - 95, 65, 16},
+      {"projection", "suntrajectories", "checkbox", "Sun trajectories",
+       "Hide/show sun trajectories", 15, H - 120, W - 20, 16},
+      {"projection", "datelabels", "checkbox", "Date labels", "Hide/show date labels", 15, H - 145,
+       W / 2 - 20, 16},
+      {"projection", "timelabels", "checkbox", "Time labels", "Hide/show time labels", W / 2 + 5,
+       H - 145, W / 2 - 20, 16},
       {"projection", "maskprecision", "text", "Mask precision:", "", 15, H - 170, 75, 16},
-      {"projection", "maskprecisionS", "slider", "", "Mask precision (number of points for mask edges)", 95, H - 168, 75, 12, 2, 36},
-      {"projection", "maskprecisionT", "text", "20", "Mask precision (number of points for mask edges)", 175, H - 170, 20, 16, 0, 0, "center"},
-      {"projection", "stereointeractivemode", "text", "Interactive mode:", "", 15, H - 195, W - 30, 16},
-      {"projection", "stereointeractivemode1", "checkbox", "none", "No mask update", 15, H - 220, W / 3 - 20, 16},
-      {"projection", "stereointeractivemode2", "checkbox", "fast", "Mask update (fast method)", W / 3 + 12, H - 220, W / 3 - 10, 16},
-      {"projection", "stereointeractivemode3", "checkbox", "exact", "Mask update (exact method)", 2 * W / 3 + 5, H - 220, W / 3 - 20, 16},
+      {"projection", "maskprecisionS", "slider", "",
+       "Mask precision (number of points for mask edges)", 95, H - 168, 75, 12, 2, 36},
+      {"projection", "maskprecisionT", "text", "20",
+       "Mask precision (number of points for mask edges)", 175, H - 170, 20, 16, 0, 0, "center"},
+      {"projection", "stereointeractivemode", "text", "Interactive mode:", "", 15, H - 195, W - 30,
+       16},
+      {"projection", "stereointeractivemode1", "checkbox", "none", "No mask update", 15, H - 220,
+       W / 3 - 20, 16},
+      {"projection", "stereointeractivemode2", "checkbox", "fast", "Mask update (fast method)",
+       W / 3 + 12, H - 220, W / 3 - 10, 16},
+      {"projection", "stereointeractivemode3", "checkbox", "exact", "Mask update (exact method)",
+       2 * W / 3 + 5, H - 220, W / 3 - 20, 16},
 
-      {"2D view", "shadow2D", "checkbox", "Shadows on viewpoint plane", "Display shadows on viewpoint plane", 15, H - 45, W - 20, 16},
+      {"2D view", "shadow2D", "checkbox", "Shadows on viewpoint plane",
+       "Display shadows on viewpoint plane", 15, H - 45, W - 20, 16},
       {"2D view", "shadow2DcolorT", "text", "Gray level:", "", 15, H - 65, 95, 16, 0, 0, "right"},
-      {"2D view", "shadow2DcolorS", "slider", "", "Shadows gray level", 120, H - 63, 65, 12, 0.1, 1},
+      {"2D view", "shadow2DcolorS", "slider", "", "Shadows gray level", 120, H - 63, 65, 12, 0.1,
+       1},
       {"2D view", "shadow2DalphaT", "text", "Transparency:", "", 15, H - 85, 95, 16, 0, 0, "right"},
-      {"2D view", "shadow2DalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120, H - 83, 65, 12, 0.1, 1},
+      {"2D view", "shadow2DalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120, H - 83,
+       65, 12, 0.1, 1},
       {"2D view", "rendererT", "text", "Renderer:", "", 15, H - 110, 50, 16},
-      {"2D view", "zbuffer", "radiobutton", "Z-buffer", "Z-Buffer renderer (slow, no transparency)", 70, H - 110, 60, 16},
-      {"2D view", "opengl", "radiobutton", "OpenGL", "OpenGL renderer (fast, transparency)", W - 65, H - 110, 60, 16},
-      {"2D view", "VPsnap", "checkbox", "Snap view point", "View point snaps to grid while moving", 15, H - 135, 100, 16},
+      {"2D view", "zbuffer", "radiobutton", "Z-buffer", "Z-Buffer renderer (slow, no transparency)",
+       70, H - 110, 60, 16},
+      {"2D view", "opengl", "radiobutton", "OpenGL", "OpenGL renderer (fast, transparency)", W - 65,
+       H - 110, 60, 16},
+      {"2D view", "VPsnap", "checkbox", "Snap view point", "View point snaps to grid while moving",
+       15, H - 135, 100, 16},
       {"2D view", "show_XYaxes", "checkbox", "axes", "Show X and Y axes", 125, H - 135, 65, 16},
       {"2D view", "linecolorT", "text", "Line color:", "", 15, H - 160, 50, 16},
-      {"2D view", "linecolor", "pushbutton", "----", "Line color (object creation, selection, ...)", 70, H - 160, 32, 16, 0, 0, "center"},
+      {"2D view", "linecolor", "pushbutton", "----", "Line color (object creation, selection, ...)",
+       70, H - 160, 32, 16, 0, 0, "center"},
       {"2D view", "compassT", "text", "Compass:", "", 15, H - 185, 50, 16},
-      {"2D view", "compass", "radiobutton", "classic", "Classic compass with a needle", 70, H - 185, 60, 16},
-      {"2D view", "compassST", "radiobutton", "sun traj.", "Compass with sun trajectories", W - 65, H - 185, 60, 16},
-      {"2D view", "AA", "checkbox", "Anti-aliasing", "Use anti-aliasing filter to create images", 15, H - 210, 100, 16},
+      {"2D view", "compass", "radiobutton", "classic", "Classic compass with a needle", 70, H - 185,
+       60, 16},
+      {"2D view", "compassST", "radiobutton", "sun traj.", "Compass with sun trajectories", W - 65,
+       H - 185, 60, 16},
+      {"2D view", "AA", "checkbox", "Anti-aliasing", "Use anti-aliasing filter to create images",
+       15, H - 210, 100, 16},
 
-      {"3D view", "shadow3D", "checkbox", "Shadows on ground", "Display shadows on ground", 15, H - 45, W - 20, 16},
+      {"3D view", "shadow3D", "checkbox", "Shadows on ground", "Display shadows on ground", 15,
+       H - 45, W - 20, 16},
       {"3D view", "shadow3DcolorT", "text", "Gray level:", "", 15, H - 65, 95, 16, 0, 0, "right"},
-      {"3D view", "shadow3DcolorS", "slider", "", "Shadows gray level", 120, H - 63, 65, 12, 0.1, 1},
+      {"3D view", "shadow3DcolorS", "slider", "", "Shadows gray level", 120, H - 63, 65, 12, 0.1,
+       1},
       {"3D view", "shadow3DalphaT", "text", "Transparency:", "", 15, H - 85, 95, 16, 0, 0, "right"},
-      {"3D view", "shadow3DalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120, H - 83, 65, 12, 0.1, 0.99},
-      {"3D view", "solidshadows", "checkbox", "Solid shadows", "Display solid shadows", 15, H - 110, W - 20, 16},
-      {"3D view", "solidshadowscolorT", "text", "Gray level:", "", 15, H - 130, 95, 16, 0, 0, "right"},
-      {"3D view", "solidshadowscolorS", "slider", "", "Shadows gray level", 120, H - 128, 65, 12, 0.1, 1},
-      {"3D view", "solidshadowsalphaT", "text", "Transparency:", "", 15, H - 150, 95, 16, 0, 0, "right"},
-      {"3D view", "solidshadowsalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120, H - 148, 65, 12, 0.1, 1},
-      {"3D view", "VP3D", "checkbox", "Show view point", "Show view point position", 15, H - 175, 100, 16},
+      {"3D view", "shadow3DalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120, H - 83,
+       65, 12, 0.1, 0.99},
+      {"3D view", "solidshadows", "checkbox", "Solid shadows", "Display solid shadows", 15, H - 110,
+       W - 20, 16},
+      {"3D view", "solidshadowscolorT", "text", "Gray level:", "", 15, H - 130, 95, 16, 0, 0,
+       "right"},
+      {"3D view", "solidshadowscolorS", "slider", "", "Shadows gray level", 120, H - 128, 65, 12,
+       0.1, 1},
+      {"3D view", "solidshadowsalphaT", "text", "Transparency:", "", 15, H - 150, 95, 16, 0, 0,
+       "right"},
+      {"3D view", "solidshadowsalphaS", "slider", "", "Shadows transparency (OpenGL only)", 120,
+       H - 148, 65, 12, 0.1, 1},
+      {"3D view", "VP3D", "checkbox", "Show view point", "Show view point position", 15, H - 175,
+       100, 16},
   };
   return c;
 }
@@ -178,13 +211,15 @@ void refresh3d(const rt::Value& hs, hg::Handle main, bool stereo) {
   value(hs, "solidshadows", solid);
   value(hs, "solidshadowscolorS", greylevel(main, "SolidShadowsColor"));
   value(hs, "solidshadowsalphaS", key(main, "SolidShadowsAlpha"));
-  enable(hs, {"solidshadowscolorS", "solidshadowsalphaS", "solidshadowscolorT", "solidshadowsalphaT"},
+  enable(hs,
+         {"solidshadowscolorS", "solidshadowsalphaS", "solidshadowscolorT", "solidshadowsalphaT"},
          solid != 0);
   value(hs, "VP3D", key(main, "ViewPoint3D"));
   if (!stereo)
-    enable(hs, {"shadow3D", "shadow3DcolorS", "shadow3DalphaS", "shadow3DcolorT", "shadow3DalphaT",
-                "solidshadows", "solidshadowscolorS", "solidshadowsalphaS", "solidshadowscolorT",
-                "solidshadowsalphaT"},
+    enable(hs,
+           {"shadow3D", "shadow3DcolorS", "shadow3DalphaS", "shadow3DcolorT", "shadow3DalphaT",
+            "solidshadows", "solidshadowscolorS", "solidshadowsalphaS", "solidshadowscolorT",
+            "solidshadowsalphaT"},
            false);
 }
 
@@ -199,26 +234,9 @@ bool escape(hg::Handle dlg) {
 
 void InitGS() {
   const hg::Handle main = hg::gcf();
-  const std::array<double, 3> c = param_windowsbackgroundcolor();
-  const rt::Value colour = rt::Value::row({c[0], c[1], c[2]});
-  const hg::Handle dlg = hg::figure({{"Visible", "off"},
-                                     {"Tag", "GraphicSettings"},
-                                     {"Name", "Graphic properties"},
-                                     {"NumberTitle", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, W, H})},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Renderer", "zbuffer"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"IntegerHandle", "off"},
-                                     {"Color", colour},
-                                     {"CloseRequestFcn", kSelect},
-                                     {"KeyPressFcn", "gnomara('KeyboardGS')"}});
-  hg::set(dlg, dialog_control_defaults(colour, 8, "cancel"));
+  const hg::Handle dlg = colourdialog("Graphic properties", "GraphicSettings", W, H,
+                                      "gnomara('KeyboardGS')", "cancel");
+  hg::set(dlg, "CloseRequestFcn", kSelect);
   hg::uicontrol(dlg, {{"Style", "frame"}, {"Position", rt::Value::row({2, H - 21, W - 4, 19})}});
   hg::uicontrol(dlg, {{"Style", "frame"}, {"Position", rt::Value::row({2, 2, W - 4, H - 25})}});
   for (const Tab& t : kTabs)
@@ -239,7 +257,8 @@ void InitGS() {
     if (*k.tip) p.emplace_back("TooltipString", k.tip);
     if (std::string(k.style) != "text") p.emplace_back("Callback", kSelect);
     if (std::string(k.style) == "slider") {
-      const double steps = std::string(k.tag) == "shadow3DalphaS" ? 89 : (k.max - k.min == 34 ? 34 : 9);
+      const double steps =
+          std::string(k.tag) == "shadow3DalphaS" ? 89 : (k.max - k.min == 34 ? 34 : 9);
       const double unit = std::string(k.tag) == "shadow3DalphaS" ? 10 : 1;
       p.emplace_back("Min", k.min);
       p.emplace_back("Max", k.max);
@@ -284,19 +303,22 @@ void SelectGS() {
 
   // key written, then the part of the main window that follows it
   static const std::map<std::string, const char*> stereo = {
-      {"datelabels", "StereoShowDateLabels"},     {"timelabels", "StereoShowTimeLabels"},
+      {"datelabels", "StereoShowDateLabels"},
+      {"timelabels", "StereoShowTimeLabels"},
       {"suntrajectories", "StereoShowSunTrajectories"},
-      {"cardinalpoints", "StereoShowCardinalPoints"}, {"axes", "StereoShowAxes"}};
+      {"cardinalpoints", "StereoShowCardinalPoints"},
+      {"axes", "StereoShowAxes"}};
   static const std::map<std::string, const char*> shadowflags = {
-      {"shadow2D", "Shadow2D"}, {"shadow2DalphaS", "Shadow2DAlpha"},
-      {"shadow3D", "Shadow3D"}, {"shadow3DalphaS", "Shadow3DAlpha"},
+      {"shadow2D", "Shadow2D"},         {"shadow2DalphaS", "Shadow2DAlpha"},
+      {"shadow3D", "Shadow3D"},         {"shadow3DalphaS", "Shadow3DAlpha"},
       {"solidshadows", "SolidShadows"}, {"solidshadowsalphaS", "SolidShadowsAlpha"}};
   static const std::map<std::string, const char*> shadowgreys = {
-      {"shadow2DcolorS", "Shadow2DColor"}, {"shadow3DcolorS", "Shadow3DColor"},
+      {"shadow2DcolorS", "Shadow2DColor"},
+      {"shadow3DcolorS", "Shadow3DColor"},
       {"solidshadowscolorS", "SolidShadowsColor"}};
-  static const std::map<std::string, const char*> modes = {
-      {"stereointeractivemode1", "none"}, {"stereointeractivemode2", "fast"},
-      {"stereointeractivemode3", "exact"}};
+  static const std::map<std::string, const char*> modes = {{"stereointeractivemode1", "none"},
+                                                           {"stereointeractivemode2", "fast"},
+                                                           {"stereointeractivemode3", "exact"}};
 
   if (tag == "tab") {
     hg::setappdata(dlg, "ActiveTab", hg::get(obj, "String"));

@@ -16,9 +16,7 @@ namespace {
 
 struct GraphicSettings : gn::testing::CommandsTest {
   hg::Handle dialog() const { return app.byTag("GraphicSettings"); }
-  hg::Handle gs(const char* tag) const {
-    return hg::getappdata(dialog(), "handles").field(tag)[0];
-  }
+  hg::Handle gs(const char* tag) const { return hg::getappdata(dialog(), "handles").field(tag)[0]; }
   hg::Handle tab(const char* label) const {
     for (const hg::Handle t : hg::findall(dialog(), {{"Tag", rt::Value("tab")}}))
       if (hg::get_string(t, "String") == label) return t;
@@ -105,7 +103,7 @@ TEST_F(GraphicSettings, ChoicesStayChosenAndStoredValuesAreShownWithinTheSliders
     EXPECT_EQ(value("stereointeractivemode3"), 1);
     EXPECT_FALSE(on("datelabels"));
     EXPECT_FALSE(on("timelabels"));
-    EXPECT_EQ(value("timelabels"), 1);  // disabled, yet showing its state
+    EXPECT_EQ(value("timelabels"), 1);        // disabled, yet showing its state
     app.click(gs("stereointeractivemode3"));  // the chosen box clicked again stays ticked
     EXPECT_EQ(value("stereointeractivemode3"), 1);
     app.click(tab("2D view"));

@@ -8,9 +8,9 @@
 #include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
 #include "app/startup.hpp"
-#include "scene/mainwindowdefaults.hpp"
 #include "commands/commands_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "scene/mainwindowdefaults.hpp"
 #include "scene/modelwindow_testutil.hpp"
 #include "settings/skyline.hpp"
 

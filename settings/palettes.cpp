@@ -10,6 +10,7 @@
 
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
+#include "colormaps/colourdialog.hpp"
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
@@ -128,24 +129,8 @@ void setEC() {
 void initEC() {
   const hg::Handle main = hg::gcf();
   const std::array<double, 3> c = param_windowsbackgroundcolor();
-  const rt::Value colour = rt::Value::row({c[0], c[1], c[2]});
-  const hg::Handle dlg = hg::figure({{"Visible", "off"},
-                                     {"Name", "Colors"},
-                                     {"Tag", "EditColors"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, kW, kH})},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"NumberTitle", "off"},
-                                     {"Color", colour},
-                                     {"Interruptible", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Renderer", "zbuffer"},
-                                     {"CloseRequestFcn", "gnomara('endEC')"},
-                                     {"KeyPressFcn", kSet}});
-  hg::set(dlg, dialog_control_defaults(colour, 8, "cancel"));
+  const hg::Handle dlg = colourdialog("Colors", "EditColors", kW, kH, kSet, "cancel");
+  hg::set(dlg, "CloseRequestFcn", "gnomara('endEC')");
   const rt::Value labelcolour = rt::Value::row({c[0] - 0.1, c[1] - 0.1, c[2] - 0.1});
   hg::uicontrol(dlg, {{"Style", "frame"}, {"Position", rt::Value::row({2, 33, 241, 48})}});
   for (int k = 0; k < 12; ++k)
@@ -253,11 +238,7 @@ rt::Matrix readrgbtext(const std::string& text) {
 }
 
 rt::Matrix initialpalette() {
-  const rt::Matrix c = hg::copper(16);
-  rt::Matrix m(12, 3);
-  for (std::size_t r = 0; r < 12; ++r)
-    for (std::size_t j = 0; j < 3; ++j) m(r, j) = c(r + 4, j);
-  return m;
+  return hg::copper(16).rows_of({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
 
 void editcolors(const std::string& action) {

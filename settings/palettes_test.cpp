@@ -39,12 +39,9 @@ TEST(PaletteHelpers, RgbTextIsReadThreeByThree) {
     std::vector<double> data;  // column-major
   };
   const Case cases[] = {
-      {"0 0 0\n255 255 255\n", {0, 1, 0, 1, 0, 1}},
-      {"0 0 0 1 1 1", {0, 1, 0, 1, 0, 1}},
-      {"-10 300 128", {0, 1, 128.0 / 255}},
-      {"0.5 0.5\n", {0.5, 0.5, 0}},
-      {"0.2 0.4 0.6 red 1 1 1", {0.2, 0.4, 0.6}},
-      {"system('x')", {}},
+      {"0 0 0\n255 255 255\n", {0, 1, 0, 1, 0, 1}}, {"0 0 0 1 1 1", {0, 1, 0, 1, 0, 1}},
+      {"-10 300 128", {0, 1, 128.0 / 255}},         {"0.5 0.5\n", {0.5, 0.5, 0}},
+      {"0.2 0.4 0.6 red 1 1 1", {0.2, 0.4, 0.6}},   {"system('x')", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(gn::readrgbtext(c.text).data, c.data) << c.text;
 }

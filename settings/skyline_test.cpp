@@ -21,8 +21,8 @@ TEST(SkylinePolygon, InitialSkylineGivesOneFaceOf725Vertices) {
     double x, y;
   };
   // North at 20 degrees, East at 50 degrees (the end of the first segment), North on the horizon.
-  for (const Case& c : {Case{1, 0, 0.700208}, {91, 0.363970, 0}, {92, 0.363970, 0},
-                        {365, 0, 1}, {725, 0, 1}}) {
+  for (const Case& c :
+       {Case{1, 0, 0.700208}, {91, 0.363970, 0}, {92, 0.363970, 0}, {365, 0, 1}, {725, 0, 1}}) {
     EXPECT_NEAR(p.vertices(c.vertex - 1, 0), c.x, 5e-7) << c.vertex;
     EXPECT_NEAR(p.vertices(c.vertex - 1, 1), c.y, 5e-7) << c.vertex;
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "colormaps/colourdialog.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -76,42 +77,27 @@ void UpdateESL(hg::Handle ax, const rt::Matrix& P) {
 
 void InitESL() {
   const hg::Handle main = hg::gcf();
-  const std::array<double, 3> c = param_windowsbackgroundcolor();
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Name", "Skyline"},
-                                     {"Tag", "EditSkyline"},
-                                     {"NumberTitle", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 500, 300})},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Renderer", "zbuffer"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"IntegerHandle", "off"},
-                                     {"Color", rt::Value::row({c[0], c[1], c[2]})},
-                                     {"CloseRequestFcn", "gnomara('EndESL')"},
-                                     {"KeyPressFcn", "gnomara('SetESL')"}});
-  const hg::Handle ax = hg::axes(
-      fig, {{"Units", "normalized"},
-            {"Position", rt::Value::row({0.06, 0.08, 0.9, 0.9})},
-            {"Tag", "axes"},
-            {"XLim", rt::Value::row({0, 360})},
-            {"YLim", rt::Value::row({0, kMaxElevation})},
-            {"XTick", rt::Value::row({0, 90, 180, 270, 360})},
-            {"XTickLabel", rt::Value::cellstr({"N", "E", "S", "W", "N"})},
-            {"YTick", rt::Value::row({0, 15, 30, 45, 60, 75})},
-            {"XColor", "k"},
-            {"YColor", "k"},
-            {"ZColor", "k"},
-            {"Box", "on"},
-            {"XGrid", "on"},
-            {"YGrid", "on"},
-            {"NextPlot", "add"},
-            {"View", rt::Value::row({0, 90})},
-            {"HitTest", "off"}});
+  const hg::Handle fig =
+      colourdialog("Skyline", "EditSkyline", 500, 300, "gnomara('SetESL')", "cancel");
+  hg::set(fig, "CloseRequestFcn", "gnomara('EndESL')");
+  const hg::Handle ax =
+      hg::axes(fig, {{"Units", "normalized"},
+                     {"Position", rt::Value::row({0.06, 0.08, 0.9, 0.9})},
+                     {"Tag", "axes"},
+                     {"XLim", rt::Value::row({0, 360})},
+                     {"YLim", rt::Value::row({0, kMaxElevation})},
+                     {"XTick", rt::Value::row({0, 90, 180, 270, 360})},
+                     {"XTickLabel", rt::Value::cellstr({"N", "E", "S", "W", "N"})},
+                     {"YTick", rt::Value::row({0, 15, 30, 45, 60, 75})},
+                     {"XColor", "k"},
+                     {"YColor", "k"},
+                     {"ZColor", "k"},
+                     {"Box", "on"},
+                     {"XGrid", "on"},
+                     {"YGrid", "on"},
+                     {"NextPlot", "add"},
+                     {"View", rt::Value::row({0, 90})},
+                     {"HitTest", "off"}});
   hg::setappdata(fig, "gnomara", rt::Value(main));
   hg::setappdata(fig, "axes", rt::Value(ax));
   UpdateESL(ax, skylineof(main));

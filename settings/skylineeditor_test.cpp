@@ -67,11 +67,17 @@ TEST_F(SkylineEditor, DragsKeepTheEndsAtNorthAndWithinTheChart) {
     Points after;
   };
   const Case cases[] = {
-      {"first point", {0, 20, 10}, {200, 40, 10},
+      {"first point",
+       {0, 20, 10},
+       {200, 40, 10},
        {{0, 40}, {90, 50}, {180, 35}, {270, 60}, {360, 40}}},
-      {"last point below the chart", {360, 40, 10}, {300, -30, 10},
+      {"last point below the chart",
+       {360, 40, 10},
+       {300, -30, 10},
        {{0, 0}, {90, 50}, {180, 35}, {270, 60}, {360, 0}}},
-      {"middle point beyond the right edge and the top", {180, 35, 10}, {400, 95, 10},
+      {"middle point beyond the right edge and the top",
+       {180, 35, 10},
+       {400, 95, 10},
        {{0, 0}, {90, 50}, {360, 85}, {270, 60}, {360, 0}}},
   };
   for (const Case& c : cases) {

@@ -40,8 +40,8 @@ void paintchartmarks(const rt::Value& handles, const rt::Value& colf, const rt::
     hg::set(namedobjects(handles, tag), "Color", colo);
 }
 
-void paintplanmarks(hg::Handle hfig, const rt::Value& handles, hg::Handle ax,
-                    const rt::Value& colf, const rt::Value& colo) {
+void paintplanmarks(hg::Handle hfig, const rt::Value& handles, hg::Handle ax, const rt::Value& colf,
+                    const rt::Value& colo) {
   for (const hg::Handle h : namedobjects(handles, "patch2D"))
     hg::set(h, {{"FaceColor", colf}, {"EdgeColor", colf}});
   if (appnumber(hfig, "GridSize") > 0) hg::set(namedobjects(handles, "grille"), "Color", colo);

@@ -26,7 +26,7 @@ void paintaxes(hg::Handle ax, const rt::Value& colf);
 void paintchartmarks(const rt::Value& handles, const rt::Value& colf, const rt::Value& colo);
 // The plan's background square, grid (while `GridSize` of hfig is above 0), compass, values
 // at points, measuring meshes and panel outlines (children of the plan axes ax).
-void paintplanmarks(hg::Handle hfig, const rt::Value& handles, hg::Handle ax,
-                    const rt::Value& colf, const rt::Value& colo);
+void paintplanmarks(hg::Handle hfig, const rt::Value& handles, hg::Handle ax, const rt::Value& colf,
+                    const rt::Value& colo);
 
 }  // namespace gn
