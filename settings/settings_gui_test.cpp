@@ -117,4 +117,35 @@ TEST_F(SettingsGui, SkylineEditorAndTheChart) {
   EXPECT_GT(grey, 2000);
 }
 
+TEST_F(SettingsGui, ColoursAndCustomViews) {
+  session->action(tool("editcolors"))->trigger();
+  settle();
+  const hg::Handle colours = hg::findall(hg::kRoot, {{"Tag", rt::Value("EditColors")}}).at(0);
+  const QImage palette = showandsave(colours, "editcolors");
+  EXPECT_EQ(palette.width(), 245);
+  EXPECT_EQ(palette.height(), 83);
+  hg::key(colours, hg::key_of_character(27));
+  settle();
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("EditColors")}}).empty());
+
+  rt::Value views = rt::Value::cell(2, 7);
+  views.set_cell(0, rt::Value("Court/3D"));
+  views.set_cell(1, rt::Value("Garden"));
+  for (std::size_t r = 0; r < 2; ++r)
+    for (std::size_t c = 1; c <= 4; ++c) views.set_cell(r + 2 * c, rt::Value::row({1, 2, 3}));
+  hg::setappdata(main, "SavedViews", views);
+  QImage list;
+  whenShown("CustomViews", [&](hg::Handle dlg) {
+    hg::activate_with_values(control(dlg, "liste"), {2}, 2);  // a double click on Garden
+    settle();
+    list = showandsave(dlg, "customviews");
+    hg::key(dlg, hg::key_of_character(27));
+  });
+  session->action(tool("SelectView"))->trigger();
+  settle();
+  EXPECT_EQ(list.width(), 200);
+  EXPECT_EQ(list.height(), 180);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("CustomViews")}}).empty());
+}
+
 }  // namespace
