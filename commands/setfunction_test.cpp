@@ -67,7 +67,7 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
       {"CustomView", "v1", true, false},
       {"SaveView", "", true, true},
       {"SelectView", "", false, false},  // no saved view: no dialog
-      {"KF115", "", true, false},  // "s": the 3D shadows on or off
+      {"KF115", "", true, false},        // "s": the 3D shadows on or off
       {"KEf9", "", true, false},
       {"KE", "", false, false},  // no key named
       {"preOBJ9", "update", false, true},
@@ -84,7 +84,9 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
     const std::string tag = c.tag;
     if (tag == "towns" || tag == "KEf9" || tag == "objectcolor" || tag == "graphicsettings" ||
         tag == "windowcolor" || tag == "skyline")
-      app.whenWaiting([this] { app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front()); });
+      app.whenWaiting([this] {
+        app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front());
+      });
     const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
     EXPECT_EQ(modified(), c.modified) << c.tag;
     EXPECT_EQ(refresh, c.refresh) << c.tag;

@@ -202,3 +202,36 @@ TEST_F(ColourPicker, WindowColourCommandOfTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened from a 3D window, every applied colour goes to that window's background; opened
+// outside a main or 3D window, the picker keeps its lettered buttons and calls no window.
+TEST_F(ColourPicker, TheCallingWindowDecidesWhoFollows) {
+  const hg::Handle win3d = hg::figure({{"Tag", "Gnomara3D"}});
+  const hg::Handle ax = hg::axes(win3d);
+  hg::setappdata(win3d, "axes3D", rt::Value(ax));
+  const hg::Handle other = hg::figure({{"Tag", "Other"}});
+  struct Case {
+    hg::Handle caller;
+    bool follows, icons;
+  };
+  for (const Case& c : {Case{win3d, true, true}, Case{other, false, false}}) {
+    const hg::Handle button = hg::uicontrol(c.caller, {{"Style", "pushbutton"}});
+    rt::Value result;
+    hg::set(button, "Callback", hg::Callback([&] { result = gn::setcolor(ax); }, "pick"));
+    app.whenWaiting([&] {
+      EXPECT_EQ(text("undo"), c.icons ? "" : "<");
+      app.typeInto(pc("hexa"), "102030");
+      app.close(picker());
+    });
+    app.click(button);
+    const rt::Value colour = rt::Value::row({16.0 / 255, 32.0 / 255, 48.0 / 255});
+    EXPECT_EQ(result, colour);
+    EXPECT_EQ(hg::get(ax, "Color"), colour);
+    EXPECT_EQ(hg::getappdata(c.caller, "BackGroundColor") == colour, c.follows);
+  }
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+}  // namespace
