@@ -184,9 +184,11 @@ void initEC() {
     hg::set(load, "Enable", "on");
     const hg::Handle menu = hg::uicontextmenu(dlg);
     for (const std::string& name : maps.field_names()) {
-      rt::Matrix keys = rt::Matrix::from_value(maps.field(name));  // 3 x n
-      rt::Matrix rows(keys.cols, 3);
-      for (std::size_t i = 0; i < keys.cols && keys.rows == 3; ++i)
+      const rt::Value field = maps.field(name);
+      const rt::Matrix keys = field.is_numeric() ? rt::Matrix::from_value(field) : rt::Matrix();
+      // Key colours are the columns of a 3 x n map; any other shape gives no palette.
+      rt::Matrix rows(keys.rows == 3 ? keys.cols : 0, 3);
+      for (std::size_t i = 0; i < rows.rows; ++i)
         for (std::size_t j = 0; j < 3; ++j) rows(i, j) = keys(j, i);
       hg::uimenu(menu, {{"Label", name},
                         {"Tag", "CC"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colormaps/colormaplibrary.hpp"
 #include "commands/commands_testutil.hpp"
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/events.hpp"
@@ -136,6 +137,31 @@ TEST_F(ColoursDialog, ImportAndWindowsColours) {
   EXPECT_EQ(rowof(w1, 4), (std::vector<double>{0.1, 0.2, 0.3}));
   for (std::size_t j = 0; j < 3; ++j) w1(4, j) = w0(4, j);
   EXPECT_EQ(w1.data, w0.data);  // only the 5th colour changed
+  app.close(dialog());
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+}  // namespace
+
+namespace {
+
+// The database's colour maps, spread to 12 colours when the dialog opens.
+TEST_F(ColoursDialog, DatabaseMapsGiveTheirTwelveColours) {
+  const rt::Value maps = gn::loadcolormaps();
+  ASSERT_TRUE(maps.is_struct() && !maps.field_names().empty());
+  open();
+  EXPECT_EQ(hg::get_string(app.byTag("ccolormap"), "Enable"), "on");
+  const std::vector<hg::Handle> entries = hg::findall(dialog(), {{"Tag", rt::Value("CC")}});
+  ASSERT_EQ(entries.size(), maps.field_names().size());
+  const hg::Handle first = entries.back();  // made first
+  const std::string name = hg::get_string(first, "Label");
+  EXPECT_EQ(name, maps.field_names().front());
+  const rt::Matrix keys = rt::Matrix::from_value(maps.field(name));  // 3 x n
+  rt::Matrix rows(keys.cols, 3);
+  for (std::size_t i = 0; i < keys.cols; ++i)
+    for (std::size_t j = 0; j < 3; ++j) rows(i, j) = keys(j, i);
+  hg::choose(first);
+  EXPECT_EQ(palette("ColorMapColors").data, gn::palette12(rows).data);
   app.close(dialog());
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }
