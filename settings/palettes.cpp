@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
@@ -219,15 +220,17 @@ rt::Matrix palette12(const rt::Matrix& keys) {
 
 rt::Matrix readrgbtext(const std::string& text) {
   std::vector<double> v;
-  const char* p = text.c_str();
+  const char* p = text.data();
+  const char* const end = p + text.size();
   for (;;) {
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (!*p) break;
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p || !std::isfinite(x)) break;
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (p == end) break;
+    // Read in the C locale whatever the program's locale: a decimal point, never a comma.
+    double x = 0;
+    const std::from_chars_result r = std::from_chars(p, end, x);
+    if (r.ec != std::errc() || !std::isfinite(x)) break;
     v.push_back(x);
-    p = end;
+    p = r.ptr;
   }
   while (v.size() % 3) v.push_back(0);
   const bool bytes = std::any_of(v.begin(), v.end(), [](double x) { return x > 1; });
