@@ -59,8 +59,11 @@ TEST_F(SettingsGui, GraphicSettingsTabs) {
       settle();
       pictures.push_back(showandsave(dlg, t.shot));
     }
-    // Escape typed in the window closes it.
-    hg::key(dlg, hg::key_of_character(27));
+    // Escape typed on the keyboard closes it: the window has the focus.
+    QWidget* w = window(dlg);
+    w->activateWindow();
+    settle();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
   });
   hg::setappdata(main, "SaveStatus", 1.0);
   session->action(tool("graphicsettings"))->trigger();
