@@ -106,6 +106,7 @@ void projection_menu(hg::Handle menu) {
   item(menu, "Stereographic", "stereography", true);
   item(menu, "Equivalent", "equivalent");
   item(menu, "Orthographic", "orthographic");
+  item(menu, "Edit skyline", "skyline", true);
 }
 
 void functions_menu(hg::Handle menu) {
