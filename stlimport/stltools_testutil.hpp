@@ -69,6 +69,11 @@ struct StlToolsTest : ::testing::Test {
   static std::string info(hg::Handle fig) {
     return hg::get_string(child(fig, "indicateur"), "String");
   }
+  // The first line of the newest message box (error or information box).
+  static std::string message() {
+    const std::vector<hg::Handle> t = hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}});
+    return t.empty() ? "" : rt::Value(hg::get(t.front(), "String")).cellstr_items().at(0);
+  }
   static hg::Handle axes(hg::Handle fig) { return hg::getappdata(fig, "axes").scalar(); }
   static rt::Matrix matrix(hg::Handle fig, const char* k) {
     return rt::Matrix::from_value(hg::getappdata(fig, k));
