@@ -682,7 +682,7 @@ const std::map<std::string, std::function<void()>>& actions() {
        }},
       {"resize", [] { Resize(hg::gcf()); }},
       {"set", [] { SetSTL(hg::gcf()); }},
-      {"set2", [] { SetSTL2(hg::gcf()); }},
+      {"set2", [] { SetSTL2(hg::ishandle(hg::gcbf()) ? hg::gcbf() : hg::gcf()); }},
       {"setSGS", [] {}},
       {"setSA", [] {}},
       {"keyboard",
