@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
-#include "stlimport/stltools_testutil.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "stlimport/stltools_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -85,13 +85,12 @@ struct StlHandOver : StlCommand {
                   const std::function<void(hg::Handle)>& inside, bool updates = false) {
     hg::setappdata(fig, "NoUpdates", rt::Value(updates ? 0.0 : 1.0));
     gn::testing::write_ascii_stl(dir / "roof.stl", facets);
-    gn::set_file_dialog_hooks(
-        {{},
-         [this](const rt::Value&, const std::string&, const std::string&) {
-           return gn::FileChoice{rt::Value::cell_row({rt::Value("roof.stl")}),
-                                 rt::Value(dir.string())};
-         },
-         {}});
+    gn::set_file_dialog_hooks({{},
+                               [this](const rt::Value&, const std::string&, const std::string&) {
+                                 return gn::FileChoice{rt::Value::cell_row({rt::Value("roof.stl")}),
+                                                       rt::Value(dir.string())};
+                               },
+                               {}});
     app.whenWaiting([&] {
       stlwindow = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}}).at(0);
       inside(stlwindow);

@@ -236,7 +236,7 @@ void StopFunction(hg::Handle hfig) {
     for (const char* k : {"temp_node", "temp_face"}) deletetagged(hfig, k);
   } else if (t == "model_lighting") {
     for (const char* k : {"sphere1", "sphere2", "parallel", "meridian"}) deletetagged(hfig, k);
-    put(hfig, "face_type", get(hfig, "old_face_type"));
+    if (!get(hfig, "old_face_type").isempty()) put(hfig, "face_type", get(hfig, "old_face_type"));
     const hg::Handle model = handle(hfig, "model");
     if (hg::ishandle(model)) hg::set(model, "FaceLighting", "flat");
     if (hg::ishandle(axes(hfig))) hg::set(axes(hfig), "CLimMode", "auto");

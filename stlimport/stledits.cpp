@@ -98,12 +98,14 @@ void deletefaces(hg::Handle hfig, const std::vector<double>& sel, bool ask) {
   if (ask) {
     const hg::Handle preview =
         patchopengl(faces0.rows_of(del).to_value(), get(hfig, "vertices"), axes(hfig));
-    hg::set(preview,
-            {{"FaceColor", Value::row({1, 0, 0})}, {"EdgeColor", Value::row({0, 0, 0})},
-             {"FaceLighting", "none"}, {"HitTest", "off"}});
-    const std::string answer = questiondialog(
-        Value(rt::sprintf("%i triangle(s) selected. Delete selection?", {Value(double(sel.size()))})),
-        "Delete selection", {"Yes", "No"}, "Yes");
+    hg::set(preview, {{"FaceColor", Value::row({1, 0, 0})},
+                      {"EdgeColor", Value::row({0, 0, 0})},
+                      {"FaceLighting", "none"},
+                      {"HitTest", "off"}});
+    const std::string answer =
+        questiondialog(Value(rt::sprintf("%i triangle(s) selected. Delete selection?",
+                                         {Value(double(sel.size()))})),
+                       "Delete selection", {"Yes", "No"}, "Yes");
     if (hg::ishandle(preview)) hg::delete_object(preview);
     if (rt::lower(answer) != "yes") return;
     if (tool(hfig).empty()) deletetagged(hfig, "temp");
@@ -112,13 +114,11 @@ void deletefaces(hg::Handle hfig, const std::vector<double>& sel, bool ask) {
   for (std::size_t r : del) drop[r] = true;
   const rt::Matrix normals = rowswithout(matrix(hfig, "normals"), drop);
   putmatrix(hfig, "normals", normals);
-  const FacesVertices fv = removeunusedvertices(rowswithout(faces0, drop), matrix(hfig, "vertices"));
+  const FacesVertices fv =
+      removeunusedvertices(rowswithout(faces0, drop), matrix(hfig, "vertices"));
   putmatrix(hfig, "faces", fv.faces);
   putmatrix(hfig, "vertices", fv.vertices);
-  const MeshDimensions dims = meshdimensions(fv.faces, fv.vertices);
-  put(hfig, "dim_model", Value::row({dims.dim[0], dims.dim[1], dims.dim[2]}));
-  put(hfig, "cmin_model", Value::row({dims.cmin[0], dims.cmin[1], dims.cmin[2]}));
-  put(hfig, "cmax_model", Value::row({dims.cmax[0], dims.cmax[1], dims.cmax[2]}));
+  putdimensions(hfig, fv.faces, fv.vertices);
   // The distance colouring holds one value per vertex: the vertices have changed.
   UpdateDistanceColoring(hfig);
   {
@@ -177,8 +177,9 @@ void deletefaces(hg::Handle hfig, const std::vector<double>& sel, bool ask) {
                                 : *std::max_element(c.begin(), c.end()) -
                                       *std::min_element(c.begin(), c.end()));
   }
-  InfoSTL(hfig, rt::sprintf(" %i triangles. %i unique vertices. Size: %.1f (dx) %.1f (dy) %.1f (dz)",
-                            args));
+  InfoSTL(
+      hfig,
+      rt::sprintf(" %i triangles. %i unique vertices. Size: %.1f (dx) %.1f (dy) %.1f (dz)", args));
   const std::string t = tool(hfig);
   if (t.empty()) deletetagged(hfig, "temp");
   if ((t == "select_cluster" && num(hfig, "nbclu") == 1) ||

@@ -91,8 +91,9 @@ TEST_F(StlEdits, DeletingABandSplitsTheDomainAndRebuildsEveryTable) {
   ASSERT_TRUE(hg::ishandle(fig));
   ASSERT_EQ(hg::getappdata(fig, "nbdom").scalar(), 1);
   ASSERT_EQ(matrix(fig, "vertices").rows, 8u);
-  hg::setappdata(fig, "selected_clusters", Value::column(std::vector<double>(
-                                               std::size_t(hg::getappdata(fig, "nbclu").scalar()), 1)));
+  hg::setappdata(
+      fig, "selected_clusters",
+      Value::column(std::vector<double>(std::size_t(hg::getappdata(fig, "nbclu").scalar()), 1)));
   // The Delete key's form: no question.
   gn::DeleteSelectionSTL(fig, facesbetween(fig, 1, 2));
   EXPECT_EQ(matrix(fig, "faces").rows, 4u);
@@ -219,7 +220,8 @@ TEST_F(StlEdits, ExportWritesTheSelectionAsABinaryStl) {
   const gn::StlModel one = gn::stlconvert((dir / "one.stl").string());
   ASSERT_EQ(one.faces.rows, 1u);
   double zmax = 0;
-  for (std::size_t i = 0; i < one.vertices.rows; ++i) zmax = std::max(zmax, std::abs(one.vertices(i, 2)));
+  for (std::size_t i = 0; i < one.vertices.rows; ++i)
+    zmax = std::max(zmax, std::abs(one.vertices(i, 2)));
   EXPECT_EQ(zmax, 0);
   EXPECT_EQ(one.vertices.rows, 3u);
   const gn::StlModel all = gn::stlconvert((dir / "all.stl").string());
@@ -233,9 +235,15 @@ TEST(StlTriangleMessage, ReadsNumberNodesNormalAndArea) {
     double area;
     const char* text;
   } cases[] = {
-      {12, {7, 8, 9}, {0, 0, 1}, 0.5,
+      {12,
+       {7, 8, 9},
+       {0, 0, 1},
+       0.5,
        "triangle n\u00b012  -  nodes: 7 8 9  -  normal: [0 0 1]  -  area: 0.5"},
-      {3, {1, 2, 4}, {0.577, -0.5774, 0.57735}, 1.23456,
+      {3,
+       {1, 2, 4},
+       {0.577, -0.5774, 0.57735},
+       1.23456,
        "triangle n\u00b03  -  nodes: 1 2 4  -  normal: [0.58 -0.58 0.58]  -  area: 1.23"},
   };
   for (const auto& c : cases)

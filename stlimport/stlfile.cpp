@@ -30,26 +30,63 @@ using rt::Value;
 using namespace stlrec;
 
 // The keys a saved model gives back, in the order they are restored.
-constexpr std::array<const char*, 57> kRestored = {
-    "Area_dom",           "Sensitivity",         "faces",
-    "vertices",           "normals",             "tabc",
-    "adja",               "lmin",                "lmax",
-    "tarea",              "aratio",              "alphav",
-    "indav",              "Xav",                 "Yav",
-    "Zav",                "Indice_dom",          "Color_dom",
-    "Colormap_dom",       "Indice_cluster",      "Area_cluster",
-    "Normal_cluster",     "edge_show",           "edge_type",
-    "face_show",          "face_type",           "edge_color",
-    "face_color",         "edge_alpha",          "face_alpha",
-    "back_face_lighting", "window_color",        "unit",
-    "speed3D",            "ViewTransitions",     "RotationAxis",
-    "SavedViews",         "IndiceView",          "PositionML",
-    "DistanceML",         "UpdateML",            "ShowSphereML",
-    "PointsDC",           "DistanceDC",          "selection_min_area",
-    "selection_max_area", "selection_elevation", "plane_normal",
-    "plane_parameter",    "plane_cut_side",      "plane_cut_color",
-    "plane_cut_width",    "select_cluster_angle", "select_cluster_method",
-    "selected_clusters",  "selected_domains",    "ColorMap"};
+constexpr std::array<const char*, 57> kRestored = {"Area_dom",
+                                                   "Sensitivity",
+                                                   "faces",
+                                                   "vertices",
+                                                   "normals",
+                                                   "tabc",
+                                                   "adja",
+                                                   "lmin",
+                                                   "lmax",
+                                                   "tarea",
+                                                   "aratio",
+                                                   "alphav",
+                                                   "indav",
+                                                   "Xav",
+                                                   "Yav",
+                                                   "Zav",
+                                                   "Indice_dom",
+                                                   "Color_dom",
+                                                   "Colormap_dom",
+                                                   "Indice_cluster",
+                                                   "Area_cluster",
+                                                   "Normal_cluster",
+                                                   "edge_show",
+                                                   "edge_type",
+                                                   "face_show",
+                                                   "face_type",
+                                                   "edge_color",
+                                                   "face_color",
+                                                   "edge_alpha",
+                                                   "face_alpha",
+                                                   "back_face_lighting",
+                                                   "window_color",
+                                                   "unit",
+                                                   "speed3D",
+                                                   "ViewTransitions",
+                                                   "RotationAxis",
+                                                   "SavedViews",
+                                                   "IndiceView",
+                                                   "PositionML",
+                                                   "DistanceML",
+                                                   "UpdateML",
+                                                   "ShowSphereML",
+                                                   "PointsDC",
+                                                   "DistanceDC",
+                                                   "selection_min_area",
+                                                   "selection_max_area",
+                                                   "selection_elevation",
+                                                   "plane_normal",
+                                                   "plane_parameter",
+                                                   "plane_cut_side",
+                                                   "plane_cut_color",
+                                                   "plane_cut_width",
+                                                   "select_cluster_angle",
+                                                   "select_cluster_method",
+                                                   "selected_clusters",
+                                                   "selected_domains",
+                                                   "ColorMap"};
 
 std::size_t count(const Value& v) {
   return v.isempty() ? 0 : v.numel();
@@ -98,8 +135,7 @@ std::string unfit(const Value& p) {
     return "selected_domains";
   const std::vector<double> clu = p.field("Indice_cluster").to_doubles();
   const double nbclu = clu.empty() ? 0 : largest(clu);
-  if (!clu.empty() && (clu.size() != nf || !wholenumbers(clu, 1, double(nf))))
-    return "clusters";
+  if (!clu.empty() && (clu.size() != nf || !wholenumbers(clu, 1, double(nf)))) return "clusters";
   if (count(p.field("Area_cluster")) != nbclu || mat("Normal_cluster").rows != nbclu ||
       count(p.field("selected_clusters")) != nbclu)
     return "cluster tables";
@@ -120,7 +156,7 @@ void derive(hg::Handle hfig, const Value& p) {
   };
   const Value alpha = saved("Alpha_dom", dom.empty() ? 0 : std::size_t(nbdom));
   putlist(hfig, "Alpha_dom",
-          dom.empty() ? std::vector<double>{}
+          dom.empty()       ? std::vector<double>{}
           : alpha.isempty() ? std::vector<double>(std::size_t(nbdom), 1.0)
                             : alpha.to_doubles());
   if (p.has_field("Alpha0_dom") && count(p.field("Alpha0_dom")) == 1)
@@ -129,14 +165,10 @@ void derive(hg::Handle hfig, const Value& p) {
     put(hfig, "Colormap_cluster", p.field("Colormap_cluster"));
   const Value cc = saved("Color_cluster", clu.size() * 3);
   putmatrix(hfig, "Color_cluster",
-            clu.empty() ? rt::Matrix()
-            : !cc.isempty()
-                ? rt::Matrix::from_value(cc)
-                : onecolorperface(matrix(hfig, "Colormap_cluster"), nbclu, clu));
-  const MeshDimensions dims = meshdimensions(faces, vertices);
-  put(hfig, "dim_model", Value::row({dims.dim[0], dims.dim[1], dims.dim[2]}));
-  put(hfig, "cmin_model", Value::row({dims.cmin[0], dims.cmin[1], dims.cmin[2]}));
-  put(hfig, "cmax_model", Value::row({dims.cmax[0], dims.cmax[1], dims.cmax[2]}));
+            clu.empty()     ? rt::Matrix()
+            : !cc.isempty() ? rt::Matrix::from_value(cc)
+                            : onecolorperface(matrix(hfig, "Colormap_cluster"), nbclu, clu));
+  putdimensions(hfig, faces, vertices);
   putmatrix(hfig, "vnormals", mesh_vertexnormals(faces, matrix(hfig, "normals")).vnormals);
   if (count(get(hfig, "DistanceDC")) != vertices.rows) UpdateDistanceColoring(hfig);
 }

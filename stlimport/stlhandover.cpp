@@ -83,7 +83,8 @@ std::pair<int, double> askimport(hg::Handle hstl) {
     third = replaced(third, "domains ", "domain ");
     fourth = replaced(fourth, "domains ", "domain ");
   }
-  if (nbdom > 1) second = replaced(second, "domains ", rt::sprintf("domains (%i) ", {Value(nbdom)}));
+  if (nbdom > 1)
+    second = replaced(second, "domains ", rt::sprintf("domains (%i) ", {Value(nbdom)}));
   const Value styles = Value::cellstr(std::vector<std::string>(5, "radiobutton"));
   const Value strings = Value::cellstr({"model as one STL", second, third, fourth, "nothing"});
   const Value bartexts = Value::cell_row({Value("Proceed and exit"), Value("Proceed")});
@@ -93,17 +94,18 @@ std::pair<int, double> askimport(hg::Handle hstl) {
   hg::set(fig, "Position", Value::row({1, 1, W, H}));
   const BarHandles b = buildbuttonbar(fig, bartexts);
   const GroupHandles g = buildbuttongroup(fig, bar.Htot, group.Htot, "import", styles, strings, 0);
-  hg::set(b.hbut[0], {{"Tag", "action1"},
-                      {"Callback", "stl('set2')"},
-                      {"TooltipString", "Perform selected operation and return to Gnomara main window"}});
-  hg::set(b.hbut[1], {{"Tag", "action2"},
-                      {"Callback", "stl('set2')"},
-                      {"TooltipString", "Perform selected operation and return to STL Import window"}});
-  static const char* tips[] = {"Import whole model in Gnomara",
-                               "Import all domains as separated STLs in Gnomara",
-                               "Import selected domains as one single STL in Gnomara",
-                               "Import selected domains as separated STLs in Gnomara",
-                               "Import nothing in Gnomara"};
+  hg::set(b.hbut[0],
+          {{"Tag", "action1"},
+           {"Callback", "stl('set2')"},
+           {"TooltipString", "Perform selected operation and return to Gnomara main window"}});
+  hg::set(b.hbut[1],
+          {{"Tag", "action2"},
+           {"Callback", "stl('set2')"},
+           {"TooltipString", "Perform selected operation and return to STL Import window"}});
+  static const char* tips[] = {
+      "Import whole model in Gnomara", "Import all domains as separated STLs in Gnomara",
+      "Import selected domains as one single STL in Gnomara",
+      "Import selected domains as separated STLs in Gnomara", "Import nothing in Gnomara"};
   std::vector<bool> off(5, false);
   if (nsel == 0) off[2] = off[3] = true;
   if (nsel == 1) off[3] = true;

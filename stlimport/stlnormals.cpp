@@ -50,11 +50,10 @@ std::array<double, 3> centroid(const rt::Matrix& faces, const rt::Matrix& vertic
 
 std::string trianglemessage(double face, const std::vector<double>& nodes,
                             const std::vector<double>& normal, double area) {
-  return rt::sprintf(
-      "triangle n\u00b0%i  -  nodes: %i %i %i  -  normal: [%g %g %g]  -  area: %g",
-      {Value(face), Value(nodes.at(0)), Value(nodes.at(1)), Value(nodes.at(2)),
-       Value(round2(normal.at(0))), Value(round2(normal.at(1))), Value(round2(normal.at(2))),
-       Value(round2(area))});
+  return rt::sprintf("triangle n\u00b0%i  -  nodes: %i %i %i  -  normal: [%g %g %g]  -  area: %g",
+                     {Value(face), Value(nodes.at(0)), Value(nodes.at(1)), Value(nodes.at(2)),
+                      Value(round2(normal.at(0))), Value(round2(normal.at(1))),
+                      Value(round2(normal.at(2))), Value(round2(area))});
 }
 
 void DisplayNormals(hg::Handle hfig, bool redraw) {

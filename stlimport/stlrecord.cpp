@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "mesh/picking.hpp"
+#include "mesh/trianglegeometry.hpp"
 
 namespace gn::stlrec {
 
@@ -40,6 +41,13 @@ bool deletetagged(hg::Handle hfig, const char* tag) {
   return !found.empty();
 }
 
+void putdimensions(hg::Handle hfig, const rt::Matrix& faces, const rt::Matrix& vertices) {
+  const MeshDimensions d = meshdimensions(faces, vertices);
+  put(hfig, "dim_model", rt::Value::row({d.dim[0], d.dim[1], d.dim[2]}));
+  put(hfig, "cmin_model", rt::Value::row({d.cmin[0], d.cmin[1], d.cmin[2]}));
+  put(hfig, "cmax_model", rt::Value::row({d.cmax[0], d.cmax[1], d.cmax[2]}));
+}
+
 rt::Matrix reversedfaces(const rt::Matrix& faces) {
   rt::Matrix r = faces;
   for (std::size_t f = 0; f < faces.rows; ++f) {
@@ -66,7 +74,8 @@ std::vector<std::size_t> rows(const std::vector<double>& isel, std::size_t n) {
   std::vector<std::size_t> r;
   r.reserve(isel.size());
   for (double f : isel)
-    if (f >= 1 && f <= double(n) && f == std::floor(f)) r.push_back(static_cast<std::size_t>(f) - 1);
+    if (f >= 1 && f <= double(n) && f == std::floor(f))
+      r.push_back(static_cast<std::size_t>(f) - 1);
   return r;
 }
 

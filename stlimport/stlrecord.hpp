@@ -52,6 +52,8 @@ inline std::string tool(hg::Handle hfig) {
 std::optional<double> pickface(hg::Handle hfig);
 // Deletes the children of the model axes tagged `tag`; true when there were some.
 bool deletetagged(hg::Handle hfig, const char* tag);
+// The bounding box of the model as `dim_model`, `cmin_model`, `cmax_model`.
+void putdimensions(hg::Handle hfig, const rt::Matrix& faces, const rt::Matrix& vertices);
 // The faces with their vertex order reversed, as the model surface shows them.
 rt::Matrix reversedfaces(const rt::Matrix& faces);
 // 1-based positions of the entries of `v` (as whole numbers) that are in `wanted`.

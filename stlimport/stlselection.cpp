@@ -63,8 +63,8 @@ double round2(double v) {
 
 void startoutline(hg::Handle hfig, const char* tag) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const hg::Handle p = patchopengl(Value::row({1, 2, 3}), rt::Matrix(3, 3, nan).to_value(),
-                                   axes(hfig));
+  const hg::Handle p =
+      patchopengl(Value::row({1, 2, 3}), rt::Matrix(3, 3, nan).to_value(), axes(hfig));
   hg::set(p, {{"HitTest", "off"},
               {"FaceColor", "none"},
               {"EdgeAlpha", 1.0},
@@ -99,13 +99,12 @@ void selectgroup(const Kind& kind, const std::string& stype0) {
   if (cluster) {
     const rt::Matrix n = matrix(hfig, "normals");
     const std::vector<double> area = list(hfig, "Area_cluster");
-    InfoSTL(hfig,
-            rt::sprintf(" Cluster %i selected; %i triangles; normal [%g %g %g]; area: %g; "
-                        "smallest triangle area: %g",
-                        {Value(g), Value(double(faces.size())), Value(round2(n(row, 0))),
-                         Value(round2(n(row, 1))), Value(round2(n(row, 2))),
-                         Value(area.at(static_cast<std::size_t>(g) - 1)),
-                         Value(smallest(tarea, faces))}));
+    InfoSTL(hfig, rt::sprintf(" Cluster %i selected; %i triangles; normal [%g %g %g]; area: %g; "
+                              "smallest triangle area: %g",
+                              {Value(g), Value(double(faces.size())), Value(round2(n(row, 0))),
+                               Value(round2(n(row, 1))), Value(round2(n(row, 2))),
+                               Value(area.at(static_cast<std::size_t>(g) - 1)),
+                               Value(smallest(tarea, faces))}));
   } else {
     InfoSTL(hfig, rt::sprintf(" Domain n\u00b0%i selected; %i triangles; smallest triangle area: "
                               "%g; domain area: %g",
@@ -141,7 +140,9 @@ std::vector<double> ListSelectionSTL(hg::Handle hfig) {
     for (std::size_t f = 0; f < nf; ++f) all[f] = double(f + 1);
     return all;
   }
-  const Kind* kind = t == "select_cluster" ? &kClusters : t == "select_domain" ? &kDomains : nullptr;
+  const Kind* kind = t == "select_cluster"  ? &kClusters
+                     : t == "select_domain" ? &kDomains
+                                            : nullptr;
   if (!kind) return {};
   const std::vector<double> groups = taken(list(hfig, kind->flags));
   if (groups.empty()) return {};
@@ -159,9 +160,8 @@ void HideSelectionSTL(hg::Handle hfig, const std::vector<double>& isel) {
   touched = distinct(touched);
   std::vector<double> alpha = list(hfig, "Alpha_dom");
   if (touched.empty()) return;
-  const double a0 = alpha.at(static_cast<std::size_t>(touched.front()) - 1) < 1
-                        ? 1.0
-                        : num(hfig, "Alpha0_dom");
+  const double a0 =
+      alpha.at(static_cast<std::size_t>(touched.front()) - 1) < 1 ? 1.0 : num(hfig, "Alpha0_dom");
   for (double d : touched) alpha.at(static_cast<std::size_t>(d) - 1) = a0;
   putlist(hfig, "Alpha_dom", alpha);
   UpdateModel(hfig);
@@ -188,7 +188,9 @@ void SelectCluster(const std::string& stype0) {
 
 bool UpdateSelectionDisplay(hg::Handle hfig) {
   const std::string t = tool(hfig);
-  const Kind* kind = t == "select_cluster" ? &kClusters : t == "select_domain" ? &kDomains : nullptr;
+  const Kind* kind = t == "select_cluster"  ? &kClusters
+                     : t == "select_domain" ? &kDomains
+                                            : nullptr;
   if (!kind) return false;
   const std::vector<double> flags = list(hfig, kind->flags), index = list(hfig, kind->index);
   rt::Matrix colours = matrix(hfig, kind->colours);

@@ -21,8 +21,8 @@ TEST(StlSelectionFlag, TransitionTable) {
     double before;
     const char* type;
     double after;
-  } cases[] = {{0, "normal", 1}, {0, "alt", 0}, {0, "extend", 1}, {0, "open", 1},
-               {1, "normal", 0}, {1, "alt", 2}, {1, "extend", 2}, {2, "normal", 0},
+  } cases[] = {{0, "normal", 1}, {0, "alt", 0},   {0, "extend", 1}, {0, "open", 1},
+               {1, "normal", 0}, {1, "alt", 2},   {1, "extend", 2}, {2, "normal", 0},
                {2, "alt", 1},    {2, "extend", 1}};
   for (const auto& c : cases)
     EXPECT_EQ(gn::selectionflag(c.before, c.type), c.after) << c.before << " " << c.type;
@@ -95,7 +95,9 @@ TEST_F(StlSelection, ClusterToolMessagesAndNoToolSelections) {
   for (std::size_t k = 0; k < list(fig, "selected_clusters").size(); ++k)
     if (list(fig, "selected_clusters")[k] == 1) c = k + 1;
   ASSERT_GT(c, 0u);
-  EXPECT_EQ(info(fig).rfind(rt::sprintf(" Cluster %i selected; 1 triangles; normal [", {Value(double(c))}), 0), 0u)
+  EXPECT_EQ(info(fig).rfind(
+                rt::sprintf(" Cluster %i selected; 1 triangles; normal [", {Value(double(c))}), 0),
+            0u)
       << info(fig);
   doubleClickFace(fig, 5, "normal");
   EXPECT_EQ(info(fig), rt::sprintf(" Cluster %i unselected", {Value(double(c))}));
@@ -133,8 +135,8 @@ TEST_F(StlSelection, ToolTogglesSwitchAndTheDomainToolNeedsDomains) {
   ASSERT_TRUE(hg::ishandle(one));
   app.click(child(one, "select_domain"));
   EXPECT_TRUE(hg::getappdata(one, "current_function").str().empty());
-  for (const char* t : {"plane_cut", "create_triangle", "model_lighting", "select_domain",
-                        "select_cluster"})
+  for (const char* t :
+       {"plane_cut", "create_triangle", "model_lighting", "select_domain", "select_cluster"})
     EXPECT_EQ(hg::get_string(child(one, t), "State"), "off") << t;
 
   const hg::Handle fig = open("two", gn::testing::stltetrahedra(2));

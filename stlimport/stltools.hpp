@@ -40,7 +40,6 @@ void InitSA(hg::Handle hstl);
 void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck);
 void KeyFunction(hg::Handle hfig, const std::string& ck);
 
-
 // --- face selection (stlselection.cpp) ------------------------------------------------------
 // The faces (1-based, ascending) the edits act on: the flagged domains or clusters of the
 // running selection tool; without a tool, the domain under the pointer (domain colouring),

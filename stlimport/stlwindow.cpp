@@ -55,9 +55,7 @@ Value rgbrow(double r, double g, double b) {
 }
 
 hg::Handle handle_of(hg::Handle hfig, const char* tag) {
-  const Value h = key(hfig, "handles");
-  return h.is_struct() && h.has_field(tag) ? h.field(tag).scalar()
-                                           : std::numeric_limits<double>::quiet_NaN();
+  return stlrec::handle(hfig, tag);
 }
 
 std::string lowerext(const std::string& file) {
@@ -439,7 +437,8 @@ hg::Handle buildwindow(const Opening& o) {
                                          {"AmbientLightColor", rgbrow(1, 1, 1)}});
     hg::view(ax, 142, 30);
     hg::axis_equal(ax);
-    const hg::Handle model = patchopengl(stlrec::reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
+    const hg::Handle model =
+        patchopengl(stlrec::reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
     hg::set(model, {{"FaceColor", rgbrow(243.0 / 255, 227.0 / 255, 139.0 / 255)},
                     {"EdgeColor", rgbrow(0, 0, 0)},
                     {"FaceLighting", "gouraud"},
@@ -544,10 +543,7 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "SavedViews", Value());
     put(fig, "IndiceView", Value(0.0));
     put(fig, "AntiAliasing", Value(0.0));
-    const MeshDimensions dims = meshdimensions(m.faces, m.vertices);
-    put(fig, "dim_model", Value::row({dims.dim[0], dims.dim[1], dims.dim[2]}));
-    put(fig, "cmin_model", Value::row({dims.cmin[0], dims.cmin[1], dims.cmin[2]}));
-    put(fig, "cmax_model", Value::row({dims.cmax[0], dims.cmax[1], dims.cmax[2]}));
+    stlrec::putdimensions(fig, m.faces, m.vertices);
     put(fig, "PositionML", Value::row({45, 30}));
     put(fig, "DistanceML", Value(std::numeric_limits<double>::infinity()));
     const bool lit = m.faces.rows <= kLightingFaces;
