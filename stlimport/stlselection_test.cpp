@@ -209,4 +209,84 @@ TEST_F(StlSelection, APredefinedViewTurnsTheCameraAndTheInset) {
   EXPECT_NEAR(I[2], 1, 1e-9);
 }
 
+TEST_F(StlSelection, StoppingATool) {
+  const hg::Handle fig = open("two", gn::testing::stltetrahedra(2));
+  ASSERT_TRUE(hg::ishandle(fig));
+  const hg::Handle ax = axes(fig);
+  const struct {
+    const char* tool;
+    std::vector<const char*> inaxes, inwindow;
+  } cases[] = {
+      {"plane_cut",
+       {"plane_cut_contour", "model_copy", "sharp_edges_copy"},
+       {"plane_cut_slider", "plane_cut_menu"}},
+      {"create_triangle", {"temp_node", "temp_face"}, {}},
+      {"model_lighting", {"sphere1", "sphere2", "parallel", "meridian"}, {}},
+      {"select_cluster", {"patch_select_cluster"}, {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* t : c.inaxes) hg::line(ax, {{"Tag", t}});
+    for (const char* t : c.inwindow) hg::uicontrol(fig, {{"Tag", t}});
+    hg::Handle kept = hg::line(ax, {{"Tag", "other"}});
+    hg::setappdata(fig, "current_function", Value(c.tool));
+    hg::setappdata(fig, "face_type", Value(1.0));
+    hg::setappdata(fig, "old_face_type", Value(3.0));
+    gn::StopFunction(fig);
+    EXPECT_TRUE(hg::getappdata(fig, "current_function").str().empty()) << c.tool;
+    EXPECT_EQ(info(fig).rfind(" Model", 0), 0u) << c.tool << ": redrawn, " << info(fig);
+    for (const char* t : c.inaxes) EXPECT_FALSE(hg::ishandle(child(ax, t))) << t;
+    for (const char* t : c.inwindow) EXPECT_FALSE(hg::ishandle(child(fig, t))) << t;
+    EXPECT_TRUE(hg::ishandle(kept));
+    hg::delete_object(kept);
+    // Only the lighting tool gives back the colouring it replaced.
+    if (std::string(c.tool) == "model_lighting") {
+      EXPECT_EQ(hg::getappdata(fig, "face_type").scalar(), 3);
+      EXPECT_EQ(hg::get_string(child(fig, "model"), "FaceLighting"), "flat");
+      EXPECT_EQ(hg::get_string(ax, "CLimMode"), "auto");
+    }
+  }
+  // Starting a tool removes the scratch objects of any tool.
+  hg::line(ax, {{"Tag", "temp"}});
+  gn::StartFunction(fig, "select_cluster");
+  EXPECT_FALSE(hg::ishandle(child(ax, "temp")));
+}
+
+TEST_F(StlSelection, CommandsRedrawUnlessTheyStopOrThePlaneCutRuns) {
+  const hg::Handle fig = open("two", gn::testing::stltetrahedra(2));
+  ASSERT_TRUE(hg::ishandle(fig));
+  // Whether the information line was redrawn, with no tool and with the plane cut running;
+  // reversing the vertex order redraws the model itself.
+  const struct {
+    const char* tag;
+    bool idle, planecut;
+  } cases[] = {{"center_view", true, false},
+               {"union_domains", true, false},
+               {"flip_normals", true, false},
+               {"change_triangle_order", true, true},
+               {"compute_normals", false, false},
+               {"graphic_settings", false, false},
+               {"help", false, false},
+               {"select_auto", false, false},
+               {"reset_selection", false, false}};
+  for (const auto& c : cases) {
+    for (const char* tool : {"", "plane_cut"}) {
+      hg::setappdata(fig, "current_function", Value(tool));
+      gn::InfoSTL(fig, "before");
+      app.click(child(fig, c.tag));
+      const bool redrawn = info(fig) != "before";
+      EXPECT_EQ(redrawn, std::string(tool).empty() ? c.idle : c.planecut) << c.tag << " " << tool;
+    }
+  }
+  // A tag of no command is written to the console, then the model is redrawn.
+  hg::setappdata(fig, "current_function", Value(""));
+  const hg::Handle odd =
+      hg::uipushtool(child(fig, "ToolBar"), {{"Tag", "odd"}, {"ClickedCallback", "stl('set')"}});
+  gn::InfoSTL(fig, "before");
+  ::testing::internal::CaptureStdout();
+  app.click(odd);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "odd\n");
+  EXPECT_NE(info(fig), "before");
+  for (const std::string& e : app.takeErrors()) ADD_FAILURE() << e;
+}
+
 }  // namespace
