@@ -29,65 +29,6 @@ namespace fs = std::filesystem;
 using rt::Value;
 using namespace stlrec;
 
-// The keys a saved model gives back, in the order they are restored.
-constexpr std::array<const char*, 57> kRestored = {"Area_dom",
-                                                   "Sensitivity",
-                                                   "faces",
-                                                   "vertices",
-                                                   "normals",
-                                                   "tabc",
-                                                   "adja",
-                                                   "lmin",
-                                                   "lmax",
-                                                   "tarea",
-                                                   "aratio",
-                                                   "alphav",
-                                                   "indav",
-                                                   "Xav",
-                                                   "Yav",
-                                                   "Zav",
-                                                   "Indice_dom",
-                                                   "Color_dom",
-                                                   "Colormap_dom",
-                                                   "Indice_cluster",
-                                                   "Area_cluster",
-                                                   "Normal_cluster",
-                                                   "edge_show",
-                                                   "edge_type",
-                                                   "face_show",
-                                                   "face_type",
-                                                   "edge_color",
-                                                   "face_color",
-                                                   "edge_alpha",
-                                                   "face_alpha",
-                                                   "back_face_lighting",
-                                                   "window_color",
-                                                   "unit",
-                                                   "speed3D",
-                                                   "ViewTransitions",
-                                                   "RotationAxis",
-                                                   "SavedViews",
-                                                   "IndiceView",
-                                                   "PositionML",
-                                                   "DistanceML",
-                                                   "UpdateML",
-                                                   "ShowSphereML",
-                                                   "PointsDC",
-                                                   "DistanceDC",
-                                                   "selection_min_area",
-                                                   "selection_max_area",
-                                                   "selection_elevation",
-                                                   "plane_normal",
-                                                   "plane_parameter",
-                                                   "plane_cut_side",
-                                                   "plane_cut_color",
-                                                   "plane_cut_width",
-                                                   "select_cluster_angle",
-                                                   "select_cluster_method",
-                                                   "selected_clusters",
-                                                   "selected_domains",
-                                                   "ColorMap"};
-
 std::size_t count(const Value& v) {
   return v.isempty() ? 0 : v.numel();
 }
@@ -108,7 +49,7 @@ double largest(const std::vector<double>& v) {
 // together. Empty when it can.
 std::string unfit(const Value& p) {
   if (!p.is_struct()) return "no propF";
-  for (const char* k : kRestored)
+  for (const std::string& k : stlmodelfilekeys())
     if (!p.has_field(k)) return std::string("no ") + k;
   const auto mat = [&](const char* k) {
     const Value& v = p.field(k);
@@ -175,6 +116,67 @@ void derive(hg::Handle hfig, const Value& p) {
 
 }  // namespace
 
+const std::vector<std::string>& stlmodelfilekeys() {
+  static const std::vector<std::string> keys = {"Area_dom",
+                                                "Sensitivity",
+                                                "faces",
+                                                "vertices",
+                                                "normals",
+                                                "tabc",
+                                                "adja",
+                                                "lmin",
+                                                "lmax",
+                                                "tarea",
+                                                "aratio",
+                                                "alphav",
+                                                "indav",
+                                                "Xav",
+                                                "Yav",
+                                                "Zav",
+                                                "Indice_dom",
+                                                "Color_dom",
+                                                "Colormap_dom",
+                                                "Indice_cluster",
+                                                "Area_cluster",
+                                                "Normal_cluster",
+                                                "edge_show",
+                                                "edge_type",
+                                                "face_show",
+                                                "face_type",
+                                                "edge_color",
+                                                "face_color",
+                                                "edge_alpha",
+                                                "face_alpha",
+                                                "back_face_lighting",
+                                                "window_color",
+                                                "unit",
+                                                "speed3D",
+                                                "ViewTransitions",
+                                                "RotationAxis",
+                                                "SavedViews",
+                                                "IndiceView",
+                                                "PositionML",
+                                                "DistanceML",
+                                                "UpdateML",
+                                                "ShowSphereML",
+                                                "PointsDC",
+                                                "DistanceDC",
+                                                "selection_min_area",
+                                                "selection_max_area",
+                                                "selection_elevation",
+                                                "plane_normal",
+                                                "plane_parameter",
+                                                "plane_cut_side",
+                                                "plane_cut_color",
+                                                "plane_cut_width",
+                                                "select_cluster_angle",
+                                                "select_cluster_method",
+                                                "selected_clusters",
+                                                "selected_domains",
+                                                "ColorMap"};
+  return keys;
+}
+
 void SaveSTL(hg::Handle hfig) {
   const Value propF = hg::getappdata(hfig);
   const fs::path file =
@@ -225,7 +227,7 @@ void OpenSTL(hg::Handle hfig, const std::string& given) {
   put(hfig, "files", Value::cellstr({file.string()}));
   hg::set(hfig, "Name", stlwindowname(name));
   InfoSTL(hfig, rt::sprintf(" Loading model %s ...", {Value(name)}));
-  for (const char* k : kRestored) put(hfig, k, propF.field(k));
+  for (const std::string& k : stlmodelfilekeys()) put(hfig, k.c_str(), propF.field(k));
   derive(hfig, propF);
   hg::set(hfig, "Colormap", propF.field("ColorMap"));
   put(hfig, "current_function", Value::empty_string());

@@ -15,64 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-constexpr const char* kRestored[] = {"Area_dom",
-                                     "Sensitivity",
-                                     "faces",
-                                     "vertices",
-                                     "normals",
-                                     "tabc",
-                                     "adja",
-                                     "lmin",
-                                     "lmax",
-                                     "tarea",
-                                     "aratio",
-                                     "alphav",
-                                     "indav",
-                                     "Xav",
-                                     "Yav",
-                                     "Zav",
-                                     "Indice_dom",
-                                     "Color_dom",
-                                     "Colormap_dom",
-                                     "Indice_cluster",
-                                     "Area_cluster",
-                                     "Normal_cluster",
-                                     "edge_show",
-                                     "edge_type",
-                                     "face_show",
-                                     "face_type",
-                                     "edge_color",
-                                     "face_color",
-                                     "edge_alpha",
-                                     "face_alpha",
-                                     "back_face_lighting",
-                                     "window_color",
-                                     "unit",
-                                     "speed3D",
-                                     "ViewTransitions",
-                                     "RotationAxis",
-                                     "SavedViews",
-                                     "IndiceView",
-                                     "PositionML",
-                                     "DistanceML",
-                                     "UpdateML",
-                                     "ShowSphereML",
-                                     "PointsDC",
-                                     "DistanceDC",
-                                     "selection_min_area",
-                                     "selection_max_area",
-                                     "selection_elevation",
-                                     "plane_normal",
-                                     "plane_parameter",
-                                     "plane_cut_side",
-                                     "plane_cut_color",
-                                     "plane_cut_width",
-                                     "select_cluster_angle",
-                                     "select_cluster_method",
-                                     "selected_clusters",
-                                     "selected_domains",
-                                     "ColorMap"};
-
 struct StlFile : gn::testing::StlToolsTest {
   void answer(const char* button) {
     app.whenWaiting([this, button] {
@@ -107,7 +49,12 @@ TEST_F(StlFile, SavedModelOpensInAFreshWindowWithTheSameKeys) {
   gn::StartFunction(fresh, "select_cluster");
   gn::OpenSTL(fresh, tri.string());
   EXPECT_EQ(hg::get_string(fresh, "Name"), "roof.stl - Triangle Mesh");
-  for (const char* k : kRestored) EXPECT_EQ(hg::getappdata(fresh, k), hg::getappdata(roof, k)) << k;
+  const std::vector<std::string>& keys = gn::stlmodelfilekeys();
+  ASSERT_EQ(keys.size(), 57u);
+  EXPECT_EQ(keys.front(), "Area_dom");
+  EXPECT_EQ(keys.back(), "ColorMap");
+  for (const std::string& k : keys)
+    EXPECT_EQ(hg::getappdata(fresh, k), hg::getappdata(roof, k)) << k;
   EXPECT_EQ(hg::getappdata(fresh, "file").str(), tri.string());
   EXPECT_EQ(hg::getappdata(fresh, "reper").str(), dir.string());
   EXPECT_TRUE(hg::getappdata(fresh, "current_function").str().empty());

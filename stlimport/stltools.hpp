@@ -79,6 +79,8 @@ void UnionDomains(hg::Handle hfig, const std::vector<double>& isel = {});
 void ExportSTL(hg::Handle hfig, const std::vector<double>& isel = {});
 
 // --- model file, cut export and hand-over (stlfile.cpp, stlhandover.cpp) --------------------
+// The keys a saved model gives back to the window, in the order they are restored.
+const std::vector<std::string>& stlmodelfilekeys();
 // Saves the window as "<name>.tri" in its folder (asks before replacing a file).
 void SaveSTL(hg::Handle hfig);
 // Reads a saved model into the window: `file`, or the one chosen in the open dialog.
