@@ -31,6 +31,7 @@
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
+#include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
 #include "ui/appdata.hpp"
 
@@ -236,6 +237,8 @@ void addobjectcommands(CommandTable& t) {
   t["image"] = create_image;
   t["stl"] = [](const CommandContext& c) {
     unselectobject(c.hfig);
+    // Objects handed over from the STL window join this window's objects menu.
+    set_stl_handover_services({[](hg::Handle f) { updateobjectsmenu(f); }});
     stl();
     return After::Refresh;
   };

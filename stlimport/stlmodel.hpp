@@ -58,6 +58,35 @@ struct StlAnalysis {
   std::vector<double> Xav, Yav, Zav;  // their lines: first node, second node, NaN
 };
 
+// The domains over adja: a single domain leaves every list empty (nbdom 1).
+struct StlDomainTables {
+  double nbdom = 0;
+  std::vector<double> Indice_dom, Area_dom, Alpha_dom;
+  rt::Matrix Color_dom;
+};
+StlDomainTables stldomains(const rt::Matrix& adja, const std::vector<double>& tarea,
+                           const rt::Matrix& fnormals, const rt::Matrix& cmap);
+
+// The clusters of adjacent faces with close normals; none: empty lists, Normal_cluster 0 x 3.
+struct StlClusterTables {
+  double nbclu = 0;
+  std::vector<double> Indice_cluster, Area_cluster;
+  rt::Matrix Normal_cluster, Color_cluster;
+};
+StlClusterTables stlclusters(double method, double angle, const rt::Matrix& fnormals,
+                             const rt::Matrix& adja, const std::vector<double>& tarea,
+                             const rt::Matrix& cmap);
+
+// The sharp edges (opposite normals count as smooth) and their lines.
+struct StlSharpEdges {
+  std::vector<double> indav, Xav, Yav, Zav;
+};
+StlSharpEdges stlsharpedges(const rt::Matrix& tabc, const rt::Matrix& fnormals,
+                            const rt::Matrix& vertices, double alphav);
+
+// The colour wheel of domains and clusters, components 0..1.
+rt::Matrix stlcolourwheel();
+
 // The analysis in its order; `step` is told each step's text before it runs. A window opened
 // from a main window searches its clusters with 1 degree and method 1, else 18 and 2.
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,

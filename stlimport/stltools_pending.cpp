@@ -3,11 +3,6 @@
 
 namespace gn {
 
-void SetSTL(hg::Handle) {}
-void StartFunction(hg::Handle, const std::string&) {}
-void StopFunction(hg::Handle) {}
-void DeleteSelectionSTL(hg::Handle) {}
-
 void StartPlaneCut(hg::Handle) {}
 void StartCreateTriangles(hg::Handle) {}
 void AddNewTriangles(hg::Handle) {}

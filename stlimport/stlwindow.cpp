@@ -19,6 +19,7 @@
 #include "platform/runtime/format.hpp"
 #include "stlimport/bottomframe.hpp"
 #include "stlimport/stlmodel.hpp"
+#include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlviewhelpers.hpp"
 #include "ui/axesfit.hpp"
@@ -54,19 +55,7 @@ Value rgbrow(double r, double g, double b) {
 }
 
 hg::Handle handle_of(hg::Handle hfig, const char* tag) {
-  const Value h = key(hfig, "handles");
-  return h.is_struct() && h.has_field(tag) ? h.field(tag).scalar()
-                                           : std::numeric_limits<double>::quiet_NaN();
-}
-
-// Every face with its vertex order reversed: the model surface's own order.
-rt::Matrix reversed(const rt::Matrix& faces) {
-  rt::Matrix r = faces;
-  for (std::size_t f = 0; f < faces.rows; ++f) {
-    r(f, 0) = faces(f, 2);
-    r(f, 2) = faces(f, 0);
-  }
-  return r;
+  return stlrec::handle(hfig, tag);
 }
 
 std::string lowerext(const std::string& file) {
@@ -340,11 +329,14 @@ void StartRZM() {
   put(hfig, "OldSelectionType", Value(hg::get_string(hfig, "SelectionType")));
   const std::string tool = text_of(key(hfig, "current_function"));
   if (type == "open") {
-    // The tools' own double clicks and the triangle properties come with those tools.
-    if (tool == "plane_cut" || tool == "create_triangle" || tool == "select_domain" ||
-        tool == "select_cluster")
-      return;
-    if (previous == "alt") CenterOn();
+    if (tool == "select_domain") {
+      SelectDomain(previous);
+    } else if (tool == "select_cluster") {
+      SelectCluster(previous);
+    } else if (tool != "plane_cut" && tool != "create_triangle") {
+      if (previous == "alt") CenterOn();
+      if (previous == "normal") ShowTriProperties();
+    }
     return;
   }
   const std::vector<double> p = hg::get(hfig, "CurrentPoint").to_doubles();
@@ -392,23 +384,6 @@ struct Opening {
   bool frommain = false;
   std::string reper;
 };
-
-// The nodal values of the distance colouring: each reference point adds, at every vertex,
-// its smallest vertex distance over that vertex's distance (1 at its nearest vertex).
-void UpdateDistanceColoring(hg::Handle hfig) {
-  const rt::Matrix v = rt::Matrix::from_value(key(hfig, "vertices"));
-  const rt::Matrix p = rt::Matrix::from_value(key(hfig, "PointsDC"));
-  std::vector<double> D(v.rows, 0.0), d(v.rows);
-  for (std::size_t j = 0; j < p.rows; ++j) {
-    double dmin = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < v.rows; ++i) {
-      d[i] = std::max(std::hypot(v(i, 0) - p(j, 0), v(i, 1) - p(j, 1), v(i, 2) - p(j, 2)), 1e-6);
-      dmin = std::min(dmin, d[i]);
-    }
-    for (std::size_t i = 0; i < v.rows; ++i) D[i] += dmin / d[i];
-  }
-  put(hfig, "DistanceDC", col(D));
-}
 
 hg::Handle buildwindow(const Opening& o) {
   const StlMerged& m = o.model;
@@ -462,7 +437,8 @@ hg::Handle buildwindow(const Opening& o) {
                                          {"AmbientLightColor", rgbrow(1, 1, 1)}});
     hg::view(ax, 142, 30);
     hg::axis_equal(ax);
-    const hg::Handle model = patchopengl(reversed(m.faces).to_value(), m.vertices.to_value(), ax);
+    const hg::Handle model =
+        patchopengl(stlrec::reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
     hg::set(model, {{"FaceColor", rgbrow(243.0 / 255, 227.0 / 255, 139.0 / 255)},
                     {"EdgeColor", rgbrow(0, 0, 0)},
                     {"FaceLighting", "gouraud"},
@@ -567,10 +543,7 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "SavedViews", Value());
     put(fig, "IndiceView", Value(0.0));
     put(fig, "AntiAliasing", Value(0.0));
-    const MeshDimensions dims = meshdimensions(m.faces, m.vertices);
-    put(fig, "dim_model", Value::row({dims.dim[0], dims.dim[1], dims.dim[2]}));
-    put(fig, "cmin_model", Value::row({dims.cmin[0], dims.cmin[1], dims.cmin[2]}));
-    put(fig, "cmax_model", Value::row({dims.cmax[0], dims.cmax[1], dims.cmax[2]}));
+    stlrec::putdimensions(fig, m.faces, m.vertices);
     put(fig, "PositionML", Value::row({45, 30}));
     put(fig, "DistanceML", Value(std::numeric_limits<double>::infinity()));
     const bool lit = m.faces.rows <= kLightingFaces;
@@ -705,7 +678,7 @@ const std::map<std::string, std::function<void()>>& actions() {
        }},
       {"resize", [] { Resize(hg::gcf()); }},
       {"set", [] { SetSTL(hg::gcf()); }},
-      {"set2", [] {}},
+      {"set2", [] { SetSTL2(hg::ishandle(hg::gcbf()) ? hg::gcbf() : hg::gcf()); }},
       {"setSGS", [] {}},
       {"setSA", [] {}},
       {"keyboard",
@@ -719,6 +692,23 @@ const std::map<std::string, std::function<void()>>& actions() {
 }
 
 }  // namespace
+
+// The nodal values of the distance colouring: each reference point adds, at every vertex,
+// its smallest vertex distance over that vertex's distance (1 at its nearest vertex).
+void UpdateDistanceColoring(hg::Handle hfig) {
+  const rt::Matrix v = rt::Matrix::from_value(key(hfig, "vertices"));
+  const rt::Matrix p = rt::Matrix::from_value(key(hfig, "PointsDC"));
+  std::vector<double> D(v.rows, 0.0), d(v.rows);
+  for (std::size_t j = 0; j < p.rows; ++j) {
+    double dmin = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < v.rows; ++i) {
+      d[i] = std::max(std::hypot(v(i, 0) - p(j, 0), v(i, 1) - p(j, 1), v(i, 2) - p(j, 2)), 1e-6);
+      dmin = std::min(dmin, d[i]);
+    }
+    for (std::size_t i = 0; i < v.rows; ++i) D[i] += dmin / d[i];
+  }
+  put(hfig, "DistanceDC", col(D));
+}
 
 std::string stlwindowname(const std::string& model) {
   return model + ".stl - Triangle Mesh";
@@ -795,8 +785,7 @@ void UpdateModel(hg::Handle hfig) {
     hg::set(model, {{"FaceColor", "none"}, {"FaceAlpha", 1.0}});
   const Value cf = key(hfig, "current_function");
   const std::string tool = cf.is_char() ? cf.str() : "";
-  // Selection tools colour their own way (selection of domains and clusters).
-  if (tool == "select_domain" || tool == "select_cluster") return;
+  if (UpdateSelectionDisplay(hfig)) return;
   double mode = num("face_type");
   if ((mode == 2 && num("nbdom") < 2) || (mode == 3 && num("nbclu") < 2)) mode = 1;
   hg::set(hfig, "Color", key(hfig, "window_color"));
