@@ -32,10 +32,12 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/csv_testutil.hpp"
-#include "results/evolutionexport.hpp"
+#include "results/evolutionwindow.hpp"
+#include "app/objectsmenu.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/realobjectmeshes.hpp"
 #include "scene/openings.hpp"
-#include "scene/verticalmesh.hpp"
 #include "solar/daynumbering.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
 #include "ui/appdata.hpp"
@@ -69,22 +71,49 @@ struct EveningGui : gn::testing::MainWindowQtTest {
   void shot(hg::Handle fig, const std::string& name) {
     EXPECT_FALSE(showandsave(fig, "e2e-" + name).isNull()) << name;
   }
-  // A key typed where the user's keys go in the main window: its drawing area.
-  void press(hg::Handle fig, int key, const QString& text = {}) {
+  // A key without a character (F9, F12 ...) pressed in the main window.
+  void press(hg::Handle fig, int key) {
+    activate(fig);
+    widget(fig)->setFocus();
     QTest::keyClick(widget(fig), Qt::Key(key), Qt::NoModifier);
-    (void)text;
     settle();
   }
+  // A character typed in the main window, its drawing area holding the focus (as after a
+  // click on it).
   void typechar(hg::Handle fig, char c) {
-    QWidget* to = QApplication::focusWidget();
-    if (!to || to->window() != window(fig)) to = widget(fig);
-    QTest::keyClicks(to, QString(QChar(c)));
+    activate(fig);
+    widget(fig)->setFocus();
+    QTest::keyClicks(widget(fig), QString(QChar(c)));
     settle();
   }
   // A left click at the plan point (x, y) of the main window (double with `twice`).
   void clickplan(hg::Handle fig, double x, double y, bool twice = false) {
     gn::testing::clickplan(widget(fig), hg::getappdata(fig, "axes2D").scalar(), x, y, twice);
     settle();
+  }
+  // Runs `action` once a window named `name` is on the screen (looked for every 50 ms).
+  void whenNamed(const std::string& name, std::function<void(hg::Handle)> action) {
+    QTimer::singleShot(50, [this, name, action] {
+      const std::vector<hg::Handle> f = hg::findall(hg::kRoot, {{"Name", rt::Value(name)}});
+      if (!f.empty() && window(f.front()) && window(f.front())->isVisible())
+        action(f.front());
+      else
+        whenNamed(name, action);
+    });
+  }
+  // F9 in the main window opens the mesh update window; its button "update" computes every
+  // map with the real map tools and closes it.
+  void updatemaps(hg::Handle fig, const std::string& picture) {
+    bool updated = false;
+    whenNamed("Update active meshes", [&, picture](hg::Handle w) {
+      settle();
+      if (!picture.empty()) shot(w, picture);
+      QTest::mouseClick(widget(tag(w, "update")), Qt::LeftButton);
+      updated = true;
+    });
+    press(fig, Qt::Key_F9);
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Name", rt::Value("Update active meshes")}}).empty());
   }
   // Types `text` into the edit field `field` of a dialog and presses its button `ok`.
   void answer(hg::Handle dialog, const char* field, const std::string& text, const char* ok) {
@@ -107,7 +136,7 @@ struct Snapshot {
   std::string town;
 };
 
-[[maybe_unused]] Snapshot snapshot(hg::Handle fig) {
+Snapshot snapshot(hg::Handle fig) {
   Snapshot s;
   const hg::Handle ax2 = gn::getappdata1(fig, "axes2D").scalar();
   for (hg::Handle h : hg::findobj(ax2, {})) {
@@ -144,7 +173,29 @@ double maxdiff(const rt::Value& a, const rt::Value& b) {
   return d;
 }
 
-[[maybe_unused]] void expectsame(const Snapshot& a, const Snapshot& b, const std::string& where) {
+// The triangles of a table of corners and faces (1-based) as a sorted list, each triangle's
+// corners sorted: two tables that hold the same triangles in another order give the same list.
+std::vector<std::vector<double>> triangleset(const rt::Value& vertices, const rt::Value& faces) {
+  const rt::Matrix v = rt::Matrix::from_value(vertices), f = rt::Matrix::from_value(faces);
+  std::vector<std::vector<double>> out;
+  for (std::size_t t = 0; t < f.rows; ++t) {
+    std::vector<std::vector<double>> corners;
+    for (std::size_t k = 0; k < f.cols; ++k) {
+      const std::size_t i = static_cast<std::size_t>(f(t, k)) - 1;
+      std::vector<double> c;
+      for (std::size_t j = 0; j < v.cols; ++j) c.push_back(std::round(v(i, j) * 1e9) / 1e9);
+      corners.push_back(c);
+    }
+    std::sort(corners.begin(), corners.end());
+    std::vector<double> flat;
+    for (const auto& c : corners) flat.insert(flat.end(), c.begin(), c.end());
+    out.push_back(flat);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void expectsame(const Snapshot& a, const Snapshot& b, const std::string& where) {
   EXPECT_EQ(a.town, b.town) << where;
   EXPECT_DOUBLE_EQ(a.latitude, b.latitude) << where;
   EXPECT_DOUBLE_EQ(a.tau, b.tau) << where;
@@ -163,13 +214,14 @@ double maxdiff(const rt::Value& a, const rt::Value& b) {
   ASSERT_EQ(a.values.size(), b.values.size()) << where;
   for (std::size_t i = 0; i < a.values.size(); ++i)
     EXPECT_LE(maxdiff(a.values[i], b.values[i]), 1e-9) << where << ": value point " << i;
-  EXPECT_LE(maxdiff(a.maskvertices, b.maskvertices), 1e-9) << where << ": sky mask";
-  EXPECT_EQ(a.maskfaces.to_doubles(), b.maskfaces.to_doubles()) << where << ": sky mask";
+  EXPECT_EQ(triangleset(a.maskvertices, a.maskfaces), triangleset(b.maskvertices, b.maskfaces))
+      << where << ": sky mask";
 }
 
 TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   // --- a fresh per-user folder: the program opens an untitled model ---------------------------
   ASSERT_TRUE(fs::exists(home));
+  env.set("GNOMARA_SPECIAL_KEYS", "yes");  // the expert keys too (maps in 3D space)
   gn::gnomara_program({});
   hg::Handle fig = mainwindow();
   ASSERT_NE(fig, 0);
@@ -305,6 +357,278 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   EXPECT_EQ(gn::windowcount(hg::getappdata(wall, "windows")), 1u);
   typechar(fig, 27);
   shot(fig, "06-objects");
+
+  // --- the STL model, read in the STL window and handed to the scene -------------------------
+  const fs::path models = home / "models";
+  fs::create_directories(models);
+  gn::testing::write_ascii_stl(
+      models / "annex.stl",
+      gn::testing::stltetrahedron(ev::kStlSides[0], ev::kStlSides[1], ev::kStlSides[2],
+                                  ev::kStlCorner));
+  hg::setappdata(fig, "StlDirectory", rt::Value(models.string()));
+  gn::set_file_dialog_hooks({{},
+                             [&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{rt::Value::cell_row({rt::Value("annex.stl")}),
+                                                     rt::Value(models.string())};
+                             },
+                             {}});
+  bool handedover = false;
+  std::function<void(hg::Handle)> stlshown = [&](hg::Handle stl) {
+    if (hg::get_string(stl, "Resize") != "on") {  // still filling
+      whenShown("STL", stlshown);
+      return;
+    }
+    shot(stl, "07-stlwindow");
+    whenShown("Import2Gnomara", [&](hg::Handle d) {
+      settle();
+      shot(d, "08-handover");
+      // "model as one STL" is chosen; "Proceed and exit" hands it over and closes the window.
+      EXPECT_EQ(hg::get_double(tag(d, "model_all"), "Value"), 1);
+      QTest::mouseClick(widget(tag(d, "action1")), Qt::LeftButton);
+      handedover = true;
+    });
+    hg::choose(tag(stl, "gnomara"));
+  };
+  whenShown("STL", stlshown);
+  QTimer::singleShot(30000, [] {  // a failed step must not leave the windows waiting
+    for (const char* t : {"Import2Gnomara", "STL"})
+      if (hg::Handle f = tagged_figure(t)) hg::delete_object(f);
+  });
+  hg::choose(tag(fig, "stl"));
+  settle();
+  ASSERT_TRUE(handedover);
+  EXPECT_EQ(tagged_figure("STL"), 0) << "the STL window closes after the hand-over";
+  const hg::Handle stlobject = tag(ax2, "STL");
+  ASSERT_NE(stlobject, 0) << "no STL object in the scene";
+  {
+    const std::vector<double> X = hg::getappdata(stlobject, "X").to_doubles(),
+                              Z = hg::getappdata(stlobject, "Z").to_doubles();
+    ASSERT_EQ(X.size(), 4u);
+    EXPECT_DOUBLE_EQ(*std::min_element(X.begin(), X.end()), ev::kStlCorner[0]);
+    EXPECT_DOUBLE_EQ(*std::max_element(X.begin(), X.end()), ev::kStlCorner[0] + ev::kStlSides[0]);
+    EXPECT_DOUBLE_EQ(*std::max_element(Z.begin(), Z.end()), ev::kStlCorner[2] + ev::kStlSides[2]);
+  }
+
+  // --- measuring meshes on the panel and on the prism's south face ---------------------------
+  // (the property editor lays them, not built yet: laid by the functions it calls)
+  gn::createmeshonhpanel(fig, panel);
+  gn::createmeshonprism(fig, prism, 2);
+  const hg::Handle panelmesh = tag(ax2, "Hmesh"), facemesh = tag(ax2, "Vmesh");
+  ASSERT_NE(panelmesh, 0);
+  ASSERT_NE(facemesh, 0);
+  EXPECT_EQ(gn::getappdata1(facemesh, "nom").str(), "Prism0001_mesh_face1");
+  hg::setappdata(panelmesh, "ievol", rt::Value(1.0));
+  gn::updateobjectsmenu(fig);
+
+  // --- the week of the maps ---------------------------------------------------------------------
+  // (the period editor sets it with drags: set here as it stores it)
+  gn::storeperiod(fig, {ev::kHour1, ev::kHour2, ev::kDate1, ev::kDate2});
+  hg::setappdata(fig, "OneDayPeriod", rt::Value(0.0));
+
+  // --- sky factors: "p" to the equivalent projection, F9 computes every map (sunmap_proj),
+  //     "{" to maps in 3D space and F9 again (sunmap) ----------------------------------------
+  typechar(fig, 'p');
+  ASSERT_EQ(gn::getappdata1(fig, "ProjectionType").str(), "equivalent");
+  updatemaps(fig, "09-meshupdate");
+  const std::vector<double> inprojection = hg::getappdata(panelmesh, "cdata").to_doubles();
+  ASSERT_EQ(inprojection.size(), hg::getappdata(panelmesh, "X").numel());
+  shot(fig, "10-skyfactor-projection");
+  typechar(fig, '{');  // an expert key: the program was started with GNOMARA_SPECIAL_KEYS
+  EXPECT_EQ(gn::appnumber(fig, "ComputeInProjection"), 0);
+  updatemaps(fig, "");
+  const std::vector<double> inspace = hg::getappdata(panelmesh, "cdata").to_doubles();
+  ASSERT_EQ(inspace.size(), inprojection.size());
+  shot(fig, "11-skyfactor-space");
+  for (std::size_t i = 0; i < inspace.size(); ++i) {
+    EXPECT_GE(inprojection[i], 0);
+    EXPECT_LE(inprojection[i], 100.0 + 1e-9);
+    EXPECT_NEAR(inspace[i], inprojection[i], 5) << "the two sky factors of a point";
+  }
+  const std::vector<double> wallfactors = hg::getappdata(facemesh, "cdata").to_doubles();
+  ASSERT_FALSE(wallfactors.empty());
+  EXPECT_LT(*std::max_element(wallfactors.begin(), wallfactors.end()),
+            *std::max_element(inspace.begin(), inspace.end()))
+      << "a wall sees less of the sky than an open terrace";
+
+  // --- sun hours and energy over the week: back to the sun chart's projection, F9 (energymap);
+  //     "k" shows the energy ---------------------------------------------------------------------
+  typechar(fig, 'p');
+  typechar(fig, 'p');
+  ASSERT_EQ(gn::getappdata1(fig, "ProjectionType").str(), "stereography");
+  updatemaps(fig, "");
+  const std::vector<double> hours = hg::getappdata(panelmesh, "cdata1").to_doubles(),
+                            energy = hg::getappdata(panelmesh, "cdata2").to_doubles();
+  ASSERT_EQ(hours.size(), inspace.size());
+  ASSERT_EQ(energy.size(), inspace.size());
+  for (std::size_t i = 0; i < hours.size(); ++i) {
+    EXPECT_GE(hours[i], 0);
+    EXPECT_LE(hours[i], (ev::kHour2 - ev::kHour1) * (ev::kDate2 - ev::kDate1 + 1) + 1e-9);
+  }
+  EXPECT_GT(*std::max_element(energy.begin(), energy.end()), 0);
+  EXPECT_FALSE(hg::getappdata(panelmesh, "eevol").isempty()) << "the week's evolution";
+  shot(fig, "12-sunhours");
+  typechar(fig, 'k');
+  EXPECT_EQ(hg::getappdata(panelmesh, "cdata").to_doubles(), energy);
+  shot(fig, "13-energy");
+
+  // --- the view point on the panel: the plan framed around it, "t" puts the view point in the
+  //     plan's middle and computes the exact sky mask; "v" computes the value there ----------
+  const double r = 20;
+  hg::set(ax2, {{"XLim", rt::Value::row({ev::kViewPoint[0] - r, ev::kViewPoint[0] + r})},
+                {"YLim", rt::Value::row({ev::kViewPoint[1] - r, ev::kViewPoint[1] + r})}});
+  typechar(fig, 't');
+  const rt::Value vp = gn::getappdata1(fig, "ViewPointPosition");
+  EXPECT_DOUBLE_EQ(vp[0], ev::kViewPoint[0]);
+  EXPECT_DOUBLE_EQ(vp[1], ev::kViewPoint[1]);
+  const hg::Handle masks = gn::getfield1(hg::getappdata(fig, "handles"), "masks").scalar();
+  EXPECT_GT(hg::get(masks, "Faces").rows(), 0u) << "the prism, the wall and the STL model hide sky";
+  typechar(fig, 'v');
+  const std::vector<hg::Handle> points = hg::findall(ax2, {{"Tag", rt::Value("ValueAtPoint")}});
+  ASSERT_EQ(points.size(), 1u);
+  const double valueenergy = gn::appnumber(points[0], "value"),
+               valuehours = gn::appnumber(points[0], "value1");
+  EXPECT_DOUBLE_EQ(valueenergy, gn::appnumber(points[0], "value2")) << "energy shown";
+  EXPECT_GT(valueenergy, 0);
+  EXPECT_GT(valuehours, 0);
+  EXPECT_LE(valuehours, *std::max_element(hours.begin(), hours.end()) + 0.5)
+      << "the point sees no more sun than the best point of the panel's map";
+  shot(fig, "14-viewpoint-mask-value");
+
+  // --- the 3D window ("3") and the plan window ("2") ------------------------------------------
+  typechar(fig, '3');
+  const hg::Handle w3 = tagged_figure("Gnomara3D");
+  ASSERT_NE(w3, 0);
+  shot(w3, "15-window3d");
+  activate(fig);
+  typechar(fig, '2');
+  const hg::Handle w2 = tagged_figure("Gnomara2D");
+  ASSERT_NE(w2, 0);
+  shot(w2, "16-planwindow");
+
+  // --- saved with F12 under a name given in the save dialog ------------------------------------
+  const fs::path folder = home / "projects";
+  fs::create_directories(folder);
+  gn::set_file_dialog_hooks({{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{rt::Value("evening"),
+                                                     rt::Value(folder.string())};
+                             }});
+  press(fig, Qt::Key_F12);
+  const fs::path model = folder / "evening.gnomara";
+  ASSERT_TRUE(fs::exists(model));
+  EXPECT_EQ(gn::appnumber(fig, "SaveStatus"), 1);
+  EXPECT_EQ(window(fig)->windowTitle().toStdString(), "evening.gnomara  -  GNOMARA 2.6-01");
+  const Snapshot before = snapshot(fig);
+  const auto scene = [](hg::Handle f) {
+    const rt::Value X = hg::getappdata(f, "X"), Y = hg::getappdata(f, "Y"), Z = hg::getappdata(f, "Z");
+    rt::Matrix v(X.numel(), 3);
+    for (std::size_t i = 0; i < X.numel(); ++i) v(i, 0) = X[i], v(i, 1) = Y[i], v(i, 2) = Z[i];
+    return triangleset(v.to_value(), hg::getappdata(f, "Faces"));
+  };
+  const auto scenebefore = scene(fig);
+  ASSERT_FALSE(scenebefore.empty());
+  ASSERT_EQ(before.objects.size(), 6u) << "prism, panel, wall, STL model, two meshes";
+
+  // --- everything closed ---------------------------------------------------------------------
+  // The main window asks whether its plan and 3D windows close too: "Close".
+  bool asked = false;
+  whenShown("--- External windows", [&](hg::Handle q) {
+    settle();
+    shot(q, "17-close-question");
+    for (hg::Handle b : hg::findall(q, {{"Style", rt::Value("pushbutton")}}))
+      if (hg::get_string(b, "String") == "Close") QTest::mouseClick(widget(b), Qt::LeftButton);
+    asked = true;
+  });
+  hg::request_close(fig);
+  settle();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(hg::ishandle(fig));
+  for (const char* t : {"Gnomara", "Gnomara3D", "Gnomara2D"})
+    EXPECT_EQ(tagged_figure(t), 0) << t << " still open";
+
+  // --- the file in the gnomara3d program: the same scene -----------------------------------------
+  gn::gnomara3d_program({model.string()});
+
+  const hg::Handle v3 = tagged_figure("Gnomara3D");
+  ASSERT_NE(v3, 0);
+  shot(v3, "18-gnomara3d-opened");
+  EXPECT_EQ(window(v3)->windowTitle().toStdString(), "evening.gnomara (3D View)  -  GNOMARA 2.6-01");
+  EXPECT_EQ(scene(v3), scenebefore) << "the scene's triangles";
+  hg::request_close(v3);
+  settle();
+
+  // --- the file in the gnomara program: the same objects, maps, value and mask --------------------
+  gn::gnomara_program({model.string()});
+
+  fig = mainwindow();
+  ASSERT_NE(fig, 0);
+  shot(fig, "19-gnomara-opened");
+  expectsame(before, snapshot(fig), "opened again");
+
+  // --- the map results and the week's energy evolution exported, compared with the maps -------
+  const fs::path results = home / "results";
+  fs::create_directories(results);
+  gn::set_file_dialog_hooks(
+      {{}, {}, [&](const rt::Value&, const std::string&, const std::string& start) {
+         return gn::FileChoice{rt::Value(fs::path(start).filename().string()),
+                               rt::Value(results.string())};
+       }});
+  hg::choose(tag(fig, "exportcsv"));
+  settle();
+  const fs::path mapresults = results / "evening_SunFactor.csv";
+  ASSERT_TRUE(fs::exists(mapresults)) << [&] {
+    std::string there;
+    for (const auto& e : fs::directory_iterator(results)) there += e.path().filename().string() + " ";
+    return there;
+  }();
+  const hg::Handle panelmesh2 = [&] {
+    for (hg::Handle h : hg::findall(gn::getappdata1(fig, "axes2D").scalar(),
+                                    {{"Tag", rt::Value("Hmesh")}}))
+      return h;
+    return hg::Handle(0);
+  }();
+  ASSERT_NE(panelmesh2, 0);
+  const std::string meshname = gn::getappdata1(panelmesh2, "nom").str();
+  const gn::testing::MeshTotals totals = gn::testing::meshtotals(panelmesh2);
+  bool listed = false;
+  for (const std::string& line : gn::testing::csvlines(mapresults)) {
+    const std::vector<std::string> c = gn::testing::csvcells(line);
+    if (c.size() < 7 || c[1] != meshname) continue;
+    listed = true;
+    EXPECT_NEAR(std::stod(c[2]), totals.area, 0.05);
+    EXPECT_NEAR(std::stod(c[6]), totals.energy, 0.05);
+  }
+  EXPECT_TRUE(listed) << meshname << " is not in the map results";
+
+  gn::eevol(panelmesh2);  // (opened from the property editor, which is not built yet)
+  const hg::Handle evolution = tagged_figure("EnergyEvolution");
+  ASSERT_NE(evolution, 0);
+  shot(evolution, "20-evolution");
+  hg::choose(tag(evolution, "exportcsv"));
+  settle();
+  const fs::path evolutioncsv = results / ("evening_" + meshname + ".csv");
+  ASSERT_TRUE(fs::exists(evolutioncsv));
+  const rt::Value rec = gn::getappdata1(panelmesh2, "eevol");
+  const rt::Matrix V = rt::Matrix::from_value(gn::getfield1(rec, "V"));
+  const std::vector<std::string> ev2 = gn::testing::csvlines(evolutioncsv);
+  EXPECT_EQ(ev2.at(0), std::string("Town:;") + ev::kTown);
+  EXPECT_NE(std::find(ev2.begin(), ev2.end(), "Number of days:;7"), ev2.end());
+  const auto actual = std::find(ev2.begin(), ev2.end(), "Actual solar radiance (kW)");
+  ASSERT_NE(actual, ev2.end());
+  double week = 0;
+  const double step = gn::appnumber(fig, "FortranGridSizeIso");
+  for (std::size_t k = 0; k < V.cols; ++k) {
+    const std::vector<std::string> c =
+        gn::testing::csvcells(*(actual + 2 + std::ptrdiff_t(k)));
+    ASSERT_EQ(c.size(), 8u);
+    for (std::size_t d = 0; d < 7; ++d) {
+      EXPECT_NEAR(std::stod(c[d + 1]), V(d, k), 0.005 + 1e-9);
+      week += std::stod(c[d + 1]) * step;
+    }
+  }
+  EXPECT_NEAR(week, totals.energy, 0.03 * totals.energy)
+      << "the week's exported evolution adds up to the map's energy";
+  hg::request_close(fig);
+  settle();
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "colormaps/colorbar.hpp"
 #include "maps/maps_gui_testutil.hpp"
 #include "maps/objectmap.hpp"
-#include "mesh/trianglegeometry.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -126,19 +125,8 @@ TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
       week += V(d, k) * 0.25;
     }
   }
-  const rt::Matrix tri = rt::Matrix::from_value(gn::getappdata1(mesh, "tri"));
-  const std::vector<double> A = gn::mesh_areatri3d(tri, gn::getappdata1(mesh, "X").to_doubles(),
-                                                   gn::getappdata1(mesh, "Y").to_doubles(),
-                                                   gn::getappdata1(mesh, "Z").to_doubles());
-  const std::vector<double> flux = gn::getappdata1(mesh, "cdata2").to_doubles();
-  double energy = 0, area = 0;
-  for (std::size_t t = 0; t < tri.rows; ++t) {
-    area += A[t];
-    energy += A[t] *
-              (flux[std::size_t(tri(t, 0)) - 1] + flux[std::size_t(tri(t, 1)) - 1] +
-               flux[std::size_t(tri(t, 2)) - 1]) /
-              3;
-  }
+  const gn::testing::MeshTotals totals = gn::testing::meshtotals(mesh);
+  const double area = totals.area, energy = totals.energy;
   const std::vector<std::string> mr = csvlines(results);
   const std::vector<std::string> row = csvcells(mr.at(mr.size() - 1));
   ASSERT_EQ(row.size(), 10u);
