@@ -34,6 +34,7 @@
 #include "results/csv_testutil.hpp"
 #include "results/evolutionwindow.hpp"
 #include "app/objectsmenu.hpp"
+#include "app/plangrid.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/realobjectmeshes.hpp"
@@ -134,6 +135,7 @@ struct Snapshot {
   rt::Value maskvertices, maskfaces;
   double latitude = 0, tau = 0, sigma = 0;
   std::string town;
+  rt::Value skyline, period, viewpoint;
 };
 
 Snapshot snapshot(hg::Handle fig) {
@@ -160,6 +162,9 @@ Snapshot snapshot(hg::Handle fig) {
   s.tau = gn::appnumber(fig, "tauS");
   s.sigma = gn::appnumber(fig, "sigmaS");
   s.town = gn::getappdata1(fig, "Ville").str();
+  s.skyline = hg::getappdata(fig, "Skyline");
+  s.period = hg::getappdata(fig, "Period");
+  s.viewpoint = hg::getappdata(fig, "ViewPointPosition");
   return s;
 }
 
@@ -200,6 +205,9 @@ void expectsame(const Snapshot& a, const Snapshot& b, const std::string& where) 
   EXPECT_DOUBLE_EQ(a.latitude, b.latitude) << where;
   EXPECT_DOUBLE_EQ(a.tau, b.tau) << where;
   EXPECT_DOUBLE_EQ(a.sigma, b.sigma) << where;
+  EXPECT_EQ(a.skyline, b.skyline) << where;
+  EXPECT_EQ(a.period, b.period) << where;
+  EXPECT_EQ(a.viewpoint, b.viewpoint) << where;
   ASSERT_EQ(a.objects.size(), b.objects.size()) << where;
   for (const auto& [name, keys] : a.objects) {
     ASSERT_TRUE(b.objects.count(name)) << where << ": " << name << " is gone";
@@ -302,6 +310,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   // --- a prism clicked in the plan, ended by the key "c" --------------------------------------
   const hg::Handle ax2 = hg::getappdata(fig, "axes2D").scalar();
   hg::set(ax2, {{"XLim", rt::Value::row({-20, 20})}, {"YLim", rt::Value::row({-20, 20})}});
+  gn::updategrid(fig);
   settle();
   hg::choose(tag(fig, "prism"));
   settle();
@@ -476,6 +485,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   const double r = 20;
   hg::set(ax2, {{"XLim", rt::Value::row({ev::kViewPoint[0] - r, ev::kViewPoint[0] + r})},
                 {"YLim", rt::Value::row({ev::kViewPoint[1] - r, ev::kViewPoint[1] + r})}});
+  gn::updategrid(fig);
   typechar(fig, 't');
   const rt::Value vp = gn::getappdata1(fig, "ViewPointPosition");
   EXPECT_DOUBLE_EQ(vp[0], ev::kViewPoint[0]);
