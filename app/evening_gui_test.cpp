@@ -573,6 +573,8 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   ASSERT_NE(fig, 0);
   shot(fig, "19-gnomara-opened");
   expectsame(before, snapshot(fig), "opened again");
+  // The same file read by GNU Octave, where it is installed (the interop tests need it).
+  if (!gn::testing::octave().empty()) ev::expectoctavereads(model, fig);
 
   // --- the map results and the week's energy evolution exported, compared with the maps -------
   const fs::path results = home / "results";
