@@ -22,6 +22,7 @@
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "view3d/keys3d.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
 
@@ -148,4 +149,58 @@ TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   const QImage after = screenshot(w, "view3d-shadows.png");
   EXPECT_NE(before, after);
   EXPECT_GT(colours(after), 5u);
+}
+
+namespace {
+
+// The yellow pixels of a picture (the visibility target).
+std::size_t yellows(const QImage& img) {
+  std::size_t n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      n += c.red() > 150 && c.green() > 150 && c.blue() < 80;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  const hg::Handle main = prismwindow();
+  hg::setappdata(main, "ViewPointPosition", rt::Value::row({4, -12, 1.6}));
+  hg::figure(main);
+  gn::gnomara3d();
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
+  settle();
+  gn::keyboardfunction3d("V", "", fig);
+  gn::keyboardfunction3d("w", "", fig);  // the walls of the hidden volume too
+  settle();
+  ASSERT_EQ(hg::getappdata(fig, "ComputeVisibility"), rt::Value(1.0));
+  const QImage img = screenshot(w, "view3d-visibility.png");
+  EXPECT_GT(yellows(img), 20u);  // the target on the view point
+  EXPECT_GT(colours(img), 5u);
+  // V again: the sun shadows and no target.
+  gn::keyboardfunction3d("V", "", fig);
+  settle();
+  EXPECT_EQ(yellows(w->grab().toImage()), 0u);
+}
+
+TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
+  gn::testing::savesite(tmp.file("site.gnomara"));
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  hg::Handle fig = NAN;
+  QWidget* w = program(tmp.file("site.gnomara"), fig);
+  ASSERT_NE(w, nullptr);
+  const QImage before = w->grab().toImage();
+  gn::keyboardfunction3d("d", "", fig);
+  settle();
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  EXPECT_FALSE(hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}}).empty());
+  const QImage after = screenshot(w, "view3d-values.png");
+  EXPECT_NE(before, after);
 }
