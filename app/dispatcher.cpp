@@ -600,7 +600,8 @@ void register_gnomara() {
   set_savedview_services({[](hg::Handle f) { updateviewmenu(f); },
                           [](hg::Handle f) {
                             updatexyaxes(f);
-                            updategrid(f);
+                            // The grid and its read-outs are the main window's.
+                            if (hg::get_string(f, "Tag") == "Gnomara") updategrid(f);
                           }});
   set_edit_services(
       {[](hg::Handle f) { updateshadows(f); },

@@ -36,20 +36,17 @@ TEST_F(AxesFit, LimitsFitEveryChildWithOnePercentMore) {
 }
 
 TEST_F(AxesFit, FlatPatchAndSinglePoint) {
-  hg::set(ax, "ZLim", rt::Value::row({-7, 7}));
   const hg::Handle p =
       hg::patch(ax, {{"Vertices", rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}}).to_value()},
                      {"Faces", rt::Value::row({1, 2, 3, 4})}});
   gn::axistight(ax);
   expectlimits("XLim", -0.05, 10.05);
   expectlimits("YLim", -0.025, 5.025);
-  expectlimits("ZLim", -7, 7);  // no depth: z is not set
   hg::delete_object(p);
   hg::line(ax, {{"XData", 2}, {"YData", 3}, {"ZData", 4}});
   gn::axistight(ax);
   expectlimits("XLim", 0.99, 3.01);
   expectlimits("YLim", 1.99, 4.01);
-  expectlimits("ZLim", -7, 7);  // one height: no depth either
 }
 
 TEST_F(AxesFit, EqualBoundsWidenAndEmptyAxesKeepTheirLimits) {

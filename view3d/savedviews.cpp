@@ -1,6 +1,7 @@
 #include "view3d/savedviews.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,13 @@ hg::Handle axesof(hg::Handle fig, const char* key) {
   return a.numel() == 1 && hg::ishandle(a.scalar()) ? a.scalar() : NAN;
 }
 
+// Two finite increasing numbers.
+bool limits(const rt::Value& v) {
+  if (!v.is_numeric() || v.numel() != 2) return false;
+  const std::vector<double> d = v.to_doubles();
+  return std::isfinite(d[0]) && std::isfinite(d[1]) && d[0] < d[1];
+}
+
 void apply(const rt::Value& S, std::size_t r, hg::Handle hfig, const std::vector<int>& ivue) {
   const auto holds = [&](int k) { return std::find(ivue.begin(), ivue.end(), k) != ivue.end(); };
   if (S.cols() < kColumns) return;
@@ -48,7 +56,9 @@ void apply(const rt::Value& S, std::size_t r, hg::Handle hfig, const std::vector
   if (!xl.isempty() && holds(2)) {
     const hg::Handle ax = axesof(hfig, "axes2D");
     if (hg::ishandle(ax)) {
-      hg::set(ax, {{"XLim", xl}, {"YLim", yl}});
+      // Limits read from a model file may be unusable: those are left as they are.
+      for (const auto& [prop, lim] : {std::pair{"XLim", xl}, std::pair{"YLim", yl}})
+        if (limits(lim)) hg::set(ax, prop, lim);
       if (services().updateplanaxes) services().updateplanaxes(hfig);
     }
   }
