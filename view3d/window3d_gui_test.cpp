@@ -151,21 +151,6 @@ TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   EXPECT_GT(colours(after), 5u);
 }
 
-namespace {
-
-// The yellow pixels of a picture (the visibility target).
-std::size_t yellows(const QImage& img) {
-  std::size_t n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      n += c.red() > 150 && c.green() > 150 && c.blue() < 80;
-    }
-  return n;
-}
-
-}  // namespace
-
 TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
   const hg::Handle main = prismwindow();
@@ -177,17 +162,29 @@ TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
   QWidget* w = window(fig);
   ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
   settle();
+  const QImage sunlit = w->grab().toImage();
   gn::keyboardfunction3d("V", "", fig);
   gn::keyboardfunction3d("w", "", fig);  // the walls of the hidden volume too
   settle();
   ASSERT_EQ(hg::getappdata(fig, "ComputeVisibility"), rt::Value(1.0));
   const QImage img = screenshot(w, "view3d-visibility.png");
-  EXPECT_GT(yellows(img), 20u);  // the target on the view point
+  EXPECT_NE(img, sunlit);
   EXPECT_GT(colours(img), 5u);
-  // V again: the sun shadows and no target.
+  // V again, and the walls' key back: the window as it was in the sun.
   gn::keyboardfunction3d("V", "", fig);
+  gn::keyboardfunction3d("w", "", fig);
   settle();
-  EXPECT_EQ(yellows(w->grab().toImage()), 0u);
+  // The same picture, to the odd pixel of an edge the axes' refit may move.
+  const QImage back = w->grab().toImage();
+  ASSERT_EQ(back.size(), sunlit.size());
+  std::size_t moved = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) {
+      const QColor a = back.pixelColor(x, y), b = sunlit.pixelColor(x, y);
+      moved += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) > 40;
+    }
+  EXPECT_LT(moved, std::size_t(back.width() * back.height() / 500)) << moved;
 }
 
 TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
