@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
 
 #include "mesh/triangletables.hpp"
 #include "platform/graphics/generators.hpp"
@@ -58,26 +57,25 @@ CutMesh cut(double zc, CutMesh m, double side) {
     m.Z.push_back(m.Z[i1] + t * (m.Z[i2] - m.Z[i1]));
     crossing.push_back(e);
   }
-  std::set<double> affected;
-  for (std::size_t e : crossing)
-    for (std::size_t c : {2u, 3u})
-      if (tabc(e, c) != 0) affected.insert(tabc(e, c));
-  for (double f : affected) {
-    // Positions k among the crossing edges; an edge that several faces share is listed in
-    // several rows of the table, counted once.
-    std::vector<std::size_t> ii;
-    const auto seen = [&](std::size_t k) {
+  // Per face, its crossing edges: first those where it is face1, then face2, each distinct
+  // edge once (an edge that several faces share is listed in several rows of the table).
+  std::vector<std::vector<std::size_t>> at(faces.size());
+  for (std::size_t c : {2u, 3u})
+    for (std::size_t k = 0; k < crossing.size(); ++k) {
+      const double f = tabc(crossing[k], c);
+      if (f == 0) continue;
+      std::vector<std::size_t>& ii = at[static_cast<std::size_t>(f) - 1];
+      bool seen = false;
       for (std::size_t j : ii)
-        if (tabc(crossing[j], 0) == tabc(crossing[k], 0) &&
-            tabc(crossing[j], 1) == tabc(crossing[k], 1))
-          return true;
-      return false;
-    };
-    for (std::size_t c : {2u, 3u})
-      for (std::size_t k = 0; k < crossing.size(); ++k)
-        if (tabc(crossing[k], c) == f && !seen(k)) ii.push_back(k);
+        seen = seen || (tabc(crossing[j], 0) == tabc(crossing[k], 0) &&
+                        tabc(crossing[j], 1) == tabc(crossing[k], 1));
+      if (!seen) ii.push_back(k);
+    }
+  const std::size_t nkept = faces.size();
+  for (std::size_t fi = 0; fi < nkept; ++fi) {
+    const std::vector<std::size_t>& ii = at[fi];
     if (ii.size() < 2) continue;  // a vertex on the plane: the triangle stays whole
-    Tri& fac = faces[static_cast<std::size_t>(f) - 1];
+    Tri& fac = faces[fi];
     std::vector<double> dropped, kept;
     for (double n : fac) (beyond(z(n)) ? dropped : kept).push_back(n);
     const double a = np + static_cast<double>(ii[0]) + 1, b = np + static_cast<double>(ii[1]) + 1;
