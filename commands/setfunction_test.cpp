@@ -77,10 +77,10 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
   gn::set_file_dialog_hooks({cancel, cancel, cancel});
   for (const Case& c : cases) {
     saved();
-    // The town editor, the mesh update window (F9) and the colour picker wait for their
-    // user: close them without choosing.
+    // The town editor, the mesh update window (F9), the colour picker and the dialog that
+    // saves a view wait for their user: close them without choosing.
     if (std::string(c.tag) == "towns" || std::string(c.tag) == "KEf9" ||
-        std::string(c.tag) == "objectcolor")
+        std::string(c.tag) == "objectcolor" || std::string(c.tag) == "SaveView")
       app.whenWaiting([this] { app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front()); });
     const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
     EXPECT_EQ(modified(), c.modified) << c.tag;

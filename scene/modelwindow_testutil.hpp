@@ -40,10 +40,7 @@ inline void setmodelkeys(hg::Handle fig) {
   hg::setappdata(fig, "Latitude", rt::Value(45.0));
   hg::setappdata(fig, "Town", rt::Value("Lyon"));
   hg::setappdata(fig, "OneDayPeriod", rt::Value(0.0));
-  rt::Value period = periodrecord(0, 364);  // a whole day, as a new main window's period
-  period.set_field("hour1", rt::Value(0.0));
-  period.set_field("hour2", rt::Value(24.0));
-  hg::setappdata(fig, "Period", period);
+  hg::setappdata(fig, "Period", periodrecord(0, 364));
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1.7}));
   hg::setappdata(fig, "SelectedObject", rt::Value());
 }

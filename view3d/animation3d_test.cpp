@@ -25,13 +25,7 @@ struct Animation3D : View3DTest {
   hg::Handle fig = NAN;
   void SetUp() override {
     View3DTest::SetUp();
-    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
-    hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
-    gn::createprism(w.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
-    gn::flushtriangles(w.fig);
-    hg::figure(w.fig);
-    gn::gnomara3d();
-    fig = windows3d().front();
+    fig = gn::testing::prismwindow3d();
     gn::set_picture_hooks(
         {[](hg::Handle) { return rt::Value::zeros({4, 4, 3}); },
          [](hg::Handle, double) { return rt::Value::zeros({4, 4, 3}); },

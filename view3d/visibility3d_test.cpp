@@ -77,13 +77,7 @@ struct Visibility3D : gn::testing::View3DTest {
   hg::Handle fig = NAN;
   void SetUp() override {
     View3DTest::SetUp();
-    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
-    hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
-    gn::createprism(w.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
-    gn::flushtriangles(w.fig);
-    hg::figure(w.fig);
-    gn::gnomara3d();
-    fig = windows3d().front();
+    fig = gn::testing::prismwindow3d();
     set("VisibilityPlanHeight", rt::Value(0.0));
     set("SolidShadows", rt::Value(0.0));
     set("ViewPointPosition", rt::Value::row({4, -10, 5}));

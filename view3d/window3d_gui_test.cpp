@@ -41,6 +41,16 @@ struct Window3DGui : gn::testing::MainWindowQtTest {
     const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}});
     if (w.size() != 1) return nullptr;
     fig = w.front();
+    return shown(fig);
+  }
+  // A 3D window of main window `main`, shown and drawn.
+  QWidget* open3d(hg::Handle main, hg::Handle& fig) {
+    hg::figure(main);
+    gn::gnomara3d();
+    fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
+    return shown(fig);
+  }
+  QWidget* shown(hg::Handle fig) {
     settle();
     QWidget* q = window(fig);
     if (!q || !QTest::qWaitForWindowExposed(q, 5000)) return nullptr;
@@ -115,13 +125,9 @@ rt::Value sun(double elevation, double azimuth) {
 
 TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
-  hg::figure(prismwindow());
-  gn::gnomara3d();
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
-  settle();
-  QWidget* w = window(fig);
-  ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
-  settle();
+  hg::Handle fig = NAN;
+  QWidget* w = open3d(prismwindow(), fig);
+  ASSERT_NE(w, nullptr);
   const hg::Handle hs3 = gn::handleof(fig, "shadows3D"), hs33 = gn::handleof(fig, "Solidshadows3D");
   ASSERT_FALSE(hg::get(hs33, "Faces").isempty());
   // Morning sun in the south-east, then afternoon sun in the south-west: the shadow swings
@@ -155,13 +161,9 @@ TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
   const hg::Handle main = prismwindow();
   hg::setappdata(main, "ViewPointPosition", rt::Value::row({4, -12, 1.6}));
-  hg::figure(main);
-  gn::gnomara3d();
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
-  settle();
-  QWidget* w = window(fig);
-  ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
-  settle();
+  hg::Handle fig = NAN;
+  QWidget* w = open3d(main, fig);
+  ASSERT_NE(w, nullptr);
   const QImage sunlit = w->grab().toImage();
   gn::keyboardfunction3d("V", "", fig);
   gn::keyboardfunction3d("w", "", fig);  // the walls of the hidden volume too
