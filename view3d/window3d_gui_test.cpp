@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "view3d/keys3d.hpp"
+#include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
 
@@ -202,4 +206,39 @@ TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
   EXPECT_FALSE(hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}}).empty());
   const QImage after = screenshot(w, "view3d-values.png");
   EXPECT_NE(before, after);
+}
+
+TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  const hg::Handle main = prismwindow();
+  hg::setappdata(main, "SavedViews", rt::Value());
+  hg::figure(main);
+  settle();
+  bool typed = false;
+  QTimer::singleShot(300, [&] {
+    const std::vector<hg::Handle> d = hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}});
+    ASSERT_EQ(d.size(), 1u);
+    QWidget* w = window(d.front());
+    ASSERT_TRUE(w && QTest::qWaitForWindowActive(w, 3000));
+    settle();
+    screenshot(w, "view3d-saveview.png");
+    // The name field has the focus, the proposed name in it.
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), "View0001");
+    field->selectAll();
+    QTest::keyClicks(field, "Garden");
+    QTest::keyClick(field, Qt::Key_Return);
+    typed = true;
+  });
+  QTimer::singleShot(6000, [] {  // a failed check above must not leave the dialog waiting
+    for (hg::Handle f : hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}}))
+      hg::delete_object(f);
+  });
+  gn::savecustomview();
+  EXPECT_TRUE(typed);
+  const rt::Value S = hg::getappdata(main, "SavedViews");
+  ASSERT_EQ(S.rows(), 1u);
+  EXPECT_EQ(S.cell_at(0).str(), "Garden");
+  EXPECT_FALSE(S.cell_at(1).isempty());  // "3D only" is the kind proposed
 }
