@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "config/paths.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/sys.hpp"
-#include "config/paths.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "ui/appdata.hpp"
@@ -64,8 +64,9 @@ void cameraonsun(hg::Handle ax, const std::vector<double>& d) {
   const std::vector<double> t = hg::get(ax, "CameraTarget").to_doubles(),
                             p = hg::get(ax, "CameraPosition").to_doubles();
   const double r = std::hypot(p[0] - t[0], p[1] - t[1], p[2] - t[2]);
-  hg::set(ax, {{"CameraPosition", rt::Value::row({t[0] + r * d[0], t[1] + r * d[1], t[2] + r * d[2]})},
-               {"CameraUpVector", rt::Value::row({0, 0, 1})}});
+  hg::set(ax,
+          {{"CameraPosition", rt::Value::row({t[0] + r * d[0], t[1] + r * d[1], t[2] + r * d[2]})},
+           {"CameraUpVector", rt::Value::row({0, 0, 1})}});
 }
 
 // The progress window of an animation, closed however the animation ends.
@@ -96,7 +97,8 @@ void updatetime3d(hg::Handle hfig, double sigma) {
   if (!std::isfinite(dd.sigma1) || !std::isfinite(dd.sigma2)) return;
   sigma = std::clamp(sigma, dd.sigma1, dd.sigma2);
   const double tau = appnumber(hfig, "tauS");
-  const std::optional<ChartPoint> p = tausigmapositionsolaire(tau, sigma, appnumber(hfig, "Latitude"));
+  const std::optional<ChartPoint> p =
+      tausigmapositionsolaire(tau, sigma, appnumber(hfig, "Latitude"));
   if (!p) return;
   const SunState s = sunstate(p->x, p->y, appnumber(hfig, "NorthAngle"));
   hg::setappdata(hfig, "sigmaS", rt::Value(sigma));

@@ -1,6 +1,5 @@
 #include "view3d/camera3d.hpp"
 
-
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/camera.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -19,20 +18,24 @@ hg::Vec3 vec(hg::Handle ax, std::string_view prop) {
   return {v[0], v[1], v[2]};
 }
 
-rt::Value row(const hg::Vec3& v) { return rt::Value::row({v[0], v[1], v[2]}); }
+rt::Value row(const hg::Vec3& v) {
+  return rt::Value::row({v[0], v[1], v[2]});
+}
 
 }  // namespace
 
-bool righthanded(hg::Handle ax) { return hg::right_handed(hg::view_state(ax)); }
+bool righthanded(hg::Handle ax) {
+  return hg::right_handed(hg::view_state(ax));
+}
 
 void camorbit5(hg::Handle ax, double dtheta, double dphi, const std::string& coordsys,
                const std::string& direction) {
   const hg::Vec3 pos = vec(ax, "CameraPosition"), target = vec(ax, "CameraTarget"),
                  dar = vec(ax, "DataAspectRatio"), up = vec(ax, "CameraUpVector");
   if (!righthanded(ax)) dtheta = -dtheta;
-  const hg::CameraPose p = hg::camrotate(pos, target, dar, up, dtheta, dphi,
-                                         hg::coordsys_from_name(coordsys),
-                                         hg::axis_direction(direction));
+  const hg::CameraPose p =
+      hg::camrotate(pos, target, dar, up, dtheta, dphi, hg::coordsys_from_name(coordsys),
+                    hg::axis_direction(direction));
   hg::set(ax, {{"CameraPosition", row(p.position)}, {"CameraUpVector", row(p.up)}});
 }
 
@@ -57,6 +60,8 @@ void rotatefunck3d(const std::array<double, 2>& d0, hg::Handle hfig) {
   hg::drawnow();
 }
 
-void rotatefunck3d(const std::array<double, 2>& d) { rotatefunck3d(d, hg::gcf()); }
+void rotatefunck3d(const std::array<double, 2>& d) {
+  rotatefunck3d(d, hg::gcf());
+}
 
 }  // namespace gn

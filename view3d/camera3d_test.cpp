@@ -72,9 +72,11 @@ TEST_F(Orbit3D, ReversedAxesTurnTheOtherWay) {
     const char *xdir, *ydir;
     double turn;
   };
-  for (const Case& c : {Case{"normal", "normal", 10}, {"reverse", "normal", -10}, {"reverse", "reverse", 10}}) {
+  for (const Case& c :
+       {Case{"normal", "normal", 10}, {"reverse", "normal", -10}, {"reverse", "reverse", 10}}) {
     SetUp();
-    hg::set(ax, {{"XDir", c.xdir}, {"YDir", c.ydir}, {"CameraUpVector", rt::Value::row({0, 0, 1})}});
+    hg::set(ax,
+            {{"XDir", c.xdir}, {"YDir", c.ydir}, {"CameraUpVector", rt::Value::row({0, 0, 1})}});
     gn::camorbit5(ax, 10, 0, "data", "z");
     EXPECT_NEAR(azimuth(), c.turn, 1e-9) << c.xdir << c.ydir;
   }

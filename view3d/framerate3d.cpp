@@ -32,7 +32,9 @@ rt::Value adapter() {
 
 }  // namespace
 
-double framerate(double n, double dt) { return n / std::max(dt, 1e-6); }
+double framerate(double n, double dt) {
+  return n / std::max(dt, 1e-6);
+}
 
 std::vector<std::string> frameratereport3d(hg::Handle hfig, double frate, const rt::Value& gl) {
   std::string renderer = "OpenGL", shadows = "off", transparency = "off";
@@ -45,18 +47,19 @@ std::vector<std::string> frameratereport3d(hg::Handle hfig, double frate, const 
     renderer = "Z-Buffer";
     transparency = "off";
   }
-  std::vector<std::string> st = {" GNOMARA version " + stversion(getversion().version_number),
-                                 "",
-                                 "--- Model ------------",
-                                 fmt("Triangles: %i", {rt::Value(double(getappdata1(hfig, "Faces").rows()))}),
-                                 fmt("Nodes: %i", {rt::Value(double(getappdata1(hfig, "X").numel()))}),
-                                 "",
-                                 "--- Appearence ------------",
-                                 fmt("Renderer: %s", {rt::Value(renderer)}),
-                                 fmt("Shadows: %s", {rt::Value(shadows)}),
-                                 fmt("Transparency: %s", {rt::Value(transparency)}),
-                                 "",
-                                 "--- Graphic Adapter ------------"};
+  std::vector<std::string> st = {
+      " GNOMARA version " + stversion(getversion().version_number),
+      "",
+      "--- Model ------------",
+      fmt("Triangles: %i", {rt::Value(double(getappdata1(hfig, "Faces").rows()))}),
+      fmt("Nodes: %i", {rt::Value(double(getappdata1(hfig, "X").numel()))}),
+      "",
+      "--- Appearence ------------",
+      fmt("Renderer: %s", {rt::Value(renderer)}),
+      fmt("Shadows: %s", {rt::Value(shadows)}),
+      fmt("Transparency: %s", {rt::Value(transparency)}),
+      "",
+      "--- Graphic Adapter ------------"};
   if (gl.is_struct() && gl.numel() == 1)
     for (const std::string& f : gl.field_names()) {
       if (f == "MaxTextureSize" || f == "Extensions" || f == "Software") continue;

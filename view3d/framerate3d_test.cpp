@@ -33,11 +33,23 @@ struct FrameRate3D : ::testing::Test {
 
 TEST_F(FrameRate3D, ReportSaysWhatWasMeasuredOnWhat) {
   const std::vector<std::string> r = report(gn::framerate(10, 0.5));
-  const std::vector<std::string> expected = {
-      r.front(), "", "--- Model ------------", "Triangles: 2", "Nodes: 4", "",
-      "--- Appearence ------------", "Renderer: OpenGL", "Shadows: on", "Transparency: on", "",
-      "--- Graphic Adapter ------------", "Version: 4.5 (Core Profile) Mesa", "Renderer: llvmpipe",
-      "", "--- Speed ------------", "Frame rate: 20.00 fps (elapsed time)"};
+  const std::vector<std::string> expected = {r.front(),
+                                             "",
+                                             "--- Model ------------",
+                                             "Triangles: 2",
+                                             "Nodes: 4",
+                                             "",
+                                             "--- Appearence ------------",
+                                             "Renderer: OpenGL",
+                                             "Shadows: on",
+                                             "Transparency: on",
+                                             "",
+                                             "--- Graphic Adapter ------------",
+                                             "Version: 4.5 (Core Profile) Mesa",
+                                             "Renderer: llvmpipe",
+                                             "",
+                                             "--- Speed ------------",
+                                             "Frame rate: 20.00 fps (elapsed time)"};
   EXPECT_EQ(r, expected);
   EXPECT_EQ(r.front().rfind(" GNOMARA version ", 0), 0u);
   EXPECT_EQ(gn::framerate(10, 0), 1e7);  // below 1e-6 s counts as 1e-6 s
@@ -50,10 +62,24 @@ TEST_F(FrameRate3D, DisplaySettingsOfTheWindow) {
     const char* renderer;
     std::vector<std::string> lines;
   };
-  for (const Case& c :
-       {Case{"a map hides the shadows", 2, 1, 0.5, "opengl", {"Renderer: OpenGL", "Shadows: off", "Transparency: off"}},
-        {"z-buffer", 0, 1, 0.5, "zbuffer", {"Renderer: Z-Buffer", "Shadows: on", "Transparency: off"}},
-        {"opaque shadows", 0, 1, 1, "opengl", {"Renderer: OpenGL", "Shadows: on", "Transparency: off"}}}) {
+  for (const Case& c : {Case{"a map hides the shadows",
+                             2,
+                             1,
+                             0.5,
+                             "opengl",
+                             {"Renderer: OpenGL", "Shadows: off", "Transparency: off"}},
+                        {"z-buffer",
+                         0,
+                         1,
+                         0.5,
+                         "zbuffer",
+                         {"Renderer: Z-Buffer", "Shadows: on", "Transparency: off"}},
+                        {"opaque shadows",
+                         0,
+                         1,
+                         1,
+                         "opengl",
+                         {"Renderer: OpenGL", "Shadows: on", "Transparency: off"}}}) {
     SCOPED_TRACE(c.name);
     hg::setappdata(fig, "ismesh", rt::Value(c.ismesh));
     hg::setappdata(fig, "Shadow3D", rt::Value(c.shadow));

@@ -26,7 +26,9 @@ SavedViewServices& services() {
   return s;
 }
 
-std::size_t rowsof(const rt::Value& S) { return S.is_cell() && S.cols() >= 1 ? S.rows() : 0; }
+std::size_t rowsof(const rt::Value& S) {
+  return S.is_cell() && S.cols() >= 1 ? S.rows() : 0;
+}
 
 const rt::Value& at(const rt::Value& S, std::size_t r, std::size_t c) {
   return S.cell_at(r + c * S.rows());
@@ -65,7 +67,9 @@ void apply(const rt::Value& S, std::size_t r, hg::Handle hfig, const std::vector
   if (!pos.isempty() && holds(3)) {
     const hg::Handle ax = axesof(hfig, "axes3D");
     if (hg::ishandle(ax))
-      hg::set(ax, {{kCamera[0], pos}, {kCamera[1], at(S, r, 2)}, {kCamera[2], at(S, r, 3)},
+      hg::set(ax, {{kCamera[0], pos},
+                   {kCamera[1], at(S, r, 2)},
+                   {kCamera[2], at(S, r, 3)},
                    {kCamera[3], at(S, r, 4)}});
   }
 }
@@ -113,11 +117,15 @@ hg::Handle dialog(const std::string& proposed) {
                                      {"KeyPressFcn", ending("key")}});
   seticonfile(fig, "eye.ico");
   hg::movegui(fig, "center");
-  const hg::PropList common = {{"HorizontalAlignment", "left"}, {"HitTest", "on"},
-                               {"FontName", "arial"},           {"FontSize", 8},
-                               {"FontAngle", "normal"},         {"FontWeight", "light"},
+  const hg::PropList common = {{"HorizontalAlignment", "left"},
+                               {"HitTest", "on"},
+                               {"FontName", "arial"},
+                               {"FontSize", 8},
+                               {"FontAngle", "normal"},
+                               {"FontWeight", "light"},
                                {"ForegroundColor", rt::Value::row({0, 0, 0})},
-                               {"BackgroundColor", grey},       {"Interruptible", "off"},
+                               {"BackgroundColor", grey},
+                               {"Interruptible", "off"},
                                {"BusyAction", "cancel"}};
   const auto control = [&](hg::PropList props) {
     props.insert(props.begin(), common.begin(), common.end());
@@ -172,9 +180,12 @@ std::optional<std::pair<std::string, std::string>> ask(const rt::Value& S) {
     if (action == "key") {
       const rt::Value c = hg::get(fig, "CurrentCharacter");
       const int code = c.is_char() && !c.isempty() ? c.chars()[0] : 0;
-      if (code == 27) action = "quit";
-      else if (code == 32) action = "save";
-      else continue;
+      if (code == 27)
+        action = "quit";
+      else if (code == 32)
+        action = "save";
+      else
+        continue;
     }
     if (action == "quit") {
       hg::delete_object(fig);
@@ -195,7 +206,9 @@ std::optional<std::pair<std::string, std::string>> ask(const rt::Value& S) {
 
 }  // namespace
 
-void set_savedview_services(SavedViewServices s) { services() = std::move(s); }
+void set_savedview_services(SavedViewServices s) {
+  services() = std::move(s);
+}
 
 std::string NewNameSCV(const rt::Value& S) {
   // Past View9999 the numbers grow wider, so a free name is always found.
@@ -234,7 +247,8 @@ void SaveAuto(hg::Handle hhel, const std::string& type0, const std::string& name
   for (std::size_t c = 0; c < kColumns; ++c) T.set_cell(n + c * (n + 1), row[c]);
   hg::setappdata(hhel, "SavedViews", T);
   const std::string word = label.size() > 2 ? "views" : "view";
-  std::printf("%s\n", ("Current " + label + " " + word + " saved in database under: " + name).c_str());
+  std::printf("%s\n",
+              ("Current " + label + " " + word + " saved in database under: " + name).c_str());
   std::fflush(stdout);
   if (hg::get_string(hhel, "Tag") == "Gnomara" && services().updateviewmenu)
     services().updateviewmenu(hhel);
@@ -251,9 +265,13 @@ void savecustomview(hg::Handle hhel, const std::string& type, hg::Handle cfig) {
   SaveAuto(hhel, type, NewNameSCV(getappdata1(hhel, "SavedViews")), cfig);
 }
 
-void applyview(const std::string& name) { applyview(name, hg::gcf()); }
+void applyview(const std::string& name) {
+  applyview(name, hg::gcf());
+}
 
-void applyview(const std::string& name, hg::Handle hfig) { applyview(name, hfig, {2, 3}, hfig); }
+void applyview(const std::string& name, hg::Handle hfig) {
+  applyview(name, hfig, {2, 3}, hfig);
+}
 
 void applyview(const std::string& name, hg::Handle hfig, int ivue, hg::Handle hhel) {
   applyview(name, hfig, std::vector<int>{ivue}, hhel);

@@ -15,7 +15,9 @@ namespace {
 constexpr const char* kCamera[] = {"CameraPosition", "CameraTarget", "CameraViewAngle",
                                    "CameraUpVector"};
 
-bool alive(const rt::Value& h) { return h.numel() == 1 && hg::ishandle(h.scalar()); }
+bool alive(const rt::Value& h) {
+  return h.numel() == 1 && hg::ishandle(h.scalar());
+}
 
 }  // namespace
 

@@ -33,7 +33,8 @@ struct Sisters3D : gn::testing::View3DTest {
 
 TEST_F(Sisters3D, CameraToAllMapSettingsToTheMapsOfTheSameProjection) {
   ASSERT_NE(hg::getappdata(A, "ismesh"), rt::Value(0.0));
-  hg::set(axes(A), {{"CameraPosition", rt::Value::row({-30, -40, 50})}, {"CLim", rt::Value::row({2, 9})}});
+  hg::set(axes(A),
+          {{"CameraPosition", rt::Value::row({-30, -40, 50})}, {"CLim", rt::Value::row({2, 9})}});
   hg::setappdata(A, "IsochronalMapType", rt::Value(2.0));
   hg::setappdata(A, "IsochronalMapMean", rt::Value(1.0));
   const rt::Value cmap = rt::Matrix(256, 3, 0.25).to_value();
@@ -46,7 +47,8 @@ TEST_F(Sisters3D, CameraToAllMapSettingsToTheMapsOfTheSameProjection) {
     EXPECT_EQ(hg::getappdata(h, "IsochronalMapType"), rt::Value(2.0));
     EXPECT_EQ(hg::getappdata(h, "IsochronalMapMean"), rt::Value(1.0));
     EXPECT_EQ(hg::getappdata(h, "ColorMap"), cmap);
-    EXPECT_EQ(hg::getappdata(h, "ColorBarProperties").field("ColorBarCLim"), rt::Value::row({2, 9}));
+    EXPECT_EQ(hg::getappdata(h, "ColorBarProperties").field("ColorBarCLim"),
+              rt::Value::row({2, 9}));
   }
   EXPECT_EQ(hg::getappdata(C, "ColorMap"), cbefore);
   EXPECT_EQ(hg::getappdata(C, "IsochronalMapType"), hg::getappdata(w.fig, "IsochronalMapType"));

@@ -87,14 +87,16 @@ std::string sunmaptitle(hg::Handle hfig, const std::string& afterhours, bool cap
   } else {
     const auto [h1, m1] = hourminutes(x1);
     const auto [h2, m2] = hourminutes(x2);
-    t += fmt(" | %02i:%02i %02i:%02i", {rt::Value(h1), rt::Value(m1), rt::Value(h2), rt::Value(m2)});
+    t +=
+        fmt(" | %02i:%02i %02i:%02i", {rt::Value(h1), rt::Value(m1), rt::Value(h2), rt::Value(m2)});
   }
   t += afterhours;
   const double north = appnumber(hfig, "NorthAngle");
   if (north != 0) t += fmt(" | North at %i°", {rt::Value(rt::num::round(north))});
   const double altitude = appnumber(hfig, "Altitude");
   if (type == 2 && altitude != 0) t += fmt(" | %i m (AMSL)", {rt::Value(rt::num::round(altitude))});
-  return t + fmt(" | %i min", {rt::Value(rt::num::round(appnumber(hfig, "FortranGridSizeIso") * 60))});
+  return t +
+         fmt(" | %i min", {rt::Value(rt::num::round(appnumber(hfig, "FortranGridSizeIso") * 60))});
 }
 
 namespace {
@@ -134,8 +136,12 @@ std::optional<std::string> titletext3d(hg::Handle hfig, bool sitetime) {
   return std::move(text);
 }
 
-void updatetitle3d(hg::Handle hfig) { update(hfig, false); }
+void updatetitle3d(hg::Handle hfig) {
+  update(hfig, false);
+}
 
-void updatetitle3d(hg::Handle hfig, const std::string&) { update(hfig, true); }
+void updatetitle3d(hg::Handle hfig, const std::string&) {
+  update(hfig, true);
+}
 
 }  // namespace gn

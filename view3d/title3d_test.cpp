@@ -24,9 +24,8 @@ rt::Value period(double date1, double date2, double hour1, double hour2) {
 // A 3D window of 400 x 300 pixels showing sunny hours at Lyon as means per day.
 struct Title3D : ::testing::Test {
   hg::HeadlessApp app;
-  hg::Handle fig = hg::figure({{"Tag", "Gnomara3D"},
-                               {"Units", "pixels"},
-                               {"Position", rt::Value::row({1, 1, 400, 300})}});
+  hg::Handle fig = hg::figure(
+      {{"Tag", "Gnomara3D"}, {"Units", "pixels"}, {"Position", rt::Value::row({1, 1, 400, 300})}});
   hg::Handle frame = NAN, text = NAN;
   void SetUp() override {
     const rt::Value pair = gn::createtitlepair(fig, "gnomara3d('Title')");
@@ -57,7 +56,9 @@ struct Title3D : ::testing::Test {
     for (const auto& [k, v] : keys) hg::setappdata(fig, k, v);
   }
   void set(const char* k, const rt::Value& v) const { hg::setappdata(fig, k, v); }
-  std::string title(bool nomap = false) const { return gn::titletext3d(fig, nomap).value_or("<none>"); }
+  std::string title(bool nomap = false) const {
+    return gn::titletext3d(fig, nomap).value_or("<none>");
+  }
 };
 
 constexpr const char* kLyon =
@@ -68,9 +69,9 @@ TEST_F(Title3D, LyonSunMapTitleBreaksAtItsSeparatorsInA400PixelWindow) {
   EXPECT_EQ(title(), kLyon);
   gn::updatetitle3d(fig);
   // Three quarters of 400 pixels hold 37 characters of the title's font.
-  EXPECT_EQ(hg::get(text, "String"),
-            rt::Value::cellstr({"Sunny period | Lyon (45° 45' N)", "21-Mar | 21-Sep | 185 days (mean)",
-                                "08:00 18:30 | North at 12° | 15 min"}));
+  EXPECT_EQ(hg::get(text, "String"), rt::Value::cellstr({"Sunny period | Lyon (45° 45' N)",
+                                                         "21-Mar | 21-Sep | 185 days (mean)",
+                                                         "08:00 18:30 | North at 12° | 15 min"}));
   const rt::Value t = hg::get(text, "Position"), f = hg::get(frame, "Position");
   EXPECT_LE(t[2], 300);
   EXPECT_DOUBLE_EQ(t[0], 200 - t[2] / 2);  // centred
@@ -103,8 +104,7 @@ TEST_F(Title3D, SunMapTitlePieces) {
        },
        "Sunny period | Lyon (45° 45' N) | 21-Mar | 21-Mar | 1 days | 08:00 18:00 | North at 12° | "
        "15 min"},
-      {"a whole year counts 365 days",
-       [](Title3D& t) { t.set("Period", period(0, 365, 8, 18.5)); },
+      {"a whole year counts 365 days", [](Title3D& t) { t.set("Period", period(0, 365, 8, 18.5)); },
        "Sunny period | Lyon (45° 45' N) | 21-Dec | 21-Dec | 365 days (mean) | 08:00 18:30 | "
        "North at 12° | 15 min"},
       {"N days around a date, energy with altitude, southern site without town",
@@ -117,9 +117,7 @@ TEST_F(Title3D, SunMapTitlePieces) {
        },
        "Sun flux | 33° 30' S | 21-Mar | 7 days (mean) | 08:00 18:30 | North at 12° | 312 m (AMSL) "
        "| 15 min"},
-      {"altitude only for energy",
-       [](Title3D& t) { t.set("Altitude", rt::Value(312.0)); },
-       kLyon},
+      {"altitude only for energy", [](Title3D& t) { t.set("Altitude", rt::Value(312.0)); }, kLyon},
       {"sky factor in 3D space",
        [](Title3D& t) { t.set("ProjectionType", rt::Value("equivalent")); },
        "Sky factor (in 3D space) | 100x100 grid"},

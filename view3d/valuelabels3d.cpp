@@ -108,7 +108,8 @@ void updatedisplayvalues3d(hg::Handle hfig, const std::string& mode) {
     double atot = 0, va = 0;
     for (std::size_t f = 0; f < m.faces.rows; ++f) {
       double v = 0;
-      for (std::size_t k = 0; k < 3; ++k) v += m.value.at(static_cast<std::size_t>(m.faces(f, k)) - 1) / 3;
+      for (std::size_t k = 0; k < 3; ++k)
+        v += m.value.at(static_cast<std::size_t>(m.faces(f, k)) - 1) / 3;
       atot += A[f];
       va += A[f] * v;
     }

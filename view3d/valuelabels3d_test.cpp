@@ -52,7 +52,8 @@ struct ValueLabels3D : ::testing::Test {
   }
   hg::Handle square(double x0, double value) const {
     const rt::Matrix v({{x0, 0, 0}, {x0 + 10, 0, 0}, {x0 + 10, 10, 0}, {x0, 10, 0}});
-    const hg::Handle h = gn::patchopengl(rt::Matrix({{1, 2, 3}, {1, 3, 4}}).to_value(), v.to_value(), ax);
+    const hg::Handle h =
+        gn::patchopengl(rt::Matrix({{1, 2, 3}, {1, 3, 4}}).to_value(), v.to_value(), ax);
     hg::set(h, {{"Tag", "Hmesh"}, {"CData", rt::Matrix(3, 2, value).to_value()}});
     return h;
   }

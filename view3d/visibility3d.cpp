@@ -127,9 +127,13 @@ void drawtarget(hg::Handle ax, const std::vector<double>& p0) {
 
 }  // namespace
 
-CutMesh CutMeshUpVIS(double z0, CutMesh m) { return cut(z0, std::move(m), +1); }
+CutMesh CutMeshUpVIS(double z0, CutMesh m) {
+  return cut(z0, std::move(m), +1);
+}
 
-CutMesh CutMeshDownVIS(double zvis, CutMesh m) { return cut(zvis, std::move(m), -1); }
+CutMesh CutMeshDownVIS(double zvis, CutMesh m) {
+  return cut(zvis, std::move(m), -1);
+}
 
 void visibility3d(hg::Handle hfig) {
   if (!hg::ishandle(hfig) || hg::get_string(hfig, "Tag") != "Gnomara3D") return;

@@ -20,7 +20,9 @@ namespace {
 
 using gn::CutMesh;
 
-rt::Matrix rows(std::initializer_list<std::initializer_list<double>> r) { return rt::Matrix(r); }
+rt::Matrix rows(std::initializer_list<std::initializer_list<double>> r) {
+  return rt::Matrix(r);
+}
 
 TEST(VisibilityCut, KeepsThePartOnItsSideAndAppendsCrossings) {
   struct Case {
@@ -35,15 +37,41 @@ TEST(VisibilityCut, KeepsThePartOnItsSideAndAppendsCrossings) {
   const std::vector<Case> cases = {
       {"wholly beyond", true, 1, {2, 3, 4}, rows({{1, 2, 3}}), {}, {}},
       {"lying in the plane", true, 1, {1, 1, 1}, rows({{1, 2, 3}}), {{1, 2, 3}}, {}},
-      {"touching from beyond with a vertex", true, 1, {1, 2, 3}, rows({{1, 2, 3}}), {{1, 2, 3}}, {}},
-      {"vertex on the plane, the others on both sides", true, 1, {1, 0, 2}, rows({{1, 2, 3}}),
-       {{1, 2, 3}}, {1}},
-      {"two vertices beyond: one triangle", true, 1, {0, 2, 2}, rows({{1, 2, 3}}), {{1, 4, 5}},
+      {"touching from beyond with a vertex",
+       true,
+       1,
+       {1, 2, 3},
+       rows({{1, 2, 3}}),
+       {{1, 2, 3}},
+       {}},
+      {"vertex on the plane, the others on both sides",
+       true,
+       1,
+       {1, 0, 2},
+       rows({{1, 2, 3}}),
+       {{1, 2, 3}},
+       {1}},
+      {"two vertices beyond: one triangle",
+       true,
+       1,
+       {0, 2, 2},
+       rows({{1, 2, 3}}),
+       {{1, 4, 5}},
        {1, 1}},
-      {"one vertex beyond: two triangles", true, 1, {0, 0, 2}, rows({{1, 2, 3}}),
-       {{1, 4, 2}, {2, 4, 5}}, {1, 1}},
+      {"one vertex beyond: two triangles",
+       true,
+       1,
+       {0, 0, 2},
+       rows({{1, 2, 3}}),
+       {{1, 4, 2}, {2, 4, 5}},
+       {1, 1}},
       {"below the lower plane goes", false, 1, {0, 0, 0.5}, rows({{1, 2, 3}}), {}, {}},
-      {"mirror: one vertex below", false, 1, {2, 2, 0}, rows({{1, 2, 3}}), {{1, 4, 2}, {2, 4, 5}},
+      {"mirror: one vertex below",
+       false,
+       1,
+       {2, 2, 0},
+       rows({{1, 2, 3}}),
+       {{1, 4, 2}, {2, 4, 5}},
        {1, 1}},
   };
   for (const Case& c : cases) {
@@ -55,14 +83,15 @@ TEST(VisibilityCut, KeepsThePartOnItsSideAndAppendsCrossings) {
       for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(r.Faces(f, k), c.expected[f][k]) << f << k;
     // The vertices are kept; crossings are appended on the plane.
     ASSERT_EQ(r.Z.size(), 3 + c.appendedZ.size());
-    for (std::size_t i = 0; i < c.appendedZ.size(); ++i) EXPECT_DOUBLE_EQ(r.Z[3 + i], c.appendedZ[i]);
+    for (std::size_t i = 0; i < c.appendedZ.size(); ++i)
+      EXPECT_DOUBLE_EQ(r.Z[3 + i], c.appendedZ[i]);
   }
 }
 
 TEST(VisibilityCut, AnEdgeSharedByThreeFacesIsCutOnce) {
   // Three triangles on the edge from (0,0,0) to (0,0,2), fanned around it.
-  CutMesh m{{0, 0, 1, -1, 0}, {0, 0, 0, 0, 1}, {0, 2, 0, 0, 0},
-            rows({{1, 2, 3}, {1, 2, 4}, {1, 2, 5}})};
+  CutMesh m{
+      {0, 0, 1, -1, 0}, {0, 0, 0, 0, 1}, {0, 2, 0, 0, 0}, rows({{1, 2, 3}, {1, 2, 4}, {1, 2, 5}})};
   const CutMesh r = gn::CutMeshUpVIS(1, m);
   // Each triangle keeps its part below z = 1: a vertex beyond, so two triangles each, all of
   // them on or below the plane.
@@ -129,10 +158,15 @@ TEST_F(Visibility3D, RefusalsChangeNothingButTheTarget) {
   };
   const Case cases[] = {
       {"view point 0.49 m above the plane",
-       [](const Visibility3D& t) { t.set("ViewPointPosition", rt::Value::row({4, -10, 0.49})); }},
+       [](const Visibility3D& t) {
+         t.set("ViewPointPosition", rt::Value::row({4, -10, 0.49}));
+       }},
       {"empty scene", [](const Visibility3D& t) { t.set("Faces", rt::Value()); }},
       {"nothing between the planes",
-       [](const Visibility3D& t) { t.set("VisibilityPlanHeight", rt::Value(3.5)); t.set("ViewPointPosition", rt::Value::row({4, -10, 5})); }},
+       [](const Visibility3D& t) {
+         t.set("VisibilityPlanHeight", rt::Value(3.5));
+         t.set("ViewPointPosition", rt::Value::row({4, -10, 5}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
