@@ -199,6 +199,10 @@ TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
   hg::Handle fig = NAN;
   QWidget* w = program(tmp.file("site.gnomara"), fig);
   ASSERT_NE(w, nullptr);
+  // The black picture of the model would hide the black label text in the picture kept.
+  const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
+  hg::set(hg::findall(ax3, {{"Tag", rt::Value("Image")}}), "Visible", "off");
+  settle();
   const QImage before = w->grab().toImage();
   gn::keyboardfunction3d("d", "", fig);
   settle();
