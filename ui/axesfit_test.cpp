@@ -100,3 +100,37 @@ TEST_F(AxesFit, IlluminationModelsSetTheirStrengths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AxesFit, ModelsStepInTheirOrderAndReachTheSolidShadows) {
+  const hg::Handle prism = hg::patch(ax, {{"Tag", "Prism"}});
+  const hg::Handle solid = hg::patch(ax, {{"Tag", "Solidshadows3D"}});
+  rt::Value handles = rt::Value::structure();
+  handles.set_field("Solidshadows3D", rt::Value(solid));
+  hg::setappdata(fig, "axes3D", rt::Value(ax));
+  hg::setappdata(fig, "handles", handles);
+  struct Case {
+    const char *before, *after;
+    double diffuse;
+  };
+  for (const Case& c : {Case{"metal", "standard", 0.6}, {"standard", "dull", 0.8},
+                        {"shiny", "metal", 0.3}}) {
+    hg::setappdata(fig, "IlluminationModele3D", rt::Value(c.before));
+    ::testing::internal::CaptureStdout();
+    gn::illuminationmodele3d(fig);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              std::string(" 3D model illumination: ") + c.after + "\n");
+    EXPECT_EQ(hg::getappdata(fig, "IlluminationModele3D"), rt::Value(c.after));
+    for (hg::Handle h : {prism, solid}) EXPECT_EQ(hg::get(h, "DiffuseStrength"), rt::Value(c.diffuse));
+  }
+  // A stored name it does not know: nothing changes, nothing is said.
+  hg::setappdata(fig, "IlluminationModele3D", rt::Value("matte"));
+  ::testing::internal::CaptureStdout();
+  gn::illuminationmodele3d(fig);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(hg::getappdata(fig, "IlluminationModele3D"), rt::Value("matte"));
+  EXPECT_EQ(hg::get(solid, "DiffuseStrength"), rt::Value(0.3));
+}
+
+}  // namespace
