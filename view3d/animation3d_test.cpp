@@ -131,10 +131,11 @@ TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
   set("Latitude", rt::Value(45.0));
   set("tauS", rt::Value(0.0));
   set("Shadow3D", rt::Value(0.0));
-  // Somebody else's frame in the shared temporary folder.
-  const fs::path other = fs::temp_directory_path() / "frame0001.bmp";
-  const bool existed = fs::exists(other);
-  if (!existed) std::ofstream(other) << "theirs";
+  // Somebody else's frame beside the animations' folders (not in the shared temporary folder,
+  // where tests of other builds run at the same time).
+  const fs::path other = fs::path(gn::animationfolder()) / "frame0001.bmp";
+  fs::create_directories(other.parent_path());
+  std::ofstream(other) << "theirs";
 
   const std::string said = animate("normal");
   const std::vector<fs::path> first = frames();
@@ -155,7 +156,6 @@ TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(frames().size(), 145u);
-  if (!existed) fs::remove(other);
 }
 
 TEST_F(Animation3D, SunModePutsTheCameraOnTheSunSide) {
