@@ -52,7 +52,7 @@
 #include "ui/renderers.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 #include "view3d/viewdragstart.hpp"
 #include "view3d/window3d.hpp"
 #include "views/planwindow.hpp"
@@ -604,6 +604,12 @@ void gnomara(const std::vector<rt::Value>& args) {
 void register_gnomara() {
   set_view_drag_installer(installdrag);
   set_plan_pick([] { objectsunderpointer(); });
+  set_savedview_services({[](hg::Handle f) { updateviewmenu(f); },
+                          [](hg::Handle f) {
+                            updatexyaxes(f);
+                            // The grid and its read-outs are the main window's.
+                            if (hg::get_string(f, "Tag") == "Gnomara") updategrid(f);
+                          }});
   set_edit_services(
       {[](hg::Handle f) { updateshadows(f); },
        [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },

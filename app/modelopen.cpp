@@ -37,7 +37,7 @@
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 namespace {

@@ -28,7 +28,7 @@
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 
 namespace gn {
 namespace {

@@ -23,7 +23,7 @@
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
 #include "ui/inputdialog.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 #include "view3d/viewdragstart.hpp"
 #include "views/planaxes.hpp"
 
