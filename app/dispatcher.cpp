@@ -21,22 +21,26 @@
 #include "commands/setfunction.hpp"
 #include "commands/sundrags.hpp"
 #include "commands/viewdrags.hpp"
+#include "maps/mapoptions.hpp"
 #include "maps/masks.hpp"
+#include "maps/objectmap.hpp"
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/editservices.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/propertydialog.hpp"
+#include "objectedit/propertyservices.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "projections/isochronalwindow.hpp"
+#include "projections/perspectivewindow.hpp"
 #include "selection/objectsunderpointer.hpp"
 #include "settings/settings_placeholder.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
-#include "projections/isochronalwindow.hpp"
-#include "projections/perspectivewindow.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
@@ -601,6 +605,11 @@ void register_gnomara() {
       {[](hg::Handle f) { updateshadows(f); },
        [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
        [](hg::Handle f) { updatemesh0(f); }, [](hg::Handle f) { updateobjectsmenu(f); }});
+  set_property_services({[](const std::string& cc, const std::string& ck, hg::Handle f) {
+                           keyboardfunction(cc, ck, f);
+                         },
+                         [](hg::Handle hm) { return updatemap(hm); },
+                         [](hg::Handle f) { setmapcomputationoptions(f); }});
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();

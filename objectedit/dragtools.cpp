@@ -10,6 +10,7 @@
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/propertydialog.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"

@@ -2,12 +2,10 @@
 
 namespace gn {
 
-void editselectedobject(const std::string&) {}
 void panelwindows(const std::string&) {}
 void setwindowposition(const std::string&) {}
 
 void convertprism(hg::Handle, hg::Handle) {}
-void addtousedvalues(hg::Handle, const std::string&, double) {}
 
 void copyobject(hg::Handle, hg::Handle) {}
 

@@ -1,5 +1,5 @@
-// The property editor, the panel openings editor, the copy of objects, the prism conversion
-// and the edits of solar panels and measuring meshes are not built yet: these entry
+// The panel openings editor, the copy of objects, the prism conversion and the edits of
+// solar panels and measuring meshes are not built yet: these entry
 // points exist so that their callers can route to them, and do nothing yet.
 #pragma once
 
@@ -15,14 +15,11 @@
 
 namespace gn {
 
-void editselectedobject(const std::string& action);
 void panelwindows(const std::string& action);
 void setwindowposition(const std::string& action);
 
 // Prism to panels; a negative window handle asks the user first.
 void convertprism(hg::Handle hs, hg::Handle hfig);
-// Adds a value to the recently used heights ("height") or elevations ("elevation").
-void addtousedvalues(hg::Handle hfig, const std::string& list, double value);
 
 // Placeholder: will copy the object of plan patch ho in place under a new name.
 void copyobject(hg::Handle ho, hg::Handle hfig);
