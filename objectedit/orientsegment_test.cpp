@@ -12,8 +12,8 @@ TEST(OrientSegment, TheEndWithTheSmallerXOrYComesFirst) {
     bool iflip;
   };
   const std::vector<Case> cases = {
-      {{3, 1}, {1, 1}, {1, 1}, {3, 1}, true},      {{2, 5}, {2, 4}, {2, 4}, {2, 5}, true},
-      {{1, 1}, {1, 1}, {1, 1}, {1, 1}, false},     {{0, 9}, {4, -2}, {0, 9}, {4, -2}, false},
+      {{3, 1}, {1, 1}, {1, 1}, {3, 1}, true},  {{2, 5}, {2, 4}, {2, 4}, {2, 5}, true},
+      {{1, 1}, {1, 1}, {1, 1}, {1, 1}, false}, {{0, 9}, {4, -2}, {0, 9}, {4, -2}, false},
       {{-1, 0}, {-1, 3}, {-1, 0}, {-1, 3}, false},
   };
   for (const Case& c : cases) {
