@@ -93,6 +93,7 @@ TEST_F(ObjectDrags, MoveSnapsToTheGridFromTheClick) {
 }
 
 TEST_F(ObjectDrags, APressStoresTheStartOnTheGrid) {
+  const hg::Handle hs = make("Prism", {{-2, 0}, {4, 0}, {4, 4}, {-2, 4}});
   struct Case {
     double grid, x, y, sx, sy;
   };
@@ -100,7 +101,6 @@ TEST_F(ObjectDrags, APressStoresTheStartOnTheGrid) {
                         {0, 1.26, 2.1, 1.26, 2.1},
                         {1, 1.5, 2.4, 2, 2},
                         {0.5, -1.25, 1.0, -1.5, 1.0}}) {
-    const hg::Handle hs = make("Prism", {{-2, 0}, {4, 0}, {4, 4}, {-2, 4}});
     select(hs, "move");
     hg::setappdata(fig, "GridSize", Value(c.grid));
     press(c.x, c.y);
@@ -109,7 +109,6 @@ TEST_F(ObjectDrags, APressStoresTheStartOnTheGrid) {
     for (std::size_t i = 0; i < 4; ++i)
       EXPECT_NEAR(P[i], i % 2 == 0 ? c.sx : c.sy, 1e-9) << "grid " << c.grid << " x " << c.x;
     release(c.x, c.y);
-    hg::delete_object(hs);
   }
 }
 
