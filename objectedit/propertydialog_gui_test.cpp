@@ -175,8 +175,8 @@ TEST_F(PropertyDialogGui, TheObjectsMenuOpensTheDialogOfEachKind) {
     bool opened = false;
     whenDialog([&](hg::Handle dlg) {
       opened = true;
-      // Focus lands in the dialog, so that Esc closes it.
-      EXPECT_TRUE(activate(dlg));
+      // The dialog comes up as the active window, so that the keys typed reach it.
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window(dlg), 3000));
       showandsave(dlg, c.shot);
       escape(dlg);
     });

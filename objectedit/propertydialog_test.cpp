@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_testutil.hpp"
+#include "mesh/trianglegeometry.hpp"
 #include "objectedit/objectselection.hpp"
 #include "objectedit/propertychanges.hpp"
 #include "objectedit/propertylayouts.hpp"
@@ -352,6 +353,36 @@ TEST_F(PropertyDialog, SolarMapResultLine) {
     EXPECT_EQ(gn::mapresult(c.projection, c.E, 1, 2.5), c.text);
   EXPECT_EQ(gn::mapname("stereography2", false), "stereo factor");
   EXPECT_EQ(gn::mapname("stereography2", true), "");
+}
+
+TEST_F(PropertyDialog, SolarPanelMapTotalIsShownInTheDialog) {
+  const hg::Handle sp = make("Spanel");
+  hg::setappdata(sp, "ismap", Value(1.0));
+  const Matrix tri = Matrix::from_value(hg::getappdata(sp, "trim"));
+  const std::vector<double> X = hg::getappdata(sp, "Xm").to_doubles(),
+                            Y = hg::getappdata(sp, "Ym").to_doubles(),
+                            Z = hg::getappdata(sp, "Zm").to_doubles();
+  double area = 0;
+  for (const double a : gn::mesh_areatri3d(tri, X, Y, Z)) area += a;
+  ASSERT_GT(area, 0);
+  struct Case {
+    double E;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{2500, "Solar radiation: 2.500 MWh"}, {1500, "Solar radiation: 1500.00 KWh"}}) {
+    hg::setappdata(sp, "cdata", Value::column(std::vector<double>(X.size(), 50)));
+    hg::setappdata(sp, "cdata2", Value::column(std::vector<double>(X.size(), c.E / area)));
+    std::string shown;
+    edit(sp, [&] {
+      shown = text("result");
+      EXPECT_EQ(hg::findobj(ax3, {{"Tag", Value("mapSP_temp")}}).size(), 1u);
+      EXPECT_EQ(enable("meshsizeS"), "on");
+    });
+    EXPECT_EQ(shown, c.text);
+    EXPECT_TRUE(hg::findobj(ax3, {{"Tag", Value("mapSP_temp")}}).empty());
+    gn::unselectobject(fig);
+  }
 }
 
 TEST_F(PropertyDialog, PrismSideNumbersAndHiddenObjectOnClosing) {

@@ -167,6 +167,32 @@ struct Layout {
             "left");
     label("nodes: 235", 15, y + 6, W - 20, "left", "nodesfaces");
   }
+  // The top of the layouts of solid objects: the name row with the focus and colour buttons
+  // (an STL model's reload button before them), the palettes, elevation and visibility.
+  void solidtop(hg::Handle hfig, bool height, bool reload = false) const {
+    const double y = band(30);
+    readout("name", "", 10, y + 6, W - (reload ? 90 : 70), "", "left");
+    if (reload)
+      icon("update", "icon16_refresh", W - 70, y + 4, "Update STL model by reading STL file again");
+    icon("focus", "icon16_loupe", W - 48, y + 4, "Focus in 3D view");
+    colourbutton(y + 6);
+    palettes(hfig);
+    elevation(130, height);
+    visibility(160);
+  }
+  // The faces frame below the visibility row, `lines` lines under its "meshes:" line with the
+  // buttons that delete and create every mesh; gives the lower edge of the "meshes:" line.
+  double meshesframe(std::size_t lines, const char* none, const char* all, const char* what) const {
+    const double n = static_cast<double>(lines + 1);
+    band(162 + kBand * n, kBand * n);
+    const double y0 = H - 184;
+    label("meshes:", 20, y0, 45);
+    button("pushbutton", none, "none", 70, y0, 50,
+           (std::string("Delete all meshes on ") + what).c_str());
+    button("pushbutton", all, "all", 130, y0, 50,
+           (std::string("Create meshes on all ") + what).c_str());
+    return y0;
+  }
   hg::Handle evolutionbutton(double x, double y, bool stereography) const {
     const hg::Handle b =
         icon("eevol", "icon16_curve_blue", x, y, "Display evolution of solar energy along time");
@@ -198,14 +224,8 @@ std::vector<std::pair<std::string, std::string>> steps(double from, double to, d
 
 hg::Handle panel(hg::Handle hfig, bool vertical) {
   Layout L("Object properties", 193);
-  double y = L.band(30);
-  L.readout("name", "", 10, y + 6, L.W - 70, "", "left");
-  L.icon("focus", "icon16_loupe", L.W - 48, y + 4, "Focus in 3D view");
-  L.colourbutton(y + 6);
-  L.palettes(hfig);
-  L.elevation(130, vertical);
-  L.visibility(160);
-  y = L.band(190) + 6;
+  L.solidtop(hfig, vertical);
+  const double y = L.band(190) + 6;
   L.label("mesh:", 20, y, 45);
   L.button("radiobutton", "mesh_create", "yes", 80, y, 55, "Create mesh");
   L.button("radiobutton", "mesh_delete", "no", 135, y, 55, "Delete mesh");
@@ -330,18 +350,8 @@ hg::Handle InitESO11(hg::Handle hfig, hg::Handle ho) {
   const rt::Matrix P = rt::Matrix::from_value(getappdata1(ho, "polygone"));
   const std::size_t n = P.rows, faces = n + 1, m = (faces + 3) / 4;
   Layout L("Object properties", 193 + kBand * static_cast<double>(m));
-  const double y = L.band(30);
-  L.readout("name", "", 10, y + 6, L.W - 70, "", "left");
-  L.icon("focus", "icon16_loupe", L.W - 48, y + 4, "Focus in 3D view");
-  L.colourbutton(y + 6);
-  L.palettes(hfig);
-  L.elevation(130, true);
-  L.visibility(160);
-  L.band(162 + kBand * static_cast<double>(m + 1), kBand * static_cast<double>(m + 1));
-  const double y0 = L.H - 184;
-  L.label("meshes:", 20, y0, 45);
-  L.button("pushbutton", "mesh_none", "none", 70, y0, 50, "Delete all meshes on prism faces");
-  L.button("pushbutton", "mesh_all", "all", 130, y0, 50, "Create meshes on all prism faces");
+  L.solidtop(hfig, true);
+  const double y0 = L.meshesframe(m, "mesh_none", "mesh_all", "prism faces");
   const double b = (L.W - 26) / 4;
   for (std::size_t k = 1; k <= faces; ++k) {
     const std::size_t i = (k - 1) / 4 + 1, j = (k - 1) % 4 + 1;
@@ -363,20 +373,9 @@ hg::Handle InitESO1(hg::Handle hfig, hg::Handle ho) {
   const double wanted = 193 + kBand * static_cast<double>(n);
   const double H = n == 0 ? 163 : std::min(wanted, std::floor(0.95 * screen));
   Layout L("Object properties", H);
-  const double y = L.band(30);
-  L.readout("name", "", 10, y + 6, L.W - 90, "", "left");
-  L.icon("update", "icon16_refresh", L.W - 70, y + 4, "Update STL model by reading STL file again");
-  L.icon("focus", "icon16_loupe", L.W - 48, y + 4, "Focus in 3D view");
-  L.colourbutton(y + 6);
-  L.palettes(hfig);
-  L.elevation(130, false);
-  L.visibility(160);
+  L.solidtop(hfig, false, true);
   if (n == 0) return L.fig;
-  L.band(162 + kBand * static_cast<double>(n + 1), kBand * static_cast<double>(n + 1));
-  const double y0 = L.H - 184;
-  L.label("meshes:", 20, y0, 45);
-  L.button("pushbutton", "mesh_none2", "none", 70, y0, 50, "Delete all meshes on STL faces");
-  L.button("pushbutton", "mesh_all2", "all", 130, y0, 50, "Create meshes on all STL faces");
+  const double y0 = L.meshesframe(n, "mesh_none2", "mesh_all2", "STL faces");
   // Lines that the window cannot show scroll: the lines make room for a bar at the right.
   const bool scrolled = wanted > H;
   const double room = scrolled ? 20 : 0;
