@@ -16,8 +16,10 @@
 #include "objectedit/propertychanges.hpp"
 #include "objectedit/propertylayouts.hpp"
 #include "objectedit/propertyrefresh.hpp"
+#include "objectedit/propertyservices.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/scenewindow_testutil.hpp"
 #include "view3d/view3d_testutil.hpp"
@@ -418,6 +420,55 @@ TEST_F(PropertyDialog, LinkedObjectsLockTheirGeometry) {
     EXPECT_EQ(hg::get_double(control("mesh_delete"), "Value"), 1);
   });
   EXPECT_TRUE(hg::findobj(ax2, {{"Tag", Value("Hmesh")}}).empty());
+}
+
+TEST_F(PropertyDialog, PrismFaceBoxesActOnTheirOwnMesh) {
+  const hg::Handle ho = make("Prism");
+  auto live = [&](std::size_t entry) {
+    const Value m = hg::getappdata(ho, "mesh_handles");
+    return entry <= m.numel() && hg::ishandle(m[entry - 1]);
+  };
+  auto side = [](double k) {
+    for (hg::Handle b : all("mesh_side"))
+      if (hg::get_string(b, "String") == rt::num2str(k)) return b;
+    return hg::Handle(NAN);
+  };
+  edit(ho, [&] {
+    app.click(side(3));
+    EXPECT_TRUE(live(4));  // side 3 is entry 4: the roof comes first
+    EXPECT_FALSE(live(1));
+    EXPECT_EQ(hg::get_double(side(3), "Value"), 1);
+    app.click(control("mesh_roof"));
+    EXPECT_TRUE(live(1));
+    app.click(control("mesh_roof"));
+    EXPECT_FALSE(live(1));
+    EXPECT_TRUE(live(4));
+    EXPECT_EQ(enable("name"), "off");  // a prism carrying a mesh is locked
+  });
+}
+
+TEST_F(PropertyDialog, KeysReachTheMainWindowAndShow3DActsAtOnce) {
+  std::vector<std::string> keys;
+  gn::set_property_services({[&](const std::string& cc, const std::string& ck, hg::Handle) {
+                               keys.push_back(cc + "|" + ck);
+                             },
+                             {},
+                             {}});
+  const hg::Handle ho = make("Vpanel");
+  const hg::Handle h3 = hg::getappdata(ho, "handle3D").scalar();
+  edit(ho, [&] {
+    hg::key(dialog(), hg::key_of_character(28));
+    hg::KeyEvent f1;
+    f1.key = "f1";
+    hg::key(dialog(), f1);
+    hg::key(dialog(), hg::key_of_character('a'));
+    app.click(control("show3D"));
+    EXPECT_EQ(hg::get_string(h3, "Visible"), "off");
+    EXPECT_EQ(num(ho, "visible3D"), 0);
+  });
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].front(), '\x1c');
+  EXPECT_EQ(keys[1], "|f1");
 }
 
 TEST_F(PropertyDialog, ColoursFromThePalettesAndEscCloses) {
