@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -469,6 +470,19 @@ TEST_F(PropertyDialog, KeysReachTheMainWindowAndShow3DActsAtOnce) {
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].front(), '\x1c');
   EXPECT_EQ(keys[1], "|f1");
+}
+
+TEST_F(PropertyDialog, GroundOfAnStlModelPutsItsLowestVertexOnZero) {
+  const hg::Handle ho = stl(1);  // its vertices 2 m above its base
+  edit(ho, [&] {
+    choose("preE00");
+    const std::vector<double> Z = hg::getappdata(ho, "Z").to_doubles();
+    EXPECT_NEAR(*std::min_element(Z.begin(), Z.end()), 0, 1e-12);
+    EXPECT_EQ(text("height"), "--");
+    EXPECT_EQ(enable("height"), "off");
+    EXPECT_EQ(hg::findobj(ax3, {{"Tag", Value("stl_temp")}}).size(), 1u);
+  });
+  EXPECT_TRUE(hg::findobj(ax3, {{"Tag", Value("stl_temp")}}).empty());
 }
 
 TEST_F(PropertyDialog, ColoursFromThePalettesAndEscCloses) {
