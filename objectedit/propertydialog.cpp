@@ -165,7 +165,9 @@ void editselectedobject(const std::string& action) {
 
 void InitESO() {
   const hg::Handle hfig = hg::gcf();
-  const hg::Handle ho = getappdata1(hfig, "SelectedObject").scalar();
+  const Value selected = getappdata1(hfig, "SelectedObject");
+  if (!hg::ishandle(selected)) return;  // nothing selected: no dialog
+  const hg::Handle ho = selected.scalar();
   const int itype = propertylayout(getappdata1(ho, "type").str());
   if (itype == 0) return;
   const hg::Handle dlg = buildlayout(itype, hfig, ho);
