@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "app/controlsrefresh.hpp"
-#include "app/newmodel.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "colormaps/colorpicker.hpp"
@@ -14,8 +13,9 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
-#include "objectedit/orientsegment.hpp"
 #include "objectedit/propertydialog.hpp"
+#include "scene/openings_placeholder.hpp"
+#include "objectedit/orientsegment.hpp"
 #include "objectedit/readimage.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -23,8 +23,8 @@
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
+#include "app/newmodel.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/openings_placeholder.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/solarpanel.hpp"
