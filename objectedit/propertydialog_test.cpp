@@ -485,6 +485,27 @@ TEST_F(PropertyDialog, GroundOfAnStlModelPutsItsLowestVertexOnZero) {
   EXPECT_TRUE(hg::findobj(ax3, {{"Tag", Value("stl_temp")}}).empty());
 }
 
+TEST_F(PropertyDialog, MeshLayoutFollowsTheProjectionAndClampsTheSize) {
+  hg::setappdata(fig, "ProjectionType", Value("equivalent"));
+  const hg::Handle ho = make("Hmesh");
+  hg::setappdata(ho, "size", Value(1000.0));
+  edit(ho, [&] {
+    EXPECT_EQ(hg::get_string(control("eevol"), "Visible"), "off");
+    EXPECT_EQ(hg::get_string(control("evol"), "Visible"), "off");
+    EXPECT_EQ(text("maptype"), "Map type: sky factor");
+    const hg::Handle s = control("meshsizeS");
+    EXPECT_LT(hg::get_double(s, "Min"), hg::get_double(s, "Max"));
+    EXPECT_EQ(hg::get_double(s, "Value"), hg::get_double(s, "Max"));
+    EXPECT_EQ(text("height"), "--");
+    EXPECT_EQ(enable("heightT"), "off");
+    const std::string counts = rt::sprintf(
+        "%i nodes (%i triangles)", {Value(static_cast<double>(hg::getappdata(ho, "X").numel())),
+                                    Value(static_cast<double>(hg::getappdata(ho, "tri").rows()))});
+    EXPECT_EQ(text("nodesfaces"), counts);
+  });
+  EXPECT_EQ(num(ho, "size"), 1000);  // the record keeps its value until a size is chosen
+}
+
 TEST_F(PropertyDialog, ColoursFromThePalettesAndEscCloses) {
   const hg::Handle ho = make("Prism");
   edit(ho, [&] {
