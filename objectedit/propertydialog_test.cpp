@@ -506,6 +506,24 @@ TEST_F(PropertyDialog, MeshLayoutFollowsTheProjectionAndClampsTheSize) {
   EXPECT_EQ(num(ho, "size"), 1000);  // the record keeps its value until a size is chosen
 }
 
+TEST_F(PropertyDialog, ImageTransparency) {
+  const hg::Handle ho = make("Image");
+  const hg::Handle h3 = hg::getappdata(ho, "handle3D").scalar();
+  edit(ho, [&] {
+    const hg::Handle s = control("transparencyS");
+    EXPECT_EQ(hg::get_double(s, "Min"), 0.2);
+    EXPECT_EQ(hg::get(s, "SliderStep"), Value::row({0.0625, 0.125}));
+    hg::activate_with_value(s, 0.45);
+    EXPECT_EQ(text("transparencyT"), "0.45");
+    EXPECT_EQ(hg::get_double(ho, "FaceAlpha"), 0.45);
+    EXPECT_EQ(hg::get_double(h3, "FaceAlpha"), 0.45);
+    EXPECT_EQ(enable("height"), "off");
+    EXPECT_EQ(enable("active"), "off");
+    EXPECT_TRUE(all("color").empty());
+  });
+  EXPECT_EQ(num(ho, "transparency"), 0.45);
+}
+
 TEST_F(PropertyDialog, ColoursFromThePalettesAndEscCloses) {
   const hg::Handle ho = make("Prism");
   edit(ho, [&] {
