@@ -259,6 +259,29 @@ TEST_F(QtControlsFigure, EditRunsItsCallbackOnReturnAndOnFocusLossAfterAChange) 
   EXPECT_EQ(static_cast<QLineEdit*>(field)->text(), "abc");
 }
 
+// A field the program gives the focus to shows its text selected: what the user types
+// replaces it (the value shown is a proposal), and an arrow key keeps it for editing.
+TEST_F(QtControlsFigure, AFieldGivenTheFocusByTheProgramHasItsTextSelected) {
+  std::vector<std::string> seen;
+  hg::set(edit, {{"String", "3"}, {"Callback", [&] { seen.push_back(hg::get_string(hg::gcbo(), "String")); }}});
+  ASSERT_TRUE(activate(fig));
+  QWidget* field = widget(edit);
+  hg::give_focus(edit);
+  settle();
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClicks(field, "6");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(seen, std::vector<std::string>{"6"});
+  widget(fig)->setFocus();
+  settle();
+  hg::give_focus(edit);
+  settle();
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, "5");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(seen.back(), "65");
+}
+
 TEST_F(QtControlsFigure, ListAndPopupChoicesSetValueAndSelectionType) {
   std::vector<std::string> seen;
   auto record = [&] {
