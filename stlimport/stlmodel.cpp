@@ -105,6 +105,14 @@ std::string stlinfoline(const rt::Matrix& faces, const rt::Matrix& vertices, dou
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
                        const rt::Matrix& fnormals, bool frommain,
                        const std::function<void(const std::string&)>& step) {
+  StlAnalysisSettings s;
+  if (frommain) s.select_cluster_angle = s.select_cluster_method = 1;
+  return analysestl(faces, vertices, fnormals, s, step);
+}
+
+StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
+                       const rt::Matrix& fnormals, const StlAnalysisSettings& settings,
+                       const std::function<void(const std::string&)>& step) {
   const auto tell = [&](const char* text) {
     if (step) step(text);
   };
@@ -117,7 +125,7 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.adja = mesh_adjacenttabletri(a.tabc);
   tell("Computing triangle area.");
   a.tarea = mesh_areatri3d(faces, vertices);
-  a.Colormap_dom = wheel();
+  a.Colormap_dom = settings.Colormap_dom.empty() ? wheel() : settings.Colormap_dom;
   tell("Computing non-connected domains.");
   const Domains d = mesh_computedomains(a.adja);
   a.nbdom = d.nbdom;
@@ -127,9 +135,11 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
     a.Color_dom = onecolorperface(a.Colormap_dom, a.nbdom, a.Indice_dom);
     a.Alpha_dom.assign(static_cast<std::size_t>(a.nbdom), 1.0);
   }
-  a.Colormap_cluster = wheel();
+  a.Colormap_cluster = settings.Colormap_cluster.empty() ? wheel() : settings.Colormap_cluster;
   tell("Searching clusters.");
-  if (frommain) a.select_cluster_angle = a.select_cluster_method = 1;
+  a.select_cluster_angle = settings.select_cluster_angle;
+  a.select_cluster_method = settings.select_cluster_method;
+  a.alphav = settings.alphav;
   std::vector<double> clu = mex_mesh_adjacent_face_select(a.select_cluster_method, 0,
                                                           a.select_cluster_angle, fnormals, a.adja);
   a.nbclu = clu.empty() ? 0 : clu.back();

@@ -58,10 +58,20 @@ struct StlAnalysis {
   std::vector<double> Xav, Yav, Zav;  // their lines: first node, second node, NaN
 };
 
+// What the analysis takes from a window that already has a model: the sharp-edge angle, the
+// cluster search and the colour wheels (empty: the program's own wheel).
+struct StlAnalysisSettings {
+  double alphav = 20, select_cluster_angle = 18, select_cluster_method = 2;
+  rt::Matrix Colormap_dom, Colormap_cluster;
+};
+
 // The analysis in its order; `step` is told each step's text before it runs. A window opened
 // from a main window searches its clusters with 1 degree and method 1, else 18 and 2.
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
                        const rt::Matrix& fnormals, bool frommain,
+                       const std::function<void(const std::string&)>& step = {});
+StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
+                       const rt::Matrix& fnormals, const StlAnalysisSettings& settings,
                        const std::function<void(const std::string&)>& step = {});
 
 }  // namespace gn

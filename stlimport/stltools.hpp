@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 
@@ -37,5 +38,9 @@ void InitSA(hg::Handle hstl);
 // A typed character `cc` (zero or one character) or a key name `ck` such as "f1".
 void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck);
 void KeyFunction(hg::Handle hfig, const std::string& ck);
+
+// Deletes the given triangles (1-based) without asking: the automatic selection's "delete"
+// and "keep".
+void DeleteSelectionSTL(hg::Handle hfig, const std::vector<double>& isel);
 
 }  // namespace gn

@@ -7,16 +7,6 @@ void SetSTL(hg::Handle) {}
 void StartFunction(hg::Handle, const std::string&) {}
 void StopFunction(hg::Handle) {}
 void DeleteSelectionSTL(hg::Handle) {}
-
-void StartPlaneCut(hg::Handle) {}
-void StartCreateTriangles(hg::Handle) {}
-void AddNewTriangles(hg::Handle) {}
-void StartModelLighting(hg::Handle) {}
-bool SetModelLightingMenu(hg::Handle, const std::string&) { return true; }
-bool SetPlaneCutControl(hg::Handle, const std::string&, double) { return true; }
-void InitSGS(hg::Handle) {}
-void InitSA(hg::Handle) {}
-void Keyboard(hg::Handle, const std::string&, const std::string&) {}
-void KeyFunction(hg::Handle, const std::string&) {}
+void DeleteSelectionSTL(hg::Handle, const std::vector<double>&) {}
 
 }  // namespace gn
