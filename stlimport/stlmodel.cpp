@@ -102,6 +102,27 @@ std::string stlinfoline(const rt::Matrix& faces, const rt::Matrix& vertices, dou
       args);
 }
 
+EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
+                    const std::vector<double>& X, const std::vector<double>& Y,
+                    const std::vector<double>& Z) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EdgeLines l;
+  const std::size_t n = rows.empty() ? tabc.rows : rows.size();
+  for (std::size_t e = 0; e < n; ++e) {
+    const std::size_t r = rows.empty() ? e : static_cast<std::size_t>(rows[e]) - 1;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto v = static_cast<std::size_t>(tabc(r, k)) - 1;
+      l.x.push_back(X[v]);
+      l.y.push_back(Y[v]);
+      l.z.push_back(Z[v]);
+    }
+    l.x.push_back(nan);
+    l.y.push_back(nan);
+    l.z.push_back(nan);
+  }
+  return l;
+}
+
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
                        const rt::Matrix& fnormals, bool frommain,
                        const std::function<void(const std::string&)>& step) {
@@ -160,19 +181,12 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.lmax = std::move(ar.lmax);
   tell("Computing sharp edges.");
   a.indav = mesh_findsharpedges(a.tabc, fnormals, a.alphav, 1);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double e : a.indav) {
-    const auto r = static_cast<std::size_t>(e) - 1;
-    for (std::size_t k = 0; k < 2; ++k) {
-      const auto v = static_cast<std::size_t>(a.tabc(r, k)) - 1;
-      a.Xav.push_back(vertices(v, 0));
-      a.Yav.push_back(vertices(v, 1));
-      a.Zav.push_back(vertices(v, 2));
-    }
-    a.Xav.push_back(nan);
-    a.Yav.push_back(nan);
-    a.Zav.push_back(nan);
-  }
+  EdgeLines l;
+  if (!a.indav.empty())
+    l = edgelines(a.tabc, a.indav, vertices.col(0), vertices.col(1), vertices.col(2));
+  a.Xav = std::move(l.x);
+  a.Yav = std::move(l.y);
+  a.Zav = std::move(l.z);
   return a;
 }
 

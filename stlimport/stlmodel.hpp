@@ -58,6 +58,15 @@ struct StlAnalysis {
   std::vector<double> Xav, Yav, Zav;  // their lines: first node, second node, NaN
 };
 
+// The lines of some edges of an edge table (1-based rows; empty: every row): for each, its
+// first node, its second node and NaN.
+struct EdgeLines {
+  std::vector<double> x, y, z;
+};
+EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
+                    const std::vector<double>& X, const std::vector<double>& Y,
+                    const std::vector<double>& Z);
+
 // What the analysis takes from a window that already has a model: the sharp-edge angle, the
 // cluster search and the colour wheels (empty: the program's own wheel).
 struct StlAnalysisSettings {

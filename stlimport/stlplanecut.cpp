@@ -9,6 +9,7 @@
 #include "mesh/triangletables.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "stlimport/stlmodel.hpp"
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
@@ -31,29 +32,6 @@ hg::Handle first(hg::Handle parent, const char* tag) {
 
 const char* onoff(bool b) {
   return b ? "on" : "off";
-}
-
-// Three values per segment: first end, second end, NaN.
-struct Lines {
-  std::vector<double> x, y, z;
-};
-Lines segments(const rt::Matrix& ends, const std::vector<double>& X, const std::vector<double>& Y,
-               const std::vector<double>& Z, const std::vector<double>& rows = {}) {
-  Lines l;
-  const std::size_t n = rows.empty() ? ends.rows : rows.size();
-  for (std::size_t s = 0; s < n; ++s) {
-    const std::size_t r = rows.empty() ? s : static_cast<std::size_t>(rows[s]) - 1;
-    for (std::size_t k = 0; k < 2; ++k) {
-      const auto v = static_cast<std::size_t>(ends(r, k)) - 1;
-      l.x.push_back(X[v]);
-      l.y.push_back(Y[v]);
-      l.z.push_back(Z[v]);
-    }
-    l.x.push_back(kNaN);
-    l.y.push_back(kNaN);
-    l.z.push_back(kNaN);
-  }
-  return l;
 }
 
 void setlines(hg::Handle h, const std::vector<double>& x, const std::vector<double>& y,
@@ -202,7 +180,7 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
   check("plane_cut_width2", width == 2);
   check("plane_cut_width1", width != 2);
   if (icalc) {
-    const Lines l = segments(cut.indcut, cut.X, cut.Y, cut.Z);
+    const EdgeLines l = edgelines(cut.indcut, {}, cut.X, cut.Y, cut.Z);
     setlines(contour, l.x, l.y, l.z);
   }
   hg::set(contour, {{"EdgeColor", get(hfig, "plane_cut_color")}, {"LineWidth", width}});
@@ -249,8 +227,9 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
           for (std::size_t c = 0; c < 3; ++c) kn(r, c) = normals(from, c);
         }
         const rt::Matrix tabc = mesh_edgetabletri(tri);
-        const Lines l = segments(tabc, cut.X, cut.Y, cut.Z,
-                                 mesh_findsharpedges(tabc, kn, num(hfig, "alphav"), 1));
+        const std::vector<double> rows = mesh_findsharpedges(tabc, kn, num(hfig, "alphav"), 1);
+        EdgeLines l;
+        if (!rows.empty()) l = edgelines(tabc, rows, cut.X, cut.Y, cut.Z);
         setlines(sharpcopy, l.x, l.y, l.z);
       } else if (icalc) {
         setlines(sharpcopy, vec(hfig, "Xav"), vec(hfig, "Yav"), vec(hfig, "Zav"));
