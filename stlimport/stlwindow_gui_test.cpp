@@ -1,11 +1,13 @@
 // The STL window opened by the STL command of a real main window, drawn on screen; its
-// picture is kept in build/screenshots/stlwindow.png.
+// pictures are kept in build/screenshots: stlwindow.png (the domains coloured) and
+// stllighting.png (the lighting tool with its sphere).
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
@@ -13,6 +15,8 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "stlimport/stltools.hpp"
+#include "stlimport/stlwindow.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -39,12 +43,13 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   fs::create_directories(dir);
   tetrahedron(dir / "a.stl", 0);
   tetrahedron(dir / "b.stl", 40);
+  tetrahedron(dir / "c.stl", 20);
   const hg::Handle fig = gn::createmainwindow();
   hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
   gn::set_file_dialog_hooks({{},
                              [&](const rt::Value&, const std::string&, const std::string&) {
                                return gn::FileChoice{
-                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl")}),
+                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl"), rt::Value("c.stl")}),
                                    rt::Value(dir.string())};
                              },
                              {}});
@@ -57,6 +62,8 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
     }
     seen = true;
     EXPECT_EQ(hg::get_string(stl, "Name"), "untitled.stl - Triangle Mesh");
+    hg::setappdata(stl, "face_type", rt::Value(2.0));
+    gn::UpdateModel(stl);
     const QImage picture = showandsave(stl, "stlwindow");
     EXPECT_FALSE(picture.isNull());
     // The cube of the inset sits in the lower left corner, grey over the white window.
@@ -67,6 +74,24 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
         grey += c.red() > 100 && c.red() < 230 && std::abs(c.red() - c.blue()) < 10;
       }
     EXPECT_GT(grey, 50);
+    // Three domains in three colours of the wheel.
+    std::set<QRgb> colours;
+    for (int x = 0; x < picture.width(); x += 2)
+      for (int y = 0; y < picture.height() - 40; y += 2) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c.saturation() > 100) colours.insert(c.rgb() & 0xF0F0F0);
+      }
+    EXPECT_GE(colours.size(), 3u);
+    // The lighting tool: the faces coloured by the light, the yellow light on its sphere.
+    gn::StartModelLighting(stl);
+    const QImage lit = showandsave(stl, "stllighting");
+    int yellow = 0;
+    for (int x = 0; x < lit.width(); ++x)
+      for (int y = 0; y < lit.height(); ++y) {
+        const QColor c = lit.pixelColor(x, y);
+        yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+      }
+    EXPECT_GT(yellow, 3);
     hg::delete_object(stl);
   };
   whenShown("STL", complete);
