@@ -265,6 +265,30 @@ TEST_F(StlTools, DraggingTheMarkerMovesTheLightOnlyOverTheSphere) {
   EXPECT_NE(hg::get(model, "FaceVertexCData"), colours) << "the release colours";
 }
 
+TEST_F(StlTools, TheMarkerIsDraggedThroughTheWindowsCallbacks) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
+  gn::StartModelLighting(fig);
+  tool("model_lighting");
+  hg::setappdata(fig, "UpdateML", Value(0.0));
+  hg::view(ax(), 0, 90);
+  const hg::Handle s1 = tagged(fig, "sphere1"), s2 = tagged(fig, "sphere2");
+  const std::vector<double> P0 = hg::getappdata(s2, "P0").to_doubles();
+  const double Rs = hg::getappdata(s2, "Rs").scalar();
+  const Value colours = hg::get(tagged(fig, "model"), "FaceVertexCData");
+  const double from[3] = {hg::getappdata(s1, "xs").scalar(), hg::getappdata(s1, "ys").scalar(),
+                          hg::getappdata(s1, "zs").scalar()};
+  app.drag(ax(), {{from[0], from[1], from[2]},
+                  {P0[0], P0[1] - Rs / 2, P0[2]},
+                  {P0[0], P0[1] - Rs / 2, P0[2]}});
+  EXPECT_TRUE(app.takeErrors().empty());
+  const std::vector<double> p = vec("PositionML");
+  EXPECT_NEAR(p[0], 270, 2);
+  EXPECT_NEAR(p[1], 60, 2);
+  EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "");
+  EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+  EXPECT_NE(hg::get(tagged(fig, "model"), "FaceVertexCData"), colours) << "coloured at the release";
+}
+
 TEST_F(StlTools, LightingFollowsAModelEditedWhileItRuns) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(2))));
   gn::StartModelLighting(fig);
