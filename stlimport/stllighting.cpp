@@ -327,8 +327,7 @@ void UpdateML(hg::Handle hfig) {
                     {"FaceAlpha", alpha}});
     return;
   }
-  rt::Matrix C = cdataopengl(faces, A);
-  for (std::size_t f = 0; f < C.cols; ++f) std::swap(C(0, f), C(2, f));
+  const rt::Matrix C = cdatamodel(faces, A);
   hg::set(model, {{"FaceVertexCData", Value()},
                   {"CData", C.to_value()},
                   {"FaceColor", "interp"},

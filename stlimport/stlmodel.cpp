@@ -102,6 +102,12 @@ std::string stlinfoline(const rt::Matrix& faces, const rt::Matrix& vertices, dou
       args);
 }
 
+rt::Matrix reversedfaces(const rt::Matrix& faces) {
+  rt::Matrix r = faces;
+  for (std::size_t f = 0; f < faces.rows && faces.cols >= 3; ++f) std::swap(r(f, 0), r(f, 2));
+  return r;
+}
+
 EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
                     const std::vector<double>& X, const std::vector<double>& Y,
                     const std::vector<double>& Z) {

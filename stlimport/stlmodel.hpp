@@ -67,6 +67,9 @@ EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
                     const std::vector<double>& X, const std::vector<double>& Y,
                     const std::vector<double>& Z);
 
+// Every face with its first and third vertex swapped: the order the model surface is drawn in.
+rt::Matrix reversedfaces(const rt::Matrix& faces);
+
 // What the analysis takes from a window that already has a model: the sharp-edge angle, the
 // cluster search and the colour wheels (empty: the program's own wheel).
 struct StlAnalysisSettings {

@@ -241,15 +241,13 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
   }
   if (faces || (edges && etype == 1)) {
     if (icalc) {
-      rt::Matrix rev = tri;
-      for (std::size_t f = 0; f < rev.rows; ++f) std::swap(rev(f, 0), rev(f, 2));
       rt::Matrix xyz(cut.X.size(), 3);
       for (std::size_t i = 0; i < cut.X.size(); ++i) {
         xyz(i, 0) = cut.X[i];
         xyz(i, 1) = cut.Y[i];
         xyz(i, 2) = cut.Z[i];
       }
-      patchopengl(rev.to_value(), xyz.to_value(), copy);
+      patchopengl(reversedfaces(tri).to_value(), xyz.to_value(), copy);
     }
     hg::set(copy, {{"FaceColor", get(hfig, "face_color")},
                    {"FaceAlpha", get(hfig, "face_alpha")},

@@ -529,6 +529,7 @@ TEST_F(StlTools, DomainExportWritesOneFilePerDomainAndRemovesOnlyItsOwnOldFiles)
   EXPECT_FALSE(fs::exists(out / "box_domain12345.stl"));
   for (const char* kept : {"box_domain_notes.stl", "box_domain0001.txt", "other_domain0001.stl"})
     EXPECT_TRUE(fs::exists(out / kept)) << kept;
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", Value("WaitBar")}}).empty());
   std::ifstream in(out / "box_domain0002.stl");
   std::string first;
   std::getline(in, first);

@@ -112,9 +112,7 @@ void AddNewTriangles(hg::Handle hfig) {
                                         {"ZData", Value::column(a.Zav)}});
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", Value("WaitBar2")}}));
   hg::drawnow();
-  rt::Matrix rev = faces;
-  for (std::size_t f = 0; f < faces.rows; ++f) std::swap(rev(f, 0), rev(f, 2));
-  patchopengl(rev.to_value(), vertices.to_value(), handle(hfig, "model"));
+  patchopengl(reversedfaces(faces).to_value(), vertices.to_value(), handle(hfig, "model"));
   UpdateModel(hfig);
 }
 

@@ -60,16 +60,6 @@ hg::Handle handle_of(hg::Handle hfig, const char* tag) {
                                            : std::numeric_limits<double>::quiet_NaN();
 }
 
-// Every face with its vertex order reversed: the model surface's own order.
-rt::Matrix reversed(const rt::Matrix& faces) {
-  rt::Matrix r = faces;
-  for (std::size_t f = 0; f < faces.rows; ++f) {
-    r(f, 0) = faces(f, 2);
-    r(f, 2) = faces(f, 0);
-  }
-  return r;
-}
-
 std::string lowerext(const std::string& file) {
   return rt::lower(fs::path(file).extension().string());
 }
@@ -450,7 +440,7 @@ hg::Handle buildwindow(const Opening& o) {
                                          {"AmbientLightColor", rgbrow(1, 1, 1)}});
     hg::view(ax, 142, 30);
     hg::axis_equal(ax);
-    const hg::Handle model = patchopengl(reversed(m.faces).to_value(), m.vertices.to_value(), ax);
+    const hg::Handle model = patchopengl(reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
     hg::set(model, {{"FaceColor", rgbrow(243.0 / 255, 227.0 / 255, 139.0 / 255)},
                     {"EdgeColor", rgbrow(0, 0, 0)},
                     {"FaceLighting", "gouraud"},
@@ -833,8 +823,7 @@ void UpdateModel(hg::Handle hfig) {
                                                 *std::max_element(A.begin(), A.end())};
     InfoSTL(hfig, rt::sprintf(text, {Value(lo), Value(hi)}));
     if (mode >= 8) {
-      rt::Matrix C = cdataopengl(faces, A);
-      for (std::size_t f = 0; f < C.cols; ++f) std::swap(C(0, f), C(2, f));
+      const rt::Matrix C = cdatamodel(faces, A);
       hg::set(model, {{"FaceColor", "interp"},
                       {"FaceAlpha", face_alpha},
                       {"FaceVertexCData", Value()},

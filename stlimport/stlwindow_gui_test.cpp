@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "stlimport/stlfiles_testutil.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
+#include "stlimport/stlwindowtools.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -100,6 +104,83 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   hg::run_callback(button.front(), "ClickedCallback");
   EXPECT_TRUE(seen);
   EXPECT_TRUE(hg::getappdata(hg::kRoot, "PendingWindow").isempty());
+}
+
+// The two dialogs of the window on screen: typed into, and closed with Escape.
+struct StlDialogsGui : StlWindowGui {
+  hg::Handle open() {
+    const fs::path dir = home / "models";
+    fs::create_directories(dir);
+    std::vector<gn::testing::StlFacet> facets;
+    for (double x : {0.0, 40.0, 20.0}) {
+      const auto t = gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0});
+      facets.insert(facets.end(), t.begin(), t.end());
+    }
+    gn::testing::write_ascii_stl(dir / "m.stl", facets);
+    gn::stl({rt::Value((dir / "m.stl").string())});
+    const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}});
+    return w.empty() ? 0 : w.front();
+  }
+  void type(hg::Handle dlg, const char* tag, const QString& text) {
+    QWidget* field = widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+  }
+};
+
+TEST_F(StlDialogsGui, AutomaticSelectionIsTypedIntoAndClosedWithEscape) {
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  hg::setappdata(stl, "current_function", rt::Value("select_domain"));
+  hg::setappdata(stl, "selection_max_area", rt::Value(1000.0));
+  bool seen = false;
+  whenShown("STL_Select_Auto", [&](hg::Handle dlg) {
+    seen = true;
+    showandsave(dlg, "stlautoselect");
+    type(dlg, "amax_edit", "1234.5");
+    EXPECT_EQ(hg::getappdata(stl, "selection_max_area").scalar(), 1234.5);
+    // The field gave the focus back to the dialog, whose keys reach its handler.
+    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    if (hg::ishandle(dlg)) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      hg::delete_object(dlg);
+    }
+  });
+  gn::InitSA(stl);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("STL_Select_Auto")}}).empty());
+  hg::delete_object(stl);
+}
+
+TEST_F(StlDialogsGui, GraphicSettingsSwitchTheModeAndCloseWithEscape) {
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  bool seen = false;
+  whenShown("STL_Graphic_Settings", [&](hg::Handle dlg) {
+    seen = true;
+    showandsave(dlg, "stlgraphicsettings");
+    QWidget* domains = widget(hg::findall(dlg, {{"Tag", rt::Value("face_domain")}}).at(0));
+    QTest::mouseClick(domains, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(hg::getappdata(stl, "face_type").scalar(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    if (hg::ishandle(dlg)) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      hg::delete_object(dlg);
+    }
+  });
+  gn::InitSGS(stl);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("STL_Graphic_Settings")}}).empty());
+  hg::delete_object(stl);
 }
 
 }  // namespace
