@@ -39,7 +39,7 @@ Value grid(const std::vector<std::vector<std::string>>& rows) {
 hg::Handle control(hg::Handle hdlg, const char* tag) {
   const Value h = hg::getappdata(hdlg, "handles");
   return h.is_struct() && h.has_field(tag) ? h.field(tag).scalar()
-                                            : std::numeric_limits<double>::quiet_NaN();
+                                           : std::numeric_limits<double>::quiet_NaN();
 }
 
 hg::Handle stlof(hg::Handle hdlg) {
@@ -120,9 +120,9 @@ void exportmarked(hg::Handle hstl) {
   for (double f : t) rows.push_back(static_cast<std::size_t>(f) - 1);
   const FileChoice c = uiputfile(Value("*.stl"), "Select STL output", text(hstl, "reper"));
   if (c.cancelled() || !c.name.is_char() || !c.folder.is_char()) return;
-  const MeshFileStatus s =
-      mesh_createstl(mat(hstl, "faces").rows_of(rows), mat(hstl, "vertices"),
-                     mat(hstl, "normals").rows_of(rows), stlexportfile(c.folder.str(), c.name.str()));
+  const MeshFileStatus s = mesh_createstl(mat(hstl, "faces").rows_of(rows), mat(hstl, "vertices"),
+                                          mat(hstl, "normals").rows_of(rows),
+                                          stlexportfile(c.folder.str(), c.name.str()));
   if (s.status != 0 && !s.message.empty()) errordialog(Value(s.message));
 }
 
@@ -172,7 +172,8 @@ void InitSA(hg::Handle hstl) {
   const bool domains = domainmode(hstl);
   const hg::Handle fig =
       stldialog("Automatic selection", "STL_Select_Auto", "stl('setSA')", "lightning.ico");
-  const Value bStyles = grid({{"pushbutton", "pushbutton", "pushbutton", "pushbutton", "pushbutton"}});
+  const Value bStyles =
+      grid({{"pushbutton", "pushbutton", "pushbutton", "pushbutton", "pushbutton"}});
   const Value bStrings = grid({{" search ", " select ", " export ", " keep ", " delete "}});
   const Value cStyles = grid({{"checkbox", "edit", "text"}, {"checkbox", "edit", "text"}});
   const Value cStrings = grid({{"min: ", c79(6), c79(6)}, {"max: ", c79(6), c79(6)}});
@@ -182,10 +183,10 @@ void InitSA(hg::Handle hstl) {
   hg::set(fig, "Position",
           Value::row({1, 1, std::max({sb.Ltot, se.Ltot, sa.Ltot}), sb.Htot + se.Htot + sa.Htot}));
   const GroupHandles gb = buildbuttongroup(fig, 0, sb.Htot, "", bStyles, bStrings, 0);
-  const GroupHandles ge = buildbuttongroup(fig, sb.Htot, se.Htot, "elevation angle", cStyles,
-                                           cStrings, 0);
-  const GroupHandles ga = buildbuttongroup(fig, sb.Htot + se.Htot, sa.Htot, "area", cStyles,
-                                           cStrings, 0);
+  const GroupHandles ge =
+      buildbuttongroup(fig, sb.Htot, se.Htot, "elevation angle", cStyles, cStrings, 0);
+  const GroupHandles ga =
+      buildbuttongroup(fig, sb.Htot + se.Htot, sa.Htot, "area", cStyles, cStrings, 0);
   struct Spec {
     const char *tag, *tooltip;
   };
@@ -203,13 +204,12 @@ void InitSA(hg::Handle hstl) {
                           {"keep", "Keep selection and delete non-selected objects"},
                           {"delete", "Delete selection and keep non-selected objects"}};
   for (std::size_t c = 0; c < 5; ++c) label(gb.hbut, 1, 0, c, buttons[c], true);
-  const Spec elev[2][3] = {
-      {{"emin", "Set a minimum elevation angle criterion for selection"},
-       {"emin_edit", "Minimum elevation angle"},
-       {"emin_text", ""}},
-      {{"emax", "Set a maximum elevation angle for selection"},
-       {"emax_edit", "Maximum elevation angle"},
-       {"emax_text", ""}}};
+  const Spec elev[2][3] = {{{"emin", "Set a minimum elevation angle criterion for selection"},
+                            {"emin_edit", "Minimum elevation angle"},
+                            {"emin_text", ""}},
+                           {{"emax", "Set a maximum elevation angle for selection"},
+                            {"emax_edit", "Maximum elevation angle"},
+                            {"emax_text", ""}}};
   const Spec area[2][3] = {{{"amin", "Set a minimum area criterion for selection"},
                             {"amin_edit", "Minimum area"},
                             {"amin_text", "Smallest area"}},
@@ -233,8 +233,10 @@ void InitSA(hg::Handle hstl) {
   hg::setappdata(fig, "handles", hg::guihandles(fig));
   hg::setappdata(fig, "handleSTL", Value(hstl));
   hg::setappdata(fig, "is_selection", Value(0.0));
-  hg::setappdata(fig, "vmin", Value(areas.empty() ? 0 : *std::min_element(areas.begin(), areas.end())));
-  hg::setappdata(fig, "vmax", Value(areas.empty() ? 0 : *std::max_element(areas.begin(), areas.end())));
+  hg::setappdata(fig, "vmin",
+                 Value(areas.empty() ? 0 : *std::min_element(areas.begin(), areas.end())));
+  hg::setappdata(fig, "vmax",
+                 Value(areas.empty() ? 0 : *std::max_element(areas.begin(), areas.end())));
   UpdateButtonsSA(fig);
   showbeside(fig, hstl);
   hg::setappdata(hg::kRoot, "action", Value::empty_string());

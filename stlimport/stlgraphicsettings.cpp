@@ -187,7 +187,8 @@ void InitSGS(hg::Handle hstl) {
       }
   }
   for (const char* t : {"edge_alpha", "face_alpha"})
-    hg::set(ctl(fig, t), {{"Min", 0.1}, {"Max", 1.0}, {"Value", 1.0}, {"SliderStep", Value::row({0.05, 0.1})}});
+    hg::set(ctl(fig, t),
+            {{"Min", 0.1}, {"Max", 1.0}, {"Value", 1.0}, {"SliderStep", Value::row({0.05, 0.1})}});
   hg::set(ctl(fig, "edge_alpha_sharp"), {{"Min", 1.0},
                                          {"Max", 90.0},
                                          {"Value", 20.0},
@@ -229,7 +230,8 @@ void UpdateButtonsSGS(hg::Handle hdlg) {
   const Value fc = get(hstl, "face_color");
   hg::set(ctl(hdlg, "face_color"),
           {{"BackgroundColor", fc}, {"ForegroundColor", rgb(foregroundcolor(fc))}});
-  for (int m = 1; m <= 9; ++m) hg::set(ctl(hdlg, kModes[m - 1].tag), "Value", mode == m ? 1.0 : 0.0);
+  for (int m = 1; m <= 9; ++m)
+    hg::set(ctl(hdlg, kModes[m - 1].tag), "Value", mode == m ? 1.0 : 0.0);
   hg::set(ctl(hdlg, "face_alpha"), "Value", std::clamp(num(hstl, "face_alpha"), 0.1, 1.0));
   hg::set(ctl(hdlg, "face_show"), "Value", faces ? 1.0 : 0.0);
   std::vector<hg::Handle> faceparts = tagged(hdlg, "face_buttons");
@@ -243,8 +245,8 @@ void UpdateButtonsSGS(hg::Handle hdlg) {
   const std::string unit = text(hstl, "unit");
   for (const auto& [tag, u] : {std::pair{"kilometers", "km"}, std::pair{"meters", "m"},
                                std::pair{"centimeters", "cm"}, std::pair{"millimeters", "mm"}}) {
-    const bool on = unit == u || (std::string(u) == "m" && unit != "km" && unit != "cm" &&
-                                  unit != "mm");
+    const bool on =
+        unit == u || (std::string(u) == "m" && unit != "km" && unit != "cm" && unit != "mm");
     hg::set(ctl(hdlg, tag), "Value", on ? 1.0 : 0.0);
   }
   const Value wc = get(hstl, "window_color");
@@ -257,8 +259,8 @@ void UpdateButtonsSGS(hg::Handle hdlg) {
   const std::string tool = text(hstl, "current_function");
   if (tool == "plane_cut" || tool == "create_triangle" || tool == "select_domain" ||
       tool == "select_cluster")
-    for (const char* t : {"edge_alpha_sharp", "face_single", "face_domain", "face_lmin", "face_lmax",
-                          "face_area", "face_aratio", "face_Z", "face_D"})
+    for (const char* t : {"edge_alpha_sharp", "face_single", "face_domain", "face_lmin",
+                          "face_lmax", "face_area", "face_aratio", "face_Z", "face_D"})
       hg::set(ctl(hdlg, t), "Enable", "off");
 }
 
@@ -271,7 +273,9 @@ void SetSGS() {
     const std::string cc = c.is_char() ? c.str() : std::string();
     if (cc == "\x1b") {
       hg::delete_object(hdlg);
-    } else if (cc.size() == 1 && std::string("\x1c\x1d\x1e\x1f" "5qs").find(cc) != std::string::npos) {
+    } else if (cc.size() == 1 && std::string("\x1c\x1d\x1e\x1f"
+                                             "5qs")
+                                         .find(cc) != std::string::npos) {
       Keyboard(hstl, cc, "");
     }
     return;

@@ -114,9 +114,8 @@ void statistics(hg::Handle hfig) {
   const std::string st = rt::sprintf(
       "Model %s\n\n%i faces\n%i nodes\n%i edges (%i frontier edges)\n\n%i surfacic dof (1st "
       "degree)",
-      {Value(fs::path(text(hfig, "file")).stem().string()),
-       Value(double(mat(hfig, "faces").rows)), Value(nbn), Value(nbc), Value(free),
-       Value(3 * nbn)});
+      {Value(fs::path(text(hfig, "file")).stem().string()), Value(double(mat(hfig, "faces").rows)),
+       Value(nbn), Value(nbc), Value(free), Value(3 * nbn)});
   infodialog(Value(rt::sprintf("%s\n%i surfacic dof (2nd degree)\n\n%i domains\n%i clusters",
                                {Value(st), Value(3 * nbn + 3 * nbc), Value(num(hfig, "nbdom")),
                                 Value(num(hfig, "nbclu"))})));
@@ -138,8 +137,7 @@ void samcef(hg::Handle hfig) {
             "Samcef bank", {"Yes", "No"}, "No")) != "yes")
       return;
   } else {
-    const FileChoice c = uiputfile(Value("*.dat"), "Select Samcef bank file",
-                                   text(hfig, "reper"));
+    const FileChoice c = uiputfile(Value("*.dat"), "Select Samcef bank file", text(hfig, "reper"));
     if (c.cancelled() || !c.name.is_char()) return;
     target = fs::path(c.folder.is_char() ? c.folder.str() : std::string()) / c.name.str();
   }
@@ -152,9 +150,9 @@ void clustersearch(hg::Handle hfig) {
   if (hg::ishandle(hcall) && hg::get_string(hcall.scalar(), "Tag") == "Gnomara") return;
   const double angle0 = num(hfig, "select_cluster_angle"),
                method0 = num(hfig, "select_cluster_method");
-  const Value a = inputdialog(Value::cellstr({"Limite angle (°):", "Method (1/2):"}),
-                              "Cluster selection", Value(1.0),
-                              Value::cellstr({rt::num2str(angle0), rt::num2str(method0)}));
+  const Value a =
+      inputdialog(Value::cellstr({"Limite angle (°):", "Method (1/2):"}), "Cluster selection",
+                  Value(1.0), Value::cellstr({rt::num2str(angle0), rt::num2str(method0)}));
   if (!a.is_cell() || a.numel() < 2) return;
   const auto read = [&](std::size_t i, double lo, double hi, double keep) {
     const Value c = a.cell_at(i);
@@ -321,19 +319,46 @@ void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck) {
     return;
   }
   switch (charcode(cc)) {
-    case 28: case 29: case 30: case 31: arrow(hfig, charcode(cc)); break;
-    case 'q': ZoomFuncK(-num(hfig, "Sensitivity"), hfig); break;
-    case 's': ZoomFuncK(num(hfig, "Sensitivity"), hfig); break;
-    case '5': ResetAxes(hfig); break;
-    case 'x': put(hfig, "RotationAxis", Value("x")); break;
-    case 'y': put(hfig, "RotationAxis", Value("y")); break;
-    case 'z': put(hfig, "RotationAxis", Value("z")); break;
-    case '0': put(hfig, "RotationAxis", Value("n")); break;
-    case 27: escape(hfig); break;
-    case 'r': renderer(hfig); break;
-    case '@': samcef(hfig); break;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+      arrow(hfig, charcode(cc));
+      break;
+    case 'q':
+      ZoomFuncK(-num(hfig, "Sensitivity"), hfig);
+      break;
+    case 's':
+      ZoomFuncK(num(hfig, "Sensitivity"), hfig);
+      break;
+    case '5':
+      ResetAxes(hfig);
+      break;
+    case 'x':
+      put(hfig, "RotationAxis", Value("x"));
+      break;
+    case 'y':
+      put(hfig, "RotationAxis", Value("y"));
+      break;
+    case 'z':
+      put(hfig, "RotationAxis", Value("z"));
+      break;
+    case '0':
+      put(hfig, "RotationAxis", Value("n"));
+      break;
+    case 27:
+      escape(hfig);
+      break;
+    case 'r':
+      renderer(hfig);
+      break;
+    case '@':
+      samcef(hfig);
+      break;
     // The key deletes the selection as the tool bar does: after the user agrees.
-    case 127: DeleteSelectionSTL(hfig); break;
+    case 127:
+      DeleteSelectionSTL(hfig);
+      break;
     case 'H':
       if (num(hfig, "nbdom") > 1) {
         put(hfig, "Alpha_dom",
@@ -341,19 +366,44 @@ void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck) {
         UpdateModel(hfig);
       }
       break;
-    case ' ': planestep(hfig, 0.01); break;
-    case 8: planestep(hfig, -0.01); break;
-    case 'a': facemode(hfig, 1); break;
-    case 'A': facemode(hfig, -1); break;
-    case 'f': frontier(hfig); break;
-    case 'i': statistics(hfig); break;
-    case 'p': ExportDomainsSTL(hfig); break;
-    case 181: clustersearch(hfig); break;
-    case 'C': ScrambleColormap(hfig); break;
-    case 'L': LoadColormap(hfig); break;
-    case 'R': RandomColormap(hfig); break;
-    case '?': help(); break;
-    default: break;
+    case ' ':
+      planestep(hfig, 0.01);
+      break;
+    case 8:
+      planestep(hfig, -0.01);
+      break;
+    case 'a':
+      facemode(hfig, 1);
+      break;
+    case 'A':
+      facemode(hfig, -1);
+      break;
+    case 'f':
+      frontier(hfig);
+      break;
+    case 'i':
+      statistics(hfig);
+      break;
+    case 'p':
+      ExportDomainsSTL(hfig);
+      break;
+    case 181:
+      clustersearch(hfig);
+      break;
+    case 'C':
+      ScrambleColormap(hfig);
+      break;
+    case 'L':
+      LoadColormap(hfig);
+      break;
+    case 'R':
+      RandomColormap(hfig);
+      break;
+    case '?':
+      help();
+      break;
+    default:
+      break;
   }
 }
 

@@ -186,10 +186,9 @@ std::optional<double> answer(const Value& a, std::size_t i) {
 
 bool positiondialog(hg::Handle hfig) {
   const std::array<double, 2> p = position(hfig);
-  const Value a = inputdialog(Value::cellstr({"Azimutal angle (°):", "Elevation angle (°):"}),
-                              "Light angular position", Value(1.0),
-                              Value::cellstr({rt::num2str(std::round(p[0])),
-                                              rt::num2str(std::round(p[1]))}));
+  const Value a = inputdialog(
+      Value::cellstr({"Azimutal angle (°):", "Elevation angle (°):"}), "Light angular position",
+      Value(1.0), Value::cellstr({rt::num2str(std::round(p[0])), rt::num2str(std::round(p[1]))}));
   const std::optional<double> theta = answer(a, 0), phi = answer(a, 1);
   if (!theta || !phi) return false;
   const double t = std::clamp(*theta, 0.0, 360.0), f = std::clamp(*phi, -90.0, 90.0);
@@ -322,9 +321,8 @@ void UpdateML(hg::Handle hfig) {
     }
   }
   if (!pervertex) {
-    hg::set(model, {{"FaceVertexCData", Value::column(A)},
-                    {"FaceColor", "flat"},
-                    {"FaceAlpha", alpha}});
+    hg::set(model,
+            {{"FaceVertexCData", Value::column(A)}, {"FaceColor", "flat"}, {"FaceAlpha", alpha}});
     return;
   }
   const rt::Matrix C = cdatamodel(faces, A);
@@ -340,9 +338,9 @@ void MoveML(hg::Handle hfig) {
   const Geometry g = current(hfig, sphere2);
   const rt::Matrix cp = rt::Matrix::from_value(hg::get(axes(hfig), "CurrentPoint"));
   if (cp.rows < 2 || cp.cols < 3) return;
-  const LineSphere s = intersectiondroitesphere({cp(0, 0), cp(0, 1), cp(0, 2)},
-                                                {cp(1, 0), cp(1, 1), cp(1, 2)},
-                                                {g.P0[0], g.P0[1], g.P0[2]}, g.Rs);
+  const LineSphere s =
+      intersectiondroitesphere({cp(0, 0), cp(0, 1), cp(0, 2)}, {cp(1, 0), cp(1, 1), cp(1, 2)},
+                               {g.P0[0], g.P0[1], g.P0[2]}, g.Rs);
   if (s.xi.empty()) return;
   const std::vector<double> P = {s.xi[0], s.yi[0], s.zi[0]};
   movemarker(marker, P);

@@ -40,16 +40,16 @@ void setlines(hg::Handle h, const std::vector<double>& x, const std::vector<doub
     hg::set(h, {{"XData", Value(kNaN)}, {"YData", Value(kNaN)}, {"ZData", Value(kNaN)}});
     return;
   }
-  hg::set(h, {{"XData", Value::column(x)}, {"YData", Value::column(y)}, {"ZData", Value::column(z)}});
+  hg::set(h,
+          {{"XData", Value::column(x)}, {"YData", Value::column(y)}, {"ZData", Value::column(z)}});
 }
 
 void planemenu(hg::Handle hfig, hg::Handle slider) {
   const hg::Handle menu = hg::uicontextmenu(hfig, {{"Tag", "plane_cut_menu"}});
   const auto item = [&](hg::Handle parent, const char* label, const char* tag, bool sep) {
-    return hg::uimenu(parent, {{"Label", label},
-                               {"Tag", tag},
-                               {"Callback", "stl('set')"},
-                               {"Separator", onoff(sep)}});
+    return hg::uimenu(
+        parent,
+        {{"Label", label}, {"Tag", tag}, {"Callback", "stl('set')"}, {"Separator", onoff(sep)}});
   };
   item(menu, "X=cst", "plane_cut_xcste", false);
   item(menu, "Y=cst", "plane_cut_ycste", false);
@@ -81,10 +81,10 @@ bool positiondialog(hg::Handle hfig) {
   const double cur = PointFromPlane(v, nor, num(hfig, "plane_parameter"))[k];
   const double lo = PointFromPlane(v, nor, 0)[k], hi = PointFromPlane(v, nor, 1)[k];
   const std::string letter(1, "XYZ"[k]);
-  const Value a = inputdialog(
-      Value::cellstr({rt::sprintf("Enter plane coordinate %s:", {Value(letter)})}),
-      rt::sprintf("Plane position [%.2f %.2f]", {Value(lo), Value(hi)}), Value(1.0),
-      Value::cellstr({rt::sprintf("%.2f", {Value(cur)})}));
+  const Value a =
+      inputdialog(Value::cellstr({rt::sprintf("Enter plane coordinate %s:", {Value(letter)})}),
+                  rt::sprintf("Plane position [%.2f %.2f]", {Value(lo), Value(hi)}), Value(1.0),
+                  Value::cellstr({rt::sprintf("%.2f", {Value(cur)})}));
   if (!a.is_cell() || a.numel() == 0 || !a.cell_at(0).is_char()) return false;
   const std::optional<double> x = rt::firstfinite(a.cell_at(0).str());
   if (!x) return false;
@@ -173,8 +173,8 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
   if (icalc) {
     cut = mesh_planecutnewtri3d(mat(hfig, "faces"), mat(hfig, "tabc"), vertices.col(0),
                                 vertices.col(1), vertices.col(2), nor, P0);
-    put(hfig, "CutCut", Value::cell_row({cut.indcut.to_value(), Value::column(cut.X),
-                                         Value::column(cut.Y)}));
+    put(hfig, "CutCut",
+        Value::cell_row({cut.indcut.to_value(), Value::column(cut.X), Value::column(cut.Y)}));
   }
   const double width = num(hfig, "plane_cut_width");
   check("plane_cut_width2", width == 2);
@@ -288,12 +288,15 @@ bool SetPlaneCutControl(hg::Handle hfig, const std::string& tag, double value) {
     restyle();
   } else if (tag == "plane_cut_side1" || tag == "plane_cut_side2" || tag == "plane_cut_both") {
     put(hfig, "plane_cut_side",
-        Value(tag == "plane_cut_side1" ? 1.0 : tag == "plane_cut_side2" ? 2.0 : 3.0));
+        Value(tag == "plane_cut_side1"   ? 1.0
+              : tag == "plane_cut_side2" ? 2.0
+                                         : 3.0));
     recompute();
   } else if (tag == "plane_cut_position") {
     return positiondialog(hfig);
   } else if (tag == "plane_cut_color") {
-    put(hfig, "plane_cut_color", hg::uisetcolor(get(hfig, "plane_cut_color"), "Section line color"));
+    put(hfig, "plane_cut_color",
+        hg::uisetcolor(get(hfig, "plane_cut_color"), "Section line color"));
     restyle();
   } else if (tag == "plane_cut_width1" || tag == "plane_cut_width2") {
     put(hfig, "plane_cut_width", Value(tag == "plane_cut_width1" ? 0.5 : 2.0));

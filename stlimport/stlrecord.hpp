@@ -36,7 +36,7 @@ inline std::vector<double> vec(hg::Handle h, const char* k) {
 inline hg::Handle handle(hg::Handle h, const char* field) {
   const rt::Value v = hg::getappdata(h, "handles");
   return v.is_struct() && v.has_field(field) ? v.field(field).scalar()
-                                              : std::numeric_limits<double>::quiet_NaN();
+                                             : std::numeric_limits<double>::quiet_NaN();
 }
 inline hg::Handle axes(hg::Handle h) {
   return hg::getappdata(h, "axes").scalar();

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
+#include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
-#include "platform/graphics/axescamera.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/sys.hpp"
@@ -93,6 +93,16 @@ struct StlTools : ::testing::Test {
   void button(int i) {
     app.whenWaiting([this, i] { app.click(app.byTag("Btn" + std::to_string(i))); });
   }
+  // Opens a dialog of the window with `init`, runs `steps` in it, then closes it with Escape.
+  void indialog(const char* tag, void (*init)(hg::Handle),
+                const std::function<void(hg::Handle)>& steps) {
+    app.whenWaiting([this, tag, steps] {
+      const hg::Handle d = app.byTag(tag);
+      steps(d);
+      if (hg::ishandle(d)) app.key(d, 27);
+    });
+    init(fig);
+  }
   // The text of the next message box, which is then closed.
   void message(std::string& text) {
     app.whenWaiting([this, &text] {
@@ -132,11 +142,13 @@ TEST(StlLighting, MarkerPositionGivesTheAngles) {
     std::vector<double> P;
     double theta, phi;  // degrees; theta < 0: above 180 expected
   } cases[] = {
-      {{1, 2, 13}, 90, 90},     // the top: dx = dy = 0
-      {{-9, 2, 3}, 180, 0},     // dy = 0, dx < 0
-      {{11, 2, 3}, 0, 0},       // on +x
-      {{1, -8, 3}, 270, 0},     // dy < 0
-      {{1 + 6, 2 - 6, 3 + std::sqrt(28.0)}, 315, std::asin(std::sqrt(28.0) / 10) * 180 / std::numbers::pi},
+      {{1, 2, 13}, 90, 90},  // the top: dx = dy = 0
+      {{-9, 2, 3}, 180, 0},  // dy = 0, dx < 0
+      {{11, 2, 3}, 0, 0},    // on +x
+      {{1, -8, 3}, 270, 0},  // dy < 0
+      {{1 + 6, 2 - 6, 3 + std::sqrt(28.0)},
+       315,
+       std::asin(std::sqrt(28.0) / 10) * 180 / std::numbers::pi},
   };
   for (const auto& c : cases) {
     const auto [t, p] = gn::lightangles(c.P, P0, 10);
@@ -152,8 +164,7 @@ TEST_F(StlTools, LightingToolShowsTheSphereAndColoursByTheCosine) {
   EXPECT_EQ(info(),
             "Azimutal angle: 45° - Elevation angle: 30° - Distance: infinity (sun style) - "
             "Triangle normals");
-  for (const char* t : {"sphere1", "sphere2", "parallel", "meridian"})
-    EXPECT_EQ(count(t), 1u) << t;
+  for (const char* t : {"sphere1", "sphere2", "parallel", "meridian"}) EXPECT_EQ(count(t), 1u) << t;
   EXPECT_EQ(num("old_face_type"), 3);
   EXPECT_EQ(num("face_type"), 1);
   EXPECT_EQ(hg::get(ax(), "CLim"), Value::row({-1, 1}));
@@ -176,7 +187,9 @@ TEST_F(StlTools, LightingToolShowsTheSphereAndColoursByTheCosine) {
   EXPECT_NEAR(hg::getappdata(s1, "xs").scalar(), P0[0] + Rs * d[0], 1e-9);
   EXPECT_NEAR(hg::getappdata(s1, "zs").scalar(), P0[2] + Rs * d[2], 1e-9);
   EXPECT_EQ(hg::get_string(s1, "ButtonDownFcn"), "stl('prepare_moveML')");
-  EXPECT_EQ(hg::findall(hg::get(s1, "UIContextMenu").scalar(), {{"Callback", Value("stl('set')")}}).size(), 8u);
+  EXPECT_EQ(hg::findall(hg::get(s1, "UIContextMenu").scalar(), {{"Callback", Value("stl('set')")}})
+                .size(),
+            8u);
 }
 
 TEST_F(StlTools, LightingMenuSwitchesNormalsDistanceAndSphere) {
@@ -330,7 +343,8 @@ struct StlCreation : StlTools {
         double P[3];
         for (std::size_t k = 0; k < 3; ++k) {
           double m = 0;
-          for (std::size_t j = 0; j < 3; ++j) m += V(static_cast<std::size_t>(faces(f, j)) - 1, k) / 3;
+          for (std::size_t j = 0; j < 3; ++j)
+            m += V(static_cast<std::size_t>(faces(f, j)) - 1, k) / 3;
           P[k] = 0.8 * V(static_cast<std::size_t>(v) - 1, k) + 0.2 * m;
         }
         const std::array<double, 4> px = hg::data_to_pixels(ax(), P[0], P[1], P[2]);
@@ -368,7 +382,9 @@ TEST_F(StlCreation, ThreePicksAddATriangleWithEveryTableAligned) {
   ASSERT_EQ(faces.rows, nf);
   EXPECT_EQ(faces.row_values(nf - 1), (std::vector<double>{5, 9, 7}));
   // Its normal: (P9 - P5) x (P7 - P5), normalised.
-  const auto P = [&](int i, int k) { return V(static_cast<std::size_t>(i) - 1, static_cast<std::size_t>(k)); };
+  const auto P = [&](int i, int k) {
+    return V(static_cast<std::size_t>(i) - 1, static_cast<std::size_t>(k));
+  };
   const double a[3] = {P(9, 0) - P(5, 0), P(9, 1) - P(5, 1), P(9, 2) - P(5, 2)};
   const double b[3] = {P(7, 0) - P(5, 0), P(7, 1) - P(5, 1), P(7, 2) - P(5, 2)};
   double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -661,8 +677,8 @@ TEST_F(StlTools, ClusterSearchWithTypedParameters) {
   const struct {
     std::vector<std::string> typed;
     double angle, method;
-  } cases[] = {{{"200", "1.6"}, 90, 2}, {{"abc", "1"}, 90, 1}, {{"90", "1"}, 90, 1},
-               {{"-5", "7"}, 1, 2}};
+  } cases[] = {
+      {{"200", "1.6"}, 90, 2}, {{"abc", "1"}, 90, 1}, {{"90", "1"}, 90, 1}, {{"-5", "7"}, 1, 2}};
   for (const auto& c : cases) {
     answer(c.typed);
     gn::Keyboard(fig, mu, "");
@@ -771,14 +787,8 @@ TEST_F(StlTools, DistanceColouringOfReferencePoints) {
 // --- automatic selection ----------------------------------------------------------------------
 
 struct StlAuto : StlTools {
-  // Runs `steps` in the open dialog, then closes it with Escape.
   void withdialog(const std::function<void(hg::Handle)>& steps) {
-    app.whenWaiting([this, steps] {
-      const hg::Handle d = app.byTag("STL_Select_Auto");
-      steps(d);
-      if (hg::ishandle(d)) app.key(d, 27);
-    });
-    gn::InitSA(fig);
+    indialog("STL_Select_Auto", gn::InitSA, steps);
   }
   void type(hg::Handle d, const char* tag, const std::string& text) {
     app.typeInto(tagged(d, tag), text);
@@ -883,12 +893,7 @@ TEST_F(StlAuto, VerticalPresetFindsTheVerticalClusters) {
 
 struct StlSettings : StlTools {
   void withdialog(const std::function<void(hg::Handle)>& steps) {
-    app.whenWaiting([this, steps] {
-      const hg::Handle d = app.byTag("STL_Graphic_Settings");
-      steps(d);
-      if (hg::ishandle(d)) app.key(d, 27);
-    });
-    gn::InitSGS(fig);
+    indialog("STL_Graphic_Settings", gn::InitSGS, steps);
   }
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "mesh/picking.hpp"
 #include "mesh/facecolours.hpp"
+#include "mesh/picking.hpp"
 #include "mesh/trianglegeometry.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "stlimport/stlmodel.hpp"
@@ -62,12 +62,12 @@ void CreateTriangle(hg::Handle hfig) {
                i2 = hg::get(nodes[1], "UserData").scalar();
   std::vector<double> fc = vec(hfig, "face_color");
   for (double& c : fc) c = 1 - c;
-  const hg::Handle t =
-      patchopengl(Value::row({1, 2, 3}), rt::Matrix(vertices.rows_of({static_cast<std::size_t>(i1) - 1,
-                                                                    static_cast<std::size_t>(i2) - 1,
-                                                                    static_cast<std::size_t>(i3) - 1}))
-                                             .to_value(),
-                  ax);
+  const hg::Handle t = patchopengl(Value::row({1, 2, 3}),
+                                   rt::Matrix(vertices.rows_of({static_cast<std::size_t>(i1) - 1,
+                                                                static_cast<std::size_t>(i2) - 1,
+                                                                static_cast<std::size_t>(i3) - 1}))
+                                       .to_value(),
+                                   ax);
   hg::set(t, {{"FaceColor", Value::row(fc)},
               {"EdgeColor", edge},
               {"FaceLighting", "none"},

@@ -336,9 +336,7 @@ void StartRZM() {
       return;
     }
     // The tools' own double clicks and the triangle properties come with those tools.
-    if (tool == "plane_cut" || tool == "select_domain" ||
-        tool == "select_cluster")
-      return;
+    if (tool == "plane_cut" || tool == "select_domain" || tool == "select_cluster") return;
     if (previous == "alt") CenterOn();
     return;
   }
@@ -440,7 +438,8 @@ hg::Handle buildwindow(const Opening& o) {
                                          {"AmbientLightColor", rgbrow(1, 1, 1)}});
     hg::view(ax, 142, 30);
     hg::axis_equal(ax);
-    const hg::Handle model = patchopengl(reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
+    const hg::Handle model =
+        patchopengl(reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
     hg::set(model, {{"FaceColor", rgbrow(243.0 / 255, 227.0 / 255, 139.0 / 255)},
                     {"EdgeColor", rgbrow(0, 0, 0)},
                     {"FaceLighting", "gouraud"},

@@ -50,13 +50,14 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   tetrahedron(dir / "c.stl", 20);
   const hg::Handle fig = gn::createmainwindow();
   hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
-  gn::set_file_dialog_hooks({{},
-                             [&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{
-                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl"), rt::Value("c.stl")}),
-                                   rt::Value(dir.string())};
-                             },
-                             {}});
+  gn::set_file_dialog_hooks(
+      {{},
+       [&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{
+             rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl"), rt::Value("c.stl")}),
+             rt::Value(dir.string())};
+       },
+       {}});
   bool seen = false;
   // The window is on screen while it fills; it is complete once it may be resized.
   std::function<void(hg::Handle)> complete = [&](hg::Handle stl) {
@@ -121,6 +122,16 @@ struct StlDialogsGui : StlWindowGui {
     const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}});
     return w.empty() ? 0 : w.front();
   }
+  // Escape typed where the focus is, which must be the dialog itself; it closes the dialog.
+  void escape(hg::Handle dlg) {
+    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    if (hg::ishandle(dlg)) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      hg::delete_object(dlg);
+    }
+  }
   void type(hg::Handle dlg, const char* tag, const QString& text) {
     QWidget* field = widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0));
     field->setFocus();
@@ -144,13 +155,7 @@ TEST_F(StlDialogsGui, AutomaticSelectionIsTypedIntoAndClosedWithEscape) {
     type(dlg, "amax_edit", "1234.5");
     EXPECT_EQ(hg::getappdata(stl, "selection_max_area").scalar(), 1234.5);
     // The field gave the focus back to the dialog, whose keys reach its handler.
-    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    settle();
-    if (hg::ishandle(dlg)) {
-      ADD_FAILURE() << "Escape left the dialog open";
-      hg::delete_object(dlg);
-    }
+    escape(dlg);
   });
   gn::InitSA(stl);
   EXPECT_TRUE(seen);
@@ -169,13 +174,7 @@ TEST_F(StlDialogsGui, GraphicSettingsSwitchTheModeAndCloseWithEscape) {
     QTest::mouseClick(domains, Qt::LeftButton);
     settle();
     EXPECT_EQ(hg::getappdata(stl, "face_type").scalar(), 2);
-    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    settle();
-    if (hg::ishandle(dlg)) {
-      ADD_FAILURE() << "Escape left the dialog open";
-      hg::delete_object(dlg);
-    }
+    escape(dlg);
   });
   gn::InitSGS(stl);
   EXPECT_TRUE(seen);
