@@ -27,16 +27,24 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/editservices.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/panelwindows.hpp"
+#include "objectedit/windowsize.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "selection/objectsunderpointer.hpp"
-#include "settings/settings_placeholder.hpp"
+#include "settings/graphicsettings.hpp"
+#include "settings/customviews.hpp"
+#include "settings/palettes.hpp"
+#include "settings/settingsservices.hpp"
+#include "settings/skylineeditor.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
 #include "projections/isochronalwindow.hpp"
+#include "projections/gnomonicprojection.hpp"
 #include "projections/perspectivewindow.hpp"
+#include "projections/sphereprojection.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
@@ -222,8 +230,7 @@ void preparemoveCPWIN() {
   const hg::Handle ax = getappdata1(f, "axes").scalar();
   const double grid = getappdata1(f, "GridSize").scalar();
   const rt::Value cp = hg::get(ax, "CurrentPoint");
-  double x = cp.at(0, 0), y = cp.at(0, 1);
-  if (grid > 0) x = std::round(x / grid) * grid, y = std::round(y / grid) * grid;
+  const auto [x, y] = snaptogrid(cp.at(0, 0), cp.at(0, 1), grid);
   hg::setappdata(f, "lastcp", rt::Value::row({x, y}));
 }
 
@@ -341,10 +348,10 @@ void endmoveCO() {
   mark_unsaved(f);
 }
 
+// The editor marks the model modified itself, only when the outline changed.
 void endmoveESL() {
   clear_drag(callback_window());
   editskyline("endmove");
-  mark_unsaved(cur());
 }
 
 // --- view navigation and window events ------------------------------------------------------
@@ -513,18 +520,18 @@ const Table& actions() {
       {"EndMoveFCB", [] { gnomaracolorbar("endmove"); }},
       {"SetSCO", then_unsaved([] { selectcolor("set"); })},
       {"KeyboardGS", [] { graphicsettings("keyboard"); }},
-      {"SelectGS", then_unsaved([] { graphicsettings("select"); })},
-      {"setEC", then_unsaved([] { editcolors("set"); })},
+      {"SelectGS", [] { graphicsettings("select"); }},
+      {"setEC", [] { editcolors("set"); }},
       {"endEC", [] { editcolors("end"); }},
       {"SetESO", then_unsaved([] { editselectedobject("set"); })},
       {"EndESO", [] { editselectedobject("end"); }},
-      {"SetCV", then_unsaved([] { customviews("set"); })},
+      {"SetCV", [] { customviews("set"); }},
       {"EndCV", [] { customviews("end"); }},
       {"SetPW", then_unsaved([] { panelwindows("set"); })},
       {"EndPW", endPW},
       {"SetSWP", then_unsaved([] { setwindowposition("set"); })},
       {"EndSWP", [] { setwindowposition("end"); }},
-      {"SetESL", then_unsaved([] { editskyline("set"); })},
+      {"SetESL", [] { editskyline("set"); }},
       {"EndESL", [] { editskyline("end"); }},
   };
   return t;
@@ -601,11 +608,20 @@ void register_gnomara() {
       {[](hg::Handle f) { updateshadows(f); },
        [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
        [](hg::Handle f) { updatemesh0(f); }, [](hg::Handle f) { updateobjectsmenu(f); }});
+  // The settings windows redraw these parts of the main window; each marks the model
+  // modified itself when a setting changes.
+  set_settings_services({[](hg::Handle f) { updatestereo(f); },
+                         [](hg::Handle f) { compassm(f, "create"); },
+                         [](hg::Handle f) { updatexyaxes(f); },
+                         [](hg::Handle f) { updateviewmenu(f); },
+                         [](hg::Handle f) { updateviewpoint(f); }});
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();
   register_isochrone();
   register_perspective();
+  register_sphereprojection();
+  register_gnomonicprojection();
   hg::register_dispatcher("gnomara", 2, [](const std::vector<rt::Value>& args) {
     gnomara(args);
     return rt::Value();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/controlsrefresh.hpp"
+#include "app/maintoolbars.hpp"
 #include "app/plangrid.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "sunchart/projectionswitch.hpp"
@@ -91,6 +92,7 @@ void updatefigure(hg::Handle hfig) {
   place(handles, "axes3D", xs, hb, Ls, H - Ls - 3 * ep - hb);
 
   place(handles, "Bottom", 0, 0, L + 1, hb);
+  fitbottombar(hfig, L);
   place(handles, "Left", -ep, hb, 2 * ep, H);
   place(handles, "Right", L - ep, hb, 2 * ep, H);
   place(handles, "MidV", xs - ep, hb, ep, H);

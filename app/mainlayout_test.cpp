@@ -91,4 +91,25 @@ TEST_F(MainLayout, WindowAboveTheScreenTopIsBroughtBack) {
   EXPECT_GE(p[0], 1);
 }
 
+// In a window narrower than the bottom bar every read-out is narrowed alike, so that the last
+// ("views") still ends inside the window; a wide window gets the bar as it was built.
+TEST_F(MainLayout, TheBottomBarFitsANarrowWindow) {
+  auto right_end = [&](const char* tag) {
+    const rt::Value p = position(tag);
+    return p[0] + p[2];
+  };
+  const rt::Value built = position("views");
+  for (const double L : {800.0, 640.0, 1024.0, 1400.0}) {
+    hg::set(fig, "Position", rt::Value::row({1, 1, L, 700}));
+    gn::updatefigure(fig);
+    EXPECT_LE(right_end("views"), L) << L;
+    EXPECT_LT(right_end("fonctions"), position("views")[0]) << "read-outs in order, apart " << L;
+    const rt::Value frame = hg::get(hg::getappdata(tagged("views"), "BarFrame").scalar(), "Position");
+    EXPECT_EQ(frame[0] + 2, position("views")[0]) << "the frame follows its text " << L;
+    if (L >= 1024) {
+      EXPECT_EQ(position("views"), built) << "room enough: as built " << L;
+    }
+  }
+}
+
 }  // namespace

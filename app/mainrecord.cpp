@@ -10,6 +10,7 @@
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "settings/palettes.hpp"
 
 namespace gn {
 
@@ -30,7 +31,7 @@ std::vector<std::size_t> rows(std::size_t first, std::size_t last) {
 }
 
 rt::Value colormapcolors_default() {
-  return hg::copper(16).rows_of(rows(5, 16)).to_value();
+  return initialpalette().to_value();  // the colours dialog's "init" gives the same
 }
 
 rt::Value windowscolors_default() {

@@ -1,5 +1,7 @@
 #include "app/maintoolbars.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,7 @@ void projection_menu(hg::Handle menu) {
   item(menu, "Stereographic", "stereography", true);
   item(menu, "Equivalent", "equivalent");
   item(menu, "Orthographic", "orthographic");
+  item(menu, "Edit skyline", "skyline", true);
 }
 
 void functions_menu(hg::Handle menu) {
@@ -272,22 +275,54 @@ void createTB(hg::Handle hfig) {
   }
 }
 
+// Width of each read-out: its own, or a square in the bar's height for the colour swatch.
+std::vector<double> readoutwidths(double H) {
+  std::vector<double> w;
+  for (const Readout& r : readouts()) w.push_back(r.w < 0 ? H - 6 : r.w);
+  return w;
+}
+
+std::vector<double> bottombarwidths(double T, double H, double L) {
+  std::vector<double> w = readoutwidths(H);
+  double natural = 0;
+  for (double x : w) natural += x;
+  // The last text ends 2 pixels inside its frame: at most at the window's right edge.
+  const double gaps = 3.0 * static_cast<double>(w.size() - 1);
+  const double room = L - T - gaps + 2;
+  if (natural <= room || room <= 0) return w;
+  // Narrower than the bar: the read-outs wider than 50 pixels give up the same share of what
+  // they have beyond 50 (a read-out of "0.00 [m]" stays readable), and when that is not
+  // enough all of them are narrowed alike, never below 12 pixels.
+  double floors = 0, beyond = 0;
+  for (double x : w) {
+    floors += std::min(x, 50.0);
+    beyond += std::max(0.0, x - 50.0);
+  }
+  const double keep = beyond > 0 ? std::max(0.0, (room - floors) / beyond) : 0.0;
+  const double scale = floors > room ? room / floors : 1.0;
+  for (double& x : w)
+    x = std::max(12.0, std::floor(scale * std::min(x, 50.0) + keep * std::max(0.0, x - 50.0)));
+  return w;
+}
+
 void createTB2(hg::Handle hfig) {
   const rt::Value C = getappdata1(hfig, "FrameColor");
   const double T = getappdata1(hfig, "FrameThickness").scalar();
   const double H = getappdata1(hfig, "ToolBarHeight").scalar();
   const rt::Value border = minus(C, 0.2);
+  const std::vector<double> widths = readoutwidths(H);
   double x = T;
-  for (const Readout& r : readouts()) {
+  for (std::size_t k = 0; k < readouts().size(); ++k) {
+    const Readout& r = readouts()[k];
     const bool swatch = r.w < 0;
-    const double w = swatch ? H - 6 : r.w;
+    const double w = widths[k];
     hg::PropList frame = {{"Style", "frame"},
                           {"Units", "pixels"},
                           {"Position", rt::Value::row({x, 3, w, H - 6})},
                           {"HitTest", "off"},
                           {"ForegroundColor", border}};
     if (*r.frame_tag) frame.emplace_back("Tag", r.frame_tag);
-    hg::uicontrol(hfig, frame);
+    const hg::Handle box = hg::uicontrol(hfig, frame);
 
     hg::PropList text = {
         {"Style", "text"}, {"Units", "pixels"}, {"String", r.text}, {"TooltipString", r.tooltip},
@@ -304,11 +339,33 @@ void createTB2(hg::Handle hfig) {
     }
     if (r.clickable) text.emplace_back("ButtonDownFcn", kSetCommand);
     const hg::Handle h = hg::uicontrol(hfig, text);
+    hg::setappdata(h, "BarFrame", rt::Value(box));
 
     if (r.menu != Menu::None) {
       const hg::Handle menu = hg::uicontextmenu(hfig);
       hg::set(h, "UIContextMenu", rt::Value(menu));
       fill_menu(menu, r.menu);
+    }
+    x += w + 3;
+  }
+}
+
+void fitbottombar(hg::Handle hfig, double L) {
+  const double T = getappdata1(hfig, "FrameThickness").scalar();
+  const double H = getappdata1(hfig, "ToolBarHeight").scalar();
+  const std::vector<double> widths = bottombarwidths(T, H, L);
+  double x = T;
+  for (std::size_t k = 0; k < readouts().size(); ++k) {
+    const double w = widths[k];
+    const std::vector<hg::Handle> found = hg::findall(hfig, {{"Tag", rt::Value(readouts()[k].tag)}});
+    for (hg::Handle h : found) {
+      if (hg::type_of(h) != "uicontrol") continue;
+      const bool swatch = readouts()[k].w < 0;
+      hg::set(h, "Position", swatch ? rt::Value::row({x + 2, 5, w - 4, H - 10})
+                                    : rt::Value::row({x + 2, 4, w - 4, H - 8}));
+      const rt::Value box = hg::getappdata(h, "BarFrame");
+      if (box.numel() == 1 && hg::ishandle(box.scalar()))
+        hg::set(box.scalar(), "Position", rt::Value::row({x, 3, w, H - 6}));
     }
     x += w + 3;
   }

@@ -4,6 +4,8 @@
 // the tag of the object that called.
 #pragma once
 
+#include <vector>
+
 #include "platform/graphics/callback.hpp"
 
 namespace gn {
@@ -12,5 +14,10 @@ namespace gn {
 void createTB(hg::Handle hfig);
 // The bottom bar, sized from the window's FrameColor, FrameThickness and ToolBarHeight.
 void createTB2(hg::Handle hfig);
+// The bottom bar placed for a window L pixels wide: as built when it fits, else narrowed so
+// that every read-out stays in the window (the wide ones first, 12 pixels at least each).
+void fitbottombar(hg::Handle hfig, double L);
+// The read-outs' widths from the left for a frame width T, bar height H and window width L.
+std::vector<double> bottombarwidths(double T, double H, double L);
 
 }  // namespace gn

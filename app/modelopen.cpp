@@ -26,7 +26,8 @@
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
 #include "scene/scenetriangles.hpp"
-#include "settings/settings_placeholder.hpp"
+#include "settings/backgroundcolour.hpp"
+#include "settings/skyline.hpp"
 #include "sunchart/chartdisplay.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/projectionswitch.hpp"
@@ -122,6 +123,7 @@ void showmodel(hg::Handle hfig, const ModelRestore& m) {
   updateobjectsmenu(hfig);
   updateviewmenu(hfig);
   changebackgroundcolor(hfig, hg::getappdata(hfig, "BackGroundColor"));
+  updateskyline(hfig);  // the file's outline, in place of the one emptied above
   updategrid(hfig);
   if (m.keys.has_field("ColorMap")) hg::set(hfig, "Colormap", m.keys.field("ColorMap"));
 }

@@ -11,8 +11,10 @@
 
 #include "app/app_testutil.hpp"
 #include "objectedit/editoperations.hpp"
+#include "objectedit/editservices.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
 #include "scene/verticalpanel.hpp"
@@ -191,6 +193,83 @@ TEST_F(ObjectDrags, LiftAndHeightStopAtTheirLimits) {
     release(2, 2 - c.down + c.back);
     EXPECT_EQ(saved(), 0);
   }
+}
+
+// A refresh that changes the window's drag state and then fails: every step of every drag
+// (the press, each motion, the end) puts the state back and ends the drag.
+struct FailingRefresh {
+  FailingRefresh() {
+    auto spoil = [](hg::Handle f) {
+      hg::setappdata(f, "NoUpdates", Value(1.0));
+      hg::setappdata(f, "CurrentFunction", Value("CreatePolygon"));
+      hg::set(f, {{"Pointer", "watch"}, {"WindowButtonMotionFcn", "gnomara('moveOBJ')"}});
+      throw rt::RuntimeError("refresh failed");
+    };
+    gn::set_edit_services(
+        {spoil, [spoil](hg::Handle f, const std::string&, hg::Handle) { spoil(f); }, spoil, spoil});
+  }
+};
+
+TEST_F(ObjectDrags, AFailingStepPutsTheWindowStateBack) {
+  struct Case {
+    const char* mode;
+    bool shift;  // a shift click copies the object first: the press fails
+    std::array<double, 2> to;
+  };
+  const std::vector<Case> cases = {
+      {"move", false, {3, 2}},  {"lift", false, {2, 3}}, {"rotate", false, {2, 3}},
+      {"move", true, {3, 2}},   {"rotate", true, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.shift ? " shift" : ""));
+    const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    select(hs, c.mode);
+    hg::setappdata(hs, "centreRotation", Value::row({0, 0}));
+    hg::setappdata(fig, "NoUpdates", Value(0.0));
+    hg::setappdata(fig, "CurrentFunction", Value());
+    const Value plan = hg::get(hs, "Vertices");
+    {
+      const FailingRefresh failing;
+      app.pressAt(ax, 2, 2, 0, hg::Button::Left, {c.shift, false, false});
+      if (!c.shift) moveto(c.to[0], c.to[1]);
+    }
+    EXPECT_FALSE(app.takeErrors().empty());
+    EXPECT_EQ(hg::getappdata(fig, "NoUpdates").scalar(), 0);
+    EXPECT_TRUE(hg::getappdata(fig, "CurrentFunction").isempty());
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+    EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
+    // Another motion moves nothing: the drag has ended.
+    gn::register_gnomara();
+    moveto(c.to[0] + 1, c.to[1] + 1);
+    EXPECT_TRUE(app.takeErrors().empty());
+    if (c.shift) {
+      EXPECT_EQ(hg::get(hs, "Vertices"), plan);
+    }
+    hg::setappdata(fig, "SelectedObject", Value());
+    for (const hg::Handle o : hg::findobj(ax, {{"Tag", Value("Prism")}})) {
+      hg::delete_object(hg::getappdata(o, "handle3D").scalar());
+      hg::delete_object(o);
+    }
+  }
+}
+
+TEST_F(ObjectDrags, AShiftDragPullsACopyOutOfTheObject) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  hg::setappdata(hs, "nom", Value("Kitchen"));
+  hg::set(hs, "UserData", Value("Kitchen"));
+  select(hs, "move");
+  app.pressAt(ax, 2, 2, 0, hg::Button::Left, {true, false, false});
+  moveto(7, 2);
+  release(7, 2);
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+  const std::vector<hg::Handle> prisms = hg::findobj(ax, {{"Tag", Value("Prism")}});
+  ASSERT_EQ(prisms.size(), 2u);
+  const hg::Handle copy = prisms.front() == hs ? prisms.back() : prisms.front();
+  EXPECT_EQ(hg::getappdata(copy, "nom").str(), "Copy0001OfKitchen");
+  // The copy holds the old place; the object went with the pointer.
+  expect_points(outline(copy), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  expect_points(outline(hs), {{5, 0}, {9, 0}, {9, 4}, {5, 4}});
 }
 
 struct ControlPoints : ObjectDrags {

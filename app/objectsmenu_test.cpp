@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "scene/prism.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
@@ -93,6 +94,41 @@ TEST_F(Menus, SavedViewsGoToTheSubmenuOfWhatTheyHold) {
   hg::setappdata(fig, "SavedViews", rt::Value());
   gn::updateviewmenu(fig);
   EXPECT_TRUE(sub("Vsaved2D").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The "convert" entry of a prism, as the user chooses it from the objects menu.
+TEST_F(Menus, ConvertReplacesAPrismByItsPanelsInTheSceneAndTheMenu) {
+  const rt::Value square = rt::Matrix({{0, 0}, {1, 0}, {1, 1}, {0, 1}}).to_value();
+  gn::createprism(fig, square);
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  const hg::Handle prism = hg::findall(ax, {{"Tag", rt::Value("Prism")}}).front();
+  hg::setappdata(prism, "nom", rt::Value("P"));
+  hg::set(prism, "UserData", rt::Value("P"));
+  gn::updateobjectsmenu(fig);
+  const std::vector<hg::Handle> entry = items(kind("Prisms"));
+  ASSERT_EQ(entry.size(), 1u);
+  hg::Handle convert = NAN;
+  for (hg::Handle e : items(entry.front()))
+    if (hg::get_string(e, "Label") == "convert") convert = e;
+  ASSERT_FALSE(std::isnan(convert));
+  std::string question;
+  app.whenWaiting([&] {
+    for (const std::string& l : rt::to_strings(hg::get(app.byTag("Question"), "String")))
+      question += l;
+    app.click(app.byTag("Btn1"));  // "Yes"
+  });
+  app.click(convert);
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+  EXPECT_EQ(question, "Convert prism P to single panels?");
+  EXPECT_FALSE(hg::ishandle(prism));
+  EXPECT_TRUE(items(kind("Prisms")).empty());
+  EXPECT_EQ(labels(kind("Horizontal panels")), std::vector<std::string>{"RoofP"});
+  EXPECT_EQ(labels(kind("Vertical panels")),
+            (std::vector<std::string>{"Wall1P", "Wall2P", "Wall3P", "Wall4P"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/benchqt.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
@@ -45,7 +46,7 @@ hg::Handle big_patch(hg::Handle ax) {
 struct Scene {
   hg::Handle fig, ax, big;
   std::vector<hg::Handle> small;
-  std::unique_ptr<QWidget> area;
+  gn::bench::ShownAxes shownaxes;
   hgqt::AxesView* view = nullptr;
   explicit Scene(bool shown, bool lit = false) {
     hg::reset();
@@ -62,15 +63,12 @@ struct Scene {
                                      {"YData", rt::Value::column({0, 0, 0.01})},
                                      {"ZData", rt::Value::column({0.1, 0.1, 0.1})}, {"FaceColor", "r"}}));
     if (shown) {
-      area = std::make_unique<QWidget>();
-      area->resize(800, 600);
-      view = static_cast<hgqt::AxesView*>(hgqt::create_axes_view(ax, area.get()));
-      area->show();
-      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      shownaxes = gn::bench::showaxes(ax, 800, 600);
+      view = shownaxes.view;
     }
   }
   ~Scene() {
-    area.reset();
+    shownaxes.area.reset();
     hg::reset();
   }
 };

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
+
+#include "platform/graphics/qt/axesview.hpp"
 
 namespace gn::bench {
 
@@ -54,6 +57,20 @@ void timedstep(Work&& work, double& model, double& picture) {
   const auto t2 = clock::now();
   model += std::chrono::duration<double>(t1 - t0).count();
   picture += std::chrono::duration<double>(t2 - t1).count();
+}
+
+// An axes drawn alone in a widget of w x h pixels, shown: the widget owns the view.
+struct ShownAxes {
+  std::unique_ptr<QWidget> area;
+  hgqt::AxesView* view = nullptr;
+};
+inline ShownAxes showaxes(hg::Handle ax, int w, int h) {
+  ShownAxes s{std::make_unique<QWidget>()};
+  s.area->resize(w, h);
+  s.view = static_cast<hgqt::AxesView*>(hgqt::create_axes_view(ax, s.area.get()));
+  s.area->show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return s;
 }
 
 }  // namespace gn::bench

@@ -119,6 +119,37 @@ void BM_ColormapChange(benchmark::State& state) {
 }
 BENCHMARK(BM_ColormapChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FigureColormapOnly(benchmark::State& state) {
+  MapWindow w;
+  std::size_t k = 0;
+  double model = 0, picture = 0;
+  auto step = [&] {
+    gn::bench::timedstep([&] { hg::set(w.fig, "Colormap", w.maps[k++ % 2]); }, model, picture);
+  };
+  for (int i = 0; i < 4; ++i) step();
+  model = picture = 0;
+  for (auto _ : state) step();
+  state.counters["redraw_ms"] = 1e3 * picture / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FigureColormapOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of a change: the same view drawn again after a camera nudge, nothing rebuilt.
+void BM_RedrawOnly(benchmark::State& state) {
+  MapWindow w;
+  const hg::Handle ax3 = hg::getappdata(w.fig, "axes3D").scalar();
+  double model = 0, picture = 0;
+  int k = 0;
+  auto nudge = [&] {
+    gn::bench::timedstep([&] { hg::set(ax3, "CameraViewAngle", 50.0 + 0.01 * (k++ % 2)); }, model,
+                         picture);
+  };
+  for (int i = 0; i < 4; ++i) nudge();
+  model = picture = 0;
+  for (auto _ : state) nudge();
+  state.counters["redraw_ms"] = 1e3 * picture / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RedrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -25,7 +25,10 @@
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "selection/listselection.hpp"
-#include "settings/settings_placeholder.hpp"
+#include "settings/backgroundcolour.hpp"
+#include "settings/colourpicker.hpp"
+#include "settings/graphicsettings.hpp"
+#include "settings/palettes.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
@@ -83,11 +86,13 @@ After export_stl(const CommandContext& c) {
 }
 
 After window_colour(const CommandContext& c) {
+  const rt::Value before = hg::getappdata(c.hfig, "BackGroundColor");
   const rt::Value colour = setcolor(c.hfig);
   if (!colour.isempty()) {
     hg::setappdata(c.hfig, "BackGroundColor", colour);
     changebackgroundcolor(c.hfig, colour);
-    markmodified(c.hfig);
+    // Closing the picker on the colour it opened with changes nothing.
+    if (colour != before) markmodified(c.hfig);
   }
   return After::Refresh;
 }
@@ -126,9 +131,16 @@ void addfilecommands(CommandTable& t) {
     exportmapresults(c.hfig);
     return After::Return;
   };
-  t["graphicsettings"] = opens_and_modifies([] { graphicsettings("init"); });
+  // The settings windows mark the model modified themselves, only when a setting changes.
+  t["graphicsettings"] = [](const CommandContext&) {
+    graphicsettings("init");
+    return After::Return;
+  };
   t["windowcolor"] = window_colour;
-  t["editcolors"] = opens_and_modifies([] { editcolors({}); });
+  t["editcolors"] = [](const CommandContext&) {
+    editcolors({});
+    return After::Return;
+  };
   t["editcolormap"] = opens_and_modifies([] { ccolormap(); });
   // The configuration window edits the user's files, not the model.
   t["config"] = [](const CommandContext&) {

@@ -9,7 +9,10 @@
 #include "maps/resets.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
-#include "projections/projections_placeholder_app.hpp"
+#include "projections/gnomonicprojection.hpp"
+#include "projections/pixelfactor.hpp"
+#include "projections/skychart3d.hpp"
+#include "projections/sphereprojection.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
@@ -77,8 +80,8 @@ void mesh_report(hg::Handle hfig) {
 const std::unordered_map<int, std::function<void(hg::Handle)>>& expertkeys() {
   static const std::unordered_map<int, std::function<void(hg::Handle)>> t = {
       {'@', [](hg::Handle f) { viewprojection3d(f); }},
-      {'"', [](hg::Handle) { gnomonicprojection(); }},
-      {'#', [](hg::Handle) { sphereprojection(); }},
+      {'"', [](hg::Handle f) { gnomonicprojection(f); }},
+      {'#', [](hg::Handle f) { sphereprojection(f); }},
       {163, [](hg::Handle f) { computefactorbypixels(f); }},  // the pound sign
       {'{', switch_map_computation},
       {'[',

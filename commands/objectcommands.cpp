@@ -13,8 +13,10 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/drawingtools.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
-#include "scene/openings_placeholder.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "objectedit/orientsegment.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "objectedit/readimage.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -29,6 +31,7 @@
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
+#include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
 #include "ui/appdata.hpp"
 
@@ -234,6 +237,8 @@ void addobjectcommands(CommandTable& t) {
   t["image"] = create_image;
   t["stl"] = [](const CommandContext& c) {
     unselectobject(c.hfig);
+    // Objects handed over from the STL window join this window's objects menu.
+    set_stl_handover_services({[](hg::Handle f) { updateobjectsmenu(f); }});
     stl();
     return After::Refresh;
   };

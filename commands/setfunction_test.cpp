@@ -31,9 +31,11 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
     bool modified, refresh;
   };
   const std::vector<Case> cases = {
-      {"graphicsettings", "", true, false},
-      {"windowcolor", "", false, true},  // no colour chosen
-      {"editcolors", "", true, false},
+      // The settings windows closed without a change leave the model as it was.
+      {"graphicsettings", "", false, false},
+      {"windowcolor", "", false, true},  // the picker closed on the colour it opened with
+      {"editcolors", "", false, false},
+      {"skyline", "", false, false},
       {"editcolormap", "", true, false},
       {"InteractiveMultiSelection", "", false, false},
       {"ListSelection", "", false, false},
@@ -64,8 +66,8 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
       {"Veastup", "", true, true},
       {"CustomView", "v1", true, false},
       {"SaveView", "", true, true},
-      {"SelectView", "", true, false},
-      {"KF115", "", true, false},  // "s": the 3D shadows on or off
+      {"SelectView", "", false, false},  // no saved view: no dialog
+      {"KF115", "", true, false},        // "s": the 3D shadows on or off
       {"KEf9", "", true, false},
       {"KE", "", false, false},  // no key named
       {"preOBJ9", "update", false, true},
@@ -77,14 +79,19 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
   gn::set_file_dialog_hooks({cancel, cancel, cancel});
   for (const Case& c : cases) {
     saved();
-    // The town editor, the mesh update window (F9) and the colour picker wait for their
-    // user: close them without choosing.
-    if (std::string(c.tag) == "towns" || std::string(c.tag) == "KEf9" ||
-        std::string(c.tag) == "objectcolor")
-      app.whenWaiting([this] { app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front()); });
+    // The town editor, the mesh update window (F9), the colour pickers, the graphic settings
+    // and the skyline editor wait for their user: close them without choosing.
+    const std::string tag = c.tag;
+    if (tag == "towns" || tag == "KEf9" || tag == "objectcolor" || tag == "graphicsettings" ||
+        tag == "windowcolor" || tag == "skyline")
+      app.whenWaiting([this] {
+        app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front());
+      });
     const bool refresh = run(item(c.tag, *c.label ? c.label : c.tag));
     EXPECT_EQ(modified(), c.modified) << c.tag;
     EXPECT_EQ(refresh, c.refresh) << c.tag;
+    // The colours dialog does not wait: it is closed here.
+    if (tag == "editcolors") app.close(app.byTag("EditColors"));
     EXPECT_TRUE(app.errors().empty())
         << c.tag << ": " << (app.errors().empty() ? "" : app.errors().back());
   }

@@ -2,6 +2,7 @@
 // once that window is closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "commands/commands_testutil.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "stlimport/stltools_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -70,6 +72,180 @@ TEST_F(StlCommand, AWindowOfTheMainWindowWorksInMetresWithItsReturnButton) {
     app.close(w);
   });
   app.click(item("stl"));
+}
+
+// The hand-over: the STL window's "Return to Gnomara" opens the "Update Gnomara" dialog,
+// whose choice makes objects in this main window.
+struct StlHandOver : StlCommand {
+  hg::Handle stlwindow = NAN;
+
+  // Opens the STL window on `facets` (as roof.stl); while it waits, `inside` runs on it. The
+  // main window works in bulk mode (no mask tool run) unless `updates`.
+  void withwindow(const std::vector<gn::testing::StlFacet>& facets,
+                  const std::function<void(hg::Handle)>& inside, bool updates = false) {
+    hg::setappdata(fig, "NoUpdates", rt::Value(updates ? 0.0 : 1.0));
+    gn::testing::write_ascii_stl(dir / "roof.stl", facets);
+    gn::set_file_dialog_hooks({{},
+                               [this](const rt::Value&, const std::string&, const std::string&) {
+                                 return gn::FileChoice{rt::Value::cell_row({rt::Value("roof.stl")}),
+                                                       rt::Value(dir.string())};
+                               },
+                               {}});
+    app.whenWaiting([&] {
+      stlwindow = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}}).at(0);
+      inside(stlwindow);
+      if (hg::ishandle(stlwindow)) app.close(stlwindow);
+    });
+    app.click(item("stl"));
+  }
+  // Clicks "Return to Gnomara"; `dialog` runs on the dialog once it waits.
+  void handover(const std::function<void(hg::Handle)>& dialog) {
+    app.whenWaiting([&] {
+      const hg::Handle d = hg::findall(hg::kRoot, {{"Tag", rt::Value("Import2Gnomara")}}).at(0);
+      try {
+        dialog(d);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        app.close(d);
+      }
+    });
+    app.click(child(stlwindow, "gnomara"));
+  }
+  static hg::Handle child(hg::Handle parent, const char* tag) {
+    const std::vector<hg::Handle> h = hg::findall(parent, {{"Tag", rt::Value(tag)}});
+    return h.empty() ? NAN : h.front();
+  }
+  // The STL objects of the main window by name.
+  std::vector<hg::Handle> objects() const {
+    std::vector<hg::Handle> o;
+    for (hg::Handle h : hg::findall(fig, {{"Type", rt::Value("patch")}})) {
+      const rt::Value t = hg::getappdata(h, "type");
+      if (t.is_char() && t.str() == "STL") o.push_back(h);
+    }
+    std::sort(o.begin(), o.end(), [](hg::Handle a, hg::Handle b) {
+      return hg::getappdata(a, "nom").str() < hg::getappdata(b, "nom").str();
+    });
+    return o;
+  }
+};
+
+TEST_F(StlHandOver, ThreeDomainsInMillimetresBecomeThreeObjectsInMetres) {
+  withwindow(gn::testing::stltetrahedra(3), [&](hg::Handle w) {
+    hg::setappdata(w, "unit", rt::Value("mm"));
+    saved();
+    handover([&](hg::Handle d) {
+      EXPECT_EQ(hg::get_string(d, "Name"), "Update Gnomara");
+      EXPECT_EQ(hg::get_string(child(d, "model_sep_all"), "String"),
+                "all domains (3) as separated STLs");
+      EXPECT_EQ(hg::get_string(child(d, "model_one_sel"), "Enable"), "off");
+      app.click(child(d, "model_sep_all"));
+      EXPECT_EQ(hg::get(child(d, "model_all"), "Value"), rt::Value(0.0));
+      app.click(child(d, "action1"));
+    });
+    EXPECT_FALSE(hg::ishandle(w)) << "Proceed and exit closes the STL window";
+  });
+  const std::vector<hg::Handle> o = objects();
+  ASSERT_EQ(o.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const hg::Handle h = o[k];
+    EXPECT_EQ(hg::getappdata(h, "nom").str(), "roof_domain0000" + std::to_string(k + 1));
+    EXPECT_EQ(hg::getappdata(h, "file_unit").str(), "mm");
+    const std::vector<double> X = hg::getappdata(h, "X").to_doubles(),
+                              Z = hg::getappdata(h, "Z").to_doubles();
+    EXPECT_EQ(X.size(), 4u) << "its own vertices only";
+    EXPECT_DOUBLE_EQ(*std::min_element(X.begin(), X.end()), 0.1 * double(k));
+    EXPECT_DOUBLE_EQ(*std::max_element(Z.begin(), Z.end()), 0.03);
+  }
+  EXPECT_NE(hg::getappdata(o[0], "couleur"), hg::getappdata(o[1], "couleur"));
+  EXPECT_TRUE(modified());
+  EXPECT_EQ(key("StlDirectory").str(), dir.string());
+  EXPECT_TRUE(hg::getappdata(hg::kRoot, "PendingWindow").isempty());
+}
+
+TEST_F(StlHandOver, ChoicesFollowTheDomainsAndTheSelection) {
+  withwindow(gn::testing::stltetrahedra(2), [&](hg::Handle w) {
+    // One selected domain: its own object in its colour; the window stays after Proceed.
+    hg::setappdata(w, "selected_domains", rt::Value::column({0, 1}));
+    handover([&](hg::Handle d) {
+      EXPECT_EQ(hg::get_string(child(d, "model_one_sel"), "String"), "selected domain as one STL");
+      EXPECT_EQ(hg::get_string(child(d, "model_sep_sel"), "Enable"), "off");
+      app.click(child(d, "model_one_sel"));
+      app.click(child(d, "model_one_sel"));  // already on: stays on
+      EXPECT_EQ(hg::get(child(d, "model_one_sel"), "Value"), rt::Value(1.0));
+      app.click(child(d, "action2"));
+    });
+    ASSERT_TRUE(hg::ishandle(w));
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(hg::getappdata(objects()[0], "nom").str(), "roof_domain00002");
+    EXPECT_EQ(hg::getappdata(objects()[0], "couleur"),
+              rt::Value::row(rt::Matrix::from_value(hg::getappdata(w, "Color_dom")).row_values(4)));
+    // The close box imports nothing and keeps the window.
+    handover([&](hg::Handle d) { app.close(d); });
+    EXPECT_TRUE(hg::ishandle(w));
+    EXPECT_EQ(objects().size(), 1u);
+    // The whole model, named after its file.
+    handover([&](hg::Handle d) { app.click(child(d, "action2")); });
+    EXPECT_EQ(objects().size(), 2u);
+  });
+  EXPECT_EQ(hg::getappdata(objects()[0], "nom").str(), "roof");
+  EXPECT_EQ(hg::getappdata(objects()[0], "X").numel(), 8u);
+}
+
+TEST_F(StlHandOver, AOneDomainModelOffersTheWholeModelOrNothing) {
+  withwindow(gn::testing::stltetrahedra(1), [&](hg::Handle) {
+    handover([&](hg::Handle d) {
+      for (const char* t : {"model_sep_all", "model_one_sel", "model_sep_sel"})
+        EXPECT_EQ(hg::get_string(child(d, t), "Enable"), "off") << t;
+      for (const char* t : {"model_all", "nothing"})
+        EXPECT_EQ(hg::get_string(child(d, t), "Enable"), "on") << t;
+      app.click(child(d, "nothing"));
+      app.click(child(d, "action1"));
+    });
+  });
+  EXPECT_TRUE(objects().empty());
+}
+
+TEST_F(StlHandOver, ALargeObjectTurnsUpdatesOffAndSaysSo) {
+  // Two strips of 4000 triangles each, apart: 8000 faces, two domains.
+  std::vector<gn::testing::StlFacet> facets = gn::testing::stlstrip(2000);
+  for (gn::testing::StlFacet f : gn::testing::stlstrip(2000)) {
+    for (auto& c : f) c[1] += 10;
+    facets.push_back(f);
+  }
+  hg::setappdata(fig, "MaskPrecision", rt::Value(10.0));
+  withwindow(
+      facets,
+      [&](hg::Handle) {
+        // Whole: updates off before the object joins the scene, precision 3, and a message
+        // that says both.
+        handover([&](hg::Handle d) { app.click(child(d, "action2")); });
+        EXPECT_EQ(key("NoUpdates"), rt::Value(1.0));
+        EXPECT_EQ(key("MaskPrecision"), rt::Value(3.0));
+        const std::vector<hg::Handle> box =
+            hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}});
+        ASSERT_EQ(box.size(), 1u);
+        EXPECT_EQ(hg::get(box[0], "String").cellstr_items(),
+                  (std::vector<std::string>{
+                      "Object roof has 8000 triangles (more than 5000).",
+                      "Automatic updates of shadows, sky masks and cut mesh are turned off.",
+                      "Mask precision lowered from 10 to 3."}));
+        hg::delete_object(hg::ancestor_figure(box[0]));
+        // As two domains of 4000: nothing is lowered, nothing said.
+        hg::setappdata(fig, "MaskPrecision", rt::Value(10.0));
+        handover([&](hg::Handle d) {
+          app.click(child(d, "model_sep_all"));
+          app.click(child(d, "action2"));
+        });
+        EXPECT_EQ(key("MaskPrecision"), rt::Value(10.0));
+        EXPECT_TRUE(gn::testing::StlToolsTest::message().empty());
+        // A precision already at 2 stays 2; with updates already off nothing is said.
+        hg::setappdata(fig, "MaskPrecision", rt::Value(2.0));
+        handover([&](hg::Handle d) { app.click(child(d, "action2")); });
+        EXPECT_EQ(key("MaskPrecision"), rt::Value(2.0));
+        EXPECT_TRUE(gn::testing::StlToolsTest::message().empty());
+      },
+      true);
+  EXPECT_EQ(objects().size(), 4u);
 }
 
 }  // namespace

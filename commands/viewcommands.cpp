@@ -21,7 +21,9 @@
 #include "projections/isochronalwindow.hpp"
 #include "projections/perspectivewindow.hpp"
 #include "scene/objectkinds.hpp"
-#include "settings/settings_placeholder.hpp"
+#include "settings/customviews.hpp"
+#include "settings/skylineeditor.hpp"
+#include "settings/viewpointcamera.hpp"
 #include "sunchart/projectionswitch.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
@@ -249,9 +251,13 @@ void addviewcommands(CommandTable& t) {
     markmodified(c.hfig);
     return After::Refresh;
   };
-  t["SelectView"] = [](const CommandContext& c) {
+  // The dialogs mark the model modified themselves, only when a view or the skyline changes.
+  t["SelectView"] = [](const CommandContext&) {
     customviews({});
-    markmodified(c.hfig);
+    return After::Return;
+  };
+  t["skyline"] = [](const CommandContext&) {
+    editskyline("init");
     return After::Return;
   };
 }

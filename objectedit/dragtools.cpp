@@ -9,7 +9,9 @@
 
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
+#include "objectedit/objectcopy.hpp"
 #include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -72,20 +74,38 @@ void setroot(std::string_view key, Value v) {
   hg::setappdata(hg::kRoot, key, std::move(v));
 }
 
-// Runs one step of a drag; when it fails, the window gets its idle pointer and callbacks
-// back before the error goes on, so that a broken drag does not keep the pointer captive.
+// The state one step of a drag (its press, a motion or its end) may change, as the step found
+// it. When the step fails, the guard ends the drag: the window's bulk-work flag and drawing
+// tool key go back to what they were, and its pointer and callbacks to the idle ones, before
+// the error goes on, so that a broken drag neither keeps the pointer captive nor leaves the
+// window believing bulk work or a tool is running.
+class DragGuard {
+ public:
+  explicit DragGuard(hg::Handle fig)
+      : fig_(fig),
+        errors_(std::uncaught_exceptions()),
+        noupdates_(hg::getappdata(fig, "NoUpdates")),
+        current_(hg::getappdata(fig, "CurrentFunction")) {}
+  ~DragGuard() {
+    if (std::uncaught_exceptions() <= errors_ || !hg::ishandle(fig_)) return;
+    hg::setappdata(fig_, "NoUpdates", noupdates_);
+    hg::setappdata(fig_, "CurrentFunction", current_);
+    hg::set(fig_, {{"WindowButtonMotionFcn", "gnomara('PointerPosition')"},
+                   {"WindowButtonUpFcn", ""},
+                   {"Pointer", "arrow"}});
+  }
+  DragGuard(const DragGuard&) = delete;
+  DragGuard& operator=(const DragGuard&) = delete;
+
+ private:
+  hg::Handle fig_;
+  int errors_;
+  Value noupdates_, current_;
+};
+
 template <class F>
 void dragstep(hg::Handle fig, F&& step) {
-  struct Guard {
-    hg::Handle fig;
-    int errors = std::uncaught_exceptions();
-    ~Guard() {
-      if (std::uncaught_exceptions() <= errors || !hg::ishandle(fig)) return;
-      hg::set(fig, {{"WindowButtonMotionFcn", "gnomara('PointerPosition')"},
-                    {"WindowButtonUpFcn", ""},
-                    {"Pointer", "arrow"}});
-    }
-  } guard{fig};
+  const DragGuard guard(fig);
   step();
 }
 
@@ -213,7 +233,7 @@ void modifyobject() {
   } else if (st == "alt") {
     editselectedobject("init");
   } else if (st == "normal" || st == "extend") {
-    pressdrag(fig, ho, st == "extend");
+    dragstep(fig, [&] { pressdrag(fig, ho, st == "extend"); });
   }
 }
 
@@ -267,21 +287,25 @@ void rotateobj() {
 
 void endmoveobj() {
   const hg::Handle fig = hg::gcf();
-  const hg::Handle hs = selected(fig);
-  if (std::isnan(hs)) return;
-  shadowcopy(hs, fig);
-  if (getappdata1(hs, "type").str() == "Group") {
-    edit_services().updateshadows(fig);
-    edit_services().updatemasks(fig, "exact", NAN);
-  }
+  dragstep(fig, [&] {
+    const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
+    shadowcopy(hs, fig);
+    if (getappdata1(hs, "type").str() == "Group") {
+      edit_services().updateshadows(fig);
+      edit_services().updatemasks(fig, "exact", NAN);
+    }
+  });
 }
 
 void endrotateobj() {
   const hg::Handle fig = hg::gcf();
-  const hg::Handle hs = selected(fig);
-  if (std::isnan(hs)) return;
-  hg::rmappdata(hs, "vref");
-  shadowcopy(hs, fig);
+  dragstep(fig, [&] {
+    const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
+    hg::rmappdata(hs, "vref");
+    shadowcopy(hs, fig);
+  });
 }
 
 void endliftobj() {
@@ -344,23 +368,25 @@ void movecp() {
 
 void endmovecp() {
   const hg::Handle fig = hg::gcf();
-  const hg::Handle hs = selected(fig);
-  if (std::isnan(hs)) return;
-  const std::string kind = hg::get_string(hs, "Tag");
-  if (getappdata1(hs, "mode").str() == "resize" && kind != "Vpanel" && kind != "Vmesh") {
-    const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
-    const std::vector<hg::Handle> cps =
-        hg::findobj(planaxes(fig), {{"Tag", Value("controlpoints")}});
-    const std::size_t n = cps.size();
-    for (const hg::Handle c : cps) {
-      const auto k = static_cast<std::size_t>(hg::get_double(c, "UserData")) - 1;
-      if (k >= n || n > Q.rows) continue;
-      const std::size_t k2 = k + 1 < n ? k + 1 : 0;
-      hg::set(c, {{"XData", (Q(k, 0) + Q(k2, 0)) / 2}, {"YData", (Q(k, 1) + Q(k2, 1)) / 2}});
+  dragstep(fig, [&] {
+    const hg::Handle hs = selected(fig);
+    if (std::isnan(hs)) return;
+    const std::string kind = hg::get_string(hs, "Tag");
+    if (getappdata1(hs, "mode").str() == "resize" && kind != "Vpanel" && kind != "Vmesh") {
+      const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
+      const std::vector<hg::Handle> cps =
+          hg::findobj(planaxes(fig), {{"Tag", Value("controlpoints")}});
+      const std::size_t n = cps.size();
+      for (const hg::Handle c : cps) {
+        const auto k = static_cast<std::size_t>(hg::get_double(c, "UserData")) - 1;
+        if (k >= n || n > Q.rows) continue;
+        const std::size_t k2 = k + 1 < n ? k + 1 : 0;
+        hg::set(c, {{"XData", (Q(k, 0) + Q(k2, 0)) / 2}, {"YData", (Q(k, 1) + Q(k2, 1)) / 2}});
+      }
     }
-  }
-  shadowcopy(hs, fig);
-  hg::drawnow();
+    shadowcopy(hs, fig);
+    hg::drawnow();
+  });
 }
 
 }  // namespace gn

@@ -6,8 +6,8 @@
 //
 // The handlers keep nothing between calls: the drag state is the root's `Ptemp` and
 // `GnomaraSelectionType` and the object's `vref`. Each runs on the current figure.
-// A handler that fails ends the drag: the window's pointer and callbacks are given back
-// before the error goes on.
+// A handler that fails ends the drag: the window's NoUpdates and CurrentFunction go back to
+// what the handler found, its pointer and callbacks to the idle ones, before the error goes on.
 #pragma once
 
 #include "platform/graphics/callback.hpp"

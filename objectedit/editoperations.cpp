@@ -7,8 +7,10 @@
 
 #include "mesh/prism.hpp"
 #include "mesh/verticalpanel.hpp"
+#include "objectedit/editgeometry.hpp"
 #include "objectedit/editservices.hpp"
-#include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/measuringmeshedits.hpp"
+#include "objectedit/solarpaneledits.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -25,50 +27,8 @@ namespace {
 
 using rt::Matrix;
 using rt::Value;
+using namespace edit;
 
-Matrix matrix(hg::Handle h, std::string_view key) {
-  return Matrix::from_value(getappdata1(h, key));
-}
-std::vector<double> column(hg::Handle h, std::string_view key) {
-  const Value v = getappdata1(h, key);
-  std::vector<double> c(v.numel());
-  for (std::size_t i = 0; i < c.size(); ++i) c[i] = v[i];
-  return c;
-}
-Value col(const std::vector<double>& v) {
-  return v.empty() ? Value() : Value::column(v);
-}
-
-// A plan point p turned about C by the rotation matrix M (p - C) * M + C.
-struct Turn {
-  double m11, m12, m21, m22, cx, cy;
-  Turn(const Value& M, const Matrix& C)
-      : m11(M.at(0, 0)), m12(M.at(0, 1)), m21(M.at(1, 0)), m22(M.at(1, 1)), cx(C[0]), cy(C[1]) {}
-  void apply(double& x, double& y) const {
-    const double dx = x - cx, dy = y - cy;
-    x = dx * m11 + dy * m21 + cx;
-    y = dx * m12 + dy * m22 + cy;
-  }
-  // A direction (no centre).
-  void direct(double& x, double& y) const {
-    const double nx = x * m11 + y * m21;
-    y = x * m12 + y * m22;
-    x = nx;
-  }
-};
-
-void shift(Matrix& P, double dx, double dy) {
-  for (std::size_t i = 0; i < P.rows; ++i) P(i, 0) += dx, P(i, 1) += dy;
-}
-void shift(std::vector<double>& v, double d) {
-  for (double& x : v) x += d;
-}
-void turn(Matrix& P, const Turn& t) {
-  for (std::size_t i = 0; i < P.rows; ++i) t.apply(P(i, 0), P(i, 1));
-}
-void turn(std::vector<double>& X, std::vector<double>& Y, const Turn& t) {
-  for (std::size_t i = 0; i < X.size(); ++i) t.apply(X[i], Y[i]);
-}
 // Turns the first two columns of the face normals.
 Matrix turnednormals(hg::Handle h, const Turn& t) {
   Matrix n = matrix(h, "vnor");
@@ -76,37 +36,11 @@ Matrix turnednormals(hg::Handle h, const Turn& t) {
   return n;
 }
 
-// The object's 3D patch refilled with the faces tri and the vertices [X Y Z].
-void redraw3d(hg::Handle h, const Value& tri, const std::vector<double>& X,
-              const std::vector<double>& Y, const std::vector<double>& Z) {
-  const std::size_t nv = X.size();
-  std::vector<double> v(nv * 3);
-  for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
-  patchopengl(tri, Value::matrix(nv, 3, std::move(v)), getappdata1(h, "handle3D").scalar());
-}
-void redraw3d(hg::Handle h, const std::vector<double>& X, const std::vector<double>& Y,
-              const std::vector<double>& Z) {
-  redraw3d(h, getappdata1(h, "tri"), X, Y, Z);
-}
-
-// The plan patch as the polygon P at `level`, one face over all its points.
-void planpolygon(hg::Handle h, const Matrix& P, double level) {
-  const PlanFace f = planface(P, level);
-  hg::set(h, {{"Faces", f.faces}, {"Vertices", f.vertices}});
-}
-
 // The plan patch's vertices with the x and y of P, their level kept.
 void planvertices(hg::Handle h, const Matrix& P) {
   Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
   for (std::size_t i = 0; i < P.rows && i < V.rows; ++i) V(i, 0) = P(i, 0), V(i, 1) = P(i, 1);
   hg::set(h, "Vertices", std::move(V).to_value());
-}
-void planline(hg::Handle h, const Matrix& P) {
-  hg::set(h, {{"XData", Value::row(P.col(0))}, {"YData", Value::row(P.col(1))}});
-}
-
-void store(hg::Handle h, std::string_view key, Value v) {
-  hg::setappdata(h, key, std::move(v));
 }
 void storemesh(hg::Handle h, const Value& tri, const std::vector<double>& X,
                const std::vector<double>& Y, const std::vector<double>& Z, const Matrix& vnor,
@@ -128,15 +62,11 @@ void colour(hg::Handle h, const Value& c, std::string_view plan) {
 double ratio(hg::Handle hfig) {
   return appnumber(hfig, "MeshAspectRatio");
 }
-Matrix turncentre(hg::Handle h) {
-  return matrix(h, "centreRotation");
-}
 
 // --- the kinds ---------------------------------------------------------------------------
 
 bool hpanel(hg::Handle h, const std::string& prop, const Value& value, hg::Handle hfig) {
-  const Value sel = getappdata1(hfig, "SelectedObject");
-  const double level = planlevel(sel.isempty() ? "Hobjects" : "HSelectedobject");
+  const double level = planlevelof(hfig, "Hobjects");
   const double al = appnumber(h, "altitude");
   Matrix P = matrix(h, "polygone");
   auto remesh = [&](const Value& windows) {
@@ -148,19 +78,9 @@ bool hpanel(hg::Handle h, const std::string& prop, const Value& value, hg::Handl
     storemesh(h, tri, m.X, m.Y, Z, m.vnor, m.tabc);
   };
   if (prop == "move" || prop == "rotate") {
-    std::vector<double> X = column(h, "X"), Y = column(h, "Y");
-    if (prop == "move") {
-      shift(P, value[0], value[1]);
-      shift(X, value[0]), shift(Y, value[1]);
-    } else {
-      const Turn t(value, turncentre(h));
-      turn(P, t), turn(X, Y, t);
-    }
-    redraw3d(h, X, Y, prop == "move" ? std::vector<double>(X.size(), al) : column(h, "Z"));
-    planpolygon(h, P, level);
-    store(h, "polygone", P.to_value());
-    store(h, "X", col(X));
-    store(h, "Y", col(Y));
+    placeinplan(h, prop, value,
+                prop == "move" ? std::vector<double>(column(h, "X").size(), al) : column(h, "Z"),
+                [&](const Matrix& Q) { planpolygon(h, Q, level); });
   } else if (prop == "lift") {
     const double v = value.scalar();
     const std::vector<double> Z(column(h, "X").size(), v);
@@ -230,7 +150,7 @@ bool standing(const Standing& k, hg::Handle h, const std::string& prop, const Va
     shift(X, value[0]), shift(Y, value[1]);
     placed(X, Y);
   } else if (prop == "rotate") {
-    const Turn t(value, turncentre(h));
+    const Turn t = turnabout(h, value);
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(P, t), turn(X, Y, t);
     const Matrix vnor = turnednormals(h, t);
@@ -296,17 +216,15 @@ bool stl(hg::Handle h, const std::string& prop, const Value& value, hg::Handle) 
     outline(xf, yf);
     store(h, "translation", Value::row({t[0] + dx, t[1] + dy}));
   } else if (prop == "rotate") {
-    const Turn t(value, turncentre(h));
-    const Value tr = getappdata1(h, "translation");
-    double tx = tr[0], ty = tr[1];
-    t.apply(tx, ty);
+    const Turn t = turnabout(h, value);
+    const Value tr = turnedpoint(h, "translation", t);
     std::vector<double> xf = column(h, "Xfr"), yf = column(h, "Yfr");
     turn(xf, yf, t);
     std::vector<double> X = column(h, "X"), Y = column(h, "Y");
     turn(X, Y, t);
     const Matrix vnor = turnednormals(h, t);
     redraw3d(h, X, Y, column(h, "Z"));
-    store(h, "translation", Value::row({tx, ty}));
+    store(h, "translation", tr);
     Matrix V = Matrix::from_value(hg::get(h, "Vertices"));
     for (std::size_t i = 0; i < V.rows; ++i) t.apply(V(i, 0), V(i, 1));
     hg::set(h, "Vertices", std::move(V).to_value());
@@ -347,7 +265,7 @@ bool image(hg::Handle h, const std::string& prop, const Value& value, hg::Handle
     store(h, "polygone", P.to_value());
     store(h, "position", Value::row({p[0] + dx, p[1] + dy}));
   } else if (prop == "rotate") {
-    const Turn t(value, turncentre(h));
+    const Turn t = turnabout(h, value);
     turn(P, t);
     for (const hg::Handle s : {h, h3}) corners(s, [&](double& x, double& y) { t.apply(x, y); });
     store(h, "polygone", P.to_value());

@@ -15,6 +15,7 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
+#include "scene/openings.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenewindow_testutil.hpp"
 #include "scene/stlobject.hpp"
@@ -100,7 +101,7 @@ Value value_of(const std::string& op, const std::string& kind) {
   if (op == "drawresize")
     return kind == "Vpanel" ? points({{0, 0}, {3, 1}})
                             : points({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {-1, 2}});
-  if (op == "windows") return Value::cell_row({Value::structure()});
+  if (op == "windows") return gn::windowlist({gn::rectanglewindow(0.5, 0.5, {0.1, NAN, 0.1, NAN})});
   if (op == "color") return Value::row({0, 0, 1});
   return Value(op == "lift"      ? 2.0
                : op == "height"  ? 5.0

@@ -3,25 +3,5 @@
 namespace gn {
 
 void editselectedobject(const std::string&) {}
-void panelwindows(const std::string&) {}
-void setwindowposition(const std::string&) {}
-
-void convertprism(hg::Handle, hg::Handle) {}
-void addtousedvalues(hg::Handle, const std::string&, double) {}
-
-void copyobject(hg::Handle, hg::Handle) {}
-
-bool UpdateSSpanel(hg::Handle, const std::string&, const rt::Value&, hg::Handle) {
-  return false;
-}
-bool UpdateSHmesh(hg::Handle, const std::string&, const rt::Value&, hg::Handle) {
-  return false;
-}
-bool UpdateSVmesh(hg::Handle, const std::string&, const rt::Value&, hg::Handle) {
-  return false;
-}
-bool UpdateSSmesh(hg::Handle, const std::string&, const rt::Value&, hg::Handle) {
-  return false;
-}
 
 }  // namespace gn

@@ -350,8 +350,7 @@ void UpdateISO(hg::Handle hfig, bool keepmasks) {
   const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
   const hg::Handle wait = waitbar2("Updating isochronal projection. Please wait ...");
-  hg::set(hfig, "Name",
-          rt::strrep(hg::get_string(hhel, "Name"), "  -  ", " (Isochronal Projection)  -  "));
+  hg::set(hfig, "Name", projectionname(hhel, "Isochronal Projection"));
   const hg::Handle ax = chartaxes(hfig);
   hg::delete_objects(hg::findall(ax, {{"Type", rt::Value("line")}}));
   hg::delete_objects(hg::findall(ax, {{"Type", rt::Value("text")}}));

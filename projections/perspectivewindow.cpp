@@ -495,19 +495,8 @@ void InitPER(hg::Handle hhel) {
                                       {"CloseRequestFcn", "perspective('close')"}});
   seticonfile(hfig, "gnomara.ico");
   hg::movegui(hfig, "center");
-  const hg::Handle ax = hg::axes(hfig, {{"Units", "normalized"},
-                                        {"Position", rt::Value::row({0, 0, 1, 1})},
-                                        {"Tag", "axesP"},
-                                        {"NextPlot", "add"},
-                                        {"XTick", rt::Value()},
-                                        {"YTick", rt::Value()},
-                                        {"Visible", "off"},
-                                        {"XColor", "k"},
-                                        {"YColor", "k"},
-                                        {"Box", "on"},
-                                        {"HitTest", "off"},
-                                        {"DataAspectRatio", rt::Value::row({1, 1, 1})},
-                                        {"View", rt::Value::row({0, 90})}});
+  const hg::Handle ax = projectionaxes(hfig, "axesP");
+  hg::set(ax, "View", rt::Value::row({0, 90}));
   hg::patch(ax, {{"XData", rt::Value::column({0, 1, 1, 0})},
                  {"YData", rt::Value::column({0, 0, 1, 1})},
                  {"ZData", rt::Value::column({0, 0, 0, 0})},
@@ -545,8 +534,7 @@ void InitPER(hg::Handle hhel) {
 void GetDataPER(hg::Handle hfig) {
   const hg::Handle hhel = projectionmain(hfig);
   if (std::isnan(hhel)) return;
-  hg::set(hfig, "Name",
-          rt::strrep(hg::get_string(hhel, "Name"), "  -  ", " (Perspective view)  -  "));
+  hg::set(hfig, "Name", projectionname(hhel, "Perspective view"));
   const std::vector<double> X = getappdata1(hhel, "X").to_doubles(),
                             Y = getappdata1(hhel, "Y").to_doubles(),
                             Z = getappdata1(hhel, "Z").to_doubles();

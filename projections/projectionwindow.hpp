@@ -1,5 +1,6 @@
-// What the isochronal and perspective windows share: the link to their main window and the
-// separator line of their key lists.
+// What the projection windows share: the link to their main window, their names, the
+// separator line of their key lists, and the figure, axes and record of the windows that are
+// turned and zoomed like the 3D windows.
 #pragma once
 
 #include <string>
@@ -19,5 +20,22 @@ void registerprojection(const std::string& name, void (*open)(hg::Handle),
                         void (*action)(const std::string&));
 // 57 hyphens and a blank.
 const std::string& keyseparator();
+
+// The main window's name with the kind of view in parentheses before each "  -  ".
+std::string projectionname(hg::Handle hhel, const std::string& kind);
+
+// The figure of a snapshot window turned with the 3D navigation: named after the main window
+// (`kind`), coloured with its `BackGroundColor`, w x h pixels, centred, with the program icon;
+// presses run `buttondown`, keys "sphereprojection('keyboard')". fixedsize: not resizable.
+hg::Handle navigationfigure(hg::Handle hhel, const std::string& kind, const std::string& tag,
+                            double w, double h, const std::string& buttondown, bool fixedsize);
+// The axes of a projection window (`axes3D` for the navigated ones) filling the window,
+// hidden, without ticks, square data aspect.
+hg::Handle projectionaxes(hg::Handle fig, const std::string& tag);
+// The keys the 3D navigation reads, copied from main window hhel onto fig (axes ax): the
+// main window, its sensitivity, camera mode "normal", the axes, the folder, the renderer,
+// no running function, the pointer shapes; with sunangles also `thetaS` and `phiS`.
+void navigationrecord(hg::Handle fig, hg::Handle hhel, hg::Handle ax, const std::string& renderer,
+                      bool sunangles);
 
 }  // namespace gn

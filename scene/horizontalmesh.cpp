@@ -68,7 +68,9 @@ rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P
   return rec;
 }
 
-void mesh(rt::Value& rec) {
+}  // namespace
+
+void meshhorizontalmesh(rt::Value& rec) {
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const PolygonMesh m = meshhorizontalpolygons(rec.field("size").scalar(), {P.col(0), P.col(1)},
                                                openingpolygons(rec.field("Xw"), rec.field("Yw")),
@@ -77,6 +79,8 @@ void mesh(rt::Value& rec) {
                 m.tri);
   rec.set_field("tabc", tablevalue(freeedges(m.tabc)));
 }
+
+namespace {
 
 hg::Handle build(const MeshDefaults& d, const rt::Value& stored) {
   rt::Value rec = stored;
@@ -100,7 +104,7 @@ MeshMaking making(hg::Handle hfig, const rt::Value& arg) {
   return {{"hreal", "Xw", "Yw"},
           [hfig, arg](const MeshDefaults& d) { return drawnrecord(hfig, d, arg); },
           checkrecord,
-          mesh,
+          meshhorizontalmesh,
           build};
 }
 

@@ -20,4 +20,8 @@ hg::Handle createhorizontalmesh(hg::Handle hfig, const rt::Value& arg, const rt:
                                 const std::string& name1, double alti, const rt::Value& Xw,
                                 const rt::Value& Yw);
 
+// The mesh keys X, Y, Z, tri and tabc of a "Hmesh" record made again from its polygone, Xw,
+// Yw, size, retrait and altitude (an edit meshes the mesh again so).
+void meshhorizontalmesh(rt::Value& rec);
+
 }  // namespace gn

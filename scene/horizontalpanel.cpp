@@ -6,7 +6,7 @@
 #include "mesh/polygontriangulation.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "scene/openings_placeholder.hpp"
+#include "scene/openings.hpp"
 
 namespace gn {
 
@@ -32,6 +32,7 @@ void checkrecord(const rt::Value& rec) {
   checkrealrecord(c, kKeys);
   c.points("polygone", 3, kMany);
   c.list("windows");
+  checkwindows(rec, "Hpanel");
 }
 
 void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {

@@ -10,9 +10,10 @@
 #include "platform/runtime/errors.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/measuringmesh.hpp"
-#include "scene/openings_placeholder.hpp"
+#include "scene/openings.hpp"
 #include "scene/surfacemesh.hpp"
 #include "scene/verticalmesh.hpp"
+#include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -77,14 +78,9 @@ void createmeshonvpanel(hg::Handle hfig, hg::Handle hs) {
   const rt::Matrix P = rt::Matrix::from_value(key(hs, "Vpanel", "polygone"));
   const double al = number(hs, "Vpanel", "altitude"), hp = number(hs, "Vpanel", "height");
   const rt::Value windows = key(hs, "Vpanel", "windows");
-  std::vector<PlanPolygon> holes;
-  const double L = wallframe(P).L;
-  for (std::size_t i = 0; i < windows.numel(); ++i) {
-    PlanPolygon o =
-        windowposition(windows.is_cell() ? windows.cell_at(i) : windows.struct_element(i), L, hp);
+  std::vector<PlanPolygon> holes = wallopenings(windows, wallframe(P).L, hp);
+  for (PlanPolygon& o : holes)
     for (double& z : o.y) z += al;
-    if (!o.empty()) holes.push_back(std::move(o));
-  }
   const auto [Xw, Zw] = openinglists(holes);
   const std::string n = name(hs, "Vpanel") + "_mesh";
   checktiename(hfig, n);

@@ -181,6 +181,12 @@ void checkrecord(const rt::Value& rec) {
 
 }  // namespace
 
+void meshsurfacemesh(rt::Value& rec, const rt::Matrix& tabc) {
+  const Frame f = selectionframe(normalof(rec.field("norma")));
+  const Local l = localcoordinates(rt::Matrix::from_value(rec.field("vertices0")), f);
+  mesh(rec, f, l, freeedges(tabc));
+}
+
 hg::Handle createsurfacemesh(hg::Handle hfig, hg::Handle hreal, double ireal,
                              const rt::Matrix& tri0, const rt::Matrix& vertices,
                              const std::array<double, 3>& norma, const std::string& namep,

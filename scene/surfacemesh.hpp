@@ -22,4 +22,10 @@ hg::Handle createsurfacemesh(hg::Handle hfig, hg::Handle hreal, double ireal,
 // A "Smesh" record (model file): completed and checked; its mesh is kept as stored.
 hg::Handle createsurfacemesh(hg::Handle hfig, const rt::Value& record);
 
+// The mesh keys X, Y, Z and tri of a "Smesh" record made again over its source faces: the
+// regions bounded by the free edges of the edge table tabc of tri0, meshed at the record's
+// size and retrait in the plane of norma through vertices0, at the highest contour point.
+// A norma of length 0 raises rt::RuntimeError and changes nothing.
+void meshsurfacemesh(rt::Value& rec, const rt::Matrix& tabc);
+
 }  // namespace gn

@@ -68,14 +68,20 @@ rt::Value drawnrecord(hg::Handle hfig, const MeshDefaults& d, const rt::Value& P
   return rec;
 }
 
-void mesh(rt::Value& rec) {
-  const VSurfaceMesh m = meshvsurface(segment(rec.field("polygone")),
-                                      rec.field("altitude").scalar(), rec.field("height").scalar(),
-                                      rec.field("size").scalar(), rec.field("retrait").scalar(),
+}  // namespace
+
+void meshverticalmesh(rt::Value& rec) {
+  rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
+  if (P.rows > 2 && P.cols == 2) P = P.rows_of({0, 1});
+  const VSurfaceMesh m = meshvsurface(segment(P.to_value()), rec.field("altitude").scalar(),
+                                      rec.field("height").scalar(), rec.field("size").scalar(),
+                                      rec.field("retrait").scalar(),
                                       openingpolygons(rec.field("Xw"), rec.field("Zw")));
   setmeshpoints(rec, m.X, m.Y, m.Z, m.tri);
   rec.set_field("tabc", tablevalue(m.tabc));
 }
+
+namespace {
 
 hg::Handle build(const MeshDefaults& d, const rt::Value& stored) {
   rt::Value rec = stored;
@@ -107,7 +113,7 @@ MeshMaking making(hg::Handle hfig, const rt::Value& arg) {
   return {{"hreal", "Xw", "Zw"},
           [hfig, arg](const MeshDefaults& d) { return drawnrecord(hfig, d, arg); },
           checkrecord,
-          mesh,
+          meshverticalmesh,
           build};
 }
 

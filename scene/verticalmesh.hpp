@@ -20,4 +20,8 @@ hg::Handle createverticalmesh(hg::Handle hfig, const rt::Value& arg, const rt::V
                               const std::string& name1, double alti, double height,
                               const rt::Value& Xw, const rt::Value& Zw);
 
+// The mesh keys X, Y, Z, tri and tabc of a "Vmesh" record made again from the first two rows
+// of its polygone, its altitude, height, size, retrait, Xw and Zw (an edit meshes it so).
+void meshverticalmesh(rt::Value& rec);
+
 }  // namespace gn

@@ -7,7 +7,7 @@
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "scene/openings_placeholder.hpp"
+#include "scene/openings.hpp"
 
 namespace gn {
 
@@ -69,6 +69,7 @@ void checkrecord(const rt::Value& rec) {
   c.number("height");
   c.number("mesh_normal");
   c.list("windows");
+  checkwindows(rec, "Vpanel");
 }
 
 void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
@@ -104,9 +105,8 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
 
 std::vector<PlanPolygon> wallopenings(const rt::Value& windows, double L, double hp) {
   std::vector<PlanPolygon> out;
-  for (std::size_t i = 0; i < windows.numel(); ++i) {
-    const rt::Value w = windows.is_cell() ? windows.cell_at(i) : windows.struct_element(i);
-    PlanPolygon o = windowposition(w, L, hp);
+  for (std::size_t i = 0; i < windowcount(windows); ++i) {
+    PlanPolygon o = windowposition(windowrecord(windows, i), L, hp).outline;
     if (!o.empty()) out.push_back(std::move(o));
   }
   return out;

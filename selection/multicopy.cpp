@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
 
 #include "maps/masks.hpp"
 #include "platform/graphics/axescamera.hpp"
@@ -12,16 +10,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
-#include "scene/horizontalmesh.hpp"
-#include "scene/horizontalpanel.hpp"
-#include "scene/image.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/prism.hpp"
-#include "scene/solarpanel.hpp"
-#include "scene/stlobject.hpp"
-#include "scene/surfacemesh.hpp"
-#include "scene/verticalmesh.hpp"
-#include "scene/verticalpanel.hpp"
 #include "selection/listselection.hpp"
 #include "ui/appdata.hpp"
 #include "ui/progresswindows.hpp"
@@ -100,20 +89,7 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
 // The new object of a record, by the creator of its kind; NaN for a kind without one.
 hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::Value& record,
                             const std::string& name) {
-  static const std::map<std::string, std::function<void(hg::Handle, const rt::Value&)>> creators = {
-      {"Image", [](hg::Handle f, const rt::Value& r) { createimage(f, r); }},
-      {"Hpanel", [](hg::Handle f, const rt::Value& r) { createhorizontalpanel(f, r); }},
-      {"Vpanel", [](hg::Handle f, const rt::Value& r) { createverticalpanel(f, r); }},
-      {"Spanel", [](hg::Handle f, const rt::Value& r) { createsolarpanel(f, r); }},
-      {"Prism", [](hg::Handle f, const rt::Value& r) { createprism(f, r); }},
-      {"Hmesh", [](hg::Handle f, const rt::Value& r) { createhorizontalmesh(f, r); }},
-      {"Vmesh", [](hg::Handle f, const rt::Value& r) { createverticalmesh(f, r); }},
-      {"Smesh", [](hg::Handle f, const rt::Value& r) { createsurfacemesh(f, r); }},
-      {"STL", [](hg::Handle f, const rt::Value& r) { createstl(f, r); }},
-  };
-  const auto it = creators.find(type);
-  if (it == creators.end()) return std::nan("");
-  it->second(hfig, record);
+  if (!createobject(hfig, type, record)) return std::nan("");
   for (hg::Handle h : hg::handles_of(listobjects2d(hfig)))
     if (hg::getappdata(h, "nom") == rt::Value(name)) return h;
   return std::nan("");
@@ -187,17 +163,6 @@ std::array<double, 3> copystep(const CopyOperation& op, std::array<double, 3> p)
     p = {op.xrot + x * c - y * s, op.yrot + x * s + y * c, p[2]};
   }
   return p;
-}
-
-std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
-  if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos)
-    for (int i = 1; i <= 9999; ++i) {
-      const std::string candidate =
-          rt::sprintf("Copy%04iOf%s", {rt::Value(static_cast<double>(i)), rt::Value(name0)});
-      const rt::Value free = newname(hfig, candidate, rt::Value("check"));
-      if (free.is_char()) return free.str();
-    }
-  return newname(hfig, type);
 }
 
 std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handle>& objects,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objectedit/objectcopy.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -33,9 +34,6 @@ bool copyentry(CopyOperation& op, const std::string& tag, const std::string& tex
 
 // One copy step on the point (x, y, z): the move first, then the turn.
 std::array<double, 3> copystep(const CopyOperation& op, std::array<double, 3> p);
-
-// The name of a copy of an object named name0 of kind `type` in main window hfig.
-std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type);
 
 // Moves and turns the objects of these plan patches (nbcopy 0), or adds nbcopy copies of
 // each, made by creating the object and applying the step with the edit operations. The

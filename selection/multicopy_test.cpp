@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,10 +14,13 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "scene/horizontalpanel.hpp"
 #include "scene/prism.hpp"
+#include "scene/realobjectmeshes.hpp"
 #include "scene/surfacemesh.hpp"
 #include "selection/listselection.hpp"
 #include "selection/visumulti.hpp"
+#include "ui/filechoosers.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -466,6 +471,120 @@ TEST_F(SelectionWindow, TheCopyPhaseCopiesTheCheckedObjectsOnly) {
   for (hg::Handle h : hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Prism")}}))
     EXPECT_EQ(name(h).find("OfA"), std::string::npos) << "no copy of the unchecked object";
   EXPECT_EQ(menus, 1);
+}
+
+// Activation changes only the objects whose state differs and runs the scene's refreshes once;
+// a linked object among the checked ones refuses it with the information box.
+TEST_F(SelectionWindow, ActivationChangesWhatDiffersAndRefusesLinkedObjects) {
+  const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "B");
+  gn::visumulti(hg::handles_value({a, b}), fig);
+  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+  struct Step {
+    const char* tag;
+    double active;
+    const char* style;
+    int cuts, menus;
+  };
+  const Step steps[] = {{"inactive", 0, "--", 1, 1},
+                        {"inactive", 0, "--", 1, 2},  // nothing differs: menu only
+                        {"active", 1, "-", 2, 3}};
+  for (const Step& st : steps) {
+    hg::choose(item(st.tag));
+    for (hg::Handle h : {a, b}) {
+      EXPECT_EQ(gn::appnumber(h, "active"), st.active) << st.tag;
+      EXPECT_EQ(hg::get_string(h, "LineStyle"), st.style) << st.tag;
+    }
+    EXPECT_EQ(cuts, st.cuts) << st.tag;
+    EXPECT_EQ(shadows, st.cuts) << st.tag;
+    EXPECT_EQ(menus, st.menus) << st.tag;
+  }
+  EXPECT_EQ(gn::appnumber(fig, "SaveStatus"), 0);
+  hg::delete_object(win);
+
+  gn::createhorizontalpanel(fig, square(30, 0));
+  const hg::Handle panel = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Hpanel")}}).at(0);
+  gn::createmeshonhpanel(fig, panel);  // a panel carrying a mesh is linked
+  gn::visumulti(hg::handles_value({a, panel}), fig);
+  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+  int boxes = 0;
+  app.whenWaiting([&] {
+    ++boxes;
+    hg::delete_object(hg::gcf());
+  });
+  hg::choose(item("inactive"));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(gn::appnumber(a, "active"), 1);
+  EXPECT_EQ(gn::appnumber(panel, "active"), 1);
+  EXPECT_EQ(cuts, 2);
+}
+
+// The colours of a chosen map go to the checked panels, prisms and STL models only, its first
+// and last colour among them; with fewer than two such objects nothing happens.
+TEST_F(SelectionWindow, AColourMapColoursTheCheckedSolidsOnly) {
+  const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "B");
+  gn::createhorizontalmesh(fig, square(20, 0));
+  const hg::Handle m = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Hmesh")}}).at(0);
+  gn::visumulti(hg::handles_value({a, b, m}), fig);
+  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+  const rt::Value meshcolour = hg::get(copies()[2], "FaceColor");
+  auto choosemap = [&] {
+    const hg::Handle chooser = hg::figure({{"Tag", "SelectColorMap"}, {"Visible", "off"}});
+    hg::setappdata(chooser, "gnomara", rt::Value(win));
+    hg::setappdata(win, "ColorMap", rt::Matrix({{0, 0, 0}, {1, 1, 1}}).to_value());
+    gn::visumulti(rt::Value("cmap"));
+    hg::delete_object(chooser);
+  };
+  choosemap();
+  std::multiset<double> greys;
+  for (std::size_t k = 0; k < 2; ++k) greys.insert(hg::get(copies()[k], "FaceColor")[0]);
+  EXPECT_EQ(greys, (std::multiset<double>{0, 1}));
+  EXPECT_EQ(hg::get(copies()[2], "FaceColor"), meshcolour) << "a mesh keeps its look";
+  EXPECT_EQ(cuts, 1);
+
+  for (hg::Handle h : hg::findall(win, {{"Tag", rt::Value("menuobj")}}))
+    if (hg::get_string(h, "Label") == "B") hg::choose(h);
+  const rt::Value before = hg::get(copies()[0], "FaceColor");
+  choosemap();
+  EXPECT_EQ(hg::get(copies()[0], "FaceColor"), before) << "one solid left: nothing happens";
+  EXPECT_EQ(cuts, 1);
+}
+
+// The STL export proposes the object's name in the model's folder and closes the window;
+// without a solid object it says so and closes the window too.
+TEST_F(SelectionWindow, StlExportOfTheCheckedSolids) {
+  const hg::Handle tower = prism(0, 0, "Tower");
+  const std::filesystem::path dir = app.home();
+  hg::setappdata(fig, "DataFile", rt::Value((dir / "site.gnomara").string()));
+  std::vector<std::string> starts;
+  gn::set_file_dialog_hooks(
+      {.getfile = {},
+       .getfiles = {},
+       .putfile = [&](const rt::Value&, const std::string& title, const std::string& start) {
+         EXPECT_EQ(title, "Export to STL");
+         starts.push_back(start);
+         return gn::FileChoice{rt::Value("out.STL"), rt::Value(dir.string())};
+       }});
+  gn::visumulti(hg::handles_value({tower}), fig);
+  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+  hg::press_on(item("stl"), {0, 0, hg::Button::Right});
+  gn::set_file_dialog_hooks({});
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(starts[0]), dir / "Tower.stl");
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.STL")) << "an .stl name in any case is kept";
+  EXPECT_FALSE(hg::ishandle(win));
+
+  gn::createhorizontalmesh(fig, square(20, 0));
+  const hg::Handle m = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Hmesh")}}).at(0);
+  gn::visumulti(hg::handles_value({m}), fig);
+  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+  int boxes = 0;
+  app.whenWaiting([&] {
+    ++boxes;
+    hg::delete_object(hg::gcf());
+  });
+  hg::press_on(item("stl"), {0, 0, hg::Button::Right});
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(hg::ishandle(win));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "scene/realobjectmeshes.hpp"
 #include "scene/scenetriangles.hpp"
 #include "selection/listselection.hpp"
+#include "selection/objectactions.hpp"
 #include "selection/selectionwindow.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
@@ -62,19 +63,6 @@ bool anysolid(const Selected& s) {
                      [&](std::size_t i) { return issolidkind(s.list.types[i]); });
 }
 
-// Runs `work` under the progress window, which is closed whatever happens.
-template <class Work>
-void withprogress(const std::string& text, Work work) {
-  const hg::Handle w = waitbar2(text);
-  struct Close {
-    hg::Handle w;
-    ~Close() {
-      if (hg::ishandle(w)) hg::delete_object(w);
-    }
-  } close{w};
-  work(w);
-}
-
 // A two-way switch: n of the nsel selected objects have the property on.
 bool switchon(hg::Handle fig, const char* tag, std::size_t nsel) {
   const rt::Value n = hg::get(selectioncontrol(fig, tag), "UserData");
@@ -82,35 +70,15 @@ bool switchon(hg::Handle fig, const char* tag, std::size_t nsel) {
   return count < static_cast<double>(nsel);
 }
 
-void putbacktriangles(hg::Handle hfig, hg::Handle h) {
-  // An object already in the set is taken out first, so that it is never there twice.
-  updatetriangles(hfig, h);
-  updatetriangles(hfig, h, hg::getappdata(h, "X"), hg::getappdata(h, "Y"), hg::getappdata(h, "Z"),
-                  hg::getappdata(h, "tri"), hg::getappdata(h, "tabc"), hg::getappdata(h, "vnor"));
+// The selected objects (those of `which` when given), as the shared actions take them.
+std::vector<ActedObject> acted(const Selected& s, const std::vector<std::size_t>& which) {
+  std::vector<ActedObject> out;
+  for (std::size_t i : which) out.push_back({s.hobj[i], s.list.types[i], s.hobj33[i]});
+  return out;
 }
 
 void activeaction(Selected& s) {
-  const bool on = switchon(s.fig, "active", s.indsel.size());
-  const SelectionServices& sv = selection_services();
-  withprogress(kUpdating, [&](hg::Handle) {
-    for (std::size_t i : s.indsel) {
-      const hg::Handle h = s.hobj[i];
-      if (!hg::ishandle(h) || (flag(h, "active") != 0) == on) continue;
-      hg::setappdata(h, "active", rt::Value(on ? 1.0 : 0.0));
-      hg::set(h, "LineStyle", on ? "-" : "--");
-      if (!isrealkind(s.list.types[i])) continue;
-      if (on)
-        putbacktriangles(s.hfig, h);
-      else
-        updatetriangles(s.hfig, h);
-    }
-    sv.updatemesh0(s.hfig, "force");
-    sv.updatemasks(s.hfig, "force");
-    sv.updateshadows(s.hfig, "force");
-    hg::setappdata(s.hfig, "SaveStatus", rt::Value(0.0));
-  });
-  sv.updateobjectsmenu(s.hfig);
-  hg::drawnow();
+  setobjectsactive(s.hfig, acted(s, s.indsel), switchon(s.fig, "active", s.indsel.size()), true);
 }
 
 void visibleaction(Selected& s, const char* tag, const char* key, bool plan) {
@@ -138,36 +106,6 @@ void focus3daction(Selected& s) {
                {"CameraTargetMode", "manual"}});
 }
 
-// Rows of the scene set of plan patch h get the colour.
-void colourindices(rt::Value& indices, hg::Handle h, const rt::Value& colour) {
-  if (!indices.is_numeric() || indices.cols() < 10) return;
-  const std::size_t n = indices.rows();
-  for (std::size_t r = 0; r < n; ++r)
-    if (indices[r + 9 * n] == h)
-      for (std::size_t c = 0; c < 3; ++c) indices.set(r + (6 + c) * n, colour[c]);
-}
-
-void recolour(Selected& s, const std::vector<std::size_t>& which,
-              const std::vector<rt::Value>& colours, bool solidcopiesonly) {
-  flushtriangles(s.hfig);
-  rt::Value indices = hg::getappdata(s.hfig, "Indices");
-  withprogress(kUpdating, [&](hg::Handle) {
-    for (std::size_t k = 0; k < which.size(); ++k) {
-      const std::size_t i = which[k];
-      const hg::Handle h = s.hobj[i];
-      if (!hg::ishandle(h)) continue;
-      colourindices(indices, h, colours[k]);
-      updateselectedobject(h, "color", colours[k], s.hfig);
-      const bool copy = !solidcopiesonly || issolidkind(s.list.types[i]);
-      if (copy && hg::ishandle(s.hobj33[i])) hg::set(s.hobj33[i], "FaceColor", colours[k]);
-    }
-    hg::setappdata(s.hfig, "Indices", indices);
-    selection_services().updatemesh0(s.hfig, "force");
-    selection_services().updatemasks(s.hfig, "force");
-  });
-  hg::drawnow();
-}
-
 bool colouraction(Selected& s) {
   if (!anysolid(s)) return false;
   const rt::Value colour = selectcolor();
@@ -176,7 +114,7 @@ bool colouraction(Selected& s) {
   std::vector<std::size_t> which;
   for (std::size_t i : s.indsel)
     if (!isuncolouredkind(s.list.types[i])) which.push_back(i);
-  recolour(s, which, std::vector<rt::Value>(which.size(), colour), true);
+  recolourobjects(s.hfig, acted(s, which), std::vector<rt::Value>(which.size(), colour), true);
   return true;
 }
 
@@ -189,7 +127,7 @@ std::vector<std::size_t> realselected(const Selected& s) {
 
 bool meshaction(Selected& s) {
   if (!anysolid(s)) return false;
-  withprogress("Meshing selected objects", [&](hg::Handle w) {
+  withprogress("Meshing selected objects", [&] {
     for (std::size_t i : s.indsel) {
       const hg::Handle h = s.hobj[i];
       const std::string& type = s.list.types[i];
@@ -209,7 +147,6 @@ bool meshaction(Selected& s) {
             createmeshonstlface(s.hfig, h, static_cast<int>(j + 1));
       }
     }
-    (void)w;
     waitbar2("Updating ...");
     selection_services().updateobjectsmenu(s.hfig);
     hg::drawnow();
@@ -239,60 +176,9 @@ void copyaction(Selected& s) {
   selection_services().mcopy(hg::handles_value(patches), s.hfig);
 }
 
-std::string textof(const rt::Value& v) {
-  return v.is_char() ? v.str() : std::string();
-}
-
-// The STL export of the selected objects of the real kinds: vertices, faces and normals of
-// all of them in one solid.
+// The STL export of the selected objects of the real kinds.
 void exportaction(const Selected& s) {
-  std::vector<double> V, F, N;  // rows, kept as row-major triples
-  std::size_t count = 0;
-  std::string name;
-  for (std::size_t i : s.indsel) {
-    const hg::Handle h = s.hobj[i];
-    if (!isrealkind(s.list.types[i]) || !hg::ishandle(h)) continue;
-    ++count;
-    name = textof(hg::getappdata(h, "nom"));
-    const double nv = static_cast<double>(V.size() / 3);
-    const std::vector<double> X = hg::getappdata(h, "X").to_doubles(),
-                              Y = hg::getappdata(h, "Y").to_doubles(),
-                              Z = hg::getappdata(h, "Z").to_doubles();
-    for (std::size_t k = 0; k < X.size() && k < Y.size() && k < Z.size(); ++k)
-      V.insert(V.end(), {X[k], Y[k], Z[k]});
-    const rt::Matrix tri = rt::Matrix::from_value(hg::getappdata(h, "tri"));
-    const rt::Matrix vnor = rt::Matrix::from_value(hg::getappdata(h, "vnor"));
-    for (std::size_t r = 0; r < tri.rows && tri.cols == 3; ++r) {
-      F.insert(F.end(), {tri(r, 0) + nv, tri(r, 1) + nv, tri(r, 2) + nv});
-      if (vnor.rows == tri.rows && vnor.cols == 3)
-        N.insert(N.end(), {vnor(r, 0), vnor(r, 1), vnor(r, 2)});
-    }
-  }
-  if (F.empty()) {
-    errordialog(rt::Value("No object found to create an STL model."));
-    return;
-  }
-  std::string folder = textof(getparameters("StlPath"));
-  const std::string model = textof(hg::getappdata(s.hfig, "DataFile"));
-  if (!model.empty()) folder = std::filesystem::path(model).parent_path().string();
-  std::string start = folder;
-  if (count == 1)
-    start = (std::filesystem::path(folder) / (safefilename(name) + ".stl")).string();
-  else if (!model.empty())
-    start =
-        (std::filesystem::path(folder) / (safefilename(rt::fileparts(model).name) + "-part.stl"))
-            .string();
-  const FileChoice choice = uiputfile(rt::Value("*.stl"), "Export to STL", start);
-  if (choice.cancelled()) return;
-  const auto matrix = [](const std::vector<double>& rows) {
-    rt::Matrix m(rows.size() / 3, 3);
-    for (std::size_t r = 0; r < m.rows; ++r)
-      for (std::size_t c = 0; c < 3; ++c) m(r, c) = rows[3 * r + c];
-    return m;
-  };
-  const rt::Matrix normals = N.size() == F.size() ? matrix(N) : rt::Matrix(0, 3);
-  mesh_createstl(matrix(F), matrix(V), normals,
-                 stlexportfile(textof(choice.folder), textof(choice.name)));
+  exportobjectsstl(s.hfig, acted(s, realselected(s)), "No object found to create an STL model.", {});
 }
 
 void deleteaction(Selected& s, bool& refresh) {
@@ -300,7 +186,7 @@ void deleteaction(Selected& s, bool& refresh) {
   if (questiondialog(rt::Value("Delete selected objects?"), "Delete", {"Yes", "No", "Cancel"},
                      "No") != "Yes")
     return;
-  withprogress(kUpdating, [&](hg::Handle) {
+  withprogress(kUpdating, [&] {
     for (std::size_t i : s.indsel) {
       if (hg::ishandle(s.hobj[i])) selection_services().deleteobject(s.hobj[i], s.hfig);
       if (hg::ishandle(s.hobj33[i])) hg::delete_object(s.hobj33[i]);
@@ -379,27 +265,15 @@ bool selectedobjectsaction(hg::Handle fig, const std::string& tag, bool& refresh
 }
 
 void ColormapLSE() {
-  const std::vector<hg::Handle> choosers =
-      hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}});
-  if (choosers.empty()) return;
-  const hg::Handle fig = appnumber(choosers.front(), "gnomara");
+  const hg::Handle fig = colormapchoosertarget();
   if (!hg::ishandle(fig)) return;
   Selected s = readselected(fig);
   const std::vector<std::size_t> which = realselected(s);
   const std::size_t n = which.size();
   if (n < 2) return;
   hg::drawnow();
-  const rt::Value cmap = getappdata1(fig, "ColorMap");
-  if (cmap.isempty()) return;
-  const rt::Matrix map = colormapinterpolation(rt::Matrix::from_value(cmap), n);
-  if (map.rows != n || map.cols != 3) return;
-  const std::vector<std::size_t> order = rt::num::randperm(n);
-  std::vector<rt::Value> colours;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t r = order[k] - 1;
-    colours.push_back(rt::Value::row({map(r, 0), map(r, 1), map(r, 2)}));
-  }
-  recolour(s, which, colours, false);
+  const std::vector<rt::Value> colours = shuffledcolours(getappdata1(fig, "ColorMap"), n);
+  if (colours.size() == n) recolourobjects(s.hfig, acted(s, which), colours, false);
 }
 
 }  // namespace gn

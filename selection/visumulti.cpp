@@ -10,11 +10,15 @@
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "colormaps/colormapchooser.hpp"
+#include "colormaps/colorpicker.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectkinds.hpp"
 #include "selection/copywindows.hpp"
 #include "selection/listselection.hpp"
 #include "selection/multicopy.hpp"
+#include "selection/objectactions.hpp"
+#include "selection/selectionlists.hpp"
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
@@ -57,6 +61,20 @@ std::vector<hg::Handle> checkedobjects(hg::Handle fig) {
       const rt::Value p = hg::getappdata(c, "handleParent");
       if (p.numel() == 1 && hg::ishandle(p.scalar())) out.push_back(p.scalar());
     }
+  return out;
+}
+
+// The checked objects with their kinds and preview copies, in `hobj` order; with `solid`,
+// those of the solid kinds only.
+std::vector<ActedObject> checkedacted(hg::Handle fig, bool solid) {
+  std::vector<ActedObject> out;
+  for (hg::Handle c : hobjof(fig)) {
+    if (!visible(c)) continue;
+    const rt::Value p = hg::getappdata(c, "handleParent");
+    if (p.numel() != 1 || !hg::ishandle(p.scalar())) continue;
+    const std::string type = hg::get_string(p.scalar(), "Tag");
+    if (!solid || issolidkind(type)) out.push_back({p.scalar(), type, c});
+  }
   return out;
 }
 
@@ -248,6 +266,39 @@ void deleteaction(hg::Handle fig) {
   if (hg::ishandle(wait)) hg::delete_object(wait);
 }
 
+constexpr const char* kLinked = "Linked objects among selected ones... Function not available.";
+
+// False when refused for linked objects (no refresh then).
+bool activeaction(hg::Handle fig, bool on) {
+  if (linkedamong(checkedobjects(fig))) {
+    infodialog(rt::Value(kLinked));
+    return false;
+  }
+  setobjectsactive(appnumber(fig, "handleGnomara"), checkedacted(fig, false), on, false);
+  return true;
+}
+
+// True when a colour was picked and applied.
+bool colouraction(hg::Handle fig) {
+  const hg::Handle hfig = appnumber(fig, "handleGnomara");
+  const rt::Value colour = selectcolor(hfig);
+  if (colour.numel() != 3) return false;
+  hg::drawnow();
+  std::vector<ActedObject> objects;
+  for (const ActedObject& o : checkedacted(fig, false))
+    if (!isuncolouredkind(o.type)) objects.push_back(o);
+  recolourobjects(hfig, objects, std::vector<rt::Value>(objects.size(), colour), true);
+  return true;
+}
+
+void stlaction(hg::Handle fig) {
+  const hg::Handle hfig = appnumber(fig, "handleGnomara");
+  const bool some = exportobjectsstl(hfig, checkedacted(fig, true), "No object found for STL export ...",
+                                     [fig] { hg::set(fig, "WindowStyle", "normal"); });
+  (void)some;  // the window closes whatever the answer
+  if (hg::ishandle(fig)) hg::delete_object(fig);
+}
+
 void SetVM(hg::Handle fig) {
   const hg::Handle obj = hg::gcbo();
   if (!hg::ishandle(obj) || !hg::ishandle(fig)) return;
@@ -269,6 +320,16 @@ void SetVM(hg::Handle fig) {
     hg::set(obj, "Checked", checked ? "off" : "on");
     if (i >= 1 && i <= hobj.size() && hg::ishandle(hobj[i - 1]))
       hg::set(hobj[i - 1], "Visible", checked ? "off" : "on");
+    refresh = false;
+  } else if (tag == "active" || tag == "inactive") {
+    refresh = activeaction(fig, tag == "active");
+  } else if (tag == "color") {
+    refresh = colouraction(fig);
+  } else if (tag == "colormap") {
+    if (checkedacted(fig, true).size() >= 2) selectcmap(fig);
+    refresh = false;
+  } else if (tag == "stl") {
+    stlaction(fig);
     refresh = false;
   } else if (tag == "show2D" || tag == "hide2D" || tag == "show3D" || tag == "hide3D") {
     visibilityaction(fig, tag);
@@ -327,7 +388,23 @@ void visumulti(const rt::Value& hsel, hg::Handle hfig) {
   initVM(hsel, hfig);
 }
 
+void ColormapVM() {
+  const hg::Handle fig = colormapchoosertarget();
+  if (!hg::ishandle(fig)) return;
+  const std::vector<ActedObject> objects = checkedacted(fig, true);
+  if (objects.size() < 2) return;
+  hg::drawnow();
+  const std::vector<rt::Value> colours =
+      shuffledcolours(getappdata1(fig, "ColorMap"), objects.size());
+  if (colours.size() == objects.size())
+    recolourobjects(appnumber(fig, "handleGnomara"), objects, colours, false);
+}
+
 void visumulti(const rt::Value& action) {
+  if (action.is_char() && action.str() == "cmap") {
+    ColormapVM();
+    return;
+  }
   copywindowaction(action, SetVM, UpdateButtonsVM);
 }
 

@@ -58,33 +58,33 @@ const char* listkey(hg::Handle hstl) {
 // of the triangles when there are no clusters.
 std::vector<double> groupareas(hg::Handle hstl) {
   if (domainmode(hstl)) {
-    std::vector<double> a = vec(hstl, "Area_dom");
+    std::vector<double> a = list(hstl, "Area_dom");
     if (a.empty()) {
-      const std::vector<double> t = vec(hstl, "tarea");
+      const std::vector<double> t = list(hstl, "tarea");
       double s = 0;
       for (double x : t) s += x;
       a = {s};
     }
     return a;
   }
-  const std::vector<double> a = vec(hstl, "Area_cluster");
-  return a.empty() ? vec(hstl, "tarea") : a;
+  const std::vector<double> a = list(hstl, "Area_cluster");
+  return a.empty() ? list(hstl, "tarea") : a;
 }
 
 // The group of each triangle: all in group 1 for a single domain.
 std::vector<double> groupoftriangles(hg::Handle hstl) {
-  std::vector<double> g = vec(hstl, domainmode(hstl) ? "Indice_dom" : "Indice_cluster");
-  if (g.empty()) g.assign(mat(hstl, "faces").rows, 1.0);
+  std::vector<double> g = list(hstl, domainmode(hstl) ? "Indice_dom" : "Indice_cluster");
+  if (g.empty()) g.assign(matrix(hstl, "faces").rows, 1.0);
   return g;
 }
 
 // 1-based triangles whose group is marked (entry 2) or, with `marked` false, is not.
 std::vector<double> triangles(hg::Handle hstl, bool marked) {
-  const std::vector<double> list = vec(hstl, listkey(hstl)), g = groupoftriangles(hstl);
+  const std::vector<double> flags = list(hstl, listkey(hstl)), g = groupoftriangles(hstl);
   std::vector<double> t;
   for (std::size_t f = 0; f < g.size(); ++f) {
     const auto k = static_cast<std::size_t>(g[f]) - 1;
-    const bool m = k < list.size() && list[k] == 2;
+    const bool m = k < flags.size() && flags[k] == 2;
     if (m == marked) t.push_back(static_cast<double>(f + 1));
   }
   return t;
@@ -95,16 +95,16 @@ void search(hg::Handle hdlg, const char* tag, const char* found,
             const std::function<bool(std::size_t)>& keep) {
   const hg::Handle hstl = stlof(hdlg);
   hg::delete_objects(tagged(axes(hstl), tag));
-  std::vector<double> list = vec(hstl, listkey(hstl));
+  std::vector<double> flags = list(hstl, listkey(hstl));
   double n = 0;
-  for (std::size_t g = 0; g < list.size(); ++g) {
-    if (list[g] == 2) list[g] = 0;
-    if (list[g] == 0 && keep(g)) {
-      list[g] = 2;
+  for (std::size_t g = 0; g < flags.size(); ++g) {
+    if (flags[g] == 2) flags[g] = 0;
+    if (flags[g] == 0 && keep(g)) {
+      flags[g] = 2;
       ++n;
     }
   }
-  put(hstl, listkey(hstl), Value::column(list));
+  put(hstl, listkey(hstl), Value::column(flags));
   hg::setappdata(hdlg, "is_selection", Value(n));
   InfoSTL(hstl, rt::sprintf(found, {Value(n)}));
 }
@@ -120,8 +120,8 @@ void exportmarked(hg::Handle hstl) {
   for (double f : t) rows.push_back(static_cast<std::size_t>(f) - 1);
   const FileChoice c = uiputfile(Value("*.stl"), "Select STL output", text(hstl, "reper"));
   if (c.cancelled() || !c.name.is_char() || !c.folder.is_char()) return;
-  const MeshFileStatus s = mesh_createstl(mat(hstl, "faces").rows_of(rows), mat(hstl, "vertices"),
-                                          mat(hstl, "normals").rows_of(rows),
+  const MeshFileStatus s = mesh_createstl(matrix(hstl, "faces").rows_of(rows), matrix(hstl, "vertices"),
+                                          matrix(hstl, "normals").rows_of(rows),
                                           stlexportfile(c.folder.str(), c.name.str()));
   if (s.status != 0 && !s.message.empty()) errordialog(Value(s.message));
 }
@@ -242,11 +242,11 @@ void InitSA(hg::Handle hstl) {
   hg::setappdata(hg::kRoot, "action", Value::empty_string());
   hg::waitfor(fig);
   if (!hg::ishandle(hstl)) return;
-  std::vector<double> list = vec(hstl, listkey(hstl));
+  std::vector<double> flags = list(hstl, listkey(hstl));
   if (hg::getappdata(hg::kRoot, "action").isempty()) {
-    for (double& e : list)
+    for (double& e : flags)
       if (e == 2) e = 0;
-    put(hstl, listkey(hstl), Value::column(list));
+    put(hstl, listkey(hstl), Value::column(flags));
   }
   if (domains) UpdateModel(hstl);
 }
@@ -268,7 +268,7 @@ void UpdateButtonsSA(hg::Handle hdlg) {
   };
   criterion("amin", "amin_edit", !(amin < 0));
   criterion("amax", "amax_edit", !(amax < 0));
-  std::vector<double> e = vec(hstl, "selection_elevation");
+  std::vector<double> e = list(hstl, "selection_elevation");
   e.resize(4, 0.0);
   hg::set(control(hdlg, "emin_edit"), "String", f2(e[1]));
   hg::set(control(hdlg, "emax_edit"), "String", f2(e[3]));
@@ -299,7 +299,7 @@ void SetSA() {
     refocus(obj);
   }
   double amin = num(hstl, "selection_min_area"), amax = num(hstl, "selection_max_area");
-  std::vector<double> e = vec(hstl, "selection_elevation");
+  std::vector<double> e = list(hstl, "selection_elevation");
   e.resize(4, 0.0);
   const double vmin = num(hdlg, "vmin");
   const double nsel = num(hdlg, "is_selection");
@@ -342,10 +342,10 @@ void SetSA() {
       SearchClustersSA(hdlg);
     UpdateModel(hstl);
   } else if (tag == "select") {
-    std::vector<double> list = vec(hstl, listkey(hstl));
-    for (double& v : list)
+    std::vector<double> flags = list(hstl, listkey(hstl));
+    for (double& v : flags)
       if (v != 0) v = 1;
-    put(hstl, listkey(hstl), Value::column(list));
+    put(hstl, listkey(hstl), Value::column(flags));
     closedialog(hdlg);
     return;
   } else if (tag == "export") {
@@ -375,8 +375,8 @@ void SearchDomainsSA(hg::Handle hdlg) {
 void SearchClustersSA(hg::Handle hdlg) {
   const hg::Handle hstl = stlof(hdlg);
   const std::vector<double> area = groupareas(hstl);
-  const rt::Matrix n = mat(hstl, "Normal_cluster");
-  std::vector<double> e = vec(hstl, "selection_elevation");
+  const rt::Matrix n = matrix(hstl, "Normal_cluster");
+  std::vector<double> e = list(hstl, "selection_elevation");
   e.resize(4, 0.0);
   const bool useelev = e[0] != 0 || e[2] != 0;
   const auto [lo, hi] = arearange(hstl);

@@ -42,7 +42,7 @@ std::optional<Target> target(hg::Handle hfig) {
 // itself is stored only when `storemap`.
 void recolour(hg::Handle hfig, const Target& t, const rt::Matrix& cmap, bool storemap) {
   const double nb = num(hfig, t.nb);
-  const std::vector<double> indice = vec(hfig, t.indice);
+  const std::vector<double> indice = list(hfig, t.indice);
   if (nb == 0 || indice.empty()) return;
   if (storemap) put(hfig, t.colormap, cmap.to_value());
   put(hfig, t.color, onecolorperface(cmap, nb, indice, 3).to_value());
@@ -64,7 +64,7 @@ void LoadColormap(hg::Handle hfig, const std::optional<rt::Matrix>& cmap) {
 
 void ScrambleColormap(hg::Handle hfig) {
   if (const std::optional<Target> t = target(hfig))
-    recolour(hfig, *t, mat(hfig, t->colormap), false);
+    recolour(hfig, *t, matrix(hfig, t->colormap), false);
 }
 
 void RandomColormap(hg::Handle hfig) {
@@ -78,8 +78,8 @@ void RandomColormap(hg::Handle hfig) {
 }
 
 void UpdateDistanceColoring(hg::Handle hfig) {
-  const rt::Matrix v = mat(hfig, "vertices");
-  const rt::Matrix p = mat(hfig, "PointsDC");
+  const rt::Matrix v = matrix(hfig, "vertices");
+  const rt::Matrix p = matrix(hfig, "PointsDC");
   std::vector<double> D(v.rows, 0.0), d(v.rows);
   for (std::size_t j = 0; j < p.rows && p.cols >= 3; ++j) {
     double dmin = std::numeric_limits<double>::infinity();

@@ -140,17 +140,15 @@ void sharpedges(hg::Handle hstl, double value) {
   const double alphav = std::round(value);
   put(hstl, "alphav", Value(alphav));
   const hg::Handle wait = waitbar2("Computing sharp edges.");
-  const rt::Matrix tabc = mat(hstl, "tabc"), v = mat(hstl, "vertices");
-  const std::vector<double> indav = mesh_findsharpedges(tabc, mat(hstl, "normals"), alphav, 1);
-  EdgeLines l;
-  if (!indav.empty()) l = edgelines(tabc, indav, v.col(0), v.col(1), v.col(2));
-  hg::set(handle(hstl, "sharp_edges"), {{"XData", Value::column(l.x)},
-                                        {"YData", Value::column(l.y)},
-                                        {"ZData", Value::column(l.z)}});
-  put(hstl, "indav", Value::column(indav));
-  put(hstl, "Xav", Value::column(l.x));
-  put(hstl, "Yav", Value::column(l.y));
-  put(hstl, "Zav", Value::column(l.z));
+  const StlSharpEdges e = stlsharpedges(matrix(hstl, "tabc"), matrix(hstl, "normals"),
+                                        matrix(hstl, "vertices"), alphav);
+  hg::set(handle(hstl, "sharp_edges"), {{"XData", Value::column(e.Xav)},
+                                        {"YData", Value::column(e.Yav)},
+                                        {"ZData", Value::column(e.Zav)}});
+  put(hstl, "indav", Value::column(e.indav));
+  put(hstl, "Xav", Value::column(e.Xav));
+  put(hstl, "Yav", Value::column(e.Yav));
+  put(hstl, "Zav", Value::column(e.Zav));
   if (hg::ishandle(wait)) hg::delete_object(wait);
 }
 

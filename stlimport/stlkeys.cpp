@@ -46,7 +46,7 @@ void deletetagged(hg::Handle ax, std::initializer_list<const char*> tags) {
 }
 
 void lightingstep(hg::Handle hfig, double dtheta, double dphi) {
-  std::vector<double> p = vec(hfig, "PositionML");
+  std::vector<double> p = list(hfig, "PositionML");
   p.resize(2, 0.0);
   p[0] += dtheta;
   if (p[0] < 0) p[0] += 360;
@@ -92,7 +92,7 @@ void frontier(hg::Handle hfig) {
     hg::delete_objects(old);
     return;
   }
-  const FrontierLines f = mesh_frontier3d(mat(hfig, "tabc"), mat(hfig, "vertices"));
+  const FrontierLines f = mesh_frontier3d(matrix(hfig, "tabc"), matrix(hfig, "vertices"));
   if (f.ind.empty()) return;
   hg::patch(ax, {{"XData", Value::column(f.Xfr)},
                  {"YData", Value::column(f.Yfr)},
@@ -106,16 +106,17 @@ void frontier(hg::Handle hfig) {
 }
 
 void statistics(hg::Handle hfig) {
-  const rt::Matrix tabc = mat(hfig, "tabc");
+  const rt::Matrix tabc = matrix(hfig, "tabc");
   double free = 0;
   for (std::size_t r = 0; r < tabc.rows; ++r) free += tabc.cols >= 4 && tabc(r, 3) == 0;
-  const double nbn = static_cast<double>(mat(hfig, "vertices").rows);
+  const double nbn = static_cast<double>(matrix(hfig, "vertices").rows);
   const double nbc = static_cast<double>(tabc.rows);
   const std::string st = rt::sprintf(
       "Model %s\n\n%i faces\n%i nodes\n%i edges (%i frontier edges)\n\n%i surfacic dof (1st "
       "degree)",
-      {Value(fs::path(text(hfig, "file")).stem().string()), Value(double(mat(hfig, "faces").rows)),
-       Value(nbn), Value(nbc), Value(free), Value(3 * nbn)});
+      {Value(fs::path(text(hfig, "file")).stem().string()),
+       Value(double(matrix(hfig, "faces").rows)), Value(nbn), Value(nbc), Value(free),
+       Value(3 * nbn)});
   infodialog(Value(rt::sprintf("%s\n%i surfacic dof (2nd degree)\n\n%i domains\n%i clusters",
                                {Value(st), Value(3 * nbn + 3 * nbc), Value(num(hfig, "nbdom")),
                                 Value(num(hfig, "nbclu"))})));
@@ -125,7 +126,7 @@ void statistics(hg::Handle hfig) {
 // when the user agrees. Without a model file the user chooses the file, starting in the
 // window's folder.
 void samcef(hg::Handle hfig) {
-  const rt::Matrix faces = mat(hfig, "faces"), vertices = mat(hfig, "vertices");
+  const rt::Matrix faces = matrix(hfig, "faces"), vertices = matrix(hfig, "vertices");
   const std::string file = text(hfig, "file");
   fs::path target;
   if (!file.empty()) {
@@ -164,17 +165,17 @@ void clustersearch(hg::Handle hfig) {
   put(hfig, "select_cluster_angle", Value(angle));
   put(hfig, "select_cluster_method", Value(method));
   const hg::Handle wait = waitbar2("Searching clusters.");
-  const rt::Matrix normals = mat(hfig, "normals");
+  const rt::Matrix normals = matrix(hfig, "normals");
   std::vector<double> clu =
-      mex_mesh_adjacent_face_select(method, 0, angle, normals, mat(hfig, "adja"));
+      mex_mesh_adjacent_face_select(method, 0, angle, normals, matrix(hfig, "adja"));
   const double nbclu = clu.empty() ? 0 : clu.back();
   if (!clu.empty()) clu.pop_back();
   Value area = Value::zeros({0, 1}), normal = Value::zeros({0, 3}), colour, indice;
   if (nbclu > 0) {
-    const GroupAreaNormals g = mex_stl_area_normals(nbclu, clu, vec(hfig, "tarea"), normals);
+    const GroupAreaNormals g = mex_stl_area_normals(nbclu, clu, list(hfig, "tarea"), normals);
     area = Value::column(g.Area);
     normal = g.Normal.to_value();
-    colour = onecolorperface(mat(hfig, "Colormap_cluster"), nbclu, clu).to_value();
+    colour = onecolorperface(matrix(hfig, "Colormap_cluster"), nbclu, clu).to_value();
     indice = Value::column(clu);
   }
   put(hfig, "selected_clusters", Value::column(std::vector<double>(std::size_t(nbclu), 0.0)));
@@ -288,9 +289,9 @@ void ExportDomainsSTL(hg::Handle hfig) {
       old.push_back(e.path());
   for (const fs::path& p : old) fs::remove(p, ec);
   const hg::Handle wait = waitbar1(rt::sprintf("Exporting domains of model %s", {Value(name)}), 0);
-  const rt::Matrix faces = mat(hfig, "faces"), vertices = mat(hfig, "vertices"),
-                   normals = mat(hfig, "normals");
-  const std::vector<double> dom = vec(hfig, "Indice_dom");
+  const rt::Matrix faces = matrix(hfig, "faces"), vertices = matrix(hfig, "vertices"),
+                   normals = matrix(hfig, "normals");
+  const std::vector<double> dom = list(hfig, "Indice_dom");
   try {
     for (double d = 1; d <= nbdom; ++d) {
       waitbar1(rt::sprintf("Exporting domain %i of model %s", {Value(d), Value(name)}),

@@ -131,7 +131,7 @@ std::vector<double> onsphere(const Geometry& g, double theta, double phi) {
 }
 
 std::array<double, 2> position(hg::Handle hfig) {
-  const std::vector<double> p = vec(hfig, "PositionML");
+  const std::vector<double> p = list(hfig, "PositionML");
   return {p.size() > 0 ? p[0] : 0.0, p.size() > 1 ? p[1] : 0.0};
 }
 
@@ -139,7 +139,7 @@ std::array<double, 2> position(hg::Handle hfig) {
 // the face centres follow them, so that no value mixes arrays of different lengths.
 Geometry current(hg::Handle hfig, hg::Handle sphere2) {
   Geometry g = stored(sphere2);
-  const rt::Matrix v = mat(hfig, "vertices"), f = mat(hfig, "faces");
+  const rt::Matrix v = matrix(hfig, "vertices"), f = matrix(hfig, "faces");
   if (g.Xm.size() == f.rows && g.nv == static_cast<double>(v.rows)) return g;
   g = geometry(v, f);
   storegeometry(sphere2, g);
@@ -254,7 +254,7 @@ void StartModelLighting(hg::Handle hfig) {
   hg::set(model, "FaceLighting", "none");
   for (const char* t : {"sphere1", "sphere2", "parallel", "meridian"})
     hg::delete_objects(tagged(ax, t));
-  const Geometry g = geometry(mat(hfig, "vertices"), mat(hfig, "faces"));
+  const Geometry g = geometry(matrix(hfig, "vertices"), matrix(hfig, "faces"));
   const std::vector<double> c = onsphere(g, rad(p[0]), rad(p[1]));
   hg::PropList mk = spheredata(c, g.Rs / 50);
   mk.insert(mk.end(), {{"FaceColor", "y"},
@@ -302,9 +302,9 @@ void UpdateML(hg::Handle hfig) {
   const std::array<double, 2> p = position(hfig);
   const std::array<double, 3> d = direction(rad(p[0]), rad(p[1]));
   const Value alpha = get(hfig, "face_alpha");
-  const rt::Matrix faces = mat(hfig, "faces");
+  const rt::Matrix faces = matrix(hfig, "faces");
   const bool pervertex = type != 1;
-  const rt::Matrix N = mat(hfig, pervertex ? "vnormals" : "normals");
+  const rt::Matrix N = matrix(hfig, pervertex ? "vnormals" : "normals");
   std::vector<double> A(N.rows);
   if (std::isinf(dis)) {
     for (std::size_t i = 0; i < N.rows; ++i)
@@ -312,7 +312,7 @@ void UpdateML(hg::Handle hfig) {
   } else {
     const double Ps[3] = {g.P0[0] + (g.Rs + dis) * d[0], g.P0[1] + (g.Rs + dis) * d[1],
                           g.P0[2] + (g.Rs + dis) * d[2]};
-    const rt::Matrix V = mat(hfig, "vertices");
+    const rt::Matrix V = matrix(hfig, "vertices");
     for (std::size_t i = 0; i < N.rows; ++i) {
       const double at[3] = {pervertex ? V(i, 0) : g.Xm.at(i), pervertex ? V(i, 1) : g.Ym.at(i),
                             pervertex ? V(i, 2) : g.Zm.at(i)};

@@ -102,10 +102,37 @@ std::string stlinfoline(const rt::Matrix& faces, const rt::Matrix& vertices, dou
       args);
 }
 
-rt::Matrix reversedfaces(const rt::Matrix& faces) {
-  rt::Matrix r = faces;
-  for (std::size_t f = 0; f < faces.rows && faces.cols >= 3; ++f) std::swap(r(f, 0), r(f, 2));
-  return r;
+StlDomainTables stldomains(const rt::Matrix& adja, const std::vector<double>& tarea,
+                           const rt::Matrix& fnormals, const rt::Matrix& cmap) {
+  StlDomainTables t;
+  const Domains d = mesh_computedomains(adja);
+  t.nbdom = d.nbdom;
+  if (t.nbdom != 1) {
+    t.Indice_dom = d.indifa;
+    t.Area_dom = mex_stl_area_normals(t.nbdom, t.Indice_dom, tarea, fnormals).Area;
+    t.Color_dom = onecolorperface(cmap, t.nbdom, t.Indice_dom);
+    t.Alpha_dom.assign(static_cast<std::size_t>(t.nbdom), 1.0);
+  }
+  return t;
+}
+
+StlClusterTables stlclusters(double method, double angle, const rt::Matrix& fnormals,
+                             const rt::Matrix& adja, const std::vector<double>& tarea,
+                             const rt::Matrix& cmap) {
+  StlClusterTables t;
+  std::vector<double> clu = mex_mesh_adjacent_face_select(method, 0, angle, fnormals, adja);
+  t.nbclu = clu.empty() ? 0 : clu.back();
+  if (!clu.empty()) clu.pop_back();
+  if (t.nbclu > 0) {
+    t.Indice_cluster = std::move(clu);
+    GroupAreaNormals g = mex_stl_area_normals(t.nbclu, t.Indice_cluster, tarea, fnormals);
+    t.Area_cluster = std::move(g.Area);
+    t.Normal_cluster = std::move(g.Normal);
+    t.Color_cluster = onecolorperface(cmap, t.nbclu, t.Indice_cluster);
+  } else {
+    t.Normal_cluster = rt::Matrix(0, 3);
+  }
+  return t;
 }
 
 EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
@@ -127,6 +154,22 @@ EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
     l.z.push_back(nan);
   }
   return l;
+}
+
+StlSharpEdges stlsharpedges(const rt::Matrix& tabc, const rt::Matrix& fnormals,
+                            const rt::Matrix& vertices, double alphav) {
+  StlSharpEdges e;
+  e.indav = mesh_findsharpedges(tabc, fnormals, alphav, 1);
+  if (e.indav.empty()) return e;
+  EdgeLines l = edgelines(tabc, e.indav, vertices.col(0), vertices.col(1), vertices.col(2));
+  e.Xav = std::move(l.x);
+  e.Yav = std::move(l.y);
+  e.Zav = std::move(l.z);
+  return e;
+}
+
+rt::Matrix stlcolourwheel() {
+  return wheel();
 }
 
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
@@ -154,45 +197,35 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.tarea = mesh_areatri3d(faces, vertices);
   a.Colormap_dom = settings.Colormap_dom.empty() ? wheel() : settings.Colormap_dom;
   tell("Computing non-connected domains.");
-  const Domains d = mesh_computedomains(a.adja);
+  StlDomainTables d = stldomains(a.adja, a.tarea, fnormals, a.Colormap_dom);
   a.nbdom = d.nbdom;
-  if (a.nbdom != 1) {
-    a.Indice_dom = d.indifa;
-    a.Area_dom = mex_stl_area_normals(a.nbdom, a.Indice_dom, a.tarea, fnormals).Area;
-    a.Color_dom = onecolorperface(a.Colormap_dom, a.nbdom, a.Indice_dom);
-    a.Alpha_dom.assign(static_cast<std::size_t>(a.nbdom), 1.0);
-  }
+  a.Indice_dom = std::move(d.Indice_dom);
+  a.Area_dom = std::move(d.Area_dom);
+  a.Alpha_dom = std::move(d.Alpha_dom);
+  a.Color_dom = std::move(d.Color_dom);
   a.Colormap_cluster = settings.Colormap_cluster.empty() ? wheel() : settings.Colormap_cluster;
   tell("Searching clusters.");
   a.select_cluster_angle = settings.select_cluster_angle;
   a.select_cluster_method = settings.select_cluster_method;
   a.alphav = settings.alphav;
-  std::vector<double> clu = mex_mesh_adjacent_face_select(a.select_cluster_method, 0,
-                                                          a.select_cluster_angle, fnormals, a.adja);
-  a.nbclu = clu.empty() ? 0 : clu.back();
-  if (!clu.empty()) clu.pop_back();
-  if (a.nbclu > 0) {
-    a.Indice_cluster = std::move(clu);
-    GroupAreaNormals g = mex_stl_area_normals(a.nbclu, a.Indice_cluster, a.tarea, fnormals);
-    a.Area_cluster = std::move(g.Area);
-    a.Normal_cluster = std::move(g.Normal);
-    a.Color_cluster = onecolorperface(a.Colormap_cluster, a.nbclu, a.Indice_cluster);
-  } else {
-    a.Normal_cluster = rt::Matrix(0, 3);
-  }
+  StlClusterTables c = stlclusters(a.select_cluster_method, a.select_cluster_angle, fnormals,
+                                   a.adja, a.tarea, a.Colormap_cluster);
+  a.nbclu = c.nbclu;
+  a.Indice_cluster = std::move(c.Indice_cluster);
+  a.Area_cluster = std::move(c.Area_cluster);
+  a.Normal_cluster = std::move(c.Normal_cluster);
+  a.Color_cluster = std::move(c.Color_cluster);
   tell("Computing triangle aspect ratio.");
   AspectRatios ar = mesh_aspectratiotri3d(faces, vertices);
   a.aratio = std::move(ar.aratio);
   a.lmin = std::move(ar.lmin);
   a.lmax = std::move(ar.lmax);
   tell("Computing sharp edges.");
-  a.indav = mesh_findsharpedges(a.tabc, fnormals, a.alphav, 1);
-  EdgeLines l;
-  if (!a.indav.empty())
-    l = edgelines(a.tabc, a.indav, vertices.col(0), vertices.col(1), vertices.col(2));
-  a.Xav = std::move(l.x);
-  a.Yav = std::move(l.y);
-  a.Zav = std::move(l.z);
+  StlSharpEdges e = stlsharpedges(a.tabc, fnormals, vertices, a.alphav);
+  a.indav = std::move(e.indav);
+  a.Xav = std::move(e.Xav);
+  a.Yav = std::move(e.Yav);
+  a.Zav = std::move(e.Zav);
   return a;
 }
 

@@ -58,6 +58,32 @@ struct StlAnalysis {
   std::vector<double> Xav, Yav, Zav;  // their lines: first node, second node, NaN
 };
 
+// The domains over adja: a single domain leaves every list empty (nbdom 1).
+struct StlDomainTables {
+  double nbdom = 0;
+  std::vector<double> Indice_dom, Area_dom, Alpha_dom;
+  rt::Matrix Color_dom;
+};
+StlDomainTables stldomains(const rt::Matrix& adja, const std::vector<double>& tarea,
+                           const rt::Matrix& fnormals, const rt::Matrix& cmap);
+
+// The clusters of adjacent faces with close normals; none: empty lists, Normal_cluster 0 x 3.
+struct StlClusterTables {
+  double nbclu = 0;
+  std::vector<double> Indice_cluster, Area_cluster;
+  rt::Matrix Normal_cluster, Color_cluster;
+};
+StlClusterTables stlclusters(double method, double angle, const rt::Matrix& fnormals,
+                             const rt::Matrix& adja, const std::vector<double>& tarea,
+                             const rt::Matrix& cmap);
+
+// The sharp edges (opposite normals count as smooth) and their lines.
+struct StlSharpEdges {
+  std::vector<double> indav, Xav, Yav, Zav;
+};
+StlSharpEdges stlsharpedges(const rt::Matrix& tabc, const rt::Matrix& fnormals,
+                            const rt::Matrix& vertices, double alphav);
+
 // The lines of some edges of an edge table (1-based rows; empty: every row): for each, its
 // first node, its second node and NaN.
 struct EdgeLines {
@@ -67,15 +93,15 @@ EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
                     const std::vector<double>& X, const std::vector<double>& Y,
                     const std::vector<double>& Z);
 
-// Every face with its first and third vertex swapped: the order the model surface is drawn in.
-rt::Matrix reversedfaces(const rt::Matrix& faces);
-
 // What the analysis takes from a window that already has a model: the sharp-edge angle, the
 // cluster search and the colour wheels (empty: the program's own wheel).
 struct StlAnalysisSettings {
   double alphav = 20, select_cluster_angle = 18, select_cluster_method = 2;
   rt::Matrix Colormap_dom, Colormap_cluster;
 };
+
+// The colour wheel of domains and clusters, components 0..1.
+rt::Matrix stlcolourwheel();
 
 // The analysis in its order; `step` is told each step's text before it runs. A window opened
 // from a main window searches its clusters with 1 degree and method 1, else 18 and 2.

@@ -75,8 +75,8 @@ std::size_t axisof(const std::vector<double>& nor) {
 }
 
 bool positiondialog(hg::Handle hfig) {
-  const rt::Matrix v = mat(hfig, "vertices");
-  const std::vector<double> nor = vec(hfig, "plane_normal");
+  const rt::Matrix v = matrix(hfig, "vertices");
+  const std::vector<double> nor = list(hfig, "plane_normal");
   const std::size_t k = axisof(nor);
   const double cur = PointFromPlane(v, nor, num(hfig, "plane_parameter"))[k];
   const double lo = PointFromPlane(v, nor, 0)[k], hi = PointFromPlane(v, nor, 1)[k];
@@ -163,15 +163,15 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
     const hg::Handle h = menuitem(tag);
     if (hg::ishandle(h)) hg::set(h, "Checked", onoff(on));
   };
-  const rt::Matrix vertices = mat(hfig, "vertices");
-  const std::vector<double> nor = vec(hfig, "plane_normal");
+  const rt::Matrix vertices = matrix(hfig, "vertices");
+  const std::vector<double> nor = list(hfig, "plane_normal");
   const double t = num(hfig, "plane_parameter");
   if (hg::ishandle(slider)) hg::set(slider, "Value", std::clamp(t, 0.0, 1.0));
   const std::vector<double> P0 = PointFromPlane(vertices, nor, t);
   const double side = num(hfig, "plane_cut_side");
   PlaneCut cut;
   if (icalc) {
-    cut = mesh_planecutnewtri3d(mat(hfig, "faces"), mat(hfig, "tabc"), vertices.col(0),
+    cut = mesh_planecutnewtri3d(matrix(hfig, "faces"), matrix(hfig, "tabc"), vertices.col(0),
                                 vertices.col(1), vertices.col(2), nor, P0);
     put(hfig, "CutCut",
         Value::cell_row({cut.indcut.to_value(), Value::column(cut.X), Value::column(cut.Y)}));
@@ -220,7 +220,7 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
   if (hg::ishandle(sharpcopy)) {
     if (edges && etype == 2) {
       if (icalc && (side == 1 || side == 2)) {
-        const rt::Matrix normals = mat(hfig, "normals");
+        const rt::Matrix normals = matrix(hfig, "normals");
         rt::Matrix kn(kept.size(), 3);
         for (std::size_t r = 0; r < kept.size(); ++r) {
           const auto from = static_cast<std::size_t>(cut.indnew[kept[r]]) - 1;
@@ -232,7 +232,7 @@ void UpdatePlaneCut(hg::Handle hfig, bool icalc) {
         if (!rows.empty()) l = edgelines(tabc, rows, cut.X, cut.Y, cut.Z);
         setlines(sharpcopy, l.x, l.y, l.z);
       } else if (icalc) {
-        setlines(sharpcopy, vec(hfig, "Xav"), vec(hfig, "Yav"), vec(hfig, "Zav"));
+        setlines(sharpcopy, list(hfig, "Xav"), list(hfig, "Yav"), list(hfig, "Zav"));
       }
       hg::set(sharpcopy, {{"Visible", "on"}, {"EdgeColor", ecol}, {"EdgeAlpha", ealpha}});
     } else {

@@ -636,6 +636,20 @@ TEST_F(StlTools, KeysChangeTheRecord) {
   EXPECT_EQ(info(), " ... ");
 }
 
+TEST_F(StlTools, DeleteKeyAsksBeforeDeletingTheSelectedDomain) {
+  ASSERT_TRUE(hg::ishandle(open("m.stl", tetrahedra(3))));
+  tool("select_domain");
+  hg::setappdata(fig, "selected_domains", Value::column({0, 1, 0}));
+  const std::size_t nf = mat("faces").rows;
+  button(2);  // "No"
+  typekey(127);
+  EXPECT_EQ(mat("faces").rows, nf);
+  button(1);  // "Yes"
+  typekey(127);
+  EXPECT_EQ(mat("faces").rows, nf - 4);
+  EXPECT_EQ(num("nbdom"), 2);
+}
+
 TEST_F(StlTools, FrontierEdgesShowAndHide) {
   ASSERT_TRUE(hg::ishandle(open("flat.stl", {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}})));
   typekey('f');

@@ -1,6 +1,7 @@
 // The triangle creation tool of the STL window: three double-clicked vertices make a new
 // triangle; the triangles made join the model, with all its tables, when the tool stops.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "mesh/facecolours.hpp"
@@ -36,9 +37,10 @@ void StartCreateTriangles(hg::Handle) {}
 void CreateTriangle(hg::Handle hfig) {
   const hg::Handle ax = axes(hfig);
   const std::vector<hg::Handle> nodes = oldestfirst(ax, "temp_node");
-  const rt::Matrix vertices = mat(hfig, "vertices");
-  const Pick p = mesh_facenodeselect("node", rt::Matrix::from_value(hg::get(ax, "CurrentPoint")),
-                                     vertices, mat(hfig, "faces"), mat(hfig, "normals"), {}, 0);
+  const rt::Matrix vertices = matrix(hfig, "vertices");
+  const Pick p =
+      mesh_facenodeselect("node", rt::Matrix::from_value(hg::get(ax, "CurrentPoint")), vertices,
+                          matrix(hfig, "faces"), matrix(hfig, "normals"), {}, 0);
   if (!p.indice) return;
   const double i3 = *p.indice;
   const Value edge = get(hfig, "edge_color");
@@ -60,7 +62,7 @@ void CreateTriangle(hg::Handle hfig) {
   }
   const double i1 = hg::get(nodes[0], "UserData").scalar(),
                i2 = hg::get(nodes[1], "UserData").scalar();
-  std::vector<double> fc = vec(hfig, "face_color");
+  std::vector<double> fc = list(hfig, "face_color");
   for (double& c : fc) c = 1 - c;
   const hg::Handle t = patchopengl(Value::row({1, 2, 3}),
                                    rt::Matrix(vertices.rows_of({static_cast<std::size_t>(i1) - 1,
@@ -80,10 +82,18 @@ void CreateTriangle(hg::Handle hfig) {
 void AddNewTriangles(hg::Handle hfig) {
   const std::vector<hg::Handle> made = oldestfirst(axes(hfig), "temp_face");
   if (made.empty()) return;
+  const rt::Matrix vertices = matrix(hfig, "vertices");
+  // Only temporary triangles of three vertex numbers of the model become faces.
   rt::Matrix added(0, 3);
-  for (hg::Handle t : made) added.append_row(hg::get(t, "UserData").to_doubles());
-  const rt::Matrix vertices = mat(hfig, "vertices");
-  rt::Matrix faces = mat(hfig, "faces"), normals = mat(hfig, "normals");
+  for (hg::Handle t : made) {
+    const std::vector<double> v = hg::get(t, "UserData").to_doubles();
+    if (v.size() == 3 && std::all_of(v.begin(), v.end(), [&](double i) {
+          return i >= 1 && i <= static_cast<double>(vertices.rows) && i == std::floor(i);
+        }))
+      added.append_row(v);
+  }
+  if (added.rows == 0) return;
+  rt::Matrix faces = matrix(hfig, "faces"), normals = matrix(hfig, "normals");
   const rt::Matrix nn = mesh_normaltri3d(added, vertices).NOR;
   for (std::size_t r = 0; r < added.rows; ++r) {
     faces.append_row(added.row_values(r));
@@ -95,8 +105,8 @@ void AddNewTriangles(hg::Handle hfig) {
   s.alphav = num(hfig, "alphav");
   s.select_cluster_angle = num(hfig, "select_cluster_angle");
   s.select_cluster_method = num(hfig, "select_cluster_method");
-  s.Colormap_dom = mat(hfig, "Colormap_dom");
-  s.Colormap_cluster = mat(hfig, "Colormap_cluster");
+  s.Colormap_dom = matrix(hfig, "Colormap_dom");
+  s.Colormap_cluster = matrix(hfig, "Colormap_cluster");
   StlAnalysis a;
   try {
     a = analysestl(faces, vertices, normals, s, [](const std::string& t) { waitbar2(t); });

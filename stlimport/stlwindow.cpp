@@ -19,6 +19,7 @@
 #include "platform/runtime/format.hpp"
 #include "stlimport/bottomframe.hpp"
 #include "stlimport/stlmodel.hpp"
+#include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlviewhelpers.hpp"
 #include "stlimport/stlwindowtools.hpp"
@@ -55,9 +56,7 @@ Value rgbrow(double r, double g, double b) {
 }
 
 hg::Handle handle_of(hg::Handle hfig, const char* tag) {
-  const Value h = key(hfig, "handles");
-  return h.is_struct() && h.has_field(tag) ? h.field(tag).scalar()
-                                           : std::numeric_limits<double>::quiet_NaN();
+  return stlrec::handle(hfig, tag);
 }
 
 std::string lowerext(const std::string& file) {
@@ -331,13 +330,16 @@ void StartRZM() {
   put(hfig, "OldSelectionType", Value(hg::get_string(hfig, "SelectionType")));
   const std::string tool = text_of(key(hfig, "current_function"));
   if (type == "open") {
-    if (tool == "create_triangle") {
+    if (tool == "select_domain") {
+      SelectDomain(previous);
+    } else if (tool == "select_cluster") {
+      SelectCluster(previous);
+    } else if (tool == "create_triangle") {
       CreateTriangle(hfig);
-      return;
+    } else if (tool != "plane_cut") {
+      if (previous == "alt") CenterOn();
+      if (previous == "normal") ShowTriProperties();
     }
-    // The tools' own double clicks and the triangle properties come with those tools.
-    if (tool == "plane_cut" || tool == "select_domain" || tool == "select_cluster") return;
-    if (previous == "alt") CenterOn();
     return;
   }
   const std::vector<double> p = hg::get(hfig, "CurrentPoint").to_doubles();
@@ -439,7 +441,7 @@ hg::Handle buildwindow(const Opening& o) {
     hg::view(ax, 142, 30);
     hg::axis_equal(ax);
     const hg::Handle model =
-        patchopengl(reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
+        patchopengl(stlrec::reversedfaces(m.faces).to_value(), m.vertices.to_value(), ax);
     hg::set(model, {{"FaceColor", rgbrow(243.0 / 255, 227.0 / 255, 139.0 / 255)},
                     {"EdgeColor", rgbrow(0, 0, 0)},
                     {"FaceLighting", "gouraud"},
@@ -521,10 +523,7 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "SavedViews", Value());
     put(fig, "IndiceView", Value(0.0));
     put(fig, "AntiAliasing", Value(0.0));
-    const MeshDimensions dims = meshdimensions(m.faces, m.vertices);
-    put(fig, "dim_model", Value::row({dims.dim[0], dims.dim[1], dims.dim[2]}));
-    put(fig, "cmin_model", Value::row({dims.cmin[0], dims.cmin[1], dims.cmin[2]}));
-    put(fig, "cmax_model", Value::row({dims.cmax[0], dims.cmax[1], dims.cmax[2]}));
+    stlrec::putdimensions(fig, m.faces, m.vertices);
     put(fig, "PositionML", Value::row({45, 30}));
     put(fig, "DistanceML", Value(std::numeric_limits<double>::infinity()));
     const bool lit = m.faces.rows <= kLightingFaces;
@@ -656,7 +655,7 @@ const std::map<std::string, std::function<void()>>& actions() {
        }},
       {"resize", [] { Resize(hg::gcf()); }},
       {"set", [] { SetSTL(hg::gcf()); }},
-      {"set2", [] {}},
+      {"set2", [] { SetSTL2(hg::ishandle(hg::gcbf()) ? hg::gcbf() : hg::gcf()); }},
       {"setSGS", SetSGS},
       {"setSA", SetSA},
       {"keyboard",
@@ -777,8 +776,7 @@ void UpdateModel(hg::Handle hfig) {
     hg::set(model, {{"FaceColor", "none"}, {"FaceAlpha", 1.0}});
   const Value cf = key(hfig, "current_function");
   const std::string tool = cf.is_char() ? cf.str() : "";
-  // Selection tools colour their own way (selection of domains and clusters).
-  if (tool == "select_domain" || tool == "select_cluster") return;
+  if (UpdateSelectionDisplay(hfig)) return;
   double mode = num("face_type");
   if ((mode == 2 && num("nbdom") < 2) || (mode == 3 && num("nbclu") < 2)) mode = 1;
   hg::set(hfig, "Color", key(hfig, "window_color"));

@@ -29,6 +29,8 @@ void InitSTL(const std::optional<std::vector<std::string>>& files);
 
 // The one redraw of the model from the window's record.
 void UpdateModel(hg::Handle hfig);
+// The nodal values of the distance colouring (`DistanceDC`, one per vertex) from `PointsDC`.
+void UpdateDistanceColoring(hg::Handle hfig);
 // The information line of the bottom frame.
 void InfoSTL(hg::Handle hfig, const std::string& st);
 // Main axes over the bottom frame after a size change.

@@ -182,4 +182,64 @@ TEST_F(StlDialogsGui, GraphicSettingsSwitchTheModeAndCloseWithEscape) {
   hg::delete_object(stl);
 }
 
+// The domain selection tool on three tetrahedra, the middle one marked, and the hand-over
+// dialog opened from the window; their pictures are kept in build/screenshots as
+// stlselection.png and stlhandover.png.
+TEST_F(StlWindowGui, TheDomainSelectionAndTheHandOverDialogOnScreen) {
+  const fs::path dir = home / "models";
+  fs::create_directories(dir);
+  std::vector<gn::testing::StlFacet> facets;
+  for (int k = 0; k < 3; ++k)
+    for (const auto& f : gn::testing::stltetrahedron(10, 20, 30, {40.0 * k, 0, 0}))
+      facets.push_back(f);
+  gn::testing::write_ascii_stl(dir / "roof.stl", facets);
+  const hg::Handle fig = gn::createmainwindow();
+  hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
+  hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
+  gn::set_file_dialog_hooks({{},
+                             [&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{rt::Value::cell_row({rt::Value("roof.stl")}),
+                                                     rt::Value(dir.string())};
+                             },
+                             {}});
+  bool selection = false, dialog = false;
+  std::function<void(hg::Handle)> complete = [&](hg::Handle stl) {
+    if (hg::get_string(stl, "Resize") != "on") {
+      whenShown("STL", complete);
+      return;
+    }
+    const std::vector<hg::Handle> tool = hg::findall(stl, {{"Tag", rt::Value("select_domain")}});
+    ASSERT_FALSE(tool.empty());
+    hg::choose(tool.front());
+    hg::setappdata(stl, "selected_domains", rt::Value::column({1, 2, 0}));
+    gn::UpdateModel(stl);
+    const QImage picture = showandsave(stl, "stlselection");
+    selection = !picture.isNull();
+    // The unselected tetrahedron is drawn in the face colour, the others in their own.
+    int plain = 0;
+    for (int x = 0; x < picture.width(); ++x)
+      for (int y = 0; y < picture.height(); ++y) {
+        const QColor c = picture.pixelColor(x, y);
+        plain += std::abs(c.red() - 243) < 40 && std::abs(c.green() - 227) < 40 &&
+                 std::abs(c.blue() - 139) < 40;
+      }
+    EXPECT_GT(plain, 50);
+    whenShown("Import2Gnomara", [&](hg::Handle d) {
+      dialog = !showandsave(d, "stlhandover").isNull();
+      hg::request_close(d);
+    });
+    const std::vector<hg::Handle> back = hg::findall(stl, {{"Tag", rt::Value("gnomara")}});
+    ASSERT_FALSE(back.empty());
+    hg::choose(back.front());
+    EXPECT_TRUE(hg::ishandle(stl)) << "the close box keeps the window";
+    hg::delete_object(stl);
+  };
+  whenShown("STL", complete);
+  const std::vector<hg::Handle> button = hg::findall(fig, {{"Tag", rt::Value("stl")}});
+  ASSERT_FALSE(button.empty());
+  hg::run_callback(button.front(), "ClickedCallback");
+  EXPECT_TRUE(selection);
+  EXPECT_TRUE(dialog);
+}
+
 }  // namespace

@@ -44,8 +44,6 @@ std::vector<double> PointFromPlane(const rt::Matrix& vertices, const std::vector
 void LoadColormap(hg::Handle hfig, const std::optional<rt::Matrix>& cmap = std::nullopt);
 void ScrambleColormap(hg::Handle hfig);
 void RandomColormap(hg::Handle hfig);
-// The nodal values of the distance colouring from the reference points `PointsDC`.
-void UpdateDistanceColoring(hg::Handle hfig);
 
 // --- dialogs ------------------------------------------------------------------------------
 void UpdateButtonsSGS(hg::Handle hdlg);

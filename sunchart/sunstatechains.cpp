@@ -6,7 +6,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/sceneevents.hpp"
-#include "settings/settings_placeholder.hpp"
+#include "settings/backgroundcolour.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "sunchart/projectionswitch.hpp"

@@ -41,10 +41,18 @@ void key_in_field() {
 }  // namespace
 
 hg::Handle createtempeditbutton(hg::Handle hb) {
+  return createtempedit(hg::get_double(hb, "Parent"), hg::get(hb, "Position"));
+}
+
+bool tempeditopen(hg::Handle fig) {
+  return !hg::findall(fig, {{"Tag", rt::Value(kTag)}}).empty();
+}
+
+hg::Handle createtempedit(hg::Handle parent, const rt::Value& position) {
   return hg::uicontrol(
-      hg::get_double(hb, "Parent"),
+      parent,
       {{"Units", "pixels"},
-       {"Position", hg::get(hb, "Position")},
+       {"Position", position},
        {"Style", "edit"},
        {"String", " "},
        {"FontSize", 8},
@@ -65,9 +73,12 @@ void canceltempedit(hg::Handle fig) {
   }
 }
 
-std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown) {
-  const hg::Handle h = createtempeditbutton(hb);
+namespace {
+
+// Shows `shown` in the field h of window fig and waits until the field goes.
+std::optional<std::string> waitfortyped(hg::Handle fig, hg::Handle h, const std::string& shown) {
   hg::set(h, "String", shown);
+  hg::give_focus(h);  // the value is typed at once
   hg::waitfor(h);
   // The window may have gone meanwhile (closed while the field was open).
   if (!hg::ishandle(fig)) return std::nullopt;
@@ -75,6 +86,17 @@ std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::
   hg::setappdata(fig, "temp", rt::Value());
   if (!answer.is_char() || answer.isempty()) return std::nullopt;
   return answer.str();
+}
+
+}  // namespace
+
+std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown) {
+  return waitfortyped(fig, createtempeditbutton(hb), shown);
+}
+
+std::optional<std::string> typedvalueat(hg::Handle fig, const rt::Value& position,
+                                        const std::string& shown) {
+  return waitfortyped(fig, createtempedit(fig, position), shown);
 }
 
 }  // namespace gn

@@ -7,11 +7,16 @@
 #include <string>
 
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
 
 namespace gn {
 
 // Creates the field exactly over `hb`, in `hb`'s window, holding a single blank.
 hg::Handle createtempeditbutton(hg::Handle hb);
+// The same field in `parent` at `position` (pixels [left bottom width height]).
+hg::Handle createtempedit(hg::Handle parent, const rt::Value& position);
+// True while a temporary edit field of `fig` is open.
+bool tempeditopen(hg::Handle fig);
 
 // Deletes the temporary edit fields of `fig` without applying them: "temp" is left empty.
 void canceltempedit(hg::Handle fig);
@@ -20,5 +25,8 @@ void canceltempedit(hg::Handle fig);
 // shows `shown`. Waits (the event loop runs) until the field goes; nothing when the text is
 // empty or the field was cancelled.
 std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown);
+// The same with the field at `position` of `fig` (pixels), 40 by 20 centred on a pointer say.
+std::optional<std::string> typedvalueat(hg::Handle fig, const rt::Value& position,
+                                        const std::string& shown);
 
 }  // namespace gn

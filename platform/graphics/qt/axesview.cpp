@@ -27,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -401,6 +402,30 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
   return gap(0) || gap(1) || gap(2);
 }
 
+// One place among coplanar surfaces, in normalized depth: sixteen steps of a 24-bit depth
+// buffer (four left stripes of a few pixels in a slanted view).
+constexpr float kCoplanarStep = 16.f * 2.f / 16777216.f;
+
+// Surfaces in one plane meet at the same depths, where rounding would let either show in
+// stripes: each is given its place among the earlier ones in its plane, and the later ones
+// are pulled towards the eye by that many steps, so that they cover the earlier ones. Planes
+// count as one within a millionth of the limits' extent.
+std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const DrawItem*>& items,
+                                                        const hg::Vec3& lo, const hg::Vec3& hi) {
+  std::unordered_map<const DrawItem*, int> rank;
+  const hg::Vec3 span = hi - lo;
+  const double step = std::max(1e-6 * std::sqrt(dot(span, span)), 1e-12);
+  std::map<std::array<long long, 4>, int> seen;
+  for (const DrawItem* it : items) {
+    if (!it->planar || !it->visible || it->tri_xyz.empty()) continue;
+    const std::array<long long, 4> key = {std::llround(it->plane[0] * 1e4), std::llround(it->plane[1] * 1e4),
+                                          std::llround(it->plane[2] * 1e4), std::llround(it->plane[3] / step)};
+    const int r = seen[key]++;
+    if (r > 0) rank[it] = r;
+  }
+  return rank;
+}
+
 // Triangles of an object taken together when parts of it are left out of a frame: few enough
 // pieces to test each frame, large enough for the GL to draw them in few calls.
 constexpr std::size_t kPieceTriangles = 1024;
@@ -668,6 +693,8 @@ struct AxesView::Frame {
   // pays), and the others; the vertices of the items that are drawn.
   std::vector<const DrawItem*> layered, live;
   std::size_t layer_vertices = 0, vertices = 0;
+  // Place of an item among the earlier items in its plane (none: 0).
+  std::unordered_map<const DrawItem*, int> coplanar_rank;
 };
 
 // Copying the kept picture costs about as much as drawing some tens of thousands of vertices.
@@ -1170,6 +1197,7 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   f.ppt = pixels_per_point() * scale;
   f.lo_pad = QVector3D(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
   f.hi_pad = QVector3D(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
+  f.coplanar_rank = coplanar_ranks(f.items, lo, hi);
 
   LightFrame& frame = f.light;
   frame.scale = {float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)};
@@ -1436,6 +1464,11 @@ void AxesView::draw_frame(const Frame& f) {
   // The objects: opaque ones first, then the translucent ones over them.
   auto draw_item = [&](const DrawItem& it) {
     Gpu::Buffers& b = g.buffers(it);
+    // A later surface in the plane of earlier ones comes that many depth steps nearer, its
+    // edges with it.
+    const auto placed = f.coplanar_rank.find(&it);
+    const float rank_bias =
+        placed == f.coplanar_rank.end() ? 0.f : -kCoplanarStep * static_cast<float>(placed->second);
     if (b.tri_xyz) {
       const bool lit = f.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
       const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
@@ -1456,7 +1489,7 @@ void AxesView::draw_frame(const Frame& f) {
       // read the frame only to keep it unchanged.
       const bool opaque = lean && !it.translucent;
       if (opaque) gl->glDisable(GL_BLEND);
-      prog.setUniformValue("u_bias", it.offset_bias);
+      prog.setUniformValue("u_bias", it.offset_bias + rank_bias);
       if (b.tex) gl->glActiveTexture(GL_TEXTURE0), gl->glBindTexture(GL_TEXTURE_2D, b.tex);
       g.disable_all(prog);
       g.attribute(prog, "a_pos", b.tri_xyz, 3, GL_FLOAT, false);
@@ -1494,7 +1527,9 @@ void AxesView::draw_frame(const Frame& f) {
       }
       g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
       g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
+      fp.setUniformValue("u_bias", rank_bias);
       gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      fp.setUniformValue("u_bias", 0.f);
       gl->glDisable(GL_LINE_STIPPLE);
       g.disable_all(fp);
     }

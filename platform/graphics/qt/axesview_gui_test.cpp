@@ -174,6 +174,39 @@ TEST_F(AxesViewTest, IndexedColoursUseTheLimitsAndTheFigureMap) {
   EXPECT_EQ(at_data(img, 0.25, 0.5), QColor(1 * 255, 0, 0));
 }
 
+// Two surfaces in one plane, triangulated differently (a fine grid, then two triangles over
+// it, as a shadow over a measuring mesh at its height): the one drawn later covers the other
+// wholly, in a slanted perspective view, opaque or translucent, without stripes of the first.
+TEST_F(AxesViewTest, CoplanarSurfacesDrawInTheirOrderWithoutStripes) {
+  constexpr int n = 24;
+  std::vector<double> v, f;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) v.insert(v.end(), {double(i) / n, double(j) / n, 0.3});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 1, d = c + 1;
+      f.insert(f.end(), {a, b, d, a, d, c});
+    }
+  hg::set(ax, {{"ZLim", row({0, 1})}, {"View", row({30, 25})}, {"Projection", "perspective"}});
+  hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)}, {"FaceColor", row({0, 0, 1})},
+                 {"EdgeColor", "none"}});
+  const hg::Handle over = hg::patch(
+      ax, {{"Vertices", table({0, 0, 0.3, 1, 0, 0.3, 1, 1, 0.3, 0, 1, 0.3}, 3)},
+           {"Faces", table({1, 2, 3, 1, 3, 4}, 3)}, {"FaceColor", row({1, 0, 0})},
+           {"EdgeColor", "none"}});
+  for (const double alpha : {1.0, 0.5}) {
+    hg::set(over, "FaceAlpha", alpha);
+    const QImage img = frame();
+    int blue = 0, probes = 0;
+    for (int j = 1; j < 40; ++j)
+      for (int i = 1; i < 40; ++i, ++probes) {
+        const QColor c = at_data(img, i / 40.0, j / 40.0, 0.3);
+        if (alpha == 1.0 ? c.blue() > 0 : c.red() < 100) ++blue;
+      }
+    EXPECT_EQ(blue, 0) << "of " << probes << " probes, alpha " << alpha;
+  }
+}
+
 TEST_F(AxesViewTest, InterpolatedFaceBlendsItsVertexColours) {
   hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0, 1, 1, 0, 0, 0, 1, 1})},
                  {"Faces", row({1, 2, 3, 4})},

@@ -167,6 +167,19 @@ class ColorSource {
 
   Per per() const { return per_; }
   bool indexed() const { return per_ != Per::None && !truecolor_; }
+  bool scaled() const { return scaled_; }
+
+  // The indexed value of corner i of face j whose vertex is v (0-based), as `at` maps it.
+  double value(std::size_t j, std::size_t i, std::size_t v) const {
+    switch (per_) {
+      case Per::None: return std::nan("");
+      case Per::All: return (*data_)[0];
+      case Per::Face: return (*data_)[j];
+      case Per::Vertex: return (*data_)[v];
+      case Per::Corner: return (*data_)[i + j * data_->rows()];
+    }
+    return std::nan("");
+  }
 
   // The colour of corner i of face j whose vertex is v (0-based).
   Rgba at(std::size_t j, std::size_t i, std::size_t v) const {
@@ -503,6 +516,14 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
     it.tri_rgba.reserve(nf * 3);
     if (lit) it.tri_normal.reserve(nf * 9);
   }
+  // Faces coloured through the map, edges not: a change of map or limits recolours only.
+  const bool face_mapped = (face.mode == Paint::Mode::Flat || face.mode == Paint::Mode::Interp);
+  const bool edge_mapped = (edge.mode == Paint::Mode::Flat || edge.mode == Paint::Mode::Interp);
+  const bool keep_values = fill && colors.indexed() && face_mapped && !(edges && edge_mapped);
+  if (keep_values) {
+    it.tri_cvalue.reserve(nf * 3);
+    it.cvalue_scaled = colors.scaled();
+  }
   for (std::size_t j = 0; j < nf; ++j) {
     if (!corners_of(j) || ids.empty()) continue;
     poly.clear();
@@ -520,6 +541,9 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
         for (std::size_t c : t) {
           push(it.tri_xyz, poly[c]);
           Rgba col = face.mode == Paint::Mode::Interp ? colors.at(j, c, ids[c]) : flat;
+          if (keep_values)
+            it.tri_cvalue.push_back(face.mode == Paint::Mode::Interp ? colors.value(j, c, ids[c])
+                                                                     : colors.value(j, 0, ids[0]));
           const double a = alpha_at(j, face.mode == Paint::Mode::Interp || alpha_word == "interp" ? ids[c] : ids[0]);
           set_alpha(col, a);
           it.tri_rgba.push_back(col);
@@ -752,19 +776,82 @@ std::uint16_t dash_pattern(const std::string& style) {
   return 0;  // none
 }
 
-Rgba indexed_color(const ColorContext& cc, double value, bool scaled) {
+namespace {
+// The 0-based row of the map that colours an indexed value; -1 for none (NaN, no map).
+std::ptrdiff_t colormap_row(const ColorContext& cc, double value, bool scaled) {
   const std::size_t m = cc.colormap.size();
-  if (m == 0 || std::isnan(value)) return kNoColor;
-  double index = 0;  // 0-based row
+  if (m == 0 || std::isnan(value)) return -1;
+  double index = 0;
   if (scaled) {
     const double range = cc.cmax - cc.cmin;
     index = range > 0 ? std::floor((value - cc.cmin) / range * static_cast<double>(m)) : 0;
   } else {
     index = std::floor(value) - 1;
   }
-  const auto row = static_cast<std::size_t>(std::clamp(index, 0.0, static_cast<double>(m - 1)));
-  const auto& c = cc.colormap[row];
+  return static_cast<std::ptrdiff_t>(std::clamp(index, 0.0, static_cast<double>(m - 1)));
+}
+}  // namespace
+
+Rgba indexed_color(const ColorContext& cc, double value, bool scaled) {
+  const std::ptrdiff_t row = colormap_row(cc, value, scaled);
+  if (row < 0) return kNoColor;
+  const auto& c = cc.colormap[static_cast<std::size_t>(row)];
   return rgba(c[0], c[1], c[2]);
+}
+
+namespace {
+// Whether the triangles of the item lie in one plane, within what float positions keep.
+void find_plane(DrawItem& it) {
+  const std::vector<float>& v = it.tri_xyz;
+  const std::size_t nv = v.size() / 3;
+  if (nv < 3 || it.bounds.empty()) return;
+  auto at = [&](std::size_t k) { return hg::Vec3{v[3 * k], v[3 * k + 1], v[3 * k + 2]}; };
+  const hg::Vec3 span = it.bounds.hi - it.bounds.lo;
+  double big = 0;
+  for (int a = 0; a < 3; ++a)
+    big = std::max({big, std::abs(it.bounds.lo[a]), std::abs(it.bounds.hi[a])});
+  const double tol = 1e-6 * std::sqrt(dot(span, span)) + 1e-6 * big;
+  // The normal of the first triangle that has one (corners as the triangles list them).
+  auto corner = [&](std::size_t k) {
+    return it.tri_index.empty() ? at(k) : at(it.tri_index[k]);
+  };
+  const std::size_t corners = it.tri_index.empty() ? nv : it.tri_index.size();
+  hg::Vec3 n{};
+  hg::Vec3 p0{};
+  for (std::size_t t = 0; t + 2 < corners; t += 3) {
+    p0 = corner(t);
+    const hg::Vec3 c = cross(corner(t + 1) - p0, corner(t + 2) - p0);
+    const double len = std::sqrt(dot(c, c));
+    if (len > 0 && std::isfinite(len)) {
+      n = (1.0 / len) * c;
+      break;
+    }
+  }
+  if (dot(n, n) == 0) return;
+  int major = 0;
+  for (int a = 1; a < 3; ++a)
+    if (std::abs(n[a]) > std::abs(n[major])) major = a;
+  if (n[major] < 0) n = -1.0 * n;
+  const double d = dot(n, p0);
+  for (std::size_t k = 0; k < nv; ++k)
+    if (std::abs(dot(n, at(k)) - d) > tol) return;
+  it.planar = true;
+  it.plane = {n.x, n.y, n.z, d};
+}
+}  // namespace
+
+bool recolor(DrawItem& it, const ColorContext& cc) {
+  if (it.tri_cvalue.empty() || it.tri_cvalue.size() != it.tri_rgba.size()) return false;
+  // The map's colours as bytes once; each value then only picks its row.
+  std::vector<Rgba> rows;
+  rows.reserve(cc.colormap.size());
+  for (const auto& c : cc.colormap) rows.push_back(rgba(c[0], c[1], c[2]));
+  for (std::size_t t = 0; t < it.tri_rgba.size(); ++t) {
+    const std::ptrdiff_t row = colormap_row(cc, it.tri_cvalue[t], it.cvalue_scaled);
+    const Rgba& c = row < 0 ? kNoColor : rows[static_cast<std::size_t>(row)];
+    it.tri_rgba[t] = {c[0], c[1], c[2], row < 0 ? std::uint8_t{0} : it.tri_rgba[t][3]};
+  }
+  return true;
 }
 
 DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
@@ -784,6 +871,7 @@ DrawItem build_item(hg::Handle h, const ColorContext& cc, DrawItem* spare) {
     it.type = hg::Type::Image;
     build_image(it, h, cc);
   }
+  if (type == "patch" || type == "surface") find_plane(it);
   it.translucent = translucent(it);
   it.clear_corners = it.translucent && std::any_of(it.tri_rgba.begin(), it.tri_rgba.end(),
                                                    [](const Rgba& c) { return c[3] == 0; });
@@ -862,8 +950,14 @@ const AxesLook& DrawList::update() {
   const bool colors_changed = !(cc == look_.colors);
   for (hg::Handle h : drawable) {
     auto found = items_.find(h);
-    if (all_dirty_ || dirty_.count(h) || found == items_.end() ||
-        (colors_changed && found->second.uses_colormap)) {
+    const bool changed = all_dirty_ || dirty_.count(h) || found == items_.end();
+    if (!changed && colors_changed && recolor(found->second, cc)) {
+      DrawItem& item = found->second;
+      item.serial = item.rgba_serial = ++serial_;
+      ++rebuilt_;
+      continue;
+    }
+    if (changed || (colors_changed && found->second.uses_colormap)) {
       DrawItem item = build_item(h, cc, found == items_.end() ? nullptr : &found->second);
       item.serial = ++serial_;
       const bool had = found != items_.end();

@@ -78,7 +78,16 @@ struct DrawItem {
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
   bool clear_corners = false;  // some triangle corner of alpha 0 (its pixels are not drawn)
   bool uses_colormap = false;
+  // When every colour of the triangles comes from the colour map (and nothing else of the
+  // item does), the value each triangle vertex was coloured from: a new map or new limits
+  // then only map these again (`recolor`) instead of building the item anew.
+  std::vector<double> tri_cvalue;
+  bool cvalue_scaled = true;
   hg::Bounds bounds;  // of the finite data points, for the automatic limits
+  // When all the triangles lie in one plane: its unit normal (largest component positive) and
+  // its offset d (normal . point = d). Surfaces in one plane are drawn in their order.
+  bool planar = false;
+  std::array<double, 4> plane{};
   std::uint64_t serial = 0;  // changes whenever the item is rebuilt (GPU buffers follow)
   // Change only when `tri_index` and `tri_rgba` change: a shadow moving with the sun keeps
   // its faces and colour, and their buffers are not uploaded again.
@@ -100,6 +109,10 @@ struct ColorContext {
 // One colour of the map for an indexed value: `scaled` through the limits, or `direct`
 // (1-based, floored). NaN gives no colour (alpha 0).
 Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
+
+// New colours of the triangles from `tri_cvalue` through `cc`, alphas kept; false (and
+// nothing changed) when the item's colours cannot be mapped again that way.
+bool recolor(DrawItem& it, const ColorContext& cc);
 
 // Builders, one per drawable type. `cc` is used for indexed colours. `spare`, the object's
 // previous item, lends its arrays to the new one where they can be written over.

@@ -330,6 +330,45 @@ TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
   (void)solid;
 }
 
+// A new colour map or new limits only map the kept values again: the colours are those a
+// fresh build gives (NaN corners and face alphas kept), the vertices are not touched, and an
+// item whose edges also follow the map is built anew instead.
+TEST_F(DrawListTest, AMapChangeRecoloursWhatAFreshBuildWouldColour) {
+  const ColorContext grey{{{0, 0, 0}, {0.5, 0.5, 0.5}, {1, 1, 1}}, 0, 9};
+  const ColorContext red{{{1, 0, 0}, {0, 1, 0}}, 2, 6};
+  const rt::Value quad = mat(2, 3, {1, 2, 3, 1, 3, 4});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, rt::Value>> props;
+    bool recoloured;
+  };
+  const Case cases[] = {
+      {"interpolated, per vertex, a NaN corner, translucent",
+       {{"FaceVertexCData", rt::Value::column({1, 4, kNaN, 8, 3})}, {"FaceColor", "interp"},
+        {"FaceAlpha", 0.5}, {"EdgeColor", "none"}},
+       true},
+      {"flat, per face, direct mapping",
+       {{"FaceVertexCData", rt::Value::column({1, 2})}, {"FaceColor", "flat"},
+        {"CDataMapping", "direct"}, {"EdgeColor", "k"}},
+       true},
+      {"edges coloured through the map too",
+       {{"FaceVertexCData", rt::Value::column({1, 4, 6, 8, 3})}, {"FaceColor", "interp"},
+        {"EdgeColor", "interp"}},
+       false},
+      {"true colours", {{"FaceVertexCData", mat(2, 3, {1, 0, 0, 0, 1, 0})}, {"FaceColor", "flat"}}, false},
+  };
+  for (const Case& c : cases) {
+    const hg::Handle p = hg::patch(ax, {{"Vertices", square()}, {"Faces", quad}});
+    for (const auto& [name, value] : c.props) hg::set(p, name, value);
+    DrawItem it = build_item(p, grey);
+    const std::vector<float> xyz = it.tri_xyz;
+    ASSERT_EQ(recolor(it, red), c.recoloured) << c.what;
+    if (!c.recoloured) continue;
+    EXPECT_EQ(it.tri_rgba, build_item(p, red).tri_rgba) << c.what;
+    EXPECT_EQ(it.tri_xyz, xyz) << c.what;
+  }
+}
+
 TEST_F(DrawListTest, AutomaticLimitsAndTicks) {
   struct Case {
     double lo, hi;
