@@ -26,6 +26,7 @@
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
 #include "stlimport/stlwindowtools.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace {
 
@@ -879,6 +880,40 @@ TEST_F(StlAuto, SearchesMarkUnselectedGroupsAndEscapeClearsTheMarks) {
     EXPECT_EQ(key("selected_domains"), Value::column({1, 2, 2}));
   });
   EXPECT_EQ(key("selected_domains"), Value::column({1, 0, 0})) << "Escape drops the marks";
+}
+
+TEST_F(StlAuto, ExportWritesTheMarkedDomainsAndKeepWithoutMarksIsRefused) {
+  ASSERT_TRUE(hg::ishandle(open("m.stl", tetrahedra(3))));
+  tool("select_domain");
+  std::string start;
+  gn::set_file_dialog_hooks(
+      {{}, {}, [&](const Value&, const std::string& title, const std::string& from) {
+         start = from;
+         EXPECT_EQ(title, "Select STL output");
+         return gn::FileChoice{Value("marked"), Value(dir.string())};
+       }});
+  withdialog([&](hg::Handle d) {
+    app.click(tagged(d, "export"));
+    EXPECT_FALSE(fs::exists(dir / "marked.stl")) << "no search yet";
+    app.click(tagged(d, "search"));
+    app.click(tagged(d, "export"));
+  });
+  gn::set_file_dialog_hooks({});
+  EXPECT_EQ(start, dir.string());
+  std::ifstream in(dir / "marked.stl");
+  std::string line;
+  int facets = 0;
+  while (std::getline(in, line)) facets += line.find("facet normal") != std::string::npos;
+  EXPECT_EQ(facets, 12);
+  // "keep" with no mark asks to delete every triangle, which is refused; the dialog closes.
+  const std::size_t nf = mat("faces").rows;
+  std::string text;
+  app.whenWaiting([&] { app.click(tagged(app.byTag("STL_Select_Auto"), "keep")); });
+  message(text);
+  gn::InitSA(fig);
+  EXPECT_EQ(text, "Delete all triangles is not allowed.");
+  EXPECT_EQ(mat("faces").rows, nf);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", Value("STL_Select_Auto")}}).empty());
 }
 
 TEST_F(StlAuto, VerticalPresetFindsTheVerticalClusters) {
