@@ -7,6 +7,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMainWindow>
@@ -216,6 +217,22 @@ TEST_F(QtControlsFigure, MarkedControlsSizedAtTextPlusOneLineShowTheirWholeText)
     const QRect room = b->style()->subElementRect(contents, &option, b);
     EXPECT_GE(room.width(), b->fontMetrics().horizontalAdvance(QStringLiteral("sun height")))
         << style;
+  }
+}
+
+TEST_F(QtControlsFigure, TextSizedAtItsExtentShowsOneLine) {
+  // Titles are laid out at their measured width, fractions of a pixel included.
+  for (const char* s : {"Visibility map at Z=0.0 m | Target at Z=1.6 m", "Sunny period | Lyon",
+                        "21-Mar | 21-Sep | 185 days (mean)"}) {
+    const hg::Handle h = hg::uicontrol(fig, {{"Style", "text"}, {"String", s}, {"FontName", "arial"},
+                                             {"FontSize", 10}, {"Units", "pixels"}});
+    for (double x : {20.0, 20.3, 20.5, 20.7}) {
+      const Value e = hg::get(h, "Extent");
+      hg::set(h, "Position", rect(x, 20, e[2], e[3]));
+      settle();
+      auto* l = static_cast<QLabel*>(widget(h));
+      EXPECT_LE(l->heightForWidth(l->width()), l->fontMetrics().height()) << s << " at " << x;
+    }
   }
 }
 
