@@ -21,14 +21,27 @@
 #include "commands/setfunction.hpp"
 #include "commands/sundrags.hpp"
 #include "commands/viewdrags.hpp"
+#include "maps/mapoptions.hpp"
 #include "maps/masks.hpp"
+#include "maps/objectmap.hpp"
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/editservices.hpp"
-#include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/dragtools.hpp"
+#include "objectedit/editoperations.hpp"
+#include "objectedit/measuringmeshedits.hpp"
+#include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
+#include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/solarpaneledits.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "objectedit/panelwindows.hpp"
 #include "objectedit/windowsize.hpp"
+#include "objectedit/propertydialog.hpp"
+#include "objectedit/propertyservices.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -52,7 +65,7 @@
 #include "ui/renderers.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 #include "view3d/viewdragstart.hpp"
 #include "view3d/window3d.hpp"
 #include "views/planwindow.hpp"
@@ -604,6 +617,12 @@ void gnomara(const std::vector<rt::Value>& args) {
 void register_gnomara() {
   set_view_drag_installer(installdrag);
   set_plan_pick([] { objectsunderpointer(); });
+  set_savedview_services({[](hg::Handle f) { updateviewmenu(f); },
+                          [](hg::Handle f) {
+                            updatexyaxes(f);
+                            // The grid and its read-outs are the main window's.
+                            if (hg::get_string(f, "Tag") == "Gnomara") updategrid(f);
+                          }});
   set_edit_services(
       {[](hg::Handle f) { updateshadows(f); },
        [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },
@@ -615,6 +634,11 @@ void register_gnomara() {
                          [](hg::Handle f) { updatexyaxes(f); },
                          [](hg::Handle f) { updateviewmenu(f); },
                          [](hg::Handle f) { updateviewpoint(f); }});
+  set_property_services({[](const std::string& cc, const std::string& ck, hg::Handle f) {
+                           keyboardfunction(cc, ck, f);
+                         },
+                         [](hg::Handle hm) { return updatemap(hm); },
+                         [](hg::Handle f) { setmapcomputationoptions(f); }});
   register_gnomara3d();  // the 3D windows the editor opens
   register_gnomara2d([](hg::Handle f) { updatexyaxes(f); });
   register_gnomara1d();

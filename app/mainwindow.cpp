@@ -30,7 +30,7 @@
 #include "ui/icons.hpp"
 #include "ui/viewfigure.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 #include "views/planaxes.hpp"
 
 namespace gn {

@@ -13,7 +13,17 @@
 #include "config/parameters.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
-#include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/dragtools.hpp"
+#include "objectedit/editoperations.hpp"
+#include "objectedit/measuringmeshedits.hpp"
+#include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
+#include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/propertydialog.hpp"
+#include "objectedit/solarpaneledits.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
@@ -37,7 +47,7 @@
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 namespace {

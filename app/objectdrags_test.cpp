@@ -94,6 +94,26 @@ TEST_F(ObjectDrags, MoveSnapsToTheGridFromTheClick) {
   EXPECT_EQ(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}).size(), 1u);
 }
 
+TEST_F(ObjectDrags, APressStoresTheStartOnTheGrid) {
+  const hg::Handle hs = make("Prism", {{-2, 0}, {4, 0}, {4, 4}, {-2, 4}});
+  struct Case {
+    double grid, x, y, sx, sy;
+  };
+  for (const Case& c : {Case{0.5, 1.26, 2.0, 1.5, 2.0},
+                        {0, 1.26, 2.1, 1.26, 2.1},
+                        {1, 1.5, 2.4, 2, 2},
+                        {0.5, -1.25, 1.0, -1.5, 1.0}}) {
+    select(hs, "move");
+    hg::setappdata(fig, "GridSize", Value(c.grid));
+    press(c.x, c.y);
+    const Value P = hg::getappdata(hg::kRoot, "Ptemp");
+    ASSERT_EQ(P.numel(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(P[i], i % 2 == 0 ? c.sx : c.sy, 1e-9) << "grid " << c.grid << " x " << c.x;
+    release(c.x, c.y);
+  }
+}
+
 TEST_F(ObjectDrags, AFailedStepEndsTheDragAndChangesNothing) {
   const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   select(hs, "move");

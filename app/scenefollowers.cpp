@@ -5,7 +5,7 @@
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "scene/sceneevents.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 

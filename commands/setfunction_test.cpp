@@ -79,11 +79,12 @@ TEST_F(Commands, EachTagMarksTheModelAndRefreshesAsItsRowSays) {
   gn::set_file_dialog_hooks({cancel, cancel, cancel});
   for (const Case& c : cases) {
     saved();
-    // The town editor, the mesh update window (F9), the colour pickers, the graphic settings
-    // and the skyline editor wait for their user: close them without choosing.
+    // The town editor, the mesh update window (F9), the colour pickers, the graphic settings,
+    // the skyline editor and the dialog that saves a view wait for their user: close them
+    // without choosing.
     const std::string tag = c.tag;
     if (tag == "towns" || tag == "KEf9" || tag == "objectcolor" || tag == "graphicsettings" ||
-        tag == "windowcolor" || tag == "skyline")
+        tag == "windowcolor" || tag == "skyline" || tag == "SaveView")
       app.whenWaiting([this] {
         app.close(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front());
       });

@@ -12,7 +12,17 @@
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
-#include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/dragtools.hpp"
+#include "objectedit/editoperations.hpp"
+#include "objectedit/measuringmeshedits.hpp"
+#include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
+#include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/propertydialog.hpp"
+#include "objectedit/solarpaneledits.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -28,7 +38,7 @@
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
 #include "view3d/axes3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 
 namespace gn {
 namespace {

@@ -9,7 +9,7 @@
 #include "scene/objectkinds.hpp"
 #include "scene/shadowpatches.hpp"
 #include "ui/appdata.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 

@@ -4,7 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "objectedit/objectedit_placeholder.hpp"
+#include "objectedit/dragtools.hpp"
+#include "objectedit/editoperations.hpp"
+#include "objectedit/measuringmeshedits.hpp"
+#include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
+#include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
+#include "objectedit/prismconversion.hpp"
+#include "objectedit/propertydialog.hpp"
+#include "objectedit/solarpaneledits.hpp"
+#include "objectedit/usedvalues.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/num.hpp"

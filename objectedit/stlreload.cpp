@@ -20,7 +20,7 @@
 #include "ui/colours.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/questiondialog.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 

@@ -11,7 +11,7 @@
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 
 namespace gn {
 

@@ -135,23 +135,36 @@ StlClusterTables stlclusters(double method, double angle, const rt::Matrix& fnor
   return t;
 }
 
+EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
+                    const std::vector<double>& X, const std::vector<double>& Y,
+                    const std::vector<double>& Z) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EdgeLines l;
+  const std::size_t n = rows.empty() ? tabc.rows : rows.size();
+  for (std::size_t e = 0; e < n; ++e) {
+    const std::size_t r = rows.empty() ? e : static_cast<std::size_t>(rows[e]) - 1;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const auto v = static_cast<std::size_t>(tabc(r, k)) - 1;
+      l.x.push_back(X[v]);
+      l.y.push_back(Y[v]);
+      l.z.push_back(Z[v]);
+    }
+    l.x.push_back(nan);
+    l.y.push_back(nan);
+    l.z.push_back(nan);
+  }
+  return l;
+}
+
 StlSharpEdges stlsharpedges(const rt::Matrix& tabc, const rt::Matrix& fnormals,
                             const rt::Matrix& vertices, double alphav) {
   StlSharpEdges e;
   e.indav = mesh_findsharpedges(tabc, fnormals, alphav, 1);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double i : e.indav) {
-    const auto r = static_cast<std::size_t>(i) - 1;
-    for (std::size_t k = 0; k < 2; ++k) {
-      const auto v = static_cast<std::size_t>(tabc(r, k)) - 1;
-      e.Xav.push_back(vertices(v, 0));
-      e.Yav.push_back(vertices(v, 1));
-      e.Zav.push_back(vertices(v, 2));
-    }
-    e.Xav.push_back(nan);
-    e.Yav.push_back(nan);
-    e.Zav.push_back(nan);
-  }
+  if (e.indav.empty()) return e;
+  EdgeLines l = edgelines(tabc, e.indav, vertices.col(0), vertices.col(1), vertices.col(2));
+  e.Xav = std::move(l.x);
+  e.Yav = std::move(l.y);
+  e.Zav = std::move(l.z);
   return e;
 }
 
@@ -161,6 +174,14 @@ rt::Matrix stlcolourwheel() {
 
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
                        const rt::Matrix& fnormals, bool frommain,
+                       const std::function<void(const std::string&)>& step) {
+  StlAnalysisSettings s;
+  if (frommain) s.select_cluster_angle = s.select_cluster_method = 1;
+  return analysestl(faces, vertices, fnormals, s, step);
+}
+
+StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
+                       const rt::Matrix& fnormals, const StlAnalysisSettings& settings,
                        const std::function<void(const std::string&)>& step) {
   const auto tell = [&](const char* text) {
     if (step) step(text);
@@ -174,7 +195,7 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.adja = mesh_adjacenttabletri(a.tabc);
   tell("Computing triangle area.");
   a.tarea = mesh_areatri3d(faces, vertices);
-  a.Colormap_dom = wheel();
+  a.Colormap_dom = settings.Colormap_dom.empty() ? wheel() : settings.Colormap_dom;
   tell("Computing non-connected domains.");
   StlDomainTables d = stldomains(a.adja, a.tarea, fnormals, a.Colormap_dom);
   a.nbdom = d.nbdom;
@@ -182,9 +203,11 @@ StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
   a.Area_dom = std::move(d.Area_dom);
   a.Alpha_dom = std::move(d.Alpha_dom);
   a.Color_dom = std::move(d.Color_dom);
-  a.Colormap_cluster = wheel();
+  a.Colormap_cluster = settings.Colormap_cluster.empty() ? wheel() : settings.Colormap_cluster;
   tell("Searching clusters.");
-  if (frommain) a.select_cluster_angle = a.select_cluster_method = 1;
+  a.select_cluster_angle = settings.select_cluster_angle;
+  a.select_cluster_method = settings.select_cluster_method;
+  a.alphav = settings.alphav;
   StlClusterTables c = stlclusters(a.select_cluster_method, a.select_cluster_angle, fnormals,
                                    a.adja, a.tarea, a.Colormap_cluster);
   a.nbclu = c.nbclu;

@@ -84,6 +84,22 @@ struct StlSharpEdges {
 StlSharpEdges stlsharpedges(const rt::Matrix& tabc, const rt::Matrix& fnormals,
                             const rt::Matrix& vertices, double alphav);
 
+// The lines of some edges of an edge table (1-based rows; empty: every row): for each, its
+// first node, its second node and NaN.
+struct EdgeLines {
+  std::vector<double> x, y, z;
+};
+EdgeLines edgelines(const rt::Matrix& tabc, const std::vector<double>& rows,
+                    const std::vector<double>& X, const std::vector<double>& Y,
+                    const std::vector<double>& Z);
+
+// What the analysis takes from a window that already has a model: the sharp-edge angle, the
+// cluster search and the colour wheels (empty: the program's own wheel).
+struct StlAnalysisSettings {
+  double alphav = 20, select_cluster_angle = 18, select_cluster_method = 2;
+  rt::Matrix Colormap_dom, Colormap_cluster;
+};
+
 // The colour wheel of domains and clusters, components 0..1.
 rt::Matrix stlcolourwheel();
 
@@ -91,6 +107,9 @@ rt::Matrix stlcolourwheel();
 // from a main window searches its clusters with 1 degree and method 1, else 18 and 2.
 StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
                        const rt::Matrix& fnormals, bool frommain,
+                       const std::function<void(const std::string&)>& step = {});
+StlAnalysis analysestl(const rt::Matrix& faces, const rt::Matrix& vertices,
+                       const rt::Matrix& fnormals, const StlAnalysisSettings& settings,
                        const std::function<void(const std::string&)>& step = {});
 
 }  // namespace gn

@@ -62,5 +62,12 @@ std::vector<double> facesin(const std::vector<double>& v, const std::vector<doub
 std::vector<double> distinct(std::vector<double> v);
 // Every face list entry as a 0-based row, entries outside 1..n dropped.
 std::vector<std::size_t> rows(const std::vector<double>& isel, std::size_t n);
+// The children of `parent` with this tag, newest first.
+inline std::vector<hg::Handle> tagged(hg::Handle parent, const char* tag) {
+  return hg::findall(parent, {{"Tag", rt::Value(tag)}});
+}
+inline bool tool_is(hg::Handle h, const char* name) {
+  return tool(h) == name;
+}
 
 }  // namespace gn::stlrec

@@ -272,6 +272,9 @@ TEST_F(StlSelection, CommandsRedrawUnlessTheyStopOrThePlaneCutRuns) {
     for (const char* tool : {"", "plane_cut"}) {
       hg::setappdata(fig, "current_function", Value(tool));
       gn::InfoSTL(fig, "before");
+      // The graphic settings dialog waits until it is closed.
+      if (std::string(c.tag) == "graphic_settings")
+        app.whenWaiting([&] { app.key(app.byTag("STL_Graphic_Settings"), 27); });
       app.click(child(fig, c.tag));
       const bool redrawn = info(fig) != "before";
       EXPECT_EQ(redrawn, std::string(tool).empty() ? c.idle : c.planecut) << c.tag << " " << tool;

@@ -67,6 +67,12 @@ rt::Matrix cdataopengl(const rt::Matrix& faces, const std::vector<double>& cdata
   return C;
 }
 
+rt::Matrix cdatamodel(const rt::Matrix& faces, const std::vector<double>& cdata) {
+  rt::Matrix C = cdataopengl(faces, cdata);
+  for (std::size_t f = 0; f < C.cols && C.rows >= 3; ++f) std::swap(C(0, f), C(2, f));
+  return C;
+}
+
 rt::Value param_filtergraphicfiles() {
   const char* const t[4][2] = {
       {"*.png", "PNG  - Portable Network Graphics format (good quality, small size)"},

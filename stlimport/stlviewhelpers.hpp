@@ -21,6 +21,10 @@ void camorbit4(hg::Handle ax, double dtheta, double dphi, std::string_view coord
 // columns a NaN fourth corner takes the value of the third.
 rt::Matrix cdataopengl(const rt::Matrix& faces, const std::vector<double>& cdata);
 
+// The same for the model surface, whose faces are drawn with their vertex order reversed: the
+// rows of each column reversed too.
+rt::Matrix cdatamodel(const rt::Matrix& faces, const std::vector<double>& cdata);
+
 // The picture formats offered when a picture is saved: a 4 x 2 cell {pattern, description}.
 rt::Value param_filtergraphicfiles();
 

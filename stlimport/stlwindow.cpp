@@ -22,6 +22,7 @@
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlviewhelpers.hpp"
+#include "stlimport/stlwindowtools.hpp"
 #include "ui/axesfit.hpp"
 #include "ui/colours.hpp"
 #include "ui/controlsizing.hpp"
@@ -333,7 +334,9 @@ void StartRZM() {
       SelectDomain(previous);
     } else if (tool == "select_cluster") {
       SelectCluster(previous);
-    } else if (tool != "plane_cut" && tool != "create_triangle") {
+    } else if (tool == "create_triangle") {
+      CreateTriangle(hfig);
+    } else if (tool != "plane_cut") {
       if (previous == "alt") CenterOn();
       if (previous == "normal") ShowTriProperties();
     }
@@ -499,31 +502,8 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "faces", m.faces.to_value());
     put(fig, "vertices", m.vertices.to_value());
     put(fig, "normals", m.fnormals.to_value());
-    put(fig, "vnormals", a.vnormals.to_value());
-    put(fig, "tabc", a.tabc.to_value());
-    put(fig, "adja", a.adja.to_value());
-    put(fig, "lmin", col(a.lmin));
-    put(fig, "lmax", col(a.lmax));
-    put(fig, "tarea", col(a.tarea));
-    put(fig, "aratio", col(a.aratio));
-    put(fig, "alphav", Value(a.alphav));
-    put(fig, "indav", col(a.indav));
-    put(fig, "Xav", col(a.Xav));
-    put(fig, "Yav", col(a.Yav));
-    put(fig, "Zav", col(a.Zav));
-    put(fig, "nbdom", Value(a.nbdom));
-    put(fig, "Indice_dom", col(a.Indice_dom));
-    put(fig, "Color_dom", a.Color_dom.to_value());
-    put(fig, "Colormap_dom", a.Colormap_dom.to_value());
-    put(fig, "Area_dom", col(a.Area_dom));
-    put(fig, "Alpha_dom", col(a.Alpha_dom));
+    storeanalysis(fig, a);
     put(fig, "Alpha0_dom", Value(0.2));
-    put(fig, "nbclu", Value(a.nbclu));
-    put(fig, "Indice_cluster", col(a.Indice_cluster));
-    put(fig, "Color_cluster", a.Color_cluster.to_value());
-    put(fig, "Colormap_cluster", a.Colormap_cluster.to_value());
-    put(fig, "Area_cluster", col(a.Area_cluster));
-    put(fig, "Normal_cluster", a.Normal_cluster.to_value());
     put(fig, "edge_show", Value(1.0));
     put(fig, "edge_type", Value(2.0));
     put(fig, "face_show", Value(1.0));
@@ -569,10 +549,6 @@ hg::Handle buildwindow(const Opening& o) {
     put(fig, "plane_cut_side", Value(2.0));
     put(fig, "plane_cut_color", rgbrow(0.8, 0, 0));
     put(fig, "plane_cut_width", Value(2.0));
-    put(fig, "selected_clusters", col(std::vector<double>(static_cast<std::size_t>(a.nbclu), 0)));
-    put(fig, "select_cluster_angle", Value(a.select_cluster_angle));
-    put(fig, "select_cluster_method", Value(a.select_cluster_method));
-    put(fig, "selected_domains", col(std::vector<double>(static_cast<std::size_t>(a.nbdom), 0)));
     Value cmap = rgb(256).to_value();
     if (hg::ishandle(o.hcall)) {
       const Value c = hg::getappdata(o.hcall, "ColorMap");
@@ -669,18 +645,19 @@ const std::map<std::string, std::function<void()>>& actions() {
                      {"WindowButtonUpFcn", "stl('end_moveML')"},
                      {"Pointer", "fleur"}});
        }},
-      {"moveML", [] {}},
+      {"moveML", [] { MoveML(hg::gcf()); }},
       {"end_moveML",
        [] {
          const hg::Handle f = hg::gcf();
          hg::set(f,
                  {{"WindowButtonMotionFcn", ""}, {"WindowButtonUpFcn", ""}, {"Pointer", "arrow"}});
+         UpdateML(f);
        }},
       {"resize", [] { Resize(hg::gcf()); }},
       {"set", [] { SetSTL(hg::gcf()); }},
       {"set2", [] { SetSTL2(hg::ishandle(hg::gcbf()) ? hg::gcbf() : hg::gcf()); }},
-      {"setSGS", [] {}},
-      {"setSA", [] {}},
+      {"setSGS", SetSGS},
+      {"setSA", SetSA},
       {"keyboard",
        [] {
          const hg::Handle f = hg::gcf();
@@ -693,21 +670,35 @@ const std::map<std::string, std::function<void()>>& actions() {
 
 }  // namespace
 
-// The nodal values of the distance colouring: each reference point adds, at every vertex,
-// its smallest vertex distance over that vertex's distance (1 at its nearest vertex).
-void UpdateDistanceColoring(hg::Handle hfig) {
-  const rt::Matrix v = rt::Matrix::from_value(key(hfig, "vertices"));
-  const rt::Matrix p = rt::Matrix::from_value(key(hfig, "PointsDC"));
-  std::vector<double> D(v.rows, 0.0), d(v.rows);
-  for (std::size_t j = 0; j < p.rows; ++j) {
-    double dmin = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < v.rows; ++i) {
-      d[i] = std::max(std::hypot(v(i, 0) - p(j, 0), v(i, 1) - p(j, 1), v(i, 2) - p(j, 2)), 1e-6);
-      dmin = std::min(dmin, d[i]);
-    }
-    for (std::size_t i = 0; i < v.rows; ++i) D[i] += dmin / d[i];
-  }
-  put(hfig, "DistanceDC", col(D));
+void storeanalysis(hg::Handle hfig, const StlAnalysis& a) {
+  put(hfig, "vnormals", a.vnormals.to_value());
+  put(hfig, "tabc", a.tabc.to_value());
+  put(hfig, "adja", a.adja.to_value());
+  put(hfig, "lmin", col(a.lmin));
+  put(hfig, "lmax", col(a.lmax));
+  put(hfig, "tarea", col(a.tarea));
+  put(hfig, "aratio", col(a.aratio));
+  put(hfig, "alphav", Value(a.alphav));
+  put(hfig, "indav", col(a.indav));
+  put(hfig, "Xav", col(a.Xav));
+  put(hfig, "Yav", col(a.Yav));
+  put(hfig, "Zav", col(a.Zav));
+  put(hfig, "nbdom", Value(a.nbdom));
+  put(hfig, "Indice_dom", col(a.Indice_dom));
+  put(hfig, "Color_dom", a.Color_dom.to_value());
+  put(hfig, "Colormap_dom", a.Colormap_dom.to_value());
+  put(hfig, "Area_dom", col(a.Area_dom));
+  put(hfig, "Alpha_dom", col(a.Alpha_dom));
+  put(hfig, "nbclu", Value(a.nbclu));
+  put(hfig, "Indice_cluster", col(a.Indice_cluster));
+  put(hfig, "Color_cluster", a.Color_cluster.to_value());
+  put(hfig, "Colormap_cluster", a.Colormap_cluster.to_value());
+  put(hfig, "Area_cluster", col(a.Area_cluster));
+  put(hfig, "Normal_cluster", a.Normal_cluster.to_value());
+  put(hfig, "selected_clusters", col(std::vector<double>(static_cast<std::size_t>(a.nbclu), 0)));
+  put(hfig, "select_cluster_angle", Value(a.select_cluster_angle));
+  put(hfig, "select_cluster_method", Value(a.select_cluster_method));
+  put(hfig, "selected_domains", col(std::vector<double>(static_cast<std::size_t>(a.nbdom), 0)));
 }
 
 std::string stlwindowname(const std::string& model) {
@@ -829,8 +820,7 @@ void UpdateModel(hg::Handle hfig) {
                                                 *std::max_element(A.begin(), A.end())};
     InfoSTL(hfig, rt::sprintf(text, {Value(lo), Value(hi)}));
     if (mode >= 8) {
-      rt::Matrix C = cdataopengl(faces, A);
-      for (std::size_t f = 0; f < C.cols; ++f) std::swap(C(0, f), C(2, f));
+      const rt::Matrix C = cdatamodel(faces, A);
       hg::set(model, {{"FaceColor", "interp"},
                       {"FaceAlpha", face_alpha},
                       {"FaceVertexCData", Value()},
@@ -992,7 +982,9 @@ void stl(const std::vector<rt::Value>& args) {
   const std::string a = arg.str();
   if (a == "load_colormap") {
     if (args.size() < 2) throw rt::RuntimeError("Run-time Error: Undefined input hfig.");
-    (void)hg::getappdata(hg::kRoot, "temp");  // the colour-map loader is not built yet
+    const Value map = hg::getappdata(hg::kRoot, "temp");
+    if (hg::ishandle(args[1]) && !map.isempty())
+      LoadColormap(args[1].scalar(), rt::Matrix::from_value(map));
     return;
   }
   const auto& t = actions();

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/value.hpp"
+#include "stlimport/stlmodel.hpp"
 
 namespace gn {
 
@@ -50,6 +51,9 @@ int LoadViewSTL(hg::Handle hfig, const std::string& name);
 // A picture of the window without its bottom frame: `file`, or the name asked for in the save
 // dialog (empty `file`); the format follows the extension (".png" appended for another).
 void PrintSTL(hg::Handle hfig, const std::string& file = {});
+
+// The analysis tables into the window's record, with empty selections of the new group counts.
+void storeanalysis(hg::Handle hfig, const StlAnalysis& a);
 
 // "%s.stl - Triangle Mesh"
 std::string stlwindowname(const std::string& model);

@@ -1,11 +1,16 @@
 // The STL window opened by the STL command of a real main window, drawn on screen; its
-// picture is kept in build/screenshots/stlwindow.png.
+// pictures are kept in build/screenshots: stlwindow.png (the domains coloured) and
+// stllighting.png (the lighting tool with its sphere).
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
@@ -13,7 +18,9 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
+#include "stlimport/stlwindowtools.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -40,15 +47,17 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   fs::create_directories(dir);
   tetrahedron(dir / "a.stl", 0);
   tetrahedron(dir / "b.stl", 40);
+  tetrahedron(dir / "c.stl", 20);
   const hg::Handle fig = gn::createmainwindow();
   hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
-  gn::set_file_dialog_hooks({{},
-                             [&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{
-                                   rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl")}),
-                                   rt::Value(dir.string())};
-                             },
-                             {}});
+  gn::set_file_dialog_hooks(
+      {{},
+       [&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{
+             rt::Value::cell_row({rt::Value("a.stl"), rt::Value("b.stl"), rt::Value("c.stl")}),
+             rt::Value(dir.string())};
+       },
+       {}});
   bool seen = false;
   // The window is on screen while it fills; it is complete once it may be resized.
   std::function<void(hg::Handle)> complete = [&](hg::Handle stl) {
@@ -58,6 +67,8 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
     }
     seen = true;
     EXPECT_EQ(hg::get_string(stl, "Name"), "untitled.stl - Triangle Mesh");
+    hg::setappdata(stl, "face_type", rt::Value(2.0));
+    gn::UpdateModel(stl);
     const QImage picture = showandsave(stl, "stlwindow");
     EXPECT_FALSE(picture.isNull());
     // The cube of the inset sits in the lower left corner, grey over the white window.
@@ -68,6 +79,24 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
         grey += c.red() > 100 && c.red() < 230 && std::abs(c.red() - c.blue()) < 10;
       }
     EXPECT_GT(grey, 50);
+    // Three domains in three colours of the wheel.
+    std::set<QRgb> colours;
+    for (int x = 0; x < picture.width(); x += 2)
+      for (int y = 0; y < picture.height() - 40; y += 2) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c.saturation() > 100) colours.insert(c.rgb() & 0xF0F0F0);
+      }
+    EXPECT_GE(colours.size(), 3u);
+    // The lighting tool: the faces coloured by the light, the yellow light on its sphere.
+    gn::StartModelLighting(stl);
+    const QImage lit = showandsave(stl, "stllighting");
+    int yellow = 0;
+    for (int x = 0; x < lit.width(); ++x)
+      for (int y = 0; y < lit.height(); ++y) {
+        const QColor c = lit.pixelColor(x, y);
+        yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+      }
+    EXPECT_GT(yellow, 3);
     hg::delete_object(stl);
   };
   whenShown("STL", complete);
@@ -76,6 +105,81 @@ TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   hg::run_callback(button.front(), "ClickedCallback");
   EXPECT_TRUE(seen);
   EXPECT_TRUE(hg::getappdata(hg::kRoot, "PendingWindow").isempty());
+}
+
+// The two dialogs of the window on screen: typed into, and closed with Escape.
+struct StlDialogsGui : StlWindowGui {
+  hg::Handle open() {
+    const fs::path dir = home / "models";
+    fs::create_directories(dir);
+    std::vector<gn::testing::StlFacet> facets;
+    for (double x : {0.0, 40.0, 20.0}) {
+      const auto t = gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0});
+      facets.insert(facets.end(), t.begin(), t.end());
+    }
+    gn::testing::write_ascii_stl(dir / "m.stl", facets);
+    gn::stl({rt::Value((dir / "m.stl").string())});
+    const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}});
+    return w.empty() ? 0 : w.front();
+  }
+  // Escape typed where the focus is, which must be the dialog itself; it closes the dialog.
+  void escape(hg::Handle dlg) {
+    EXPECT_EQ(QApplication::focusWidget(), widget(dlg));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    if (hg::ishandle(dlg)) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      hg::delete_object(dlg);
+    }
+  }
+  void type(hg::Handle dlg, const char* tag, const QString& text) {
+    QWidget* field = widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+  }
+};
+
+TEST_F(StlDialogsGui, AutomaticSelectionIsTypedIntoAndClosedWithEscape) {
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  hg::setappdata(stl, "current_function", rt::Value("select_domain"));
+  hg::setappdata(stl, "selection_max_area", rt::Value(1000.0));
+  bool seen = false;
+  whenShown("STL_Select_Auto", [&](hg::Handle dlg) {
+    seen = true;
+    showandsave(dlg, "stlautoselect");
+    type(dlg, "amax_edit", "1234.5");
+    EXPECT_EQ(hg::getappdata(stl, "selection_max_area").scalar(), 1234.5);
+    // The field gave the focus back to the dialog, whose keys reach its handler.
+    escape(dlg);
+  });
+  gn::InitSA(stl);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("STL_Select_Auto")}}).empty());
+  hg::delete_object(stl);
+}
+
+TEST_F(StlDialogsGui, GraphicSettingsSwitchTheModeAndCloseWithEscape) {
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  bool seen = false;
+  whenShown("STL_Graphic_Settings", [&](hg::Handle dlg) {
+    seen = true;
+    showandsave(dlg, "stlgraphicsettings");
+    QWidget* domains = widget(hg::findall(dlg, {{"Tag", rt::Value("face_domain")}}).at(0));
+    QTest::mouseClick(domains, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(hg::getappdata(stl, "face_type").scalar(), 2);
+    escape(dlg);
+  });
+  gn::InitSGS(stl);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("STL_Graphic_Settings")}}).empty());
+  hg::delete_object(stl);
 }
 
 // The domain selection tool on three tetrahedra, the middle one marked, and the hand-over

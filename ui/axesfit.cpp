@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "platform/graphics/axescamera.hpp"
@@ -85,8 +86,27 @@ void illuminationmodele3d(hg::Handle hfig, const std::string& material) {
   const std::optional<Strengths> s = model(material);
   const rt::Value ax = hg::getappdata(hfig, "axes3D");
   if (!s || ax.numel() != 1 || !hg::ishandle(ax.scalar())) return;
-  for (const char* kind : {"Hpanel", "Vpanel", "Prism", "STL", "Spanel"})
+  for (const char* kind : {"Hpanel", "Vpanel", "Prism", "Spanel", "STL"})
     for (hg::Handle h : hg::findobj(ax.scalar(), {{"Tag", rt::Value(kind)}})) apply(h, *s);
+  // The solid shadows are lit like the objects that cast them.
+  const rt::Value handles = hg::getappdata(hfig, "handles");
+  if (!handles.is_struct() || handles.numel() != 1) return;
+  for (const char* field : {"Solidshadows3D", "SSolidshadows3D"})
+    if (handles.has_field(field) && hg::ishandle(handles.field(field)))
+      apply(handles.field(field).scalar(), *s);
+}
+
+void illuminationmodele3d(hg::Handle hfig) {
+  static const char* const order[] = {"standard", "dull", "shiny", "metal"};
+  const rt::Value now = hg::getappdata(hfig, "IlluminationModele3D");
+  const std::string name = now.is_char() ? now.str() : std::string();
+  std::size_t next = 4;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (name == order[i]) next = (i + 1) % 4;
+  if (next == 4) return;  // a name it does not know: nothing changes, nothing is said
+  std::printf(" 3D model illumination: %s\n", order[next]);
+  std::fflush(stdout);
+  illuminationmodele3d(hfig, order[next]);
 }
 
 }  // namespace gn

@@ -19,7 +19,12 @@ void axistight(hg::Handle ax);
 // nothing.
 void illuminationmodele3d(hg::Handle hfig, hg::Handle h);
 // Stores `material` as the window's illumination model and gives it to every real object
-// of the window's 3D axes (panels, prisms, STL models, solar panels).
+// of the window's 3D axes (panels, prisms, STL models, solar panels) and to the solid-shadow
+// patches of its `handles` record.
 void illuminationmodele3d(hg::Handle hfig, const std::string& material);
+// The next model after the window's own (standard, dull, shiny, metal, then standard again),
+// said on the console (" 3D model illumination: <name>"), stored and given to its objects. A
+// stored name it does not know changes nothing.
+void illuminationmodele3d(hg::Handle hfig);
 
 }  // namespace gn

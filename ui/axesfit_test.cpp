@@ -35,6 +35,20 @@ TEST_F(AxesFit, LimitsFitEveryChildWithOnePercentMore) {
   expectlimits("ZLim", -0.025, 5.025);
 }
 
+TEST_F(AxesFit, FlatPatchAndSinglePoint) {
+  const hg::Handle p =
+      hg::patch(ax, {{"Vertices", rt::Matrix({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}}).to_value()},
+                     {"Faces", rt::Value::row({1, 2, 3, 4})}});
+  gn::axistight(ax);
+  expectlimits("XLim", -0.05, 10.05);
+  expectlimits("YLim", -0.025, 5.025);
+  hg::delete_object(p);
+  hg::line(ax, {{"XData", 2}, {"YData", 3}, {"ZData", 4}});
+  gn::axistight(ax);
+  expectlimits("XLim", 0.99, 3.01);
+  expectlimits("YLim", 1.99, 4.01);
+}
+
 TEST_F(AxesFit, EqualBoundsWidenAndEmptyAxesKeepTheirLimits) {
   hg::set(ax, {{"XLim", rt::Value::row({3, 4})}, {"YLim", rt::Value::row({5, 6})}});
   gn::axistight(ax);
@@ -83,6 +97,40 @@ TEST_F(AxesFit, IlluminationModelsSetTheirStrengths) {
     }
   }
   EXPECT_EQ(hg::get(mesh, "DiffuseStrength"), rt::Value(0.6));  // measuring meshes are not lit
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AxesFit, ModelsStepInTheirOrderAndReachTheSolidShadows) {
+  const hg::Handle prism = hg::patch(ax, {{"Tag", "Prism"}});
+  const hg::Handle solid = hg::patch(ax, {{"Tag", "Solidshadows3D"}});
+  rt::Value handles = rt::Value::structure();
+  handles.set_field("Solidshadows3D", rt::Value(solid));
+  hg::setappdata(fig, "axes3D", rt::Value(ax));
+  hg::setappdata(fig, "handles", handles);
+  struct Case {
+    const char *before, *after;
+    double diffuse;
+  };
+  for (const Case& c : {Case{"metal", "standard", 0.6}, {"standard", "dull", 0.8},
+                        {"shiny", "metal", 0.3}}) {
+    hg::setappdata(fig, "IlluminationModele3D", rt::Value(c.before));
+    ::testing::internal::CaptureStdout();
+    gn::illuminationmodele3d(fig);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              std::string(" 3D model illumination: ") + c.after + "\n");
+    EXPECT_EQ(hg::getappdata(fig, "IlluminationModele3D"), rt::Value(c.after));
+    for (hg::Handle h : {prism, solid}) EXPECT_EQ(hg::get(h, "DiffuseStrength"), rt::Value(c.diffuse));
+  }
+  // A stored name it does not know: nothing changes, nothing is said.
+  hg::setappdata(fig, "IlluminationModele3D", rt::Value("matte"));
+  ::testing::internal::CaptureStdout();
+  gn::illuminationmodele3d(fig);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(hg::getappdata(fig, "IlluminationModele3D"), rt::Value("matte"));
+  EXPECT_EQ(hg::get(solid, "DiffuseStrength"), rt::Value(0.3));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "config/paths.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -16,27 +17,30 @@
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
 #include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/shadows3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/title3d.hpp"
 
 namespace gn {
 
 namespace {
 
-constexpr double kStep = 1.25;  // degrees of hour angle: 5 minutes
-
 DawnDusk day(hg::Handle hfig) {
   return aubecrepuscule(appnumber(hfig, "Latitude"), appnumber(hfig, "tauS"));
 }
 
-// A folder of its own for one animation's frames, under the system's temporary folder.
+// A folder of its own for one animation's frames, in the program's folder of the user, so
+// that the frames outlive the run and the user finds them there.
 std::filesystem::path framefolder() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "gnomara-frames-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data()))
-    throw rt::RuntimeError("Unable to create a folder for the animation frames.");
+  const std::filesystem::path parent = std::filesystem::path(animationfolder());
+  std::error_code ec;
+  std::filesystem::create_directories(parent, ec);
+  std::string tmpl = (parent / "frames-XXXXXX").string();
+  if (ec || !::mkdtemp(tmpl.data()))
+    throw rt::RuntimeError("Unable to create a folder for the animation frames in " +
+                           parent.string() + ".");
   return tmpl;
 }
 
@@ -60,18 +64,41 @@ void cameraonsun(hg::Handle ax, const std::vector<double>& d) {
   const std::vector<double> t = hg::get(ax, "CameraTarget").to_doubles(),
                             p = hg::get(ax, "CameraPosition").to_doubles();
   const double r = std::hypot(p[0] - t[0], p[1] - t[1], p[2] - t[2]);
-  hg::set(ax, {{"CameraPosition", rt::Value::row({t[0] + r * d[0], t[1] + r * d[1], t[2] + r * d[2]})},
-               {"CameraUpVector", rt::Value::row({0, 0, 1})}});
+  hg::set(ax,
+          {{"CameraPosition", rt::Value::row({t[0] + r * d[0], t[1] + r * d[1], t[2] + r * d[2]})},
+           {"CameraUpVector", rt::Value::row({0, 0, 1})}});
 }
 
+// The progress window of an animation, closed however the animation ends.
+struct Progress {
+  hg::Handle wait = NAN;
+  ~Progress() {
+    if (hg::ishandle(wait)) hg::delete_object(wait);
+  }
+};
+
 }  // namespace
+
+std::string animationfolder() {
+  return (std::filesystem::path(getpathtext("ConfigDir")) / "Animations").string();
+}
+
+std::vector<double> animationsteps(double sigma1, double sigma2, double hour1, double hour2) {
+  const double n = std::ceil(60 * (hour2 - hour1) / 5);
+  if (!(n >= 1) || !std::isfinite(sigma1) || !std::isfinite(sigma2)) return {};
+  const double ds = (sigma2 - sigma1) / n;
+  std::vector<double> s;
+  for (double i = 0; i <= n; ++i) s.push_back(sigma1 + i * ds);
+  return s;
+}
 
 void updatetime3d(hg::Handle hfig, double sigma) {
   const DawnDusk dd = day(hfig);
   if (!std::isfinite(dd.sigma1) || !std::isfinite(dd.sigma2)) return;
   sigma = std::clamp(sigma, dd.sigma1, dd.sigma2);
   const double tau = appnumber(hfig, "tauS");
-  const std::optional<ChartPoint> p = tausigmapositionsolaire(tau, sigma, appnumber(hfig, "Latitude"));
+  const std::optional<ChartPoint> p =
+      tausigmapositionsolaire(tau, sigma, appnumber(hfig, "Latitude"));
   if (!p) return;
   const SunState s = sunstate(p->x, p->y, appnumber(hfig, "NorthAngle"));
   hg::setappdata(hfig, "sigmaS", rt::Value(sigma));
@@ -81,36 +108,52 @@ void updatetime3d(hg::Handle hfig, double sigma) {
                  rt::Value::row({s.directionS[0], s.directionS[1], s.directionS[2]}));
   updateshadows3d(hfig);
   updatelight(hfig);
-  updatetitle3d(hfig);
+  updatetitle3d(hfig, "nomap");
 }
 
 void updatetime3d(hg::Handle hfig, double hour, double minutes) {
   updatetime3d(hfig, 15 * (hour + minutes / 60 - 12));
 }
 
-void animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
-  if (appnumber(hfig, "ismesh") != 0) return;
-  if (getappdata1(hfig, "ProjectionType").str() != "stereography") return;
+std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
+  if (appnumber(hfig, "ismesh") != 0) return 0;
+  if (getappdata1(hfig, "ProjectionType").str() != "stereography") return 0;
+  const bool sun = rt::lower(mode) == "sun";
+  hg::setappdata(hfig, "Shadow3D", rt::Value(sun ? 0.0 : 1.0));
   deleteframes(hfig);
   const DawnDusk dd = day(hfig);
   // A polar day or night has no dawn to start from.
-  if (!std::isfinite(dd.sigma1) || !std::isfinite(dd.sigma2)) return;
+  const std::vector<double> steps = animationsteps(dd.sigma1, dd.sigma2, dd.heure1, dd.heure2);
+  if (steps.empty()) return 0;
   const hg::Handle ax = appnumber(hfig, "axes3D");
-  hg::setappdata(hfig, "Shadow3D", rt::Value(1.0));
   const std::filesystem::path folder = framefolder();
   std::vector<std::string> written;
-  const std::size_t n = static_cast<std::size_t>(std::floor((dd.sigma2 - dd.sigma1) / kStep)) + 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    updatetime3d(hfig, dd.sigma1 + kStep * static_cast<double>(i));
-    if (mode == "sun") cameraonsun(ax, getappdata1(hfig, "directionS").to_doubles());
-    hg::drawnow();
-    const std::string file =
-        (folder / rt::sprintf("frame%04i.bmp", {rt::Value(double(i + 1))})).string();
-    written.push_back(writepicture(getframe(hfig), file));
-    hg::setappdata(hfig, "AnimationFrames", rt::Value::cellstr(written));
+  bool stopped = false;
+  {
+    Progress progress;
+    const std::string where = "Animation frames in " + folder.string() + " (click here to stop)";
+    progress.wait = waitbar1(where, 0);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      updatetime3d(hfig, steps[i]);
+      if (sun) cameraonsun(ax, getappdata1(hfig, "directionS").to_doubles());
+      hg::drawnow();
+      const std::string file =
+          (folder / rt::sprintf("frame%04i.bmp", {rt::Value(double(i + 1))})).string();
+      written.push_back(writepicture(getframe(hfig), file));
+      hg::setappdata(hfig, "AnimationFrames", rt::Value::cellstr(written));
+      // A click (or the close box) in the progress window, during the step or its update.
+      if (!stopasked(progress.wait))
+        progress.wait = waitbar1(where, 100.0 * double(i + 1) / double(steps.size()));
+      if (stopasked(progress.wait)) {
+        stopped = i + 1 < steps.size();
+        break;
+      }
+    }
   }
-  std::printf("Frames saved in %s\n", folder.string().c_str());
+  std::printf("%s%zu frames saved in %s\n", stopped ? "Animation stopped: " : "", written.size(),
+              folder.string().c_str());
   std::fflush(stdout);
+  return written.size();
 }
 
 }  // namespace gn

@@ -25,13 +25,7 @@ struct Animation3D : View3DTest {
   hg::Handle fig = NAN;
   void SetUp() override {
     View3DTest::SetUp();
-    const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
-    hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
-    gn::createprism(w.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
-    gn::flushtriangles(w.fig);
-    hg::figure(w.fig);
-    gn::gnomara3d();
-    fig = windows3d().front();
+    fig = gn::testing::prismwindow3d();
     gn::set_picture_hooks(
         {[](hg::Handle) { return rt::Value::zeros({4, 4, 3}); },
          [](hg::Handle, double) { return rt::Value::zeros({4, 4, 3}); },
@@ -79,14 +73,69 @@ TEST_F(Animation3D, HourSetsTheSunBetweenDawnAndDusk) {
   EXPECT_FALSE(hg::get(gn::handleof(fig, "shadows3D"), "Faces").isempty());
 }
 
+TEST_F(Animation3D, NoonAtTheEquinoxWithNorthTurned) {
+  struct Case {
+    double north;
+    std::vector<double> direction;
+  };
+  const double c = std::sqrt(0.5);
+  for (const Case& k : {Case{0, {0, -c, c}}, {90, {-c, 0, c}}}) {
+    SCOPED_TRACE(k.north);
+    set("Latitude", rt::Value(45.0));
+    set("tauS", rt::Value(0.0));
+    set("NorthAngle", rt::Value(k.north));
+    gn::updatetime3d(fig, 12, 0);
+    EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 0, 1e-9);
+    EXPECT_NEAR(hg::getappdata(fig, "thetaS").scalar(), 360, 1e-6);
+    EXPECT_NEAR(hg::getappdata(fig, "phiS").scalar(), 45, 1e-6);
+    const std::vector<double> d = hg::getappdata(fig, "directionS").to_doubles();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(d[i], k.direction[i], 1e-5) << i;
+  }
+}
+
+TEST_F(Animation3D, StepsEveryFiveMinutesFromDawnToDusk) {
+  const std::vector<double> s = gn::animationsteps(-90, 90, 6, 18);
+  ASSERT_EQ(s.size(), 145u);
+  EXPECT_DOUBLE_EQ(s[1] - s[0], 1.25);
+  EXPECT_DOUBLE_EQ(s.back(), 90);
+  // A day of 7 h 12 min: 87 steps begun, 88 pictures, dusk included.
+  const std::vector<double> t = gn::animationsteps(-54, 54, 8.4, 15.6);
+  EXPECT_EQ(t.size(), 88u);
+  EXPECT_DOUBLE_EQ(t.back(), 54);
+  EXPECT_TRUE(gn::animationsteps(-INFINITY, INFINITY, 0, 24).empty());
+}
+
+TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  // A click in the progress window while the fourth frame is drawn.
+  for (int i = 0; i < 3 * 3; ++i) app.post([] {});
+  app.post([] {
+    for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}))
+      hg::setappdata(h, "Stop", rt::Value(1.0));
+  });
+  const std::string said = animate("sun");
+  const std::vector<fs::path> kept = frames();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), 145u);
+  for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f));
+  const fs::path folder = kept.front().parent_path();
+  EXPECT_EQ(folder.parent_path(), fs::path(gn::animationfolder()));
+  EXPECT_EQ(said, "Animation stopped: " + std::to_string(kept.size()) + " frames saved in " +
+                      folder.string() + "\n");
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
+  EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "sun" turns the ground shadow off
+}
+
 TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
   set("Latitude", rt::Value(45.0));
   set("tauS", rt::Value(0.0));
   set("Shadow3D", rt::Value(0.0));
-  // Somebody else's frame in the shared temporary folder.
-  const fs::path other = fs::temp_directory_path() / "frame0001.bmp";
-  const bool existed = fs::exists(other);
-  if (!existed) std::ofstream(other) << "theirs";
+  // Somebody else's frame beside the animations' folders (not in the shared temporary folder,
+  // where tests of other builds run at the same time).
+  const fs::path other = fs::path(gn::animationfolder()) / "frame0001.bmp";
+  fs::create_directories(other.parent_path());
+  std::ofstream(other) << "theirs";
 
   const std::string said = animate("normal");
   const std::vector<fs::path> first = frames();
@@ -98,7 +147,7 @@ TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
   EXPECT_EQ(first.back().filename(), "frame0145.bmp");
   for (const fs::path& f : first) EXPECT_EQ(f.parent_path(), folder);
   EXPECT_TRUE(fs::exists(first.back()));
-  EXPECT_EQ(said, "Frames saved in " + folder.string() + "\n");
+  EXPECT_EQ(said, "145 frames saved in " + folder.string() + "\n");
   EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(1.0));
   EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 90, 0.01);
 
@@ -107,7 +156,6 @@ TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(frames().size(), 145u);
-  if (!existed) fs::remove(other);
 }
 
 TEST_F(Animation3D, SunModePutsTheCameraOnTheSunSide) {

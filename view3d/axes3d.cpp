@@ -9,7 +9,7 @@
 #include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "ui/axesfit.hpp"
 
 namespace gn {
 

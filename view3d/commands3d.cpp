@@ -3,13 +3,14 @@
 #include <array>
 #include <string>
 
+#include "colormaps/colorbar.hpp"
 #include "colormaps/colormapeditor.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/windowpictures.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/title3d.hpp"
 #include "view3d/window3d.hpp"
 
 namespace gn {
@@ -49,7 +50,7 @@ void setfunction3d(hg::Handle hfig) {
 
 void updatefigure3d(hg::Handle hfig) {
   changebackgroundcolor3d(hfig, getappdata1(hfig, "BackGroundColor"));
-  colorbar3d(hfig, "refresh");
+  gnomaracolorbar("refresh", hfig);
   updatetitle3d(hfig);
 }
 

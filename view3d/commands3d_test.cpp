@@ -8,6 +8,7 @@
 
 #include "platform/graphics/events.hpp"
 #include "ui/appdata.hpp"
+#include "view3d/axes3d.hpp"
 #include "view3d/view3d_testutil.hpp"
 #include "view3d/window3d.hpp"
 
@@ -142,6 +143,30 @@ TEST_F(Commands3D, ResizeAppliesTheBackgroundAgain) {
   EXPECT_EQ(hg::get(ax, "Color"), rt::Value::row({0, 0, 0.5}));
   EXPECT_EQ(hg::get(gn::handleof(fig, "viewpoint3D"), "Color"), rt::Value::row({1, 1, 1}));
   EXPECT_TRUE(app.errors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackgroundColour3D, MarkerTakesTheContrastingColour) {
+  hg::HeadlessApp app;
+  const hg::Handle fig = hg::figure({{"Tag", "Gnomara3D"}});
+  const hg::Handle ax = gn::createaxes3d(fig);
+  hg::setappdata(fig, "axes3D", rt::Value(ax));
+  const hg::Handle marker = hg::findall(ax, {{"Tag", rt::Value("viewpoint3D")}}).front();
+  struct Case {
+    rt::Value background, marker;
+  };
+  const rt::Value black = rt::Value::row({0, 0, 0}), white = rt::Value::row({1, 1, 1});
+  for (const Case& c : {Case{white, black}, {rt::Value::row({0, 0, 1}), black}, {black, white},
+                        {rt::Value::row({0.5, 0.5, 0.5}), white}}) {
+    gn::changebackgroundcolor3d(fig, c.background);
+    EXPECT_EQ(hg::get(marker, "Color"), c.marker);
+    EXPECT_EQ(hg::getappdata(fig, "BackGroundColor"), c.background);
+    EXPECT_EQ(hg::get(fig, "Color"), c.background);
+    for (const char* p : {"Color", "XColor", "YColor", "ZColor"}) EXPECT_EQ(hg::get(ax, p), c.background);
+  }
 }
 
 }  // namespace

@@ -22,7 +22,13 @@
 #include "view3d/axes3d.hpp"
 #include "view3d/maptype3d.hpp"
 #include "view3d/shadows3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/camera3d.hpp"
+#include "view3d/framerate3d.hpp"
+#include "view3d/savedviews.hpp"
+#include "view3d/sisterwindows3d.hpp"
+#include "view3d/title3d.hpp"
+#include "view3d/valuelabels3d.hpp"
+#include "view3d/visibility3d.hpp"
 
 namespace gn {
 
@@ -100,6 +106,14 @@ void maptypekey(const Key3D& k, const char* key) {
   changemaptype(k.fig, number(k.fig, "IsochronalMapType"), number(k.fig, "IsochronalMapMean"));
   updatetitle3d(k.fig);
   updatedisplayvalues3d(k.fig, "update");
+}
+
+// "V" enters the visibility mode, and leaves it again.
+void visibilitykey(const Key3D& k) {
+  if (number(k.fig, "ComputeVisibility") != 0)
+    leavevisibility3d(k.fig);
+  else
+    visibility3d(k.fig);
 }
 
 // "v": the maps without values shown or hidden, following the first map.
@@ -211,7 +225,7 @@ const std::map<int, Command>& commands() {
          updateshadows3d(k.fig);
        }},
       {'v', mapswithoutvalues},
-      {'V', [](const Key3D& k) { visibility3d(k.fig); }},
+      {'V', visibilitykey},
       {'d', [](const Key3D& k) { updatedisplayvalues3d(k.fig, ""); }},
       {'D', [](const Key3D& k) { updatedisplayvalues3d(k.fig, "delete"); }},
       {'r', renderer},

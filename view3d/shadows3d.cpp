@@ -8,7 +8,7 @@
 #include "scene/shadowpatches.hpp"
 #include "ui/appdata.hpp"
 #include "ui/axesfit.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/visibility3d.hpp"
 
 namespace gn {
 

@@ -1,12 +1,14 @@
 // The sun shadows of a 3D window: the ground shadow and the solid shadows cast by its own sun,
 // their switches and the cases that draw none.
 #include "view3d/shadows3d.hpp"
+#include "view3d/visibility3d.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ui/appdata.hpp"
+#include "ui/titlebox.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/view3d_testutil.hpp"
 
@@ -137,13 +139,22 @@ TEST_F(Shadows3D, NoSunNoSunMapOrNoSceneEmptiesBothAndKeepsTheirColours) {
 }
 
 TEST_F(Shadows3D, VisibilityModeLeavesThePatchesToTheVisibilityMap) {
-  gn::updateshadows3d(fig);
-  const rt::Value before = hg::get(hs3, "Vertices");
-  set("ComputeVisibility", rt::Value(1.0));
+  set("ismesh", rt::Value(0.0));
+  set("ViewPointPosition", rt::Value::row({2, -4, 1.6}));
+  set("VisibilityPlanHeight", rt::Value(0.0));
+  set("BackGroundColor", rt::Value::row({1, 1, 1}));
+  set("ShowTitle", rt::Value(1.0));
+  set("title", gn::createtitlepair(fig, "gnomara3d('Title')"));
+  gn::visibility3d(fig);
+  ASSERT_EQ(hg::getappdata(fig, "ComputeVisibility"), rt::Value(1.0));
+  const rt::Value map = hg::get(hs3, "Vertices");
+  // Another sun, even none: the shadow update redraws the same visibility map.
   set("directionS", rt::Value::row({0, -0.6, 0.8}));
   set("ActiveSun", rt::Value(0.0));
   gn::updateshadows3d(fig);
-  EXPECT_EQ(hg::get(hs3, "Vertices"), before);
+  EXPECT_EQ(hg::get(hs3, "Vertices"), map);
+  EXPECT_EQ(hg::get_string(hs3, "Visible"), "on");
+  EXPECT_EQ(hg::findall(fig, {{"Tag", rt::Value("VisibilityTarget")}}).size(), 1u);
 }
 
 TEST_F(Shadows3D, MissingKeyRaises) {

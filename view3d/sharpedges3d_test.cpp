@@ -115,6 +115,7 @@ struct MeshLinks : View3DTest {
     View3DTest::SetUp();
     w = gn::testing::makemodelwindow();
     hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
+    gn::testing::wholedays(w.fig);
   }
   hg::Handle object(const char* type) const {
     for (hg::Handle h : gn::testing::planobjects(w.fig))

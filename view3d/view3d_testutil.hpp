@@ -23,10 +23,12 @@
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 #include "scene/realobjectmeshes.hpp"
+#include "scene/scenetriangles.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/stlobject.hpp"
 #include "scene/verticalmesh.hpp"
 #include "scene/verticalpanel.hpp"
+#include "view3d/window3d.hpp"
 
 namespace gn::testing {
 
@@ -36,12 +38,22 @@ inline std::vector<hg::Handle> planobjects(hg::Handle fig) {
   return {v.begin(), v.end()};
 }
 
+// The hours of a whole day in the period of main window fig, as a new main window's
+// period has them (the scene tests' record leaves them out).
+inline void wholedays(hg::Handle fig) {
+  rt::Value p = hg::getappdata(fig, "Period");
+  p.set_field("hour1", rt::Value(0.0));
+  p.set_field("hour2", rt::Value(24.0));
+  hg::setappdata(fig, "Period", p);
+}
+
 // One object of each of the nine kinds in main window fig; the horizontal mesh shows values
 // 0, 1, 2, ... at its vertices.
 inline void everykind(hg::Handle fig) {
   // The scene's refreshes (masks through their console tool) are not what is tested here.
   const rt::Value updates = hg::getappdata(fig, "NoUpdates");
   hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
+  wholedays(fig);
   createhorizontalpanel(fig, points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
   createverticalpanel(fig, points({{0, 6}, {5, 6}}));
   createprism(fig, points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
@@ -72,6 +84,18 @@ inline std::vector<rt::Value> savesite(const std::string& file) {
   if (gnomarasave(w.fig, file) != 1) ADD_FAILURE() << "the site model was not saved";
   hg::delete_object(w.fig);
   return records;
+}
+
+// A 3D window of a new main window holding one prism 8 x 6 m in plan; gives the 3D window.
+inline hg::Handle prismwindow3d() {
+  const SceneWindow w = makemodelwindow();
+  hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
+  wholedays(w.fig);
+  createprism(w.fig, points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
+  flushtriangles(w.fig);
+  hg::figure(w.fig);
+  gnomara3d();
+  return hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
 }
 
 // The headless program: the dispatchers of both programs, the configuration files made.

@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "colormaps/colorbar.hpp"
 #include "config/load1.hpp"
 #include "config/parameters.hpp"
 #include "config/paths.hpp"
@@ -23,6 +24,7 @@
 #include "scene/objectrecord.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/axesfit.hpp"
 #include "ui/dispatchguard.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/icons.hpp"
@@ -35,7 +37,7 @@
 #include "view3d/maptype3d.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/sharpedges3d.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/title3d.hpp"
 #include "view3d/viewdragstart.hpp"
 
 namespace gn {
@@ -269,7 +271,10 @@ void buildwindow(hg::Handle fig, Snapshot& s, const std::string& reper) {
   }
   if (propcb.is_struct()) propcb.set_field("ColorBarCLim", none);
   hg::setappdata(fig, "ColorBarProperties", propcb);
-  colorbar3d(fig, ismesh != 0 ? "create" : "delete");
+  if (ismesh != 0)
+    gnomaracolorbar(fig);
+  else
+    gnomaracolorbar("delete", fig);
   updatetitle3d(fig);
 
   const std::vector<double> objects = listobjects3d(fig).to_doubles();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
@@ -22,6 +25,8 @@
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "view3d/keys3d.hpp"
+#include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
 
@@ -40,6 +45,16 @@ struct Window3DGui : gn::testing::MainWindowQtTest {
     const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}});
     if (w.size() != 1) return nullptr;
     fig = w.front();
+    return shown(fig);
+  }
+  // A 3D window of main window `main`, shown and drawn.
+  QWidget* open3d(hg::Handle main, hg::Handle& fig) {
+    hg::figure(main);
+    gn::gnomara3d();
+    fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
+    return shown(fig);
+  }
+  QWidget* shown(hg::Handle fig) {
     settle();
     QWidget* q = window(fig);
     if (!q || !QTest::qWaitForWindowExposed(q, 5000)) return nullptr;
@@ -114,13 +129,9 @@ rt::Value sun(double elevation, double azimuth) {
 
 TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
-  hg::figure(prismwindow());
-  gn::gnomara3d();
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
-  settle();
-  QWidget* w = window(fig);
-  ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w, 5000));
-  settle();
+  hg::Handle fig = NAN;
+  QWidget* w = open3d(prismwindow(), fig);
+  ASSERT_NE(w, nullptr);
   const hg::Handle hs3 = gn::handleof(fig, "shadows3D"), hs33 = gn::handleof(fig, "Solidshadows3D");
   ASSERT_FALSE(hg::get(hs33, "Faces").isempty());
   // Morning sun in the south-east, then afternoon sun in the south-west: the shadow swings
@@ -148,4 +159,90 @@ TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   const QImage after = screenshot(w, "view3d-shadows.png");
   EXPECT_NE(before, after);
   EXPECT_GT(colours(after), 5u);
+}
+
+TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  const hg::Handle main = prismwindow();
+  hg::setappdata(main, "ViewPointPosition", rt::Value::row({4, -12, 1.6}));
+  hg::Handle fig = NAN;
+  QWidget* w = open3d(main, fig);
+  ASSERT_NE(w, nullptr);
+  const QImage sunlit = w->grab().toImage();
+  gn::keyboardfunction3d("V", "", fig);
+  gn::keyboardfunction3d("w", "", fig);  // the walls of the hidden volume too
+  settle();
+  ASSERT_EQ(hg::getappdata(fig, "ComputeVisibility"), rt::Value(1.0));
+  const QImage img = screenshot(w, "view3d-visibility.png");
+  EXPECT_NE(img, sunlit);
+  EXPECT_GT(colours(img), 5u);
+  // V again, and the walls' key back: the window as it was in the sun.
+  gn::keyboardfunction3d("V", "", fig);
+  gn::keyboardfunction3d("w", "", fig);
+  settle();
+  // The same picture, to the odd pixel of an edge the axes' refit may move.
+  const QImage back = w->grab().toImage();
+  ASSERT_EQ(back.size(), sunlit.size());
+  std::size_t moved = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) {
+      const QColor a = back.pixelColor(x, y), b = sunlit.pixelColor(x, y);
+      moved += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) > 40;
+    }
+  EXPECT_LT(moved, std::size_t(back.width() * back.height() / 500)) << moved;
+}
+
+TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
+  gn::testing::savesite(tmp.file("site.gnomara"));
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  hg::Handle fig = NAN;
+  QWidget* w = program(tmp.file("site.gnomara"), fig);
+  ASSERT_NE(w, nullptr);
+  // The black picture of the model would hide the black label text in the picture kept.
+  const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
+  hg::set(hg::findall(ax3, {{"Tag", rt::Value("Image")}}), "Visible", "off");
+  settle();
+  const QImage before = w->grab().toImage();
+  gn::keyboardfunction3d("d", "", fig);
+  settle();
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  EXPECT_FALSE(hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}}).empty());
+  const QImage after = screenshot(w, "view3d-values.png");
+  EXPECT_NE(before, after);
+}
+
+TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  const hg::Handle main = prismwindow();
+  hg::setappdata(main, "SavedViews", rt::Value());
+  hg::figure(main);
+  settle();
+  bool typed = false;
+  QTimer::singleShot(300, [&] {
+    const std::vector<hg::Handle> d = hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}});
+    ASSERT_EQ(d.size(), 1u);
+    QWidget* w = window(d.front());
+    ASSERT_TRUE(w && QTest::qWaitForWindowActive(w, 3000));
+    settle();
+    screenshot(w, "view3d-saveview.png");
+    // The name field has the focus, the proposed name in it.
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), "View0001");
+    field->selectAll();
+    QTest::keyClicks(field, "Garden");
+    QTest::keyClick(field, Qt::Key_Return);
+    typed = true;
+  });
+  QTimer::singleShot(6000, [] {  // a failed check above must not leave the dialog waiting
+    for (hg::Handle f : hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}}))
+      hg::delete_object(f);
+  });
+  gn::savecustomview();
+  EXPECT_TRUE(typed);
+  const rt::Value S = hg::getappdata(main, "SavedViews");
+  ASSERT_EQ(S.rows(), 1u);
+  EXPECT_EQ(S.cell_at(0).str(), "Garden");
+  EXPECT_FALSE(S.cell_at(1).isempty());  // "3D only" is the kind proposed
 }

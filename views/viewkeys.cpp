@@ -17,7 +17,7 @@
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "ui/renderers.hpp"
-#include "view3d/view3d_placeholder.hpp"
+#include "view3d/savedviews.hpp"
 #include "views/planaxes.hpp"
 #include "views/planwindow.hpp"
 #include "views/skychartwindow.hpp"

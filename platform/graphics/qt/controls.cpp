@@ -15,6 +15,8 @@
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QStylePainter>
 
+#include <cmath>
+
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/realization.hpp"
 
@@ -218,7 +220,12 @@ void Session::Impl::apply_control_geometry(hg::Handle h) {
   const double fig_h = hg::pixel_position(fig)[3];
   const hg::Rect r = hg::pixel_position(h);
   // Figure pixels from the bottom-left (1-based) to the drawing area's top-left.
-  n->widget->setGeometry(px(r[0] - 1), px(fig_h - (r[1] - 1) - r[3]), std::max(0, px(r[2])),
+  int width = std::max(0, px(r[2]));
+  // A text laid out at its measured width must not push its last word to a hidden second
+  // line: Qt's line layout rounds what the measure keeps in fractions of a pixel.
+  if (qobject_cast<QLabel*>(n->widget.data()))
+    width = std::max(0, static_cast<int>(std::ceil(r[2])) + 1);
+  n->widget->setGeometry(px(r[0] - 1), px(fig_h - (r[1] - 1) - r[3]), width,
                          std::max(0, px(r[3])));
   if (auto* s = dynamic_cast<QScrollBar*>(n->widget.data())) {
     const bool vertical = r[3] > r[2];

@@ -7,6 +7,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMainWindow>
@@ -219,6 +220,22 @@ TEST_F(QtControlsFigure, MarkedControlsSizedAtTextPlusOneLineShowTheirWholeText)
   }
 }
 
+TEST_F(QtControlsFigure, TextSizedAtItsExtentShowsOneLine) {
+  // Titles are laid out at their measured width, fractions of a pixel included.
+  for (const char* s : {"Visibility map at Z=0.0 m | Target at Z=1.6 m", "Sunny period | Lyon",
+                        "21-Mar | 21-Sep | 185 days (mean)"}) {
+    const hg::Handle h = hg::uicontrol(fig, {{"Style", "text"}, {"String", s}, {"FontName", "arial"},
+                                             {"FontSize", 10}, {"Units", "pixels"}});
+    for (double x : {20.0, 20.3, 20.5, 20.7}) {
+      const Value e = hg::get(h, "Extent");
+      hg::set(h, "Position", rect(x, 20, e[2], e[3]));
+      settle();
+      auto* l = static_cast<QLabel*>(widget(h));
+      EXPECT_LE(l->heightForWidth(l->width()), l->fontMetrics().height()) << s << " at " << x;
+    }
+  }
+}
+
 TEST_F(QtControlsFigure, EditRunsItsCallbackOnReturnAndOnFocusLossAfterAChange) {
   std::vector<std::string> seen;
   hg::set(edit, "Callback", [&] { seen.push_back(hg::get_string(hg::gcbo(), "String")); });
@@ -240,6 +257,29 @@ TEST_F(QtControlsFigure, EditRunsItsCallbackOnReturnAndOnFocusLossAfterAChange) 
   // The program sets the text: the field shows it.
   hg::set(edit, "String", "abc");
   EXPECT_EQ(static_cast<QLineEdit*>(field)->text(), "abc");
+}
+
+// A field the program gives the focus to shows its text selected: what the user types
+// replaces it (the value shown is a proposal), and an arrow key keeps it for editing.
+TEST_F(QtControlsFigure, AFieldGivenTheFocusByTheProgramHasItsTextSelected) {
+  std::vector<std::string> seen;
+  hg::set(edit, {{"String", "3"}, {"Callback", [&] { seen.push_back(hg::get_string(hg::gcbo(), "String")); }}});
+  ASSERT_TRUE(activate(fig));
+  QWidget* field = widget(edit);
+  hg::give_focus(edit);
+  settle();
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClicks(field, "6");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(seen, std::vector<std::string>{"6"});
+  widget(fig)->setFocus();
+  settle();
+  hg::give_focus(edit);
+  settle();
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, "5");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(seen.back(), "65");
 }
 
 TEST_F(QtControlsFigure, ListAndPopupChoicesSetValueAndSelectionType) {

@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
@@ -233,8 +234,12 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
 
 void Session::Impl::focused(hg::Handle control) {
   Node* n = node(control);
-  if (n && n->widget && n->widget->isEnabled() && n->widget->focusPolicy() != Qt::NoFocus)
-    n->widget->setFocus(Qt::OtherFocusReason);
+  if (!n || !n->widget || !n->widget->isEnabled() || n->widget->focusPolicy() == Qt::NoFocus)
+    return;
+  n->widget->setFocus(Qt::OtherFocusReason);
+  // A field the program turns to shows its text selected, as after a Tab: typing replaces
+  // the value it proposes.
+  if (auto* field = qobject_cast<QLineEdit*>(n->widget)) field->selectAll();
 }
 
 // A window that opens larger than the screen, its frame counted, is made as large as the

@@ -1,7 +1,0 @@
-#include "objectedit/objectedit_placeholder.hpp"
-
-namespace gn {
-
-void editselectedobject(const std::string&) {}
-
-}  // namespace gn
