@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dispatcher.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace gn::testing {
 
@@ -46,6 +48,19 @@ struct MainWindowQtTest : hgqt::testing::QtTest {
     QtTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+  }
+};
+
+// The same with the editor's dispatcher registered; the file dialogs a test answers are given
+// back to the platform afterwards.
+struct DispatchedQtTest : MainWindowQtTest {
+  void SetUp() override {
+    MainWindowQtTest::SetUp();
+    register_gnomara();
+  }
+  void TearDown() override {
+    set_file_dialog_hooks({});
+    MainWindowQtTest::TearDown();
   }
 };
 

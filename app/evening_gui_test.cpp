@@ -37,10 +37,8 @@
 #include "app/plangrid.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/realobjectmeshes.hpp"
 #include "scene/openings.hpp"
 #include "solar/daynumbering.hpp"
-#include "stlimport/stlfiles_testutil.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
 #include "view3d/window3d.hpp"
@@ -50,15 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ev = gn::testing::evening;
 
-struct EveningGui : gn::testing::MainWindowQtTest {
-  void SetUp() override {
-    MainWindowQtTest::SetUp();
-    gn::register_gnomara();
-  }
-  void TearDown() override {
-    gn::set_file_dialog_hooks({});
-    MainWindowQtTest::TearDown();
-  }
+struct EveningGui : gn::testing::DispatchedQtTest {
 
   static hg::Handle tag(hg::Handle parent, const std::string& t) {
     const std::vector<hg::Handle> f = hg::findall(parent, {{"Tag", rt::Value(t)}});
@@ -368,19 +358,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   shot(fig, "06-objects");
 
   // --- the STL model, read in the STL window and handed to the scene -------------------------
-  const fs::path models = home / "models";
-  fs::create_directories(models);
-  gn::testing::write_ascii_stl(
-      models / "annex.stl",
-      gn::testing::stltetrahedron(ev::kStlSides[0], ev::kStlSides[1], ev::kStlSides[2],
-                                  ev::kStlCorner));
-  hg::setappdata(fig, "StlDirectory", rt::Value(models.string()));
-  gn::set_file_dialog_hooks({{},
-                             [&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{rt::Value::cell_row({rt::Value("annex.stl")}),
-                                                     rt::Value(models.string())};
-                             },
-                             {}});
+  ev::stlmodel(home, fig);
   bool handedover = false;
   std::function<void(hg::Handle)> stlshown = [&](hg::Handle stl) {
     if (hg::get_string(stl, "Resize") != "on") {  // still filling
@@ -418,10 +396,39 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     EXPECT_DOUBLE_EQ(*std::max_element(Z.begin(), Z.end()), ev::kStlCorner[2] + ev::kStlSides[2]);
   }
 
-  // --- measuring meshes on the panel and on the prism's south face ---------------------------
-  // (the property editor lays them, not built yet: laid by the functions it calls)
-  gn::createmeshonhpanel(fig, panel);
-  gn::createmeshonprism(fig, prism, 2);
+  // --- measuring meshes on the panel and on the prism's south face, laid from their property
+  //     dialogs (the objects menu's "edit properties"): "yes" of the panel's mesh, the
+  //     prism's side 1 ----------------------------------------------------------------------------
+  const auto properties = [&](hg::Handle object, const char* button, const std::string& text,
+                              const std::string& picture) {
+    bool done = false;
+    whenShown("EditSelectedObject", [&](hg::Handle dlg) {
+      settle();
+      for (hg::Handle b : hg::findall(dlg, {{"Tag", rt::Value(button)}}))
+        if (hg::get_string(b, "String") == text) {
+          QWidget* w = widget(b);  // on its box, at its left
+          QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        }
+      settle();
+      shot(dlg, picture);
+      QWidget* f = window(dlg)->focusWidget();
+      QTest::keyClick(f ? f : widget(dlg), Qt::Key_Escape);
+      done = true;
+    });
+    QTimer::singleShot(15000, [] {
+      if (hg::Handle f = tagged_figure("EditSelectedObject")) hg::delete_object(f);
+    });
+    hg::Handle entry = 0;
+    for (hg::Handle h : hg::findall(fig, {{"Tag", rt::Value("preOBJ2")}}))
+      if (hg::get(h, "UserData") == rt::Value(object)) entry = h;
+    ASSERT_NE(entry, 0);
+    hg::choose(entry);
+    settle();
+    EXPECT_TRUE(done) << picture;
+    EXPECT_EQ(tagged_figure("EditSelectedObject"), 0) << "Esc closes the dialog";
+  };
+  properties(panel, "mesh_create", "yes", "09-panel-properties");
+  properties(prism, "mesh_side", "1", "10-prism-properties");
   const hg::Handle panelmesh = tag(ax2, "Hmesh"), facemesh = tag(ax2, "Vmesh");
   ASSERT_NE(panelmesh, 0);
   ASSERT_NE(facemesh, 0);
@@ -438,16 +445,16 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   //     "{" to maps in 3D space and F9 again (sunmap) ----------------------------------------
   typechar(fig, 'p');
   ASSERT_EQ(gn::getappdata1(fig, "ProjectionType").str(), "equivalent");
-  updatemaps(fig, "09-meshupdate");
+  updatemaps(fig, "11-meshupdate");
   const std::vector<double> inprojection = hg::getappdata(panelmesh, "cdata").to_doubles();
   ASSERT_EQ(inprojection.size(), hg::getappdata(panelmesh, "X").numel());
-  shot(fig, "10-skyfactor-projection");
+  shot(fig, "12-skyfactor-projection");
   typechar(fig, '{');  // an expert key: the program was started with GNOMARA_SPECIAL_KEYS
   EXPECT_EQ(gn::appnumber(fig, "ComputeInProjection"), 0);
   updatemaps(fig, "");
   const std::vector<double> inspace = hg::getappdata(panelmesh, "cdata").to_doubles();
   ASSERT_EQ(inspace.size(), inprojection.size());
-  shot(fig, "11-skyfactor-space");
+  shot(fig, "13-skyfactor-space");
   for (std::size_t i = 0; i < inspace.size(); ++i) {
     EXPECT_GE(inprojection[i], 0);
     EXPECT_LE(inprojection[i], 100.0 + 1e-9);
@@ -475,10 +482,10 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   }
   EXPECT_GT(*std::max_element(energy.begin(), energy.end()), 0);
   EXPECT_FALSE(hg::getappdata(panelmesh, "eevol").isempty()) << "the week's evolution";
-  shot(fig, "12-sunhours");
+  shot(fig, "14-sunhours");
   typechar(fig, 'k');
   EXPECT_EQ(hg::getappdata(panelmesh, "cdata").to_doubles(), energy);
-  shot(fig, "13-energy");
+  shot(fig, "15-energy");
 
   // --- the view point on the panel: the plan framed around it, "t" puts the view point in the
   //     plan's middle and computes the exact sky mask; "v" computes the value there ----------
@@ -502,18 +509,18 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   EXPECT_GT(valuehours, 0);
   EXPECT_LE(valuehours, *std::max_element(hours.begin(), hours.end()) + 0.5)
       << "the point sees no more sun than the best point of the panel's map";
-  shot(fig, "14-viewpoint-mask-value");
+  shot(fig, "16-viewpoint-mask-value");
 
   // --- the 3D window ("3") and the plan window ("2") ------------------------------------------
   typechar(fig, '3');
   const hg::Handle w3 = tagged_figure("Gnomara3D");
   ASSERT_NE(w3, 0);
-  shot(w3, "15-window3d");
+  shot(w3, "17-window3d");
   activate(fig);
   typechar(fig, '2');
   const hg::Handle w2 = tagged_figure("Gnomara2D");
   ASSERT_NE(w2, 0);
-  shot(w2, "16-planwindow");
+  shot(w2, "18-planwindow");
 
   // --- saved with F12 under a name given in the save dialog ------------------------------------
   const fs::path folder = home / "projects";
@@ -543,7 +550,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   bool asked = false;
   whenShown("--- External windows", [&](hg::Handle q) {
     settle();
-    shot(q, "17-close-question");
+    shot(q, "19-close-question");
     for (hg::Handle b : hg::findall(q, {{"Style", rt::Value("pushbutton")}}))
       if (hg::get_string(b, "String") == "Close") QTest::mouseClick(widget(b), Qt::LeftButton);
     asked = true;
@@ -560,7 +567,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
 
   const hg::Handle v3 = tagged_figure("Gnomara3D");
   ASSERT_NE(v3, 0);
-  shot(v3, "18-gnomara3d-opened");
+  shot(v3, "20-gnomara3d-opened");
   EXPECT_EQ(window(v3)->windowTitle().toStdString(), "evening.gnomara (3D View)  -  GNOMARA 2.6-01");
   EXPECT_EQ(scene(v3), scenebefore) << "the scene's triangles";
   hg::request_close(v3);
@@ -571,7 +578,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
 
   fig = mainwindow();
   ASSERT_NE(fig, 0);
-  shot(fig, "19-gnomara-opened");
+  shot(fig, "21-gnomara-opened");
   expectsame(before, snapshot(fig), "opened again");
   // The same file read by GNU Octave, where it is installed (the interop tests need it).
   if (!gn::testing::octave().empty()) ev::expectoctavereads(model, fig);
@@ -614,7 +621,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   gn::eevol(panelmesh2);  // (opened from the property editor, which is not built yet)
   const hg::Handle evolution = tagged_figure("EnergyEvolution");
   ASSERT_NE(evolution, 0);
-  shot(evolution, "20-evolution");
+  shot(evolution, "22-evolution");
   hg::choose(tag(evolution, "exportcsv"));
   settle();
   const fs::path evolutioncsv = results / ("evening_" + meshname + ".csv");

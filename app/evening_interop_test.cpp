@@ -20,7 +20,6 @@
 #include "scene/realobjectmeshes.hpp"
 #include "scene/verticalpanel.hpp"
 #include "solar/daynumbering.hpp"
-#include "stlimport/stlfiles_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -61,19 +60,7 @@ TEST_F(EveningInterop, OctaveReadsTheEveningsModel) {
                                                      {Lp / 3, NAN, Hp / 3, NAN})}));
 
   // The STL model through the STL window, handed over as one object.
-  const fs::path models = app.home() / "models";
-  fs::create_directories(models);
-  gn::testing::write_ascii_stl(
-      models / "annex.stl",
-      gn::testing::stltetrahedron(ev::kStlSides[0], ev::kStlSides[1], ev::kStlSides[2],
-                                  ev::kStlCorner));
-  hg::setappdata(fig, "StlDirectory", rt::Value(models.string()));
-  gn::set_file_dialog_hooks({{},
-                             [&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{rt::Value::cell_row({rt::Value("annex.stl")}),
-                                                     rt::Value(models.string())};
-                             },
-                             {}});
+  ev::stlmodel(app.home(), fig);
   app.whenWaiting([&] {
     const hg::Handle stl = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}}).at(0);
     app.whenWaiting([&] {

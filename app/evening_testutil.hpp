@@ -15,6 +15,8 @@
 #include "platform/runtime/matrix.hpp"
 #include "platform/runtime/value.hpp"
 #include "scene/octave_testutil.hpp"
+#include "stlimport/stlfiles_testutil.hpp"
+#include "ui/filechoosers.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn::testing::evening {
@@ -46,6 +48,22 @@ inline rt::Value outline(const Points& p) {
   rt::Matrix m(p.size(), 2);
   for (std::size_t i = 0; i < p.size(); ++i) m(i, 0) = p[i][0], m(i, 1) = p[i][1];
   return m.to_value();
+}
+
+// The evening's STL model written as "annex.stl" in a folder "models" of `home`, the STL
+// folder of the main window `fig`, and the file dialog answering it.
+inline void stlmodel(const std::filesystem::path& home, hg::Handle fig) {
+  const std::filesystem::path models = home / "models";
+  std::filesystem::create_directories(models);
+  write_ascii_stl(models / "annex.stl",
+                  stltetrahedron(kStlSides[0], kStlSides[1], kStlSides[2], kStlCorner));
+  hg::setappdata(fig, "StlDirectory", rt::Value(models.string()));
+  set_file_dialog_hooks({{},
+                         [models](const rt::Value&, const std::string&, const std::string&) {
+                           return FileChoice{rt::Value::cell_row({rt::Value("annex.stl")}),
+                                             rt::Value(models.string())};
+                         },
+                         {}});
 }
 
 // Reads the model file with GNU Octave: the site, the date, the hour and the period of the
