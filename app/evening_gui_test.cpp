@@ -25,6 +25,7 @@
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/evening_testutil.hpp"
+#include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "config/towndb.hpp"
 #include "maps/periodrules.hpp"
@@ -33,10 +34,6 @@
 #include "platform/runtime/matrix.hpp"
 #include "results/csv_testutil.hpp"
 #include "results/evolutionwindow.hpp"
-#include "app/objectsmenu.hpp"
-#include "app/plangrid.hpp"
-#include "scene/horizontalmesh.hpp"
-#include "scene/objectkinds.hpp"
 #include "scene/openings.hpp"
 #include "solar/daynumbering.hpp"
 #include "ui/appdata.hpp"
@@ -49,7 +46,6 @@ namespace fs = std::filesystem;
 namespace ev = gn::testing::evening;
 
 struct EveningGui : gn::testing::DispatchedQtTest {
-
   static hg::Handle tag(hg::Handle parent, const std::string& t) {
     const std::vector<hg::Handle> f = hg::findall(parent, {{"Tag", rt::Value(t)}});
     return f.empty() ? hg::Handle(0) : f.front();
@@ -77,9 +73,9 @@ struct EveningGui : gn::testing::DispatchedQtTest {
     QTest::keyClicks(widget(fig), QString(QChar(c)));
     settle();
   }
-  // A left click at the plan point (x, y) of the main window (double with `twice`).
-  void clickplan(hg::Handle fig, double x, double y, bool twice = false) {
-    gn::testing::clickplan(widget(fig), hg::getappdata(fig, "axes2D").scalar(), x, y, twice);
+  // A left click at the plan point (x, y) of the main window.
+  void clickplan(hg::Handle fig, double x, double y) {
+    gn::testing::clickplan(widget(fig), hg::getappdata(fig, "axes2D").scalar(), x, y);
     settle();
   }
   // Runs `action` once a window named `name` is on the screen (looked for every 50 ms).
@@ -140,11 +136,10 @@ Snapshot snapshot(hg::Handle fig) {
       o[k] = hg::getappdata(h, k);
   }
   for (hg::Handle m : hg::findobj(ax2, {{"Tag", rt::Value("ValueAtPoint")}}))
-    s.values.push_back(rt::Value::row({hg::getappdata(m, "position")[0],
-                                       hg::getappdata(m, "position")[1],
-                                       hg::getappdata(m, "value").scalar(),
-                                       hg::getappdata(m, "value1").scalar(),
-                                       hg::getappdata(m, "value2").scalar()}));
+    s.values.push_back(
+        rt::Value::row({hg::getappdata(m, "position")[0], hg::getappdata(m, "position")[1],
+                        hg::getappdata(m, "value").scalar(), hg::getappdata(m, "value1").scalar(),
+                        hg::getappdata(m, "value2").scalar()}));
   const hg::Handle masks = gn::getfield1(hg::getappdata(fig, "handles"), "masks").scalar();
   s.maskvertices = hg::get(masks, "Vertices");
   s.maskfaces = hg::get(masks, "Faces");
@@ -434,7 +429,6 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   ASSERT_NE(facemesh, 0);
   EXPECT_EQ(gn::getappdata1(facemesh, "nom").str(), "Prism0001_mesh_face1");
   hg::setappdata(panelmesh, "ievol", rt::Value(1.0));
-  gn::updateobjectsmenu(fig);
 
   // --- the week of the maps ---------------------------------------------------------------------
   // (the period editor sets it with drags: set here as it stores it)
@@ -525,10 +519,10 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   // --- saved with F12 under a name given in the save dialog ------------------------------------
   const fs::path folder = home / "projects";
   fs::create_directories(folder);
-  gn::set_file_dialog_hooks({{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{rt::Value("evening"),
-                                                     rt::Value(folder.string())};
-                             }});
+  gn::set_file_dialog_hooks(
+      {{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{rt::Value("evening"), rt::Value(folder.string())};
+       }});
   press(fig, Qt::Key_F12);
   const fs::path model = folder / "evening.gnomara";
   ASSERT_TRUE(fs::exists(model));
@@ -536,7 +530,8 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   EXPECT_EQ(window(fig)->windowTitle().toStdString(), "evening.gnomara  -  GNOMARA 2.6-01");
   const Snapshot before = snapshot(fig);
   const auto scene = [](hg::Handle f) {
-    const rt::Value X = hg::getappdata(f, "X"), Y = hg::getappdata(f, "Y"), Z = hg::getappdata(f, "Z");
+    const rt::Value X = hg::getappdata(f, "X"), Y = hg::getappdata(f, "Y"),
+                    Z = hg::getappdata(f, "Z");
     rt::Matrix v(X.numel(), 3);
     for (std::size_t i = 0; i < X.numel(); ++i) v(i, 0) = X[i], v(i, 1) = Y[i], v(i, 2) = Z[i];
     return triangleset(v.to_value(), hg::getappdata(f, "Faces"));
@@ -568,12 +563,14 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   const hg::Handle v3 = tagged_figure("Gnomara3D");
   ASSERT_NE(v3, 0);
   shot(v3, "20-gnomara3d-opened");
-  EXPECT_EQ(window(v3)->windowTitle().toStdString(), "evening.gnomara (3D View)  -  GNOMARA 2.6-01");
+  EXPECT_EQ(window(v3)->windowTitle().toStdString(),
+            "evening.gnomara (3D View)  -  GNOMARA 2.6-01");
   EXPECT_EQ(scene(v3), scenebefore) << "the scene's triangles";
   hg::request_close(v3);
   settle();
 
-  // --- the file in the gnomara program: the same objects, maps, value and mask --------------------
+  // --- the file in the gnomara program: the same objects, maps, value and mask
+  // --------------------
   gn::gnomara_program({model.string()});
 
   fig = mainwindow();
@@ -596,12 +593,13 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   const fs::path mapresults = results / "evening_SunFactor.csv";
   ASSERT_TRUE(fs::exists(mapresults)) << [&] {
     std::string there;
-    for (const auto& e : fs::directory_iterator(results)) there += e.path().filename().string() + " ";
+    for (const auto& e : fs::directory_iterator(results))
+      there += e.path().filename().string() + " ";
     return there;
   }();
   const hg::Handle panelmesh2 = [&] {
-    for (hg::Handle h : hg::findall(gn::getappdata1(fig, "axes2D").scalar(),
-                                    {{"Tag", rt::Value("Hmesh")}}))
+    for (hg::Handle h :
+         hg::findall(gn::getappdata1(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hmesh")}}))
       return h;
     return hg::Handle(0);
   }();
@@ -618,7 +616,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   }
   EXPECT_TRUE(listed) << meshname << " is not in the map results";
 
-  gn::eevol(panelmesh2);  // (opened from the property editor, which is not built yet)
+  gn::eevol(panelmesh2);  // (no window of the program opens it yet)
   const hg::Handle evolution = tagged_figure("EnergyEvolution");
   ASSERT_NE(evolution, 0);
   shot(evolution, "22-evolution");
@@ -636,8 +634,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   double week = 0;
   const double step = gn::appnumber(fig, "FortranGridSizeIso");
   for (std::size_t k = 0; k < V.cols; ++k) {
-    const std::vector<std::string> c =
-        gn::testing::csvcells(*(actual + 2 + std::ptrdiff_t(k)));
+    const std::vector<std::string> c = gn::testing::csvcells(*(actual + 2 + std::ptrdiff_t(k)));
     ASSERT_EQ(c.size(), 8u);
     for (std::size_t d = 0; d < 7; ++d) {
       EXPECT_NEAR(std::stod(c[d + 1]), V(d, k), 0.005 + 1e-9);

@@ -53,11 +53,11 @@ TEST_F(EveningInterop, OctaveReadsTheEveningsModel) {
   gn::createverticalpanel(fig, ev::outline(ev::kWall));
   const hg::Handle prism = newest("Prism"), panel = newest("Hpanel"), wall = newest("Vpanel");
   // The opening the openings editor's "R" adds: a third of the wall each way, in its middle.
-  const double Lp = std::hypot(ev::kWall[1][0] - ev::kWall[0][0], ev::kWall[1][1] - ev::kWall[0][1]),
+  const double Lp =
+                   std::hypot(ev::kWall[1][0] - ev::kWall[0][0], ev::kWall[1][1] - ev::kWall[0][1]),
                Hp = gn::appnumber(wall, "height");
   hg::setappdata(wall, "windows",
-                 gn::windowlist({gn::rectanglewindow(Lp / 3, Hp / 3,
-                                                     {Lp / 3, NAN, Hp / 3, NAN})}));
+                 gn::windowlist({gn::rectanglewindow(Lp / 3, Hp / 3, {Lp / 3, NAN, Hp / 3, NAN})}));
 
   // The STL model through the STL window, handed over as one object.
   ev::stlmodel(app.home(), fig);

@@ -16,8 +16,8 @@
 #include "platform/runtime/value.hpp"
 #include "scene/octave_testutil.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
-#include "ui/filechoosers.hpp"
 #include "ui/appdata.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace gn::testing::evening {
 
@@ -167,9 +167,9 @@ inline void expectoctavereads(const std::filesystem::path& model, hg::Handle fig
       }
   }
   EXPECT_EQ(objects, 6u) << "prism, panel, wall, STL model and two meshes";
-  EXPECT_EQ(numbers(at("values count")),
-            std::vector<double>{double(
-                hg::findobj(ax2, {{"Tag", rt::Value("ValueAtPoint")}}).size())});
+  EXPECT_EQ(
+      numbers(at("values count")),
+      std::vector<double>{double(hg::findobj(ax2, {{"Tag", rt::Value("ValueAtPoint")}}).size())});
 }
 
 }  // namespace gn::testing::evening
