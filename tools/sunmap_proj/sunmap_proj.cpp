@@ -716,6 +716,11 @@ class OpenCells {
   template <class F>
   bool find_in_row(std::size_t j, const Columns& c, F&& f) const {
     const std::uint64_t* row = bits_.data() + j * words_;
+    if (c.w0 == c.w1) {  // one word (every row of a chart up to 64 cells wide)
+      for (std::uint64_t m = row[c.w0] & c.first & c.last; m != 0; m &= m - 1)
+        if (f(c.w0 * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+      return false;
+    }
     return each_word(c, [&](std::size_t w, std::uint64_t bits) {
       for (std::uint64_t m = row[w] & bits; m != 0; m &= m - 1)
         if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
