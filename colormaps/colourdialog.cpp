@@ -4,6 +4,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "ui/controlsizing.hpp"
+#include "ui/modalwindow.hpp"
 
 namespace gn {
 
@@ -11,21 +12,8 @@ hg::Handle colourdialog(const std::string& name, const std::string& tag, double 
                         const std::string& keys, const std::string& busy) {
   const std::array<double, 3> c = param_windowsbackgroundcolor();
   const rt::Value colour = rt::Value::row({c[0], c[1], c[2]});
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, w, h})},
-                                     {"Name", name},
-                                     {"Tag", tag},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"NumberTitle", "off"},
-                                     {"Color", colour},
-                                     {"Renderer", "zbuffer"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"KeyPressFcn", keys}});
+  const hg::Handle fig =
+      modalwindow(name, tag, w, h, colour, {{"Renderer", "zbuffer"}, {"KeyPressFcn", keys}});
   hg::set(fig, dialog_control_defaults(colour, 8, busy));
   return fig;
 }

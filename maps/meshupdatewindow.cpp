@@ -29,6 +29,7 @@
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/modalwindow.hpp"
 #include "ui/progresswindows.hpp"
 
 namespace gn {
@@ -151,21 +152,8 @@ void InitUM() {
   std::fflush(stdout);
 
   const rt::Value colour = rt::Value::row({0.8314, 0.8157, 0.7843});
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 280, 24})},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"Color", colour},
-                                     {"Name", "Update active meshes"},
-                                     {"NumberTitle", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"Renderer", "zbuffer"},
-                                     {"Tag", kTag},
-                                     {"KeyPressFcn", kCallback}});
+  const hg::Handle fig = modalwindow("Update active meshes", kTag, 280, 24, colour,
+                                     {{"Renderer", "zbuffer"}, {"KeyPressFcn", kCallback}});
   hg::set(fig, dialog_control_defaults(colour, 8, "cancel"));
   CreateControlsUM(fig, !M.empty());
   hg::setappdata(fig, "handles", hg::guihandles(fig));

@@ -8,7 +8,6 @@
 #include "scene/meshimage.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
-#include "scene/sceneevents.hpp"
 
 namespace gn {
 
@@ -69,9 +68,7 @@ void build(hg::Handle hfig, rt::Value rec) {
                                             {"HitTest", "off"},
                                             {"UserData", name},
                                             {"FaceAlpha", alpha}});
-  hg::setappdata(h3, "handleParent", rt::Value(h2));
-  SceneEvents::of(hfig).added3d(d.ax3);
-  if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+  join3d(hfig, d.ax3, h3, h2, rec);
 
   rec.set_field("polygone", g.P.to_value());
   rec.set_field("handle3D", rt::Value(h3));

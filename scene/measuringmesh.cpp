@@ -4,7 +4,6 @@
 
 #include "platform/runtime/errors.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/sceneevents.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 
@@ -105,11 +104,8 @@ void setmeshclickable(hg::Handle h3, bool clickable) {
 
 hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
                        hg::Handle plan, const rt::Value& outline, bool clickable) {
-  const rt::Value X = rec.field("X"), Y = rec.field("Y"), Z = rec.field("Z");
-  const std::size_t nv = X.numel();
-  std::vector<double> v(nv * 3);
-  for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
-  const hg::Handle h3 = patchopengl(rec.field("tri"), rt::Value::matrix(nv, 3, v), ax3);
+  const hg::Handle h3 =
+      xyzpatch3d(ax3, rec.field("tri"), rec.field("X"), rec.field("Y"), rec.field("Z"));
   hg::set(h3, {{"Tag", kind},
                {"FaceColor", "none"},
                {"EdgeColor", outline},
@@ -118,9 +114,7 @@ hg::Handle meshpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
                {"FaceLighting", "none"}});
   setmeshclickable(h3, clickable);
   if (!rec.field("cdata").isempty()) showmapvalues(h3, rec.field("cdata"), rec.field("tri"));
-  hg::setappdata(h3, "handleParent", rt::Value(plan));
-  SceneEvents::of(hg::ancestor_figure(ax3)).added3d(ax3);
-  if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+  join3d(hg::ancestor_figure(ax3), ax3, h3, plan, rec);
   return h3;
 }
 

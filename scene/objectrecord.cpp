@@ -250,18 +250,41 @@ hg::Handle planpatch(hg::Handle ax2, const rt::Value& vertices, const rt::Value&
   return h;
 }
 
+hg::Handle planline(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
+                    const rt::Value& name, const rt::Value& colour) {
+  return hg::line(ax2, {{"XData", rt::Value::row(P.col(0))},
+                        {"YData", rt::Value::row(P.col(1))},
+                        {"ZData", rt::Value::row(std::vector<double>(P.rows, level))},
+                        {"Tag", kind},
+                        {"HitTest", "on"},
+                        {"Color", colour},
+                        {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
+                        {"UserData", name}});
+}
+
 void planstate(hg::Handle h, const rt::Value& rec) {
   if (rec.field("visible2D").scalar() == 0) hg::set(h, "Visible", "off");
   if (rec.has_field("active") && rec.field("active").scalar() == 0) hg::set(h, "LineStyle", "--");
 }
 
-hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
-                       hg::Handle plan, const hg::PropList& style) {
-  const rt::Value X = rec.field("X"), Y = rec.field("Y"), Z = rec.field("Z");
+hg::Handle xyzpatch3d(hg::Handle ax3, const rt::Value& tri, const rt::Value& X, const rt::Value& Y,
+                      const rt::Value& Z) {
   const std::size_t nv = X.numel();
   std::vector<double> v(nv * 3);
   for (std::size_t i = 0; i < nv; ++i) v[i] = X[i], v[i + nv] = Y[i], v[i + 2 * nv] = Z[i];
-  const hg::Handle h3 = patchopengl(rec.field("tri"), rt::Value::matrix(nv, 3, v), ax3);
+  return patchopengl(tri, rt::Value::matrix(nv, 3, v), ax3);
+}
+
+void join3d(hg::Handle hfig, hg::Handle ax3, hg::Handle h3, hg::Handle plan, const rt::Value& rec) {
+  hg::setappdata(h3, "handleParent", rt::Value(plan));
+  SceneEvents::of(hfig).added3d(ax3);
+  if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+}
+
+hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& kind,
+                       hg::Handle plan, const hg::PropList& style) {
+  const hg::Handle h3 =
+      xyzpatch3d(ax3, rec.field("tri"), rec.field("X"), rec.field("Y"), rec.field("Z"));
   hg::set(h3, {{"Tag", kind},
                {"UserData", rec.field("nom")},
                {"HitTest", "on"},
@@ -270,9 +293,7 @@ hg::Handle realpatch3d(hg::Handle ax3, const rt::Value& rec, const std::string& 
                {"FaceLighting", "flat"},
                {"ButtonDownFcn", hg::Callback("gnomara('EditObject3')")}});
   hg::set(h3, style);
-  hg::setappdata(h3, "handleParent", rt::Value(plan));
-  SceneEvents::of(hg::ancestor_figure(ax3)).added3d(ax3);
-  if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+  join3d(hg::ancestor_figure(ax3), ax3, h3, plan, rec);
   return h3;
 }
 

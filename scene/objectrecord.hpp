@@ -110,8 +110,20 @@ hg::Handle planpatch(hg::Handle ax2, const rt::Matrix& P, double level, const st
 // The same from its vertices (nv x 3) and faces.
 hg::Handle planpatch(hg::Handle ax2, const rt::Value& vertices, const rt::Value& faces,
                      const std::string& kind, const std::string& name, const hg::PropList& style);
+// The plan points P (np x 2) as a line at `level` in `colour`, tagged `kind`, named `name`,
+// pickable and calling the main window's double click.
+hg::Handle planline(hg::Handle ax2, const rt::Matrix& P, double level, const std::string& kind,
+                    const rt::Value& name, const rt::Value& colour);
 // Plan patch or line: dashed when the record is inactive, hidden when visible2D is 0.
 void planstate(hg::Handle h, const rt::Value& rec);
+
+// A 3D patch in ax3 of the faces tri over the vertices whose coordinates the lists X, Y and Z
+// hold.
+hg::Handle xyzpatch3d(hg::Handle ax3, const rt::Value& tri, const rt::Value& X, const rt::Value& Y,
+                      const rt::Value& Z);
+// The 3D copy h3 of an object tied to its plan object, announced as joining the 3D axes ax3
+// of window hfig, and hidden when the record's visible3D is 0.
+void join3d(hg::Handle hfig, hg::Handle ax3, hg::Handle h3, hg::Handle plan, const rt::Value& rec);
 
 // The 3D copy of a real object's mesh, tagged `kind` and named `name`, linked to its plan
 // patch, pickable and calling the main window's 3D edit; hidden when visible3D is 0.

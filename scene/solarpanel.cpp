@@ -10,7 +10,6 @@
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
 #include "scene/sceneevents.hpp"
-#include "ui/colours.hpp"
 
 namespace gn {
 
@@ -140,13 +139,8 @@ rt::Matrix normals(double alpha, double phi) {
 }
 
 hg::Handle mappatch3d(hg::Handle ax3, const rt::Value& rec) {
-  const std::vector<double> X = rec.field("Xm").to_doubles(), Y = rec.field("Ym").to_doubles(),
-                            Z = rec.field("Zm").to_doubles();
-  const std::size_t nv = X.size();
-  std::vector<double> v(X);
-  v.insert(v.end(), Y.begin(), Y.end());
-  v.insert(v.end(), Z.begin(), Z.end());
-  const hg::Handle h3 = patchopengl(rec.field("trim"), rt::Value::matrix(nv, 3, v), ax3);
+  const hg::Handle h3 =
+      xyzpatch3d(ax3, rec.field("trim"), rec.field("Xm"), rec.field("Ym"), rec.field("Zm"));
   hg::set(h3, {{"Tag", "Spanel"},
                {"UserData", rec.field("nom")},
                {"HitTest", "on"},
@@ -170,9 +164,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   hg::Handle h3 = 0;
   if (map) {
     h3 = mappatch3d(d.ax3, rec);
-    hg::setappdata(h3, "handleParent", rt::Value(h2));
-    SceneEvents::of(hfig).added3d(d.ax3);
-    if (rec.field("visible3D").scalar() == 0) hg::set(h3, "Visible", "off");
+    join3d(hfig, d.ax3, h3, h2, rec);
   } else {
     h3 = realpatch3d(d.ax3, rec, "Spanel", h2, {{"BackFaceLighting", "reverselit"}});
     SceneEvents::of(hfig).lit3d(h3);

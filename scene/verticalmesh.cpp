@@ -87,14 +87,7 @@ hg::Handle build(const MeshDefaults& d, const rt::Value& stored) {
   rt::Value rec = stored;
   const rt::Matrix P = rt::Matrix::from_value(rec.field("polygone"));
   const hg::Handle h2 =
-      hg::line(d.ax2, {{"XData", rt::Value::row(P.col(0))},
-                       {"YData", rt::Value::row(P.col(1))},
-                       {"ZData", rt::Value::row(std::vector<double>(2, planlevel("Hmesh")))},
-                       {"Color", d.outline},
-                       {"Tag", "Vmesh"},
-                       {"HitTest", "on"},
-                       {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
-                       {"UserData", rec.field("nom")}});
+      planline(d.ax2, P, planlevel("Hmesh"), "Vmesh", rec.field("nom"), d.outline);
   if (rec.field("visible2D").scalar() == 0) hg::set(h2, "Visible", "off");
   rec.set_field("handle3D",
                 meshpatch3d(d.ax3, rec, "Vmesh", h2, d.outline, rec.field("hreal").isempty()));

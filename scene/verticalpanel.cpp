@@ -78,14 +78,7 @@ void build(hg::Handle hfig, const MainDefaults& d, rt::Value rec, bool drawn) {
   const std::string name = rec.field("nom").str();
 
   const hg::Handle h2 =
-      hg::line(d.ax2, {{"XData", rt::Value::row(P.col(0))},
-                       {"YData", rt::Value::row(P.col(1))},
-                       {"ZData", rt::Value::row(std::vector<double>(2, planlevel("Hobjects")))},
-                       {"Tag", "Vpanel"},
-                       {"HitTest", "on"},
-                       {"Color", rec.field("couleur")},
-                       {"ButtonDownFcn", hg::Callback("gnomara('DoubleClic')")},
-                       {"UserData", name}});
+      planline(d.ax2, P, planlevel("Hobjects"), "Vpanel", rt::Value(name), rec.field("couleur"));
   planstate(h2, rec);
 
   const WallFrame w = wallframe(P);

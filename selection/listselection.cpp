@@ -34,6 +34,7 @@
 #include "ui/icons.hpp"
 #include "ui/inputdialog.hpp"
 #include "ui/axesfit.hpp"
+#include "ui/modalwindow.hpp"
 #include "view3d/viewdragstart.hpp"
 #include "views/planaxes.hpp"
 
@@ -229,22 +230,9 @@ void InitLSE(const std::optional<rt::Value>& given) {
   }
   SelectionList list(names, types);
 
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 200, 265})},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"IntegerHandle", "off"},
-                                     {"Resize", "off"},
-                                     {"WindowStyle", "modal"},
-                                     {"Color", colour},
-                                     {"Name", "Select objects"},
-                                     {"NumberTitle", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"Renderer", "opengl"},
-                                     {"Tag", "ListSelection"},
-                                     {"KeyPressFcn", kListSelectionCallback}});
+  const hg::Handle fig = modalwindow(
+      "Select objects", "ListSelection", 200, 265, colour,
+      {{"IntegerHandle", "off"}, {"Renderer", "opengl"}, {"KeyPressFcn", kListSelectionCallback}});
   hg::set(fig, dialog_control_defaults(colour, 8, "cancel"));
 
   const ButtonFrameSpacing sp = param_buttonframe();

@@ -11,6 +11,7 @@
 #include "ui/appdata.hpp"
 #include "ui/filelists.hpp"
 #include "ui/icons.hpp"
+#include "ui/modalwindow.hpp"
 #include "ui/questiondialog.hpp"
 
 namespace gn {
@@ -229,7 +230,8 @@ std::string safefilename(const std::string& name, const std::string& fallback) {
     const auto c = static_cast<unsigned char>(name[i]);
     const std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
     const std::string ch = name.substr(i, len);
-    const bool badchar = c < 0x20 || c == 0x7F || (ch.size() == len && bad.find(ch) != std::string::npos);
+    const bool badchar =
+        c < 0x20 || c == 0x7F || (ch.size() == len && bad.find(ch) != std::string::npos);
     out += badchar ? std::string("_") : ch;
     i += len;
   }
@@ -246,31 +248,20 @@ std::string uiputfile1(const std::string& reper, const std::string& name0, const
       return {};
     });
   const rt::Value colour = rt::Value::row({212.0 / 255, 208.0 / 255, 200.0 / 255});
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 400, 200})},
-                                     {"Name", rt::sprintf("Save file in %s", {reper})},
-                                     {"Tag", "UIPutFile1"},
-                                     {"WindowStyle", "modal"},
-                                     {"Resize", "off"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"NumberTitle", "off"},
-                                     {"IntegerHandle", "off"},
-                                     {"Color", colour},
-                                     {"Renderer", "zbuffer"},
-                                     {"Interruptible", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"KeyPressFcn", "uiputfile1('set')"},
-                                     {"DefaultUicontrolHitTest", "on"},
-                                     {"DefaultUicontrolFontName", "arial"},
-                                     {"DefaultUicontrolFontSize", 10},
-                                     {"DefaultUicontrolFontAngle", "normal"},
-                                     {"DefaultUicontrolFontWeight", "light"},
-                                     {"DefaultUicontrolForegroundColor", kBlack},
-                                     {"DefaultUicontrolBackgroundColor", colour},
-                                     {"DefaultUicontrolInterruptible", "off"},
-                                     {"DefaultUicontrolBusyAction", "cancel"}});
+  const hg::Handle fig =
+      modalwindow(rt::sprintf("Save file in %s", {reper}), "UIPutFile1", 400, 200, colour,
+                  {{"IntegerHandle", "off"},
+                   {"Renderer", "zbuffer"},
+                   {"KeyPressFcn", "uiputfile1('set')"},
+                   {"DefaultUicontrolHitTest", "on"},
+                   {"DefaultUicontrolFontName", "arial"},
+                   {"DefaultUicontrolFontSize", 10},
+                   {"DefaultUicontrolFontAngle", "normal"},
+                   {"DefaultUicontrolFontWeight", "light"},
+                   {"DefaultUicontrolForegroundColor", kBlack},
+                   {"DefaultUicontrolBackgroundColor", colour},
+                   {"DefaultUicontrolInterruptible", "off"},
+                   {"DefaultUicontrolBusyAction", "cancel"}});
   std::vector<std::string> listF;
   if (is_folder(reper))
     for (const std::string& f : filelist({reper, ext}))

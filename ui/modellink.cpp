@@ -11,6 +11,7 @@
 #include "ui/buttonframes.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "ui/modalwindow.hpp"
 
 namespace gn {
 
@@ -41,22 +42,9 @@ void createlinkgnomara(hg::Handle hhel, int itype) {
 
   const std::array<double, 3> c = param_windowsbackgroundcolor();
   const rt::Value colour = rt::Value::row({c[0], c[1], c[2]});
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Name", "Gnomara Link (copy and paste)"},
-                                     {"Tag", "GnomaraLink"},
-                                     {"WindowStyle", "modal"},
-                                     {"Color", colour},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 190, 203})},
-                                     {"Resize", "off"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"NumberTitle", "off"},
-                                     {"Selected", "off"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"Renderer", "zbuffer"},
-                                     {"IntegerHandle", "off"}});
+  const hg::Handle fig =
+      modalwindow("Gnomara Link (copy and paste)", "GnomaraLink", 190, 203, colour,
+                  {{"Selected", "off"}, {"Renderer", "zbuffer"}, {"IntegerHandle", "off"}});
   seticonfile(fig, "info.ico");
   hg::set(fig, dialog_control_defaults(colour, 10, "cancel"));
   hg::set(fig, "DefaultUicontrolSelectionHighlight", "off");

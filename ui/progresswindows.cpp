@@ -9,6 +9,7 @@
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "ui/modalwindow.hpp"
 
 namespace gn {
 
@@ -30,24 +31,12 @@ hg::Handle find_window(const char* tag) {
 hg::Handle make_window(const char* tag, bool close_stops) {
   const auto bg = param_windowsbackgroundcolor();
   const hg::Callback stop(request_stop, "setappdata(gcf,'Stop',1)");
-  return hg::figure({{"Visible", "off"},
-                     {"Units", "pixels"},
-                     {"Position", rt::Value::row({1, 1, kMinWidth, kHeight})},
-                     {"Name", " Running ..."},
-                     {"NumberTitle", "off"},
-                     {"IntegerHandle", "off"},
-                     {"MenuBar", "none"},
-                     {"ToolBar", "none"},
-                     {"Resize", "off"},
-                     {"Color", rt::Value::row({bg[0], bg[1], bg[2]})},
-                     {"WindowStyle", "modal"},
-                     {"Pointer", "watch"},
-                     {"WindowButtonDownFcn", stop},
-                     {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
-                     {"Interruptible", "off"},
-                     {"BusyAction", "cancel"},
-                     {"Renderer", "zbuffer"},
-                     {"Tag", tag}});
+  return modalwindow(" Running ...", tag, kMinWidth, kHeight, rt::Value::row({bg[0], bg[1], bg[2]}),
+                     {{"IntegerHandle", "off"},
+                      {"Pointer", "watch"},
+                      {"WindowButtonDownFcn", stop},
+                      {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
+                      {"Renderer", "zbuffer"}});
 }
 
 hg::Handle drawing_area(hg::Handle fig, const rt::Value& position) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -16,11 +17,11 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "config/load1.hpp"
 #include "ui/appdata.hpp"
 #include "ui/buttonframes.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
+#include "ui/modalwindow.hpp"
 
 namespace gn {
 
@@ -442,22 +443,9 @@ void place(hg::Handle fig, std::optional<hg::Handle> caller, double W, double H)
 hg::Handle build(const rt::Value& D, const rt::Value& library, std::optional<hg::Handle> caller) {
   const std::array<double, 3> bg = param_windowsbackgroundcolor();
   const rt::Value colour = rt::Value::row({bg[0], bg[1], bg[2]});
-  const hg::Handle fig = hg::figure({{"Visible", "off"},
-                                     {"Units", "pixels"},
-                                     {"Position", rt::Value::row({1, 1, 300, 265})},
-                                     {"Name", "Town Database"},
-                                     {"Tag", "TownDatabase"},
-                                     {"WindowStyle", "modal"},
-                                     {"Resize", "off"},
-                                     {"MenuBar", "none"},
-                                     {"ToolBar", "none"},
-                                     {"NumberTitle", "off"},
-                                     {"Color", colour},
-                                     {"Renderer", "zbuffer"},
-                                     {"BusyAction", "cancel"},
-                                     {"Interruptible", "off"},
-                                     {"KeyPressFcn", kCallback},
-                                     {"CloseRequestFcn", "towns('stop')"}});
+  const hg::Handle fig = modalwindow(
+      "Town Database", "TownDatabase", 300, 265, colour,
+      {{"Renderer", "zbuffer"}, {"KeyPressFcn", kCallback}, {"CloseRequestFcn", "towns('stop')"}});
   hg::set(fig, dialog_control_defaults(colour, 10, "cancel"));
   const Parts p = parts_of(rows_of(D));
   const FrameSize list = measurebuttongroup(fig, "list", p.list_styles, p.list_strings);

@@ -659,17 +659,19 @@ class OpenCells {
     const std::size_t i = cell / g_, j = cell % g_;
     bits_[j * words_ + (i >> 6)] &= ~(std::uint64_t{1} << (i & 63));
   }
-  // Closes the cells of row j in columns i0..i1 (within the chart); returns how many of
-  // them were open.
-  std::int64_t close_run(std::size_t j, std::size_t i0, std::size_t i1) {
+  // Closes the cells of row j in columns i0..i1 (within the chart).
+  void close_run(std::size_t j, std::size_t i0, std::size_t i1) {
     std::uint64_t* row = bits_.data() + j * words_;
-    std::int64_t closed = 0;
     each_word(Columns(i0, i1), [&](std::size_t w, std::uint64_t bits) {
-      const std::uint64_t m = row[w] & bits;
-      closed += std::popcount(m);
-      row[w] &= ~m;
+      row[w] &= ~bits;
       return false;
     });
+  }
+  // How many cells open in `base` are closed here (counted once a walk is done, not run by
+  // run as they close).
+  std::int64_t closed_count(const OpenCells& base) const {
+    std::int64_t closed = 0;
+    for (std::size_t k = 0; k < bits_.size(); ++k) closed += std::popcount(base.bits_[k] & ~bits_[k]);
     return closed;
   }
   // The sum of the weights of the cells open in `base` and closed here: per row in column
@@ -714,6 +716,11 @@ class OpenCells {
   template <class F>
   bool find_in_row(std::size_t j, const Columns& c, F&& f) const {
     const std::uint64_t* row = bits_.data() + j * words_;
+    if (c.w0 == c.w1) {  // one word (every row of a chart up to 64 cells wide)
+      for (std::uint64_t m = row[c.w0] & c.first & c.last; m != 0; m &= m - 1)
+        if (f(c.w0 * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+      return false;
+    }
     return each_word(c, [&](std::size_t w, std::uint64_t bits) {
       for (std::uint64_t m = row[w] & bits; m != 0; m &= m - 1)
         if (f(w * 64 + static_cast<std::size_t>(std::countr_zero(m)))) return true;
@@ -1086,13 +1093,12 @@ class CulledDrawing {
   // box whose cells are all covered already is skipped. When `mark`, they are marked with
   // kCovered in the raster, which holds the chart's base; otherwise it is left alone.
   std::int64_t cover(const Vec3& P, double hh, std::vector<std::int32_t>& raster, bool mark) {
-    Tally t;
-    walk(P, hh, raster, t);
+    walk(P, hh, raster);
     if (mark && !tree_.nodes().empty())  // else nothing was covered
       for (std::size_t i = 0; i < ch_.g; ++i)
         for (std::size_t j = 0; j < ch_.g; ++j)
           if (base_open_.is_open(i, j) && !open_.is_open(i, j)) raster[i * ch_.g + j] = kCovered;
-    return t.hidden;
+    return open_.closed_count(base_open_);
   }
 
   // After `cover`: the weight of the cells it found covered, added in cell order (row by
@@ -1146,7 +1152,8 @@ class CulledDrawing {
   // run tree's children waiting (`run_stack_`).
   static constexpr std::uint32_t kNoChild = ~std::uint32_t{0};
 
-  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster, Tally& tally) {
+  void walk(const Vec3& P, double hh, std::vector<std::int32_t>& raster) {
+    Tally tally;  // the numbering walk's count, left alone here
     using Node = TriangleHierarchy::Node;
     const auto nodes = tree_.nodes();
     open_ = base_open_;
@@ -1293,8 +1300,8 @@ class CulledDrawing {
       }
       if (!reaches(b)) return;
     }
-    // The covering walk closes whole runs and counts the cells that were open; the
-    // numbering walk fills cell by cell.
+    // The covering walk closes whole runs (its cells are counted once it is done); the
+    // numbering walk fills and counts cell by cell.
     const auto write = [&](std::int32_t number) {
       if constexpr (kNumber) {
         return each_cell(ch_.g, [&raster, &tally, number, this](std::size_t cell) {
@@ -1304,8 +1311,8 @@ class CulledDrawing {
           ++tally.hidden;
         });
       } else {
-        return [&tally, this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
-          tally.hidden += open_.close_run(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
+        return [this](std::size_t j, std::ptrdiff_t i0, std::ptrdiff_t i1) {
+          open_.close_run(j, static_cast<std::size_t>(i0), static_cast<std::size_t>(i1));
         };
       }
     };
