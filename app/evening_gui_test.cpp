@@ -566,6 +566,19 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   EXPECT_EQ(window(v3)->windowTitle().toStdString(),
             "evening.gnomara (3D View)  -  GNOMARA 2.6-01");
   EXPECT_EQ(scene(v3), scenebefore) << "the scene's triangles";
+  // Its copies of the two meshes show the maps the meshes had.
+  std::size_t maps3d = 0;
+  for (hg::Handle h : hg::findall(v3, {{"Type", rt::Value("patch")}})) {
+    const std::string kind = hg::get_string(h, "Tag");
+    if (kind != "Hmesh" && kind != "Vmesh") continue;
+    const std::string name = gn::getappdata1(h, "nom").str();
+    ASSERT_TRUE(before.objects.count(name)) << name;
+    EXPECT_LE(maxdiff(hg::getappdata(h, "cdata"), before.objects.at(name).at("cdata")), 1e-9)
+        << name << " in the 3D program";
+    EXPECT_FALSE(hg::get(h, "CData").isempty()) << name << " is drawn without its map";
+    ++maps3d;
+  }
+  EXPECT_EQ(maps3d, 2u);
   hg::request_close(v3);
   settle();
 
