@@ -98,6 +98,10 @@ struct EveningGui : gn::testing::DispatchedQtTest {
       QTest::mouseClick(widget(tag(w, "update")), Qt::LeftButton);
       updated = true;
     });
+    QTimer::singleShot(30000, [] {  // a failed step must not leave the window waiting
+      for (hg::Handle w : hg::findall(hg::kRoot, {{"Name", rt::Value("Update active meshes")}}))
+        hg::delete_object(w);
+    });
     press(fig, Qt::Key_F9);
     EXPECT_TRUE(updated);
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Name", rt::Value("Update active meshes")}}).empty());
@@ -286,6 +290,9 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     shot(d, "04-hour");
     answer(d, "Edit1", ev::kHour, "OK");
     hourseen = true;
+  });
+  QTimer::singleShot(15000, [] {
+    if (hg::Handle f = tagged_figure("Set current time")) hg::delete_object(f);
   });
   hg::choose(tag(fig, "heure"));
   settle();
