@@ -5,14 +5,32 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <array>
 #include <filesystem>
 #include <system_error>
 
+#include "app/dispatcher.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
+#include "ui/filechoosers.hpp"
 
 namespace gn::testing {
+
+// A click of the left button (a double click with `twice`) on the drawing area `area` of a
+// window at the data point (x, y) of its plan axes, the pointer moved there first.
+inline void clickplan(QWidget* area, hg::Handle plan, double x, double y, bool twice = false) {
+  const std::array<double, 4> p = hg::data_to_pixels(plan, x, y);
+  const QPoint at(static_cast<int>(p[0]) - 1, area->height() - static_cast<int>(p[1]));
+  QTest::mouseMove(area, at);
+  QTest::mouseClick(area, Qt::LeftButton, {}, at);
+  // The second press of a double click is the one Qt reports as the double click.
+  if (twice) QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+}
 
 struct MainWindowQtTest : hgqt::testing::QtTest {
   EnvGuard env;
@@ -30,6 +48,19 @@ struct MainWindowQtTest : hgqt::testing::QtTest {
     QtTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+  }
+};
+
+// The same with the editor's dispatcher registered; the file dialogs a test answers are given
+// back to the platform afterwards.
+struct DispatchedQtTest : MainWindowQtTest {
+  void SetUp() override {
+    MainWindowQtTest::SetUp();
+    register_gnomara();
+  }
+  void TearDown() override {
+    set_file_dialog_hooks({});
+    MainWindowQtTest::TearDown();
   }
 };
 

@@ -35,11 +35,8 @@ TEST_F(DrawingGui, APrismDrawnByClicksStandsInThe3DViewWithItsShadow) {
   EXPECT_EQ(hg::getappdata(fig, "CurrentFunction").str(), "CreatePolygon");
 
   QWidget* area = widget(fig);
-  const auto click = [&](double x, double y, Qt::KeyboardModifiers m = {}) {
-    const std::array<double, 4> p = hg::data_to_pixels(plan, x, y);
-    const QPoint at(static_cast<int>(p[0]) - 1, area->height() - static_cast<int>(p[1]));
-    QTest::mouseMove(area, at);
-    QTest::mouseClick(area, Qt::LeftButton, m, at);
+  const auto click = [&](double x, double y) {
+    gn::testing::clickplan(area, plan, x, y);
     settle();
   };
   click(-2, -2);

@@ -17,10 +17,10 @@
 #include "colormaps/colorbar.hpp"
 #include "maps/maps_gui_testutil.hpp"
 #include "maps/objectmap.hpp"
-#include "mesh/trianglegeometry.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "results/csv_testutil.hpp"
 #include "results/evolutioncharts.hpp"
 #include "results/evolutionexport.hpp"
 #include "results/evolutionwindow.hpp"
@@ -36,25 +36,8 @@ namespace {
 
 using EvolutionWindowGui = gn::testing::MapsGuiTest;
 
-std::vector<std::string> lines(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  std::vector<std::string> out;
-  std::string l;
-  while (std::getline(in, l)) {
-    EXPECT_TRUE(!l.empty() && l.back() == '\r') << "every line ends with CR LF";
-    if (!l.empty()) l.pop_back();
-    out.push_back(l);
-  }
-  return out;
-}
-
-std::vector<std::string> cells(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream s(line);
-  std::string c;
-  while (std::getline(s, c, ';')) out.push_back(c);
-  return out;
-}
+using gn::testing::csvcells;
+using gn::testing::csvlines;
 
 TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
   const hg::Handle fig = gn::createmainwindow();
@@ -127,36 +110,25 @@ TEST_F(EvolutionWindowGui, WeekOfAnEnergyMapDrawnAndExported) {
 
   // The evolution table holds the record's powers; their sum over the week is the map's energy.
   const rt::Matrix V = rt::Matrix::from_value(gn::getfield1(rec, "V"));
-  const std::vector<std::string> ev = lines(evolution);
+  const std::vector<std::string> ev = csvlines(evolution);
   EXPECT_EQ(ev[0], "Latitude:;45\xb0 0' N");
   EXPECT_EQ(ev[1], "Number of days:;7");
   const auto actual = std::find(ev.begin(), ev.end(), "Actual solar radiance (kW)");
   ASSERT_NE(actual, ev.end());
-  EXPECT_EQ(cells(*(actual + 1)).size(), 8u);
+  EXPECT_EQ(csvcells(*(actual + 1)).size(), 8u);
   double week = 0;
   for (std::size_t k = 0; k < 48; ++k) {
-    const std::vector<std::string> c = cells(*(actual + 2 + std::ptrdiff_t(k)));
+    const std::vector<std::string> c = csvcells(*(actual + 2 + std::ptrdiff_t(k)));
     ASSERT_EQ(c.size(), 8u);
     for (std::size_t d = 0; d < 7; ++d) {
       EXPECT_NEAR(std::stod(c[d + 1]), V(d, k), 0.005 + 1e-9);
       week += V(d, k) * 0.25;
     }
   }
-  const rt::Matrix tri = rt::Matrix::from_value(gn::getappdata1(mesh, "tri"));
-  const std::vector<double> A = gn::mesh_areatri3d(tri, gn::getappdata1(mesh, "X").to_doubles(),
-                                                   gn::getappdata1(mesh, "Y").to_doubles(),
-                                                   gn::getappdata1(mesh, "Z").to_doubles());
-  const std::vector<double> flux = gn::getappdata1(mesh, "cdata2").to_doubles();
-  double energy = 0, area = 0;
-  for (std::size_t t = 0; t < tri.rows; ++t) {
-    area += A[t];
-    energy += A[t] *
-              (flux[std::size_t(tri(t, 0)) - 1] + flux[std::size_t(tri(t, 1)) - 1] +
-               flux[std::size_t(tri(t, 2)) - 1]) /
-              3;
-  }
-  const std::vector<std::string> mr = lines(results);
-  const std::vector<std::string> row = cells(mr.at(mr.size() - 1));
+  const gn::testing::MeshTotals totals = gn::testing::meshtotals(mesh);
+  const double area = totals.area, energy = totals.energy;
+  const std::vector<std::string> mr = csvlines(results);
+  const std::vector<std::string> row = csvcells(mr.at(mr.size() - 1));
   ASSERT_EQ(row.size(), 10u);
   EXPECT_EQ(row[0], gn::getappdata1(prisms[0], "nom").str());
   EXPECT_EQ(row[1], meshname);

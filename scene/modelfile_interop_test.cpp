@@ -2,16 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/modelfile.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
-#include "platform/runtime/sys.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelwindow_testutil.hpp"
+#include "scene/octave_testutil.hpp"
 #include "scene/prism.hpp"
 
 namespace {
@@ -19,23 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using gn::testing::points;
 
-fs::path octave() {
-  for (const char* p : {"/usr/bin/octave-cli", "/usr/local/bin/octave-cli"})
-    if (fs::exists(p)) return p;
-  return {};
-}
-
-// Runs the script in dir; returns what it wrote to "out.txt".
-std::string runoctave(const fs::path& dir, const std::string& body) {
-  std::ofstream(dir / "check.m") << body;
-  const int rc = rt::sys::run_program(
-      octave(), {"--no-gui", "--norc", "--quiet", "--no-window-system", (dir / "check.m").string()},
-      dir);
-  EXPECT_EQ(rc, 0) << "octave-cli failed";
-  std::stringstream ss;
-  ss << std::ifstream(dir / "out.txt").rdbuf();
-  return ss.str();
-}
+using gn::testing::octave;
+using gn::testing::runoctave;
 
 // Lists each variable of the file in order with its class and size, then the kinds of the
 // objects.

@@ -31,16 +31,7 @@ void tetrahedron(const fs::path& file, double x) {
   gn::testing::write_ascii_stl(file, gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0}));
 }
 
-struct StlWindowGui : gn::testing::MainWindowQtTest {
-  void SetUp() override {
-    MainWindowQtTest::SetUp();
-    gn::register_gnomara();
-  }
-  void TearDown() override {
-    gn::set_file_dialog_hooks({});
-    MainWindowQtTest::TearDown();
-  }
-};
+using StlWindowGui = gn::testing::DispatchedQtTest;
 
 TEST_F(StlWindowGui, TheStlCommandOpensTheWindowWithInsetAndToolbar) {
   const fs::path dir = home / "models";
