@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,8 +15,11 @@
 #include "commands/keyhelp.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/sys.hpp"
+#include "scene/horizontalpanel.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/sunchart.hpp"
+#include "view3d/view3d_testutil.hpp"
 
 namespace {
 
@@ -396,6 +403,172 @@ TEST_F(Keyboard, EscapeDuringANeedleDragTurnsTheSunDirectionWithTheNorth) {
   EXPECT_EQ(hg::get_string(tagged("indicateurM"), "String"), "--");
   EXPECT_EQ(motion(), "gnomara('PointerPosition')");
   EXPECT_TRUE(modified());
+}
+
+
+// --- the keys of the camera, the plan objects and the dialogs ---------------------------------
+
+// A horizontal panel 10 m square, drawn in the plan and the 3D view (the view point high
+// above it, so that no sky mask needs computing).
+hg::Handle addpanel(hg::Handle fig, double x0) {
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+  gn::createhorizontalpanel(fig,
+                            rt::Value::matrix(4, 2, {x0, x0 + 10, x0 + 10, x0, 0, 0, 10, 10}));
+  return hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}})
+      .front();
+}
+
+TEST_F(Keyboard, ArrowsOrbitTheCameraBySensitivityDegrees) {
+  addpanel(fig, 0);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  hg::setappdata(fig, "Sensitivity", rt::Value(5.0));
+  const std::array<double, 2> start = gn::testing::cameraangles(ax3);
+  type(28);
+  std::array<double, 2> now = gn::testing::cameraangles(ax3);
+  EXPECT_NEAR(std::fabs(std::remainder(now[0] - start[0], 360.0)), 5, 1e-6);
+  EXPECT_NEAR(now[1], start[1], 1e-6);
+  type(29);  // and back
+  now = gn::testing::cameraangles(ax3);
+  EXPECT_NEAR(std::remainder(now[0] - start[0], 360.0), 0, 1e-6);
+  type(30);
+  EXPECT_NEAR(std::fabs(gn::testing::cameraangles(ax3)[1] - start[1]), 5, 1e-6);
+  type(31);
+  EXPECT_NEAR(gn::testing::cameraangles(ax3)[1], start[1], 1e-6);
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(Keyboard, FourAndFiveFrameTheModelInTheThreeDView) {
+  addpanel(fig, 100);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  for (const int code : {'5', '4'}) {
+    SCOPED_TRACE(code);
+    hg::set(ax3, {{"CameraTarget", rt::Value::row({-50, -50, 0})},
+                  {"CameraPositionMode", "auto"}});
+    type(code);
+    const rt::Value target = hg::get(ax3, "CameraTarget");
+    EXPECT_GT(target[0], 90);  // turned to the panel, far from where it looked
+    EXPECT_LT(target[0], 120);
+    for (const char* mode : {"CameraPositionMode", "CameraTargetMode", "CameraViewAngleMode"})
+      EXPECT_EQ(hg::get_string(ax3, mode), "manual") << mode;
+  }
+}
+
+TEST_F(Keyboard, BAndFRestackTheCurrentPlanObject) {
+  const hg::Handle first = addpanel(fig, 0);
+  addpanel(fig, 20);
+  const hg::Handle ax2 = plan();
+  const auto rank = [&](hg::Handle h) {
+    const std::vector<hg::Handle> c = hg::allchild(ax2);
+    return std::find(c.begin(), c.end(), h) - c.begin();
+  };
+  hg::set(fig, "CurrentObject", rt::Value(first));
+  type('f');
+  EXPECT_EQ(rank(first), 0);  // drawn above every other child
+  type('b');
+  EXPECT_EQ(rank(first), static_cast<long>(hg::allchild(ax2).size()) - 1);
+  // The current object must be an object of the plan: the plan axes themselves stay put.
+  const std::vector<hg::Handle> before = hg::allchild(ax2);
+  hg::set(fig, "CurrentObject", rt::Value(ax2));
+  type('f');
+  EXPECT_EQ(hg::allchild(ax2), before);
+}
+
+TEST_F(Keyboard, GPutsTheRotationCentreAtTheCentreOfGravity) {
+  const hg::Handle marker = rotatepoint();
+  const hg::Handle p =
+      select("rotate", {"move", "rotate"}, rt::Value::matrix(3, 2, {0, 6, 0, 0, 0, 3}));
+  hg::setappdata(p, "indiceCentreRotation", rt::Value(-1.0));
+  type('g');
+  EXPECT_EQ(hg::getappdata(p, "indiceCentreRotation").scalar(), 0);
+  EXPECT_EQ(hg::getappdata(p, "centreRotation"), rt::Value::row({2, 1}));
+  EXPECT_EQ(hg::get(marker, "MarkerFaceColor"), rt::Value::row({0, 1, 0}));
+  EXPECT_EQ(hg::get_string(marker, "Visible"), "on");
+  // Outside the rotate mode the key does nothing.
+  hg::setappdata(p, "mode", rt::Value("move"));
+  hg::setappdata(p, "indiceCentreRotation", rt::Value(-1.0));
+  type('g');
+  EXPECT_EQ(hg::getappdata(p, "indiceCentreRotation").scalar(), -1);
+}
+
+TEST_F(Keyboard, MSwitchesTheDailyMeanOfTheMaps) {
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  const double before = key("IsochronalMapMean").scalar();
+  type('m');
+  EXPECT_EQ(key("IsochronalMapMean").scalar(), 1 - before);
+  type('m');
+  EXPECT_EQ(key("IsochronalMapMean").scalar(), before);
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(Keyboard, KeysThatAskThroughADialog) {
+  // "a": the ground altitude, rounded.
+  answerDialog("123.4");
+  type('a');
+  EXPECT_EQ(key("Altitude").scalar(), 123);
+  // F7 outside the sun maps: the grid size of the maps, clamped.
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  answerDialog("1000");
+  press("f7");
+  EXPECT_EQ(key("FortranGridSize").scalar(), 500);
+  EXPECT_TRUE(modified());
+  // F5: the colour-map chooser, left with Escape.
+  bool chooser = false;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("SelectColorMap");
+    chooser = hg::ishandle(d);
+    app.key(d, 27);
+  });
+  press("f5");
+  EXPECT_TRUE(chooser);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}}).empty());
+}
+
+TEST_F(Keyboard, F2AndF4SaveTheViewsUnderNewNames) {
+  ASSERT_TRUE(key("SavedViews").isempty());
+  EXPECT_NE(press("f2").find(" saved in database under: "), std::string::npos);
+  EXPECT_NE(press("f4").find(" saved in database under: "), std::string::npos);
+  const rt::Value views = key("SavedViews");
+  ASSERT_EQ(views.rows(), 2u);
+  // The first holds a camera and no plan limits, the second plan limits and no camera.
+  EXPECT_FALSE(views.cell_at(0 + 2 * 1).isempty());
+  EXPECT_TRUE(views.cell_at(0 + 2 * 5).isempty());
+  EXPECT_TRUE(views.cell_at(1 + 2 * 1).isempty());
+  EXPECT_FALSE(views.cell_at(1 + 2 * 5).isempty());
+}
+
+TEST_F(Keyboard, F12SavesTheModelInItsFile) {
+  const std::filesystem::path file = rt::sys::temp_name("keysave").replace_extension(".mat");
+  hg::setappdata(fig, "DataFile", rt::Value(file.string()));
+  hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
+  press("f12");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(modified());
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
+TEST_F(Keyboard, VAndF8ComputeTheValueAtTheViewPoint) {
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({2, 3, 1.5}));
+  type('v');
+  std::vector<hg::Handle> markers = hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}});
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(hg::get(markers[0], "XData").scalar(), 2);
+  EXPECT_EQ(hg::get(markers[0], "YData").scalar(), 3);
+  EXPECT_TRUE(modified());
+  // F8 computes the markers again where they are: still one.
+  saved();
+  press("f8");
+  markers = hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}});
+  EXPECT_EQ(markers.size(), 1u);
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(Keyboard, ThreeOpensAThreeDWindowOfTheMainWindow) {
+  const auto windows = [] { return hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}); };
+  const std::size_t before = windows().size();
+  type('3');
+  ASSERT_EQ(windows().size(), before + 1);
+  EXPECT_EQ(hg::getappdata(windows().front(), "handleGnomara").scalar(), fig);
 }
 
 }  // namespace

@@ -660,6 +660,40 @@ TEST_F(StlTools, FrontierEdgesShowAndHide) {
   EXPECT_EQ(count("FrontierEdges"), 0u);
 }
 
+TEST_F(StlTools, NormalsHiddenDomainsAndTriangleOrderKeys) {
+  ASSERT_TRUE(hg::ishandle(open("m.stl", tetrahedra(3))));
+  // "n" draws the normals and takes them away again.
+  typekey('n');
+  EXPECT_GT(count("Normals"), 0u);  // the arrows and their feet
+  typekey('n');
+  EXPECT_EQ(count("Normals"), 0u);
+  // "!" turns every triangle round when no tool runs, and does nothing during a tool.
+  const rt::Matrix before = mat("faces");
+  tool("select_domain");
+  typekey('!');
+  EXPECT_EQ(mat("faces").data, before.data);
+  tool("");
+  typekey('!');
+  const rt::Matrix after = mat("faces");
+  ASSERT_EQ(after.rows, before.rows);
+  for (std::size_t f = 0; f < after.rows; ++f) {
+    EXPECT_EQ(after(f, 0), before(f, 2)) << f;
+    EXPECT_EQ(after(f, 1), before(f, 1)) << f;
+    EXPECT_EQ(after(f, 2), before(f, 0)) << f;
+  }
+  // "h" makes the domain of the selection see-through, and a second "h" opaque again.
+  tool("select_domain");
+  hg::setappdata(fig, "selected_domains", Value::column({0, 1, 0}));
+  typekey('h');
+  const std::vector<double> alpha = vec("Alpha_dom");
+  ASSERT_EQ(alpha.size(), 3u);
+  EXPECT_EQ(alpha[0], 1);
+  EXPECT_LT(alpha[1], 1);
+  EXPECT_EQ(alpha[2], 1);
+  typekey('h');
+  EXPECT_EQ(vec("Alpha_dom"), (std::vector<double>{1, 1, 1}));
+}
+
 TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   gn::StartModelLighting(fig);

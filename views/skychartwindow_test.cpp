@@ -170,4 +170,22 @@ TEST_F(ViewsTest, WhiteBackgroundDrawsTheChartInBlack) {
   EXPECT_EQ(hg::get(h.field("patch1D").scalar(), "FaceColor"), white);
 }
 
+
+TEST_F(ViewsTest, SkyChartFontKeysAndKeyList) {
+  const hg::Handle w = skychart();
+  const hg::Handle ax = hg::getappdata(w, "axesS").scalar();
+  const std::vector<hg::Handle> texts = hg::findall(ax, {{"Type", Value("text")}});
+  ASSERT_FALSE(texts.empty());
+  hg::set(texts, "FontSize", 12);
+  app.key(w, 'f');
+  for (hg::Handle t : texts) EXPECT_EQ(hg::get_double(t, "FontSize"), 11);
+  app.key(w, 'F');
+  app.key(w, 'F');
+  for (hg::Handle t : texts) EXPECT_EQ(hg::get_double(t, "FontSize"), 14);
+  app.key(w, '?');
+  const std::vector<hg::Handle> help = windows("HelpDialog");
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 1D view window");
+}
+
 }  // namespace
