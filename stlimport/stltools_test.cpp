@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
+#include "config/startupcheck.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
@@ -692,6 +693,41 @@ TEST_F(StlTools, NormalsHiddenDomainsAndTriangleOrderKeys) {
   EXPECT_EQ(alpha[2], 1);
   typekey('h');
   EXPECT_EQ(vec("Alpha_dom"), (std::vector<double>{1, 1, 1}));
+}
+
+TEST_F(StlTools, ViewKeysZoomTurnAndCentreTheModel) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(2))));
+  const auto angle = [&] { return hg::get_double(ax(), "CameraViewAngle"); };
+  const auto position = [&] { return hg::get(ax(), "CameraPosition"); };
+  // "q" zooms in (a narrower lens), "s" back out.
+  const double a0 = angle();
+  typekey('q');
+  EXPECT_LT(angle(), a0);
+  typekey('s');
+  EXPECT_NEAR(angle(), a0, a0 * 0.05);
+  // Every arrow turns the camera about the main axis.
+  for (const int arrow : {28, 29, 30, 31}) {
+    const rt::Value before = position();
+    typekey(arrow);
+    EXPECT_NE(position(), before) << arrow;
+  }
+  // "5" frames the whole model again: the target back in the middle of the model.
+  hg::set(ax(), {{"CameraTarget", Value::row({1000, 1000, 1000})}});
+  typekey('5');
+  const rt::Value target = hg::get(ax(), "CameraTarget");
+  EXPECT_LT(std::fabs(target[2]), 100);
+  EXPECT_LT(std::fabs(target[0]), 300);
+  EXPECT_EQ(hg::get_string(ax(), "CameraPositionMode"), "manual");
+  // F5: the colour-map chooser of the user's library, left with Escape.
+  ASSERT_EQ(gn::createconfiggnomara(), 0);
+  bool chooser = false;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("SelectColorMap");
+    chooser = hg::ishandle(d);
+    app.key(d, 27);
+  });
+  gn::Keyboard(fig, "", "f5");
+  EXPECT_TRUE(chooser);
 }
 
 TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {
