@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "maps/tooljob_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/sys.hpp"
+#include "scene/modelwindow_testutil.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
@@ -392,6 +395,37 @@ TEST_F(PerspectiveWindow, KeysOfTheObserverTheSkyTheGroundAndTheKeyList) {
   const std::vector<hg::Handle> help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for perspective view");
+}
+
+TEST_F(PerspectiveWindow, ColourPrintAndSceneKeys) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const auto colour = [&](const char* f) {
+    return getfield1(getappdata1(hfig, "PerspectiveProperties"), f);
+  };
+  // "s" and "g": the sky and ground colours from the chooser; a cancelled chooser keeps them.
+  app.services().colors.push_back(std::array<double, 3>{0.1, 0.2, 0.9});
+  app.key(w, 's');
+  EXPECT_EQ(colour("SkyColor"), rt::Value::row({0.1, 0.2, 0.9}));
+  EXPECT_EQ(app.services().titles.back(), "Sky color");
+  app.services().colors.push_back(std::array<double, 3>{0.4, 0.3, 0.1});
+  app.key(w, 'g');
+  EXPECT_EQ(colour("GroundColor"), rt::Value::row({0.4, 0.3, 0.1}));
+  EXPECT_EQ(app.services().titles.back(), "Ground color");
+  app.services().colors.push_back(std::nullopt);
+  app.key(w, 'g');
+  EXPECT_EQ(colour("GroundColor"), rt::Value::row({0.4, 0.3, 0.1}));
+  // SPACE: the scene of the main window copied again, a second prism with it.
+  const std::size_t before = rt::Matrix::from_value(getappdata1(w, "Vertices")).rows;
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+  gn::createprism(hfig, rt::Matrix({{-5, 40}, {5, 40}, {5, 50}, {-5, 50}}).to_value());
+  app.key(w, ' ');
+  EXPECT_GT(rt::Matrix::from_value(getappdata1(w, "Vertices")).rows, before);
+  // "p": the picture of the window, to a file asked for.
+  gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+  app.key(w, 'p');
+  EXPECT_FALSE(dialogs.title.empty());
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(PerspectiveWindow, ResizingRecomputesTheExtent) {
