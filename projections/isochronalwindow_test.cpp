@@ -11,6 +11,7 @@
 #include "app/app_testutil.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "scene/modelwindow_testutil.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
@@ -153,6 +154,25 @@ TEST_F(IsochronalWindow, SpaceAltitudeAndNightColourKeys) {
   EXPECT_EQ(getfield1(getappdata1(fig, "IsochronalProperties"), "nightcolor"),
             rt::Value::row({0.1, 0.2, 0.3}));
   EXPECT_EQ(app.services().titles.back(), "Night color");
+}
+
+TEST_F(IsochronalWindow, PrintAndColourMapTools) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const hg::Handle bar = getappdata1(w, "handleMainToolBar").scalar();
+  const auto tool = [&](const char* tag) {
+    return hg::findall(bar, {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  {
+    gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+    app.click(tool("print"));
+    EXPECT_FALSE(dialogs.title.empty());
+  }
+  app.click(tool("editcolormap"));
+  const std::vector<hg::Handle> editors = hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(hg::getappdata(editors[0], "CallingFig"), rt::Value(w));
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(IsochronalWindow, KeysAfterTheMainWindowClosedChangeNothing) {

@@ -357,4 +357,20 @@ TEST_F(Keys3D, F5OpensTheColourMapChooserWhenMapsAreShown) {
   EXPECT_TRUE(shown);
 }
 
+
+TEST_F(Keys3D, ToolBarOpensTheColourMapEditorAndTheKeyList) {
+  const hg::Handle bar = hg::findall(fig, {{"Tag", rt::Value("MainToolBar")}}).at(0);
+  const auto tool = [&](const char* tag) {
+    return hg::findall(bar, {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  app.click(tool("editcolormap"));
+  const std::vector<hg::Handle> editors = hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(hg::getappdata(editors[0], "CallingFig"), rt::Value(fig));
+  app.click(tool("help"));
+  const std::vector<hg::Handle> help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 3D view window");
+}
+
 }  // namespace

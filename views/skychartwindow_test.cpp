@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "scene/modelwindow_testutil.hpp"
 #include "views/skychartwindow.hpp"
 #include "views/viewbackgrounds.hpp"
 #include "views/viewkeys.hpp"
@@ -186,6 +188,28 @@ TEST_F(ViewsTest, SkyChartFontKeysAndKeyList) {
   const std::vector<hg::Handle> help = windows("HelpDialog");
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 1D view window");
+}
+
+
+TEST_F(ViewsTest, PrintAndHelpToolsOfThePlanAndSkyChartWindows) {
+  for (const auto& [w, title] : {std::pair{planwindow(), "Available keys for 2D view window"},
+                                 std::pair{skychart(), "Available keys for 1D view window"}}) {
+    SCOPED_TRACE(title);
+    const hg::Handle bar = hg::getappdata(w, "handleMainToolBar").scalar();
+    const auto tool = [&](const char* tag) {
+      return hg::findall(bar, {{"Tag", Value(tag)}}).at(0);
+    };
+    {
+      gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+      app.click(tool("print"));
+      EXPECT_FALSE(dialogs.title.empty());
+    }
+    app.click(tool("help"));
+    bool shown = false;
+    for (hg::Handle h : windows("HelpDialog")) shown = shown || hg::get_string(h, "Name") == title;
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_TRUE(app.errors().empty());
 }
 
 }  // namespace
