@@ -489,6 +489,45 @@ TEST_F(StlTools, PlaneCutShowsTheSectionAndItsSides) {
   EXPECT_EQ(hg::get_string(copy, "Visible"), "on");
 }
 
+TEST_F(StlTools, PlaneCutMenuPlanesSideColourWidthAndExport) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1, 10, 20, 10))));
+  tool("plane_cut");
+  gn::StartPlaneCut(fig);
+  const auto choose = [&](const char* tag) { gn::SetPlaneCutControl(fig, tag, 0); };
+  choose("plane_cut_ycste");
+  EXPECT_NE(info().find("Y="), std::string::npos) << info();
+  choose("plane_cut_zcste");
+  EXPECT_NE(info().find("Z="), std::string::npos) << info();
+  choose("plane_cut_side2");
+  EXPECT_EQ(num("plane_cut_side"), 2);
+  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_side2"), "Checked"), "on");
+  app.services().colors.push_back(std::array<double, 3>{0, 0.5, 1});
+  choose("plane_cut_color");
+  EXPECT_EQ(hg::get(tagged(fig, "plane_cut_contour"), "EdgeColor"), Value::row({0, 0.5, 1}));
+  choose("plane_cut_width2");
+  EXPECT_EQ(hg::get_double(tagged(fig, "plane_cut_contour"), "LineWidth"), 2);
+  // The section written to the file of the save window, its proposed name taken with Return.
+  app.whenWaiting([&] { app.key(hg::gcf(), 13); });
+  ::testing::internal::CaptureStdout();
+  app.click(tagged(fig, "plane_cut_export"));
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  const fs::path file = fs::path(key("reper").str()) / "New_Cut.mat";
+  EXPECT_NE(said.find("Data saved in"), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(file));
+  std::error_code ec;
+  fs::remove(file, ec);
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(StlTools, LightingMenuBackToTriangleNormals) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
+  gn::StartModelLighting(fig);
+  gn::SetModelLightingMenu(fig, "vertexnormalsML");
+  gn::SetModelLightingMenu(fig, "trianglenormalsML");
+  EXPECT_NE(info().find("Triangle normals"), std::string::npos) << info();
+  EXPECT_EQ(hg::get_string(tagged(fig, "model"), "FaceColor"), "flat");  // one colour per face
+}
+
 TEST_F(StlTools, PlaneCutPositionDialogAndKeys) {
   Facets t = gn::testing::stltetrahedron(10, 20, 30, {-3, 0, 0});
   ASSERT_TRUE(hg::ishandle(open("t.stl", t)));
