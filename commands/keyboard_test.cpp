@@ -208,8 +208,11 @@ TEST_F(Keyboard, SwitchesOfTheRecord) {
   type('C');
   EXPECT_EQ(key("Compass")[5], 1);  // a new style is shown
   EXPECT_EQ(key("CompassStyle").scalar(), 2);
+  const double shadow = key("Shadow3D").scalar(), solid = key("SolidShadows").scalar();
   type('s');
   type('w');
+  EXPECT_EQ(key("Shadow3D").scalar(), 1 - shadow);
+  EXPECT_EQ(key("SolidShadows").scalar(), 1 - solid);
   EXPECT_FALSE(modified());  // only "p" and "u" mark the model modified
   hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
   type('k');

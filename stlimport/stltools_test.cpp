@@ -11,6 +11,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
@@ -767,6 +768,25 @@ TEST_F(StlTools, ViewKeysZoomTurnAndCentreTheModel) {
   });
   gn::Keyboard(fig, "", "f5");
   EXPECT_TRUE(chooser);
+}
+
+TEST_F(StlTools, OpenAndPrintToolsAskForTheirFiles) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
+  const hg::Handle bar = key("handleToolBar").scalar();
+  std::string asked;
+  const auto cancel = [&](const Value&, const std::string& title, const std::string&) {
+    asked = title;
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
+  for (const auto& [tag, title] :
+       {std::pair{"open", "Open model"}, std::pair{"print", "Print graphic file"}}) {
+    asked.clear();
+    app.click(tagged(bar, tag));
+    EXPECT_EQ(asked, title) << tag;
+  }
+  gn::set_file_dialog_hooks({});
+  EXPECT_TRUE(app.errors().empty()) << (app.errors().empty() ? "" : app.errors().front());
 }
 
 TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {
