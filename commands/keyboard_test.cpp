@@ -574,4 +574,41 @@ TEST_F(Keyboard, ThreeOpensAThreeDWindowOfTheMainWindow) {
   EXPECT_EQ(hg::getappdata(windows().front(), "handleGnomara").scalar(), fig);
 }
 
+
+TEST_F(Keyboard, EntriesOfTheKeysListRunTheirKeys) {
+  const hg::Handle menu = hg::get(control("fonctions"), "UIContextMenu").scalar();
+  const auto entry = [&](const char* tag) {
+    for (hg::Handle h : hg::allchild(menu))
+      if (hg::get_string(h, "Tag") == tag) return h;
+    ADD_FAILURE() << "no entry " << tag;
+    return hg::Handle(-1);
+  };
+  gn::compassm(fig, "create");
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  hg::set(fig, "Renderer", "opengl");
+  struct Case {
+    const char* tag;
+    const char* key;  // the record key the entry changes
+  };
+  for (const Case& c : {Case{"KF99", "Compass"}, Case{"KF67", "CompassStyle"},
+                        Case{"KF107", "IsochronalMapType"}, Case{"KF109", "IsochronalMapMean"},
+                        Case{"KF114", "Renderer"}, Case{"KF115", "Shadow3D"},
+                        Case{"KF119", "SolidShadows"}, Case{"KF112", "ProjectionType"},
+                        Case{"KEf2", "SavedViews"}, Case{"KEf4", "SavedViews"}}) {
+    SCOPED_TRACE(c.tag);
+    const rt::Value before = key(c.key);
+    ::testing::internal::CaptureStdout();
+    app.click(entry(c.tag));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(key(c.key), before);
+  }
+  // "t": the view point to the middle of the plan.
+  hg::set(plan(), {{"XLim", rt::Value::row({10, 20})}, {"YLim", rt::Value::row({30, 40})}});
+  hg::setappdata(fig, "GridSize", rt::Value(0.0));
+  app.click(entry("KF116"));
+  EXPECT_EQ(key("ViewPointPosition")[0], 15);
+  EXPECT_EQ(key("ViewPointPosition")[1], 35);
+  EXPECT_TRUE(app.errors().empty());
+}
+
 }  // namespace
