@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dispatcher.hpp"
@@ -19,6 +20,7 @@
 #include "scene/horizontalpanel.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/sunchart.hpp"
+#include "ui/filechoosers.hpp"
 #include "view3d/view3d_testutil.hpp"
 
 namespace {
@@ -608,7 +610,72 @@ TEST_F(Keyboard, EntriesOfTheKeysListRunTheirKeys) {
   app.click(entry("KF116"));
   EXPECT_EQ(key("ViewPointPosition")[0], 15);
   EXPECT_EQ(key("ViewPointPosition")[1], 35);
-  EXPECT_TRUE(app.errors().empty());
+  // The entries that open a window.
+  struct Opens {
+    const char* tag;
+    const char* window;
+  };
+  for (const Opens& o : {Opens{"KF49", "Gnomara1D"}, Opens{"KF50", "Gnomara2D"},
+                         Opens{"KF51", "Gnomara3D"}, Opens{"KF55", "IsochronalProjection"}}) {
+    SCOPED_TRACE(o.tag);
+    const std::size_t before = hg::findall(hg::kRoot, {{"Tag", rt::Value(o.window)}}).size();
+    app.click(entry(o.tag));
+    EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value(o.window)}}).size(), before + 1);
+  }
+  // The entries that ask: the altitude, the colour map, the grid size of the maps, the mesh
+  // update window, the file of a model never saved.
+  answerDialog("7");
+  app.click(entry("KF97"));
+  EXPECT_EQ(key("Altitude").scalar(), 7);
+  for (const auto& [tag, window] : {std::pair{"KEf5", "SelectColorMap"},
+                                    std::pair{"KEf9", "UpdateMeshes"}}) {
+    bool shown = false;
+    app.whenWaiting([&, window = window] {
+      const hg::Handle d = app.byTag(window);
+      shown = hg::ishandle(d);
+      app.close(d);
+    });
+    app.click(entry(tag));
+    EXPECT_TRUE(shown) << tag;
+  }
+  answerDialog("100");
+  app.click(entry("KEf7"));
+  EXPECT_EQ(key("FortranGridSize").scalar(), 100);
+  std::string asked;
+  const auto cancel = [&](const rt::Value&, const std::string& title, const std::string&) {
+    asked = title;
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
+  app.click(entry("KEf12"));
+  gn::set_file_dialog_hooks({});
+  EXPECT_FALSE(asked.empty());
+  // The value at the view point, the whole model in 3D and in the plan, the view from the top.
+  hg::setappdata(fig, "ProjectionType", rt::Value("stereography"));
+  app.click(entry("KF118"));
+  EXPECT_EQ(hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}}).size(), 1u);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  for (const char* tag : {"KF52", "KF53", "KF117"}) {
+    hg::set(ax3, "CameraPositionMode", "auto");
+    app.click(entry(tag));
+    EXPECT_EQ(hg::get_string(ax3, "CameraPositionMode"), "manual") << tag;
+  }
+  gn::createhorizontalpanel(fig, rt::Value::matrix(4, 2, {0, 4, 4, 0, 0, 0, 3, 3}));
+  hg::set(plan(), {{"XLim", rt::Value::row({100, 200})}, {"YLim", rt::Value::row({100, 200})}});
+  app.click(entry("KF54"));
+  EXPECT_LE(hg::get(plan(), "XLim")[0], 0);
+  // The perspective of the scene, now that it holds an object.
+  app.click(entry("KF56"));
+  EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value("Perspective")}}).size(), 1u);
+  // Without a selection, a saved view or a value marker these do nothing; "V" removes the
+  // marker made above.
+  for (const char* tag : {"KEf1", "KEf3", "KF9", "KEcontrol", "KF103", "KF71", "KF27", "KF86",
+                          "KEf8"}) {
+    SCOPED_TRACE(tag);
+    app.click(entry(tag));
+  }
+  EXPECT_TRUE(hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}}).empty());
+  EXPECT_TRUE(app.errors().empty()) << (app.errors().empty() ? "" : app.errors().front());
 }
 
 }  // namespace

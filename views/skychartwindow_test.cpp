@@ -184,6 +184,10 @@ TEST_F(ViewsTest, SkyChartFontKeysAndKeyList) {
   app.key(w, 'F');
   app.key(w, 'F');
   for (hg::Handle t : texts) EXPECT_EQ(hg::get_double(t, "FontSize"), 14);
+  // "t" is listed but the chart's title stays hidden.
+  const Value title = hg::getappdata(w, "ShowTitle");
+  app.key(w, 't');
+  EXPECT_EQ(hg::getappdata(w, "ShowTitle"), title);
   app.key(w, '?');
   const std::vector<hg::Handle> help = windows("HelpDialog");
   ASSERT_EQ(help.size(), 1u);
