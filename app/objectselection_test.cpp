@@ -9,6 +9,7 @@
 #include "objectedit/objectdeletion.hpp"
 #include "objectedit/objectselection.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/prism.hpp"
@@ -71,6 +72,24 @@ TEST_F(ObjectSelection, SelectingTakesTheObjectOutOfTheSceneUntilUnselected) {
   EXPECT_EQ(hg::get_callback(hs, "ButtonDownFcn").text(), "gnomara('DoubleClic')");
   EXPECT_TRUE(menuitems().empty());
   EXPECT_EQ(count("shadowcopy"), 0u);
+}
+
+TEST_F(ObjectSelection, TheModeMenuOfTheBottomBarChangesTheMode) {
+  const hg::Handle hs = prism();
+  gn::setmodeobject(hs);
+  const hg::Handle menu = hg::get(tagged("mode"), "UIContextMenu").scalar();
+  hg::Handle rotate = NAN;
+  for (const hg::Handle i : hg::allchild(menu))
+    if (rt::lower(hg::get_string(i, "Label")) == "rotate") rotate = i;
+  ASSERT_TRUE(hg::ishandle(rotate));
+  EXPECT_EQ(hg::get_string(rotate, "Tag"), "somode");
+  hg::setappdata(fig, "SaveStatus", Value(1.0));
+  app.click(rotate);
+  EXPECT_EQ(hg::getappdata(hs, "mode").str(), "rotate");
+  EXPECT_EQ(text("mode"), "ROTATE");
+  EXPECT_EQ(hg::get_string(tagged("rotatepoint"), "Visible"), "on");
+  EXPECT_EQ(hg::getappdata(fig, "SaveStatus").scalar(), 0);
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(ObjectSelection, ModesShowTheirMarkers) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dispatcher.hpp"
@@ -11,8 +16,12 @@
 #include "commands/keyhelp.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/sys.hpp"
+#include "scene/horizontalpanel.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/sunchart.hpp"
+#include "ui/filechoosers.hpp"
+#include "view3d/view3d_testutil.hpp"
 
 namespace {
 
@@ -201,8 +210,11 @@ TEST_F(Keyboard, SwitchesOfTheRecord) {
   type('C');
   EXPECT_EQ(key("Compass")[5], 1);  // a new style is shown
   EXPECT_EQ(key("CompassStyle").scalar(), 2);
+  const double shadow = key("Shadow3D").scalar(), solid = key("SolidShadows").scalar();
   type('s');
   type('w');
+  EXPECT_EQ(key("Shadow3D").scalar(), 1 - shadow);
+  EXPECT_EQ(key("SolidShadows").scalar(), 1 - solid);
   EXPECT_FALSE(modified());  // only "p" and "u" mark the model modified
   hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
   type('k');
@@ -396,6 +408,274 @@ TEST_F(Keyboard, EscapeDuringANeedleDragTurnsTheSunDirectionWithTheNorth) {
   EXPECT_EQ(hg::get_string(tagged("indicateurM"), "String"), "--");
   EXPECT_EQ(motion(), "gnomara('PointerPosition')");
   EXPECT_TRUE(modified());
+}
+
+
+// --- the keys of the camera, the plan objects and the dialogs ---------------------------------
+
+// A horizontal panel 10 m square, drawn in the plan and the 3D view (the view point high
+// above it, so that no sky mask needs computing).
+hg::Handle addpanel(hg::Handle fig, double x0) {
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+  gn::createhorizontalpanel(fig,
+                            rt::Value::matrix(4, 2, {x0, x0 + 10, x0 + 10, x0, 0, 0, 10, 10}));
+  return hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Hpanel")}})
+      .front();
+}
+
+TEST_F(Keyboard, ArrowsOrbitTheCameraBySensitivityDegrees) {
+  addpanel(fig, 0);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  hg::setappdata(fig, "Sensitivity", rt::Value(5.0));
+  const std::array<double, 2> start = gn::testing::cameraangles(ax3);
+  type(28);
+  std::array<double, 2> now = gn::testing::cameraangles(ax3);
+  EXPECT_NEAR(std::fabs(std::remainder(now[0] - start[0], 360.0)), 5, 1e-6);
+  EXPECT_NEAR(now[1], start[1], 1e-6);
+  type(29);  // and back
+  now = gn::testing::cameraangles(ax3);
+  EXPECT_NEAR(std::remainder(now[0] - start[0], 360.0), 0, 1e-6);
+  type(30);
+  EXPECT_NEAR(std::fabs(gn::testing::cameraangles(ax3)[1] - start[1]), 5, 1e-6);
+  type(31);
+  EXPECT_NEAR(gn::testing::cameraangles(ax3)[1], start[1], 1e-6);
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(Keyboard, FourAndFiveFrameTheModelInTheThreeDView) {
+  addpanel(fig, 100);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  for (const int code : {'5', '4'}) {
+    SCOPED_TRACE(code);
+    hg::set(ax3, {{"CameraTarget", rt::Value::row({-50, -50, 0})},
+                  {"CameraPositionMode", "auto"}});
+    type(code);
+    const rt::Value target = hg::get(ax3, "CameraTarget");
+    EXPECT_GT(target[0], 90);  // turned to the panel, far from where it looked
+    EXPECT_LT(target[0], 120);
+    for (const char* mode : {"CameraPositionMode", "CameraTargetMode", "CameraViewAngleMode"})
+      EXPECT_EQ(hg::get_string(ax3, mode), "manual") << mode;
+  }
+}
+
+TEST_F(Keyboard, BAndFRestackTheCurrentPlanObject) {
+  const hg::Handle first = addpanel(fig, 0);
+  addpanel(fig, 20);
+  const hg::Handle ax2 = plan();
+  const auto rank = [&](hg::Handle h) {
+    const std::vector<hg::Handle> c = hg::allchild(ax2);
+    return std::find(c.begin(), c.end(), h) - c.begin();
+  };
+  hg::set(fig, "CurrentObject", rt::Value(first));
+  type('f');
+  EXPECT_EQ(rank(first), 0);  // drawn above every other child
+  type('b');
+  EXPECT_EQ(rank(first), static_cast<long>(hg::allchild(ax2).size()) - 1);
+  // The current object must be an object of the plan: the plan axes themselves stay put.
+  const std::vector<hg::Handle> before = hg::allchild(ax2);
+  hg::set(fig, "CurrentObject", rt::Value(ax2));
+  type('f');
+  EXPECT_EQ(hg::allchild(ax2), before);
+}
+
+TEST_F(Keyboard, GPutsTheRotationCentreAtTheCentreOfGravity) {
+  const hg::Handle marker = rotatepoint();
+  const hg::Handle p =
+      select("rotate", {"move", "rotate"}, rt::Value::matrix(3, 2, {0, 6, 0, 0, 0, 3}));
+  hg::setappdata(p, "indiceCentreRotation", rt::Value(-1.0));
+  type('g');
+  EXPECT_EQ(hg::getappdata(p, "indiceCentreRotation").scalar(), 0);
+  EXPECT_EQ(hg::getappdata(p, "centreRotation"), rt::Value::row({2, 1}));
+  EXPECT_EQ(hg::get(marker, "MarkerFaceColor"), rt::Value::row({0, 1, 0}));
+  EXPECT_EQ(hg::get_string(marker, "Visible"), "on");
+  // Outside the rotate mode the key does nothing.
+  hg::setappdata(p, "mode", rt::Value("move"));
+  hg::setappdata(p, "indiceCentreRotation", rt::Value(-1.0));
+  type('g');
+  EXPECT_EQ(hg::getappdata(p, "indiceCentreRotation").scalar(), -1);
+}
+
+TEST_F(Keyboard, MSwitchesTheDailyMeanOfTheMaps) {
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  const double before = key("IsochronalMapMean").scalar();
+  type('m');
+  EXPECT_EQ(key("IsochronalMapMean").scalar(), 1 - before);
+  type('m');
+  EXPECT_EQ(key("IsochronalMapMean").scalar(), before);
+  EXPECT_FALSE(modified());
+}
+
+TEST_F(Keyboard, KeysThatAskThroughADialog) {
+  // "a": the ground altitude, rounded.
+  answerDialog("123.4");
+  type('a');
+  EXPECT_EQ(key("Altitude").scalar(), 123);
+  // F7 outside the sun maps: the grid size of the maps, clamped.
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  answerDialog("1000");
+  press("f7");
+  EXPECT_EQ(key("FortranGridSize").scalar(), 500);
+  EXPECT_TRUE(modified());
+  // F5: the colour-map chooser, left with Escape.
+  bool chooser = false;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("SelectColorMap");
+    chooser = hg::ishandle(d);
+    app.key(d, 27);
+  });
+  press("f5");
+  EXPECT_TRUE(chooser);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}}).empty());
+}
+
+TEST_F(Keyboard, F2AndF4SaveTheViewsUnderNewNames) {
+  ASSERT_TRUE(key("SavedViews").isempty());
+  EXPECT_NE(press("f2").find(" saved in database under: "), std::string::npos);
+  EXPECT_NE(press("f4").find(" saved in database under: "), std::string::npos);
+  const rt::Value views = key("SavedViews");
+  ASSERT_EQ(views.rows(), 2u);
+  // The first holds a camera and no plan limits, the second plan limits and no camera.
+  EXPECT_FALSE(views.cell_at(0 + 2 * 1).isempty());
+  EXPECT_TRUE(views.cell_at(0 + 2 * 5).isempty());
+  EXPECT_TRUE(views.cell_at(1 + 2 * 1).isempty());
+  EXPECT_FALSE(views.cell_at(1 + 2 * 5).isempty());
+}
+
+TEST_F(Keyboard, F12SavesTheModelInItsFile) {
+  const std::filesystem::path file = rt::sys::temp_name("keysave").replace_extension(".mat");
+  hg::setappdata(fig, "DataFile", rt::Value(file.string()));
+  hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
+  press("f12");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(modified());
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
+TEST_F(Keyboard, VAndF8ComputeTheValueAtTheViewPoint) {
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({2, 3, 1.5}));
+  type('v');
+  std::vector<hg::Handle> markers = hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}});
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(hg::get(markers[0], "XData").scalar(), 2);
+  EXPECT_EQ(hg::get(markers[0], "YData").scalar(), 3);
+  EXPECT_TRUE(modified());
+  // F8 computes the markers again where they are: still one.
+  saved();
+  press("f8");
+  markers = hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}});
+  EXPECT_EQ(markers.size(), 1u);
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(Keyboard, ThreeOpensAThreeDWindowOfTheMainWindow) {
+  const auto windows = [] { return hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}); };
+  const std::size_t before = windows().size();
+  type('3');
+  ASSERT_EQ(windows().size(), before + 1);
+  EXPECT_EQ(hg::getappdata(windows().front(), "handleGnomara").scalar(), fig);
+}
+
+
+TEST_F(Keyboard, EntriesOfTheKeysListRunTheirKeys) {
+  const hg::Handle menu = hg::get(control("fonctions"), "UIContextMenu").scalar();
+  const auto entry = [&](const char* tag) {
+    for (hg::Handle h : hg::allchild(menu))
+      if (hg::get_string(h, "Tag") == tag) return h;
+    ADD_FAILURE() << "no entry " << tag;
+    return hg::Handle(-1);
+  };
+  gn::compassm(fig, "create");
+  hg::setappdata(fig, "ProjectionType", rt::Value("equivalent"));
+  hg::set(fig, "Renderer", "opengl");
+  struct Case {
+    const char* tag;
+    const char* key;  // the record key the entry changes
+  };
+  for (const Case& c : {Case{"KF99", "Compass"}, Case{"KF67", "CompassStyle"},
+                        Case{"KF107", "IsochronalMapType"}, Case{"KF109", "IsochronalMapMean"},
+                        Case{"KF114", "Renderer"}, Case{"KF115", "Shadow3D"},
+                        Case{"KF119", "SolidShadows"}, Case{"KF112", "ProjectionType"},
+                        Case{"KEf2", "SavedViews"}, Case{"KEf4", "SavedViews"}}) {
+    SCOPED_TRACE(c.tag);
+    const rt::Value before = key(c.key);
+    ::testing::internal::CaptureStdout();
+    app.click(entry(c.tag));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(key(c.key), before);
+  }
+  // "t": the view point to the middle of the plan.
+  hg::set(plan(), {{"XLim", rt::Value::row({10, 20})}, {"YLim", rt::Value::row({30, 40})}});
+  hg::setappdata(fig, "GridSize", rt::Value(0.0));
+  app.click(entry("KF116"));
+  EXPECT_EQ(key("ViewPointPosition")[0], 15);
+  EXPECT_EQ(key("ViewPointPosition")[1], 35);
+  // The entries that open a window.
+  struct Opens {
+    const char* tag;
+    const char* window;
+  };
+  for (const Opens& o : {Opens{"KF49", "Gnomara1D"}, Opens{"KF50", "Gnomara2D"},
+                         Opens{"KF51", "Gnomara3D"}, Opens{"KF55", "IsochronalProjection"}}) {
+    SCOPED_TRACE(o.tag);
+    const std::size_t before = hg::findall(hg::kRoot, {{"Tag", rt::Value(o.window)}}).size();
+    app.click(entry(o.tag));
+    EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value(o.window)}}).size(), before + 1);
+  }
+  // The entries that ask: the altitude, the colour map, the grid size of the maps, the mesh
+  // update window, the file of a model never saved.
+  answerDialog("7");
+  app.click(entry("KF97"));
+  EXPECT_EQ(key("Altitude").scalar(), 7);
+  for (const auto& [tag, window] : {std::pair{"KEf5", "SelectColorMap"},
+                                    std::pair{"KEf9", "UpdateMeshes"}}) {
+    bool shown = false;
+    app.whenWaiting([&, window = window] {
+      const hg::Handle d = app.byTag(window);
+      shown = hg::ishandle(d);
+      app.close(d);
+    });
+    app.click(entry(tag));
+    EXPECT_TRUE(shown) << tag;
+  }
+  answerDialog("100");
+  app.click(entry("KEf7"));
+  EXPECT_EQ(key("FortranGridSize").scalar(), 100);
+  std::string asked;
+  const auto cancel = [&](const rt::Value&, const std::string& title, const std::string&) {
+    asked = title;
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
+  app.click(entry("KEf12"));
+  gn::set_file_dialog_hooks({});
+  EXPECT_FALSE(asked.empty());
+  // The value at the view point, the whole model in 3D and in the plan, the view from the top.
+  hg::setappdata(fig, "ProjectionType", rt::Value("stereography"));
+  app.click(entry("KF118"));
+  EXPECT_EQ(hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}}).size(), 1u);
+  const hg::Handle ax3 = key("axes3D").scalar();
+  for (const char* tag : {"KF52", "KF53", "KF117"}) {
+    hg::set(ax3, "CameraPositionMode", "auto");
+    app.click(entry(tag));
+    EXPECT_EQ(hg::get_string(ax3, "CameraPositionMode"), "manual") << tag;
+  }
+  gn::createhorizontalpanel(fig, rt::Value::matrix(4, 2, {0, 4, 4, 0, 0, 0, 3, 3}));
+  hg::set(plan(), {{"XLim", rt::Value::row({100, 200})}, {"YLim", rt::Value::row({100, 200})}});
+  app.click(entry("KF54"));
+  EXPECT_LE(hg::get(plan(), "XLim")[0], 0);
+  // The perspective of the scene, now that it holds an object.
+  app.click(entry("KF56"));
+  EXPECT_EQ(hg::findall(hg::kRoot, {{"Tag", rt::Value("Perspective")}}).size(), 1u);
+  // Without a selection, a saved view or a value marker these do nothing; "V" removes the
+  // marker made above.
+  for (const char* tag : {"KEf1", "KEf3", "KF9", "KEcontrol", "KF103", "KF71", "KF27", "KF86",
+                          "KEf8"}) {
+    SCOPED_TRACE(tag);
+    app.click(entry(tag));
+  }
+  EXPECT_TRUE(hg::findall(plan(), {{"Tag", rt::Value("ValueAtPoint")}}).empty());
+  EXPECT_TRUE(app.errors().empty()) << (app.errors().empty() ? "" : app.errors().front());
 }
 
 }  // namespace

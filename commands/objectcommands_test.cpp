@@ -8,6 +8,7 @@
 
 #include "commands/commands_testutil.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "scene/prism.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
@@ -162,6 +163,41 @@ TEST_F(ObjectCommands, SwitchingActiveOffForTheSelectedObjectChangesOnlyItsFlag)
   EXPECT_EQ(hg::getappdata(p, "active"), rt::Value(0));
   EXPECT_EQ(hg::get(p, "LineStyle"), style);
   EXPECT_EQ(faces(), with);
+  EXPECT_TRUE(modified());
+}
+
+
+TEST_F(ObjectCommands, FocusConvertAndDeleteEntriesOfTheObjectsMenu) {
+  // "focus on": the 3D camera turns to the object.
+  const hg::Handle p = panel();
+  const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
+  hg::set(ax3, "CameraTarget", rt::Value::row({-500, -500, 0}));
+  run(entry("preOBJ7", p));
+  const rt::Value target = hg::get(ax3, "CameraTarget");
+  EXPECT_GE(target[0], 0);
+  EXPECT_LE(target[0], 4);
+  EXPECT_GE(target[1], 0);
+  EXPECT_LE(target[1], 3);
+  // "convert": after "Yes", the prism becomes its walls and its roof.
+  gn::createprism(fig, rt::Value::matrix(4, 2, {10, 14, 14, 10, 0, 0, 4, 4}));
+  const hg::Handle prism = newest("Prism");
+  const hg::Handle ax2 = hg::getappdata(fig, "axes2D").scalar();
+  const auto count = [&](const char* tag) {
+    return hg::findall(ax2, {{"Tag", rt::Value(tag)}}).size();
+  };
+  const std::size_t walls = count("Vpanel"), roofs = count("Hpanel");
+  app.whenWaiting([this] { app.click(app.byTag("Btn1")); });
+  run(entry("preOBJ10", prism));
+  EXPECT_EQ(count("Prism"), 0u);
+  EXPECT_EQ(count("Vpanel"), walls + 4);
+  EXPECT_GT(count("Hpanel"), roofs);
+  // "!!! delete !!!": "No" keeps the object, "Yes" deletes it.
+  app.whenWaiting([this] { app.click(app.byTag("Btn2")); });
+  run(entry("preOBJ20", p));
+  EXPECT_TRUE(hg::ishandle(p));
+  app.whenWaiting([this] { app.click(app.byTag("Btn1")); });
+  run(entry("preOBJ20", p));
+  EXPECT_FALSE(hg::ishandle(p));
   EXPECT_TRUE(modified());
 }
 

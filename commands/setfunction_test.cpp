@@ -226,4 +226,19 @@ TEST(StlExportFile, TheExtensionIsAddedOnlyWhenMissing) {
   EXPECT_EQ(gn::stlexportfile("/d/", "a.b"), "/d/a.b.stl");
 }
 
+
+TEST_F(Commands, PrintAsksForThePictureFile) {
+  std::string asked;
+  const auto cancel = [&](const rt::Value&, const std::string& title, const std::string&) {
+    asked = title;
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
+  run(item("print"));
+  gn::set_file_dialog_hooks({});
+  EXPECT_FALSE(asked.empty());
+  EXPECT_FALSE(modified());
+  EXPECT_TRUE(app.errors().empty());
+}
+
 }  // namespace

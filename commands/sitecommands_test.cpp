@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
+#include "platform/runtime/dates.hpp"
+#include "solar/daynumbering.hpp"
 #include "config/towndb.hpp"
 #include "solar/dawndusk.hpp"
 
@@ -170,6 +172,44 @@ TEST_F(SiteCommands, TheLatitudeMenuOpensTheConfigurationWindow) {
   EXPECT_EQ(hg::get_string(windows[0], "Visible"), "on");
   EXPECT_FALSE(modified());
   EXPECT_TRUE(app.errors().empty());
+}
+
+
+TEST_F(SiteCommands, TodayAndNowFromTheDateAndTimeMenus) {
+  run(item("currentdate"));
+  const std::optional<double> day =
+      gn::daynumber365(rt::dates::datestr(rt::dates::now(), "dd/mm/yyyy"));
+  ASSERT_TRUE(day.has_value());
+  EXPECT_NEAR(key("tauS").scalar(), gn::jourtau(*day), 1e-9);
+  // The clock's time, when the sun is up at this hour; otherwise the hour stays.
+  const hg::Handle slider = control("timeslider");
+  const double before = key("sigmaS").scalar();
+  run(item("currenttime"));
+  const std::optional<double> now =
+      gn::typedhourangle(rt::dates::datestr(rt::dates::now(), "HH:MM"),
+                         hg::get_double(slider, "Min"), hg::get_double(slider, "Max"));
+  if (now)
+    EXPECT_NEAR(key("sigmaS").scalar(), *now, 0.5);  // a minute may pass meanwhile
+  else
+    EXPECT_EQ(key("sigmaS").scalar(), before);
+}
+
+
+TEST_F(SiteCommands, TheDateMenuTakesTheDayChosenInTheCalendar) {
+  app.whenWaiting([this] {
+    const hg::Handle cal = app.byTag("SetDate");
+    const auto button = [&](const char* tag, const char* text) {
+      for (hg::Handle h : hg::findall(cal, {{"Tag", rt::Value(tag)}}))
+        if (hg::get_string(h, "String") == text) return h;
+      return hg::Handle(-1);
+    };
+    app.click(button("month", "Jun"));
+    app.click(button("day", "21"));
+    for (hg::Handle h : hg::findall(cal, {{"TooltipString", rt::Value("Validate current date")}}))
+      app.click(h);
+  });
+  run(item("date"));
+  EXPECT_NEAR(key("tauS").scalar(), gn::jourtau(*gn::daynumber365("21/06/2023")), 1e-3);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/app_testutil.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "scene/modelwindow_testutil.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
@@ -122,6 +125,54 @@ TEST(IsochronalKeys, CutMonthAndMapKind) {
   EXPECT_EQ(gn::nextcutmonth(3), 6);
   double k = 0;
   for (const double expected : {1, 2, 3, 0}) EXPECT_EQ(k = gn::nextmapkind(k), expected);
+}
+
+TEST_F(IsochronalWindow, SpaceAltitudeAndNightColourKeys) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  EXPECT_EQ(count(w, "mask"), 0u);
+  // SPACE: the chart drawn again with the masks of what the scene holds now.
+  obstacle();
+  app.key(w, ' ');
+  EXPECT_EQ(count(w, "mask"), 1u);
+  EXPECT_EQ(count(w, "axes_patch"), 1u);
+  // "a": the ground altitude of the main window, asked for here.
+  app.whenWaiting([this] {
+    hg::set(app.byTag("Edit1"), "String", "250");
+    app.click(app.byTag("OK"));
+  });
+  app.key(w, 'a');
+  EXPECT_EQ(number(fig, "Altitude"), 250);
+  EXPECT_EQ(count(w, "mask"), 1u);
+  // "n": the night colour chosen in the colour chooser; a cancelled chooser keeps it.
+  app.services().colors.push_back(std::array<double, 3>{0.1, 0.2, 0.3});
+  app.key(w, 'n');
+  EXPECT_EQ(getfield1(getappdata1(fig, "IsochronalProperties"), "nightcolor"),
+            rt::Value::row({0.1, 0.2, 0.3}));
+  app.services().colors.push_back(std::nullopt);
+  app.key(w, 'n');
+  EXPECT_EQ(getfield1(getappdata1(fig, "IsochronalProperties"), "nightcolor"),
+            rt::Value::row({0.1, 0.2, 0.3}));
+  EXPECT_EQ(app.services().titles.back(), "Night color");
+}
+
+TEST_F(IsochronalWindow, PrintAndColourMapTools) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const hg::Handle bar = getappdata1(w, "handleMainToolBar").scalar();
+  const auto tool = [&](const char* tag) {
+    return hg::findall(bar, {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  {
+    gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+    app.click(tool("print"));
+    EXPECT_FALSE(dialogs.title.empty());
+  }
+  app.click(tool("editcolormap"));
+  const std::vector<hg::Handle> editors = hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(hg::getappdata(editors[0], "CallingFig"), rt::Value(w));
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(IsochronalWindow, KeysAfterTheMainWindowClosedChangeNothing) {

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "maps/tooljob_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/sys.hpp"
+#include "scene/modelwindow_testutil.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
 
@@ -173,6 +179,18 @@ TEST(PerspectiveNavigation, KeysMoveTheObserver) {
        "Displacement sensitivity: 10.0\nDisplacement step: 20.00 [m] \n"},
       {"n looks north", 'n', "", set("View", {12, 30}), "View", {90, 0}, true, ""},
       {"a function key does nothing", 0, "f3", none, "View", {90, 0}, false, ""},
+      {"left arrow turns left", 28, "", set("View", {90, 10}), "View", {93, 10}, true, ""},
+      {"right arrow turns right", 29, "", none, "View", {90, 10}, true, ""},
+      {"h looks level", 'h', "", none, "View", {90, 0}, true, ""},
+      {"d looks down", 'd', "", none, "View", {90, -90}, true, ""},
+      {"u looks up", 'u', "", none, "View", {90, 90}, true, ""},
+      {"down arrow walks back", 31, "", [](rt::Value& p) {
+         p.set_field("View", rt::Value::row({90, 0}));
+         p.set_field("SensitivityD", 1);
+         p.set_field("Position", rt::Value::row({0, 0, 1.65}));
+       },
+       "Position", {0, -2, 1.65}, true, ""},
+      {"another character does nothing", 'Q', "", none, "Position", {0, -2, 1.65}, false, ""},
   };
   rt::Value p = defaults();
   for (const Step& s : steps) {
@@ -340,6 +358,74 @@ TEST_F(PerspectiveWindow, KeysKAndKShowTheRawResultInAPlainFigure) {
   const hg::Handle patch = hg::findall(f, {{"Type", rt::Value("patch")}}).at(0);
   const rt::Matrix v = rt::Matrix::from_value(hg::get(patch, "Vertices"));
   EXPECT_EQ(v.col(2), (std::vector<double>{-2, -5, -10}));
+}
+
+TEST_F(PerspectiveWindow, KeysOfTheObserverTheSkyTheGroundAndTheKeyList) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const auto position = [&] {
+    return numbers(getappdata1(hfig, "PerspectiveProperties"), "Position");
+  };
+  const double z = position()[2];
+  // "v": to the view point of the main window, at the observer's own height.
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({7, 8, 1e4}));
+  app.key(w, 'v');
+  expectnear(position(), {7, 8, z}, "v");
+  // "t": to the middle of the scene (the prism spans -5..5 by 20..30).
+  app.key(w, 't');
+  expectnear(position(), {0, 25, z}, "t");
+  // "S" and "G": the sky and the ground hidden, then shown again.
+  const rt::Value handles = getappdata1(w, "handles");
+  for (const auto& [key, part] : {std::pair{'S', "sky"}, std::pair{'G', "ground"}}) {
+    const hg::Handle h = getfield1(handles, part).scalar();
+    const std::string before = hg::get_string(h, "Visible");
+    app.key(w, key);
+    EXPECT_NE(hg::get_string(h, "Visible"), before) << part;
+    app.key(w, key);
+    EXPECT_EQ(hg::get_string(h, "Visible"), before) << part;
+  }
+  // Escape ends a drag.
+  hg::set(w, {{"WindowButtonMotionFcn", "perspective('mousemove')"},
+              {"WindowButtonUpFcn", "perspective('endmouse')"}});
+  app.key(w, 27);
+  EXPECT_EQ(hg::get_callback(w, "WindowButtonMotionFcn").text(), "");
+  EXPECT_EQ(hg::get_callback(w, "WindowButtonUpFcn").text(), "");
+  // "?": the list of keys.
+  app.key(w, '?');
+  const std::vector<hg::Handle> help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for perspective view");
+}
+
+TEST_F(PerspectiveWindow, ColourPrintAndSceneKeys) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const auto colour = [&](const char* f) {
+    return getfield1(getappdata1(hfig, "PerspectiveProperties"), f);
+  };
+  // "s" and "g": the sky and ground colours from the chooser; a cancelled chooser keeps them.
+  app.services().colors.push_back(std::array<double, 3>{0.1, 0.2, 0.9});
+  app.key(w, 's');
+  EXPECT_EQ(colour("SkyColor"), rt::Value::row({0.1, 0.2, 0.9}));
+  EXPECT_EQ(app.services().titles.back(), "Sky color");
+  app.services().colors.push_back(std::array<double, 3>{0.4, 0.3, 0.1});
+  app.key(w, 'g');
+  EXPECT_EQ(colour("GroundColor"), rt::Value::row({0.4, 0.3, 0.1}));
+  EXPECT_EQ(app.services().titles.back(), "Ground color");
+  app.services().colors.push_back(std::nullopt);
+  app.key(w, 'g');
+  EXPECT_EQ(colour("GroundColor"), rt::Value::row({0.4, 0.3, 0.1}));
+  // SPACE: the scene of the main window copied again, a second prism with it.
+  const std::size_t before = rt::Matrix::from_value(getappdata1(w, "Vertices")).rows;
+  hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+  gn::createprism(hfig, rt::Matrix({{-5, 40}, {5, 40}, {5, 50}, {-5, 50}}).to_value());
+  app.key(w, ' ');
+  EXPECT_GT(rt::Matrix::from_value(getappdata1(w, "Vertices")).rows, before);
+  // "p": the picture of the window, to a file asked for.
+  gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+  app.key(w, 'p');
+  EXPECT_FALSE(dialogs.title.empty());
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(PerspectiveWindow, ResizingRecomputesTheExtent) {

@@ -360,6 +360,15 @@ void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck) {
     case 127:
       DeleteSelectionSTL(hfig);
       break;
+    case '!':
+      if (tool(hfig).empty()) FlipTriangleDefinition(hfig);
+      break;
+    case 'h':
+      HideSelectionSTL(hfig);
+      break;
+    case 'n':
+      DisplayNormals(hfig);
+      break;
     case 'H':
       if (num(hfig, "nbdom") > 1) {
         put(hfig, "Alpha_dom",

@@ -11,9 +11,11 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
+#include "config/startupcheck.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/events.hpp"
@@ -488,6 +490,45 @@ TEST_F(StlTools, PlaneCutShowsTheSectionAndItsSides) {
   EXPECT_EQ(hg::get_string(copy, "Visible"), "on");
 }
 
+TEST_F(StlTools, PlaneCutMenuPlanesSideColourWidthAndExport) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1, 10, 20, 10))));
+  tool("plane_cut");
+  gn::StartPlaneCut(fig);
+  const auto choose = [&](const char* tag) { gn::SetPlaneCutControl(fig, tag, 0); };
+  choose("plane_cut_ycste");
+  EXPECT_NE(info().find("Y="), std::string::npos) << info();
+  choose("plane_cut_zcste");
+  EXPECT_NE(info().find("Z="), std::string::npos) << info();
+  choose("plane_cut_side2");
+  EXPECT_EQ(num("plane_cut_side"), 2);
+  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_side2"), "Checked"), "on");
+  app.services().colors.push_back(std::array<double, 3>{0, 0.5, 1});
+  choose("plane_cut_color");
+  EXPECT_EQ(hg::get(tagged(fig, "plane_cut_contour"), "EdgeColor"), Value::row({0, 0.5, 1}));
+  choose("plane_cut_width2");
+  EXPECT_EQ(hg::get_double(tagged(fig, "plane_cut_contour"), "LineWidth"), 2);
+  // The section written to the file of the save window, its proposed name taken with Return.
+  app.whenWaiting([&] { app.key(hg::gcf(), 13); });
+  ::testing::internal::CaptureStdout();
+  app.click(tagged(fig, "plane_cut_export"));
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  const fs::path file = fs::path(key("reper").str()) / "New_Cut.mat";
+  EXPECT_NE(said.find("Data saved in"), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(file));
+  std::error_code ec;
+  fs::remove(file, ec);
+  EXPECT_TRUE(app.errors().empty());
+}
+
+TEST_F(StlTools, LightingMenuBackToTriangleNormals) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
+  gn::StartModelLighting(fig);
+  gn::SetModelLightingMenu(fig, "vertexnormalsML");
+  gn::SetModelLightingMenu(fig, "trianglenormalsML");
+  EXPECT_NE(info().find("Triangle normals"), std::string::npos) << info();
+  EXPECT_EQ(hg::get_string(tagged(fig, "model"), "FaceColor"), "flat");  // one colour per face
+}
+
 TEST_F(StlTools, PlaneCutPositionDialogAndKeys) {
   Facets t = gn::testing::stltetrahedron(10, 20, 30, {-3, 0, 0});
   ASSERT_TRUE(hg::ishandle(open("t.stl", t)));
@@ -658,6 +699,94 @@ TEST_F(StlTools, FrontierEdgesShowAndHide) {
   EXPECT_EQ(info(), "3 frontier edges");
   typekey('f');
   EXPECT_EQ(count("FrontierEdges"), 0u);
+}
+
+TEST_F(StlTools, NormalsHiddenDomainsAndTriangleOrderKeys) {
+  ASSERT_TRUE(hg::ishandle(open("m.stl", tetrahedra(3))));
+  // "n" draws the normals and takes them away again.
+  typekey('n');
+  EXPECT_GT(count("Normals"), 0u);  // the arrows and their feet
+  typekey('n');
+  EXPECT_EQ(count("Normals"), 0u);
+  // "!" turns every triangle round when no tool runs, and does nothing during a tool.
+  const rt::Matrix before = mat("faces");
+  tool("select_domain");
+  typekey('!');
+  EXPECT_EQ(mat("faces").data, before.data);
+  tool("");
+  typekey('!');
+  const rt::Matrix after = mat("faces");
+  ASSERT_EQ(after.rows, before.rows);
+  for (std::size_t f = 0; f < after.rows; ++f) {
+    EXPECT_EQ(after(f, 0), before(f, 2)) << f;
+    EXPECT_EQ(after(f, 1), before(f, 1)) << f;
+    EXPECT_EQ(after(f, 2), before(f, 0)) << f;
+  }
+  // "h" makes the domain of the selection see-through, and a second "h" opaque again.
+  tool("select_domain");
+  hg::setappdata(fig, "selected_domains", Value::column({0, 1, 0}));
+  typekey('h');
+  const std::vector<double> alpha = vec("Alpha_dom");
+  ASSERT_EQ(alpha.size(), 3u);
+  EXPECT_EQ(alpha[0], 1);
+  EXPECT_LT(alpha[1], 1);
+  EXPECT_EQ(alpha[2], 1);
+  typekey('h');
+  EXPECT_EQ(vec("Alpha_dom"), (std::vector<double>{1, 1, 1}));
+}
+
+TEST_F(StlTools, ViewKeysZoomTurnAndCentreTheModel) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(2))));
+  const auto angle = [&] { return hg::get_double(ax(), "CameraViewAngle"); };
+  const auto position = [&] { return hg::get(ax(), "CameraPosition"); };
+  // "q" zooms in (a narrower lens), "s" back out.
+  const double a0 = angle();
+  typekey('q');
+  EXPECT_LT(angle(), a0);
+  typekey('s');
+  EXPECT_NEAR(angle(), a0, a0 * 0.05);
+  // Every arrow turns the camera about the main axis.
+  for (const int arrow : {28, 29, 30, 31}) {
+    const rt::Value before = position();
+    typekey(arrow);
+    EXPECT_NE(position(), before) << arrow;
+  }
+  // "5" frames the whole model again: the target back in the middle of the model.
+  hg::set(ax(), {{"CameraTarget", Value::row({1000, 1000, 1000})}});
+  typekey('5');
+  const rt::Value target = hg::get(ax(), "CameraTarget");
+  EXPECT_LT(std::fabs(target[2]), 100);
+  EXPECT_LT(std::fabs(target[0]), 300);
+  EXPECT_EQ(hg::get_string(ax(), "CameraPositionMode"), "manual");
+  // F5: the colour-map chooser of the user's library, left with Escape.
+  ASSERT_EQ(gn::createconfiggnomara(), 0);
+  bool chooser = false;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("SelectColorMap");
+    chooser = hg::ishandle(d);
+    app.key(d, 27);
+  });
+  gn::Keyboard(fig, "", "f5");
+  EXPECT_TRUE(chooser);
+}
+
+TEST_F(StlTools, OpenAndPrintToolsAskForTheirFiles) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
+  const hg::Handle bar = key("handleToolBar").scalar();
+  std::string asked;
+  const auto cancel = [&](const Value&, const std::string& title, const std::string&) {
+    asked = title;
+    return gn::FileChoice{};
+  };
+  gn::set_file_dialog_hooks({cancel, cancel, cancel});
+  for (const auto& [tag, title] :
+       {std::pair{"open", "Open model"}, std::pair{"print", "Print graphic file"}}) {
+    asked.clear();
+    app.click(tagged(bar, tag));
+    EXPECT_EQ(asked, title) << tag;
+  }
+  gn::set_file_dialog_hooks({});
+  EXPECT_TRUE(app.errors().empty()) << (app.errors().empty() ? "" : app.errors().front());
 }
 
 TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {

@@ -12,6 +12,7 @@
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/windowpictures.hpp"
+#include "view3d/keys3d.hpp"
 #include "view3d/view3d_testutil.hpp"
 #include "view3d/window3d.hpp"
 
@@ -125,6 +126,34 @@ TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
                       folder.string() + "\n");
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
   EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "sun" turns the ground shadow off
+}
+
+TEST_F(Animation3D, TheKeysAAndUpperAAnimateOnlyWithTheExpertKeys) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  const auto stopsoon = [this] {
+    for (int i = 0; i < 3 * 3; ++i) app.post([] {});
+    app.post([] {
+      for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}))
+        hg::setappdata(h, "Stop", rt::Value(1.0));
+    });
+  };
+  const auto press = [this](const char* cc) {
+    ::testing::internal::CaptureStdout();
+    gn::keyboardfunction3d(cc, "", fig);
+    return ::testing::internal::GetCapturedStdout();
+  };
+  env.unset("GNOMARA_SPECIAL_KEYS");
+  EXPECT_EQ(press("a"), "");
+  EXPECT_TRUE(frames().empty());
+  env.set("GNOMARA_SPECIAL_KEYS", "1");
+  for (const char* cc : {"a", "A"}) {
+    SCOPED_TRACE(cc);
+    stopsoon();
+    EXPECT_EQ(press(cc).rfind("Animation stopped: ", 0), 0u);
+    EXPECT_FALSE(frames().empty());
+  }
+  EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "A" is seen from the sun
 }
 
 TEST_F(Animation3D, FramesGoToAFolderOfTheirOwnAndOnlyThoseAreDeleted) {

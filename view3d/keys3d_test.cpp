@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "colormaps/colorbar.hpp"
 #include "scene/scenetriangles.hpp"
@@ -266,6 +270,107 @@ TEST_F(Keys3D, TheWindowsKeyPressReachesTheKeys) {
   hg::figure(fig);
   hg::run_callback(fig, "KeyPressFcn");
   EXPECT_EQ(key("Shadow3D"), 0);
+}
+
+
+TEST_F(Keys3D, ArrowsOrbitTheCameraBySensitivityDegrees) {
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  set("Sensitivity", 4);
+  const std::array<double, 2> start = gn::testing::cameraangles(ax);
+  press(std::string(1, char(28)));
+  EXPECT_NEAR(std::fabs(std::remainder(gn::testing::cameraangles(ax)[0] - start[0], 360.0)), 4, 1e-6);
+  press(std::string(1, char(29)));
+  EXPECT_NEAR(std::remainder(gn::testing::cameraangles(ax)[0] - start[0], 360.0), 0, 1e-6);
+  press(std::string(1, char(30)));
+  EXPECT_NEAR(std::fabs(gn::testing::cameraangles(ax)[1] - start[1]), 4, 1e-6);
+  press(std::string(1, char(31)));
+  EXPECT_NEAR(gn::testing::cameraangles(ax)[1], start[1], 1e-6);
+}
+
+TEST_F(Keys3D, FourFiveAndUFrameTheCamera) {
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  for (const char* cc : {"4", "5"}) {
+    SCOPED_TRACE(cc);
+    hg::set(ax, {{"CameraTarget", rt::Value::row({500, 500, 0})},
+                 {"CameraTargetMode", "manual"}});
+    press(cc);
+    const rt::Value target = hg::get(ax, "CameraTarget");
+    EXPECT_LT(std::fabs(target[0]), 50);  // back on the model, not where it looked
+    EXPECT_LT(std::fabs(target[1]), 50);
+    for (const char* mode : {"CameraPositionMode", "CameraTargetMode", "CameraViewAngleMode"})
+      EXPECT_EQ(hg::get_string(ax, mode), "manual") << mode;
+  }
+  press("u");
+  EXPECT_NEAR(gn::testing::cameraangles(ax)[1], 90, 1e-6);  // straight down
+  EXPECT_EQ(hg::get(ax, "CameraUpVector"), rt::Value::row({0, 1, 0}));
+}
+
+TEST_F(Keys3D, LowerDShowsTheValueLabelsAndUpperDRemovesThem) {
+  const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
+  const auto labels = [&] {
+    return hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}});
+  };
+  press("d");
+  EXPECT_FALSE(labels().empty());
+  press("D");
+  EXPECT_TRUE(labels().empty());
+}
+
+TEST_F(Keys3D, DollarShowsTheLineThatOpensTheModelInAThreeDWindow) {
+  hg::setappdata(fig, "DataFile", rt::Value("/tmp/site.gnomara"));
+  std::string line;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("GnomaraLink");
+    for (hg::Handle c : hg::findall(d, {{"Style", rt::Value("edit")}}))
+      line = hg::get_string(c, "String");
+    hg::delete_object(d);
+  });
+  press("$");
+  EXPECT_NE(line.find("gnomara3d"), std::string::npos) << line;
+  EXPECT_NE(line.find("/tmp/site.gnomara"), std::string::npos) << line;
+}
+
+TEST_F(Keys3D, SectionSignReportsTheFrameRate) {
+  std::vector<std::string> report;
+  app.whenWaiting([&] {
+    for (hg::Handle h : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
+      if (h != fig && hg::get_string(h, "Name") == "Frame rate") {
+        for (hg::Handle t : hg::findall(h, {{"Tag", rt::Value("MessageBox")}}))
+          report = rt::Value(hg::get(t, "String")).cellstr_items();
+        hg::delete_object(h);
+      }
+  });
+  press("\u00a7");
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(std::find(report.begin(), report.end(), "--- Speed ------------"), report.end());
+}
+
+TEST_F(Keys3D, F5OpensTheColourMapChooserWhenMapsAreShown) {
+  set("ismesh", 1);
+  bool shown = false;
+  app.whenWaiting([&] {
+    const hg::Handle d = app.byTag("SelectColorMap");
+    shown = hg::ishandle(d);
+    app.key(d, 27);
+  });
+  press("", "f5");
+  EXPECT_TRUE(shown);
+}
+
+
+TEST_F(Keys3D, ToolBarOpensTheColourMapEditorAndTheKeyList) {
+  const hg::Handle bar = hg::findall(fig, {{"Tag", rt::Value("MainToolBar")}}).at(0);
+  const auto tool = [&](const char* tag) {
+    return hg::findall(bar, {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  app.click(tool("editcolormap"));
+  const std::vector<hg::Handle> editors = hg::findall(hg::kRoot, {{"Tag", rt::Value("ccolormap")}});
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(hg::getappdata(editors[0], "CallingFig"), rt::Value(fig));
+  app.click(tool("help"));
+  const std::vector<hg::Handle> help = hg::findall(hg::kRoot, {{"Tag", rt::Value("HelpDialog")}});
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 3D view window");
 }
 
 }  // namespace

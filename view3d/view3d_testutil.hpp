@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,15 @@
 #include "view3d/window3d.hpp"
 
 namespace gn::testing {
+
+// Azimuth and elevation, in degrees, of the camera of `ax` seen from its target.
+inline std::array<double, 2> cameraangles(hg::Handle ax) {
+  const rt::Value p = hg::get(ax, "CameraPosition"), t = hg::get(ax, "CameraTarget");
+  const double dx = p[0] - t[0], dy = p[1] - t[1], dz = p[2] - t[2];
+  const double deg = 180 / std::numbers::pi;
+  return {std::atan2(dy, dx) * deg, std::atan2(dz, std::hypot(dx, dy)) * deg};
+}
+
 
 // The plan patches of a main window's objects, in its list order.
 inline std::vector<hg::Handle> planobjects(hg::Handle fig) {

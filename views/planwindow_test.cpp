@@ -485,4 +485,32 @@ TEST_F(ViewsTest, PressOnAnOutlineDragsThePlanAndADoubleClickDoesNothing) {
   EXPECT_NE(hg::get_callback(w, "WindowButtonMotionFcn").text(), "gnomara('Move2D')");
 }
 
+
+TEST_F(ViewsTest, PlanWindowKeysSmallerFontWholeModelAndSavedView) {
+  hpanel({{0, 0}, {10, 0}, {10, 4}, {0, 4}});
+  const hg::Handle w = planwindow();
+  const hg::Handle ax = axes2d(w);
+  // "f": the texts one size smaller.
+  const hg::Handle t = hg::text(ax, {{"String", "a"}, {"FontSize", 10}});
+  app.key(w, 'f');
+  EXPECT_EQ(hg::get_double(t, "FontSize"), 9);
+  // "6": the window's plan back on the whole model.
+  hg::set(ax, {{"XLim", row({100, 200})}, {"YLim", row({100, 200})}});
+  app.key(w, '6');
+  const Value xl = hg::get(ax, "XLim"), yl = hg::get(ax, "YLim");
+  EXPECT_LE(xl[0], 0);
+  EXPECT_GE(xl[1], 10);
+  EXPECT_LE(yl[0], 0);
+  EXPECT_GE(yl[1], 4);
+  // F2: the window's plan limits saved as a new view of the main window.
+  ::testing::internal::CaptureStdout();
+  app.key(w, hg::KeyEvent{0, "f2", {}});
+  ::testing::internal::GetCapturedStdout();
+  const Value views = hg::getappdata(fig, "SavedViews");
+  ASSERT_TRUE(views.is_cell());
+  ASSERT_EQ(views.rows(), 1u);
+  EXPECT_EQ(views.cell_at(5), hg::get(ax, "XLim"));
+  EXPECT_TRUE(views.cell_at(1).isempty());  // no camera part
+}
+
 }  // namespace

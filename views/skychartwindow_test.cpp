@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "scene/modelwindow_testutil.hpp"
 #include "views/skychartwindow.hpp"
 #include "views/viewbackgrounds.hpp"
 #include "views/viewkeys.hpp"
@@ -168,6 +170,50 @@ TEST_F(ViewsTest, WhiteBackgroundDrawsTheChartInBlack) {
   for (const char* tag : {"cercle1", "Nord", "NordSud"})
     EXPECT_EQ(hg::get(hg::handles_of(h.field(tag)).front(), "Color"), black) << tag;
   EXPECT_EQ(hg::get(h.field("patch1D").scalar(), "FaceColor"), white);
+}
+
+
+TEST_F(ViewsTest, SkyChartFontKeysAndKeyList) {
+  const hg::Handle w = skychart();
+  const hg::Handle ax = hg::getappdata(w, "axesS").scalar();
+  const std::vector<hg::Handle> texts = hg::findall(ax, {{"Type", Value("text")}});
+  ASSERT_FALSE(texts.empty());
+  hg::set(texts, "FontSize", 12);
+  app.key(w, 'f');
+  for (hg::Handle t : texts) EXPECT_EQ(hg::get_double(t, "FontSize"), 11);
+  app.key(w, 'F');
+  app.key(w, 'F');
+  for (hg::Handle t : texts) EXPECT_EQ(hg::get_double(t, "FontSize"), 14);
+  // "t" is listed but the chart's title stays hidden.
+  const Value title = hg::getappdata(w, "ShowTitle");
+  app.key(w, 't');
+  EXPECT_EQ(hg::getappdata(w, "ShowTitle"), title);
+  app.key(w, '?');
+  const std::vector<hg::Handle> help = windows("HelpDialog");
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(hg::get_string(help[0], "Name"), "Available keys for 1D view window");
+}
+
+
+TEST_F(ViewsTest, PrintAndHelpToolsOfThePlanAndSkyChartWindows) {
+  for (const auto& [w, title] : {std::pair{planwindow(), "Available keys for 2D view window"},
+                                 std::pair{skychart(), "Available keys for 1D view window"}}) {
+    SCOPED_TRACE(title);
+    const hg::Handle bar = hg::getappdata(w, "handleMainToolBar").scalar();
+    const auto tool = [&](const char* tag) {
+      return hg::findall(bar, {{"Tag", Value(tag)}}).at(0);
+    };
+    {
+      gn::testing::ScriptedDialogs dialogs;  // answers with a cancel
+      app.click(tool("print"));
+      EXPECT_FALSE(dialogs.title.empty());
+    }
+    app.click(tool("help"));
+    bool shown = false;
+    for (hg::Handle h : windows("HelpDialog")) shown = shown || hg::get_string(h, "Name") == title;
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_TRUE(app.errors().empty());
 }
 
 }  // namespace
