@@ -10,6 +10,7 @@
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
+#include "settings/skyline.hpp"
 #include "settings/palettes.hpp"
 
 namespace gn {
@@ -145,7 +146,7 @@ void storemainrecord(hg::Handle hfig, const MainRecordDefaults& d) {
       {"LineColor", rgb(0.5, 0.25, 0.25)},
       {"MeshContraction", 0.001},
       {"IlluminationModele3D", "dull"},
-      {"Skyline", rt::Value::matrix(5, 2, {0, 90, 180, 270, 360, 20, 50, 35, 60, 20})},
+      {"Skyline", initialskyline()},
       {"SkylineBackground", empty},
       {"SkylineActive", 1},
       {"SavedViews", empty},

@@ -133,7 +133,7 @@ void showmodel(hg::Handle hfig, const ModelRestore& m) {
   updateobjectsmenu(hfig);
   updateviewmenu(hfig);
   changebackgroundcolor(hfig, hg::getappdata(hfig, "BackGroundColor"));
-  updateskyline(hfig);  // the file's outline, in place of the one emptied above
+  showopenedskyline(hfig);  // the file's outline, when the user set one
   updategrid(hfig);
   if (m.keys.has_field("ColorMap")) hg::set(hfig, "Colormap", m.keys.field("ColorMap"));
 }

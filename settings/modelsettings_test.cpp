@@ -58,4 +58,21 @@ TEST_F(ModelSettings, ComeBackWhenTheModelIsOpened) {
   gn::set_mainwindow_defaults({});
 }
 
+// A model whose skyline is still the new window's opens as a new window looks: no skyline on
+// the chart (it shows once the user edits it); one the user set is drawn.
+TEST_F(ModelSettings, TheNewWindowsSkylineIsNotDrawnWhenAModelOpens) {
+  const std::filesystem::path file = app.home() / "plain.gnomara";
+  ASSERT_EQ(hg::getappdata(fig, "Skyline"), gn::initialskyline());
+  ASSERT_EQ(gn::gnomarasave(fig, file.string()), 1);
+  gn::install_mainwindow_defaults();
+  const hg::Handle other = gn::createmainwindow();
+  const hg::Handle patch = hg::getappdata(other, "handles").field("maskSL").scalar();
+  gn::updateskyline(other);  // drawn, as after an edit in that window
+  ASSERT_GT(hg::get(patch, "Vertices").rows(), 0u);
+  std::vector<std::string> boxes;
+  gn::testing::closemessagebox(app, boxes);
+  ASSERT_EQ(gn::gnomaraopen(other, file.string()), 0);
+  EXPECT_TRUE(hg::get(patch, "Vertices").isempty()) << "as in a new window";
+}
+
 }  // namespace

@@ -62,4 +62,18 @@ void updateskyline(hg::Handle hfig) {
   hg::set(patch, {{"Faces", poly.faces.to_value()}, {"Vertices", poly.vertices.to_value()}});
 }
 
+rt::Value initialskyline() {
+  return rt::Value::matrix(5, 2, {0, 90, 180, 270, 360, 20, 50, 35, 60, 20});
+}
+
+void showopenedskyline(hg::Handle hfig) {
+  if (hg::getappdata(hfig, "Skyline") == initialskyline()) {
+    const rt::Value handles = hg::getappdata(hfig, "handles");
+    if (handles.is_struct() && handles.has_field("maskSL") && hg::ishandle(handles.field("maskSL")))
+      hg::set(handles.field("maskSL").scalar(), {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
+    return;
+  }
+  updateskyline(hfig);
+}
+
 }  // namespace gn

@@ -22,6 +22,14 @@ struct SkylinePolygon {
 // runs 1 degree or more backwards gives nothing. Fewer than two rows give no polygon.
 SkylinePolygon skylinepolygon(const rt::Matrix& P);
 
+// The skyline of a new main window: (0, 20), (90, 50), (180, 35), (270, 60), (360, 20).
+rt::Value initialskyline();
+
+// After a model is read into main window hfig: its skyline is drawn when it is one the user
+// set (not the new window's), so that a model opens looking as a new window does until its
+// skyline was edited; otherwise the chart shows none, as in a new window.
+void showopenedskyline(hg::Handle hfig);
+
 // Sets the faces and vertices of the skyline patch ("maskSL") of main window hfig from its
 // key `Skyline`. A skyline of fewer than two points, or one that is not a table of two
 // columns, empties the patch.
