@@ -525,7 +525,7 @@ struct AxesView::Gpu {
   bool depth_clamp = false;
 
   struct Buffers {
-    std::uint64_t serial = 0, index_serial = 0, rgba_serial = 0;
+    std::uint64_t serial = 0, index_serial = 0, rgba_serial = 0, shape_serial = 0;
     GLuint tri_xyz = 0, tri_rgba = 0, tri_uv = 0, tri_index = 0, seg_xyz = 0, seg_rgba = 0,
            mark_xyz = 0, mark_edge = 0, mark_face = 0, tex = 0;
     // Every vertex has the colour `color` (found when the colours were last uploaded).
@@ -597,6 +597,16 @@ struct AxesView::Gpu {
   Buffers& buffers(const DrawItem& it) {
     Buffers& b = items[it.handle];
     if (b.serial == it.serial) return b;
+    if (b.shape_serial == it.shape_serial && b.tri_rgba && b.rgba_serial != it.rgba_serial) {
+      // Only the colours changed: they go up again in place, everything else stays.
+      b.serial = it.serial;
+      b.rgba_serial = it.rgba_serial;
+      refill(b.tri_rgba, it.tri_rgba);
+      b.one_color = !it.tri_rgba.empty() &&
+                    std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == it.tri_rgba[0]; });
+      b.color = b.one_color ? it.tri_rgba[0] : Rgba{};
+      return b;
+    }
     GLuint xyz = std::exchange(b.tri_xyz, 0);
     GLuint index = b.tri_index && b.index_serial == it.index_serial ? std::exchange(b.tri_index, 0) : 0;
     GLuint rgba = b.tri_rgba && b.rgba_serial == it.rgba_serial ? std::exchange(b.tri_rgba, 0) : 0;
@@ -604,6 +614,7 @@ struct AxesView::Gpu {
     b.serial = it.serial;
     b.index_serial = it.index_serial;
     b.rgba_serial = it.rgba_serial;
+    b.shape_serial = it.shape_serial;
     refill(xyz, it.tri_xyz);
     b.tri_xyz = xyz;
     if (!rgba) {

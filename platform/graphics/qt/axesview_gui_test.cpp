@@ -207,6 +207,24 @@ TEST_F(AxesViewTest, CoplanarSurfacesDrawInTheirOrderWithoutStripes) {
   }
 }
 
+// A map's colours recoloured in place (positions kept on the GPU) show at once, and a later
+// move of its vertices still shows.
+TEST_F(AxesViewTest, AMapRecolouredInPlaceShowsItsNewColoursAndLaterMoves) {
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 1, 0, 1, 1, 0}));  // blue, yellow
+  hg::set(ax, "CLim", row({0, 1}));
+  const hg::Handle map = hg::patch(
+      ax, {{"Vertices", table({0.1, 0.2, 0.4, 0.2, 0.4, 0.8, 0.1, 0.8}, 2)},
+           {"Faces", table({1, 2, 3, 1, 3, 4}, 3)}, {"FaceVertexCData", col({0.1, 0.2, 0.1, 0.2})},
+           {"FaceColor", "interp"}, {"EdgeColor", "none"}});
+  EXPECT_EQ(at_data(frame(), 0.25, 0.5), QColor(0, 0, 255));
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {1, 0, 0, 0, 0, 0}));  // red, black
+  EXPECT_EQ(at_data(frame(), 0.25, 0.5), QColor(255, 0, 0));
+  hg::set(map, "Vertices", table({0.6, 0.2, 0.9, 0.2, 0.9, 0.8, 0.6, 0.8}, 2));
+  const QImage moved = frame();
+  EXPECT_EQ(at_data(moved, 0.75, 0.5), QColor(255, 0, 0));
+  EXPECT_EQ(at_data(moved, 0.25, 0.5), QColor(255, 255, 255)) << "gone from where it was";
+}
+
 TEST_F(AxesViewTest, InterpolatedFaceBlendsItsVertexColours) {
   hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0, 1, 1, 0, 0, 0, 1, 1})},
                  {"Faces", row({1, 2, 3, 4})},

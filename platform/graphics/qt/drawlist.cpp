@@ -963,6 +963,7 @@ const AxesLook& DrawList::update() {
       const bool had = found != items_.end();
       item.index_serial = had && item.kept_index ? found->second.index_serial : item.serial;
       item.rgba_serial = had && item.kept_rgba ? found->second.rgba_serial : item.serial;
+      item.shape_serial = item.serial;
       items_[h] = std::move(item);
       ++rebuilt_;
     }

@@ -92,6 +92,9 @@ struct DrawItem {
   // Change only when `tri_index` and `tri_rgba` change: a shadow moving with the sun keeps
   // its faces and colour, and their buffers are not uploaded again.
   std::uint64_t index_serial = 0, rgba_serial = 0;
+  // Changes when anything but the triangles' colours changes: a recoloured item keeps its
+  // positions, index list and the rest on the GPU, and only its colours go up again.
+  std::uint64_t shape_serial = 0;
   // Set by a build that left `tri_index` or `tri_rgba` as the previous build made them.
   bool kept_index = false, kept_rgba = false;
   // The face table `tri_index` was made from when every vertex was usable (else empty); held,
