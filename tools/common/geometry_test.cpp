@@ -151,6 +151,31 @@ TEST(HiddenPoints, BinnedSearchFindsTheSameFirstTriangleAsThePlainOne) {
   }
 }
 
+// One search over scenes of several sizes in turn, its tables kept from scene to scene: a small
+// scene after a large one sees only its own images, and a last group of points narrower than the
+// lanes tested side by side (301 points) keeps its verdicts.
+TEST(HiddenPoints, OneSearchOverScenesOfEverySizeKeepsEachScenesFirstTriangles) {
+  HiddenPointSearch search;
+  unsigned seed = 20;
+  for (const int faces : {600, 40, 0, 600, 5}) {
+    const RandomScene s = random_scene(++seed, faces, 301, false);
+    for (const Vec3& u : {Vec3{0.6, 0, 0.8}, Vec3{0, 0, 1}}) {
+      std::vector<double> qx, qy;
+      free_images(s, u, qx, qy);
+      const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+      const auto want = brute_hidden(s.tris, pts, u);
+      std::vector<std::int32_t> first(qx.size(), -1);
+      EXPECT_EQ(search.run(s.tris, pts, u, first), *std::max_element(want.begin(), want.end()))
+          << faces << " " << u.x;
+      EXPECT_EQ(first, want) << faces << " " << u.x;
+      if (faces >= 40) {
+        EXPECT_GT(std::count_if(want.begin(), want.end(), [](std::int32_t f) { return f != 0; }),
+                  0);
+      }
+    }
+  }
+}
+
 // The hiders of a small scene spread through a table of far-away fillers, n triangles in all.
 std::vector<Triangle> spread_scene(const RandomScene& s, std::size_t n) {
   std::vector<Triangle> tris(n);

@@ -92,14 +92,18 @@ __attribute__((target("avx2"))) inline unsigned lane_bits(const LaneTypes<4>::Ma
 // The image test of TriangleImage::hides for L points at once, with the same operations in
 // every lane in the same order; the file is built without fused products, so each lane's verdict
 // is the scalar test's bit for bit (a point not finite fails the division's tests, as there).
-// Lane i of `in` becomes all ones where it hides point i, else zero.
+// Lane i of `in` becomes all ones where it hides point i, else zero. The lanes tested are those
+// of `open`: the others, and all when none of them lies in the image's box (then false), end
+// before the divisions.
 template <int L, bool Free>
 inline void hides_lanes(const TriangleImage& im, const typename LaneTypes<L>::Value& x,
                         const typename LaneTypes<L>::Value& y,
-                        const typename LaneTypes<L>::Value& pz, typename LaneTypes<L>::Mask& in) {
+                        const typename LaneTypes<L>::Value& pz,
+                        const typename LaneTypes<L>::Mask& open, typename LaneTypes<L>::Mask& in) {
   using Value = typename LaneTypes<L>::Value;
-  in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy));
+  in = ~((x < im.minx) | (x > im.maxx) | (y < im.miny) | (y > im.maxy)) & open;
   if (Free) in &= pz < im.ztop;
+  if (lane_bits(in) == 0) return;
   const Value dx = x - im.q1x, dy = y - im.q1y;
   const Value s = (dx * im.dd - dy * im.b) / im.det;
   const Value t = (im.a * dy - dx * im.c) / im.det;
@@ -141,8 +145,7 @@ inline std::int32_t test_cells_in_lanes(const CellTables<Entry>& t, std::int32_t
       for (int l = 0; l < L; ++l) open[l] = static_cast<std::uint32_t>(l) < n ? -1 : 0;
       for (std::uint32_t e = e0; e < e1; ++e) {
         const HiddenPointSearch::Image& im = t.images[t.entries[e]];
-        hides_lanes<L, Free>(im, x, y, z, hit);
-        hit &= open;
+        hides_lanes<L, Free>(im, x, y, z, open, hit);
         hider |= hit & im.k;
         open &= ~hit;
         if (lane_bits(open) == 0) break;
@@ -252,25 +255,30 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
   for (std::size_t k0 = 0; k0 < tris.size(); k0 += block) {
     const std::size_t k1 = std::min(tris.size(), k0 + block);
     // Room for every image of the block at once: a table grown image by image would leave the
-    // memory of its smaller copies to each thread.
-    images_.clear();
-    images_.reserve(k1 - k0);
+    // memory of its smaller copies to each thread. Each image is made in its place and kept by
+    // counting it, not copied in: the copy was a fifth of the binning's time.
+    // The room is left uninitialised, so that only the images kept touch its memory.
+    if (image_room_ < k1 - k0) {
+      images_.reset();
+      images_ = std::make_unique_for_overwrite<Image[]>(k1 - k0);
+      image_room_ = k1 - k0;
+    }
+    std::size_t nt = 0;
     for (std::size_t k = k0; k < k1; ++k) {
-      Image im;
+      Image& im = images_[nt];
       if (!im.make(tris[k], u)) continue;
       if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0)
         continue;
       im.k = static_cast<std::int32_t>(k + 1);
-      images_.push_back(im);
+      ++nt;
     }
-    if (images_.empty()) continue;
+    if (nt == 0) continue;
 
     // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
     // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
     // boxes hold a parallelogram, and near the zenith the plane's boxes are the smaller). Its
     // cell count is cut down when the boxes would fill too many cells, so memory stays linear
     // in triangles plus points.
-    const std::size_t nt = images_.size();
     // The cells take the shape of the images' boxes on the whole (their mean width over their
     // mean height in the frame): for cells of one area, boxes then cover the fewest cells.
     double aspect[2] = {1, 1};  // plane frame, turned frame
@@ -469,7 +477,7 @@ template <class Entry>
 std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
                                            const std::vector<Entry>& entries,
                                            std::span<std::int32_t> first) {
-  const CellTables<Entry> t{images_.data(),      start_.data(),      entries.data(),
+  const CellTables<Entry> t{images_.get(),       start_.data(),      entries.data(),
                             point_start_.data(), lane_x_.data(),     lane_y_.data(),
                             lane_z_.data(),      lane_point_.data(), cells};
 #if defined(__x86_64__)
@@ -481,13 +489,11 @@ std::int32_t HiddenPointSearch::test_cells(std::size_t cells, bool free_points,
                      : test_cells_in_pairs<false>(t, first.data());
 }
 
-bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts,
-                              const Vec3& u) const {
+bool HiddenPointSearch::casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const {
   const double kx = u.x / u.z, ky = u.y / u.z;
   // Binning costs about ten nanoseconds per triangle and direction, a ray down the hierarchy
   // about a microsecond: the hierarchy pays off on scenes of many more triangles than points.
-  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) &&
-         std::isfinite(ky);
+  return triangles > kCastRatio * pts.qx.size() && std::isfinite(kx) && std::isfinite(ky);
 }
 
 bool HiddenPointSearch::traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -529,8 +535,8 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
   bool cast = true;
   const std::int32_t last =
       largest_of_first(first, [&](std::size_t p, std::int32_t best, std::int32_t stop) {
-        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p,
-                                          u, thin, best, stop);
+        cast = cast && scene.lowest_hider(pts.qx[p], pts.qy[p], pz == nullptr ? nullptr : pz + p, u,
+                                          thin, best, stop);
         return best;
       });
   return cast ? last : -1;

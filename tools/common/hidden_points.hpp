@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -160,7 +161,8 @@ class HiddenPointSearch {
   template <class Entry>
   std::int32_t test_cells(std::size_t cells, bool free_points, const std::vector<Entry>& entries,
                           std::span<std::int32_t> first);
-  std::vector<Image> images_;
+  std::unique_ptr<Image[]> images_;  // image_room_ of them, the first ones of a block kept
+  std::size_t image_room_ = 0;
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
   // Per row of cells (one wider than the grid), where image boxes begin and end.
