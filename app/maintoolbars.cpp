@@ -275,12 +275,14 @@ void createTB(hg::Handle hfig) {
   }
 }
 
+namespace {
 // Width of each read-out: its own, or a square in the bar's height for the colour swatch.
 std::vector<double> readoutwidths(double H) {
   std::vector<double> w;
   for (const Readout& r : readouts()) w.push_back(r.w < 0 ? H - 6 : r.w);
   return w;
 }
+}  // namespace
 
 std::vector<double> bottombarwidths(double T, double H, double L) {
   std::vector<double> w = readoutwidths(H);
@@ -305,34 +307,45 @@ std::vector<double> bottombarwidths(double T, double H, double L) {
   return w;
 }
 
-void createTB2(hg::Handle hfig) {
-  const rt::Value C = getappdata1(hfig, "FrameColor");
+namespace {
+// Each read-out of the bottom bar and its frame at the widths given, from the left.
+void placereadouts(hg::Handle hfig, const std::vector<double>& widths) {
   const double T = getappdata1(hfig, "FrameThickness").scalar();
   const double H = getappdata1(hfig, "ToolBarHeight").scalar();
-  const rt::Value border = minus(C, 0.2);
-  const std::vector<double> widths = readoutwidths(H);
   double x = T;
   for (std::size_t k = 0; k < readouts().size(); ++k) {
-    const Readout& r = readouts()[k];
-    const bool swatch = r.w < 0;
     const double w = widths[k];
-    hg::PropList frame = {{"Style", "frame"},
-                          {"Units", "pixels"},
-                          {"Position", rt::Value::row({x, 3, w, H - 6})},
-                          {"HitTest", "off"},
-                          {"ForegroundColor", border}};
+    const bool swatch = readouts()[k].w < 0;
+    for (hg::Handle h : hg::findall(hfig, {{"Tag", rt::Value(readouts()[k].tag)}})) {
+      if (hg::type_of(h) != "uicontrol") continue;
+      hg::set(h, "Position", swatch ? rt::Value::row({x + 2, 5, w - 4, H - 10})
+                                    : rt::Value::row({x + 2, 4, w - 4, H - 8}));
+      const rt::Value box = hg::getappdata(h, "BarFrame");
+      if (box.numel() == 1 && hg::ishandle(box.scalar()))
+        hg::set(box.scalar(), "Position", rt::Value::row({x, 3, w, H - 6}));
+    }
+    x += w + 3;
+  }
+}
+}  // namespace
+
+void createTB2(hg::Handle hfig) {
+  const rt::Value C = getappdata1(hfig, "FrameColor");
+  const double H = getappdata1(hfig, "ToolBarHeight").scalar();
+  const rt::Value border = minus(C, 0.2);
+  for (const Readout& r : readouts()) {
+    hg::PropList frame = {
+        {"Style", "frame"}, {"Units", "pixels"}, {"HitTest", "off"}, {"ForegroundColor", border}};
     if (*r.frame_tag) frame.emplace_back("Tag", r.frame_tag);
     const hg::Handle box = hg::uicontrol(hfig, frame);
 
     hg::PropList text = {
         {"Style", "text"}, {"Units", "pixels"}, {"String", r.text}, {"TooltipString", r.tooltip},
         {"Tag", r.tag},    {"HitTest", "on"},   {"Enable", "on"}};
-    if (swatch) {
-      text.emplace_back("Position", rt::Value::row({x + 2, 5, w - 4, H - 10}));
+    if (r.w < 0) {
       text.emplace_back("BackgroundColor", "r");
       text.emplace_back("BusyAction", "cancel");
     } else {
-      text.emplace_back("Position", rt::Value::row({x + 2, 4, w - 4, H - 8}));
       text.emplace_back("FontSize", 8);
       text.emplace_back("HorizontalAlignment", "center");
       text.emplace_back("ForegroundColor", "k");
@@ -346,29 +359,14 @@ void createTB2(hg::Handle hfig) {
       hg::set(h, "UIContextMenu", rt::Value(menu));
       fill_menu(menu, r.menu);
     }
-    x += w + 3;
   }
+  placereadouts(hfig, readoutwidths(H));
 }
 
 void fitbottombar(hg::Handle hfig, double L) {
   const double T = getappdata1(hfig, "FrameThickness").scalar();
   const double H = getappdata1(hfig, "ToolBarHeight").scalar();
-  const std::vector<double> widths = bottombarwidths(T, H, L);
-  double x = T;
-  for (std::size_t k = 0; k < readouts().size(); ++k) {
-    const double w = widths[k];
-    const std::vector<hg::Handle> found = hg::findall(hfig, {{"Tag", rt::Value(readouts()[k].tag)}});
-    for (hg::Handle h : found) {
-      if (hg::type_of(h) != "uicontrol") continue;
-      const bool swatch = readouts()[k].w < 0;
-      hg::set(h, "Position", swatch ? rt::Value::row({x + 2, 5, w - 4, H - 10})
-                                    : rt::Value::row({x + 2, 4, w - 4, H - 8}));
-      const rt::Value box = hg::getappdata(h, "BarFrame");
-      if (box.numel() == 1 && hg::ishandle(box.scalar()))
-        hg::set(box.scalar(), "Position", rt::Value::row({x, 3, w, H - 6}));
-    }
-    x += w + 3;
-  }
+  placereadouts(hfig, bottombarwidths(T, H, L));
 }
 
 }  // namespace gn
