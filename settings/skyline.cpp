@@ -51,15 +51,22 @@ SkylinePolygon skylinepolygon(const rt::Matrix& P) {
   return out;
 }
 
+namespace {
+// The skyline patch of hfig set to the polygon of P (none for fewer than two rows).
+void drawskyline(hg::Handle hfig, const rt::Matrix& P) {
+  const SkylinePolygon poly = skylinepolygon(P);
+  hg::set(handleof(hfig, "maskSL"),
+          {{"Faces", poly.faces.to_value()}, {"Vertices", poly.vertices.to_value()}});
+}
+}  // namespace
+
 void updateskyline(hg::Handle hfig) {
-  const hg::Handle patch = handleof(hfig, "maskSL");
   const rt::Value sl = hg::getappdata(hfig, "Skyline");
   rt::Matrix P;
   if (sl.is_numeric() && sl.ndims() == 2 && sl.cols() == 2) P = rt::Matrix::from_value(sl);
   if (std::any_of(P.data.begin(), P.data.end(), [](double v) { return !std::isfinite(v); }))
     P = rt::Matrix();
-  const SkylinePolygon poly = skylinepolygon(P);
-  hg::set(patch, {{"Faces", poly.faces.to_value()}, {"Vertices", poly.vertices.to_value()}});
+  drawskyline(hfig, P);
 }
 
 rt::Value initialskyline() {
@@ -67,13 +74,10 @@ rt::Value initialskyline() {
 }
 
 void showopenedskyline(hg::Handle hfig) {
-  if (hg::getappdata(hfig, "Skyline") == initialskyline()) {
-    const rt::Value handles = hg::getappdata(hfig, "handles");
-    if (handles.is_struct() && handles.has_field("maskSL") && hg::ishandle(handles.field("maskSL")))
-      hg::set(handles.field("maskSL").scalar(), {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
-    return;
-  }
-  updateskyline(hfig);
+  if (hg::getappdata(hfig, "Skyline") == initialskyline())
+    drawskyline(hfig, rt::Matrix());  // none, as in a new window
+  else
+    updateskyline(hfig);
 }
 
 }  // namespace gn
