@@ -289,13 +289,7 @@ void refresh_value_type(const Keys& k) {
 
 // SPACE: shadows, cut mesh and masks recomputed even while updates are off.
 void full_update(const Keys& k) {
-  const hg::Handle wait = waitbar2("Updating shadows and projection. Please wait ...");
-  struct Close {
-    hg::Handle h;
-    ~Close() {
-      if (hg::ishandle(h)) hg::delete_object(h);
-    }
-  } close{wait};
+  const ScopedWaitWindow wait("Updating shadows and projection. Please wait ...");
   updateshadows(k.fig, "force");
   updatemesh0(k.fig, "force");
   updatemasks(k.fig, "force");

@@ -46,14 +46,9 @@ void modifyallmeshesoffset(double retrait, hg::Handle hfig) {
       if (hg::get_double(m, "Parent") == ax2) meshes.push_back(m);
   if (meshes.empty()) return;
   // The message window goes when the run ends, also when a mesh could not be made.
-  struct Wait {
-    hg::Handle h = waitbar2("Changing meshes offset");
-    ~Wait() {
-      if (hg::ishandle(h)) hg::delete_object(h);
-    }
-  } wait;
+  ScopedWaitWindow wait("Changing meshes offset");
   for (const hg::Handle m : meshes) {
-    wait.h = waitbar2(rt::sprintf("Changing offset for mesh %s", {getappdata1(m, "nom")}));
+    wait.say(rt::sprintf("Changing offset for mesh %s", {getappdata1(m, "nom")}));
     updateselectedobject(m, "retrait", rt::Value(meshoffsetfor(m, retrait)), hfig);
   }
 }

@@ -109,17 +109,6 @@ struct NoUpdatesKept {
   NoUpdatesKept& operator=(const NoUpdatesKept&) = delete;
 };
 
-// Closes the wait window when the work ends, by return or by error.
-struct WaitWindow {
-  hg::Handle h;
-  explicit WaitWindow(const std::string& text) : h(waitbar2(text)) {}
-  ~WaitWindow() {
-    if (hg::ishandle(h)) hg::delete_object(h);
-  }
-  WaitWindow(const WaitWindow&) = delete;
-  WaitWindow& operator=(const WaitWindow&) = delete;
-};
-
 std::string textof(const rt::Value& v) {
   return v.is_char() ? v.str() : std::string();
 }
@@ -171,7 +160,7 @@ std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handl
   if (!getappdata1(hfig, "SelectedObject").isempty()) S.unselectobject(hfig);
   std::vector<hg::Handle> made;
   if (op.translation != 1 && op.rotation != 1) return made;
-  WaitWindow wait("Updating model. Please wait ...");
+  ScopedWaitWindow wait("Updating model. Please wait ...");
   {
     NoUpdatesKept quiet(hfig);
     for (hg::Handle hs : objects) {

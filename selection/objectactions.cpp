@@ -55,13 +55,7 @@ rt::Matrix rowsmatrix(const std::vector<double>& rows) {
 }  // namespace
 
 void withprogress(const std::string& text, const std::function<void()>& work) {
-  const hg::Handle w = waitbar2(text);
-  struct Close {
-    hg::Handle w;
-    ~Close() {
-      if (hg::ishandle(w)) hg::delete_object(w);
-    }
-  } close{w};
+  const ScopedWaitWindow wait(text);
   work();
 }
 

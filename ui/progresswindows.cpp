@@ -139,6 +139,10 @@ hg::Handle waitbar2(const std::string& texte) {
   return fig;
 }
 
+ScopedWaitWindow::~ScopedWaitWindow() {
+  if (hg::ishandle(h_)) hg::delete_object(h_);
+}
+
 bool stopasked(hg::Handle h) {
   return !hg::ishandle(h) ||
          (hg::isappdata(h, "Stop") && hg::getappdata(h, "Stop") == rt::Value(1.0));

@@ -17,6 +17,20 @@ hg::Handle waitbar1(const std::string& texte, double npour);
 // The message window (tag "WaitBar2"), sized to each new message and centred on the screen.
 hg::Handle waitbar2(const std::string& texte);
 
+// The message window for the length of a scope: opened with `texte`, closed when the scope
+// ends, by return or by error; `say` shows another message in it.
+class ScopedWaitWindow {
+ public:
+  explicit ScopedWaitWindow(const std::string& texte) : h_(waitbar2(texte)) {}
+  ~ScopedWaitWindow();
+  ScopedWaitWindow(const ScopedWaitWindow&) = delete;
+  ScopedWaitWindow& operator=(const ScopedWaitWindow&) = delete;
+  void say(const std::string& texte) { h_ = waitbar2(texte); }
+
+ private:
+  hg::Handle h_;
+};
+
 // True once the user asked the wait window `h` to stop: its `Stop` is 1, or it was closed.
 bool stopasked(hg::Handle h);
 

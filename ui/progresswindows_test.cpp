@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/graphics/toolrun.hpp"
@@ -85,6 +87,22 @@ TEST(MessageWindow, FollowsEveryMessageAndIgnoresTheCloseBox) {
   EXPECT_FALSE(hg::isappdata(w, "Stop"));
   app.click(w);  // a click asks to stop
   EXPECT_EQ(gn::getappdata1(w, "Stop"), rt::Value(1.0));
+}
+
+// The scoped message window shows each message and is gone when its scope ends, also by an
+// error.
+TEST(MessageWindow, AScopedOneClosesWhenItsScopeEndsEvenByAnError) {
+  hg::HeadlessApp app;
+  hg::Handle w = 0;
+  try {
+    gn::ScopedWaitWindow wait("Changing meshes offset");
+    w = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).at(0);
+    wait.say("Changing offset for mesh A");
+    EXPECT_EQ(hg::get_string(item(w, "texte"), "String"), "Changing offset for mesh A");
+    throw std::runtime_error("a mesh could not be made");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(hg::ishandle(w));
 }
 
 }  // namespace
