@@ -26,6 +26,7 @@
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/drawlist.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/matrix.hpp"
 
@@ -47,43 +48,47 @@ rt::Value expanded(const rt::Value& library, const char* name) {
   return gn::continuouscolormap(t).to_value();
 }
 
+// A map mesh of 224 x 224 squares (100,352 faces) with values at the corners of each face,
+// drawn as a measuring mesh's map is (interpolated colours, unlit, no edges).
+hg::Handle map_patch(hg::Handle ax) {
+  constexpr std::size_t n = 224;
+  rt::Matrix V((n + 1) * (n + 1), 3), F(2 * n * n, 3);
+  std::vector<double> value(V.rows);
+  for (std::size_t j = 0; j <= n; ++j)
+    for (std::size_t i = 0; i <= n; ++i) {
+      const std::size_t k = j * (n + 1) + i;
+      V(k, 0) = double(i), V(k, 1) = double(j);
+      value[k] = 8 + 4 * std::sin(double(i) / 20) * std::cos(double(j) / 30);
+    }
+  std::vector<double> corners;
+  corners.reserve(3 * F.rows);
+  std::size_t f = 0;
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      for (const auto& tri :
+           {std::array<std::size_t, 3>{a, b, d}, std::array<std::size_t, 3>{a, d, c}}) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          F(f, k) = double(tri[k] + 1);
+          corners.push_back(value[tri[k]]);
+        }
+        ++f;
+      }
+    }
+  return hg::patch(ax, {{"Faces", F.to_value()},
+                        {"Vertices", V.to_value()},
+                        {"CData", rt::Value::matrix(3, F.rows, corners)},
+                        {"FaceColor", "interp"},
+                        {"EdgeColor", "none"},
+                        {"FaceLighting", "none"}});
+}
+
 struct MapWindow : gn::bench::MainWindowRun {
   std::vector<rt::Value> maps;
 
   MapWindow() {
-    // A map mesh of 224 x 224 squares (100,352 faces) with values at the corners of each
-    // face, drawn as a measuring mesh's map is (interpolated colours, unlit, no edges).
-    constexpr std::size_t n = 224;
-    rt::Matrix V((n + 1) * (n + 1), 3), F(2 * n * n, 3);
-    std::vector<double> value(V.rows);
-    for (std::size_t j = 0; j <= n; ++j)
-      for (std::size_t i = 0; i <= n; ++i) {
-        const std::size_t k = j * (n + 1) + i;
-        V(k, 0) = double(i), V(k, 1) = double(j);
-        value[k] = 8 + 4 * std::sin(double(i) / 20) * std::cos(double(j) / 30);
-      }
-    std::vector<double> corners;
-    corners.reserve(3 * F.rows);
-    std::size_t f = 0;
-    for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-        for (const auto& tri :
-             {std::array<std::size_t, 3>{a, b, d}, std::array<std::size_t, 3>{a, d, c}}) {
-          for (std::size_t k = 0; k < 3; ++k) {
-            F(f, k) = double(tri[k] + 1);
-            corners.push_back(value[tri[k]]);
-          }
-          ++f;
-        }
-      }
     const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
-    hg::patch(ax3, {{"Faces", F.to_value()},
-                    {"Vertices", V.to_value()},
-                    {"CData", rt::Value::matrix(3, F.rows, corners)},
-                    {"FaceColor", "interp"},
-                    {"EdgeColor", "none"},
-                    {"FaceLighting", "none"}});
+    map_patch(ax3);
     hg::set(ax3, {{"CameraTarget", rt::Value::row({112, 112, 0})},
                   {"CameraPosition", rt::Value::row({112, -150, 250})},
                   {"CameraUpVector", rt::Value::row({0, 0, 1})},
@@ -149,6 +154,22 @@ void BM_RedrawOnly(benchmark::State& state) {
   state.counters["redraw_ms"] = 1e3 * picture / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RedrawOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The map's draw item built from the model, as when the map is computed or opened (no display
+// needed): its corners listed, coloured and shared between the faces around each vertex.
+void BM_BuildMapItem(benchmark::State& state) {
+  hg::reset();
+  const hg::Handle ax = hg::axes(hg::figure());
+  const hg::Handle p = map_patch(ax);
+  hgqt::DrawList list(ax);
+  for (auto _ : state) {
+    list.invalidate(p);
+    list.update();
+  }
+  state.counters["vertices"] = static_cast<double>(list.items()[0]->tri_rgba.size());
+  hg::reset();
+}
+BENCHMARK(BM_BuildMapItem)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -89,11 +89,13 @@ rt::Value automatic_limits(hg::Handle ha) {
     if (rt::lower(hg::get_string(c, "Tag")) == "image") continue;
     const rt::Value cdata = hg::get(c, "CData");
     if (cdata.isempty() || !cdata.is_numeric()) continue;
-    for (const double v : cdata.to_doubles()) {
-      if (std::isnan(v)) continue;
-      cmin = std::isnan(cmin) ? v : std::min(cmin, v);
-      cmax = std::isnan(cmax) ? v : std::max(cmax, v);
-    }
+    std::vector<double> copy;
+    if (!cdata.is_double()) copy = cdata.to_doubles();
+    const auto [lo, hi] = cdata.is_double() ? rt::num::minmax_skipnan(cdata.data(), cdata.numel())
+                                            : rt::num::minmax_skipnan(copy.data(), copy.size());
+    if (std::isnan(lo)) continue;
+    cmin = std::isnan(cmin) ? lo : std::min(cmin, lo);
+    cmax = std::isnan(cmax) ? hi : std::max(cmax, hi);
   }
   if (std::isnan(cmin) || std::isnan(cmax)) return rt::Value::row({0, 1});
   if (std::abs(cmax - cmin) < 1e-6) {
@@ -157,21 +159,47 @@ void refreshCBposition(hg::Handle h) {
   for (const hg::Handle c : parts_of(frame)) shift(c, xb - xf, yb - yf);
 }
 
-hg::Handle text_part(hg::Handle h, const Settings& s, const rt::Value& colb, const rt::Value& colf,
-                     const std::string& str, const char* align, double size, const hg::Rect& pos) {
-  return hg::uicontrol(h, {{"Style", "text"},
-                           {"Units", "pixels"},
-                           {"Position", rt::Value::row({pos[0], pos[1], pos[2], pos[3]})},
-                           {"String", str},
-                           {"HorizontalAlignment", align},
-                           {"FontName", s.fontname},
-                           {"FontSize", size},
-                           {"FontAngle", s.fontangle},
-                           {"FontWeight", s.fontweight},
-                           {"BackgroundColor", colb},
-                           {"ForegroundColor", colf},
-                           {"HitTest", "off"},
-                           {"Enable", "inactive"}});
+// A label of the bar: a text at pos (pixels).
+hg::PropList text_props(const Settings& s, const rt::Value& colb, const rt::Value& colf,
+                        const std::string& str, const char* align, double size, const hg::Rect& pos) {
+  return {{"Style", "text"},
+          {"Units", "pixels"},
+          {"Position", rt::Value::row({pos[0], pos[1], pos[2], pos[3]})},
+          {"String", str},
+          {"HorizontalAlignment", align},
+          {"FontName", s.fontname},
+          {"FontSize", size},
+          {"FontAngle", s.fontangle},
+          {"FontWeight", s.fontweight},
+          {"BackgroundColor", colb},
+          {"ForegroundColor", colf},
+          {"HitTest", "off"},
+          {"Enable", "inactive"}};
+}
+
+// The bar's parts as described: the parts it had are kept when they are as many and of the same
+// styles (a new colour map or new limits: no control made again), else made afresh.
+std::vector<hg::Handle> make_parts(hg::Handle h, const std::vector<hg::Handle>& old,
+                                   const std::vector<hg::PropList>& parts) {
+  auto style = [](const hg::PropList& p) { return p.front().second.value().str(); };
+  bool keep = old.size() == parts.size();
+  for (std::size_t k = 0; keep && k < old.size(); ++k)
+    keep = hg::ishandle(old[k]) && hg::get_string(old[k], "Style") == style(parts[k]);
+  if (keep) {
+    // Only what differs is set: a control told again what it shows would be laid out again.
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      hg::PropList changed;
+      for (const auto& [name, value] : parts[k])
+        if (value.is_callback() || !(hg::get(old[k], name) == value.value())) changed.emplace_back(name, value);
+      if (!changed.empty()) hg::set(old[k], changed);
+    }
+    return old;
+  }
+  for (const hg::Handle c : old)
+    if (hg::ishandle(c)) hg::delete_object(c);
+  std::vector<hg::Handle> made;
+  for (const hg::PropList& p : parts) made.push_back(hg::uicontrol(h, p));
+  return made;
 }
 
 void refreshCB(hg::Handle h) {
@@ -183,9 +211,7 @@ void refreshCB(hg::Handle h) {
   const std::array<double, 3> fg = foregroundcolor(colb);
   const rt::Value colf = rt::Value::row({fg[0], fg[1], fg[2]});
   hg::set(frame, {{"BackgroundColor", colb}, {"ForegroundColor", colf}});
-  for (const hg::Handle c : parts_of(frame))
-    if (hg::ishandle(c)) hg::delete_object(c);
-  set_parts(frame, {});
+  const std::vector<hg::Handle> old_parts = parts_of(frame);
 
   // Colour limits.
   const hg::Handle ha = getappdata1(h, "axes3D").scalar();
@@ -298,33 +324,31 @@ void refreshCB(hg::Handle h) {
   const std::size_t cols = static_cast<std::size_t>(std::max(1.0, std::round(s.width)));
   const rt::Value image = s.match == 1 ? interpolation2(rows, cols, flipped(colm))
                                        : interpolation1(rows, cols, flipped(colm));
-  std::vector<hg::Handle> parts;
-  parts.push_back(
-      hg::uicontrol(h, {{"Style", "pushbutton"},
-                        {"Units", "pixels"},
-                        {"Position", rt::Value::row({x0 + kMargL, y0 + kMargB + Hlab / 2, s.width,
-                                                     static_cast<double>(rows)})},
-                        {"Enable", "inactive"},
-                        {"CData", image},
-                        {"BackgroundColor", "w"}}));
+  std::vector<hg::PropList> parts;
+  parts.push_back({{"Style", "pushbutton"},
+                   {"Units", "pixels"},
+                   {"Position", rt::Value::row({x0 + kMargL, y0 + kMargB + Hlab / 2, s.width,
+                                                static_cast<double>(rows)})},
+                   {"Enable", "inactive"},
+                   {"CData", image},
+                   {"BackgroundColor", "w"}});
 
   // Labels, lowest value first; title; factor.
   for (std::size_t k = 0; k < nlab; ++k)
-    parts.push_back(
-        text_part(h, s, colb, colf, labels[k], "right", s.fontsize,
-                  {x0 + kMargL + s.width + kMargR,
-                   y0 + kMargB + static_cast<double>(k) * (Hlab + s.espaH), Llab, Hlab}));
+    parts.push_back(text_props(s, colb, colf, labels[k], "right", s.fontsize,
+                               {x0 + kMargL + s.width + kMargR,
+                                y0 + kMargB + static_cast<double>(k) * (Hlab + s.espaH), Llab, Hlab}));
   const double ytit =
       factor ? y0 + H1 + margT + decaexp + Hexp2 + margT : y0 + H1 + Hlab / 2 + margT;
-  parts.push_back(text_part(h, s, colb, colf, s.tit, "center", s.fontsize,
-                            {x0 + Lcb / 2 - Ltit / 2, ytit, Ltit, Htit}));
+  parts.push_back(text_props(s, colb, colf, s.tit, "center", s.fontsize,
+                             {x0 + Lcb / 2 - Ltit / 2, ytit, Ltit, Htit}));
   if (factor) {
-    parts.push_back(text_part(h, s, colb, colf, "x10", "right", fontexp,
-                              {x0 + kMargL, y0 + H1 + margT, Lexp, Hexp}));
-    parts.push_back(text_part(h, s, colb, colf, texpo, "left", fontexp2,
-                              {x0 + kMargL + Lexp, y0 + H1 + margT + decaexp, Lexp2, Hexp2}));
+    parts.push_back(text_props(s, colb, colf, "x10", "right", fontexp,
+                               {x0 + kMargL, y0 + H1 + margT, Lexp, Hexp}));
+    parts.push_back(text_props(s, colb, colf, texpo, "left", fontexp2,
+                               {x0 + kMargL + Lexp, y0 + H1 + margT + decaexp, Lexp2, Hexp2}));
   }
-  set_parts(frame, parts);
+  set_parts(frame, make_parts(h, old_parts, parts));
   refreshCBposition(h);
 }
 

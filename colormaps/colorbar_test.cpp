@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -136,6 +137,54 @@ TEST_F(ColorBar, OneFrameWhateverTheCreationsAndItsPartsInOrder) {
   EXPECT_EQ(hg::findall(fig, {{"Type", rt::Value("uicontrol")}}).size(), 12u);
   for (std::size_t i = 1; i < p.size(); ++i) EXPECT_EQ(hg::get_string(p[i], "HitTest"), "off");
   EXPECT_EQ(hg::get_string(gn::colorbarframe(fig), "ButtonDownFcn"), "gnomara('PrepareMoveFCB')");
+}
+
+// A bar drawn again keeps its controls where it has as many (a new colour map, new limits),
+// makes new ones where their number changes (a factor comes), and shows in every case what a
+// bar made afresh shows.
+TEST_F(ColorBar, ABarDrawnAgainShowsWhatAFreshBarShows) {
+  const hg::Handle fig = viewwindow();
+  const hg::Handle p = mapped(fig, {2, 3, 4});
+  gn::gnomaracolorbar(fig);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool same_controls;
+  };
+  const Case cases[] = {
+      {"new colour map",
+       [&] { hg::setappdata(fig, "ColorMap", rt::Matrix({{1, 0, 0}, {0, 0, 1}}).to_value()); }, true},
+      {"new limits", [&] { hg::set(p, "CData", rt::Value::column({-7, 3, 12})); }, true},
+      {"a factor comes", [&] { hg::set(p, "CData", rt::Value::column({0, 25000, 100})); }, false},
+      {"the factor goes", [&] { hg::set(p, "CData", rt::Value::column({1, 2, 3})); }, false},
+  };
+  const char* shown[] = {"Style", "Position", "String", "CData", "FontSize", "HorizontalAlignment",
+                         "BackgroundColor", "ForegroundColor", "Enable", "HitTest"};
+  for (const Case& c : cases) {
+    const std::vector<hg::Handle> before = parts(fig);
+    c.change();
+    gn::gnomaracolorbar(fig);
+    const std::vector<hg::Handle> again = parts(fig);
+    EXPECT_EQ(again == before, c.same_controls) << c.what;
+    std::vector<std::vector<rt::Value>> seen;
+    for (const hg::Handle h : again) {
+      seen.emplace_back();
+      for (const char* name : shown) seen.back().push_back(hg::get(h, name));
+    }
+    gn::gnomaracolorbar("delete", fig);
+    gn::gnomaracolorbar(fig);
+    const std::vector<hg::Handle> fresh = parts(fig);
+    ASSERT_EQ(fresh.size(), seen.size()) << c.what;
+    // Positions are placed from where the frame stands, to the last bits of a pixel.
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+      for (std::size_t j = 0; j < 4; ++j)
+        EXPECT_NEAR(hg::get(fresh[k], "Position")[j], seen[k][1][j], 1e-9) << c.what << ", part " << k;
+      for (std::size_t i = 0; i < std::size(shown); ++i)
+        if (i != 1)
+          EXPECT_EQ(hg::get(fresh[k], shown[i]), seen[k][i]) << c.what << ", part " << k << ", " << shown[i];
+    }
+    EXPECT_EQ(hg::findall(fig, {{"Type", rt::Value("uicontrol")}}).size(), fresh.size() + 1) << c.what;
+  }
 }
 
 TEST_F(ColorBar, PlacementByCode) {

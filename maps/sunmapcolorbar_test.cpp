@@ -51,6 +51,7 @@ TEST_F(SunMapColorBar, TheBarShowsTheMapsLimitsAndUnit) {
   EXPECT_EQ(f[1] + f[3], w[3] - 4);
 
   // The main window's F5 key: a map from the library recolours the window and its bar.
+  const rt::Value column = hg::get(parts[0], "CData");
   app.whenWaiting([&] {
     const hg::Handle chooser = app.byTag("SelectColorMap");
     for (const hg::Handle b : hg::findall(chooser, {{"Tag", rt::Value("cmap")}}))
@@ -63,7 +64,15 @@ TEST_F(SunMapColorBar, TheBarShowsTheMapsLimitsAndUnit) {
   EXPECT_EQ(grey.at(0, 0), 32.0 / 255);
   EXPECT_EQ(grey.at(255, 0), 224.0 / 255);
   EXPECT_EQ(hg::getappdata(hfig, "SaveStatus"), rt::Value(0));
-  EXPECT_FALSE(hg::ishandle(parts[0]));  // the bar was redrawn
+  // The bar was redrawn: its column shows the grey levels.
+  const rt::Value now = hg::get(hg::handles_of(hg::get(frame, "UserData").field("children"))[0], "CData");
+  EXPECT_NE(now, column);
+  const std::size_t pixels = now.dims()[0] * now.dims()[1];
+  ASSERT_EQ(now.numel(), 3 * pixels);
+  for (std::size_t k = 0; k < pixels; ++k) {
+    EXPECT_EQ(now[k], now[k + pixels]) << k;
+    EXPECT_EQ(now[k], now[k + 2 * pixels]) << k;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,27 @@ double max_skipnan(const std::vector<double>& v) {
   return m;
 }
 
+std::array<double, 2> minmax_skipnan(const double* v, std::size_t n) {
+  // A comparison with NaN is false, so NaN never replaces a bound. Four bounds of each side
+  // run side by side (no chain of dependent comparisons) and no branch is taken.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double x = v[i + k];
+      lo[k] = x < lo[k] ? x : lo[k];
+      hi[k] = x > hi[k] ? x : hi[k];
+    }
+  for (; i < n; ++i) {
+    lo[0] = v[i] < lo[0] ? v[i] : lo[0];
+    hi[0] = v[i] > hi[0] ? v[i] : hi[0];
+  }
+  const double l = std::min({lo[0], lo[1], lo[2], lo[3]}), h = std::max({hi[0], hi[1], hi[2], hi[3]});
+  if (!(l <= h)) return {kNaN, kNaN};  // no value but NaN
+  return {l, h};
+}
+
 std::vector<std::size_t> sort_index(const std::vector<double>& v, bool descending) {
   std::vector<std::size_t> idx(v.size());
   std::iota(idx.begin(), idx.end(), std::size_t{0});

@@ -3,6 +3,7 @@
 // shared random generator. Indices are 0-based unless a function says otherwise.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ double rem(double x, double y);
 // also gives NaN (the platform returns [] there, which callers test as "no value").
 double min_skipnan(const std::vector<double>& v);
 double max_skipnan(const std::vector<double>& v);
+// Both in one pass over n values: {min, max}, each NaN as above.
+std::array<double, 2> minmax_skipnan(const double* v, std::size_t n);
 
 // Stable ordering of v, NaN last (in their original order) for both directions.
 std::vector<std::size_t> sort_index(const std::vector<double>& v, bool descending = false);

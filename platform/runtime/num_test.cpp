@@ -55,6 +55,18 @@ TEST(Num, MinMaxSkipNaN) {
   EXPECT_EQ(rt::num::min_skipnan({-Inf, NaN}), -Inf);
   EXPECT_TRUE(std::isnan(rt::num::min_skipnan({NaN, NaN})));
   EXPECT_TRUE(std::isnan(rt::num::max_skipnan({})));
+  // In one pass: the same bounds, infinities counted, no value at all gives NaN.
+  struct Case {
+    std::vector<double> v;
+    double lo, hi;
+  };
+  const Case cases[] = {{{NaN, 3, 1, NaN, 2}, 1, 3}, {{-Inf, NaN}, -Inf, -Inf}, {{Inf, Inf}, Inf, Inf},
+                        {{NaN, NaN}, NaN, NaN},      {{}, NaN, NaN},             {{5}, 5, 5}};
+  for (const Case& c : cases) {
+    const auto r = rt::num::minmax_skipnan(c.v.data(), c.v.size());
+    EXPECT_TRUE(r[0] == c.lo || (std::isnan(r[0]) && std::isnan(c.lo))) << c.v.size();
+    EXPECT_TRUE(r[1] == c.hi || (std::isnan(r[1]) && std::isnan(c.hi))) << c.v.size();
+  }
 }
 
 TEST(Num, SortIsStableWithNaNLast) {

@@ -250,11 +250,43 @@ void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround
 // vertex is kept once and the triangles become an index list in the same order: the software
 // GL's vertex stage, which lights every vertex on every frame, then does each only once.
 // Left as it is when that would spare less than a tenth of the vertices.
+// Keeps one of each group of vertices that `index` numbers alike (numbers given in order of first
+// use, `m` of them) and lists the triangles by these numbers.
+void keep_shared(DrawItem& it, std::vector<std::uint32_t> index, std::uint32_t m) {
+  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty();
+  // Vertex i moves to a place at or before i.
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (index[i] != next) continue;
+    std::copy_n(&it.tri_xyz[3 * i], 3, &it.tri_xyz[3 * std::size_t{next}]);
+    if (normals) std::copy_n(&it.tri_normal[3 * i], 3, &it.tri_normal[3 * std::size_t{next}]);
+    if (values) it.tri_cvalue[next] = it.tri_cvalue[i];
+    it.tri_rgba[next] = it.tri_rgba[i];
+    ++next;
+  }
+  it.tri_xyz.resize(3 * std::size_t{m});
+  if (normals) it.tri_normal.resize(3 * std::size_t{m});
+  if (values) it.tri_cvalue.resize(m);
+  it.tri_rgba.resize(m);
+  it.tri_index = std::move(index);
+}
+
+// True when the item lists 3 corners per triangle that could be shared: colours per corner and
+// no texture, positions and normals (if any) in step with them.
+bool unshared(const DrawItem& it) {
+  const std::size_t n = it.tri_rgba.size();
+  return n > 0 && n <= 0xFFFFFFFFu && it.tri_xyz.size() == 3 * n &&
+         (it.tri_normal.empty() || it.tri_normal.size() == 3 * n) &&
+         (it.tri_cvalue.empty() || it.tri_cvalue.size() == n) && it.tri_uv.empty() &&
+         it.tri_index.empty();
+}
+
+// Sharing pays when it saves at least a tenth of the vertices.
+bool worth_sharing(std::size_t kept, std::size_t listed) { return 10 * kept <= 9 * listed; }
+
 void share_equal_vertices(DrawItem& it) {
   const std::size_t n = it.tri_rgba.size();
-  if (n == 0 || n > 0xFFFFFFFFu || it.tri_xyz.size() != 3 * n || it.tri_normal.size() != 3 * n ||
-      !it.tri_uv.empty() || !it.tri_index.empty())
-    return;
+  if (!unshared(it) || it.tri_normal.size() != 3 * n || !it.tri_cvalue.empty()) return;
   // A vertex as its bits: equal bits draw alike.
   using Key = std::array<std::uint32_t, 7>;
   struct KeyHash {
@@ -280,20 +312,43 @@ void share_equal_vertices(DrawItem& it) {
     if (fresh) ++m;
     index[i] = at->second;
   }
-  if (10 * std::size_t{m} > 9 * n) return;
-  // Numbers are given in order of first use, so vertex i moves to a place at or before i.
-  std::uint32_t next = 0;
+  if (worth_sharing(m, n)) keep_shared(it, std::move(index), m);
+}
+
+// The corners listed for one vertex of the patch (`vertex` gives it, corner by corner) become
+// one vertex where they draw alike: same colour, colour value and normal, to the bit; corners
+// of a vertex that differ (the faces around it in colours of their own) keep one each. A map
+// coloured at its vertices lists each of them once for every face around it, six times on a
+// grid; shared, the software GL shades each once and a new colour map recolours each once.
+void share_corners_of_vertices(DrawItem& it, const std::vector<std::uint32_t>& vertex,
+                               std::size_t nv) {
+  const std::size_t n = it.tri_rgba.size();
+  if (!unshared(it) || vertex.size() != n) return;
+  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty();
+  auto alike = [&](std::size_t a, std::size_t b) {
+    return it.tri_rgba[a] == it.tri_rgba[b] &&
+           std::memcmp(&it.tri_xyz[3 * a], &it.tri_xyz[3 * b], 3 * sizeof(float)) == 0 &&
+           (!normals || std::memcmp(&it.tri_normal[3 * a], &it.tri_normal[3 * b], 3 * sizeof(float)) == 0) &&
+           (!values || std::memcmp(&it.tri_cvalue[a], &it.tri_cvalue[b], sizeof(double)) == 0);
+  };
+  // The corners kept for each vertex, newest first: `first` per vertex, then `other` per corner.
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> first(nv, kNone), other(n, kNone);
+  std::vector<std::uint32_t> index(n);
+  std::uint32_t m = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (index[i] != next) continue;
-    std::copy_n(&it.tri_xyz[3 * i], 3, &it.tri_xyz[3 * std::size_t{next}]);
-    std::copy_n(&it.tri_normal[3 * i], 3, &it.tri_normal[3 * std::size_t{next}]);
-    it.tri_rgba[next] = it.tri_rgba[i];
-    ++next;
+    std::uint32_t& kept = first[vertex[i]];
+    std::uint32_t r = kept;
+    while (r != kNone && !alike(r, i)) r = other[r];
+    if (r != kNone) {
+      index[i] = index[r];
+      continue;
+    }
+    other[i] = kept;
+    kept = static_cast<std::uint32_t>(i);
+    index[i] = m++;
   }
-  it.tri_xyz.resize(3 * std::size_t{m});
-  it.tri_normal.resize(3 * std::size_t{m});
-  it.tri_rgba.resize(m);
-  it.tri_index = std::move(index);
+  if (worth_sharing(m, n)) keep_shared(it, std::move(index), m);
 }
 
 // True when two corners of a triangle are one point as drawn (single precision): it covers no
@@ -524,6 +579,8 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
     it.tri_cvalue.reserve(nf * 3);
     it.cvalue_scaled = colors.scaled();
   }
+  std::vector<std::uint32_t> corner_vertex;  // the patch's vertex of each corner listed
+  if (fill && nv <= 0xFFFFFFFFu) corner_vertex.reserve(nf * 3);
   for (std::size_t j = 0; j < nf; ++j) {
     if (!corners_of(j) || ids.empty()) continue;
     poly.clear();
@@ -540,6 +597,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
       for (const auto& t : tris)
         for (std::size_t c : t) {
           push(it.tri_xyz, poly[c]);
+          if (nv <= 0xFFFFFFFFu) corner_vertex.push_back(static_cast<std::uint32_t>(ids[c]));
           Rgba col = face.mode == Paint::Mode::Interp ? colors.at(j, c, ids[c]) : flat;
           if (keep_values)
             it.tri_cvalue.push_back(face.mode == Paint::Mode::Interp ? colors.value(j, c, ids[c])
@@ -567,6 +625,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
       }
     }
   }
+  if (fill) share_corners_of_vertices(it, corner_vertex, nv);
 }
 
 void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {

@@ -33,10 +33,19 @@ class DrawListTest : public ::testing::Test {
   hg::Handle fig = 0, ax = 0;
 };
 
+// The triangles' corners one by one, whether the item shares its vertices or not.
+std::vector<float> corner_xyz(const DrawItem& it) {
+  if (it.tri_index.empty()) return it.tri_xyz;
+  std::vector<float> out;
+  for (std::uint32_t i : it.tri_index) out.insert(out.end(), &it.tri_xyz[3 * i], &it.tri_xyz[3 * i] + 3);
+  return out;
+}
+
 double area_of(const DrawItem& it) {
   double a = 0;
-  for (std::size_t k = 0; k + 8 < it.tri_xyz.size() + 0; k += 9) {
-    const float* p = &it.tri_xyz[k];
+  const std::vector<float> xyz = corner_xyz(it);
+  for (std::size_t k = 0; k + 8 < xyz.size(); k += 9) {
+    const float* p = &xyz[k];
     a += std::abs((p[3] - p[0]) * (p[7] - p[1]) - (p[6] - p[0]) * (p[4] - p[1])) / 2;
   }
   return a;
@@ -58,7 +67,7 @@ TEST_F(DrawListTest, FacesAreTriangulatedAndBadFacesSkipped) {
   for (const Case& c : cases) {
     const hg::Handle p = hg::patch(ax, {{"Vertices", square()}, {"Faces", c.faces}, {"FaceColor", "r"}});
     const DrawItem it = build_item(p, {});
-    EXPECT_EQ(it.tri_xyz.size(), c.triangles * 9) << c.what;
+    EXPECT_EQ(corner_xyz(it).size(), c.triangles * 9) << c.what;
     EXPECT_NEAR(area_of(it), c.area, 1e-6) << c.what;
     hg::delete_object(p);
   }
@@ -222,7 +231,7 @@ TEST_F(DrawListTest, ConcaveOutlineIsFilledExactly) {
                                       {"YData", mat(6, 1, {0, 0, 1, 1, 2, 2})},
                                       {"FaceColor", "g"}});
   const DrawItem it = build_item(p, {});
-  EXPECT_EQ(it.tri_xyz.size(), 4u * 9);
+  EXPECT_EQ(corner_xyz(it).size(), 4u * 9);
   EXPECT_NEAR(area_of(it), 3.0, 1e-6);
 }
 
@@ -366,6 +375,67 @@ TEST_F(DrawListTest, AMapChangeRecoloursWhatAFreshBuildWouldColour) {
     if (!c.recoloured) continue;
     EXPECT_EQ(it.tri_rgba, build_item(p, red).tri_rgba) << c.what;
     EXPECT_EQ(it.tri_xyz, xyz) << c.what;
+  }
+}
+
+// A map coloured at its vertices lists each vertex at every face around it; those corners are
+// drawn from one shared vertex, and corners that draw otherwise keep one of their own. Either
+// way each triangle's corners, followed through the index, are where and what the faces say.
+TEST_F(DrawListTest, CornersOfAVertexThatDrawAlikeAreShared) {
+  constexpr std::size_t n = 3;  // squares a side, two triangles each
+  std::vector<double> v, f, values;
+  for (std::size_t j = 0; j <= n; ++j)
+    for (std::size_t i = 0; i <= n; ++i) v.insert(v.end(), {double(i), double(j), 0});
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i) {
+      const double a = double(j * (n + 1) + i + 1), b = a + 1, c = a + n + 1, d = c + 1;
+      f.insert(f.end(), {a, b, d, a, d, c});
+    }
+  const std::size_t nv = (n + 1) * (n + 1), nf = 2 * n * n;
+  for (std::size_t k = 0; k < nv; ++k) values.push_back(double(k));
+  std::vector<double> first_face_clear(nf, 1.0), face_values(nf);
+  first_face_clear[0] = 0.5;
+  for (std::size_t j = 0; j < nf; ++j) face_values[j] = double(j);
+  const ColorContext grey{{{0, 0, 0}, {0.5, 0.5, 0.5}, {1, 1, 1}}, 0, 20};
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, rt::Value>> props;
+    std::size_t vertices;
+    bool face_value;  // the value drawn is the face's, else the vertex's
+  };
+  const Case cases[] = {
+      {"a value per vertex", {{"FaceVertexCData", rt::Value::column(values)}, {"FaceColor", "interp"}}, nv, false},
+      {"the first face half clear",
+       {{"FaceVertexCData", rt::Value::column(values)},
+        {"FaceColor", "interp"},
+        {"FaceVertexAlphaData", rt::Value::column(first_face_clear)},
+        {"FaceAlpha", "flat"}},
+       nv + 3,
+       false},
+      {"a value per face, flat, with edges",
+       {{"FaceVertexCData", rt::Value::column(face_values)}, {"FaceColor", "flat"}, {"EdgeColor", "k"}},
+       3 * nf,
+       true},
+  };
+  for (const Case& c : cases) {
+    const hg::Handle p =
+        hg::patch(ax, {{"Vertices", mat(nv, 3, v)}, {"Faces", mat(nf, 3, f)}, {"EdgeColor", "none"}});
+    for (const auto& [name, value] : c.props) hg::set(p, name, value);
+    const DrawItem it = build_item(p, grey);
+    EXPECT_EQ(it.tri_rgba.size(), c.vertices) << c.what;
+    EXPECT_EQ(it.tri_index.empty(), c.vertices == 3 * nf) << c.what;
+    ASSERT_EQ(it.tri_cvalue.size(), it.tri_rgba.size()) << c.what;
+    const std::vector<float> xyz = corner_xyz(it);
+    ASSERT_EQ(xyz.size(), 9 * nf) << c.what;
+    for (std::size_t k = 0; k < 3 * nf; ++k) {
+      const std::size_t vertex = std::size_t(f[k]) - 1;
+      const std::size_t drawn = it.tri_index.empty() ? k : it.tri_index[k];
+      EXPECT_EQ(xyz[3 * k], float(v[3 * vertex])) << c.what << ", corner " << k;
+      EXPECT_EQ(xyz[3 * k + 1], float(v[3 * vertex + 1])) << c.what << ", corner " << k;
+      EXPECT_EQ(it.tri_cvalue[drawn], c.face_value ? double(k / 3) : double(vertex)) << c.what << ", corner " << k;
+      EXPECT_EQ(it.tri_rgba[drawn][3], k < 3 && c.vertices == nv + 3 ? 128 : 255) << c.what << ", corner " << k;
+    }
+    hg::delete_object(p);
   }
 }
 
