@@ -29,6 +29,7 @@
 #include "platform/graphics/qt/drawlist.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "ui/axesfit.hpp"
 
 namespace {
 
@@ -89,6 +90,7 @@ struct MapWindow : gn::bench::MainWindowRun {
   MapWindow() {
     const hg::Handle ax3 = hg::getappdata(fig, "axes3D").scalar();
     map_patch(ax3);
+    gn::axistight(ax3);  // as the scene does for every object it adds to the 3D view
     hg::set(ax3, {{"CameraTarget", rt::Value::row({112, 112, 0})},
                   {"CameraPosition", rt::Value::row({112, -150, 250})},
                   {"CameraUpVector", rt::Value::row({0, 0, 1})},

@@ -66,7 +66,7 @@ bool invisible_property(std::string_view prop) {
                    "BeingDeleted", "CurrentCharacter", "CurrentKey", "CurrentModifier",
                    "CurrentObject", "CurrentAxes", "SelectionType", "KeyPressFcn",
                    "WindowButtonDownFcn", "WindowButtonMotionFcn", "WindowButtonUpFcn",
-                   "Pointer", "Name", "NumberTitle"});
+                   "Pointer", "Name", "NumberTitle", "Renderer", "RendererMode"});
 }
 
 class ViewObserver : public hg::Observer {
@@ -88,8 +88,11 @@ class ViewObserver : public hg::Observer {
     if (registry().empty() || invisible_property(prop) || !hg::ishandle(h)) return;
     const std::string type = hg::type_of(h);
     if (type == "figure") {
+      // A new colour map shows only in the views that colour something through it.
+      const bool colormap = prop == "Colormap";
       for (AxesView* v : registry())
-        if (hg::ancestor_figure(v->axes()) == h) v->model_changed(h, is(prop, {"Position", "Units"}), false);
+        if (hg::ancestor_figure(v->axes()) == h && (!colormap || v->draw_list().colours_through_map()))
+          v->model_changed(h, is(prop, {"Position", "Units"}), false);
       return;
     }
     if (type == "axes") {

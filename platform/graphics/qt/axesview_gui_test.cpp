@@ -844,6 +844,39 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
 }
 
+// A new colour map of the figure draws again the views that colour something through it, and
+// those alone; the figure's renderer changes nothing drawn.
+TEST_F(AxesViewTest, ANewColourMapRedrawsOnlyTheViewsColouredThroughIt) {
+  const hg::Handle other_ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({250, 10, 60, 40})}});
+  auto* other = static_cast<AxesView*>(create_axes_view(other_ax, area.get()));
+  hg::patch(other_ax, {{"XData", col({0, 1, 1})}, {"YData", col({0, 0, 1})}, {"FaceColor", "g"}});
+  const hg::Handle map = hg::patch(ax, {{"XData", col({0.2, 0.8, 0.8})},
+                                        {"YData", col({0.2, 0.2, 0.8})},
+                                        {"CData", col({1, 2, 3})},
+                                        {"FaceColor", "interp"},
+                                        {"EdgeColor", "none"}});
+  hg::set(ax, "CLim", row({1, 3}));
+  settle();
+  const std::uint64_t mine = view->frames_shown(), theirs = other->frames_shown();
+  const QColor before = at_data(frame(), 0.75, 0.25);
+  hg::set(fig, "Colormap", rt::Matrix({{1, 0, 0}, {0, 0, 1}}).to_value());
+  hg::set(fig, "Renderer", "zbuffer");
+  settle();
+  EXPECT_EQ(view->frames_shown(), mine + 1) << "the map's view";
+  EXPECT_EQ(other->frames_shown(), theirs) << "a view of solid colours";
+  const QColor after = at_data(frame(), 0.75, 0.25);
+  EXPECT_NE(after, before);
+  EXPECT_GT(after.blue(), 200) << "the corner of the highest value takes the map's last row";
+  // Colours given to the other view's face through the map: it follows the next map.
+  hg::set(hg::get(other_ax, "Children")[0], {{"CData", col({1, 2, 3})}, {"FaceColor", "flat"}});
+  settle();
+  const std::uint64_t since = other->frames_shown();
+  hg::set(fig, "Colormap", rt::Matrix({{0, 1, 0}, {1, 1, 0}}).to_value());
+  settle();
+  EXPECT_EQ(other->frames_shown(), since + 1);
+  (void)map;
+}
+
 }  // namespace
 }  // namespace hgqt
 

@@ -962,6 +962,11 @@ hg::ViewState view_state_of(hg::Handle ax, const std::array<double, 2>& xl,
   return s;
 }
 
+bool DrawList::colours_through_map() const {
+  return all_dirty_ || !dirty_.empty() ||
+         std::any_of(order_.begin(), order_.end(), [](const DrawItem* it) { return it->uses_colormap; });
+}
+
 const AxesLook& DrawList::update() {
   rebuilt_ = 0;
   const hg::Handle fig = hg::ancestor_figure(axes_);

@@ -159,6 +159,9 @@ class DrawList {
   const std::vector<hg::Handle>& texts() const { return texts_; }
   // How many items the last update rebuilt.
   std::size_t rebuilt() const { return rebuilt_; }
+  // False when a new colour map changes none of the items (none takes its colours from it and
+  // none waits to be built).
+  bool colours_through_map() const;
   hg::Handle axes() const { return axes_; }
 
  private:
