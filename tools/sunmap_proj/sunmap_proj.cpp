@@ -347,9 +347,12 @@ void sort_crossings(double* xs, int n) {
 
 // True when the sorted quick crossings of a row, each within `slack` of its exact value,
 // lie farther than twice that from each other and from every cell centre: the exact
-// crossings then come in the same order and hold the same centres between them.
+// crossings then come in the same order and hold the same centres between them. Sets
+// below[a] to the number of cell centres (as stored) below xs[a]: the centres from xs[a]
+// on up to those below xs[a + 1] are the run between a pair (a crossing off the chart has
+// 0 or g below it).
 [[gnu::always_inline]] inline bool apart_from_centres(const Chart& ch, const double* xs, int n,
-                                                     double slack) {
+                                                     double slack, std::ptrdiff_t* below) {
   const double gap = 2 * slack;
   // Within a quarter of a cell of a crossing lie at most the two centres around it (the
   // stored centres are far closer than that to the exact ones).
@@ -366,6 +369,10 @@ void sort_crossings(double* xs, int n) {
     const std::size_t k = std::min(i + 1, ch.g - 1);
     near |= (std::abs(ch.centres[i] - x) <= gap) | (std::abs(ch.centres[k] - x) <= gap);
     if (a > 0) near |= xs[a] - xs[a - 1] <= gap;
+    // The centres before i lie a cell below x at least (at >= i unless x is below the
+    // first), those after k above it (at < i + 1 unless x is beyond the last): only
+    // centres i and k are compared.
+    below[a] = static_cast<std::ptrdiff_t>(i) + (ch.centres[i] < x) + (k != i && ch.centres[k] < x);
   }
   return !near;
 }
@@ -442,14 +449,24 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
+    std::ptrdiff_t below[6];
     int n = 0;
     bool exact = !kQuickRows;
     double slack = 0;
     if (kQuickRows) {
       for (const EdgeImage& e : edges) quick_row_crossings(e, y, xs, n, exact, slack);
-      if (!exact && n % 2 == 0) {
+      if (!exact) {
+        if (n % 2 == 1) continue;
         sort_crossings(xs, n);
-        exact = !apart_from_centres(ch, xs, n, slack);
+        if (apart_from_centres(ch, xs, n, slack, below)) {
+          // The run between a pair: the centres from those below its first crossing on to
+          // those below its second.
+          for (int p = 0; p < n; p += 2)
+            if (xs[p] <= 1 && xs[p + 1] >= -1 && below[p] < below[p + 1])
+              cover(j, below[p], below[p + 1] - 1);
+          continue;
+        }
+        exact = true;
       }
     }
     if (exact) {
