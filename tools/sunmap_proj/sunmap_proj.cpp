@@ -286,7 +286,7 @@ constexpr double kQuickSpanCos = -0.9999995;  // cos(pi - 1e-3)
 struct Chart {
   std::size_t g = 0;
   double w = 0;
-  std::vector<double> centres;
+  std::vector<double> centres;  // and one past the last, at infinity
   std::vector<std::int32_t> base;  // -1 outside or below, 0 visible (column order)
   std::vector<double> weight;      // column order
   std::int64_t inside = 0, below = 0;
@@ -299,6 +299,8 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   ch.g = static_cast<std::size_t>(job.grid);
   ch.w = 2.0 / job.grid;
   ch.centres = sky_cell_centres(job.grid);
+  // Beyond every crossing: the centre after column i is there for every column.
+  ch.centres.push_back(HUGE_VAL);
   ch.base.assign(ch.g * ch.g, -1);
   ch.weight.assign(ch.g * ch.g, 0);
   bool any = false;
@@ -368,7 +370,7 @@ void sort_crossings(double* xs, int n) {
   // stored centres are far closer than that to the exact ones).
   if (!(gap < 0.25 * ch.w)) return false;
   // Without branches on the data; the centres nearest to a crossing off the chart are
-  // those at the chart's edge.
+  // those at the chart's edge (and the one at infinity past the last).
   const double n_1 = static_cast<double>(ch.g) - 1;
   bool near = false;
   for (int a = 0; a < n; ++a) {
@@ -376,13 +378,13 @@ void sort_crossings(double* xs, int n) {
     const double from_first = (x + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     const double at = from_first > 0 ? std::min(from_first, n_1) : 0.0;  // NaN: 0
     const auto i = static_cast<std::size_t>(at);  // floor(at), at >= 0
-    const std::size_t k = std::min(i + 1, ch.g - 1);
-    near |= (std::abs(ch.centres[i] - x) <= gap) | (std::abs(ch.centres[k] - x) <= gap);
+    const double ci = ch.centres[i], ck = ch.centres[i + 1];
+    near |= (std::abs(ci - x) <= gap) | (std::abs(ck - x) <= gap);
     if (a > 0) near |= xs[a] - xs[a - 1] <= gap;
     // The centres before i lie a cell below x at least (at >= i unless x is below the
-    // first), those after k above it (at < i + 1 unless x is beyond the last): only
-    // centres i and k are compared.
-    below[a] = static_cast<std::ptrdiff_t>(i) + (ch.centres[i] < x) + (k != i && ch.centres[k] < x);
+    // first), those after i + 1 above it (at < i + 1 unless x is beyond the last): only
+    // centres i and i + 1 are compared.
+    below[a] = static_cast<std::ptrdiff_t>(i) + (ci < x) + (ck < x);
   }
   return !near;
 }
