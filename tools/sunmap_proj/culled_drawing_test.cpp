@@ -369,6 +369,32 @@ TEST(CulledDrawing, NearAndFarRunsGiveThePlainDrawings) {
   for (const Case& c : near_and_far_cases()) expect_plain_drawings(c);
 }
 
+// Walls standing on the ground beside points above it, east of them and to the north and
+// south, none to the west: the walls are cut at the points' height, so their images reach
+// the chart's rim, where a row's run ends at its last cell while the first cells of the rows
+// stay open. On grids of whole words of cells (64, 128) a run counted one cell too far
+// would close a cell of the next row.
+TEST(CulledDrawing, RunsToTheChartsRimGiveThePlainDrawings) {
+  for (std::int32_t grid : {40, 64, 128}) {
+    SunmapJob job;
+    job.grid = grid;
+    std::mt19937 rng(static_cast<unsigned>(grid));
+    std::uniform_real_distribution<double> near(2, 20), top(2, 30), off(-2, 2), height(0.5, 4);
+    for (int site = 0; site < 3; ++site) {
+      const double cx = 100.0 * site, e = near(rng), n = near(rng), s = near(rng);
+      const Vec3 c[4] = {{cx - 30, -s, 0}, {cx + e, -s, 0}, {cx + e, n, 0}, {cx - 30, n, 0}};
+      for (int w = 0; w < 3; ++w) {
+        const Vec3 a = c[w], d = c[w + 1];
+        const double h = top(rng);
+        add_triangle(job, a, d, {d.x, d.y, h});
+        add_triangle(job, a, {d.x, d.y, h}, {a.x, a.y, h});
+      }
+      for (int p = 0; p < 6; ++p) add_point(job, {cx + off(rng), off(rng), height(rng)});
+    }
+    expect_plain_drawings({"walls to the rim G" + std::to_string(grid), [job] { return job; }});
+  }
+}
+
 // A scene large enough to be set up on all threads (the points' shift beside the
 // hierarchy's build), with a few points, the last one cutting faces.
 TEST(CulledDrawing, ALargeSceneSetUpOnAllThreadsGivesThePlainDrawings) {

@@ -35,6 +35,14 @@ void circle_parts(T x1, T y1, T x2, T y2, T x3, T y3, T& det, T& cx, T& cy, T& r
   r2 = dx * dx + dy * dy;
 }
 
+// circle_through, inlined into the drawing.
+[[gnu::always_inline]] inline std::optional<Circle> circle_of(Point2 p1, Point2 p2, Point2 p3) {
+  double det, cx, cy, r2;
+  circle_parts(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, det, cx, cy, r2);
+  if (!(std::abs(det) >= 1e-6)) return std::nullopt;
+  return Circle{{cx, cy}, std::sqrt(r2)};
+}
+
 // Whether the distance between a and b, sqrt(dx^2 + dy^2), is below 1e-5; the square root is
 // taken only where dx^2 + dy^2 lies within 1e-6 of 1e-10 (beyond, the rounded root lies on
 // the same side of 1e-5).
@@ -95,8 +103,9 @@ Point2 direction_on_circle(Point2 p, const Circle& c) {
 }
 
 // circle_through(a[0], a[1], a[2]) and circle_through(b[0], b[1], b[2]), side by side.
-void circles_through(const Point2* a, const Point2* b, std::optional<Circle>& ca,
-                     std::optional<Circle>& cb) {
+[[gnu::always_inline]] inline void circles_through(const Point2* a, const Point2* b,
+                                                   std::optional<Circle>& ca,
+                                                   std::optional<Circle>& cb) {
   Lanes det, cx, cy, r2;
   const auto pair = [](double u, double w) { return Lanes{u, w}; };
   circle_parts(pair(a[0].x, b[0].x), pair(a[0].y, b[0].y), pair(a[1].x, b[1].x),
@@ -111,7 +120,8 @@ void circles_through(const Point2* a, const Point2* b, std::optional<Circle>& ca
 }
 
 // direction_on_circle of a and of b, side by side (the same operations in each lane).
-void directions_on_circle(Point2 a, Point2 b, const Circle& c, Point2& da, Point2& db) {
+[[gnu::always_inline]] inline void directions_on_circle(Point2 a, Point2 b, const Circle& c,
+                                                        Point2& da, Point2& db) {
   const Lanes dx = {a.x - c.c.x, b.x - c.c.x}, q = dx / c.r;
   Lanes rest = 1 - q * q;
   rest = rest < 0 ? Lanes{0, 0} : rest;  // std::max(rest, 0.0), NaN kept
@@ -162,7 +172,7 @@ constexpr double kQuickSpanCos = -0.9999995;  // cos(pi - 1e-3)
 // otherwise, with nothing changed. An arc shorter than half a turn runs counterclockwise
 // from `start` to `end`; an axis direction d lies inside it exactly when d is
 // counterclockwise of `start` and clockwise of `end`.
-bool arc_by_ends(EdgeImage& e) {
+[[gnu::always_inline]] inline bool arc_by_ends(EdgeImage& e) {
   Point2 u, v;
   directions_on_circle(e.from, e.to, e.circle, u, v);
   const double turn = u.x * v.y - u.y * v.x;  // the sine from `from` to `to`
@@ -207,7 +217,7 @@ bool arc_by_ends(EdgeImage& e) {
 }
 
 // Crossings of the row at height y with an edge image, appended to xs.
-void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
+[[gnu::always_inline]] inline void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
   if (y < e.ymin || y > e.ymax) return;
   if (!e.arc) {
     const double t = (y - e.from.y) / (e.to.y - e.from.y);
@@ -276,7 +286,7 @@ void row_crossings(const EdgeImage& e, double y, double* xs, int& n) {
 struct Chart {
   std::size_t g = 0;
   double w = 0;
-  std::vector<double> centres;
+  std::vector<double> centres;  // and one past the last, at infinity
   std::vector<std::int32_t> base;  // -1 outside or below, 0 visible (column order)
   std::vector<double> weight;      // column order
   std::int64_t inside = 0, below = 0;
@@ -289,6 +299,8 @@ Chart build_chart(const SunmapJob& job, SkyProjection projection) {
   ch.g = static_cast<std::size_t>(job.grid);
   ch.w = 2.0 / job.grid;
   ch.centres = sky_cell_centres(job.grid);
+  // Beyond every crossing: the centre after column i is there for every column.
+  ch.centres.push_back(HUGE_VAL);
   ch.base.assign(ch.g * ch.g, -1);
   ch.weight.assign(ch.g * ch.g, 0);
   bool any = false;
@@ -347,15 +359,18 @@ void sort_crossings(double* xs, int n) {
 
 // True when the sorted quick crossings of a row, each within `slack` of its exact value,
 // lie farther than twice that from each other and from every cell centre: the exact
-// crossings then come in the same order and hold the same centres between them.
+// crossings then come in the same order and hold the same centres between them. Sets
+// below[a] to the number of cell centres (as stored) below xs[a]: the centres from xs[a]
+// on up to those below xs[a + 1] are the run between a pair (a crossing off the chart has
+// 0 or g below it).
 [[gnu::always_inline]] inline bool apart_from_centres(const Chart& ch, const double* xs, int n,
-                                                     double slack) {
+                                                     double slack, std::ptrdiff_t* below) {
   const double gap = 2 * slack;
   // Within a quarter of a cell of a crossing lie at most the two centres around it (the
   // stored centres are far closer than that to the exact ones).
   if (!(gap < 0.25 * ch.w)) return false;
   // Without branches on the data; the centres nearest to a crossing off the chart are
-  // those at the chart's edge.
+  // those at the chart's edge (and the one at infinity past the last).
   const double n_1 = static_cast<double>(ch.g) - 1;
   bool near = false;
   for (int a = 0; a < n; ++a) {
@@ -363,9 +378,13 @@ void sort_crossings(double* xs, int n) {
     const double from_first = (x + 1) * (0.5 * static_cast<double>(ch.g)) - 0.5;
     const double at = from_first > 0 ? std::min(from_first, n_1) : 0.0;  // NaN: 0
     const auto i = static_cast<std::size_t>(at);  // floor(at), at >= 0
-    const std::size_t k = std::min(i + 1, ch.g - 1);
-    near |= (std::abs(ch.centres[i] - x) <= gap) | (std::abs(ch.centres[k] - x) <= gap);
+    const double ci = ch.centres[i], ck = ch.centres[i + 1];
+    near |= (std::abs(ci - x) <= gap) | (std::abs(ck - x) <= gap);
     if (a > 0) near |= xs[a] - xs[a - 1] <= gap;
+    // The centres before i lie a cell below x at least (at >= i unless x is below the
+    // first), those after i + 1 above it (at < i + 1 unless x is beyond the last): only
+    // centres i and i + 1 are compared.
+    below[a] = static_cast<std::ptrdiff_t>(i) + (ci < x) + (ck < x);
   }
   return !near;
 }
@@ -405,7 +424,7 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
   std::optional<Circle> circles[3];
   const Point2 through[3][3] = {{mid[0], v[0], v[1]}, {mid[1], v[1], v[2]}, {mid[2], v[2], v[0]}};
   circles_through(through[0], through[1], circles[0], circles[1]);
-  circles[2] = circle_through(through[2][0], through[2][1], through[2][2]);
+  circles[2] = circle_of(through[2][0], through[2][1], through[2][2]);
   EdgeImage edges[3] = {edge_image(v[0], v[1], circles[0], kQuickRows),
                         edge_image(v[1], v[2], circles[1], kQuickRows),
                         edge_image(v[2], v[0], circles[2], kQuickRows)};
@@ -442,14 +461,24 @@ void draw_triangle(const Chart& ch, const Triangle& t, const Vec3& P, Open&& ope
     if (!open(j, i0, i1)) continue;
     const double y = ch.centres[j];
     double xs[6];
+    std::ptrdiff_t below[6];
     int n = 0;
     bool exact = !kQuickRows;
     double slack = 0;
     if (kQuickRows) {
       for (const EdgeImage& e : edges) quick_row_crossings(e, y, xs, n, exact, slack);
-      if (!exact && n % 2 == 0) {
+      if (!exact) {
+        if (n % 2 == 1) continue;
         sort_crossings(xs, n);
-        exact = !apart_from_centres(ch, xs, n, slack);
+        if (apart_from_centres(ch, xs, n, slack, below)) {
+          // The run between a pair: the centres from those below its first crossing on to
+          // those below its second.
+          for (int p = 0; p < n; p += 2)
+            if (xs[p] <= 1 && xs[p + 1] >= -1 && below[p] < below[p + 1])
+              cover(j, below[p], below[p + 1] - 1);
+          continue;
+        }
+        exact = true;
       }
     }
     if (exact) {
@@ -588,7 +617,8 @@ constexpr Plan kPlans[3][3] = {{{3, 1}, {2, 1}, {2, 0}},
 // cancellation; the two radii, and the two unit corner directions, are worked out side by
 // side (their roots and divisions two at a time). Their rounding, a few units of 1e-16, is
 // far inside the margin.
-bool box_image_box(const double lo[3], const double hi[3], ChartBox& box) {
+[[gnu::always_inline]] inline bool box_image_box(const double lo[3], const double hi[3],
+                                                 ChartBox& box) {
   const double nx = lo[0] > 0 ? lo[0] : hi[0] < 0 ? hi[0] : 0;
   const double ny = lo[1] > 0 ? lo[1] : hi[1] < 0 ? hi[1] : 0;
   const double fx = std::max(-lo[0], hi[0]), fy = std::max(-lo[1], hi[1]);
@@ -747,7 +777,8 @@ class OpenCells {
 // sector's convex hull, is open. A filled centre lies between two crossings of its row, each
 // within reach of the sector, so within reach of its convex hull (the annulus's hole itself
 // is not convex: a row's span between two crossings may pass over it).
-bool box_holds(const Chart& ch, const OpenCells& open, const ChartBox& b) {
+[[gnu::always_inline]] inline bool box_holds(const Chart& ch, const OpenCells& open,
+                                             const ChartBox& b) {
   std::ptrdiff_t i0, i1, j0, j1;
   centre_range(ch, b.y0, b.y1, j0, j1);
   j0 = std::max(j0, static_cast<std::ptrdiff_t>(ch.row0));
@@ -1376,10 +1407,7 @@ Point2 stereographic_image(const Vec3& d) {
 }
 
 std::optional<Circle> circle_through(Point2 p1, Point2 p2, Point2 p3) {
-  double det, cx, cy, r2;
-  circle_parts(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, det, cx, cy, r2);
-  if (!(std::abs(det) >= 1e-6)) return std::nullopt;
-  return Circle{{cx, cy}, std::sqrt(r2)};
+  return circle_of(p1, p2, p3);
 }
 
 double chart_cell_weight(SkyProjection projection, double r2) {
