@@ -179,9 +179,10 @@ TEST_F(ColorBar, ABarDrawnAgainShowsWhatAFreshBarShows) {
     for (std::size_t k = 0; k < fresh.size(); ++k) {
       for (std::size_t j = 0; j < 4; ++j)
         EXPECT_NEAR(hg::get(fresh[k], "Position")[j], seen[k][1][j], 1e-9) << c.what << ", part " << k;
-      for (std::size_t i = 0; i < std::size(shown); ++i)
-        if (i != 1)
-          EXPECT_EQ(hg::get(fresh[k], shown[i]), seen[k][i]) << c.what << ", part " << k << ", " << shown[i];
+      for (std::size_t i = 0; i < std::size(shown); ++i) {
+        if (i == 1) continue;
+        EXPECT_EQ(hg::get(fresh[k], shown[i]), seen[k][i]) << c.what << ", part " << k << ", " << shown[i];
+      }
     }
     EXPECT_EQ(hg::findall(fig, {{"Type", rt::Value("uicontrol")}}).size(), fresh.size() + 1) << c.what;
   }
