@@ -181,6 +181,7 @@ hg::PropList text_props(const Settings& s, const rt::Value& colb, const rt::Valu
 // styles (a new colour map or new limits: no control made again), else made afresh.
 std::vector<hg::Handle> make_parts(hg::Handle h, const std::vector<hg::Handle>& old,
                                    const std::vector<hg::PropList>& parts) {
+  // Every part's list starts with its style.
   auto style = [](const hg::PropList& p) { return p.front().second.value().str(); };
   bool keep = old.size() == parts.size();
   for (std::size_t k = 0; keep && k < old.size(); ++k)

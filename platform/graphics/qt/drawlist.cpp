@@ -245,11 +245,6 @@ void common_flags(DrawItem& it, hg::Handle h) {
 
 void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(a, 0.0, 1.0))); }
 
-// Flat-lit faces list three vertices each (a vertex takes its face's normal), yet neighbours
-// in one plane, such as the two halves of a flat roof, give equal vertices. Each distinct
-// vertex is kept once and the triangles become an index list in the same order: the software
-// GL's vertex stage, which lights every vertex on every frame, then does each only once.
-// Left as it is when that would spare less than a tenth of the vertices.
 // Keeps one of each group of vertices that `index` numbers alike (numbers given in order of first
 // use, `m` of them) and lists the triangles by these numbers.
 void keep_shared(DrawItem& it, std::vector<std::uint32_t> index, std::uint32_t m) {
@@ -284,6 +279,11 @@ bool unshared(const DrawItem& it) {
 // Sharing pays when it saves at least a tenth of the vertices.
 bool worth_sharing(std::size_t kept, std::size_t listed) { return 10 * kept <= 9 * listed; }
 
+// Flat-lit faces list three vertices each (a vertex takes its face's normal), yet neighbours
+// in one plane, such as the two halves of a flat roof, give equal vertices. Each distinct
+// vertex is kept once and the triangles become an index list in the same order: the software
+// GL's vertex stage, which lights every vertex on every frame, then does each only once.
+// Left as it is when that would spare less than a tenth of the vertices.
 void share_equal_vertices(DrawItem& it) {
   const std::size_t n = it.tri_rgba.size();
   if (!unshared(it) || it.tri_normal.size() != 3 * n || !it.tri_cvalue.empty()) return;
