@@ -26,6 +26,7 @@
 #include "platform/runtime/sys.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
 #include "stlimport/stltools.hpp"
+#include "stlimport/stltools_testutil.hpp"
 #include "stlimport/stlwindow.hpp"
 #include "stlimport/stlwindowtools.hpp"
 #include "ui/filechoosers.hpp"
@@ -45,20 +46,9 @@ Facets tetrahedra(int n, double a = 10, double b = 20, double c = 30) {
   return all;
 }
 
-struct StlTools : ::testing::Test {
-  hg::HeadlessApp app;
-  gn::testing::EnvGuard env;
-  hg::DispatcherScope dispatchers;
-  fs::path dir = rt::sys::temp_name("stltools");
+struct StlTools : gn::testing::StlToolsTest {
   hg::Handle fig = NAN;
-  void SetUp() override {
-    env.set("GNOMARA", GN_STAGE_DIR);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  // The window opened on `name` (a file name with its extension) holding `facets`.
   hg::Handle open(const std::string& name, const Facets& facets) {
     gn::testing::write_ascii_stl(dir / name, facets);
     gn::stl({Value((dir / name).string())});
@@ -71,14 +61,10 @@ struct StlTools : ::testing::Test {
   rt::Matrix mat(const char* k) const { return rt::Matrix::from_value(key(k)); }
   std::vector<double> vec(const char* k) const { return key(k).to_doubles(); }
   hg::Handle ax() const { return hg::getappdata(fig, "axes").scalar(); }
-  hg::Handle tagged(hg::Handle parent, const char* tag) const {
-    const std::vector<hg::Handle> h = hg::findall(parent, {{"Tag", Value(tag)}});
-    return h.empty() ? NAN : h.front();
-  }
   std::size_t count(const char* tag) const {
     return hg::findall(fig, {{"Tag", Value(tag)}}).size();
   }
-  std::string info() const { return hg::get_string(tagged(fig, "indicateur"), "String"); }
+  std::string info() const { return StlToolsTest::info(fig); }
   void typekey(int c) { app.key(fig, c); }
   void tool(const char* name) { hg::setappdata(fig, "current_function", Value(name)); }
   // The answers of the next input dialog, one per edit box.
@@ -171,7 +157,7 @@ TEST_F(StlTools, LightingToolShowsTheSphereAndColoursByTheCosine) {
   EXPECT_EQ(num("old_face_type"), 3);
   EXPECT_EQ(num("face_type"), 1);
   EXPECT_EQ(hg::get(ax(), "CLim"), Value::row({-1, 1}));
-  const hg::Handle model = tagged(fig, "model");
+  const hg::Handle model = child(fig, "model");
   EXPECT_EQ(hg::get_string(model, "FaceLighting"), "none");
   EXPECT_EQ(hg::get_string(model, "FaceColor"), "flat");
   // Every face gets its normal's cosine with the light direction.
@@ -183,7 +169,7 @@ TEST_F(StlTools, LightingToolShowsTheSphereAndColoursByTheCosine) {
   for (std::size_t f = 0; f < N.rows; ++f)
     EXPECT_NEAR(A[f], N(f, 0) * d[0] + N(f, 1) * d[1] + N(f, 2) * d[2], 1e-12);
   // The marker sits on the transparent sphere, which encloses every vertex.
-  const hg::Handle s1 = tagged(fig, "sphere1"), s2 = tagged(fig, "sphere2");
+  const hg::Handle s1 = child(fig, "sphere1"), s2 = child(fig, "sphere2");
   const std::vector<double> P0 = hg::getappdata(s2, "P0").to_doubles();
   const double Rs = hg::getappdata(s2, "Rs").scalar();
   EXPECT_NEAR(Rs, 1.01 * std::hypot(5, 10, 15), 1e-9);
@@ -198,7 +184,7 @@ TEST_F(StlTools, LightingToolShowsTheSphereAndColoursByTheCosine) {
 TEST_F(StlTools, LightingMenuSwitchesNormalsDistanceAndSphere) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   gn::StartModelLighting(fig);
-  const hg::Handle model = tagged(fig, "model");
+  const hg::Handle model = child(fig, "model");
   gn::SetModelLightingMenu(fig, "vertexnormalsML");
   EXPECT_EQ(hg::get_string(model, "FaceColor"), "interp");
   EXPECT_EQ(rt::Matrix::from_value(hg::get(model, "CData")).cols, 4u) << "one column per face";
@@ -212,16 +198,16 @@ TEST_F(StlTools, LightingMenuSwitchesNormalsDistanceAndSphere) {
   EXPECT_EQ(num("UpdateML"), 0);
   // Hidden, and still hidden when the tool starts again.
   gn::SetModelLightingMenu(fig, "sphereML");
-  EXPECT_EQ(hg::get_string(tagged(fig, "sphere2"), "Visible"), "off");
+  EXPECT_EQ(hg::get_string(child(fig, "sphere2"), "Visible"), "off");
   gn::StartModelLighting(fig);
   EXPECT_EQ(count("sphere2"), 1u);
-  EXPECT_EQ(hg::get_string(tagged(fig, "sphere2"), "Visible"), "off");
+  EXPECT_EQ(hg::get_string(child(fig, "sphere2"), "Visible"), "off");
 }
 
 TEST_F(StlTools, LightingDialogsClampAndRefuseWhatIsNoNumber) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   gn::StartModelLighting(fig);
-  const double Rs = hg::getappdata(tagged(fig, "sphere2"), "Rs").scalar();
+  const double Rs = hg::getappdata(child(fig, "sphere2"), "Rs").scalar();
   const struct {
     const char* tag;
     std::vector<std::string> typed;
@@ -250,7 +236,7 @@ TEST_F(StlTools, LightingDialogsClampAndRefuseWhatIsNoNumber) {
     }
   }
   // The marker followed the typed angles.
-  const hg::Handle s1 = tagged(fig, "sphere1"), s2 = tagged(fig, "sphere2");
+  const hg::Handle s1 = child(fig, "sphere1"), s2 = child(fig, "sphere2");
   const std::vector<double> P0 = hg::getappdata(s2, "P0").to_doubles();
   EXPECT_NEAR(hg::getappdata(s1, "zs").scalar(), P0[2] + Rs * std::sin(std::numbers::pi / 4), 1e-9);
 }
@@ -259,9 +245,9 @@ TEST_F(StlTools, DraggingTheMarkerMovesTheLightOnlyOverTheSphere) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   gn::StartModelLighting(fig);
   hg::setappdata(fig, "UpdateML", Value(0.0));
-  const hg::Handle model = tagged(fig, "model");
+  const hg::Handle model = child(fig, "model");
   const Value colours = hg::get(model, "FaceVertexCData");
-  const hg::Handle s2 = tagged(fig, "sphere2");
+  const hg::Handle s2 = child(fig, "sphere2");
   const std::vector<double> P0 = hg::getappdata(s2, "P0").to_doubles();
   const double Rs = hg::getappdata(s2, "Rs").scalar();
   hg::view(ax(), 0, 90);  // from above: the pick line is vertical
@@ -287,10 +273,10 @@ TEST_F(StlTools, TheMarkerIsDraggedThroughTheWindowsCallbacks) {
   tool("model_lighting");
   hg::setappdata(fig, "UpdateML", Value(0.0));
   hg::view(ax(), 0, 90);
-  const hg::Handle s1 = tagged(fig, "sphere1"), s2 = tagged(fig, "sphere2");
+  const hg::Handle s1 = child(fig, "sphere1"), s2 = child(fig, "sphere2");
   const std::vector<double> P0 = hg::getappdata(s2, "P0").to_doubles();
   const double Rs = hg::getappdata(s2, "Rs").scalar();
-  const Value colours = hg::get(tagged(fig, "model"), "FaceVertexCData");
+  const Value colours = hg::get(child(fig, "model"), "FaceVertexCData");
   const double from[3] = {hg::getappdata(s1, "xs").scalar(), hg::getappdata(s1, "ys").scalar(),
                           hg::getappdata(s1, "zs").scalar()};
   app.drag(ax(), {{from[0], from[1], from[2]},
@@ -302,7 +288,7 @@ TEST_F(StlTools, TheMarkerIsDraggedThroughTheWindowsCallbacks) {
   EXPECT_NEAR(p[1], 60, 2);
   EXPECT_EQ(hg::get_string(fig, "WindowButtonMotionFcn"), "");
   EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
-  EXPECT_NE(hg::get(tagged(fig, "model"), "FaceVertexCData"), colours) << "coloured at the release";
+  EXPECT_NE(hg::get(child(fig, "model"), "FaceVertexCData"), colours) << "coloured at the release";
 }
 
 TEST_F(StlTools, LightingFollowsAModelEditedWhileItRuns) {
@@ -318,10 +304,10 @@ TEST_F(StlTools, LightingFollowsAModelEditedWhileItRuns) {
   hg::setappdata(fig, "normals", normals.to_value());
   hg::setappdata(fig, "vertices", v.to_value());
   gn::UpdateML(fig);
-  const hg::Handle s2 = tagged(fig, "sphere2");
+  const hg::Handle s2 = child(fig, "sphere2");
   EXPECT_EQ(hg::getappdata(s2, "Xm").numel(), 4u);
   EXPECT_NEAR(hg::getappdata(s2, "Rs").scalar(), 1.01 * std::hypot(5, 10, 15), 1e-9);
-  EXPECT_EQ(hg::get(tagged(fig, "model"), "FaceVertexCData").numel(), 4u);
+  EXPECT_EQ(hg::get(child(fig, "model"), "FaceVertexCData").numel(), 4u);
 }
 
 // --- triangle creation --------------------------------------------------------------------
@@ -377,7 +363,7 @@ TEST_F(StlCreation, ThreePicksAddATriangleWithEveryTableAligned) {
   pick(7);
   EXPECT_EQ(count("temp_node"), 0u);
   ASSERT_EQ(count("temp_face"), 1u);
-  EXPECT_EQ(hg::get(tagged(fig, "temp_face"), "UserData"), Value::row({5, 9, 7}));
+  EXPECT_EQ(hg::get(child(fig, "temp_face"), "UserData"), Value::row({5, 9, 7}));
   EXPECT_EQ(mat("faces"), faces0) << "the model changes only when the tool stops";
   gn::AddNewTriangles(fig);
   const rt::Matrix faces = mat("faces"), N = mat("normals");
@@ -405,7 +391,7 @@ TEST_F(StlCreation, ThreePicksAddATriangleWithEveryTableAligned) {
   EXPECT_EQ(mat("Normal_cluster").rows, static_cast<std::size_t>(num("nbclu")));
   EXPECT_EQ(mat("vnormals").rows, V.rows);
   // The surface shows the new face; a redraw in each colouring mode indexes nothing past an end.
-  EXPECT_EQ(rt::Matrix::from_value(hg::get(tagged(fig, "model"), "Faces")).rows, nf);
+  EXPECT_EQ(rt::Matrix::from_value(hg::get(child(fig, "model"), "Faces")).rows, nf);
   for (double m = 1; m <= 9; ++m) {
     hg::setappdata(fig, "face_type", Value(m));
     EXPECT_NO_THROW(gn::UpdateModel(fig)) << m;
@@ -446,7 +432,7 @@ TEST_F(StlTools, PlaneCutShowsTheSectionAndItsSides) {
   tool("plane_cut");
   gn::StartPlaneCut(fig);
   EXPECT_EQ(info(), " Section obtained at Z=5.00 mm");
-  EXPECT_EQ(hg::get_string(tagged(fig, "model"), "Visible"), "off");
+  EXPECT_EQ(hg::get_string(child(fig, "model"), "Visible"), "off");
   for (const char* t : {"model_copy", "sharp_edges_copy", "plane_cut_contour", "plane_cut_slider",
                         "plane_cut_menu"})
     EXPECT_EQ(count(t), 1u) << t;
@@ -454,35 +440,35 @@ TEST_F(StlTools, PlaneCutShowsTheSectionAndItsSides) {
   const Value cut = key("CutCut");
   ASSERT_TRUE(cut.is_cell());
   EXPECT_EQ(rt::Matrix::from_value(cut.cell_at(0)).rows, 3u);
-  const std::vector<double> z = hg::get(tagged(fig, "plane_cut_contour"), "ZData").to_doubles();
+  const std::vector<double> z = hg::get(child(fig, "plane_cut_contour"), "ZData").to_doubles();
   for (std::size_t i = 0; i < z.size(); ++i)
     if (i % 3 != 2) {
       EXPECT_NEAR(z[i], 5, 2e-4);
     }
-  const hg::Handle copy = tagged(fig, "model_copy");
+  const hg::Handle copy = child(fig, "model_copy");
   const auto shown = [&] { return rt::Matrix::from_value(hg::get(copy, "Faces")).rows; };
   const std::size_t second = shown();  // side 2 by default
   gn::SetPlaneCutControl(fig, "plane_cut_side1", 0);
   const std::size_t first = shown();
   gn::SetPlaneCutControl(fig, "plane_cut_both", 0);
   EXPECT_EQ(shown(), first + second);
-  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_both"), "Checked"), "on");
+  EXPECT_EQ(hg::get_string(child(fig, "plane_cut_both"), "Checked"), "on");
   // Hiding keeps the section and the side.
   gn::SetPlaneCutControl(fig, "plane_cut_hide", 0);
   EXPECT_EQ(num("plane_cut_side"), -3);
   EXPECT_EQ(hg::get_string(copy, "Visible"), "off");
-  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_hide"), "Checked"), "on");
+  EXPECT_EQ(hg::get_string(child(fig, "plane_cut_hide"), "Checked"), "on");
   gn::SetPlaneCutControl(fig, "plane_cut_view", 0);
   EXPECT_EQ(num("plane_cut_side"), 3);
   EXPECT_EQ(hg::get_string(copy, "Visible"), "on");
   EXPECT_EQ(shown(), first + second);
   // Thin lines, and the slider.
   gn::SetPlaneCutControl(fig, "plane_cut_width1", 0);
-  EXPECT_EQ(hg::get_double(tagged(fig, "plane_cut_contour"), "LineWidth"), 0.5);
-  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_width1"), "Checked"), "on");
+  EXPECT_EQ(hg::get_double(child(fig, "plane_cut_contour"), "LineWidth"), 0.5);
+  EXPECT_EQ(hg::get_string(child(fig, "plane_cut_width1"), "Checked"), "on");
   gn::SetPlaneCutControl(fig, "plane_cut_slider", 0.2);
   EXPECT_EQ(info(), " Section obtained at Z=2.00 mm");
-  EXPECT_EQ(hg::get_double(tagged(fig, "plane_cut_slider"), "Value"), 0.2);
+  EXPECT_EQ(hg::get_double(child(fig, "plane_cut_slider"), "Value"), 0.2);
   // Edges and faces both off: the cut model still shows its faces.
   hg::setappdata(fig, "edge_show", Value(0.0));
   hg::setappdata(fig, "face_show", Value(0.0));
@@ -501,16 +487,16 @@ TEST_F(StlTools, PlaneCutMenuPlanesSideColourWidthAndExport) {
   EXPECT_NE(info().find("Z="), std::string::npos) << info();
   choose("plane_cut_side2");
   EXPECT_EQ(num("plane_cut_side"), 2);
-  EXPECT_EQ(hg::get_string(tagged(fig, "plane_cut_side2"), "Checked"), "on");
+  EXPECT_EQ(hg::get_string(child(fig, "plane_cut_side2"), "Checked"), "on");
   app.services().colors.push_back(std::array<double, 3>{0, 0.5, 1});
   choose("plane_cut_color");
-  EXPECT_EQ(hg::get(tagged(fig, "plane_cut_contour"), "EdgeColor"), Value::row({0, 0.5, 1}));
+  EXPECT_EQ(hg::get(child(fig, "plane_cut_contour"), "EdgeColor"), Value::row({0, 0.5, 1}));
   choose("plane_cut_width2");
-  EXPECT_EQ(hg::get_double(tagged(fig, "plane_cut_contour"), "LineWidth"), 2);
+  EXPECT_EQ(hg::get_double(child(fig, "plane_cut_contour"), "LineWidth"), 2);
   // The section written to the file of the save window, its proposed name taken with Return.
   app.whenWaiting([&] { app.key(hg::gcf(), 13); });
   ::testing::internal::CaptureStdout();
-  app.click(tagged(fig, "plane_cut_export"));
+  app.click(child(fig, "plane_cut_export"));
   const std::string said = ::testing::internal::GetCapturedStdout();
   const fs::path file = fs::path(key("reper").str()) / "New_Cut.mat";
   EXPECT_NE(said.find("Data saved in"), std::string::npos) << said;
@@ -526,7 +512,7 @@ TEST_F(StlTools, LightingMenuBackToTriangleNormals) {
   gn::SetModelLightingMenu(fig, "vertexnormalsML");
   gn::SetModelLightingMenu(fig, "trianglenormalsML");
   EXPECT_NE(info().find("Triangle normals"), std::string::npos) << info();
-  EXPECT_EQ(hg::get_string(tagged(fig, "model"), "FaceColor"), "flat");  // one colour per face
+  EXPECT_EQ(hg::get_string(child(fig, "model"), "FaceColor"), "flat");  // one colour per face
 }
 
 TEST_F(StlTools, PlaneCutPositionDialogAndKeys) {
@@ -782,7 +768,7 @@ TEST_F(StlTools, OpenAndPrintToolsAskForTheirFiles) {
   for (const auto& [tag, title] :
        {std::pair{"open", "Open model"}, std::pair{"print", "Print graphic file"}}) {
     asked.clear();
-    app.click(tagged(bar, tag));
+    app.click(child(bar, tag));
     EXPECT_EQ(asked, title) << tag;
   }
   gn::set_file_dialog_hooks({});
@@ -793,7 +779,7 @@ TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   gn::StartModelLighting(fig);
   tool("model_lighting");
-  const hg::Handle s1 = tagged(fig, "sphere1");
+  const hg::Handle s1 = child(fig, "sphere1");
   const struct {
     std::vector<double> before;
     int key;
@@ -810,7 +796,7 @@ TEST_F(StlTools, ArrowsStepTheLightWhileTheLightingToolRuns) {
     EXPECT_EQ(key("PositionML"), Value::row(c.after));
     EXPECT_EQ(hg::get(ax(), "CameraPosition"), cam) << "the camera stays";
   }
-  const hg::Handle s2 = tagged(fig, "sphere2");
+  const hg::Handle s2 = child(fig, "sphere2");
   EXPECT_NEAR(hg::getappdata(s1, "zs").scalar(),
               hg::getappdata(s2, "P0").to_doubles()[2] - hg::getappdata(s2, "Rs").scalar(), 1e-9);
 }
@@ -935,7 +921,7 @@ struct StlAuto : StlTools {
     indialog("STL_Select_Auto", gn::InitSA, steps);
   }
   void type(hg::Handle d, const char* tag, const std::string& text) {
-    app.typeInto(tagged(d, tag), text);
+    app.typeInto(child(d, tag), text);
   }
 };
 
@@ -968,7 +954,7 @@ TEST_F(StlAuto, CriteriaAreClampedAsTyped) {
       EXPECT_NEAR(vec(c.key).at(c.element), c.expected, 1e-9) << c.tag << " " << c.typed;
     }
     // The edit shows the stored value again.
-    EXPECT_EQ(hg::get_string(tagged(d, "amin_edit"), "String"), rt::sprintf("%.2f", {Value(vmin)}));
+    EXPECT_EQ(hg::get_string(child(d, "amin_edit"), "String"), rt::sprintf("%.2f", {Value(vmin)}));
   });
 }
 
@@ -978,16 +964,16 @@ TEST_F(StlAuto, ZeroThresholdStaysOnAndTogglesKeepTheValue) {
   hg::setappdata(fig, "selection_min_area", Value(0.0));
   hg::setappdata(fig, "selection_max_area", Value(-50.0));
   withdialog([&](hg::Handle d) {
-    app.click(tagged(d, "amin"));
+    app.click(child(d, "amin"));
     EXPECT_FALSE(num("selection_min_area") < 0) << "minus zero is no negative";
-    EXPECT_EQ(hg::get_double(tagged(d, "amin"), "Value"), 1);
-    app.click(tagged(d, "amax"));
+    EXPECT_EQ(hg::get_double(child(d, "amin"), "Value"), 1);
+    app.click(child(d, "amax"));
     EXPECT_EQ(num("selection_max_area"), 50);
-    app.click(tagged(d, "amax"));
+    app.click(child(d, "amax"));
     EXPECT_EQ(num("selection_max_area"), -50);
     // Domain mode: the elevation controls are off.
-    EXPECT_EQ(hg::get_string(tagged(d, "emin_edit"), "Enable"), "off");
-    EXPECT_EQ(hg::get_string(tagged(d, "emax"), "Enable"), "off");
+    EXPECT_EQ(hg::get_string(child(d, "emin_edit"), "Enable"), "off");
+    EXPECT_EQ(hg::get_string(child(d, "emax"), "Enable"), "off");
   });
 }
 
@@ -996,16 +982,16 @@ TEST_F(StlAuto, SearchesMarkUnselectedGroupsAndEscapeClearsTheMarks) {
   tool("select_domain");
   hg::setappdata(fig, "selected_domains", Value::column({1, 0, 0}));
   withdialog([&](hg::Handle d) {
-    app.click(tagged(d, "search"));
+    app.click(child(d, "search"));
     EXPECT_EQ(key("selected_domains"), Value::column({1, 2, 2}));
     EXPECT_EQ(info(), " Found 2 domain(s) meeting selected criteria");
     // The minimum bound is inclusive.
     const double area = vec("Area_dom")[1];
     hg::setappdata(fig, "selection_min_area", Value(area + 1e-9));
-    app.click(tagged(d, "search"));
+    app.click(child(d, "search"));
     EXPECT_EQ(key("selected_domains"), Value::column({1, 0, 0}));
     hg::setappdata(fig, "selection_min_area", Value(area));
-    app.click(tagged(d, "search"));
+    app.click(child(d, "search"));
     EXPECT_EQ(key("selected_domains"), Value::column({1, 2, 2}));
   });
   EXPECT_EQ(key("selected_domains"), Value::column({1, 0, 0})) << "Escape drops the marks";
@@ -1022,10 +1008,10 @@ TEST_F(StlAuto, ExportWritesTheMarkedDomainsAndKeepWithoutMarksIsRefused) {
          return gn::FileChoice{Value("marked"), Value(dir.string())};
        }});
   withdialog([&](hg::Handle d) {
-    app.click(tagged(d, "export"));
+    app.click(child(d, "export"));
     EXPECT_FALSE(fs::exists(dir / "marked.stl")) << "no search yet";
-    app.click(tagged(d, "search"));
-    app.click(tagged(d, "export"));
+    app.click(child(d, "search"));
+    app.click(child(d, "export"));
   });
   gn::set_file_dialog_hooks({});
   EXPECT_EQ(start, dir.string());
@@ -1037,7 +1023,7 @@ TEST_F(StlAuto, ExportWritesTheMarkedDomainsAndKeepWithoutMarksIsRefused) {
   // "keep" with no mark asks to delete every triangle, which is refused; the dialog closes.
   const std::size_t nf = mat("faces").rows;
   std::string text;
-  app.whenWaiting([&] { app.click(tagged(app.byTag("STL_Select_Auto"), "keep")); });
+  app.whenWaiting([&] { app.click(child(app.byTag("STL_Select_Auto"), "keep")); });
   message(text);
   gn::InitSA(fig);
   EXPECT_EQ(text, "Delete all triangles is not allowed.");
@@ -1056,12 +1042,12 @@ TEST_F(StlAuto, VerticalPresetFindsTheVerticalClusters) {
     ASSERT_TRUE(hg::ishandle(vertical));
     app.click(vertical);
     EXPECT_EQ(key("selection_elevation"), Value::row({1, -1, 1, 1}));
-    app.click(tagged(d, "search"));
+    app.click(child(d, "search"));
     const std::vector<double> list = vec("selected_clusters");
     const rt::Matrix n = mat("Normal_cluster");
     for (std::size_t g = 0; g < list.size(); ++g)
       EXPECT_EQ(list[g] == 2, std::abs(n(g, 2)) < 1e-9) << g;
-    app.click(tagged(d, "select"));
+    app.click(child(d, "select"));
   });
   const std::vector<double> list = vec("selected_clusters");
   EXPECT_EQ(std::count(list.begin(), list.end(), 1.0), 2) << "select keeps the marks as selected";
@@ -1081,32 +1067,32 @@ TEST_F(StlSettings, ControlsShowAndWriteTheRecord) {
   hg::setappdata(fig, "unit", Value("furlong"));
   withdialog([&](hg::Handle d) {
     EXPECT_EQ(hg::get_string(d, "Name"), "Graphic Settings");
-    EXPECT_EQ(hg::get_string(tagged(d, "face_domain"), "Enable"), "off") << "one domain";
+    EXPECT_EQ(hg::get_string(child(d, "face_domain"), "Enable"), "off") << "one domain";
     EXPECT_EQ(num("face_type"), 1);
-    EXPECT_EQ(hg::get_double(tagged(d, "face_single"), "Value"), 1);
-    EXPECT_EQ(hg::get_double(tagged(d, "meters"), "Value"), 1);
+    EXPECT_EQ(hg::get_double(child(d, "face_single"), "Value"), 1);
+    EXPECT_EQ(hg::get_double(child(d, "meters"), "Value"), 1);
     // Edges off greys their controls and labels.
-    app.click(tagged(d, "edge_show"));
+    app.click(child(d, "edge_show"));
     EXPECT_EQ(num("edge_show"), 0);
     for (hg::Handle h : hg::findall(d, {{"Tag", Value("edge_buttons")}}))
       EXPECT_EQ(hg::get_string(h, "Enable"), "off");
     for (const char* t : {"edge_color", "edge_all", "edge_alpha", "edge_alpha_sharp"})
-      EXPECT_EQ(hg::get_string(tagged(d, t), "Enable"), "off") << t;
-    app.click(tagged(d, "edge_show"));
-    EXPECT_EQ(hg::get_string(tagged(d, "edge_alpha"), "Enable"), "on");
+      EXPECT_EQ(hg::get_string(child(d, t), "Enable"), "off") << t;
+    app.click(child(d, "edge_show"));
+    EXPECT_EQ(hg::get_string(child(d, "edge_alpha"), "Enable"), "on");
     // The sharp angle, rounded, with the sharp edges found again.
-    const hg::Handle slider = tagged(d, "edge_alpha_sharp");
+    const hg::Handle slider = child(d, "edge_alpha_sharp");
     hg::set(slider, "Value", 37.4);
     hg::run_callback(slider, "Callback");
     EXPECT_EQ(num("alphav"), 37);
     EXPECT_EQ(hg::get_string(slider, "TooltipString"),
               "Minimum angle for sharp edge detection (37°)");
-    app.click(tagged(d, "millimeters"));
+    app.click(child(d, "millimeters"));
     EXPECT_EQ(key("unit").str(), "mm");
-    app.click(tagged(d, "face_aratio"));
+    app.click(child(d, "face_aratio"));
     EXPECT_EQ(num("face_type"), 7);
     // Bounding box corners: eight points and the distance colouring.
-    hg::Handle corners = tagged(d, "bounding_boxDC");
+    hg::Handle corners = child(d, "bounding_boxDC");
     app.click(corners);
     EXPECT_EQ(mat("PointsDC").rows, 8u);
     EXPECT_EQ(num("face_type"), 9);
@@ -1121,8 +1107,8 @@ TEST_F(StlSettings, KeysReachTheStlWindowOnlyForTheView) {
   ASSERT_TRUE(hg::ishandle(open("t.stl", tetrahedra(1))));
   tool("plane_cut");
   withdialog([&](hg::Handle d) {
-    EXPECT_EQ(hg::get_string(tagged(d, "edge_alpha_sharp"), "Enable"), "off");
-    EXPECT_EQ(hg::get_string(tagged(d, "face_single"), "Enable"), "off");
+    EXPECT_EQ(hg::get_string(child(d, "edge_alpha_sharp"), "Enable"), "off");
+    EXPECT_EQ(hg::get_string(child(d, "face_single"), "Enable"), "off");
     const Value cam = hg::get(ax(), "CameraPosition");
     app.key(d, 'x');
     EXPECT_EQ(key("RotationAxis").str(), "z") << "x is not passed on";

@@ -41,9 +41,12 @@ inline std::vector<StlFacet> stlstrip(int n) {
   return all;
 }
 
+// An STL window test: a headless application, the staged program's folder, the dispatchers
+// as they were restored at the end, and a scratch folder for the models.
 struct StlToolsTest : ::testing::Test {
   hg::HeadlessApp app;
   EnvGuard env;
+  hg::DispatcherScope dispatchers;
   std::filesystem::path dir = rt::sys::temp_name("stltools");
 
   void SetUp() override {

@@ -124,13 +124,7 @@ struct StlDialogsGui : StlWindowGui {
     }
   }
   void type(hg::Handle dlg, const char* tag, const QString& text) {
-    QWidget* field = widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0));
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-    settle();
+    retype(widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0)), text);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "platform/runtime/sys.hpp"
 #include "stlimport/bottomframe.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "stlimport/stltools_testutil.hpp"
 #include "stlimport/stlviewhelpers.hpp"
 #include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
@@ -37,19 +38,7 @@ std::vector<gn::testing::StlFacet> tetrahedron(double x) {
   return gn::testing::stltetrahedron(10, 20, 30, {x, 0, 0});
 }
 
-struct StlWindow : ::testing::Test {
-  hg::HeadlessApp app;
-  gn::testing::EnvGuard env;
-  hg::DispatcherScope dispatchers;
-  fs::path dir = rt::sys::temp_name("stlwindow");
-  void SetUp() override {
-    env.set("GNOMARA", GN_STAGE_DIR);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct StlWindow : gn::testing::StlToolsTest {
   hg::Handle open_two() {
     write_stl(dir / "a.stl", tetrahedron(0));
     write_stl(dir / "b.stl", tetrahedron(100));
@@ -59,13 +48,6 @@ struct StlWindow : ::testing::Test {
   static hg::Handle window() {
     const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", Value("STL")}});
     return w.empty() ? NAN : w.front();
-  }
-  static hg::Handle child(hg::Handle parent, const char* tag) {
-    const std::vector<hg::Handle> h = hg::findall(parent, {{"Tag", Value(tag)}});
-    return h.empty() ? NAN : h.front();
-  }
-  static std::string info(hg::Handle fig) {
-    return hg::get_string(child(fig, "indicateur"), "String");
   }
 };
 

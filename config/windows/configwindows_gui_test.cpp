@@ -56,15 +56,7 @@ class ConfigWindows : public hgqt::testing::QtTest {
   QListWidget* list(hg::Handle fig) const {
     return static_cast<QListWidget*>(widget(control(fig, "liste")));
   }
-  void type(hg::Handle fig, const char* tag, const QString& text) {
-    QWidget* field = widget(control(fig, tag));
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-    settle();
-  }
+  void type(hg::Handle fig, const char* tag, const QString& text) { retype(widget(control(fig, tag)), text); }
 
   gn::testing::EnvGuard env;
   gn::testing::ScratchDir appdata, home;

@@ -83,6 +83,17 @@ class QtTest : public ::testing::Test {
     return true;
   }
 
+  // Types `text` over what a field holds and presses Return, as a user does, then lets the
+  // window follow.
+  static void retype(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+  }
+
   // Makes a figure's window the active one, so that focus changes inside it are delivered.
   bool activate(hg::Handle fig) const {
     QWidget* w = window(fig);
