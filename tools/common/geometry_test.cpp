@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <type_traits>
 
@@ -519,6 +521,74 @@ TEST(HiddenPoints, CrowdedAndRepeatedPointsKeepTheirFirstTriangles) {
       const std::set<std::int32_t> crowd(want.begin() + 200, want.begin() + 500);
       EXPECT_GT(crowd.size(), 3u);
     }
+}
+
+// The last triangle in table order that hides each point (0: none): a hider that is mostly not
+// the first.
+std::vector<std::int32_t> last_hiders(const std::vector<Triangle>& tris, const PlanePoints& pts,
+                                      const Vec3& u) {
+  const std::vector<Triangle> reversed(tris.rbegin(), tris.rend());
+  std::vector<std::int32_t> last = brute_hidden(reversed, pts, u);
+  for (std::int32_t& k : last)
+    if (k != 0) k = static_cast<std::int32_t>(tris.size()) + 1 - k;
+  return last;
+}
+
+// Every number in `found` is a triangle that hides its point, where `want` (the first hiders)
+// has one, and 0 where it has none.
+void expect_hiders(const std::vector<Triangle>& tris, const PlanePoints& pts, const Vec3& u,
+                   const std::vector<std::int32_t>& found, const std::vector<std::int32_t>& want,
+                   const std::string& where) {
+  ASSERT_EQ(hidden_flags(found), hidden_flags(want)) << where;
+  for (std::size_t p = 0; p < found.size(); ++p) {
+    if (found[p] == 0) continue;
+    TriangleImage im;
+    ASSERT_TRUE(im.make(tris[static_cast<std::size_t>(found[p] - 1)], u)) << where << " " << p;
+    EXPECT_TRUE(im.hides(pts.qx[p], pts.qy[p], !pts.z.empty(), pts.z.empty() ? 0 : pts.z[p]))
+        << where << " " << p;
+  }
+}
+
+// Hints right, wrong, out of the table or hiders that are not the first: both searches that
+// take them keep every verdict, and the binned one the largest first hider. A hint that is not
+// a point's first hider must be searched below for the largest first hider to come out.
+TEST(HiddenPoints, HintsOfEveryKindKeepTheVerdictsAndTheLargestFirstHider) {
+  for (const bool big : {false, true}) {
+    const RandomScene s = random_scene(big ? 12 : 11, 300, 400, false);
+    // The big scene is binned in blocks, its hiders spread through them.
+    const std::vector<Triangle> tris =
+        big ? spread_scene(s, 5 * HiddenPointSearch::kBlock / 2) : s.tris;
+    const RayScene scene(tris, 0, RayScene::Hierarchy::WhenNeeded);
+    const Vec3 u{0.6, 0, 0.8}, before{0.62, 0.05, std::sqrt(1 - 0.62 * 0.62 - 0.05 * 0.05)};
+    std::vector<double> qx, qy, bx, by;
+    free_images(s, u, qx, qy);
+    free_images(s, before, bx, by);
+    const PlanePoints pts{qx, qy, s.pz, -1e9, 1e9, -1e9, 1e9};
+    const auto want = brute_hidden(tris, pts, u);
+    const std::int32_t largest = *std::max_element(want.begin(), want.end());
+    const auto n = static_cast<std::int32_t>(tris.size());
+    std::vector<std::int32_t> wrong(qx.size());
+    for (std::size_t p = 0; p < wrong.size(); ++p)
+      wrong[p] = std::array<std::int32_t, 4>{-3, n + 7, 1, n}[p % 4];
+    const std::vector<std::pair<const char*, std::vector<std::int32_t>>> cases{
+        {"first hiders toward a neighbour",
+         brute_hidden(tris, {bx, by, s.pz, -1e9, 1e9, -1e9, 1e9}, before)},
+        {"first hiders", want},
+        {"last hiders", last_hiders(tris, pts, u)},
+        {"wrong", wrong},
+        {"none", std::vector<std::int32_t>(qx.size(), 0)}};
+    HiddenPointSearch search;
+    for (const auto& [name, hints] : cases) {
+      const std::string where = std::string(name) + (big ? " (blocks)" : "");
+      std::vector<std::int32_t> first(qx.size(), -1);
+      EXPECT_EQ(search.run(tris, pts, u, first, hints), largest) << where;
+      expect_hiders(tris, pts, u, first, want, where);
+      std::vector<std::int32_t> hidden = hints;
+      ASSERT_TRUE(search.occluded(scene, pts, u, scene.thin(u), hidden)) << where;
+      expect_hiders(tris, pts, u, hidden, want, where + ", rays");
+    }
+    EXPECT_GT(largest, big ? static_cast<std::int32_t>(HiddenPointSearch::kBlock) : 0);
+  }
 }
 
 TEST(HiddenPoints, BoxOfThePointsRejectsTrianglesOutsideIt) {

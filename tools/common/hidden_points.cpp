@@ -231,9 +231,67 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   return run_blocks(tris, pts, u, first, kBlock);
 }
 
+std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlanePoints& pts,
+                                    const Vec3& u, std::span<std::int32_t> first,
+                                    std::span<const std::int32_t> hints) {
+  return run_blocks(tris, pts, u, first, kBlock, hints);
+}
+
+std::size_t HiddenPointSearch::test_hints(std::size_t k0, std::size_t k1, std::size_t nt,
+                                   const PlanePoints& pts, std::span<const std::int32_t> hints,
+                                   std::span<std::int32_t> first) {
+  const bool free_points = !pts.z.empty();
+  std::size_t hinted = 0;
+  const std::size_t np = first.size();
+  // The image of the hint of point p, null when it has none in the block.
+  const auto hint_image = [&](std::size_t p) -> const Image* {
+    const auto h = static_cast<std::size_t>(hints[p]);
+    if (h <= k0 || h > k1) return nullptr;
+    const std::int32_t i = slot_[h - 1 - k0];
+    return i < 0 ? nullptr : &images_[static_cast<std::size_t>(i)];
+  };
+  constexpr std::size_t kAhead = 8;
+  const Image* neighbour = nullptr;
+  for (std::size_t p = 0; p < np; ++p) {
+    if (p + kAhead < np) {
+      if (const Image* next = hint_image(p + kAhead)) {
+        __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+      }
+    }
+    if (first[p] != 0) continue;
+    const double x = pts.qx[p], y = pts.qy[p], pz = free_points ? pts.z[p] : 0;
+    const auto hides = [&](const Image* im) {
+      return im != nullptr && im->hides(x, y, free_points, pz);
+    };
+    // The hint, else the triangles beside it in the table (the other half of a quad), else
+    // what hid the point before this one.
+    const Image* im = hint_image(p);
+    const Image* hider = hides(im) ? im : nullptr;
+    if (hider == nullptr && im != nullptr) {
+      for (const Image* other : {im - 1, im + 1}) {
+        if (other < images_.get() || other >= images_.get() + nt ||
+            std::abs(other->k - im->k) != 1)
+          continue;
+        if (hides(other)) {
+          hider = other;
+          break;
+        }
+      }
+    }
+    if (hider == nullptr && neighbour != im && hides(neighbour)) hider = neighbour;
+    if (hider == nullptr) continue;
+    neighbour = hider;
+    first[p] = hider->k;
+    ++hinted;
+  }
+  return hinted;
+}
+
 std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const PlanePoints& pts,
                                            const Vec3& u, std::span<std::int32_t> first,
-                                           std::size_t block_size) {
+                                           std::size_t block_size,
+                                           std::span<const std::int32_t> hints) {
   const std::size_t np = pts.qx.size();
   std::fill(first.begin(), first.end(), 0);
   if (np == 0) return 0;
@@ -263,6 +321,8 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       images_ = std::make_unique_for_overwrite<Image[]>(k1 - k0);
       image_room_ = k1 - k0;
     }
+    // With hints, where each triangle's image was kept (slot_, -1 where none was).
+    if (!hints.empty()) slot_.assign(k1 - k0, -1);
     std::size_t nt = 0;
     for (std::size_t k = k0; k < k1; ++k) {
       Image& im = images_[nt];
@@ -270,9 +330,13 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
       if (im.minx > pts.bx1 || im.miny > pts.by1 || im.maxx < pts.bx0 || im.maxy < pts.by0)
         continue;
       im.k = static_cast<std::int32_t>(k + 1);
+      if (!hints.empty()) slot_[k - k0] = static_cast<std::int32_t>(nt);
       ++nt;
     }
     if (nt == 0) continue;
+    // Points hidden by their hints are not binned; their first hiders are searched below
+    // once the cells are filled.
+    const std::size_t hinted = hints.empty() ? 0 : test_hints(k0, k1, nt, pts, hints, first);
 
     // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
     // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
@@ -308,7 +372,8 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     };
     const std::size_t budget = 16 * (nt + np) + 4096;
     // About as many points a cell as are tested side by side.
-    std::size_t cells = std::max<std::size_t>(1, np / static_cast<std::size_t>(lanes()));
+    std::size_t cells =
+        std::max<std::size_t>(1, (np - hinted) / static_cast<std::size_t>(lanes()));
     // The frame with fewer point-image pairs to test: a table of the points per cell, summed
     // from the grid's corner, gives the points in a box's cells at once; a few hundred images
     // and a few thousand points tell the frames apart.
@@ -432,6 +497,27 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     last =
         std::max(last, short_entries ? test_cells(grid.size(), free_points, short_entries_, first)
                                      : test_cells(grid.size(), free_points, entries_, first));
+    if (hinted == 0) continue;
+    // A hinted point's first hider is at most its hint and lies among its cell's images, in
+    // table order: only the points whose hints exceed the largest first hider so far are
+    // searched, from the largest hint down (every earlier point's number is at most `last`).
+    const auto first_below = [&](const auto* entries, std::size_t p, std::int32_t best) {
+      const std::size_t c = grid.cell(cx[p], cy[p]);
+      const double pz = free_points ? pts.z[p] : 0;
+      for (std::uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
+        const Image& im = images_[entries[e]];
+        if (im.k - 1 >= best) break;
+        if (im.hides(pts.qx[p], pts.qy[p], free_points, pz)) return im.k - 1;
+      }
+      return best;
+    };
+    last = largest_of_first(
+        first,
+        [&](std::size_t p, std::int32_t best, std::int32_t) {
+          return short_entries ? first_below(short_entries_.data(), p, best)
+                               : first_below(entries_.data(), p, best);
+        },
+        last);
   }
   return last;
 }
@@ -517,12 +603,14 @@ void HiddenPointSearch::mark(const TriangleHierarchy& scene, const PlanePoints& 
 }
 
 std::int32_t HiddenPointSearch::run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
-                                    std::span<std::int32_t> first) {
+                                    std::span<std::int32_t> first,
+                                    std::span<const std::int32_t> hints) {
   // Directions too steep for Embree's padding are binned (our hierarchy is built only should
   // Embree fail), in small blocks where many triangles per point go down Embree otherwise.
   if (!traces(scene, pts, u, kTraceRatio))
     return run_blocks(scene.triangles(), pts, u, first,
-                      scene.triangles().size() > kTraceRatio * pts.qx.size() ? kMarkBlock : kBlock);
+                      scene.triangles().size() > kTraceRatio * pts.qx.size() ? kMarkBlock : kBlock,
+                      hints);
   trace(scene, pts, u, first);
   const std::int32_t last = largest_first(scene, pts, u, first);
   return last >= 0 ? last : last_first(scene.hierarchy(), pts, u, first);
@@ -540,6 +628,55 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
         return best;
       });
   return cast ? last : -1;
+}
+
+namespace {
+
+// The triangle among hint (1-based) and those beside it in the table that hides (x, y) at
+// height pz (free points) along u, 1-based; 0 when none does.
+std::int32_t hint_hider(std::span<const Triangle> tris, TriangleImageCache& images,
+                        std::int32_t hint, const Vec3& u, double x, double y, bool free,
+                        double pz) {
+  const auto n = static_cast<std::int32_t>(tris.size());
+  for (const std::int32_t k : {hint, hint - 1, hint + 1}) {
+    if (k < 1 || k > n) continue;
+    const TriangleImage* im = images.get(tris, static_cast<std::size_t>(k - 1), u);
+    if (im != nullptr && im->hides(x, y, free, pz)) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool HiddenPointSearch::occluded(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
+                                 bool thin_images, std::span<std::int32_t> hidden) {
+  const std::size_t np = pts.qx.size();
+  const bool free_points = !pts.z.empty();
+  cast_x_.resize(np);
+  cast_y_.resize(np);
+  cast_z_.resize(free_points ? np : 0);
+  cast_point_.resize(np);
+  cast_hit_.resize(np);
+  hint_images_.restart();
+  std::size_t n = 0;
+  for (std::size_t p = 0; p < np; ++p) {
+    const double pz = free_points ? pts.z[p] : 0;
+    if (hidden[p] != 0) {
+      hidden[p] = hint_hider(scene.triangles(), hint_images_, hidden[p], u, pts.qx[p], pts.qy[p],
+                             free_points, pz);
+      if (hidden[p] != 0) continue;
+    }
+    cast_x_[n] = pts.qx[p];
+    cast_y_[n] = pts.qy[p];
+    if (free_points) cast_z_[n] = pz;
+    cast_point_[n++] = static_cast<std::uint32_t>(p);
+  }
+  if (n == 0) return true;
+  if (!scene.occluded(cast_x_.data(), cast_y_.data(), free_points ? cast_z_.data() : nullptr, n,
+                      u, cast_hit_.data(), thin_images))
+    return false;
+  for (std::size_t i = 0; i < n; ++i) hidden[cast_point_[i]] = cast_hit_[i];
+  return true;
 }
 
 void HiddenPointSearch::mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
@@ -800,17 +937,17 @@ void HiddenPointSearch::cast(const TriangleHierarchy& scene, const PlanePoints& 
 // lower(p, best, stop) gives the smallest 0-based number below best of a triangle that hides
 // point p, searching until one below stop turns up; best when none does.
 template <class Lower>
-std::int32_t HiddenPointSearch::largest_of_first(std::span<std::int32_t> first, Lower lower) {
+std::int32_t HiddenPointSearch::largest_of_first(std::span<std::int32_t> first, Lower lower,
+                                                 std::int32_t last) {
   order_.clear();
   for (std::size_t p = 0; p < first.size(); ++p)
-    if (first[p] != 0) order_.push_back(static_cast<std::uint32_t>(p));
-  if (order_.empty()) return 0;
+    if (first[p] > last) order_.push_back(static_cast<std::uint32_t>(p));
+  if (order_.empty()) return last;
   // A heap, not a sort: the search mostly ends after a few points.
   const auto before = [&](std::uint32_t p, std::uint32_t q) {
     return first[p] < first[q] || (first[p] == first[q] && p > q);
   };
   std::make_heap(order_.begin(), order_.end(), before);
-  std::int32_t last = 0;
   for (auto end = order_.end(); end != order_.begin(); --end) {
     std::pop_heap(order_.begin(), end, before);
     const std::uint32_t p = end[-1];

@@ -100,6 +100,13 @@ class HiddenPointSearch {
   // images of upright faces stretch) when that leaves fewer point-image pairs to test.
   std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
                    std::span<std::int32_t> first);
+  // The same verdicts and return with a hint per point: hints[p] (1-based, 0 for none) a
+  // triangle that hid point p toward a neighbouring direction, tested before the point's cell.
+  // Neighbouring directions are mostly hidden by the same triangles, so most hidden points skip
+  // the search of their cell; only those whose hint may exceed the largest first hider are
+  // searched below it. first[p] is then some triangle that hides p, not always the first.
+  std::int32_t run(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
+                   std::span<std::int32_t> first, std::span<const std::int32_t> hints);
   // The same verdicts with the scene's hierarchy: when the scene has more than kCastRatio
   // triangles per point, each point's ray goes down the hierarchy, and the work of a direction
   // no longer grows with the whole scene; otherwise the binned search above runs. The return
@@ -124,9 +131,16 @@ class HiddenPointSearch {
   // scene traced otherwise in smaller blocks, as every thread may hold them at once.
   static constexpr std::size_t kMarkBlock = std::size_t{1} << 13;
   std::int32_t run(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
-                   std::span<std::int32_t> first);
+                   std::span<std::int32_t> first, std::span<const std::int32_t> hints = {});
   void mark(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
             std::span<std::int32_t> hidden);
+  // RayScene::occluded over the points with hints: hidden[p] on entry a triangle that hid
+  // point p toward a neighbouring direction (1-based, 0 for none), tested first with the
+  // triangles beside it in the table (the other half of a quad); only the points none of them
+  // hides are cast. On return as occluded leaves it; false when Embree could not make its
+  // scene. thin_images is scene.thin(u).
+  bool occluded(const RayScene& scene, const PlanePoints& pts, const Vec3& u, bool thin_images,
+                std::span<std::int32_t> hidden);
   // From some hider of each point toward u (first[p], 1-based, 0 when the point is not hidden,
   // as mark gives), the largest first hider of the points, searched through Embree (the first
   // hiders of the points that may give it become first[p]); -1 when Embree could not make its
@@ -138,7 +152,12 @@ class HiddenPointSearch {
   bool casts(std::size_t triangles, const PlanePoints& pts, const Vec3& u) const;
   // run with the triangles binned block_size at a time (at least as many as points).
   std::int32_t run_blocks(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
-                          std::span<std::int32_t> first, std::size_t block_size);
+                          std::span<std::int32_t> first, std::size_t block_size,
+                          std::span<const std::int32_t> hints = {});
+  // The points not hidden yet whose hint, a triangle of the block [k0, k1) whose images are
+  // images_[0, nt), hides them: first[p] becomes the hint. How many it hid.
+  std::size_t test_hints(std::size_t k0, std::size_t k1, std::size_t nt, const PlanePoints& pts,
+                  std::span<const std::int32_t> hints, std::span<std::int32_t> first);
   bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
               std::size_t ratio) const;
   // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.
@@ -150,8 +169,10 @@ class HiddenPointSearch {
   // is the largest; returns that largest first hider (0 when no point is hidden).
   std::int32_t last_first(const TriangleHierarchy& scene, const PlanePoints& pts, const Vec3& u,
                           std::span<std::int32_t> first);
+  // Points whose number is at most `last` are left as they are.
   template <class Lower>
-  std::int32_t largest_of_first(std::span<std::int32_t> first, Lower lower);
+  std::int32_t largest_of_first(std::span<std::int32_t> first, Lower lower,
+                                std::int32_t last = 0);
   // The binned search's points not hidden yet (first[p] == 0) sorted by their grid cell, their
   // images and heights side by side (lane_x_, ...), the points of cell c from point_start_[c].
   void bin_points(const PlaneGrid& grid, std::span<const double> cx, std::span<const double> cy,
@@ -163,6 +184,11 @@ class HiddenPointSearch {
                           std::span<std::int32_t> first);
   std::unique_ptr<Image[]> images_;  // image_room_ of them, the first ones of a block kept
   std::size_t image_room_ = 0;
+  TriangleImageCache hint_images_;  // of the hints occluded tests
+  std::vector<double> cast_x_, cast_y_, cast_z_;  // the points occluded casts
+  std::vector<std::uint32_t> cast_point_;
+  std::vector<std::int32_t> cast_hit_;
+  std::vector<std::int32_t> slot_;  // per triangle of a block, its image's place (-1: none)
   std::vector<std::uint32_t> cell_range_;  // per image: col0, col1, row0, row1
   std::vector<std::uint32_t> start_, pos_, entries_;
   // Per row of cells (one wider than the grid), where image boxes begin and end.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,7 @@ constexpr std::size_t kBlockPoints = 16;
 // the rays about their mean.
 constexpr std::size_t kProbeRatio = 1;
 constexpr std::size_t kProbeDirections = 3;
-constexpr double kTracedShare = 0.8;
+constexpr double kTracedShare = 0.7;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -102,6 +103,28 @@ struct Candidates {
     kept[count++] = {h, p};
   }
 };
+
+// Directions (numbers of cells) ordered ring by ring of the chart from its rim inward, a ring
+// of one cell's width at a time, around each ring by azimuth, every other ring the other way.
+void order_by_rings(std::vector<std::size_t>& dirs, const std::vector<SkyCell>& cells,
+                    std::int32_t grid) {
+  const std::size_t g = static_cast<std::size_t>(grid);
+  const std::vector<double> centres = sky_cell_centres(grid);
+  struct Key {
+    std::int64_t ring;
+    double turn;
+  };
+  std::vector<Key> keys(cells.size());
+  for (const std::size_t d : dirs) {
+    const double x = centres[cells[d].index / g], y = centres[cells[d].index % g];
+    const auto ring = static_cast<std::int64_t>(std::hypot(x, y) * grid / 2);
+    const double angle = std::atan2(y, x);
+    keys[d] = {-ring, ring % 2 == 0 ? angle : -angle};
+  }
+  std::stable_sort(dirs.begin(), dirs.end(), [&](std::size_t a, std::size_t b) {
+    return keys[a].ring < keys[b].ring || (keys[a].ring == keys[b].ring && keys[a].turn < keys[b].turn);
+  });
+}
 
 void report(const StageReport& stage, std::string_view text) {
   if (stage) stage(text);
@@ -216,35 +239,35 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       std::vector<std::size_t> traceable;
       for (std::size_t c = 0; c < cells.size(); ++c)
         if (traced_scene->traces(cells[c].u)) traceable.push_back(c);
-      std::stable_sort(traceable.begin(), traceable.end(), [&](std::size_t a, std::size_t b) {
-        return cells[a].u.z < cells[b].u.z;
-      });
+      order_by_rings(traceable, cells, G);
       HiddenPointSearch search;
-      std::vector<std::int32_t> first(np);
+      std::vector<std::int32_t> first(np), hints(np);
       std::vector<double> qx(fixed_positions ? 0 : np), qy(qx.size());
       // Embree's scene made before the clock starts, as it is for the rays of a traced job.
       traced_scene->occluded(nullptr, nullptr, nullptr, 0, {0, 0, 1}, first.data(), false);
-      // The binned search's tables made before the clock starts too (once per thread in a
-      // binned job).
-      if (!traceable.empty()) {
-        const Vec3& u = cells[traceable[traceable.size() / 2]].u;
-        search.run(tris, plane_points(u, 0, np, qx, qy), u, first);
-      }
       double binned_s = 0, traced_s = 0;
       for (std::size_t k = 0; k < kProbeDirections && !traceable.empty(); ++k) {
-        const Vec3& u = cells[traceable[(2 * k + 1) * traceable.size() / (2 * kProbeDirections)]].u;
+        const std::size_t at = (2 * k + 1) * traceable.size() / (2 * kProbeDirections);
+        // Both searches timed as they run, with the hints the direction before leaves: the
+        // hiders toward the neighbour before it in ring order, found before the clock starts
+        // (which also makes the binned search's tables, once per thread in a binned job).
+        std::fill(hints.begin(), hints.end(), 0);
+        if (at > 0) {
+          const Vec3& w = cells[traceable[at - 1]].u;
+          search.run(tris, plane_points(w, 0, np, qx, qy), w, hints);
+        }
+        const Vec3& u = cells[traceable[at]].u;
         auto t0 = std::chrono::steady_clock::now();
-        search.run(tris, plane_points(u, 0, np, qx, qy), u, first);
+        search.run(tris, plane_points(u, 0, np, qx, qy), u, first, hints);
         binned_s += seconds_since(t0);
         t0 = std::chrono::steady_clock::now();
         const bool thin = traced_scene->thin(u);
         for (std::size_t p0 = 0; p0 < np; p0 += kBlockPoints) {
           const std::size_t n = std::min(kBlockPoints, np - p0);
           const PlanePoints pts = plane_points(u, p0, n, qx, qy);
-          const std::span<std::int32_t> hit = std::span(first).first(n);
-          if (!traced_scene->occluded(pts.qx.data(), pts.qy.data(),
-                                      pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
-                                      thin))
+          const std::span<std::int32_t> hit = std::span(first).subspan(p0, n);
+          std::copy_n(hints.begin() + static_cast<std::ptrdiff_t>(p0), n, hit.begin());
+          if (!search.occluded(*traced_scene, pts, u, thin, hit))
             search.mark(*traced_scene, pts, u, hit);
         }
         traced_s += seconds_since(t0);
@@ -259,10 +282,15 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
     std::vector<std::size_t> traced, binned;
     for (std::size_t c = 0; c < cells.size(); ++c)
       (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
+    // A block's points go toward neighbouring directions in turn: each point's hider is tested
+    // first toward the next.
+    order_by_rings(traced, cells, G);
     // The lowest directions first: their images are the longest and cover the most cells, so
-    // the threads end together on the short ones.
-    std::stable_sort(binned.begin(), binned.end(),
-                     [&](std::size_t a, std::size_t b) { return cells[a].u.z < cells[b].u.z; });
+    // the threads end together on the short ones. They go ring by ring of the chart, around
+    // each ring one way and the next ring back, so that the directions a thread takes in turn
+    // are neighbours, hidden mostly by the same triangles: each point's last hider is tested
+    // first.
+    order_by_rings(binned, cells, G);
     // Whether a traced direction's rays also go through the far halves (see RayScene::thin),
     // worked out by the threads first.
     std::vector<unsigned char> thin(traced.size());
@@ -280,6 +308,9 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
         new Candidates::Found[2 * Candidates::kKept * traced.size()]);
     for (std::size_t i = 0; i < traced.size(); ++i)
       found[i].kept = &kept[2 * Candidates::kKept * i];
+    // A thread takes a run of neighbouring directions at a time, a few runs each.
+    const int binned_chunk = static_cast<int>(std::clamp<std::size_t>(
+        binned.size() / (16 * static_cast<std::size_t>(omp_get_max_threads())), 1, 32));
 #pragma omp parallel
     {
       HiddenPointSearch search;
@@ -287,20 +318,24 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       std::vector<double> qx(fixed_positions ? 0 : first.size());
       std::vector<double> qy(qx.size());
       std::vector<std::int64_t> my_hidden(binned.empty() ? 0 : np, 0);
+      std::vector<std::int32_t> hints(my_hidden.size(), 0);  // each point's last hider
       // A pass over every group of normals a traced direction: thousands of them at grid 100.
       if (!traced.empty()) {
 #pragma omp for schedule(dynamic, 64)
         for (std::size_t i = 0; i < traced.size(); ++i)
           thin[i] = traced_scene->thin(cells[traced[i]].u);
       }
-#pragma omp for schedule(dynamic, 1) nowait
+#pragma omp for schedule(dynamic, binned_chunk) nowait
       for (std::size_t i = 0; i < binned.size(); ++i) {
         const Vec3& u = cells[binned[i]].u;
         const PlanePoints pts = plane_points(u, 0, np, qx, qy);
         result.grid[cells[binned[i]].index] = traced_scene
-                                                  ? search.run(*traced_scene, pts, u, first)
-                                                  : search.run(tris, pts, u, first);
-        for (std::size_t p = 0; p < np; ++p) my_hidden[p] += first[p] != 0;
+                                                  ? search.run(*traced_scene, pts, u, first, hints)
+                                                  : search.run(tris, pts, u, first, hints);
+        for (std::size_t p = 0; p < np; ++p) {
+          my_hidden[p] += first[p] != 0;
+          if (first[p] != 0) hints[p] = first[p];
+        }
       }
       // The directions traced through Embree, if any (the same for every thread: no thread
       // meets the barriers below alone).
@@ -311,14 +346,17 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
           const std::size_t b = item / parts, part = item % parts;
           const std::size_t p0 = b * kBlockPoints, n = std::min(kBlockPoints, np - p0);
           const std::span<std::int32_t> hit = std::span(first).first(n);
+          std::fill(hit.begin(), hit.end(), 0);  // each hider is the next direction's hint
           std::int64_t count[kBlockPoints] = {};
-          for (std::size_t i = part * traced.size() / parts; i < (part + 1) * traced.size() / parts;
-               ++i) {
+          // Each block starts its run of directions at a place of its own and goes around:
+          // blocks taken side by side do not queue for one direction's candidates.
+          const std::size_t i0 = part * traced.size() / parts;
+          const std::size_t len = (part + 1) * traced.size() / parts - i0;
+          for (std::size_t j = 0; j < len; ++j) {
+            const std::size_t i = i0 + (j + b * 97) % len;
             const Vec3& u = cells[traced[i]].u;
             const PlanePoints pts = plane_points(u, p0, n, qx, qy);
-            if (!scene.occluded(pts.qx.data(), pts.qy.data(),
-                                pts.z.empty() ? nullptr : pts.z.data(), n, u, hit.data(),
-                                thin[i] != 0))
+            if (!search.occluded(scene, pts, u, thin[i] != 0, hit))
               search.mark(scene, pts, u, hit);  // down our own hierarchy
             for (std::size_t p = 0; p < n; ++p) count[p] += hit[p] != 0;
             found[i].add(hit, static_cast<std::uint32_t>(p0));
