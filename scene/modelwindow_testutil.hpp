@@ -20,6 +20,7 @@
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/scenewindow_testutil.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace gn::testing {
 
@@ -82,26 +83,6 @@ struct TempFolder {
     std::filesystem::remove_all(dir, ec);
   }
   std::string file(const std::string& name) const { return (dir / name).string(); }
-};
-
-// Scripts the save and open dialogs: each answers the given folder and name (name "" is a
-// cancel) and records the pattern it was opened on.
-struct ScriptedDialogs {
-  std::string folder, name, pattern, title;
-  ScriptedDialogs() {
-    const auto answer = [this](const rt::Value& filter, const std::string& t, const std::string&) {
-      pattern = filter.str();
-      title = t;
-      FileChoice c;
-      if (!name.empty()) {
-        c.name = rt::Value(name);
-        c.folder = rt::Value(folder);
-      }
-      return c;
-    };
-    set_file_dialog_hooks({answer, answer, answer});
-  }
-  ~ScriptedDialogs() { set_file_dialog_hooks({}); }
 };
 
 // The text of a message box, its wrapped lines joined by blanks.

@@ -19,7 +19,7 @@
 #include "scene/realobjectmeshes.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
-#include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -223,20 +223,16 @@ TEST_F(SelectObjects, ExportWritesOneAsciiSolidOfTheSelectedObjects) {
   const hg::Handle b = newest("Prism");
   rename(b, "house/../../etc");
   const std::size_t nf = gn::getappdata1(a, "tri").rows() + gn::getappdata1(b, "tri").rows();
-  std::vector<std::string> starts;
   const fs::path dir = app.home();
-  gn::set_file_dialog_hooks(
-      {.getfile = {},
-       .getfiles = {},
-       .putfile = [&](const rt::Value&, const std::string& title, const std::string& start) {
-         EXPECT_EQ(title, "Export to STL");
-         starts.push_back(start);
-         return gn::FileChoice{rt::Value("both"), rt::Value(dir.string())};
-       }});
+  gn::testing::ScriptedDialogs dialogs;
+  dialogs.folder = dir.string();
+  dialogs.name = "both";
+  const std::vector<std::string>& starts = dialogs.starts;
   run([&] {
     press("add_all");
     press("export");
   });
+  EXPECT_EQ(dialogs.title, "Export to STL");
   ASSERT_TRUE(fs::exists(dir / "both.stl"));
   EXPECT_EQ(facets(dir / "both.stl"), nf);
   {
@@ -251,6 +247,7 @@ TEST_F(SelectObjects, ExportWritesOneAsciiSolidOfTheSelectedObjects) {
     press("add");
     press("export");
   });
+  EXPECT_EQ(dialogs.title, "Export to STL");
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_NE(fs::path(starts[0]).extension(), ".stl") << "several objects, no model file: no name";
   EXPECT_EQ(fs::path(starts[1]).filename().string(), "house_.._.._etc.stl");

@@ -20,7 +20,7 @@
 #include "scene/surfacemesh.hpp"
 #include "selection/listselection.hpp"
 #include "selection/visumulti.hpp"
-#include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -555,21 +555,17 @@ TEST_F(SelectionWindow, StlExportOfTheCheckedSolids) {
   const hg::Handle tower = prism(0, 0, "Tower");
   const std::filesystem::path dir = app.home();
   hg::setappdata(fig, "DataFile", rt::Value((dir / "site.gnomara").string()));
-  std::vector<std::string> starts;
-  gn::set_file_dialog_hooks(
-      {.getfile = {},
-       .getfiles = {},
-       .putfile = [&](const rt::Value&, const std::string& title, const std::string& start) {
-         EXPECT_EQ(title, "Export to STL");
-         starts.push_back(start);
-         return gn::FileChoice{rt::Value("out.STL"), rt::Value(dir.string())};
-       }});
-  gn::visumulti(hg::handles_value({tower}), fig);
-  win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
-  hg::press_on(item("stl"), {0, 0, hg::Button::Right});
-  gn::set_file_dialog_hooks({});
-  ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(std::filesystem::path(starts[0]), dir / "Tower.stl");
+  {
+    gn::testing::ScriptedDialogs dialogs;
+    dialogs.folder = dir.string();
+    dialogs.name = "out.STL";
+    gn::visumulti(hg::handles_value({tower}), fig);
+    win = hg::findall(hg::kRoot, {{"Tag", rt::Value("VisuMulti")}}).at(0);
+    hg::press_on(item("stl"), {0, 0, hg::Button::Right});
+    EXPECT_EQ(dialogs.title, "Export to STL");
+    ASSERT_EQ(dialogs.starts.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(dialogs.starts[0]), dir / "Tower.stl");
+  }
   EXPECT_TRUE(std::filesystem::exists(dir / "out.STL")) << "an .stl name in any case is kept";
   EXPECT_FALSE(hg::ishandle(win));
 
