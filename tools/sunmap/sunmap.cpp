@@ -106,10 +106,10 @@ struct Candidates {
 
 // Directions (numbers of cells) ordered ring by ring of the chart from its rim inward, a ring
 // of one cell's width at a time, around each ring by azimuth, every other ring the other way.
+// centres are the chart's cell centres along either axis.
 void order_by_rings(std::vector<std::size_t>& dirs, const std::vector<SkyCell>& cells,
-                    std::int32_t grid) {
-  const std::size_t g = static_cast<std::size_t>(grid);
-  const std::vector<double> centres = sky_cell_centres(grid);
+                    const std::vector<double>& centres) {
+  const std::size_t g = centres.size();
   struct Key {
     std::int64_t ring;
     double turn;
@@ -117,7 +117,7 @@ void order_by_rings(std::vector<std::size_t>& dirs, const std::vector<SkyCell>& 
   std::vector<Key> keys(cells.size());
   for (const std::size_t d : dirs) {
     const double x = centres[cells[d].index / g], y = centres[cells[d].index % g];
-    const auto ring = static_cast<std::int64_t>(std::hypot(x, y) * grid / 2);
+    const auto ring = static_cast<std::int64_t>(std::hypot(x, y) * static_cast<double>(g) / 2);
     const double angle = std::atan2(y, x);
     keys[d] = {-ring, ring % 2 == 0 ? angle : -angle};
   }
@@ -239,7 +239,7 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       std::vector<std::size_t> traceable;
       for (std::size_t c = 0; c < cells.size(); ++c)
         if (traced_scene->traces(cells[c].u)) traceable.push_back(c);
-      order_by_rings(traceable, cells, G);
+      order_by_rings(traceable, cells, centres);
       HiddenPointSearch search;
       std::vector<std::int32_t> first(np), hints(np);
       std::vector<double> qx(fixed_positions ? 0 : np), qy(qx.size());
@@ -284,13 +284,13 @@ SunmapResult sunmap(SunmapJob& job, const SunmapOptions& options, const StageRep
       (by_points && traced_scene->traces(cells[c].u) ? traced : binned).push_back(c);
     // A block's points go toward neighbouring directions in turn: each point's hider is tested
     // first toward the next.
-    order_by_rings(traced, cells, G);
+    order_by_rings(traced, cells, centres);
     // The lowest directions first: their images are the longest and cover the most cells, so
     // the threads end together on the short ones. They go ring by ring of the chart, around
     // each ring one way and the next ring back, so that the directions a thread takes in turn
     // are neighbours, hidden mostly by the same triangles: each point's last hider is tested
     // first.
-    order_by_rings(binned, cells, G);
+    order_by_rings(binned, cells, centres);
     // Whether a traced direction's rays also go through the far halves (see RayScene::thin),
     // worked out by the threads first.
     std::vector<unsigned char> thin(traced.size());
