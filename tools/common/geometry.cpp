@@ -12,6 +12,7 @@
 #include <omp.h>
 
 #include "tools/common/plane_grid.hpp"
+#include "tools/common/shared_bounds.hpp"
 
 namespace gn::tools {
 
@@ -74,12 +75,6 @@ class SeenEdges {
   static constexpr std::size_t kSlots = std::size_t{1} << kBits;
   std::uint64_t slots_[kSlots][4];
 };
-
-void lower_to(std::atomic_ref<int> slot, int value) {
-  int cur = slot.load(std::memory_order_relaxed);
-  while (value < cur && !slot.compare_exchange_weak(cur, value, std::memory_order_relaxed)) {
-  }
-}
 
 // The vertices (0-based) at the start and end of edge e (face * 3 + edge).
 std::pair<std::size_t, std::size_t> edge_ends(std::span<const std::int32_t> faces,
