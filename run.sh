@@ -8,7 +8,7 @@ build=${GN_BUILD_DIR:-build}
 export GNOMARA="$PWD/$build/stage"
 program="$GNOMARA/bin/gnomara"
 if [[ ! -x "$program" ]]; then
-  echo "The gnomara program is not built yet: the console tools are in $GNOMARA/exec."
-  exit 0
+  echo "run.sh: $program is missing after the build; see the build's output above." >&2
+  exit 1
 fi
 exec "$program" "$@"

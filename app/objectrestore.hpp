@@ -13,8 +13,7 @@ namespace gn {
 using RecordCreator = std::function<void(hg::Handle hfig, const rt::Value& record)>;
 
 // The creation function of stored records of `kind`; an empty function for a kind that is
-// no object kind (such records are skipped). Kinds whose creation is not built yet give a
-// function that raises rt::RuntimeError naming the kind.
+// no object kind (such records are skipped).
 RecordCreator recordcreator(std::string_view kind);
 
 // Recreates the object of `record` (already converted from older forms) in hfig; a record

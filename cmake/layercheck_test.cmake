@@ -1,6 +1,6 @@
 # The layer check on a small tree of its own: it must name every upward include (a sub-layer
-# and a placeholder among them) and pass over tests, test helpers, downward includes and
-# headers of folders the table does not list.
+# and a folder beneath a listed one among them) and pass over tests, test helpers, downward
+# includes and headers of folders the table does not list.
 #
 #   cmake -DCHECK=<layercheck.cmake> -DWORK=<scratch folder> -P layercheck_test.cmake
 
@@ -22,7 +22,7 @@ source(low/a_testutil.hpp "high/h.hpp")                       # a test helper: f
 source(low/testing/fake.cpp "high/h.hpp")                     # a test program: free
 source(mid/m.cpp "low/b.hpp" "other/o.hpp" "mid/top/t.hpp")   # up into its sub-layer
 source(mid/top/t.cpp "mid/m.hpp" "low/b.hpp")                 # down from the sub-layer
-source(other/o.hpp "high/high_placeholder.hpp")               # a placeholder counts
+source(other/o.hpp "high/extra/e.hpp")                        # a folder beneath counts
 source(high/h.cpp "low/b.hpp" "mid/top/t.hpp" "vendor/v.h" "local.hpp")
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${tree} -DTABLE=${tree}/layers.txt -P "${CHECK}"
@@ -34,7 +34,7 @@ endif()
 foreach(expected
     "low/a.cpp includes high/h.hpp: high/ \\(layer 3\\) lies above low/ \\(layer 1\\)"
     "mid/m.cpp includes mid/top/t.hpp: mid/top/ \\(layer 2.1\\) lies above mid/ \\(layer 2\\)"
-    "other/o.hpp includes high/high_placeholder.hpp: high/ \\(layer 3\\) lies above other/")
+    "other/o.hpp includes high/extra/e.hpp: high/ \\(layer 3\\) lies above other/")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "the check did not name: ${expected}\n${out}")
   endif()
