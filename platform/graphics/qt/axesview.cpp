@@ -597,17 +597,23 @@ struct AxesView::Gpu {
   }
   // The buffers of an item, uploaded again when the item was rebuilt; its index list and
   // colours only when they changed.
+  // Whether every vertex of the colours uploaded has one colour, and which.
+  static void note_colours(Buffers& b, const std::vector<Rgba>& rgba) {
+    b.one_color = !rgba.empty() &&
+                  std::all_of(rgba.begin(), rgba.end(), [&](Rgba c) { return c == rgba[0]; });
+    b.color = b.one_color ? rgba[0] : Rgba{};
+  }
   Buffers& buffers(const DrawItem& it) {
     Buffers& b = items[it.handle];
     if (b.serial == it.serial) return b;
     if (b.shape_serial == it.shape_serial && b.tri_rgba && b.rgba_serial != it.rgba_serial) {
-      // Only the colours changed: they go up again in place, everything else stays.
+      // Only the colours changed: they go up again in place, everything else stays but the
+      // colours lit from the old ones.
       b.serial = it.serial;
       b.rgba_serial = it.rgba_serial;
       refill(b.tri_rgba, it.tri_rgba);
-      b.one_color = !it.tri_rgba.empty() &&
-                    std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == it.tri_rgba[0]; });
-      b.color = b.one_color ? it.tri_rgba[0] : Rgba{};
+      note_colours(b, it.tri_rgba);
+      b.lit_key.clear();
       return b;
     }
     GLuint xyz = std::exchange(b.tri_xyz, 0);
@@ -622,9 +628,7 @@ struct AxesView::Gpu {
     b.tri_xyz = xyz;
     if (!rgba) {
       b.tri_rgba = upload(it.tri_rgba);
-      b.one_color = !it.tri_rgba.empty() &&
-                    std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == it.tri_rgba[0]; });
-      b.color = b.one_color ? it.tri_rgba[0] : Rgba{};
+      note_colours(b, it.tri_rgba);
     } else {
       b.tri_rgba = rgba;
     }

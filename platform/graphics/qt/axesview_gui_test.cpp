@@ -225,6 +225,21 @@ TEST_F(AxesViewTest, AMapRecolouredInPlaceShowsItsNewColoursAndLaterMoves) {
   EXPECT_EQ(at_data(moved, 0.25, 0.5), QColor(255, 255, 255)) << "gone from where it was";
 }
 
+// The same under a light: the lit colours come from the new ones, not from those lit before.
+TEST_F(AxesViewTest, ALitMapRecolouredInPlaceShowsItsNewColours) {
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 1, 0, 1, 1, 0}));  // blue, yellow
+  hg::set(ax, "CLim", row({0, 1}));
+  hg::patch(ax, {{"Vertices", table({0.1, 0.2, 0.4, 0.2, 0.4, 0.8, 0.1, 0.8}, 2)},
+                 {"Faces", table({1, 2, 3, 1, 3, 4}, 3)}, {"FaceVertexCData", col({0.1, 0.2, 0.1, 0.2})},
+                 {"FaceColor", "interp"}, {"EdgeColor", "none"}, {"FaceLighting", "flat"}});
+  hg::light(ax, {{"Position", row({0, 0, 1})}, {"Style", "infinite"}});
+  const QColor blue = at_data(frame(), 0.25, 0.5);
+  EXPECT_GT(blue.blue(), blue.red() + 60);
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {1, 0, 0, 0, 0, 0}));  // red, black
+  const QColor red = at_data(frame(), 0.25, 0.5);
+  EXPECT_GT(red.red(), red.blue() + 60) << red.name().toStdString();
+}
+
 TEST_F(AxesViewTest, InterpolatedFaceBlendsItsVertexColours) {
   hg::patch(ax, {{"Vertices", rt::Value::matrix(4, 2, {0, 1, 1, 0, 0, 0, 1, 1})},
                  {"Faces", row({1, 2, 3, 4})},
@@ -850,11 +865,11 @@ TEST_F(AxesViewTest, ANewColourMapRedrawsOnlyTheViewsColouredThroughIt) {
   const hg::Handle other_ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({250, 10, 60, 40})}});
   auto* other = static_cast<AxesView*>(create_axes_view(other_ax, area.get()));
   hg::patch(other_ax, {{"XData", col({0, 1, 1})}, {"YData", col({0, 0, 1})}, {"FaceColor", "g"}});
-  const hg::Handle map = hg::patch(ax, {{"XData", col({0.2, 0.8, 0.8})},
-                                        {"YData", col({0.2, 0.2, 0.8})},
-                                        {"CData", col({1, 2, 3})},
-                                        {"FaceColor", "interp"},
-                                        {"EdgeColor", "none"}});
+  hg::patch(ax, {{"XData", col({0.2, 0.8, 0.8})},
+                 {"YData", col({0.2, 0.2, 0.8})},
+                 {"CData", col({1, 2, 3})},
+                 {"FaceColor", "interp"},
+                 {"EdgeColor", "none"}});
   hg::set(ax, "CLim", row({1, 3}));
   settle();
   const std::uint64_t mine = view->frames_shown(), theirs = other->frames_shown();
@@ -874,7 +889,6 @@ TEST_F(AxesViewTest, ANewColourMapRedrawsOnlyTheViewsColouredThroughIt) {
   hg::set(fig, "Colormap", rt::Matrix({{0, 1, 0}, {1, 1, 0}}).to_value());
   settle();
   EXPECT_EQ(other->frames_shown(), since + 1);
-  (void)map;
 }
 
 }  // namespace
