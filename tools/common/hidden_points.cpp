@@ -201,6 +201,19 @@ inline __attribute__((always_inline)) double ray_entry(const RayLine& l, const B
   return below_top & (zlo <= zhi) ? zlo : HUGE_VAL;
 }
 
+// The triangle among hint (1-based) and those beside it in the table (the other half of a
+// quad) that hides (x, y) at height pz (free points), 1-based; 0 when none does. image(k) is
+// the image of triangle k (1-based) along the direction, null when it has none.
+template <class ImageOf>
+std::int32_t hint_hider(std::int32_t hint, ImageOf&& image, double x, double y, bool free,
+                        double pz) {
+  for (const std::int32_t k : {hint, hint - 1, hint + 1}) {
+    const TriangleImage* im = image(k);
+    if (im != nullptr && im->hides(x, y, free, pz)) return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool TriangleImage::make(const Triangle& t, const Vec3& u) {
@@ -237,49 +250,35 @@ std::int32_t HiddenPointSearch::run(std::span<const Triangle> tris, const PlaneP
   return run_blocks(tris, pts, u, first, kBlock, hints);
 }
 
-std::size_t HiddenPointSearch::test_hints(std::size_t k0, std::size_t k1, std::size_t nt,
-                                   const PlanePoints& pts, std::span<const std::int32_t> hints,
-                                   std::span<std::int32_t> first) {
+std::size_t HiddenPointSearch::test_hints(std::size_t k0, std::size_t k1, const PlanePoints& pts,
+                                          std::span<const std::int32_t> hints,
+                                          std::span<std::int32_t> first) {
   const bool free_points = !pts.z.empty();
   std::size_t hinted = 0;
   const std::size_t np = first.size();
-  // The image of the hint of point p, null when it has none in the block.
-  const auto hint_image = [&](std::size_t p) -> const Image* {
-    const auto h = static_cast<std::size_t>(hints[p]);
-    if (h <= k0 || h > k1) return nullptr;
-    const std::int32_t i = slot_[h - 1 - k0];
+  // The image kept of triangle k (1-based), null when the block kept none.
+  const auto image_of = [&](std::int32_t k) -> const Image* {
+    if (k <= static_cast<std::int64_t>(k0) || k > static_cast<std::int64_t>(k1)) return nullptr;
+    const std::int32_t i = slot_[static_cast<std::size_t>(k) - 1 - k0];
     return i < 0 ? nullptr : &images_[static_cast<std::size_t>(i)];
   };
   constexpr std::size_t kAhead = 8;
   const Image* neighbour = nullptr;
   for (std::size_t p = 0; p < np; ++p) {
     if (p + kAhead < np) {
-      if (const Image* next = hint_image(p + kAhead)) {
+      if (const Image* next = image_of(hints[p + kAhead])) {
         __builtin_prefetch(next);
         __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
       }
     }
     if (first[p] != 0) continue;
     const double x = pts.qx[p], y = pts.qy[p], pz = free_points ? pts.z[p] : 0;
-    const auto hides = [&](const Image* im) {
-      return im != nullptr && im->hides(x, y, free_points, pz);
-    };
-    // The hint, else the triangles beside it in the table (the other half of a quad), else
-    // what hid the point before this one.
-    const Image* im = hint_image(p);
-    const Image* hider = hides(im) ? im : nullptr;
-    if (hider == nullptr && im != nullptr) {
-      for (const Image* other : {im - 1, im + 1}) {
-        if (other < images_.get() || other >= images_.get() + nt ||
-            std::abs(other->k - im->k) != 1)
-          continue;
-        if (hides(other)) {
-          hider = other;
-          break;
-        }
-      }
-    }
-    if (hider == nullptr && neighbour != im && hides(neighbour)) hider = neighbour;
+    // The hint or a triangle beside it, else what hid the point before this one.
+    const std::int32_t k = hint_hider(hints[p], image_of, x, y, free_points, pz);
+    const Image* hider = k != 0 ? image_of(k) : nullptr;
+    if (hider == nullptr && neighbour != nullptr && neighbour->k != hints[p] &&
+        neighbour->hides(x, y, free_points, pz))
+      hider = neighbour;
     if (hider == nullptr) continue;
     neighbour = hider;
     first[p] = hider->k;
@@ -336,7 +335,7 @@ std::int32_t HiddenPointSearch::run_blocks(std::span<const Triangle> tris, const
     if (nt == 0) continue;
     // Points hidden by their hints are not binned; their first hiders are searched below
     // once the cells are filled.
-    const std::size_t hinted = hints.empty() ? 0 : test_hints(k0, k1, nt, pts, hints, first);
+    const std::size_t hinted = hints.empty() ? 0 : test_hints(k0, k1, pts, hints, first);
 
     // Grid over the points' images, in the plane's axes or in the turned ones, whichever the
     // image boxes fill fewer cells of (upright faces seen low stretch along the azimuth; turned
@@ -630,24 +629,6 @@ std::int32_t HiddenPointSearch::largest_first(const RayScene& scene, const Plane
   return cast ? last : -1;
 }
 
-namespace {
-
-// The triangle among hint (1-based) and those beside it in the table that hides (x, y) at
-// height pz (free points) along u, 1-based; 0 when none does.
-std::int32_t hint_hider(std::span<const Triangle> tris, TriangleImageCache& images,
-                        std::int32_t hint, const Vec3& u, double x, double y, bool free,
-                        double pz) {
-  const auto n = static_cast<std::int32_t>(tris.size());
-  for (const std::int32_t k : {hint, hint - 1, hint + 1}) {
-    if (k < 1 || k > n) continue;
-    const TriangleImage* im = images.get(tris, static_cast<std::size_t>(k - 1), u);
-    if (im != nullptr && im->hides(x, y, free, pz)) return k;
-  }
-  return 0;
-}
-
-}  // namespace
-
 bool HiddenPointSearch::occluded(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
                                  bool thin_images, std::span<std::int32_t> hidden) {
   const std::size_t np = pts.qx.size();
@@ -658,12 +639,16 @@ bool HiddenPointSearch::occluded(const RayScene& scene, const PlanePoints& pts, 
   cast_point_.resize(np);
   cast_hit_.resize(np);
   hint_images_.restart();
+  const std::span<const Triangle> tris = scene.triangles();
+  const auto image_of = [&](std::int32_t k) -> const TriangleImage* {
+    if (k < 1 || k > static_cast<std::int64_t>(tris.size())) return nullptr;
+    return hint_images_.get(tris, static_cast<std::size_t>(k - 1), u);
+  };
   std::size_t n = 0;
   for (std::size_t p = 0; p < np; ++p) {
     const double pz = free_points ? pts.z[p] : 0;
     if (hidden[p] != 0) {
-      hidden[p] = hint_hider(scene.triangles(), hint_images_, hidden[p], u, pts.qx[p], pts.qy[p],
-                             free_points, pz);
+      hidden[p] = hint_hider(hidden[p], image_of, pts.qx[p], pts.qy[p], free_points, pz);
       if (hidden[p] != 0) continue;
     }
     cast_x_[n] = pts.qx[p];

@@ -154,10 +154,11 @@ class HiddenPointSearch {
   std::int32_t run_blocks(std::span<const Triangle> tris, const PlanePoints& pts, const Vec3& u,
                           std::span<std::int32_t> first, std::size_t block_size,
                           std::span<const std::int32_t> hints = {});
-  // The points not hidden yet whose hint, a triangle of the block [k0, k1) whose images are
-  // images_[0, nt), hides them: first[p] becomes the hint. How many it hid.
-  std::size_t test_hints(std::size_t k0, std::size_t k1, std::size_t nt, const PlanePoints& pts,
-                  std::span<const std::int32_t> hints, std::span<std::int32_t> first);
+  // The points not hidden yet that their hint, a triangle beside it in the table or the
+  // previous point's hider hides, among the triangles of the block [k0, k1) whose images were
+  // kept (slot_): first[p] becomes that hider. How many it hid.
+  std::size_t test_hints(std::size_t k0, std::size_t k1, const PlanePoints& pts,
+                         std::span<const std::int32_t> hints, std::span<std::int32_t> first);
   bool traces(const RayScene& scene, const PlanePoints& pts, const Vec3& u,
               std::size_t ratio) const;
   // hidden[p] becomes some triangle that hides point p (1-based), 0 when none.
