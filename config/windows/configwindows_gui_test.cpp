@@ -56,7 +56,9 @@ class ConfigWindows : public hgqt::testing::QtTest {
   QListWidget* list(hg::Handle fig) const {
     return static_cast<QListWidget*>(widget(control(fig, "liste")));
   }
-  void type(hg::Handle fig, const char* tag, const QString& text) { retype(widget(control(fig, tag)), text); }
+  void type(hg::Handle fig, const char* tag, const QString& text) {
+    retype(widget(control(fig, tag)), text);
+  }
 
   gn::testing::EnvGuard env;
   gn::testing::ScratchDir appdata, home;
