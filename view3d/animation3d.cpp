@@ -115,6 +115,8 @@ void updatetime3d(hg::Handle hfig, double hour, double minutes) {
   updatetime3d(hfig, 15 * (hour + minutes / 60 - 12));
 }
 
+void updatetime3d(hg::Handle hfig) { updatetime3d(hfig, appnumber(hfig, "sigmaS")); }
+
 std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
   if (appnumber(hfig, "ismesh") != 0) return 0;
   if (getappdata1(hfig, "ProjectionType").str() != "stereography") return 0;

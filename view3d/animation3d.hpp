@@ -17,6 +17,9 @@ namespace gn {
 void updatetime3d(hg::Handle hfig, double sigma);
 // The same at an hour and minutes of solar time.
 void updatetime3d(hg::Handle hfig, double hour, double minutes);
+// The same at the window's stored hour angle (sigmaS): the sun, shadows, light and title
+// follow a changed site, day or north angle.
+void updatetime3d(hg::Handle hfig);
 
 // The folder under which animations keep their frames: "Animations" in the program's folder
 // of the user (beside its configuration).

@@ -94,6 +94,25 @@ TEST_F(Animation3D, NoonAtTheEquinoxWithNorthTurned) {
   }
 }
 
+// Without a time the window's stored hour angle is taken again: a new north angle or
+// declination moves the sun and its shadows without the hour changing.
+TEST_F(Animation3D, WithoutATimeTheStoredHourIsRecomputed) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  set("NorthAngle", rt::Value(0.0));
+  gn::updatetime3d(fig, 12, 0);
+  const hg::Handle shadow = gn::handleof(fig, "shadows3D");
+  const rt::Value before = hg::get(shadow, "Vertices");
+  set("NorthAngle", rt::Value(90.0));
+  gn::updatetime3d(fig);
+  EXPECT_NEAR(hg::getappdata(fig, "sigmaS").scalar(), 0, 1e-9);
+  const double c = std::sqrt(0.5);
+  const std::vector<double> d = hg::getappdata(fig, "directionS").to_doubles();
+  const std::vector<double> want = {-c, 0, c};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(d[i], want[i], 1e-5) << i;
+  EXPECT_NE(hg::get(shadow, "Vertices"), before);  // the shadow turned with the sun
+}
+
 TEST_F(Animation3D, StepsEveryFiveMinutesFromDawnToDusk) {
   const std::vector<double> s = gn::animationsteps(-90, 90, 6, 18);
   ASSERT_EQ(s.size(), 145u);
