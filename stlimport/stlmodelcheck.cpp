@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ bool number(const Value& v) {
   return real(v) && v.numel() == 1 && finite(v);
 }
 
-bool among(const Value& v, std::initializer_list<double> allowed) {
+bool among(const Value& v, const std::vector<double>& allowed) {
   return number(v) && std::find(allowed.begin(), allowed.end(), v.scalar()) != allowed.end();
 }
 
@@ -71,7 +70,7 @@ bool colour(const Value& v) {
   return colours(v) && v.rows() == 1;
 }
 
-bool word(const Value& v, std::initializer_list<const char*> words) {
+bool word(const Value& v, const std::vector<std::string>& words) {
   return v.is_string() && std::find(words.begin(), words.end(), v.str()) != words.end();
 }
 
@@ -87,9 +86,38 @@ bool views(const Value& v) {
   return true;
 }
 
+// [1 0 0], [0 1 0] or [0 0 1].
+bool axis(const Value& v) {
+  const std::vector<double> n = v.to_doubles();
+  return row(v, 3) && std::count(n.begin(), n.end(), 1.0) == 1 &&
+         std::count(n.begin(), n.end(), 0.0) == 2;
+}
+
+// 0 or more; Inf puts the light at infinity.
+bool distance(const Value& v) {
+  return real(v) && v.numel() == 1 && v.scalar() >= 0;
+}
+
+// Any numbers: the open recomputes them when they are not one per vertex.
+bool values(const Value& v) {
+  return v.isempty() || real(v);
+}
+
+// A setting's form: its own check, or one of the listed numbers, or one of the listed
+// words, or a row of `cols` numbers.
 struct Setting {
   const char* key;
-  bool (*fits)(const Value&);
+  bool (*fits)(const Value&) = nullptr;
+  std::vector<double> numbers = {};
+  std::vector<std::string> words = {};
+  std::size_t cols = 0;
+
+  bool operator()(const Value& v) const {
+    if (fits) return fits(v);
+    if (!numbers.empty()) return among(v, numbers);
+    if (!words.empty()) return word(v, words);
+    return row(v, cols);
+  }
 };
 
 // The settings among the restored keys, with the forms the window's commands give them.
@@ -97,68 +125,37 @@ const Setting kSettings[] = {
     {"Sensitivity", number},
     {"alphav", number},
     {"edge_show", flag},
-    {"edge_type",
-     [](const Value& v) {
-       return among(v, {1, 2});
-     }},
+    {"edge_type", nullptr, {1, 2}},
     {"face_show", flag},
-    {"face_type",
-     [](const Value& v) {
-       return among(v, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-     }},
+    {"face_type", nullptr, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
     {"edge_color", colour},
     {"face_color", colour},
     {"edge_alpha", fraction},
     {"face_alpha", fraction},
-    {"back_face_lighting",
-     [](const Value& v) {
-       return word(v, {"reverselit", "unlit"});
-     }},
+    {"back_face_lighting", nullptr, {}, {"reverselit", "unlit"}},
     {"window_color", colour},
-    {"unit",
-     [](const Value& v) {
-       return word(v, {"km", "m", "cm", "mm"});
-     }},
+    {"unit", nullptr, {}, {"km", "m", "cm", "mm"}},
     {"speed3D", flag},
     {"ViewTransitions", flag},
-    {"RotationAxis",
-     [](const Value& v) {
-       return word(v, {"x", "y", "z", "n"});
-     }},
+    {"RotationAxis", nullptr, {}, {"x", "y", "z", "n"}},
     {"SavedViews", views},
     {"IndiceView", number},
-    {"PositionML", [](const Value& v) { return row(v, 2); }},
-    // Inf puts the light at infinity.
-    {"DistanceML", [](const Value& v) { return real(v) && v.numel() == 1 && v.scalar() >= 0; }},
+    {"PositionML", nullptr, {}, {}, 2},
+    {"DistanceML", distance},
     {"UpdateML", flag},
     {"ShowSphereML", flag},
     {"PointsDC", points},
-    // Recomputed by the open when it does not give one value per vertex.
-    {"DistanceDC", [](const Value& v) { return v.isempty() || real(v); }},
+    {"DistanceDC", values},
     {"selection_min_area", number},
     {"selection_max_area", number},
-    {"selection_elevation", [](const Value& v) { return row(v, 4); }},
-    {"plane_normal",
-     [](const Value& v) {
-       const std::vector<double> n = v.to_doubles();
-       return row(v, 3) && std::count(n.begin(), n.end(), 1.0) == 1 &&
-              std::count(n.begin(), n.end(), 0.0) == 2;
-     }},
+    {"selection_elevation", nullptr, {}, {}, 4},
+    {"plane_normal", axis},
     {"plane_parameter", fraction},
-    {"plane_cut_side",
-     [](const Value& v) {
-       return among(v, {1, 2, 3, -1, -2, -3});
-     }},
+    {"plane_cut_side", nullptr, {1, 2, 3, -1, -2, -3}},
     {"plane_cut_color", colour},
-    {"plane_cut_width",
-     [](const Value& v) {
-       return among(v, {0.5, 2});
-     }},
+    {"plane_cut_width", nullptr, {0.5, 2}},
     {"select_cluster_angle", number},
-    {"select_cluster_method",
-     [](const Value& v) {
-       return among(v, {1, 2});
-     }},
+    {"select_cluster_method", nullptr, {1, 2}},
     {"Colormap_dom", colours},
     {"ColorMap", colours},
 };
@@ -221,7 +218,7 @@ std::string stlmodelunfit(const Value& p) {
   for (const std::string& k : stlmodelfilekeys())
     if (!p.has_field(k)) return "no " + k;
   for (const Setting& s : kSettings)
-    if (!s.fits(p.field(s.key))) return s.key;
+    if (!s(p.field(s.key))) return s.key;
   return unfittables(p);
 }
 
