@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
@@ -83,14 +84,24 @@ struct StlHandOver : StlCommand {
   // main window works in bulk mode (no mask tool run) unless `updates`.
   void withwindow(const std::vector<gn::testing::StlFacet>& facets,
                   const std::function<void(hg::Handle)>& inside, bool updates = false) {
+    withfiles({{"roof.stl", facets}}, inside, updates);
+  }
+  // As withwindow, on every file at once (several make one merged model).
+  void withfiles(
+      const std::vector<std::pair<std::string, std::vector<gn::testing::StlFacet>>>& files,
+      const std::function<void(hg::Handle)>& inside, bool updates = false) {
     hg::setappdata(fig, "NoUpdates", rt::Value(updates ? 0.0 : 1.0));
-    gn::testing::write_ascii_stl(dir / "roof.stl", facets);
-    gn::set_file_dialog_hooks({{},
-                               [this](const rt::Value&, const std::string&, const std::string&) {
-                                 return gn::FileChoice{rt::Value::cell_row({rt::Value("roof.stl")}),
-                                                       rt::Value(dir.string())};
-                               },
-                               {}});
+    std::vector<rt::Value> names;
+    for (const auto& [name, facets] : files) {
+      gn::testing::write_ascii_stl(dir / name, facets);
+      names.emplace_back(name);
+    }
+    gn::set_file_dialog_hooks(
+        {{},
+         [this, names](const rt::Value&, const std::string&, const std::string&) {
+           return gn::FileChoice{rt::Value::cell_row(names), rt::Value(dir.string())};
+         },
+         {}});
     app.whenWaiting([&] {
       stlwindow = hg::findall(hg::kRoot, {{"Tag", rt::Value("STL")}}).at(0);
       inside(stlwindow);
@@ -189,6 +200,24 @@ TEST_F(StlHandOver, ChoicesFollowTheDomainsAndTheSelection) {
   });
   EXPECT_EQ(hg::getappdata(objects()[0], "nom").str(), "roof");
   EXPECT_EQ(hg::getappdata(objects()[0], "X").numel(), 8u);
+}
+
+TEST_F(StlHandOver, DomainsOfAModelMergedFromSeveralFilesAreNamedAfterTheModel) {
+  withfiles({{"west.stl", gn::testing::stltetrahedra(2)},
+             {"east.stl", gn::testing::stltetrahedron(10, 20, 30, {500, 0, 0})}},
+            [&](hg::Handle w) {
+              ASSERT_EQ(hg::getappdata(w, "nbdom"), rt::Value(3.0));
+              hg::setappdata(w, "selected_domains", rt::Value::column({1, 0, 1}));
+              for (const char* choice : {"model_sep_all", "model_one_sel"})
+                handover([&](hg::Handle d) {
+                  app.click(child(d, choice));
+                  app.click(child(d, "action2"));
+                });
+            });
+  std::vector<std::string> names;
+  for (hg::Handle h : objects()) names.push_back(hg::getappdata(h, "nom").str());
+  EXPECT_EQ(names, (std::vector<std::string>{"untitled_2domains", "untitled_domain00001",
+                                             "untitled_domain00002", "untitled_domain00003"}));
 }
 
 TEST_F(StlHandOver, AOneDomainModelOffersTheWholeModelOrNothing) {

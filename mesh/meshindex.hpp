@@ -1,5 +1,6 @@
 // Small helpers shared by the mesh computations: reading 1-based vertex numbers out of face
-// tables, the faces at each vertex, and the distinct-normal mean of vertex normals.
+// tables, compressed lists, the faces at each vertex, and the distinct-normal mean of vertex
+// normals.
 #pragma once
 
 #include <array>
@@ -20,6 +21,24 @@ std::size_t valid_vertex_count(double nbn, const rt::Matrix& faces, std::size_t 
 inline std::optional<std::uint32_t> vertex_number(double x, std::size_t nv) {
   if (!(x >= 1 && x <= static_cast<double>(nv))) return std::nullopt;
   return static_cast<std::uint32_t>(x);
+}
+
+// Lists in compressed form: list i (0-based) holds item[start[i] .. start[i+1]).
+struct CompressedLists {
+  std::vector<std::uint32_t> start, item;
+};
+// Lists 0..n-1 filled by two passes of forEach, which calls its argument as fn(i, x) for
+// each entry x of list i, in the same order both times.
+template <class ForEach>
+CompressedLists compressed_lists(std::size_t n, ForEach&& forEach) {
+  CompressedLists l;
+  l.start.assign(n + 1, 0);
+  forEach([&](std::size_t i, std::uint32_t) { ++l.start[i + 1]; });
+  for (std::size_t i = 1; i <= n; ++i) l.start[i] += l.start[i - 1];
+  l.item.resize(l.start[n]);
+  std::vector<std::uint32_t> fill(l.start.begin(), l.start.end() - 1);
+  forEach([&](std::size_t i, std::uint32_t x) { l.item[fill[i]++] = x; });
+  return l;
 }
 
 // Faces at each vertex 1..nv, as compressed lists: vertex v (0-based) has faces
@@ -45,7 +64,7 @@ std::array<double, 3> mean_direction(const std::vector<std::array<double, 3>>& r
 std::array<double, 3> unique_normals(const std::vector<std::array<double, 3>>& rows,
                                      std::vector<std::array<double, 3>>& kept);
 
-// The directed flood fill that defines the numbering of domains.
+// The flood fill that defines the numbering of domains (the in-program computation).
 std::vector<double> domains_by_flood_fill(const rt::Matrix& adja, double& nbdom);
 
 }  // namespace gn

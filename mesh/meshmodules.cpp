@@ -111,42 +111,6 @@ rt::Matrix mex_mesh_edge_table(double nbn, const rt::Matrix& faces) {
 
 namespace {
 
-// Directed flood fill exactly as the domain rule states it: the set reachable from the lowest
-// face without a domain gets the next number (even faces numbered before, should the table
-// not be symmetric).
-std::vector<double> flood_domains(const rt::Matrix& adja, double& nbdom) {
-  const std::size_t nf = adja.rows;
-  std::vector<double> indifa(nf, 0.0);
-  std::vector<std::uint32_t> stamp(nf, 0);
-  std::vector<std::uint32_t> queue;
-  queue.reserve(nf);
-  std::uint32_t dom = 0;
-  std::size_t assigned = 0, nextSeed = 0;
-  while (assigned < nf) {
-    while (nextSeed < nf && indifa[nextSeed] != 0) ++nextSeed;
-    if (nextSeed >= nf) break;
-    ++dom;
-    queue.clear();
-    queue.push_back(static_cast<std::uint32_t>(nextSeed));
-    stamp[nextSeed] = dom;
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-      const std::size_t f = queue[q];
-      if (indifa[f] == 0) ++assigned;
-      indifa[f] = dom;
-      for (std::size_t c = 0; c < adja.cols; ++c) {
-        const double g = adja(f, c);
-        if (!(g >= 1 && g <= double(nf))) continue;
-        const std::size_t gi = static_cast<std::size_t>(g) - 1;
-        if (stamp[gi] == dom) continue;
-        stamp[gi] = dom;
-        queue.push_back(static_cast<std::uint32_t>(gi));
-      }
-    }
-  }
-  nbdom = dom;
-  return indifa;
-}
-
 std::size_t find_root(std::vector<std::uint32_t>& parent, std::size_t x) {
   while (parent[x] != x) {
     parent[x] = parent[parent[x]];
@@ -155,53 +119,62 @@ std::size_t find_root(std::vector<std::uint32_t>& parent, std::size_t x) {
   return x;
 }
 
-bool is_symmetric(const rt::Matrix& adja) {
-  const std::size_t nf = adja.rows;
-  for (std::size_t f = 0; f < nf; ++f)
-    for (std::size_t c = 0; c < adja.cols; ++c) {
-      const double g = adja(f, c);
-      if (g == 0) continue;
-      if (!(g >= 1 && g <= double(nf))) return false;
-      const std::size_t gi = static_cast<std::size_t>(g) - 1;
-      bool back = false;
-      for (std::size_t k = 0; k < adja.cols && !back; ++k) back = adja(gi, k) == double(f + 1);
-      if (!back) return false;
-    }
-  return true;
-}
-
 }  // namespace
 
+// Flood fill from the lowest face without a domain. Each entry of adja joins its two faces
+// both ways, so that a table in which a face is not listed back by its neighbour still gives
+// each face one domain, and no face already numbered is taken into a later domain.
 std::vector<double> domains_by_flood_fill(const rt::Matrix& adja, double& nbdom) {
-  return flood_domains(adja, nbdom);
+  const std::size_t nf = adja.rows;
+  const CompressedLists nb = compressed_lists(nf, [&](auto&& fn) {
+    for (std::size_t f = 0; f < nf; ++f)
+      for (std::size_t c = 0; c < adja.cols; ++c) {
+        const double g = adja(f, c);
+        if (!(g >= 1 && g <= double(nf))) continue;
+        const auto gi = static_cast<std::uint32_t>(g) - 1;
+        fn(f, gi);
+        fn(gi, static_cast<std::uint32_t>(f));
+      }
+  });
+  std::vector<double> indifa(nf, 0.0);
+  std::vector<std::uint32_t> queue;
+  queue.reserve(nf);
+  double dom = 0;
+  for (std::size_t seed = 0; seed < nf; ++seed) {
+    if (indifa[seed] != 0) continue;
+    indifa[seed] = ++dom;
+    queue.assign(1, static_cast<std::uint32_t>(seed));
+    for (std::size_t q = 0; q < queue.size(); ++q)
+      for (std::uint32_t k = nb.start[queue[q]]; k < nb.start[queue[q] + 1]; ++k) {
+        const std::uint32_t g = nb.item[k];
+        if (indifa[g] != 0) continue;
+        indifa[g] = dom;
+        queue.push_back(g);
+      }
+  }
+  nbdom = dom;
+  return indifa;
 }
 
 std::vector<double> mex_mesh_compute_domains(const rt::Matrix& adja) {
   const std::size_t nf = adja.rows;
-  double nbdom = 0;
-  std::vector<double> out;
-  if (!is_symmetric(adja)) {
-    // Only the directed fill defines the numbering of a one-sided table.
-    out = flood_domains(adja, nbdom);
-  } else {
-    std::vector<std::uint32_t> parent(nf);
-    std::iota(parent.begin(), parent.end(), 0u);
-    for (std::size_t f = 0; f < nf; ++f)
-      for (std::size_t c = 0; c < adja.cols; ++c) {
-        const double g = adja(f, c);
-        if (g == 0) continue;
-        std::size_t a = find_root(parent, f), b = find_root(parent, std::size_t(g) - 1);
-        if (a != b) parent[std::max(a, b)] = static_cast<std::uint32_t>(std::min(a, b));
-      }
-    // Roots are the lowest face of their set, so numbering roots in face order numbers the
-    // domains in the order of their lowest face.
-    out.assign(nf, 0.0);
-    std::vector<double> number(nf, 0.0);
-    for (std::size_t f = 0; f < nf; ++f) {
-      const std::size_t r = find_root(parent, f);
-      if (number[r] == 0) number[r] = ++nbdom;
-      out[f] = number[r];
+  std::vector<std::uint32_t> parent(nf);
+  std::iota(parent.begin(), parent.end(), 0u);
+  for (std::size_t f = 0; f < nf; ++f)
+    for (std::size_t c = 0; c < adja.cols; ++c) {
+      const double g = adja(f, c);
+      if (!(g >= 1 && g <= double(nf))) continue;
+      std::size_t a = find_root(parent, f), b = find_root(parent, std::size_t(g) - 1);
+      if (a != b) parent[std::max(a, b)] = static_cast<std::uint32_t>(std::min(a, b));
     }
+  // Roots are the lowest face of their set, so numbering roots in face order numbers the
+  // domains in the order of their lowest face.
+  double nbdom = 0;
+  std::vector<double> out(nf, 0.0), number(nf, 0.0);
+  for (std::size_t f = 0; f < nf; ++f) {
+    const std::size_t r = find_root(parent, f);
+    if (number[r] == 0) number[r] = ++nbdom;
+    out[f] = number[r];
   }
   out.push_back(nbdom);
   return out;

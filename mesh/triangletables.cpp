@@ -32,27 +32,24 @@ rt::Matrix mesh_adjacenttabletri(const rt::Matrix& tabc) {
   double mx = 0;
   for (std::size_t r = 0; r < ne; ++r) mx = std::max({mx, tabc(r, 2), tabc(r, 3)});
   const std::size_t nf = static_cast<std::size_t>(mx);
-  rt::Matrix adja(nf, 3, 0.0);
-  // Neighbour lists in compressed form: counted, then filled, then the three smallest kept.
-  std::vector<std::uint32_t> start(nf + 1, 0);
-  auto forEachPair = [&](auto&& fn) {
+  // Every neighbour is kept, so that the table stays two-sided where more than two faces meet
+  // at an edge: the domains and clusters grown over it then reach each face from both sides.
+  CompressedLists nb = compressed_lists(nf, [&](auto&& fn) {
     for (std::size_t r = 0; r < ne; ++r) {
       const auto a = vertex_number(tabc(r, 2), nf), b = vertex_number(tabc(r, 3), nf);
       if (!a || !b) continue;
       fn(*a - 1, *b);
       fn(*b - 1, *a);
     }
-  };
-  forEachPair([&](std::size_t f, std::uint32_t) { ++start[f + 1]; });
-  for (std::size_t f = 1; f <= nf; ++f) start[f] += start[f - 1];
-  std::vector<std::uint32_t> nb(start[nf]);
-  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-  forEachPair([&](std::size_t f, std::uint32_t g) { nb[fill[f]++] = g; });
+  });
+  std::size_t width = 3;
+  for (std::size_t f = 0; f < nf; ++f)
+    width = std::max<std::size_t>(width, nb.start[f + 1] - nb.start[f]);
+  rt::Matrix adja(nf, width, 0.0);
   for (std::size_t f = 0; f < nf; ++f) {
-    auto first = nb.begin() + start[f], last = nb.begin() + start[f + 1];
-    const auto keep = std::min<std::ptrdiff_t>(3, last - first);
-    std::partial_sort(first, first + keep, last);
-    for (std::ptrdiff_t c = 0; c < keep; ++c) adja(f, c) = first[c];
+    auto first = nb.item.begin() + nb.start[f], last = nb.item.begin() + nb.start[f + 1];
+    std::sort(first, last);
+    for (std::size_t c = 0; first != last; ++first, ++c) adja(f, c) = *first;
   }
   return adja;
 }

@@ -15,8 +15,9 @@ namespace gn {
 // ([n1 n2 fa fb], [n1 n2 fb fc], ...), so that all of them stay connected and none looks free.
 rt::Matrix mesh_edgetabletri(const rt::Matrix& faces);
 
-// Face adjacency nf x 3 (nf = largest face number in columns 3-4 of tabc): row f holds the
-// neighbours of f in ascending order, then zeros; only the three smallest are kept.
+// Face adjacency (nf = largest face number in columns 3-4 of tabc): row f holds every
+// neighbour of f in ascending order, then zeros. Three columns, or as many as the face with
+// most neighbours has where more than two faces share an edge.
 rt::Matrix mesh_adjacenttabletri(const rt::Matrix& tabc);
 
 // 1-based rows of tabc: the sharp interior edges (normals of f1 and f2 at an angle above

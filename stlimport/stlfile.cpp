@@ -1,5 +1,6 @@
 // The STL window's own model file (the whole record saved as `propF` in a ".tri" MAT-file and
 // read back) and the export of the last plane cut.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "mesh/trianglegeometry.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "stlimport/stlmodelcheck.hpp"
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
@@ -29,78 +31,24 @@ namespace fs = std::filesystem;
 using rt::Value;
 using namespace stlrec;
 
-std::size_t count(const Value& v) {
-  return v.isempty() ? 0 : v.numel();
-}
-
-bool wholenumbers(const std::vector<double>& v, double lo, double hi) {
-  for (double x : v)
-    if (!(x >= lo && x <= hi) || x != std::floor(x)) return false;
-  return true;
-}
-
-double largest(const std::vector<double>& v) {
-  double m = 0;
-  for (double x : v) m = std::max(m, x);
-  return m;
-}
-
-// Why the saved record cannot make a model: a missing key or tables that do not fit
-// together. Empty when it can.
-std::string unfit(const Value& p) {
-  if (!p.is_struct()) return "no propF";
-  for (const std::string& k : stlmodelfilekeys())
-    if (!p.has_field(k)) return std::string("no ") + k;
-  const auto mat = [&](const char* k) {
-    const Value& v = p.field(k);
-    return v.isempty() || !(v.is_numeric() || v.is_logical()) || v.dims().size() != 2
-               ? rt::Matrix()
-               : rt::Matrix::from_value(v);
-  };
-  const rt::Matrix faces = mat("faces"), vertices = mat("vertices"), normals = mat("normals");
-  const std::size_t nf = faces.rows, nv = vertices.rows;
-  if (nf == 0 || faces.cols != 3 || vertices.cols != 3 || normals.rows != nf || normals.cols != 3)
-    return "faces";
-  if (!wholenumbers(faces.data, 1, double(nv))) return "vertex numbers";
-  for (const char* k : {"tarea", "lmin", "lmax", "aratio"})
-    if (count(p.field(k)) != nf) return k;
-  const rt::Matrix tabc = mat("tabc"), adja = mat("adja");
-  if (tabc.cols != 4 || adja.rows != nf) return "edge tables";
-  const std::vector<double> dom = p.field("Indice_dom").to_doubles();
-  const double nbdom = dom.empty() ? 1 : largest(dom);
-  if (!dom.empty() && (dom.size() != nf || !wholenumbers(dom, 1, double(nf)) ||
-                       mat("Color_dom").rows != nf || count(p.field("Area_dom")) != nbdom))
-    return "domains";
-  if (count(p.field("selected_domains")) != (dom.empty() ? 1 : nbdom) &&
-      !(dom.empty() && count(p.field("selected_domains")) == 0))
-    return "selected_domains";
-  const std::vector<double> clu = p.field("Indice_cluster").to_doubles();
-  const double nbclu = clu.empty() ? 0 : largest(clu);
-  if (!clu.empty() && (clu.size() != nf || !wholenumbers(clu, 1, double(nf)))) return "clusters";
-  if (count(p.field("Area_cluster")) != nbclu || mat("Normal_cluster").rows != nbclu ||
-      count(p.field("selected_clusters")) != nbclu)
-    return "cluster tables";
-  if (!wholenumbers(p.field("indav").to_doubles(), 1, double(tabc.rows))) return "sharp edges";
-  return {};
-}
-
-// The keys other Parts read as facts of the model, derived from the restored tables so that
+// The keys the window reads as facts of the model, derived from the restored tables so that
 // none is left from the model shown before.
 void derive(hg::Handle hfig, const Value& p) {
   const rt::Matrix faces = matrix(hfig, "faces"), vertices = matrix(hfig, "vertices");
   const std::vector<double> dom = list(hfig, "Indice_dom"), clu = list(hfig, "Indice_cluster");
-  const double nbdom = dom.empty() ? 1 : largest(dom), nbclu = clu.empty() ? 0 : largest(clu);
+  const double nbdom = dom.empty() ? 1 : *std::max_element(dom.begin(), dom.end());
+  const double nbclu = clu.empty() ? 0 : *std::max_element(clu.begin(), clu.end());
   put(hfig, "nbdom", Value(nbdom));
   put(hfig, "nbclu", Value(nbclu));
   const auto saved = [&](const char* k, std::size_t n) {
-    return p.has_field(k) && count(p.field(k)) == n ? p.field(k) : Value();
+    return p.has_field(k) && p.field(k).numel() == n ? p.field(k) : Value();
   };
   const Value alpha = saved("Alpha_dom", dom.empty() ? 0 : std::size_t(nbdom));
   putlist(hfig, "Alpha_dom",
           dom.empty()       ? std::vector<double>{}
           : alpha.isempty() ? std::vector<double>(std::size_t(nbdom), 1.0)
                             : alpha.to_doubles());
-  if (p.has_field("Alpha0_dom") && count(p.field("Alpha0_dom")) == 1)
+  if (p.has_field("Alpha0_dom") && p.field("Alpha0_dom").numel() == 1)
     put(hfig, "Alpha0_dom", p.field("Alpha0_dom"));
   if (p.has_field("Colormap_cluster") && p.field("Colormap_cluster").cols() == 3)
     put(hfig, "Colormap_cluster", p.field("Colormap_cluster"));
@@ -111,7 +59,7 @@ void derive(hg::Handle hfig, const Value& p) {
                             : onecolorperface(matrix(hfig, "Colormap_cluster"), nbclu, clu));
   putdimensions(hfig, faces, vertices);
   putmatrix(hfig, "vnormals", mesh_vertexnormals(faces, matrix(hfig, "normals")).vnormals);
-  if (count(get(hfig, "DistanceDC")) != vertices.rows) UpdateDistanceColoring(hfig);
+  if (get(hfig, "DistanceDC").numel() != vertices.rows) UpdateDistanceColoring(hfig);
 }
 
 }  // namespace
@@ -216,7 +164,7 @@ void OpenSTL(hg::Handle hfig, const std::string& given) {
   const Value content = load1(file.string());
   const Value propF =
       content.is_struct() && content.has_field("propF") ? content.field("propF") : Value();
-  if (propF.isempty() || !unfit(propF).empty()) {
+  if (propF.isempty() || !stlmodelunfit(propF).empty()) {
     errordialog(Value(rt::sprintf("Unable to open Triangle mesh model %s.", {Value(name)})));
     return;
   }

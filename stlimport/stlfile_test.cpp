@@ -94,7 +94,16 @@ TEST_F(StlFile, FilesThatCannotMakeAModelChangeNothing) {
   ASSERT_TRUE(hg::ishandle(fig));
   gn::SaveSTL(fig);
   const Value good = rt::matfile::load(dir / "roof.tri").field("propF");
-  const Value faces0 = hg::getappdata(fig, "faces");
+  const std::string title = hg::get_string(fig, "Name");
+  std::vector<Value> before;
+  for (const std::string& k : gn::stlmodelfilekeys()) before.push_back(hg::getappdata(fig, k));
+  // A table of the saved model with one entry changed.
+  const auto changed = [&](const char* key, std::size_t r, std::size_t c, double x) {
+    rt::Matrix m = rt::Matrix::from_value(good.field(key));
+    m(r, c) = x;
+    return m.to_value();
+  };
+  const double nv = double(good.field("vertices").rows()), nf = double(good.field("faces").rows());
   struct Case {
     const char* name;
     const char* key;
@@ -105,6 +114,17 @@ TEST_F(StlFile, FilesThatCannotMakeAModelChangeNothing) {
       {"domains", "Indice_dom", Value::column({1, 2})},
       {"clusters", "selected_clusters", Value::column({0})},
       {"missing", nullptr, Value()},
+      // Settings the window hands to its drawing: refused before anything is applied.
+      {"facecolour", "face_color", Value("zz")},
+      {"colourmap", "ColorMap", Value::row({0.5, 0.5})},
+      {"windowcolour", "window_color", Value::row({2, 0, 0})},
+      {"backlighting", "back_face_lighting", Value("shiny")},
+      {"edgetype", "edge_type", Value(7.0)},
+      {"views", "SavedViews", Value::cell_row({Value("view001")})},
+      // Numbers of the edge and adjacency tables outside the model.
+      {"edgenode", "tabc", changed("tabc", 0, 1, nv + 1)},
+      {"edgeface", "tabc", changed("tabc", 0, 3, nf + 1)},
+      {"adjacentface", "adja", changed("adja", 0, 0, nf + 1)},
   };
   for (const Case& c : cases) {
     Value p = good;
@@ -120,9 +140,15 @@ TEST_F(StlFile, FilesThatCannotMakeAModelChangeNothing) {
     });
     gn::OpenSTL(fig, (dir / (std::string(c.name) + ".tri")).string());
     EXPECT_EQ(message, std::string("Unable to open Triangle mesh model ") + c.name + ".") << c.name;
-    EXPECT_EQ(hg::getappdata(fig, "faces"), faces0) << c.name;
+    EXPECT_EQ(hg::get_string(fig, "Name"), title) << c.name;
+    for (std::size_t k = 0; k < before.size(); ++k)
+      EXPECT_EQ(hg::getappdata(fig, gn::stlmodelfilekeys()[k]), before[k])
+          << c.name << " " << gn::stlmodelfilekeys()[k];
     EXPECT_EQ(hg::getappdata(fig, "file").str(), (dir / "roof.stl").string()) << c.name;
   }
+  // The window still draws and shows its frontier.
+  EXPECT_NO_THROW(gn::UpdateModel(fig));
+  EXPECT_NO_THROW(gn::Keyboard(fig, "f", ""));
   // Not a MAT-file at all: the same box.
   std::ofstream(dir / "text.tri") << "not a model";
   std::string message;

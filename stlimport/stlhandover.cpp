@@ -214,10 +214,13 @@ void ImportModel(hg::Handle hstl, const std::vector<double>& id) {
   const PlanOutline outline = frontieresxy(faces, vertices);
   const std::string base = file.empty() ? std::string() : fs::path(file).stem().string();
   std::string name = base;
+  // A model merged from several files has no file: its domains take the model's own name
+  // ("untitled"), since an empty text would leave the name's format without its first value.
+  const Value domainbase(base.empty() ? text(hstl, "name") : base);
   if (id.size() == 1) {
-    name = rt::sprintf("%s_domain%05i", {Value(base), Value(id.front())});
+    name = rt::sprintf("%s_domain%05i", {domainbase, Value(id.front())});
   } else if (id.size() > 1) {
-    name = rt::sprintf("%s_%idomains", {Value(base), Value(double(id.size()))});
+    name = rt::sprintf("%s_%idomains", {domainbase, Value(double(id.size()))});
     colour = Value();
   }
   std::vector<double> clusters;
