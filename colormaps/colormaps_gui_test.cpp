@@ -1,12 +1,13 @@
-// The colour tools drawn on screen: a view window with its colour bar, the colour picker, the
-// colour-map chooser and the colour-bar properties dialog. Their pictures are kept in
-// build/screenshots.
+// The colour tools drawn on screen: a view window with its colour bar, a coarse map over it, the
+// colour picker, the colour-map chooser, the colour-bar properties dialog and the colour-map
+// editor with its strip and read-out. Their pictures are kept in build/screenshots.
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colorbarproperties.hpp"
 #include "colormaps/colormapchooser.hpp"
+#include "colormaps/colormapeditor.hpp"
 #include "colormaps/colormaps_testutil.hpp"
 #include "colormaps/colorpicker.hpp"
 #include "config/envguard_testutil.hpp"
@@ -163,6 +165,84 @@ TEST_F(ColourWindows, TheBarProperties) {
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.width(), 160);
   EXPECT_EQ(picture.height(), 193);
+}
+
+// The largest difference of a channel between a pixel and a row of a map.
+int offby(const QColor& c, const rt::Matrix& map, std::size_t row) {
+  return std::max({std::abs(c.red() - int(std::lround(255 * map(row, 0)))),
+                   std::abs(c.green() - int(std::lround(255 * map(row, 1)))),
+                   std::abs(c.blue() - int(std::lround(255 * map(row, 2))))});
+}
+
+// Faces coloured between their corners' values show the map's own colours, each where its
+// value is, not blends of their corners' colours.
+TEST_F(ColourWindows, ACoarseMapShowsItsOwnColours) {
+  const rt::Matrix coarse({{0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+  hg::set(view, "Colormap", coarse.to_value());
+  const hg::Handle ax = hg::getappdata(view, "axes3D").scalar();
+  hg::set(ax, "CLim", rt::Value::row({0, 24}));
+  const QImage picture = showandsave(view, "coarsemap");
+  ASSERT_FALSE(picture.isNull());
+  // Every pixel of the axes is the window's colour or one of the map's.
+  const rt::Matrix ground({{0.3, 0.3, 0.35}});
+  const hg::Rect box = hg::pixel_position(ax);
+  std::size_t seen[4] = {0, 0, 0, 0}, blends = 0, pixels = 0;
+  for (int y = picture.height() - int(box[1] + box[3]) + 2; y < picture.height() - int(box[1]) - 2; ++y)
+    for (int x = int(box[0]) + 2; x < int(box[0] + box[2]) - 2; ++x, ++pixels) {
+      const QColor c = picture.pixelColor(x, y);
+      if (offby(c, ground, 0) <= 2) continue;
+      std::size_t best = 0;
+      for (std::size_t k = 1; k < 4; ++k)
+        if (offby(c, coarse, k) < offby(c, coarse, best)) best = k;
+      ++seen[best];
+      blends += offby(c, coarse, best) > 8;
+    }
+  EXPECT_LT(blends, pixels / 1000) << blends << " of " << pixels;
+  // Each colour of the map shows: the values run from near 0 to 24 over the square.
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_GT(seen[k], pixels / 100) << "colour " << k;
+}
+
+// The editor's strip shows its map colour by colour, a map of 256 colours and one of 8; a press
+// on the strip shows the read-out of the colour under the pointer below it.
+TEST_F(ColourWindows, TheEditorStripAndItsReadOut) {
+  const hg::Handle ed = gn::initCCM(view);
+  ASSERT_TRUE(hg::ishandle(ed));
+  const hg::Handle strip = hg::findall(ed, {{"Tag", rt::Value("axes2")}}).front();
+  for (const std::size_t n : {256, 8}) {
+    const rt::Matrix M = hg::jet(n);
+    hg::set(ed, "Colormap", M.to_value());
+    const QImage picture = showandsave(ed, n == 8 ? "ccolormap-8" : "ccolormap");
+    ASSERT_FALSE(picture.isNull());
+    for (std::size_t k = 0; k < 8; ++k) {
+      const double x = (double(k) + 0.5) / 8;
+      const QColor c = picture.pixelColor(hgqt::testing::pixelof(strip, x, 0.5, picture.height()));
+      const std::size_t row = std::size_t(x * double(n));
+      EXPECT_LE(offby(c, M, row), n == 8 ? 2 : 6) << n << " colours, at x = " << x;
+    }
+  }
+  // The read-out hangs below the strip, white on the black window, while the pointer is pressed.
+  QWidget* area = widget(ed);
+  QWidget* win = window(ed);
+  ASSERT_NE(area, nullptr);
+  const QPoint at = hgqt::testing::pixelof(strip, 0.3, 0.5, win->height());
+  const hg::Rect box = hg::pixel_position(strip);
+  auto whites = [&](const QImage& img) {
+    std::size_t n = 0;
+    for (int y = img.height() - int(box[1]) + 1; y < img.height() - int(box[1]) + 12; ++y)
+      for (int x = int(box[0]); x < int(box[0] + box[2]); ++x) n += qGray(img.pixel(x, y)) > 180;
+    return n;
+  };
+  const QPoint in_area = area->mapFrom(win, at);
+  QTest::mousePress(area, Qt::LeftButton, {}, in_area);
+  QTest::mouseMove(area, in_area + QPoint(3, 0));
+  settle();
+  EXPECT_EQ(hg::get_string(hg::findall(ed, {{"Tag", rt::Value("indicateurRGB")}}).front(), "Visible"), "on");
+  const QImage pressed = showandsave(ed, "ccolormap-readout");
+  QTest::mouseRelease(area, Qt::LeftButton, {}, in_area + QPoint(3, 0));
+  settle();
+  const QImage released = win->grab().toImage();
+  EXPECT_GT(whites(pressed), 40u);
+  EXPECT_LT(whites(released), 5u);
 }
 
 }  // namespace

@@ -200,10 +200,11 @@ void leavevisibility3d(hg::Handle hfig) {
   if (!hg::ishandle(hfig) || appnumber(hfig, "ComputeVisibility") == 0) return;
   deletetarget(appnumber(hfig, "axes3D"));
   hg::setappdata(hfig, "ComputeVisibility", rt::Value(0.0));
-  // Both patches get the sun shadows back with the window's own settings.
-  hg::set(handleof(hfig, "shadows3D"), "Visible", appnumber(hfig, "Shadow3D") != 0 ? "on" : "off");
-  hg::set(handleof(hfig, "Solidshadows3D"), "Visible",
-          appnumber(hfig, "SolidShadows") != 0 ? "on" : "off");
+  // The map may have hidden the walls. Sun shadows are never hidden, only emptied: both
+  // patches are shown again, and the window's own Shadow3D and SolidShadows decide, now and
+  // at every later "s", "w" or animation step, what they hold.
+  hg::set(handleof(hfig, "shadows3D"), "Visible", "on");
+  hg::set(handleof(hfig, "Solidshadows3D"), "Visible", "on");
   updateshadows3d(hfig);
   updatetitle3d(hfig);
 }

@@ -206,3 +206,28 @@ TEST_F(Visibility3D, TheKeyThatEntersTheModeLeavesItAndTheSunShadowsComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving the mode with the ground shadow and the walls switched off: "s" and "w" bring the
+// sun's shadows back afterwards, drawn, not filled into hidden patches.
+TEST_F(Visibility3D, ShadowsSwitchedOnAfterTheModeShow) {
+  set("Shadow3D", rt::Value(0.0));
+  gn::keyboardfunction3d("V", "", fig);
+  ASSERT_EQ(flag(), 1);
+  gn::keyboardfunction3d("V", "", fig);
+  ASSERT_EQ(flag(), 0);
+  EXPECT_TRUE(hg::get(map(), "Faces").isempty());
+  EXPECT_TRUE(hg::get(walls(), "Faces").isempty());
+  gn::keyboardfunction3d("s", "", fig);
+  gn::keyboardfunction3d("w", "", fig);
+  for (const hg::Handle h : {map(), walls()}) {
+    EXPECT_FALSE(hg::get(h, "Faces").isempty()) << hg::get_string(h, "Tag");
+    EXPECT_EQ(hg::get_string(h, "Visible"), "on") << hg::get_string(h, "Tag");
+  }
+  // Off again: emptied, as ever in the sun.
+  gn::keyboardfunction3d("s", "", fig);
+  EXPECT_TRUE(hg::get(map(), "Faces").isempty());
+}
+
+}  // namespace

@@ -54,6 +54,8 @@ struct Window3DGui : gn::testing::MainWindowQtTest {
     fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();
     return shown(fig);
   }
+  // The 3D window of a lone main window holding a prism, its view point low in the south.
+  QWidget* prismview(hg::Handle& fig);
   QWidget* shown(hg::Handle fig) {
     settle();
     QWidget* q = window(fig);
@@ -71,6 +73,20 @@ QImage screenshot(QWidget* w, const char* name) {
   const QImage img = w->grab().toImage();
   EXPECT_TRUE(img.save(QString::fromStdString((dir / name).string())));
   return img;
+}
+
+// The pixels of two pictures of one size that differ clearly in some colour channel.
+std::size_t changedpixels(const QImage& a, const QImage& b) {
+  EXPECT_EQ(a.size(), b.size());
+  if (a.size() != b.size()) return std::size_t(a.width()) * std::size_t(a.height());
+  std::size_t moved = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      moved += std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                         std::abs(p.blue() - q.blue())}) > 40;
+    }
+  return moved;
 }
 
 // The distinct colours of a picture.
@@ -127,6 +143,13 @@ rt::Value sun(double elevation, double azimuth) {
 
 }  // namespace
 
+QWidget* Window3DGui::prismview(hg::Handle& fig) {
+  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
+  const hg::Handle main = prismwindow();
+  hg::setappdata(main, "ViewPointPosition", rt::Value::row({4, -12, 1.6}));
+  return open3d(main, fig);
+}
+
 TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
   hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
   hg::Handle fig = NAN;
@@ -162,11 +185,8 @@ TEST_F(Window3DGui, PrismShadowsFollowTheSun) {
 }
 
 TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
-  hg::delete_objects(hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}));
-  const hg::Handle main = prismwindow();
-  hg::setappdata(main, "ViewPointPosition", rt::Value::row({4, -12, 1.6}));
   hg::Handle fig = NAN;
-  QWidget* w = open3d(main, fig);
+  QWidget* w = prismview(fig);
   ASSERT_NE(w, nullptr);
   const QImage sunlit = w->grab().toImage();
   gn::keyboardfunction3d("V", "", fig);
@@ -182,15 +202,31 @@ TEST_F(Window3DGui, VisibilityMapFromTheViewPoint) {
   settle();
   // The same picture, to the odd pixel of an edge the axes' refit may move.
   const QImage back = w->grab().toImage();
-  ASSERT_EQ(back.size(), sunlit.size());
-  std::size_t moved = 0;
-  for (int y = 0; y < back.height(); ++y)
-    for (int x = 0; x < back.width(); ++x) {
-      const QColor a = back.pixelColor(x, y), b = sunlit.pixelColor(x, y);
-      moved += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                         std::abs(a.blue() - b.blue())}) > 40;
-    }
+  const std::size_t moved = changedpixels(back, sunlit);
   EXPECT_LT(moved, std::size_t(back.width() * back.height() / 500)) << moved;
+}
+
+TEST_F(Window3DGui, ShadowsSwitchedOnAfterTheVisibilityModeShow) {
+  hg::Handle fig = NAN;
+  QWidget* w = prismview(fig);
+  ASSERT_NE(w, nullptr);
+  // A low afternoon sun in the south-west: long shadows to the north-east, in sight.
+  hg::setappdata(fig, "directionS", sun(20, 240));
+  gn::updateshadows3d(fig);
+  settle();
+  const QImage sunlit = w->grab().toImage();
+  // Both shadows off: what they covered.
+  gn::keyboardfunction3d("s", "", fig);
+  gn::keyboardfunction3d("w", "", fig);
+  settle();
+  const std::size_t shadows = changedpixels(w->grab().toImage(), sunlit);
+  EXPECT_GT(shadows, 300u);
+  // Into the visibility mode and out of it, then both shadows on again: all of them show.
+  for (const char* key : {"V", "V", "s", "w"}) gn::keyboardfunction3d(key, "", fig);
+  settle();
+  ASSERT_EQ(hg::getappdata(fig, "ComputeVisibility"), rt::Value(0.0));
+  const QImage img = screenshot(w, "view3d-shadowsback.png");
+  EXPECT_LT(changedpixels(img, sunlit), shadows / 10) << "of " << shadows;
 }
 
 TEST_F(Window3DGui, ValueLabelsOnTheMaps) {

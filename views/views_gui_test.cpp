@@ -29,6 +29,25 @@ hg::Handle newest(const char* tag) {
   return w.empty() ? NAN : w.front();
 }
 
+// The points of the sky chart's sharp edges (Xav, Yav) drawn in black: some black pixel at
+// most a pixel away from where the point falls in the picture.
+std::size_t edgepixels(hg::Handle chart, hg::Handle axs, const QImage& picture) {
+  const std::vector<double> X = gn::getappdata1(chart, "Xav").to_doubles(),
+                            Y = gn::getappdata1(chart, "Yav").to_doubles();
+  std::size_t black = 0;
+  for (std::size_t k = 0; k < X.size(); ++k) {
+    if (std::isnan(X[k])) continue;
+    const QPoint p = pixelof(axs, X[k], Y[k], picture.height());
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx)
+        found = picture.valid(p.x() + dx, p.y() + dy) &&
+                qGray(picture.pixel(p.x() + dx, p.y() + dy)) < 40;
+    black += found;
+  }
+  return black;
+}
+
 TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   const hg::Handle fig = gn::createmainwindow();
   // Objects drawn with the view point above them (no mask to compute), then the view point
@@ -70,6 +89,16 @@ TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   EXPECT_FALSE(gn::getappdata1(chart, "Xav").isempty());
   const QImage sky = showandsave(chart, "skychartwindow");
   ASSERT_FALSE(sky.isNull());
+
+  // "e" takes the sharp edges off the chart, and "e" again brings them back.
+  const hg::Handle axs = gn::getappdata1(chart, "axesS").scalar();
+  const std::size_t edged = edgepixels(chart, axs, sky);
+  EXPECT_GT(edged, 20u);
+  hg::key(chart, hg::key_of_character('e'));
+  const QImage bare = showandsave(chart, "skychartwindow-noedges");
+  EXPECT_LT(edgepixels(chart, axs, bare), edged / 4);
+  hg::key(chart, hg::key_of_character('e'));
+  EXPECT_GT(edgepixels(chart, axs, showandsave(chart, "skychartwindow")), edged * 3 / 4);
 }
 
 }  // namespace

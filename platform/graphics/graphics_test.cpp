@@ -465,3 +465,38 @@ TEST(HeadlessAppFixture, PrivateHomeAndAFreshModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Emptying either view of a patch empties the other: nothing of the old geometry is left to
+// draw or to read back.
+TEST(Patches, EmptiedDataLeaveNothingInEitherView) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  const auto columns = [&] {
+    return hg::patch(ax, {{"XData", rt::Value::column({0, 1, 1})},
+                          {"YData", rt::Value::column({0, 0, 1})},
+                          {"ZData", rt::Value::column({2, 2, 2})}});
+  };
+  const Handle p = columns();
+  ASSERT_FALSE(hg::get(p, "Faces").isempty());
+  hg::set(p, {{"XData", rt::Value()}, {"YData", rt::Value()}, {"ZData", rt::Value()}});
+  EXPECT_TRUE(hg::get(p, "Faces").isempty());
+  EXPECT_TRUE(hg::get(p, "Vertices").isempty());
+  // x and y emptied with z still holding its column: no corner either.
+  const Handle q = columns();
+  hg::set(q, {{"XData", rt::Value()}, {"YData", rt::Value()}});
+  EXPECT_TRUE(hg::get(q, "Vertices").isempty());
+  // Faces or vertices emptied: no columns.
+  for (const char* emptied : {"Faces", "Vertices"}) {
+    const Handle r = columns();
+    hg::set(r, emptied, rt::Value());
+    for (const char* name : {"XData", "YData", "ZData"})
+      EXPECT_TRUE(hg::get(r, name).isempty()) << emptied << " emptied, " << name;
+  }
+  // Filled again, drawn again.
+  hg::set(p, {{"XData", rt::Value::column({0, 1})}, {"YData", rt::Value::column({5, 5})}});
+  EXPECT_EQ(hg::get(p, "Vertices"), rt::Value::matrix(2, 2, {0, 1, 5, 5}));
+}
+
+}  // namespace

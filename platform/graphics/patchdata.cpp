@@ -68,6 +68,20 @@ void from_columns(Object& o, const Inputs& in) {
   put(o, "Faces", rt::Value::matrix(n, m, f));
 }
 
+// No corner at all: columns without x or y, or faces or vertices emptied. Such a patch has
+// nothing to draw, in either view: the geometry it had before does not linger in the other.
+bool columns_empty(const Inputs& in) { return in.a.isempty() && in.b.isempty(); }
+bool faces_empty(const Inputs& in) { return in.a.isempty() || in.b.isempty(); }
+
+void no_faces(Object& o, const Inputs&) {
+  put(o, "Vertices", rt::Value());
+  put(o, "Faces", rt::Value());
+}
+
+void no_columns(Object& o, const Inputs&) {
+  for (const char* name : {"XData", "YData", "ZData"}) put(o, name, rt::Value());
+}
+
 bool faces_usable(const Inputs& in) {
   const rt::Value &F = in.a, &V = in.b;
   return !F.isempty() && !V.isempty() && V.cols() >= 2 && F.is_numeric() && V.is_numeric();
@@ -208,9 +222,11 @@ void sync_patch(Object& o, std::string_view changed) {
   if (changed == "XData" || changed == "YData" || changed == "ZData") {
     Inputs in{value_of(o, "XData"), value_of(o, "YData"), value_of(o, "ZData")};
     if (columns_usable(in)) derive_later(o, from_columns, std::move(in), {"Vertices", "Faces"});
+    else if (columns_empty(in)) derive_later(o, no_faces, std::move(in), {"Vertices", "Faces"});
   } else if (changed == "Faces" || changed == "Vertices") {
     Inputs in{value_of(o, "Faces"), value_of(o, "Vertices"), rt::Value()};
     if (faces_usable(in)) derive_later(o, from_faces, std::move(in), {"XData", "YData", "ZData"});
+    else if (faces_empty(in)) derive_later(o, no_columns, std::move(in), {"XData", "YData", "ZData"});
   } else if (changed == "CData") {
     Inputs in{value_of(o, "CData"), value_of(o, "Faces"), value_of(o, "Vertices")};
     if (cdata_shape(in) != ColorShape::Unusable)

@@ -12,6 +12,7 @@
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPlatformSurfaceEvent>
+#include <QtGui/QTransform>
 #include <QtGui/QWindow>
 #include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGL/QOpenGLFunctions_2_1>
@@ -26,6 +27,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -614,6 +616,10 @@ struct AxesView::Gpu {
       refill(b.tri_rgba, it.tri_rgba);
       note_colours(b, it.tri_rgba);
       b.lit_key.clear();
+      if (it.map_texture) {  // a new map, and new places of the values along it
+        refill(b.tri_uv, it.tri_uv);
+        upload_texture(b, it);
+      }
       return b;
     }
     GLuint xyz = std::exchange(b.tri_xyz, 0);
@@ -639,18 +645,23 @@ struct AxesView::Gpu {
     b.mark_xyz = upload(it.mark_xyz);
     b.mark_edge = upload(it.mark_edge);
     b.mark_face = upload(it.mark_face);
-    if (!it.texture.empty()) {
-      gl->glGenTextures(1, &b.tex);
-      gl->glBindTexture(GL_TEXTURE_2D, b.tex);
-      gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       it.texture.data());
-      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, it.type == hg::Type::Image ? GL_NEAREST : GL_LINEAR);
-      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    upload_texture(b, it);
     return b;
+  }
+  // The item's texture into `b.tex` (made when missing). A colour map is read at its nearest
+  // entry, neither blended between entries nor beyond its ends.
+  void upload_texture(Buffers& b, const DrawItem& it) {
+    if (it.texture.empty()) return;
+    if (!b.tex) gl->glGenTextures(1, &b.tex);
+    gl->glBindTexture(GL_TEXTURE_2D, b.tex);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     it.texture.data());
+    const bool nearest = it.map_texture || it.type == hg::Type::Image;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, it.map_texture ? GL_NEAREST : GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   // The colours of a lit item under the frame's light, computed again only when the light or
   // the item changed (a pan of an orthographic view keeps them).
@@ -824,8 +835,32 @@ QWidget* create_axes_view(hg::Handle axes, QWidget* parent) { return new AxesVie
 void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
   if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
   if (everything) list_->invalidate_all();
-  if (geometry) place();
+  if (make_room_for_text(h) || geometry) place();
   request_frame();
+}
+
+namespace {
+// Figure pixels (x0, y0, x1, y1 from the lower left) a text of an axes covers as painted;
+// nothing when it cannot be placed.
+std::optional<std::array<double, 4>> text_figure_rect(hg::Handle t);
+}  // namespace
+
+bool AxesView::make_room_for_text(hg::Handle h) {
+  if (h == axes_ || !hg::ishandle(h) || hg::type_of(h) != "text" ||
+      hg::get_string(h, "Visible") != "on" || hg::get_double(h, "Parent") != axes_)
+    return false;
+  // The axes' own labels have their room already.
+  for (const char* label : {"Title", "XLabel", "YLabel", "ZLabel"})
+    if (hg::get(axes_, label) == rt::Value(h)) return false;
+  const auto t = text_figure_rect(h);
+  if (!t) return false;
+  const hg::Rect r = hg::pixel_position(axes_);
+  const double need[4] = {r[0] - 1 - (*t)[0], r[1] - 1 - (*t)[1], (*t)[2] - (r[0] - 1 + r[2]),
+                          (*t)[3] - (r[1] - 1 + r[3])};
+  bool grew = false;
+  for (int k = 0; k < 4; ++k)
+    if (std::ceil(need[k]) > text_room_[k]) text_room_[k] = std::ceil(need[k]), grew = true;
+  return grew;
 }
 
 void AxesView::request_frame() { surface_->request(); }
@@ -956,6 +991,8 @@ void AxesView::place() {
     mr = has_ticks('x') ? fm.horizontalAdvance("0000") : 2;
     mt = (has_label("Title") ? 1.5 * line + 4 : 0) + line / 2;
   }
+  ml = std::max(ml, text_room_[0]), mb = std::max(mb, text_room_[1]);
+  mr = std::max(mr, text_room_[2]), mt = std::max(mt, text_room_[3]);
   // Clipped to the figure.
   ml = std::clamp(ml, 0.0, std::max(r[0], 0.0));
   mb = std::clamp(mb, 0.0, std::max(r[1], 0.0));
@@ -1678,33 +1715,49 @@ struct TextStyle {
   std::uint16_t dash = 0xFFFF;
 };
 
+// The measures of a text block: its fonts (the small one for TeX scripts) and, from its anchor
+// (painter pixels, before the rotation), the corner of its lines and their size.
+struct Block {
+  QFont small;
+  QFontMetricsF fm, fs;
+  double lh, x0 = 0, y0 = 0, w = 0, h;
+  Block(const std::vector<TexLine>& lines, const TextStyle& st)
+      : small(scripts(st.font)), fm(st.font), fs(small), lh(fm.height()),
+        h(lh * static_cast<double>(lines.size())) {
+    for (const TexLine& l : lines) w = std::max(w, width_of(l));
+    if (st.halign == "center") x0 = -w / 2;
+    else if (st.halign == "right") x0 = -w;
+    if (st.valign == "top") y0 = 0;
+    else if (st.valign == "cap") y0 = -(fm.ascent() - fm.capHeight());
+    else if (st.valign == "middle") y0 = -h / 2;
+    else if (st.valign == "baseline") y0 = -(h - fm.descent());
+    else y0 = -h;
+  }
+  static QFont scripts(QFont f) {
+    f.setPointSizeF(f.pointSizeF() * 0.7);
+    return f;
+  }
+  double width_of(const TexLine& line) const {
+    double lw = 0;
+    for (const TexRun& r : line) lw += (r.level ? fs : fm).horizontalAdvance(qstr(r.text));
+    return lw;
+  }
+  // The box drawn around the lines (their margin included).
+  QRectF box(double margin) const { return QRectF(x0 - margin, y0 - margin, w + 2 * margin, h + 2 * margin); }
+};
+
 // Draws a text block with its TeX runs at `anchor` (painter pixels), rotated, aligned.
 void draw_text_block(QPainter& p, QPointF anchor, const std::vector<TexLine>& lines,
                      const TextStyle& st) {
-  QFont small = st.font;
-  small.setPointSizeF(st.font.pointSizeF() * 0.7);
-  const QFontMetricsF fm(st.font), fs(small);
-  const double lh = fm.height();
-  auto width_of = [&](const TexLine& line) {
-    double w = 0;
-    for (const TexRun& r : line) w += (r.level ? fs : fm).horizontalAdvance(qstr(r.text));
-    return w;
-  };
-  double w = 0;
-  for (const TexLine& l : lines) w = std::max(w, width_of(l));
-  const double h = lh * static_cast<double>(lines.size());
-  double x0 = 0, y0 = 0;
-  if (st.halign == "center") x0 = -w / 2;
-  else if (st.halign == "right") x0 = -w;
-  if (st.valign == "top") y0 = 0;
-  else if (st.valign == "cap") y0 = -(fm.ascent() - fm.capHeight());
-  else if (st.valign == "middle") y0 = -h / 2;
-  else if (st.valign == "baseline") y0 = -(h - fm.descent());
-  else y0 = -h;
+  const Block b(lines, st);
+  const QFont& small = b.small;
+  const QFontMetricsF &fm = b.fm, &fs = b.fs;
+  const double lh = b.lh, w = b.w, x0 = b.x0, y0 = b.y0;
+  auto width_of = [&](const TexLine& line) { return b.width_of(line); };
   p.save();
   p.translate(anchor);
   p.rotate(-st.rotation);
-  const QRectF box(x0 - st.margin, y0 - st.margin, w + 2 * st.margin, h + 2 * st.margin);
+  const QRectF box = b.box(st.margin);
   if (st.background.isValid()) p.fillRect(box, st.background);
   if (st.edge.isValid() && st.dash) {
     QPen pen(st.edge, std::max(1.0, st.line_width * pixels_per_point()));
@@ -1749,6 +1802,19 @@ TextStyle style_of(hg::Handle t) {
 std::vector<TexLine> layout_of(hg::Handle t) {
   const std::string s = joined(lines_of(hg::get(t, "String"), false));
   return tex_layout(s, hg::get_string(t, "Interpreter") == "tex");
+}
+
+std::optional<std::array<double, 4>> text_figure_rect(hg::Handle t) {
+  const hg::Vec3 at = hg::text_anchor_pixels(t);
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return std::nullopt;
+  const std::vector<TexLine> lines = layout_of(t);
+  if (lines.empty()) return std::nullopt;
+  const TextStyle st = style_of(t);
+  QTransform turn;
+  turn.rotate(-st.rotation);
+  const QRectF b = turn.mapRect(Block(lines, st).box(st.margin));
+  // Painter pixels run down, figure pixels up.
+  return std::array<double, 4>{at.x + b.left(), at.y - b.bottom(), at.x + b.right(), at.y - b.top()};
 }
 
 }  // namespace

@@ -133,6 +133,11 @@ class AxesView : public QWidget {
   bool mask_set_ = false, mask_pending_ = false;
   // Margins of the widget around the plot box, pixels: left, bottom, right, top.
   double margin_[4] = {0, 0, 0, 0};
+  // Room the texts of the axes have needed beyond the plot box so far, the same way round:
+  // a text is drawn where it stands, outside the box too (a read-out under a colour strip).
+  double text_room_[4] = {0, 0, 0, 0};
+  // Grows `text_room_` to hold text `h` of the axes; true when it grew.
+  bool make_room_for_text(hg::Handle h);
   // A corner of the plot box on the edge carrying each axis line, as last drawn.
   std::array<std::array<double, 3>, 3> axis_base_{};
 };

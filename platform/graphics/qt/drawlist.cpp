@@ -245,16 +245,56 @@ void common_flags(DrawItem& it, hg::Handle h) {
 
 void set_alpha(Rgba& c, double a) { c[3] = static_cast<std::uint8_t>(std::lround(c[3] * std::clamp(a, 0.0, 1.0))); }
 
+// Interpolated faces coloured through the map interpolate the value, not the colour: each
+// pixel looks its value up in the map, which the item carries as a texture of one row read at
+// the nearest entry. A face spanning the whole map then shows every colour of it, not a blend
+// of its corners' colours. The corners are white (only their alpha counts) and give the
+// place of their value along the texture.
+bool mapped_interp(const Paint& face, const ColorSource& colors) {
+  return face.mode == Paint::Mode::Interp && colors.indexed();
+}
+
+// Where a value falls along the map texture (0 and 1 its ends): the map's row for the value is
+// the texel under that place, as `colormap_row` picks it. Far values are held back so that
+// interpolating them stays finite.
+float map_coordinate(const ColorContext& cc, double value, bool scaled) {
+  if (std::isnan(value)) return 0.f;
+  const double m = static_cast<double>(std::max<std::size_t>(cc.colormap.size(), 1));
+  const double range = cc.cmax - cc.cmin;
+  const double u = !scaled ? (value - 1) / m : range > 0 ? (value - cc.cmin) / range : 0.0;
+  return static_cast<float>(std::clamp(u, -1e6, 1e6));
+}
+
+// The map as the item's texture; no map at all gives one clear texel (nothing drawn).
+void set_map_texture(DrawItem& it, const ColorContext& cc) {
+  it.texture.clear();
+  for (const auto& c : cc.colormap) it.texture.push_back(rgba(c[0], c[1], c[2]));
+  if (it.texture.empty()) it.texture.push_back(kNoColor);
+  it.tex_w = static_cast<int>(it.texture.size());
+  it.tex_h = 1;
+  it.map_texture = true;
+}
+
+// One corner of a face coloured through the map texture; a NaN value is clear.
+void push_mapped_corner(DrawItem& it, const ColorContext& cc, double value, bool scaled, double alpha) {
+  Rgba c = std::isnan(value) ? kNoColor : Rgba{255, 255, 255, 255};
+  set_alpha(c, alpha);
+  it.tri_rgba.push_back(c);
+  it.tri_uv.push_back(map_coordinate(cc, value, scaled));
+  it.tri_uv.push_back(0.5f);
+}
+
 // Keeps one of each group of vertices that `index` numbers alike (numbers given in order of first
 // use, `m` of them) and lists the triangles by these numbers.
 void keep_shared(DrawItem& it, std::vector<std::uint32_t> index, std::uint32_t m) {
-  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty();
+  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty(), uv = !it.tri_uv.empty();
   // Vertex i moves to a place at or before i.
   std::uint32_t next = 0;
   for (std::size_t i = 0; i < index.size(); ++i) {
     if (index[i] != next) continue;
     std::copy_n(&it.tri_xyz[3 * i], 3, &it.tri_xyz[3 * std::size_t{next}]);
     if (normals) std::copy_n(&it.tri_normal[3 * i], 3, &it.tri_normal[3 * std::size_t{next}]);
+    if (uv) std::copy_n(&it.tri_uv[2 * i], 2, &it.tri_uv[2 * std::size_t{next}]);
     if (values) it.tri_cvalue[next] = it.tri_cvalue[i];
     it.tri_rgba[next] = it.tri_rgba[i];
     ++next;
@@ -262,18 +302,19 @@ void keep_shared(DrawItem& it, std::vector<std::uint32_t> index, std::uint32_t m
   it.tri_xyz.resize(3 * std::size_t{m});
   if (normals) it.tri_normal.resize(3 * std::size_t{m});
   if (values) it.tri_cvalue.resize(m);
+  if (uv) it.tri_uv.resize(2 * std::size_t{m});
   it.tri_rgba.resize(m);
   it.tri_index = std::move(index);
 }
 
-// True when the item lists 3 corners per triangle that could be shared: colours per corner and
-// no texture, positions and normals (if any) in step with them.
+// True when the item lists 3 corners per triangle that could be shared: colours per corner,
+// positions, normals and places in the map texture (if any) in step with them.
 bool unshared(const DrawItem& it) {
   const std::size_t n = it.tri_rgba.size();
   return n > 0 && n <= 0xFFFFFFFFu && it.tri_xyz.size() == 3 * n &&
          (it.tri_normal.empty() || it.tri_normal.size() == 3 * n) &&
-         (it.tri_cvalue.empty() || it.tri_cvalue.size() == n) && it.tri_uv.empty() &&
-         it.tri_index.empty();
+         (it.tri_cvalue.empty() || it.tri_cvalue.size() == n) &&
+         (it.tri_uv.empty() || (it.map_texture && it.tri_uv.size() == 2 * n)) && it.tri_index.empty();
 }
 
 // Sharing pays when it saves at least a tenth of the vertices.
@@ -286,7 +327,7 @@ bool worth_sharing(std::size_t kept, std::size_t listed) { return 10 * kept <= 9
 // Left as it is when that would spare less than a tenth of the vertices.
 void share_equal_vertices(DrawItem& it) {
   const std::size_t n = it.tri_rgba.size();
-  if (!unshared(it) || it.tri_normal.size() != 3 * n || !it.tri_cvalue.empty()) return;
+  if (!unshared(it) || it.tri_normal.size() != 3 * n || !it.tri_cvalue.empty() || !it.tri_uv.empty()) return;
   // A vertex as its bits: equal bits draw alike.
   using Key = std::array<std::uint32_t, 7>;
   struct KeyHash {
@@ -324,9 +365,10 @@ void share_corners_of_vertices(DrawItem& it, const std::vector<std::uint32_t>& v
                                std::size_t nv) {
   const std::size_t n = it.tri_rgba.size();
   if (!unshared(it) || vertex.size() != n) return;
-  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty();
+  const bool normals = !it.tri_normal.empty(), values = !it.tri_cvalue.empty(), uv = !it.tri_uv.empty();
   auto alike = [&](std::size_t a, std::size_t b) {
     return it.tri_rgba[a] == it.tri_rgba[b] &&
+           (!uv || std::memcmp(&it.tri_uv[2 * a], &it.tri_uv[2 * b], 2 * sizeof(float)) == 0) &&
            std::memcmp(&it.tri_xyz[3 * a], &it.tri_xyz[3 * b], 3 * sizeof(float)) == 0 &&
            (!normals || std::memcmp(&it.tri_normal[3 * a], &it.tri_normal[3 * b], 3 * sizeof(float)) == 0) &&
            (!values || std::memcmp(&it.tri_cvalue[a], &it.tri_cvalue[b], sizeof(double)) == 0);
@@ -575,6 +617,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   const bool face_mapped = (face.mode == Paint::Mode::Flat || face.mode == Paint::Mode::Interp);
   const bool edge_mapped = (edge.mode == Paint::Mode::Flat || edge.mode == Paint::Mode::Interp);
   const bool keep_values = fill && colors.indexed() && face_mapped && !(edges && edge_mapped);
+  const bool textured = fill && mapped_interp(face, colors);
   if (keep_values) {
     it.tri_cvalue.reserve(nf * 3);
     it.cvalue_scaled = colors.scaled();
@@ -598,13 +641,17 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
         for (std::size_t c : t) {
           push(it.tri_xyz, poly[c]);
           if (nv <= 0xFFFFFFFFu) corner_vertex.push_back(static_cast<std::uint32_t>(ids[c]));
-          Rgba col = face.mode == Paint::Mode::Interp ? colors.at(j, c, ids[c]) : flat;
           if (keep_values)
             it.tri_cvalue.push_back(face.mode == Paint::Mode::Interp ? colors.value(j, c, ids[c])
                                                                      : colors.value(j, 0, ids[0]));
           const double a = alpha_at(j, face.mode == Paint::Mode::Interp || alpha_word == "interp" ? ids[c] : ids[0]);
-          set_alpha(col, a);
-          it.tri_rgba.push_back(col);
+          if (textured) {
+            push_mapped_corner(it, cc, colors.value(j, c, ids[c]), colors.scaled(), a);
+          } else {
+            Rgba col = face.mode == Paint::Mode::Interp ? colors.at(j, c, ids[c]) : flat;
+            set_alpha(col, a);
+            it.tri_rgba.push_back(col);
+          }
           if (lit) push(it.tri_normal, it.lighting == Lighting::Gouraud ? vnormal[ids[c]] : fn);
         }
     }
@@ -625,6 +672,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
       }
     }
   }
+  if (textured && !it.tri_rgba.empty()) set_map_texture(it, cc);
   if (fill) share_corners_of_vertices(it, corner_vertex, nv);
 }
 
@@ -679,6 +727,7 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
 
   const bool fill = face.mode != Paint::Mode::None;
   const bool lit = fill && it.lighting != Lighting::None && face.mode != Paint::Mode::Texture;
+  const bool textured = fill && mapped_interp(face, colors);
   // Grid normals: cross product of the column and row directions (outwards for `sphere`).
   std::vector<hg::Vec3> normal;
   if (lit) {
@@ -701,6 +750,11 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
       const hg::Vec3 fn = lit ? cross(p[1] - p[0], p[3] - p[0]) + cross(p[3] - p[2], p[1] - p[2]) : hg::Vec3{};
       for (int k : {0, 1, 2, 0, 2, 3}) {
         push(it.tri_xyz, p[k]);
+        if (lit) push(it.tri_normal, it.lighting == Lighting::Gouraud ? normal[gi[k] + gj[k] * m] : fn);
+        if (textured) {
+          push_mapped_corner(it, cc, colors.value(0, 0, gi[k] + gj[k] * m), scaled, face_alpha);
+          continue;
+        }
         Rgba c = face.mode == Paint::Mode::Interp ? colors.at(0, 0, gi[k] + gj[k] * m) : flat;
         if (face.mode == Paint::Mode::Texture) {
           c = {255, 255, 255, 255};
@@ -709,9 +763,9 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
         }
         set_alpha(c, face_alpha);
         it.tri_rgba.push_back(c);
-        if (lit) push(it.tri_normal, it.lighting == Lighting::Gouraud ? normal[gi[k] + gj[k] * m] : fn);
       }
     }
+  if (textured && !it.tri_rgba.empty()) set_map_texture(it, cc);
   if (edge.mode != Paint::Mode::None && it.dash != 0) {
     const std::string mesh = hg::get_string(h, "MeshStyle");
     auto seg = [&](std::size_t i1, std::size_t j1, std::size_t i2, std::size_t j2) {
@@ -901,6 +955,14 @@ void find_plane(DrawItem& it) {
 
 bool recolor(DrawItem& it, const ColorContext& cc) {
   if (it.tri_cvalue.empty() || it.tri_cvalue.size() != it.tri_rgba.size()) return false;
+  if (it.map_texture) {
+    // The new map is the texture; only the places of the values along it move.
+    if (it.tri_uv.size() != 2 * it.tri_cvalue.size()) return false;
+    set_map_texture(it, cc);
+    for (std::size_t t = 0; t < it.tri_cvalue.size(); ++t)
+      it.tri_uv[2 * t] = map_coordinate(cc, it.tri_cvalue[t], it.cvalue_scaled);
+    return true;
+  }
   // The map's colours as bytes once; each value then only picks its row.
   std::vector<Rgba> rows;
   rows.reserve(cc.colormap.size());

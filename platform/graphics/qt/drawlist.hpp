@@ -74,6 +74,10 @@ struct DrawItem {
   // Texture picture (row 0 at v = 0), RGBA bytes row by row.
   std::vector<Rgba> texture;
   int tex_w = 0, tex_h = 0;
+  // The texture is the colour map, read at its nearest entry: interpolated faces coloured
+  // through the map look up their interpolated value (the corners are white, `tri_uv` the
+  // place of their value along the map).
+  bool map_texture = false;
 
   bool translucent = false;  // some alpha below 1: drawn after the opaque items
   bool clear_corners = false;  // some triangle corner of alpha 0 (its pixels are not drawn)
@@ -113,8 +117,9 @@ struct ColorContext {
 // (1-based, floored). NaN gives no colour (alpha 0).
 Rgba indexed_color(const ColorContext& cc, double value, bool scaled);
 
-// New colours of the triangles from `tri_cvalue` through `cc`, alphas kept; false (and
-// nothing changed) when the item's colours cannot be mapped again that way.
+// New colours of the triangles from `tri_cvalue` through `cc`, alphas kept (for a map texture:
+// the new map and the values' places along it); false (and nothing changed) when the item's
+// colours cannot be mapped again that way.
 bool recolor(DrawItem& it, const ColorContext& cc);
 
 // Builders, one per drawable type. `cc` is used for indexed colours. `spare`, the object's

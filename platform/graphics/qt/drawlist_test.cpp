@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -160,6 +161,65 @@ TEST_F(DrawListTest, IndexedColoursGoThroughTheLimitsAndTheMap) {
   for (const Case& c : cases) EXPECT_EQ(indexed_color(cc, c.value, c.scaled), c.expected) << c.value;
 }
 
+// The colour a map texture gives vertex k of the item: the texel under its place, as a
+// nearest-texel read clamped at the ends does, with the vertex's alpha.
+Rgba texel_at(const DrawItem& it, std::size_t k) {
+  if (!it.map_texture || 2 * k + 1 >= it.tri_uv.size()) return {};
+  const double texels = static_cast<double>(it.texture.size());
+  const double texel = std::clamp(std::floor(it.tri_uv[2 * k] * texels), 0.0, texels - 1);
+  Rgba c = it.texture[static_cast<std::size_t>(texel)];
+  c[3] = it.tri_rgba[k][3];
+  return c;
+}
+
+// Interpolated faces coloured through the map carry the map as a texture and each corner's
+// value as a place along it: any value between the corners' is looked up in the map, so a
+// face from the map's first value to its last shows every colour of it. The texel under a
+// place is the colour the value gets anywhere else.
+TEST_F(DrawListTest, InterpolatedIndexedColoursLookTheirValueUpInTheMap) {
+  const ColorContext eight{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}},
+                           -2, 6};
+  struct Case {
+    double value;
+    bool scaled;
+  };
+  const Case cases[] = {{-2, true}, {-1.1, true}, {0.5, true}, {5.99, true}, {6, true}, {40, true},
+                        {-9, true},  {1, false},   {3.7, false}, {8, false},  {11, false}};
+  for (const Case& c : cases) {
+    const hg::Handle p = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})},
+                                        {"FaceVertexCData", rt::Value::column({c.value, c.value, c.value, 0, 0})},
+                                        {"CDataMapping", c.scaled ? "scaled" : "direct"},
+                                        {"FaceColor", "interp"}, {"EdgeColor", "none"}});
+    const DrawItem it = build_item(p, eight);
+    ASSERT_TRUE(it.map_texture) << c.value;
+    ASSERT_EQ(it.texture.size(), 8u);
+    EXPECT_EQ(texel_at(it, 0), indexed_color(eight, c.value, c.scaled)) << c.value;
+    hg::delete_object(p);
+  }
+  // The strip of a colour-map editor: values 0 and 1 at the ends of one quadrilateral. Its
+  // middle is the map's middle, not a blend of the ends.
+  const hg::Handle strip = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 4, {1, 2, 3, 4})},
+                                          {"FaceVertexCData", rt::Value::column({-2, 6, 6, -2, 0})},
+                                          {"FaceColor", "interp"}, {"EdgeColor", "w"}});
+  const DrawItem it = build_item(strip, eight);
+  ASSERT_EQ(it.tri_uv.size(), 2 * it.tri_rgba.size());
+  const std::vector<float> xyz = it.tri_xyz;
+  for (std::size_t k = 0; k < it.tri_rgba.size(); ++k) {
+    EXPECT_EQ(it.tri_uv[2 * k], xyz[3 * k]) << "the place along the map is x";
+    EXPECT_EQ(it.tri_rgba[k], (Rgba{255, 255, 255, 255}));
+  }
+  // A NaN corner is clear; true colours still blend between the corners.
+  hg::set(strip, "FaceVertexCData", rt::Value::column({kNaN, 6, 6, -2, 0}));
+  const DrawItem clear = build_item(strip, eight);
+  EXPECT_TRUE(clear.clear_corners);
+  hg::set(strip, "FaceVertexCData", mat(5, 3, {1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}));
+  const DrawItem rgb = build_item(strip, eight);
+  EXPECT_FALSE(rgb.map_texture);
+  EXPECT_TRUE(rgb.tri_uv.empty());
+  for (const Rgba corner : {Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}})
+    EXPECT_NE(std::find(rgb.tri_rgba.begin(), rgb.tri_rgba.end(), corner), rgb.tri_rgba.end());
+}
+
 TEST_F(DrawListTest, ColourCountEqualToFacesAndVerticesMeansPerVertex) {
   // Three vertices, three triangles: the colours go to the vertices.
   const rt::Value v = mat(3, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -222,7 +282,7 @@ TEST_F(DrawListTest, SurfaceCellsTakeTheirCornerColourAndSkipNaN) {
   EXPECT_EQ(it.bounds.hi.x, 2);
   hg::set(s, "FaceColor", "interp");
   const DrawItem interp = build_item(s, cc);
-  EXPECT_EQ(interp.tri_rgba[1], (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(texel_at(interp, 1), (Rgba{0, 0, 0, 255}));
 }
 
 TEST_F(DrawListTest, ConcaveOutlineIsFilledExactly) {
@@ -332,10 +392,10 @@ TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
   list.update();
   EXPECT_EQ(list.rebuilt(), 1u) << "only the object coloured through the map";
   EXPECT_EQ(list.items()[1]->handle, indexed);
-  EXPECT_EQ(list.items()[1]->tri_rgba[0], (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(texel_at(*list.items()[1], 0), (Rgba{0, 0, 0, 255}));
   hg::set(ax, "CLim", rt::Value::row({0, 1}));
   EXPECT_EQ(list.update().colors.cmax, 1);
-  EXPECT_EQ(list.items()[1]->tri_rgba[0], (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(texel_at(*list.items()[1], 0), (Rgba{255, 255, 255, 255}));
   (void)solid;
 }
 
@@ -373,7 +433,10 @@ TEST_F(DrawListTest, AMapChangeRecoloursWhatAFreshBuildWouldColour) {
     const std::vector<float> xyz = it.tri_xyz;
     ASSERT_EQ(recolor(it, red), c.recoloured) << c.what;
     if (!c.recoloured) continue;
-    EXPECT_EQ(it.tri_rgba, build_item(p, red).tri_rgba) << c.what;
+    const DrawItem fresh = build_item(p, red);
+    EXPECT_EQ(it.tri_rgba, fresh.tri_rgba) << c.what;
+    EXPECT_EQ(it.tri_uv, fresh.tri_uv) << c.what;
+    EXPECT_EQ(it.texture, fresh.texture) << c.what;
     EXPECT_EQ(it.tri_xyz, xyz) << c.what;
   }
 }

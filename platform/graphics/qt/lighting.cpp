@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -58,6 +59,9 @@ inline float whole_pow(float x, unsigned e) {
 struct Shading {
   Vec3f scale, inverse_scale, eye, to_eye, ambient;  // to_eye: towards the eye in an orthographic view
   bool ortho, reverse, unlit, whole;
+  // The brightest a lit colour gets: 1, except under a map texture, whose colours the lit
+  // white multiplies (the frame buffer then holds the product at 1).
+  float ceiling = 1.f;
   unsigned power;
   Material m;
   std::vector<Lamp> lamps;
@@ -90,7 +94,7 @@ void light_vertex(const Shading& s, const float* xyz, const float* nrm, const Rg
       for (int q = 0; q < 3; ++q)
         sum[q] += lamp.color[q] * (m.diffuse * nl * c[q] + spec * (1.f - m.reflectance + c[q] * m.reflectance));
     }
-  for (int q = 0; q < 3; ++q) out[q] = std::min(sum[q], 1.f);
+  for (int q = 0; q < 3; ++q) out[q] = std::min(sum[q], s.ceiling);
   out[3] = c8[3] * kByte;
 }
 
@@ -176,7 +180,9 @@ void light_four(const Shading& s, const float* xyz, const float* nrm, const Rgba
       sum[q] = pick(on, _mm_add_ps(sum[q], add), sum[q]);
     }
   }
-  __m128 r = _mm_min_ps(one, sum[0]), g = _mm_min_ps(one, sum[1]), b = _mm_min_ps(one, sum[2]), a = c[3];
+  const __m128 ceiling = _mm_set1_ps(s.ceiling);
+  __m128 r = _mm_min_ps(ceiling, sum[0]), g = _mm_min_ps(ceiling, sum[1]), b = _mm_min_ps(ceiling, sum[2]),
+         a = c[3];
   _MM_TRANSPOSE4_PS(r, g, b, a);
   _mm_storeu_ps(out, r);
   _mm_storeu_ps(out + 4, g);
@@ -247,6 +253,7 @@ void light_vertices(const DrawItem& it, const LightFrame& f, std::vector<float>&
   s.ortho = f.ortho;
   s.reverse = it.back_face == BackFace::ReverseLit;
   s.unlit = it.back_face == BackFace::Unlit;
+  s.ceiling = it.map_texture ? std::numeric_limits<float>::max() : 1.f;
   s.m = it.material;
   s.whole = s.m.exponent >= 0.f && s.m.exponent <= 1024.f && s.m.exponent == std::floor(s.m.exponent);
   s.power = s.whole ? static_cast<unsigned>(s.m.exponent) : 0u;

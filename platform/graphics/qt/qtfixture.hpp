@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,16 @@
 #include "platform/graphics/qt/style.hpp"
 
 namespace hgqt::testing {
+
+// The picture's pixel of the data point (x, y) of a 2-D axes, the plot box filling the axes.
+inline QPoint pixelof(hg::Handle ax, double x, double y, int height) {
+  const hg::Rect p = hg::pixel_position(ax);
+  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(),
+                            yl = hg::get(ax, "YLim").to_doubles();
+  const double px = p[0] + (x - xl[0]) / (xl[1] - xl[0]) * p[2];
+  const double py = p[1] + (y - yl[0]) / (yl[1] - yl[0]) * p[3];
+  return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
+}
 
 // Saves a grey 8-bit picture file whose rows, top row first, hold `rows`.
 inline bool save_grey_picture(const std::string& file, const std::vector<std::vector<int>>& rows) {
