@@ -50,7 +50,22 @@
 
 namespace {
 
-using MainWindowGui = gn::testing::MainWindowQtTest;
+struct MainWindowGui : gn::testing::MainWindowQtTest {
+  // The program's main window, shown on the screen.
+  hg::Handle shownmainwindow() {
+    gn::gnomara_program({});
+    const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000));
+    settle();
+    return fig;
+  }
+  // Closes the window without asking to save its model.
+  void closeunsaved(hg::Handle fig) {
+    hg::setappdata(fig, "SaveStatus", 1.0);
+    hg::request_close(fig);
+    settle();
+  }
+};
 
 // The colour of a pixel at figure coordinates (pixels from the bottom left).
 QColor pixel(const QImage& img, double x, double y) {
@@ -254,11 +269,8 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
 // A map on a measuring mesh laid on a prism's wall covers the wall in the main window's 3D
 // view: no pixel of the wall shows through the map (picture mainwindow-facemap.png).
 TEST_F(MainWindowGui, AMapOnAPrismWallCoversTheWallInThe3DView) {
-  gn::gnomara_program({});
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const hg::Handle fig = shownmainwindow();
   QWidget* w = window(fig);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no sky mask to make
   gn::createprism(fig, rt::Matrix({{-4, -3}, {2, -3}, {2, 1}, {-4, 1}}).to_value());
   const hg::Handle plan = gn::getappdata1(fig, "axes2D").scalar();
@@ -289,20 +301,15 @@ TEST_F(MainWindowGui, AMapOnAPrismWallCoversTheWallInThe3DView) {
     }
   EXPECT_EQ(wall, 0) << map << " of 144 points show the map";
   EXPECT_GT(map, 130);
-  hg::setappdata(fig, "SaveStatus", 1.0);
-  hg::request_close(fig);
-  settle();
+  closeunsaved(fig);
 }
 
 // A model opened from the tool bar into the running window shows its plan at equal scale, as
 // one given on the command line does: a square panel is drawn square (picture
 // mainwindow-opened.png).
 TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
-  gn::gnomara_program({});
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const hg::Handle fig = shownmainwindow();
   QWidget* w = window(fig);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
   gn::createhorizontalpanel(fig, rt::Matrix({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).to_value(), 0, 0,
                             rt::Value::row({0.2, 0.4, 0.9}), "square");
   const std::string file = (home / "square.gnomara").string();
@@ -335,9 +342,7 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
         bottom = std::max(bottom, j);
   ASSERT_GT(right, left);
   EXPECT_NEAR(right - left, bottom - top, 2);
-  hg::setappdata(fig, "SaveStatus", 1.0);
-  hg::request_close(fig);
-  settle();
+  closeunsaved(fig);
 }
 
 // The pointer of the display moved, pressed and released as a user's hand does (through the
@@ -373,11 +378,8 @@ struct Hand {
 // Resized by the program, and by the user dragging the frame's corner, where the window
 // manager ends the drag with a size of its own (pictures mainwindow-shrunk-*.png).
 TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
-  gn::gnomara_program({});
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const hg::Handle fig = shownmainwindow();
   QWidget* w = window(fig);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
   const Hand hand;
   const bool managed = w->frameGeometry() != w->geometry() && hand.display;
   struct Case {
@@ -418,8 +420,7 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
     const rt::Value v3 = hg::get(gn::getappdata1(fig, "axes3D").scalar(), "Position");
     EXPECT_GT(v3[3], 20) << c.how;
   }
-  hg::request_close(fig);
-  settle();
+  closeunsaved(fig);
 }
 
 }  // namespace
