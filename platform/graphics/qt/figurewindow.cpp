@@ -187,11 +187,8 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   auto* win = static_cast<FigureWindow*>(window());
   if (size() == want) return;
   // A late report of a place and size the program gave the window before is no resize by
-  // the user; the window is given its figure's size again.
-  if (win->late_report(true)) {
-    win->give_figure_size_when_let_go();
-    return;
-  }
+  // the user.
+  if (win->late_report(true)) return;
   if (!win->isVisible() || win->size() == win->applied) {
     // The window kept the size it was given: its menu bar or tool bars took another height
     // than before. The window grows or shrinks so that the drawing area keeps its size.
