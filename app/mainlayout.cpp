@@ -28,7 +28,8 @@ std::array<double, 4> rect(const rt::Value& v) {
 void fitlimits(hg::Handle ax, double ratio) {
   const rt::Value xl = hg::get(ax, "XLim"), yl = hg::get(ax, "YLim");
   const std::array<double, 4> lim = equalscalelimits({xl[0], xl[1], yl[0], yl[1]}, ratio);
-  hg::set(ax, {{"XLim", rt::Value::row({lim[0], lim[1]})}, {"YLim", rt::Value::row({lim[2], lim[3]})}});
+  hg::set(ax,
+          {{"XLim", rt::Value::row({lim[0], lim[1]})}, {"YLim", rt::Value::row({lim[2], lim[3]})}});
 }
 
 void fitplan(hg::Handle ax, double L2, double H2) {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
@@ -36,9 +36,9 @@
 #include "scene/realobjectmeshes.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
+#include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
-#include "scene/verticalpanel.hpp"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
@@ -314,12 +314,12 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
                             rt::Value::row({0.2, 0.4, 0.9}), "square");
   const std::string file = (home / "square.gnomara").string();
   ASSERT_EQ(gn::gnomarasave(fig, file), 1);
-  gn::set_file_dialog_hooks({[&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{rt::Value("square.gnomara"),
-                                                     rt::Value(home.string())};
-                             },
-                             {},
-                             {}});
+  gn::set_file_dialog_hooks(
+      {[&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{rt::Value("square.gnomara"), rt::Value(home.string())};
+       },
+       {},
+       {}});
   session->action(hg::findall(fig, {{"Tag", rt::Value("open")}}).at(0))->trigger();
   settle();
   gn::set_file_dialog_hooks({});
@@ -402,8 +402,9 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
     for (int i = 0; i < 10; ++i) QTest::qWait(100), settle();
     const rt::Value pos = hg::get(fig, "Position");
     QWidget* area = widget(fig);
-    const double need = 1.2 * gn::sunchartside(pos[3], gn::getappdata1(fig, "FrameThickness").scalar(),
-                                               gn::getappdata1(fig, "ToolBarHeight").scalar());
+    const double need =
+        1.2 * gn::sunchartside(pos[3], gn::getappdata1(fig, "FrameThickness").scalar(),
+                               gn::getappdata1(fig, "ToolBarHeight").scalar());
     EXPECT_GE(pos[3], need - 0.5) << c.how;
     EXPECT_EQ(area->height(), static_cast<int>(std::lround(pos[3]))) << c.how;
     EXPECT_EQ(area->width(), static_cast<int>(std::lround(pos[2]))) << c.how;

@@ -414,7 +414,8 @@ bool has_face_in(const DrawItem& solid, const std::array<double, 4>& plane, doub
   const bool indexed = !solid.tri_index.empty();
   const std::size_t corners = indexed ? solid.tri_index.size() : solid.tri_xyz.size() / 3;
   auto off = [&](std::size_t k) {
-    const float* v = &solid.tri_xyz[3 * std::size_t{indexed ? solid.tri_index[k] : static_cast<std::uint32_t>(k)}];
+    const float* v = &solid.tri_xyz[3 * std::size_t{indexed ? solid.tri_index[k]
+                                                            : static_cast<std::uint32_t>(k)}];
     return std::abs(plane[0] * v[0] + plane[1] * v[1] + plane[2] * v[2] - plane[3]);
   };
   for (std::size_t t = 0; t + 2 < corners; t += 3)
@@ -426,10 +427,12 @@ bool has_face_in(const DrawItem& solid, const std::array<double, 4>& plane, doub
 // the solid's face then takes the first place in the plane.
 bool on_a_solid_face(const DrawItem& flat, const std::vector<const DrawItem*>& items, double tol) {
   for (const DrawItem* it : items) {
-    if (it == &flat || it->planar || !it->visible || it->tri_xyz.empty() || it->bounds.empty()) continue;
+    if (it == &flat || it->planar || !it->visible || it->tri_xyz.empty() || it->bounds.empty())
+      continue;
     bool apart = false;
     for (int a = 0; a < 3; ++a)
-      apart = apart || it->bounds.lo[a] > flat.bounds.hi[a] + tol || flat.bounds.lo[a] > it->bounds.hi[a] + tol;
+      apart = apart || it->bounds.lo[a] > flat.bounds.hi[a] + tol ||
+              flat.bounds.lo[a] > it->bounds.hi[a] + tol;
     if (!apart && has_face_in(*it, flat.plane, tol)) return true;
   }
   return false;

@@ -172,8 +172,10 @@ TEST_F(QtControlsFigure, DisabledControlsShowGreyedText) {
     return dark;
   };
   for (const hg::Handle h : {text, check, radio}) {
-    hg::set(h, {{"ForegroundColor", rgb(0, 0, 0)}, {"BackgroundColor", rgb(0.83, 0.82, 0.78)},
-                {"String", "Mask precision"}, {"Enable", "on"}});
+    hg::set(h, {{"ForegroundColor", rgb(0, 0, 0)},
+                {"BackgroundColor", rgb(0.83, 0.82, 0.78)},
+                {"String", "Mask precision"},
+                {"Enable", "on"}});
     settle();
     const int enabled = darkest(h);
     hg::set(h, "Enable", "off");

@@ -30,7 +30,8 @@ bool pointer_button_held() {
   if (!c) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   if (!screen) return false;
-  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+  xcb_query_pointer_reply_t* r =
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
   if (!r) return false;
   const bool held = r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
                                XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5);
