@@ -25,13 +25,17 @@ std::array<double, 4> rect(const rt::Value& v) {
   return {v[0], v[1], v[2], v[3]};
 }
 
-void fitplan(hg::Handle ax, double L2, double H2) {
-  const double ratio = H2 / L2;
+void fitlimits(hg::Handle ax, double ratio) {
   const rt::Value xl = hg::get(ax, "XLim"), yl = hg::get(ax, "YLim");
   const std::array<double, 4> lim = equalscalelimits({xl[0], xl[1], yl[0], yl[1]}, ratio);
-  hg::set(ax, {{"XLim", rt::Value::row({lim[0], lim[1]})},
-               {"YLim", rt::Value::row({lim[2], lim[3]})},
-               {"PlotBoxAspectRatio", rt::Value::row({1, ratio, 1})}});
+  hg::set(ax,
+          {{"XLim", rt::Value::row({lim[0], lim[1]})}, {"YLim", rt::Value::row({lim[2], lim[3]})}});
+}
+
+void fitplan(hg::Handle ax, double L2, double H2) {
+  const double ratio = H2 / L2;
+  fitlimits(ax, ratio);
+  hg::set(ax, "PlotBoxAspectRatio", rt::Value::row({1, ratio, 1}));
 }
 
 // The slider row keeps each control's size; offsets from the row's left end.
@@ -60,6 +64,12 @@ std::array<double, 4> equalscalelimits(const std::array<double, 4>& lim, double 
   const double dx = lim[1] - lim[0], dy = lim[3] - lim[2];
   if (ratio > 1) return {lim[0], lim[1], ym - ratio * dx / 2, ym + ratio * dx / 2};
   return {xm - dy / ratio / 2, xm + dy / ratio / 2, lim[2], lim[3]};
+}
+
+void equalscaleplan(hg::Handle hfig) {
+  const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
+  const rt::Value box = hg::get(ax, "PlotBoxAspectRatio");
+  if (box[0] > 0 && box[1] > 0) fitlimits(ax, box[1] / box[0]);
 }
 
 bool offscreen(const std::array<double, 4>& pos, double Ws, double Hs) {

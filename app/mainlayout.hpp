@@ -22,6 +22,11 @@ double sunchartside(double H, double ep, double hb);
 // width) times as high as wide shows one metre alike in x and y.
 std::array<double, 4> equalscalelimits(const std::array<double, 4>& lim, double ratio);
 
+// The plan's limits widened, about their centre, to the shape of the plan's box (its plot
+// box aspect ratio), so that one metre shows alike in x and y; after a framing of the plan
+// on square limits.
+void equalscaleplan(hg::Handle hfig);
+
 // True when a window at [x y w h] on a screen Ws x Hs must be moved back onto it (its top
 // edge plus the 46 pixels of the title bar count).
 bool offscreen(const std::array<double, 4>& pos, double Ws, double Hs);

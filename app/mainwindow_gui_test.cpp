@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -14,28 +15,57 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainlayout.hpp"
+#include "app/modelfile.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "bench/benchtown.hpp"
+#include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "scene/measuringmesh.hpp"
 #include "scene/prism.hpp"
+#include "scene/realobjectmeshes.hpp"
 #include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
-#include "ui/inputdialog.hpp"
 #include "scene/verticalpanel.hpp"
+#include "ui/appdata.hpp"
+#include "ui/inputdialog.hpp"
+
+// Last: the X11 headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#undef None
+#undef Bool
+#undef Status
+#undef Always
 
 namespace {
 
-using MainWindowGui = gn::testing::MainWindowQtTest;
+struct MainWindowGui : gn::testing::MainWindowQtTest {
+  // The program's main window, shown on the screen.
+  hg::Handle shownmainwindow() {
+    gn::gnomara_program({});
+    const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000));
+    settle();
+    return fig;
+  }
+  // Closes the window without asking to save its model.
+  void closeunsaved(hg::Handle fig) {
+    hg::setappdata(fig, "SaveStatus", 1.0);
+    hg::request_close(fig);
+    settle();
+  }
+};
 
 // The colour of a pixel at figure coordinates (pixels from the bottom left).
 QColor pixel(const QImage& img, double x, double y) {
@@ -236,30 +266,162 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   settle();
 }
 
+// A map on a measuring mesh laid on a prism's wall covers the wall in the main window's 3D
+// view: no pixel of the wall shows through the map (picture mainwindow-facemap.png).
+TEST_F(MainWindowGui, AMapOnAPrismWallCoversTheWallInThe3DView) {
+  const hg::Handle fig = shownmainwindow();
+  QWidget* w = window(fig);
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no sky mask to make
+  gn::createprism(fig, rt::Matrix({{-4, -3}, {2, -3}, {2, 1}, {-4, 1}}).to_value());
+  const hg::Handle plan = gn::getappdata1(fig, "axes2D").scalar();
+  const hg::Handle prism = hg::findall(plan, {{"Tag", rt::Value("Prism")}}).at(0);
+  gn::createmeshonprism(fig, prism, 2);  // the wall on the first side, y = -3
+  const hg::Handle mesh = hg::findall(plan, {{"Tag", rt::Value("Vmesh")}}).at(0);
+  const rt::Value X = hg::getappdata(mesh, "X");
+  gn::showmapvalues(gn::getappdata1(mesh, "handle3D").scalar(),
+                    rt::Value::column(std::vector<double>(X.numel(), 0.5)),
+                    hg::getappdata(mesh, "tri"));
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 0, 0, 0, 1, 1}));  // blue only
+  const hg::Handle view = gn::getappdata1(fig, "axes3D").scalar();
+  hg::camlookat(view, std::vector<hg::Handle>{gn::getappdata1(prism, "handle3D").scalar()});
+  hg::view(view, -30, 20);
+  settle();
+  QWidget* area = widget(fig);
+  const QImage img = area->grab().toImage();
+  savescreenshot(w, "mainwindow-facemap.png");
+  const double height = gn::getappdata1(prism, "height").scalar();
+  int wall = 0, map = 0;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) {
+      const std::array<double, 4> p =
+          hg::data_to_pixels(view, -4 + 6 * (i + 0.5) / 12, -3, height * (j + 0.5) / 12);
+      const QColor c = pixel(img, p[0] - 1, p[1] - 1);
+      if (c.blue() > c.red() + 40) ++map;
+      if (c.red() > c.blue() + 40) ++wall;
+    }
+  EXPECT_EQ(wall, 0) << map << " of 144 points show the map";
+  EXPECT_GT(map, 130);
+  closeunsaved(fig);
+}
+
+// A model opened from the tool bar into the running window shows its plan at equal scale, as
+// one given on the command line does: a square panel is drawn square (picture
+// mainwindow-opened.png).
+TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
+  const hg::Handle fig = shownmainwindow();
+  QWidget* w = window(fig);
+  gn::createhorizontalpanel(fig, rt::Matrix({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).to_value(), 0, 0,
+                            rt::Value::row({0.2, 0.4, 0.9}), "square");
+  const std::string file = (home / "square.gnomara").string();
+  ASSERT_EQ(gn::gnomarasave(fig, file), 1);
+  gn::set_file_dialog_hooks(
+      {[&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{rt::Value("square.gnomara"), rt::Value(home.string())};
+       },
+       {},
+       {}});
+  session->action(hg::findall(fig, {{"Tag", rt::Value("open")}}).at(0))->trigger();
+  settle();
+  gn::set_file_dialog_hooks({});
+  ASSERT_EQ(gn::getappdata1(fig, "DataFile").str(), file);
+
+  const hg::Handle plan = gn::getappdata1(fig, "axes2D").scalar();
+  const std::array<double, 4> o = hg::data_to_pixels(plan, 0, 0);
+  const std::array<double, 4> x = hg::data_to_pixels(plan, 10, 0);
+  const std::array<double, 4> y = hg::data_to_pixels(plan, 0, 10);
+  EXPECT_NEAR(x[0] - o[0], y[1] - o[1], 1.0);
+  savescreenshot(w, "mainwindow-opened.png");
+  // The panel as drawn in the plan: as many pixels across as up.
+  const QImage img = widget(fig)->grab().toImage();
+  const rt::Value box = hg::get(plan, "Position");
+  int left = img.width(), right = -1, top = img.height(), bottom = -1;
+  for (int j = 0; j < img.height(); ++j)
+    for (int i = 0; i < static_cast<int>(box[0] + box[2]); ++i)
+      if (const QColor c = img.pixelColor(i, j); c.blue() > 200 && c.red() < 100)
+        left = std::min(left, i), right = std::max(right, i), top = std::min(top, j),
+        bottom = std::max(bottom, j);
+  ASSERT_GT(right, left);
+  EXPECT_NEAR(right - left, bottom - top, 2);
+  closeunsaved(fig);
+}
+
+// The pointer of the display moved, pressed and released as a user's hand does (through the
+// X test extension), so that the window manager sees a user's gesture. Only under X11.
+struct Hand {
+  Display* display = nullptr;
+  Hand() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      display = x11->display();
+  }
+  void move(QPoint p) const {
+    XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
+    XFlush(display);
+    QTest::qWait(40);
+  }
+  void button(unsigned b, bool down) const {
+    XTestFakeButtonEvent(display, b, down ? True : False, CurrentTime);
+    XFlush(display);
+    QTest::qWait(40);
+  }
+  // A drag of the window's bottom right corner, the frame's grip, by `by` in ten steps.
+  void dragcorner(QWidget* w, QPoint by) const {
+    const QPoint grip = w->frameGeometry().bottomRight() - QPoint(1, 1);
+    move(grip);
+    button(1, true);
+    for (int i = 1; i <= 10; ++i) move(grip + by * i / 10);
+    button(1, false);
+  }
+};
+
 // Shrunk below the height its layout needs, the window is given that height back and drawn
 // as a window of that height is: the drawing area fills it and the bottom bar is at its foot.
+// Resized by the program, and by the user dragging the frame's corner, where the window
+// manager ends the drag with a size of its own (pictures mainwindow-shrunk-*.png).
 TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
-  gn::gnomara_program({});
-  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  const hg::Handle fig = shownmainwindow();
   QWidget* w = window(fig);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
-  settle();
-  w->resize(w->width(), 300);
-  for (int i = 0; i < 10; ++i) {
-    QTest::qWait(100);
-    settle();
+  const Hand hand;
+  const bool managed = w->frameGeometry() != w->geometry() && hand.display;
+  struct Case {
+    const char* how;
+    const char* picture;
+    std::function<void()> shrink;
+  };
+  const Case cases[] = {
+      {"resized by the program", "mainwindow-shrunk-program.png",
+       [&] { w->resize(w->width(), 300); }},
+      {"dragged by the user", "mainwindow-shrunk-drag.png",
+       [&] { hand.dragcorner(w, QPoint(-400, -500)); }},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.how) == "dragged by the user" && !managed) continue;
+    w->move(60, 60);
+    w->resize(1024, 768);
+    for (int i = 0; i < 10; ++i) QTest::qWait(50), settle();
+    c.shrink();
+    for (int i = 0; i < 10; ++i) QTest::qWait(100), settle();
+    const rt::Value pos = hg::get(fig, "Position");
+    QWidget* area = widget(fig);
+    const double need =
+        1.2 * gn::sunchartside(pos[3], gn::getappdata1(fig, "FrameThickness").scalar(),
+                               gn::getappdata1(fig, "ToolBarHeight").scalar());
+    EXPECT_GE(pos[3], need - 0.5) << c.how;
+    EXPECT_EQ(area->height(), static_cast<int>(std::lround(pos[3]))) << c.how;
+    EXPECT_EQ(area->width(), static_cast<int>(std::lround(pos[2]))) << c.how;
+    savescreenarea(w, c.picture);
+    // What the screen shows where the drawing area should be (its own idea of its size may
+    // not be the one the window has).
+    const QPoint at = area->mapToGlobal(QPoint(0, 0));
+    const QImage img =
+        area->screen()->grabWindow(0, at.x(), at.y(), area->width(), area->height()).toImage();
+    const QColor frame(212, 208, 200);
+    EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame) << c.how;
+    EXPECT_EQ(pixel(img, 200, pos[3] / 2), QColor(Qt::white)) << c.how;
+    // The 3D view is under the slider band, not cut off: its axes has some height.
+    const rt::Value v3 = hg::get(gn::getappdata1(fig, "axes3D").scalar(), "Position");
+    EXPECT_GT(v3[3], 20) << c.how;
   }
-  const rt::Value pos = hg::get(fig, "Position");
-  QWidget* area = widget(fig);
-  EXPECT_GT(pos[3], 300);
-  EXPECT_EQ(area->height(), static_cast<int>(std::lround(pos[3])));
-  EXPECT_EQ(area->width(), static_cast<int>(std::lround(pos[2])));
-  const QImage img = area->grab().toImage();
-  const QColor frame(212, 208, 200);
-  EXPECT_EQ(pixel(img, pos[2] / 2, 1), frame);
-  EXPECT_EQ(pixel(img, 200, pos[3] / 2), QColor(Qt::white));
-  hg::request_close(fig);
-  settle();
+  closeunsaved(fig);
 }
 
 }  // namespace

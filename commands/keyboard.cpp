@@ -10,6 +10,7 @@
 
 #include "app/copywindow.hpp"
 #include "app/dispatcher.hpp"
+#include "app/mainlayout.hpp"
 #include "app/modelfile.hpp"
 #include "app/plangrid.hpp"
 #include "colormaps/colormapchooser.hpp"
@@ -325,6 +326,8 @@ KeyCommand orbit(double h, double v) {
 void frameplan(hg::Handle fig, const std::vector<hg::Handle>& hh) {
   const PlanFocus f = focuson2d(fig, hh);
   if (f == PlanFocus::Unchanged) return;
+  // The square framing widened to the plan's box: the plan stays at equal scale.
+  equalscaleplan(fig);
   if (f == PlanFocus::Framed) showviewpoint3d(fig);
   updatepatch2d(fig);
   updatexyaxes(fig);

@@ -10,7 +10,7 @@ packages=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   libembree-dev
-  xvfb xauth libgl1-mesa-dri openbox x11-utils
+  xvfb xauth libgl1-mesa-dri openbox x11-utils libxcb1-dev libxtst-dev
   octave liboctave-dev
 )
 

@@ -223,6 +223,13 @@ void refresh3d(const rt::Value& hs, hg::Handle main, bool stereo) {
            false);
 }
 
+// The widths of the labels were chosen for a smaller font than the one in use: a label is
+// widened, at its place, to the width its text measures, so that it is not cut or wrapped.
+void fittext(hg::Handle h, const Control& k) {
+  const double need = std::ceil(sizeofuicontrol(h).L);
+  if (need > k.w) hg::set(h, "Position", rt::Value::row({k.x, k.y, need, k.h}));
+}
+
 void closedialog(hg::Handle dlg) {
   if (hg::ishandle(dlg)) hg::delete_object(dlg);
 }
@@ -270,6 +277,7 @@ void InitGS() {
       p.emplace_back("FontSize", 12);
     }
     const hg::Handle h = hg::uicontrol(dlg, p);
+    if (std::string(k.style) == "text") fittext(h, k);
     if (std::string(k.tag) == "AA" && param_checkantialiasing() == 0) {
       setmainkey(main, "AntiAliasing", rt::Value(0.0));
       hg::set(h, "Enable", "off");

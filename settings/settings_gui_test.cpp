@@ -5,6 +5,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <string>
@@ -58,6 +59,16 @@ TEST_F(SettingsGui, GraphicSettingsTabs) {
         if (hg::get_string(b, "String") == t.tab) hg::activate(b);
       settle();
       pictures.push_back(showandsave(dlg, t.shot));
+      // Each label of the page shows its whole text on one line ("Mask precision:", "Line
+      // color:" and the rest), in the font it is drawn with.
+      for (const hg::Handle h : hg::findall(dlg, {{"Style", rt::Value("text")}})) {
+        auto* l = qobject_cast<QLabel*>(widget(h));
+        if (!l || !l->isVisible()) continue;
+        EXPECT_LT(l->heightForWidth(l->width()), 2 * l->fontMetrics().height())
+            << t.tab << ": " << l->text().toStdString();
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            << t.tab << ": " << l->text().toStdString();
+      }
     }
     // Escape typed on the keyboard closes it: the window has the focus.
     QWidget* w = window(dlg);

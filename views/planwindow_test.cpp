@@ -9,6 +9,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "app/mainlayout.hpp"
 #include "config/parameters.hpp"
 #include "maps/valuesatpoints.hpp"
 #include "platform/graphics/events.hpp"
@@ -118,16 +119,26 @@ TEST_F(ViewsTest, ResizingWidensOneLimitToTheWindowsShape) {
   }
 }
 
+// The square framing is widened to the plan's box, so that the plan stays at equal scale.
 TEST_F(ViewsTest, KeySixFramesTheMainPlanOnItsObjects) {
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  const Value box = hg::get(ax, "PlotBoxAspectRatio");
+  const double ratio = box[1] / box[0];
+  ASSERT_NE(ratio, 1) << "a plan box that is not square";
+  auto expect_framed = [&](std::array<double, 4> square) {
+    const std::array<double, 4> l = gn::equalscalelimits(square, ratio);
+    expect_limits(ax, {l[0], l[1]}, {l[2], l[3]});
+  };
   app.key(fig, '6');
-  expect_limits(hg::getappdata(fig, "axes2D").scalar(), {-20, 20}, {-20, 20});
+  expect_framed({-20, 20, -20, 20});
   hpanel({{0, 0}, {10, 0}, {10, 4}, {0, 4}});
   app.key(fig, '6');
-  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
-  expect_limits(ax, {-0.5, 10.5}, {-3.5, 7.5});
+  expect_framed({-0.5, 10.5, -3.5, 7.5});
+  const Value xl = hg::get(ax, "XLim"), yl = hg::get(ax, "YLim");
+  EXPECT_NEAR((yl[1] - yl[0]) / (xl[1] - xl[0]), ratio, 1e-12);
   // The background follows the new limits.
   const Value X = hg::get(hg::getappdata(fig, "patch2D").scalar(), "XData");
-  EXPECT_NEAR(X[0], 5 - 11 * 1.01 / 2, 1e-9);
+  EXPECT_NEAR(X[0], 5 - (xl[1] - xl[0]) * 1.01 / 2, 1e-9);
 }
 
 TEST_F(ViewsTest, FocusFramesTheGivenObjects) {

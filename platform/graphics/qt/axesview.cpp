@@ -411,10 +411,40 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
 // buffer (four left stripes of a few pixels in a slanted view).
 constexpr float kCoplanarStep = 16.f * 2.f / 16777216.f;
 
+// Whether some triangle of a solid item lies in the plane (unit normal, offset) within tol.
+bool has_face_in(const DrawItem& solid, const std::array<double, 4>& plane, double tol) {
+  const bool indexed = !solid.tri_index.empty();
+  const std::size_t corners = indexed ? solid.tri_index.size() : solid.tri_xyz.size() / 3;
+  auto off = [&](std::size_t k) {
+    const float* v = &solid.tri_xyz[3 * std::size_t{indexed ? solid.tri_index[k]
+                                                            : static_cast<std::uint32_t>(k)}];
+    return std::abs(plane[0] * v[0] + plane[1] * v[1] + plane[2] * v[2] - plane[3]);
+  };
+  for (std::size_t t = 0; t + 2 < corners; t += 3)
+    if (off(t) <= tol && off(t + 1) <= tol && off(t + 2) <= tol) return true;
+  return false;
+}
+
+// Whether a flat item lies on a face of a solid one (a measuring mesh on a wall of a prism):
+// the solid's face then takes the first place in the plane.
+bool on_a_solid_face(const DrawItem& flat, const std::vector<const DrawItem*>& items, double tol) {
+  for (const DrawItem* it : items) {
+    if (it == &flat || it->planar || !it->visible || it->tri_xyz.empty() || it->bounds.empty())
+      continue;
+    bool apart = false;
+    for (int a = 0; a < 3; ++a)
+      apart = apart || it->bounds.lo[a] > flat.bounds.hi[a] + tol ||
+              flat.bounds.lo[a] > it->bounds.hi[a] + tol;
+    if (!apart && has_face_in(*it, flat.plane, tol)) return true;
+  }
+  return false;
+}
+
 // Surfaces in one plane meet at the same depths, where rounding would let either show in
 // stripes: each is given its place among the earlier ones in its plane, and the later ones
-// are pulled towards the eye by that many steps, so that they cover the earlier ones. Planes
-// count as one within a millionth of the limits' extent.
+// are pulled towards the eye by that many steps, so that they cover the earlier ones. A face
+// of a solid item in that plane comes first, whatever the order: what lies on a solid's face
+// covers it. Planes count as one within a millionth of the limits' extent.
 std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const DrawItem*>& items,
                                                         const hg::Vec3& lo, const hg::Vec3& hi) {
   std::unordered_map<const DrawItem*, int> rank;
@@ -425,7 +455,9 @@ std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const 
     if (!it->planar || !it->visible || it->tri_xyz.empty()) continue;
     const std::array<long long, 4> key = {std::llround(it->plane[0] * 1e4), std::llround(it->plane[1] * 1e4),
                                           std::llround(it->plane[2] * 1e4), std::llround(it->plane[3] / step)};
-    const int r = seen[key]++;
+    auto [place, first] = seen.try_emplace(key, 0);
+    if (first && !it->bounds.empty() && on_a_solid_face(*it, items, step)) place->second = 1;
+    const int r = place->second++;
     if (r > 0) rank[it] = r;
   }
   return rank;

@@ -265,8 +265,11 @@ void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
     const QColor fg = qcolor(hg::get(h, "ForegroundColor"));
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
       if (bg.isValid()) pal.setColor(role, bg);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-      if (fg.isValid()) pal.setColor(role, fg);
+    // The text colour of an enabled control only: a disabled one keeps the style's greyed text,
+    // so that it looks disabled.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        if (fg.isValid()) pal.setColor(group, role, fg);
     w->setPalette(pal);
   }
   if (all || prop.starts_with("Font")) w->setFont(qfont_of(font_of(h)));

@@ -16,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/graphics/eventloop.hpp"
@@ -156,6 +157,31 @@ TEST_F(QtControlsFigure, ShowsEveryControlWhereItsPositionPutsIt) {
   EXPECT_LE(distance(shot.pixelColor(mid * shot.devicePixelRatio()), Qt::red), 10);
   // The drawing area starts below the menu bar and the tool bar.
   EXPECT_GE(widget(fig)->mapTo(win, QPoint(0, 0)).y(), bar->geometry().bottom());
+}
+
+// A disabled control is drawn with the style's greyed text, whatever its own text colour: its
+// darkest text pixel is much lighter than when it is enabled (the marks of check boxes and radio
+// buttons left out).
+TEST_F(QtControlsFigure, DisabledControlsShowGreyedText) {
+  auto darkest = [&](hg::Handle h) {
+    const QImage shot = widget(h)->grab().toImage();
+    const int from = hg::get_string(h, "Style") == "text" ? 0 : shot.height() + 4;
+    int dark = 255;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = from; x < shot.width(); ++x) dark = std::min(dark, qGray(shot.pixel(x, y)));
+    return dark;
+  };
+  for (const hg::Handle h : {text, check, radio}) {
+    hg::set(h, {{"ForegroundColor", rgb(0, 0, 0)},
+                {"BackgroundColor", rgb(0.83, 0.82, 0.78)},
+                {"String", "Mask precision"},
+                {"Enable", "on"}});
+    settle();
+    const int enabled = darkest(h);
+    hg::set(h, "Enable", "off");
+    settle();
+    EXPECT_GT(darkest(h), enabled + 60) << hg::get_string(h, "Style");
+  }
 }
 
 TEST_F(QtControlsFigure, ClickOnPushButtonRunsItsCommandThroughTheRouter) {

@@ -1,6 +1,7 @@
 // Figures as top-level windows: placement, title, colour, pointer, modality, visibility, and
 // the pointer and key input of their drawing area.
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
 #include <algorithm>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -10,10 +11,43 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include "platform/graphics/qt/realization.hpp"
 
 namespace hgqt {
+
+namespace {
+
+// Whether a button of the pointer is held, on the whole display (a window manager's drag of
+// a window's frame included, which the window itself never sees). False where it cannot be
+// told: the size is then given at once.
+bool pointer_button_held() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return false;
+  xcb_query_pointer_reply_t* r =
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+  if (!r) return false;
+  const bool held = r->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
+                               XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5);
+  std::free(r);
+  return held;
+}
+
+// Lays the window's widgets out again for the size it has.
+void relayout(QWidget* w) {
+  if (QLayout* l = w->layout()) {
+    l->invalidate();
+    l->activate();
+  }
+}
+
+}  // namespace
 
 Canvas::Canvas(Session::Impl& impl, hg::Handle h) : impl_(impl), handle_(h) {
   setProperty(kHandleProperty, h);
@@ -168,22 +202,43 @@ void Canvas::resizeEvent(QResizeEvent* e) {
   // Resized by the user or the window manager: the top left corner stays where the window
   // manager put it.
   const hg::Rect area = area_on_screen();
+  // While a button is held the user may still be dragging the frame: the window manager ends
+  // that drag with its own size, over any size asked meanwhile, so a size the model gives back
+  // (its layout's minimum) waits until the button is let go.
+  const bool following = impl_.following;
+  impl_.following = following || pointer_button_held();
   guarded([&] { hg::resize(handle_, area); });
+  impl_.following = following;
   // A size the model gave back from inside this pass (a minimum of its layout) reaches the
   // drawing area once the window's layout pass is over: a layout in the middle of its own
   // pass does not lay the window out again.
   if (!hg::ishandle(handle_)) return;
   const hg::Rect now = hg::pixel_position(handle_);
   if (std::abs(now[2] - area[2]) < 0.5 && std::abs(now[3] - area[3]) < 0.5) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (QLayout* l = window()->layout()) {
-          l->invalidate();
-          l->activate();
-        }
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { relayout(window()); }, Qt::QueuedConnection);
+  win->give_figure_size_when_let_go();
+}
+
+// Checked every 50 ms: while a button is held the user may still be resizing; once none is,
+// the figure's size is given again until the window has it (a window manager's own last size
+// may still arrive just after the release), for at most a second.
+void FigureWindow::give_figure_size_when_let_go() {
+  holding_ticks = 0;
+  if (!holding) {
+    holding = new QTimer(this);
+    holding->setInterval(50);
+    QObject::connect(holding, &QTimer::timeout, this, [this] {
+      if (!hg::ishandle(handle_) || pointer_button_held()) return;
+      const hg::Rect r = hg::pixel_position(handle_);
+      if (canvas->size() == QSize(px(r[2]), px(r[3])) || ++holding_ticks > 20) {
+        holding->stop();
+        return;
+      }
+      impl_.apply_figure_geometry(handle_);
+      relayout(this);
+    });
+  }
+  holding->start();
 }
 
 void Session::Impl::make_figure(hg::Handle h) {

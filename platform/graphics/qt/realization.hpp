@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 
@@ -160,6 +161,10 @@ class FigureWindow : public QMainWindow {
   bool asking_again = false;
   static constexpr qint64 kLateReport = 2000;  // ms
   bool fixed = false;  // Resize off
+  // Checks, while the model's size differs from the window's after a resize from outside,
+  // whether the user has let go of the window, to give it the model's size then.
+  QTimer* holding = nullptr;
+  int holding_ticks = 0;
 
   // Gives the window a size (fixed when Resize is off).
   void apply_size(QSize s);
@@ -168,6 +173,9 @@ class FigureWindow : public QMainWindow {
   // Whether the window's size (or place) is a late report of one it had before: then it is
   // asked again for the place and size it was given.
   bool late_report(bool size);
+  // Gives the window the size of its figure once no pointer button is held any more: a window
+  // manager ends a resize by the user with its own size, over any size asked during it.
+  void give_figure_size_when_let_go();
 
  protected:
   void moveEvent(QMoveEvent* e) override;
