@@ -305,31 +305,29 @@ void endmoveCP() {
   refresh_after_object_drag(f);
 }
 
-// Rotate and move drags: a release without any motion finishes nothing.
+// A press on the selected object released without any motion finishes nothing and refreshes
+// nothing, so that the second press of a double click comes at once.
+bool released_unmoved() {
+  const rt::Value state = hg::getappdata(hg::kRoot, "GnomaraSelectionType");
+  return state.is_char() && state.str() == "normal_wait";
+}
+
 void end_rotate_or_move(void (*end_tool)()) {
   const hg::Handle f = cur();
   restore_readout(f);
   hg::set(f, "WindowButtonUpFcn", "");
   pointer(f, "arrow");
-  const rt::Value state = hg::getappdata(hg::kRoot, "GnomaraSelectionType");
-  if (state.is_char() && state.str() == "normal_wait") return;
+  if (released_unmoved()) return;
   end_tool();
   refresh_after_object_drag(f);
 }
 
-void endliftOBJ() {
+void end_lift_or_height(void (*end_tool)()) {
   const hg::Handle f = cur();
   clear_drag(f);
   pointer(f, "arrow");
-  endliftobj();
-  refresh_after_object_drag(f);
-}
-
-void endheightOBJ() {
-  const hg::Handle f = cur();
-  clear_drag(f);
-  pointer(f, "arrow");
-  endheightobj();
+  if (released_unmoved()) return;
+  end_tool();
   refresh_after_object_drag(f);
 }
 
@@ -459,8 +457,8 @@ const Table& actions() {
       {"moveCP", [] { movecp(); }},
       {"rotateOBJ", moved(rotateobj)},
       {"moveOBJ", moved(moveobj)},
-      {"liftOBJ", [] { liftobj(); }},
-      {"heightOBJ", [] { heightobj(); }},
+      {"liftOBJ", moved(liftobj)},
+      {"heightOBJ", moved(heightobj)},
       {"moveVPW", [] { panelwindows("moveVPW"); }},
       {"moveWIN", [] { panelwindows("move"); }},
       {"moveCPWIN", [] { panelwindows("moveCP"); }},
@@ -472,8 +470,8 @@ const Table& actions() {
       {"endmoveCP", endmoveCP},
       {"endrotateOBJ", [] { end_rotate_or_move(endrotateobj); }},
       {"endmoveOBJ", [] { end_rotate_or_move(endmoveobj); }},
-      {"endliftOBJ", endliftOBJ},
-      {"endheightOBJ", endheightOBJ},
+      {"endliftOBJ", [] { end_lift_or_height(endliftobj); }},
+      {"endheightOBJ", [] { end_lift_or_height(endheightobj); }},
       {"endmoveRP", endmoveRP},
       {"endmoveA",
        [] {

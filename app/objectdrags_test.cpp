@@ -129,8 +129,9 @@ TEST_F(ObjectDrags, AFailedStepEndsTheDragAndChangesNothing) {
   EXPECT_EQ(hg::get(hs, "Vertices"), plan);
 }
 
+// Nor does it refresh the scene: the second press of a double click follows at once.
 TEST_F(ObjectDrags, ClickWithoutMotionChangesNothing) {
-  for (const char* mode : {"move", "rotate"}) {
+  for (const char* mode : {"move", "rotate", "lift", "height"}) {
     SCOPED_TRACE(mode);
     const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     select(hs, mode);

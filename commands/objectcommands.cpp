@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
@@ -200,12 +199,7 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     if (!typed) return;
     const double angle = std::min(std::max(*typed, -180.0), 180.0);
     readout(rt::sprintf("%6.1f °", {rt::Value(angle)}));
-    const double r = angle * std::numbers::pi / 180;
-    const rt::Matrix M({{std::cos(r), -std::sin(r)}, {std::sin(r), std::cos(r)}});
-    const std::string tag = hg::get_string(hs, "Tag");
-    if (tag == "Hpanel" || tag == "STL")
-      hg::setappdata(hs, "alpha", rt::Value(getappdata1(hs, "alpha").scalar() + angle));
-    updateselectedobject(hs, "rotate", M.to_value(), hfig);
+    turnobject(hs, angle, hfig);
   } else if (mode == "lift" || mode == "height") {
     const bool lift = mode == "lift";
     const std::optional<std::string> a =

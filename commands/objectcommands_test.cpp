@@ -120,6 +120,30 @@ TEST_F(ObjectCommands, TypedRotationsLiftsAndHeightsAreLimited) {
   EXPECT_TRUE(app.errors().empty());
 }
 
+// A typed angle turns the object counter-clockwise, as a drag does, and its orientation
+// follows: the openings of a horizontal panel are placed with it.
+TEST_F(ObjectCommands, ATypedRotationTurnsCounterClockwiseAndKeepsTheOrientation) {
+  const hg::Handle readout = control("indicateurM");
+  for (const hg::Handle h : {panel(), wall()}) {
+    SCOPED_TRACE(hg::get_string(h, "Tag"));
+    hg::setappdata(h, "alpha", rt::Value(10.0));
+    const rt::Matrix P0 = rt::Matrix::from_value(hg::getappdata(h, "polygone"));
+    const rt::Value C = hg::getappdata(h, "centreRotation");
+    select(h);
+    hg::setappdata(h, "mode", rt::Value("rotate"));
+    answerField("90");
+    run(readout);
+    const rt::Matrix P = rt::Matrix::from_value(hg::getappdata(h, "polygone"));
+    ASSERT_EQ(P.rows, P0.rows);
+    for (std::size_t i = 0; i < P.rows; ++i) {
+      EXPECT_NEAR(P(i, 0), C[0] - (P0(i, 1) - C[1]), 1e-9) << i;
+      EXPECT_NEAR(P(i, 1), C[1] + (P0(i, 0) - C[0]), 1e-9) << i;
+    }
+    EXPECT_EQ(hg::getappdata(h, "alpha"), rt::Value(100.0));
+  }
+  EXPECT_TRUE(app.errors().empty());
+}
+
 TEST_F(ObjectCommands, SelectingTheSelectedObjectChangesNothing) {
   const hg::Handle p = panel();
   select(p);

@@ -8,6 +8,7 @@
 #include "mesh/quadmesh.hpp"
 #include "mesh/verticalpanel.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/format.hpp"
 
 namespace gn {
 
@@ -36,6 +37,14 @@ SPanelMesh meshspanel(std::array<double, 2> P0, double W, double H, double al, d
   checkelementsize(msize);
   const double nx = std::ceil(W / msize), ny = std::ceil(H / msize);
   if (!(nx >= 1) || !(ny >= 1)) throw rt::RuntimeError("object of zero extent");
+  // The sizes a panel allows give at most 300 by 300 cells without margin; a grid far beyond
+  // would take gigabytes, and a side's count would not fit an int.
+  constexpr double kMaxCells = 1e6;
+  if (nx * ny > kMaxCells)
+    throw rt::RuntimeError(rt::sprintf(
+        "The map mesh of this solar panel would have too many cells (%.0f by %.0f, at most "
+        "%.0f): its element size is too small for its size.",
+        {rt::Value(nx), rt::Value(ny), rt::Value(kMaxCells)}));
   const QuadGrid g =
       mesh_quadu2({0, 1, 1, 0}, {0, 0, 1, 1}, static_cast<int>(nx), static_cast<int>(ny));
   SPanelMesh m;

@@ -80,6 +80,21 @@ TEST(MeasuringMeshes, SolarPanelRefusesNoSizeOrNoExtent) {
   EXPECT_THROW(gn::meshspanel({0, 0}, 0, 1, 0, 0.5, 0, 0, 0), rt::RuntimeError);
 }
 
+// More cells than any admissible element size gives are refused before anything is made,
+// also where the count of one side would not fit an int.
+TEST(MeasuringMeshes, SolarPanelRefusesAGridTooLargeToMake) {
+  for (const double W : {1e12, 2e5}) {
+    SCOPED_TRACE(W);
+    try {
+      gn::meshspanel({0, 0}, W, 10, 0, 0.01, 0, 0, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_NE(std::string(e.what()).find("too many"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(gn::meshspanel({0, 0}, 10, 1, 0, 0.01, 0, 0, 0).Xm.size(), 1001u * 101u);
+}
+
 TEST(MeasuringMeshes, HorizontalMeshKeepsAwayFromOutlineAndOpenings) {
   const gn::PlanPolygon outer{{0, 10, 10, 0}, {0, 0, 6, 6}};
   const std::vector<gn::PlanPolygon> holes{{{4, 6, 6, 4}, {2, 2, 4, 4}}};

@@ -25,7 +25,17 @@ double extent(const std::vector<double>& v) {
   return *hi - *lo;
 }
 
+// A size range of [0, 0] would send the mesher after an unbounded number of points.
+MeshSize sizerange(double s) {
+  if (!(s > 0) || !std::isfinite(s)) throw rt::RuntimeError("object of zero extent");
+  return {s, s / 300, s / 10};
+}
+
 }  // namespace
+
+MeshSize spanelmeshsize(double width, double height, double retrait) {
+  return sizerange(std::hypot(width - 2 * retrait, height - 2 * retrait));
+}
 
 MeshSize computemeshsize(std::string_view kind, const rt::Value& record) {
   const rt::Matrix P = rt::Matrix::from_value(key(record, "polygone"));
@@ -38,17 +48,15 @@ MeshSize computemeshsize(std::string_view kind, const rt::Value& record) {
     const double d = std::hypot(P(0, 0) - P(1, 0), P(0, 1) - P(1, 1));
     s = std::hypot(d, key(record, "height").scalar());
   } else if (kind == "Spanel") {
-    const double r = key(record, "retrait").scalar();
-    s = std::hypot(key(record, "width").scalar() - 2 * r, key(record, "height").scalar() - 2 * r);
+    return spanelmeshsize(key(record, "width").scalar(), key(record, "height").scalar(),
+                          key(record, "retrait").scalar());
   } else {
     const rt::Matrix tri0 = rt::Matrix::from_value(key(record, "tri0"));
     const rt::Matrix vertices0 = rt::Matrix::from_value(key(record, "vertices0"));
     const auto d = meshdimensions(tri0, vertices0).dim;
     s = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   }
-  // A size range of [0, 0] would send the mesher after an unbounded number of points.
-  if (!(s > 0) || !std::isfinite(s)) throw rt::RuntimeError("object of zero extent");
-  return {s, s / 300, s / 10};
+  return sizerange(s);
 }
 
 MeshSize computemeshsize(const rt::Value& prop) {

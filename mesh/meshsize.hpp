@@ -17,6 +17,9 @@ struct MeshSize {
 // `width`, `height`, `retrait`; `tri0`, `vertices0`). Throws rt::RuntimeError for a missing
 // key and for an object of zero extent, on which no mesh can be made.
 MeshSize computemeshsize(std::string_view kind, const rt::Value& record);
+// The sizes allowed for a solar panel of these dimensions and margin (the diagonal of the
+// panel shrunk by the margin on every side); throws for a panel of zero extent.
+MeshSize spanelmeshsize(double width, double height, double retrait);
 // prop: an object record, or the plan patch of an object (a live graphics handle), whose whole
 // application data is then the record; the kind is the record's `type`.
 MeshSize computemeshsize(const rt::Value& prop);

@@ -281,8 +281,7 @@ void rotateobj() {
     const double a = whole * std::numbers::pi / 180;
     const double c = std::cos(a), s = std::sin(a);
     const double wx = -R[1] * s + R[0] * c, wy = R[0] * s + R[1] * c;
-    updateselectedobject(hs, "rotate", Value::matrix(2, 2, {c, -s, s, c}), fig);
-    hg::setappdata(hs, "alpha", Value(appnumber(hs, "alpha") + whole));
+    turnobject(hs, whole, fig);
     hg::setappdata(hs, "vref", Value::row({wx, wy, R[2], R[3]}));
     // Half a turn reads 180 whichever side the rounding of the directions puts it on.
     double total = rt::num::round(degrees(angle(R[2], R[3], wx, wy)));

@@ -1,5 +1,7 @@
 #include "objectedit/editgeometry.hpp"
 
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
@@ -27,6 +29,11 @@ Value col(const std::vector<double>& v) {
 }
 void store(hg::Handle h, std::string_view key, Value v) {
   hg::setappdata(h, key, std::move(v));
+}
+
+Value planturn(double degrees) {
+  const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  return Value::matrix(2, 2, {c, -s, s, c});
 }
 
 Turn turnabout(hg::Handle h, const Value& M) {

@@ -36,6 +36,9 @@ struct Turn {
     x = nx;
   }
 };
+// The matrix M of the edit operation "rotate" that turns a plan row p by `degrees`
+// counter-clockwise seen from above under the rule p * M: [cos a sin a; -sin a cos a].
+rt::Value planturn(double degrees);
 // The turn of an object about its centreRotation.
 Turn turnabout(hg::Handle h, const rt::Value& M);
 // The plan point stored under `key` (a row [x y]) turned by t, as a row.

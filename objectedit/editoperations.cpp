@@ -360,4 +360,9 @@ void updateselectedobject(hg::Handle h, const std::string& prop, const Value& va
   updateselectedobject(h, prop, value, hg::gcf());
 }
 
+void turnobject(hg::Handle h, double degrees, hg::Handle hfig) {
+  updateselectedobject(h, "rotate", edit::planturn(degrees), hfig);
+  hg::setappdata(h, "alpha", Value(appnumber(h, "alpha") + degrees));
+}
+
 }  // namespace gn

@@ -25,6 +25,11 @@ void updateselectedobject(hg::Handle h, const std::string& prop, const rt::Value
 // On the current figure, which becomes the main window of the edit.
 void updateselectedobject(hg::Handle h, const std::string& prop, const rt::Value& value);
 
+// Turns object h by `degrees` counter-clockwise seen from above about its centreRotation
+// ("rotate") and adds the angle to its orientation `alpha`, which its openings, its picture
+// and a solar panel's rebuilding read: the one turn of drags, typed angles and the dialog.
+void turnobject(hg::Handle h, double degrees, hg::Handle hfig);
+
 // One kind's operation without the refresh of shadows and masks (a group moves its members
 // so); false when the kind does not take the operation or is not one of these.
 bool updatememberobject(hg::Handle h, const std::string& prop, const rt::Value& value,

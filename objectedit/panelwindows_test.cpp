@@ -12,6 +12,7 @@
 
 #include "app/app_testutil.hpp"
 #include "app/objectsmenu.hpp"
+#include "objectedit/objectselection.hpp"
 #include "objectedit/windowsize.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -162,6 +163,25 @@ TEST_F(PanelWindowsEditor, OpensOnADoubleClickOnTheSelectedPanel) {
   const auto f = hg::findall(hg::kRoot, {{"Tag", Value("PanelWindows")}});
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(hg::getappdata(f[0], "handleObject"), Value(w));
+}
+
+// The first click of the double click arms a drag of the object's mode; released without a
+// motion it changes nothing, and the second click opens the editor.
+TEST_F(PanelWindowsEditor, OpensOnADoubleClickInEveryEditMode) {
+  const hg::Handle w = wall();
+  for (const char* mode : {"move", "lift", "height", "rotate", "resize"}) {
+    SCOPED_TRACE(mode);
+    if (hg::getappdata(hfig, "SelectedObject").isempty()) gn::setmodeobject(w);
+    hg::setappdata(w, "mode", Value(mode));
+    const Value before = hg::getappdata(w);
+    app.doubleClick(w);
+    const auto f = hg::findall(hg::kRoot, {{"Tag", Value("PanelWindows")}});
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(hg::getappdata(w, "altitude"), before.field("altitude"));
+    EXPECT_EQ(hg::getappdata(w, "height"), before.field("height"));
+    EXPECT_EQ(hg::get_callback(hfig, "WindowButtonUpFcn").text(), "");
+    app.key(f[0], 27);
+  }
 }
 
 TEST_F(PanelWindowsEditor, OpensOnlyOnPanels) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -59,10 +58,8 @@ bool live(double h) {
   return hg::ishandle(h);
 }
 
-// The text typed over a read-out: nothing when the read-out is disabled, the field was left
-// empty or cancelled.
+// The text typed over a read-out: nothing when the field was left empty or cancelled.
 std::optional<std::string> typed(const Context& c, const std::string& shown) {
-  if (hg::get_string(c.caller, "Enable") == "off") return std::nullopt;
   return typedvalue(c.dlg, c.caller, shown);
 }
 
@@ -90,9 +87,10 @@ bool recolour(const Context& c, const Value& col) {
   return true;
 }
 
+// The record keeps the absolute orientation, not the sum of the turns that led to it.
 void orientation(const Context& c, double azimuth) {
-  const double alpha = 180 - azimuth, d = (alpha - c.num("alpha")) / 180 * std::numbers::pi;
-  c.edit("rotate", Value::matrix(2, 2, {std::cos(d), std::sin(d), -std::sin(d), std::cos(d)}));
+  const double alpha = 180 - azimuth;
+  turnobject(c.ho, alpha - c.num("alpha"), c.hfig);
   c.store("alpha", Value(alpha));
 }
 
@@ -436,10 +434,25 @@ void SetESO() {
   }
   c.tag = hg::get_string(caller, "Tag");
   if (hg::type_of(caller) == "uicontrol") {
+    // A right click reaches a disabled read-out all the same: a locked value does nothing.
+    if (hg::get_string(caller, "Enable") == "off") return;
     const Value v = hg::get(caller, "Value");
     c.value = v.isempty() ? 0 : v.scalar();
-    releasefocusuicontrol(caller);
+    // Hidden for a moment it loses the keyboard focus and keeps its Enable, which the typed
+    // values test next: a locked read-out stays locked.
+    hg::set(caller, {{"Visible", "off"}, {"Visible", "on"}});
   }
-  if (act(c) && hg::ishandle(dlg)) UpdateButtonsESO(dlg);
+  bool changed = false;
+  try {
+    changed = act(c);
+  } catch (const hg::WouldBlock&) {
+    throw;
+  } catch (const rt::RuntimeError& e) {
+    // The edit operations check before they write: the object is as it was, and the user,
+    // not only the console, learns why.
+    errordialog(Value(e.what()), "Error");
+    changed = true;
+  }
+  if (changed && hg::ishandle(dlg)) UpdateButtonsESO(dlg);
 }
 }  // namespace gn

@@ -13,6 +13,7 @@
 
 #include "app/app_testutil.hpp"
 #include "mesh/trianglegeometry.hpp"
+#include "objectedit/editoperations.hpp"
 #include "objectedit/objectselection.hpp"
 #include "objectedit/propertychanges.hpp"
 #include "objectedit/propertylayouts.hpp"
@@ -22,6 +23,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "scene/realobjectmeshes.hpp"
 #include "scene/scenewindow_testutil.hpp"
 #include "view3d/view3d_testutil.hpp"
 
@@ -317,6 +319,92 @@ TEST_F(PropertyDialog, SolarPanelOrientationAndSliderRanges) {
   EXPECT_EQ(gn::sliderrange(0.1, 0.2).max, 0.2);
 }
 
+// The plan direction a solar panel faces: away from the side its upper edge rises to.
+std::array<double, 2> facing(hg::Handle sp) {
+  const Matrix P = Matrix::from_value(hg::getappdata(sp, "polygone"));
+  const double rx = (P(2, 0) + P(3, 0) - P(0, 0) - P(1, 0)) / 2;
+  const double ry = (P(2, 1) + P(3, 1) - P(0, 1) - P(1, 1)) / 2;
+  const double r = std::hypot(rx, ry);
+  return {-rx / r, -ry / r};
+}
+
+// The mean of the values stored under `key`.
+double mean(hg::Handle h, const char* key) {
+  const Value v = hg::getappdata(h, key);
+  double s = 0;
+  for (std::size_t i = 0; i < v.numel(); ++i) s += v[i];
+  return s / static_cast<double>(v.numel());
+}
+
+TEST_F(PropertyDialog, SolarPanelFacesTheChosenSideThroughItsResizes) {
+  struct Case {
+    const char* tag;
+    double azimuth;  // of the slider; NaN: the item of the quick menu
+    double fx, fy;
+  };
+  const double nan = std::nan("");
+  const hg::Handle sp = make("Spanel");
+  edit(sp, [&] {
+    double width = 3;
+    for (const Case& c : {Case{"preSPA90", nan, 1, 0},
+                          {"preSPA0", nan, 0, 1},
+                          {"azimuthS", 270, -1, 0},
+                          {"preSPA180", nan, 0, -1},
+                          {"azimuthS", 90, 1, 0}}) {
+      SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.azimuth));
+      if (std::isnan(c.azimuth))
+        choose(c.tag);
+      else
+        hg::activate_with_value(control(c.tag), c.azimuth);
+      auto check = [&] {
+        const std::array<double, 2> f = facing(sp);
+        EXPECT_NEAR(f[0], c.fx, 1e-9);
+        EXPECT_NEAR(f[1], c.fy, 1e-9);
+        const Matrix n = Matrix::from_value(hg::getappdata(sp, "vnor"));  // it leans that way
+        EXPECT_GT(n(0, 0) * c.fx + n(0, 1) * c.fy, 0.5);
+        // The map mesh covers the panel itself, not its mirror image.
+        const Matrix P = Matrix::from_value(hg::getappdata(sp, "polygone"));
+        EXPECT_NEAR(mean(sp, "Xm"), (P(0, 0) + P(1, 0) + P(2, 0) + P(3, 0)) / 4, 1e-6);
+        EXPECT_NEAR(mean(sp, "Ym"), (P(0, 1) + P(1, 1) + P(2, 1) + P(3, 1)) / 4, 1e-6);
+      };
+      check();
+      width += 0.5;
+      type("width", rt::num2str(width));
+      ASSERT_EQ(num(sp, "width"), width);
+      check();
+    }
+  });
+}
+
+// A size whose map mesh cannot be made is refused with a message; the panel stays as it was.
+TEST_F(PropertyDialog, ASolarPanelSizeWithoutAMapMeshIsRefusedWithAMessage) {
+  const hg::Handle sp = make("Spanel");
+  gn::updateselectedobject(sp, "retrait", Value(0.1), fig);
+  gn::updateselectedobject(sp, "width", Value(0.2), fig);
+  const char* keys[] = {"height", "width", "size", "retrait", "polygone", "Xm", "Ym", "trim"};
+  std::vector<Value> before;
+  for (const char* k : keys) before.push_back(hg::getappdata(sp, k));
+  std::string message;
+  edit(sp, [&] {
+    app.whenWaiting([this] { app.typeInto(app.byTag("TempEditButton"), "0.2000001"); });
+    app.whenWaiting([&] {
+      const hg::Handle box = hg::findall(hg::kRoot, {{"Name", Value("Error")}}).at(0);
+      for (const hg::Handle t : hg::findall(box, {{"Tag", Value("MessageBox")}})) {
+        const Value lines = hg::get(t, "String");
+        if (lines.is_char()) message += lines.str();
+        for (std::size_t i = 0; lines.is_cell() && i < lines.numel(); ++i)
+          message += lines.cell_at(i).str() + " ";
+      }
+      app.click(app.byTag("OKButton"));
+    });
+    app.click(control("height"), hg::Button::Right);
+  });
+  EXPECT_NE(message.find("too many cells"), std::string::npos) << message;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(hg::getappdata(sp, keys[i]), before[i]) << keys[i];
+  EXPECT_TRUE(app.errors().empty());
+}
+
 TEST_F(PropertyDialog, VerticalPanelShowsItsMeshSideWhileOpen) {
   const auto a = gn::panelarrow(0, 0, 4, 0, 1);
   const std::array<std::array<double, 2>, 5> want{{{2, 0}, {2, 1}, {1.9, 0.8}, {2.1, 0.8}, {2, 1}}};
@@ -421,6 +509,40 @@ TEST_F(PropertyDialog, LinkedObjectsLockTheirGeometry) {
     EXPECT_EQ(hg::get_double(control("mesh_delete"), "Value"), 1);
   });
   EXPECT_TRUE(hg::findobj(ax2, {{"Tag", Value("Hmesh")}}).empty());
+}
+
+// A right click on a disabled read-out opens no field and leaves it disabled: the values of a
+// panel carrying a mesh stay those of its mesh.
+TEST_F(PropertyDialog, LockedValuesCannotBeTyped) {
+  const hg::Handle prism = make("Prism");
+  gn::createmeshonprism(fig, prism);
+  const hg::Handle wall = make("Vpanel");
+  gn::createmeshonvpanel(fig, wall);
+  std::size_t locked = 0;
+  for (const char* kind : {"Prism", "Vpanel", "Vmesh", "Hpanel", "Image", "STL", "Hmesh", "Smesh"}) {
+    SCOPED_TRACE(kind);
+    const std::string k = kind;
+    const hg::Handle ho = k == "Prism"    ? prism
+                          : k == "Vpanel" ? wall
+                          : k == "Vmesh"  ? hg::getappdata(wall, "mesh_handles")[0]
+                                          : make(kind);
+    edit(ho, [&] {
+      for (const hg::Handle h : hg::findall(dialog(), {{"Style", Value("text")}})) {
+        if (hg::get_string(h, "Enable") != "off" || hg::get_callback(h, "ButtonDownFcn").empty())
+          continue;
+        const std::string tag = hg::get_string(h, "Tag");
+        ++locked;
+        const Value before = hg::getappdata(ho);
+        app.click(h, hg::Button::Right);
+        EXPECT_EQ(hg::get_string(h, "Enable"), "off") << tag;
+        EXPECT_TRUE(hg::findall(dialog(), {{"Tag", Value("TempEditButton")}}).empty()) << tag;
+        EXPECT_EQ(hg::getappdata(ho), before) << tag;
+      }
+    });
+    gn::unselectobject(fig);
+  }
+  EXPECT_GE(locked, 9u);  // name, elevation and height of the prism, the wall and its mesh
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(PropertyDialog, PrismFaceBoxesActOnTheirOwnMesh) {

@@ -1,10 +1,12 @@
 #include "objectedit/solarpaneledits.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "mesh/measuringmeshes.hpp"
+#include "mesh/meshsize.hpp"
 #include "objectedit/editgeometry.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -157,6 +159,12 @@ void rebuilt(hg::Handle h, const std::string& prop, double v, double level) {
   if (prop == "width") s.W = v;
   if (prop == "size") s.msize = v;
   if (prop == "retrait") s.retrait = v;
+  // A new size of the panel keeps an element size it allows, as the dialog shows it: a panel
+  // made a thousand times wider keeps about as many cells, not a thousand times more.
+  if (prop != "size") {
+    const MeshSize r = spanelmeshsize(s.W, s.H, s.retrait);
+    s.msize = std::clamp(s.msize, r.smin, r.smax);
+  }
   const SPanelMesh m = mapmesh(s);
   const double ca = std::cos(s.alpha), sa = std::sin(s.alpha);
   const double up = s.H * std::cos(s.phi), z = s.H * std::sin(s.phi);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/meshsize.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/objectedit_testutil.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -71,6 +72,24 @@ TEST_F(SolarPanelEdits, WidthBuildsThePanelAgainAboutItsBaseMidpoint) {
     }
     EXPECT_EQ(shadows, 1);
     EXPECT_EQ(masks, std::vector<std::string>{"none"});
+    hg::delete_object(space(h));
+    hg::delete_object(h);
+  }
+}
+
+// A panel made much larger keeps a map mesh of the element sizes allowed for its new size,
+// not one of millions of cells at its old element size.
+TEST_F(SolarPanelEdits, AResizedPanelTakesAnElementSizeItAllows) {
+  for (const char* op : {"width", "height"}) {
+    SCOPED_TRACE(op);
+    const hg::Handle h = panel();
+    gn::updateselectedobject(h, op, Value(1e4), w.fig);
+    EXPECT_EQ(hg::getappdata(h, op).scalar(), 1e4);
+    const gn::MeshSize r = gn::computemeshsize(Value(h));
+    const double size = hg::getappdata(h, "size").scalar();
+    EXPECT_GE(size, r.smin);
+    EXPECT_LE(size, r.smax);
+    EXPECT_LE(hg::getappdata(h, "trim").rows(), 2u * 300u * 300u);
     hg::delete_object(space(h));
     hg::delete_object(h);
   }

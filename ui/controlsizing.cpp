@@ -114,7 +114,9 @@ hg::PropList dialog_control_defaults(const rt::Value& background, double fontsiz
 }
 
 void releasefocusuicontrol(hg::Handle huic) {
-  hg::set(huic, {{"Enable", "off"}, {"Enable", "on"}});
+  // A disabled or inactive control stays so: the focus goes, the lock does not.
+  const std::string was = hg::get_string(huic, "Enable");
+  hg::set(huic, {{"Enable", "off"}, {"Enable", was}});
 }
 
 }  // namespace gn

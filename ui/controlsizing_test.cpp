@@ -78,8 +78,11 @@ TEST_F(ControlSizing, HelpersAndConstants) {
   EXPECT_NEAR(gn::param_windowsbackgroundcolor()[2], 0.7843137254901961, 1e-15);
   EXPECT_EQ(gn::param_axessize(), 20);
   const hg::Handle h = control("edit", "x");
-  gn::releasefocusuicontrol(h);
-  EXPECT_EQ(hg::get_string(h, "Enable"), "on");
+  for (const char* state : {"on", "off", "inactive"}) {
+    hg::set(h, "Enable", state);
+    gn::releasefocusuicontrol(h);
+    EXPECT_EQ(hg::get_string(h, "Enable"), state);  // a locked control stays locked
+  }
 }
 
 }  // namespace
