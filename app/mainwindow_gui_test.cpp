@@ -193,6 +193,48 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   settle();
 }
 
+// Escape cancels the input dialog wherever its focus is, in its field too: the "/" prompt
+// closes without an answer, and what is typed next reaches the main window again.
+TEST_F(MainWindowGui, EscapeInItsFieldCancelsTheInputDialog) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* main = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, 5000));
+  settle();
+  for (int round = 0; round < 2; ++round) {
+    bool cancelled = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const std::vector<hg::Handle> dialogs =
+          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      if (dialogs.empty()) return;
+      const hg::Handle dialog = dialogs.front();
+      QWidget* dw = window(dialog);
+      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
+      poll.stop();
+      const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
+      QWidget* field = QApplication::focusWidget();
+      EXPECT_EQ(field, widget(edit)) << "round " << round;
+      QTest::keyClicks(field, "q");
+      QTest::keyClick(field, Qt::Key_Escape);
+      settle();
+      cancelled = hg::get_string(dialog, "UserData") == "Cancel";
+      // Not cancelled: answered from its button, so that the test goes on.
+      const hg::Handle cancel = hg::findall(dialog, {{"Tag", rt::Value("Cancel")}}).at(0);
+      if (!cancelled) QTest::mouseClick(widget(cancel), Qt::LeftButton);
+    });
+    poll.start();
+    QTest::keyClick(widget(fig), Qt::Key_Slash);
+    settle();
+    EXPECT_TRUE(cancelled) << "round " << round;
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
+  }
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
 // Resized, maximised and restored from outside, as a window manager does: the window keeps
 // the corner and the state it was given, and the program does not move it back.
 TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
