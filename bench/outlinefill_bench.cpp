@@ -2,23 +2,16 @@
 // triangles, and the picker's shape of the patch that draws it. Counter: the triangles.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "bench/benchoutline.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/picking.hpp"
 #include "platform/graphics/polygons.hpp"
 
 namespace {
 
-// A concave outline of n corners: a circle of radius 100 m whose rim waves in and out by
-// 10 % twenty times around.
 std::vector<hg::Vec3> wavy(std::size_t n) {
-  std::vector<hg::Vec3> p(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double a = 2 * M_PI * double(k) / double(n);
-    const double r = 100 * (1 + 0.1 * std::sin(20 * a));
-    p[k] = {r * std::cos(a), r * std::sin(a), 0};
-  }
+  std::vector<hg::Vec3> p;
+  for (const auto& q : gn::bench::wavy_outline(n)) p.push_back({q[0], q[1], 0});
   return p;
 }
 
@@ -41,8 +34,8 @@ void BM_OutlinePickShape(benchmark::State& state) {
   std::vector<double> x, y;
   for (const hg::Vec3& p : poly) x.push_back(p.x), y.push_back(p.y);
   const hg::Handle ax = hg::axes(hg::figure());
-  const hg::Handle p = hg::patch(ax, {{"XData", rt::Value::column(x)}, {"YData", rt::Value::column(y)},
-                                      {"FaceColor", "g"}});
+  const hg::Handle p = hg::patch(
+      ax, {{"XData", rt::Value::column(x)}, {"YData", rt::Value::column(y)}, {"FaceColor", "g"}});
   for (auto _ : state) {
     hg::set(p, "FaceColor", "g");  // a change, so that the shape is made again
     benchmark::DoNotOptimize(hg::pick_shape(p).get());

@@ -35,7 +35,8 @@ bool covers(const Fill& f, double x, double y) {
   for (const auto& t : f.tris) {
     double s[3];
     for (int k = 0; k < 3; ++k) {
-      const Vec3 &a = f.points[t[static_cast<std::size_t>(k)]], &b = f.points[t[static_cast<std::size_t>((k + 1) % 3)]];
+      const Vec3 &a = f.points[t[static_cast<std::size_t>(k)]],
+                 &b = f.points[t[static_cast<std::size_t>((k + 1) % 3)]];
       s[k] = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     }
     if ((s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0)) return true;
@@ -68,23 +69,39 @@ TEST(Polygons, OutlinesAreFilledByTheEvenOddRule) {
     std::vector<std::array<double, 2>> in, out;
   };
   const Case cases[] = {
-      {"L shape", plan({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}), 3, {{1.7, 0.6}, {0.6, 1.7}}, {{1.5, 1.5}}},
+      {"L shape",
+       plan({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}),
+       3,
+       {{1.7, 0.6}, {0.6, 1.7}},
+       {{1.5, 1.5}}},
       {"bow-tie: its two lobes, not the triangle between them",
-       plan({{0, 0}, {2, 2}, {2, 0}, {0, 2}}), 2, {{0.3, 1}, {1.7, 1}}, {{1, 0.3}, {1, 1.7}}},
+       plan({{0, 0}, {2, 2}, {2, 0}, {0, 2}}),
+       2,
+       {{0.3, 1}, {1.7, 1}},
+       {{1, 0.3}, {1, 1.7}}},
       {"star: the twice covered centre stays empty", pentagram(), -1, {{0, 0.8}}, {{0, 0}}},
       {"a square with a repeated corner and a corner mid-edge",
-       plan({{0, 0}, {1, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0, 1}}), 1, {{0.3, 0.6}}, {}},
+       plan({{0, 0}, {1, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0, 1}}),
+       1,
+       {{0.3, 0.6}},
+       {}},
       {"all corners on a line", plan({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1.5, 0}}), 0, {}, {{1, 0}}},
       {"two corners", plan({{0, 0}, {1, 0}}), 0, {}, {}},
-      {"a square upright in x-z", {{0, 0, 0}, {0, 0, 2}, {1, 0, 2}, {1, 0, 1}, {2, 0, 1}, {2, 0, 0}}, 3, {}, {}},
+      {"a square upright in x-z",
+       {{0, 0, 0}, {0, 0, 2}, {1, 0, 2}, {1, 0, 1}, {2, 0, 1}, {2, 0, 0}},
+       3,
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     const Fill f = fill(c.poly);
     if (c.area >= 0) {
       EXPECT_NEAR(area(f), c.area, 1e-9) << c.what;
     }
-    for (const auto& p : c.in) EXPECT_TRUE(covers(f, p[0], p[1])) << c.what << " at " << p[0] << "," << p[1];
-    for (const auto& p : c.out) EXPECT_FALSE(covers(f, p[0], p[1])) << c.what << " at " << p[0] << "," << p[1];
+    for (const auto& p : c.in)
+      EXPECT_TRUE(covers(f, p[0], p[1])) << c.what << " at " << p[0] << "," << p[1];
+    for (const auto& p : c.out)
+      EXPECT_FALSE(covers(f, p[0], p[1])) << c.what << " at " << p[0] << "," << p[1];
     for (const Crossing& x : f.crossings) EXPECT_LT(x.corner, c.poly.size()) << c.what;
   }
 }
@@ -98,7 +115,8 @@ TEST(Polygons, TrianglesTurnAsTheOutline) {
     const Vec3 n = normalized(newell(l));
     double signed_area = 0;
     for (const auto& t : f.tris)
-      signed_area += dot(cross(f.points[t[1]] - f.points[t[0]], f.points[t[2]] - f.points[t[0]]), n) / 2;
+      signed_area +=
+          dot(cross(f.points[t[1]] - f.points[t[0]], f.points[t[2]] - f.points[t[0]]), n) / 2;
     EXPECT_NEAR(signed_area, 3, 1e-9) << "run " << run;
     std::reverse(l.begin(), l.end());
   }
