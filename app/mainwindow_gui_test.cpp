@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_gui_testutil.hpp"
@@ -35,7 +36,28 @@
 
 namespace {
 
-using MainWindowGui = gn::testing::MainWindowQtTest;
+class MainWindowGui : public gn::testing::MainWindowQtTest {
+ protected:
+  // Types `key` in window fig and, once the "Keyboard" dialog it opens is shown and active,
+  // runs `answer` on it (within the wait that shows it).
+  void keyOpeningTheCharacterPrompt(hg::Handle fig, Qt::Key key,
+                                    const std::function<void(hg::Handle, QWidget*)>& answer) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const std::vector<hg::Handle> dialogs =
+          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      if (dialogs.empty()) return;
+      QWidget* dw = window(dialogs.front());
+      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
+      poll.stop();
+      answer(dialogs.front(), dw);
+    });
+    poll.start();
+    QTest::keyClick(widget(fig), key);
+    settle();
+  }
+};
 
 // The colour of a pixel at figure coordinates (pixels from the bottom left).
 QColor pixel(const QImage& img, double x, double y) {
@@ -150,16 +172,7 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   settle();
   int answered = 0;
   for (int round = 0; round < 20; ++round) {
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      const std::vector<hg::Handle> dialogs =
-          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
-      if (dialogs.empty()) return;
-      const hg::Handle dialog = dialogs.front();
-      QWidget* dw = window(dialog);
-      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
-      poll.stop();
+    keyOpeningTheCharacterPrompt(fig, Qt::Key_Slash, [&](hg::Handle dialog, QWidget* dw) {
       // On the screen, at the size it was given.
       EXPECT_TRUE(dw->screen()->geometry().contains(dw->geometry())) << "round " << round;
       const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
@@ -182,9 +195,6 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
       QTest::mouseClick(widget(ok), Qt::LeftButton);
       ++answered;
     });
-    poll.start();
-    QTest::keyClick(widget(fig), Qt::Key_Slash);
-    settle();
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
   }
   EXPECT_EQ(answered, 20);
@@ -203,16 +213,7 @@ TEST_F(MainWindowGui, EscapeInItsFieldCancelsTheInputDialog) {
   settle();
   for (int round = 0; round < 2; ++round) {
     bool cancelled = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      const std::vector<hg::Handle> dialogs =
-          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
-      if (dialogs.empty()) return;
-      const hg::Handle dialog = dialogs.front();
-      QWidget* dw = window(dialog);
-      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
-      poll.stop();
+    keyOpeningTheCharacterPrompt(fig, Qt::Key_Slash, [&](hg::Handle dialog, QWidget*) {
       const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
       QWidget* field = QApplication::focusWidget();
       EXPECT_EQ(field, widget(edit)) << "round " << round;
@@ -224,9 +225,6 @@ TEST_F(MainWindowGui, EscapeInItsFieldCancelsTheInputDialog) {
       const hg::Handle cancel = hg::findall(dialog, {{"Tag", rt::Value("Cancel")}}).at(0);
       if (!cancelled) QTest::mouseClick(widget(cancel), Qt::LeftButton);
     });
-    poll.start();
-    QTest::keyClick(widget(fig), Qt::Key_Slash);
-    settle();
     EXPECT_TRUE(cancelled) << "round " << round;
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
   }

@@ -92,20 +92,11 @@ void BM_LongOutlineSelectAndResizeMode(benchmark::State& state) {
   state.counters["resize_mode_s"] = resize / double(state.iterations());
 }
 
-BENCHMARK(BM_LongOutlineOpen)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(BM_LongOutlineSelectAndResizeMode)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+void outline_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+BENCHMARK(BM_LongOutlineOpen)->Apply(outline_sizes);
+BENCHMARK(BM_LongOutlineSelectAndResizeMode)->Apply(outline_sizes);
 
 }  // namespace
 
