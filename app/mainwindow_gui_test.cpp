@@ -38,8 +38,10 @@ namespace {
 
 class MainWindowGui : public gn::testing::MainWindowQtTest {
  protected:
-  // Types `key` in window fig and, once the "Keyboard" dialog it opens is shown and active,
-  // runs `answer` on it (within the wait that shows it).
+  // Types `key` in window fig and, once the "Keyboard" dialog it opens is shown, active and
+  // waiting for its answer, runs `answer` on it (within that wait). Before it waits, the
+  // dialog is still being placed inside the window's own key action: what is typed and
+  // clicked then is held until the wait starts, so the model would not show it yet.
   void keyOpeningTheCharacterPrompt(hg::Handle fig, Qt::Key key,
                                     const std::function<void(hg::Handle, QWidget*)>& answer) {
     QTimer poll;
@@ -49,7 +51,9 @@ class MainWindowGui : public gn::testing::MainWindowQtTest {
           hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
       if (dialogs.empty()) return;
       QWidget* dw = window(dialogs.front());
-      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
+      if (!dw || !dw->isVisible() || hg::get_string(dialogs.front(), "WaitStatus") != "waiting" ||
+          !QTest::qWaitForWindowActive(dw, 2000))
+        return;
       poll.stop();
       answer(dialogs.front(), dw);
     });
