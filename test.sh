@@ -21,16 +21,15 @@ gui_tests() {
     sleep 0.1
   done
   local rc=0
-  # A window test that fails is run again, twice at most: some still depend on when the
-  # window manager acts (docs/decisions.md, "Window tests run again once they fail").
-  ctest --output-on-failure --repeat until-pass:3 -L gui || rc=1
+  # Once each: a window test that fails now and then shows a race a user meets too.
+  ctest --output-on-failure -L gui || rc=1
   kill "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
   return $rc
 }
 if [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
   if [[ -n "${DISPLAY:-}" ]]; then
-    ctest --output-on-failure --repeat until-pass:3 -L gui || status=1
+    ctest --output-on-failure -L gui || status=1
   else
     xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f gui_tests); gui_tests" ||
       status=1

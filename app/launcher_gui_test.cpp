@@ -102,17 +102,20 @@ TEST(Launcher, ModelLinkLineStartsTheProgramOnTheModel) {
     ASSERT_GT(pid, 0);
     const fs::path want = stage / "bin" / c.program;
     fs::path exe;
+    std::vector<std::string> args;
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 500 && exe != want && !ended; ++i) {
+    // The new program's arguments show a moment after its file does: the kernel switches
+    // the executable before it lays out the new arguments.
+    for (int i = 0; i < 500 && (exe != want || args.empty()) && !ended; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       std::error_code ec;
       exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+      if (exe == want) args = proc_entries(pid, "cmdline");
       ended = waitpid(pid, &status, WNOHANG) == pid;
     }
     EXPECT_FALSE(ended) << c.program << " ended with status " << status;
     EXPECT_EQ(exe, want);
-    const auto args = proc_entries(pid, "cmdline");
     EXPECT_EQ(args, (std::vector<std::string>{want.string(), model})) << c.program;
     const auto env = proc_entries(pid, "environ");
     EXPECT_NE(std::find(env.begin(), env.end(), "GNOMARA=" + stage.string()), env.end());

@@ -50,7 +50,8 @@
 
 namespace {
 
-struct MainWindowGui : gn::testing::MainWindowQtTest {
+class MainWindowGui : public gn::testing::MainWindowQtTest {
+ protected:
   // The program's main window, shown on the screen.
   hg::Handle shownmainwindow() {
     gn::gnomara_program({});
@@ -63,6 +64,29 @@ struct MainWindowGui : gn::testing::MainWindowQtTest {
   void closeunsaved(hg::Handle fig) {
     hg::setappdata(fig, "SaveStatus", 1.0);
     hg::request_close(fig);
+    settle();
+  }
+  // Types `key` in window fig and, once the "Keyboard" dialog it opens is shown, active and
+  // waiting for its answer, runs `answer` on it (within that wait). Before it waits, the
+  // dialog is still being placed inside the window's own key action: what is typed and
+  // clicked then is held until the wait starts, so the model would not show it yet.
+  void keyOpeningTheCharacterPrompt(hg::Handle fig, Qt::Key key,
+                                    const std::function<void(hg::Handle, QWidget*)>& answer) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const std::vector<hg::Handle> dialogs =
+          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
+      if (dialogs.empty()) return;
+      QWidget* dw = window(dialogs.front());
+      if (!dw || !dw->isVisible() || hg::get_string(dialogs.front(), "WaitStatus") != "waiting" ||
+          !QTest::qWaitForWindowActive(dw, 2000))
+        return;
+      poll.stop();
+      answer(dialogs.front(), dw);
+    });
+    poll.start();
+    QTest::keyClick(widget(fig), key);
     settle();
   }
 };
@@ -180,16 +204,7 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   settle();
   int answered = 0;
   for (int round = 0; round < 20; ++round) {
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      const std::vector<hg::Handle> dialogs =
-          hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}});
-      if (dialogs.empty()) return;
-      const hg::Handle dialog = dialogs.front();
-      QWidget* dw = window(dialog);
-      if (!dw || !dw->isVisible() || !QTest::qWaitForWindowActive(dw, 2000)) return;
-      poll.stop();
+    keyOpeningTheCharacterPrompt(fig, Qt::Key_Slash, [&](hg::Handle dialog, QWidget* dw) {
       // On the screen, at the size it was given.
       EXPECT_TRUE(dw->screen()->geometry().contains(dw->geometry())) << "round " << round;
       const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
@@ -212,12 +227,39 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
       QTest::mouseClick(widget(ok), Qt::LeftButton);
       ++answered;
     });
-    poll.start();
-    QTest::keyClick(widget(fig), Qt::Key_Slash);
-    settle();
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
   }
   EXPECT_EQ(answered, 20);
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  hg::request_close(fig);
+  settle();
+}
+
+// Escape cancels the input dialog wherever its focus is, in its field too: the "/" prompt
+// closes without an answer, and what is typed next reaches the main window again.
+TEST_F(MainWindowGui, EscapeInItsFieldCancelsTheInputDialog) {
+  gn::gnomara_program({});
+  const hg::Handle fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
+  QWidget* main = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main, 5000));
+  settle();
+  for (int round = 0; round < 2; ++round) {
+    bool cancelled = false;
+    keyOpeningTheCharacterPrompt(fig, Qt::Key_Slash, [&](hg::Handle dialog, QWidget*) {
+      const hg::Handle edit = hg::findall(dialog, {{"Tag", rt::Value("Edit1")}}).at(0);
+      QWidget* field = QApplication::focusWidget();
+      EXPECT_EQ(field, widget(edit)) << "round " << round;
+      QTest::keyClicks(field, "q");
+      QTest::keyClick(field, Qt::Key_Escape);
+      settle();
+      cancelled = hg::get_string(dialog, "UserData") == "Cancel";
+      // Not cancelled: answered from its button, so that the test goes on.
+      const hg::Handle cancel = hg::findall(dialog, {{"Tag", rt::Value("Cancel")}}).at(0);
+      if (!cancelled) QTest::mouseClick(widget(cancel), Qt::LeftButton);
+    });
+    EXPECT_TRUE(cancelled) << "round " << round;
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("Keyboard")}}).empty());
+  }
   hg::setappdata(fig, "SaveStatus", 1.0);
   hg::request_close(fig);
   settle();

@@ -1,5 +1,6 @@
 #include "mesh/prism.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -16,6 +17,27 @@ std::vector<int> frontieres(const rt::Matrix& tabc) {
       e.push_back({static_cast<int>(tabc(r, 0)), static_cast<int>(tabc(r, 1))});
   std::vector<int> S;
   if (e.empty()) return S;
+  // The rows of each vertex, column by column in table order, and how far each list is used
+  // up: the walk takes the first free edge at a vertex without scanning the table again
+  // (outlines of many thousand corners).
+  int top = 0;
+  for (const auto& x : e) top = std::max({top, x[0], x[1]});
+  std::array<std::vector<std::vector<std::size_t>>, 2> rows;
+  std::array<std::vector<std::size_t>, 2> used;
+  for (int c = 0; c < 2; ++c) {
+    rows[c].resize(static_cast<std::size_t>(top) + 1);
+    used[c].assign(static_cast<std::size_t>(top) + 1, 0);
+    for (std::size_t r = 0; r < e.size(); ++r)
+      if (e[r][c] >= 0) rows[c][static_cast<std::size_t>(e[r][c])].push_back(r);
+  }
+  auto first_free = [&](int c, int v) {
+    if (v < 0 || v > top) return e.size();
+    const std::vector<std::size_t>& list = rows[c][static_cast<std::size_t>(v)];
+    std::size_t& k = used[c][static_cast<std::size_t>(v)];
+    while (k < list.size() && e[list[k]][c] != v) ++k;
+    return k < list.size() ? list[k] : e.size();
+  };
+  std::size_t start = 0;  // no free edge before it
   std::vector<int> loop{e[0][0]};
   std::size_t cur = 0;
   for (;;) {
@@ -29,25 +51,16 @@ std::vector<int> frontieres(const rt::Matrix& tabc) {
       break;
     e[cur] = {0, 0};
     loop.push_back(n);
-    std::size_t next = e.size();
-    for (int c = 0; c < 2 && next == e.size(); ++c)
-      for (std::size_t r = 0; r < e.size(); ++r)
-        if (e[r][c] == n) {
-          next = r;
-          break;
-        }
+    std::size_t next = first_free(0, n);
+    if (next == e.size()) next = first_free(1, n);
     if (next < e.size()) {
       cur = next;
       continue;
     }
     S.insert(S.end(), loop.begin(), loop.end());
-    next = e.size();
-    for (std::size_t r = 0; r < e.size(); ++r)
-      if (e[r][0] != 0) {
-        next = r;
-        break;
-      }
-    if (next == e.size()) return S;
+    while (start < e.size() && e[start][0] == 0) ++start;
+    if (start == e.size()) return S;
+    next = start;
     S.push_back(-1);
     loop = {e[next][0]};
     cur = next;

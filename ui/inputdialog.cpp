@@ -237,6 +237,9 @@ rt::Value inputdialog(const rt::Value& Prompt, const std::string& Title, const r
          {"ForegroundColor", fg},
          {"FontSize", font_size},
          {"Callback", hg::Callback([] { answer("OK"); }, "set(gcbf,'UserData','OK');uiresume")}});
+    // Ready for typing from the moment it shows: the first field takes the keys.
+    const std::vector<hg::Handle> first = hg::findall(fig, {{"Tag", rt::Value("Edit1")}});
+    if (!first.empty()) hg::give_focus(first.front());
     hg::set(fig, "Visible", "on");
     hg::drawnow();
     for (hg::Handle h : hg::findall(fig)) {
@@ -250,16 +253,15 @@ rt::Value inputdialog(const rt::Value& Prompt, const std::string& Title, const r
     hg::set(fig, "Position", rt::Value::row({cx - pos[2] / 2, cy - pos[3] / 2, pos[2], pos[3]}));
     hg::movegui(fig, "onscreen");
     seticonfile(fig, "question.ico");
-    // Ready for typing: the first field takes the keys.
-    const std::vector<hg::Handle> first = hg::findall(fig, {{"Tag", rt::Value("Edit1")}});
-    if (!first.empty()) hg::give_focus(first.front());
   } catch (...) {
     if (hg::ishandle(fig)) hg::delete_object(fig);
     throw;
   }
 
   try {
-    hg::uiwait(fig);
+    // Shown, the dialog may already have been answered while it was laid out and placed
+    // (those steps draw, and draw the events waiting): such an answer stands.
+    if (hg::get(fig, "UserData").isempty()) hg::uiwait(fig);
   } catch (const hg::WouldBlock&) {
     if (hg::ishandle(fig)) hg::delete_object(fig);
     throw;

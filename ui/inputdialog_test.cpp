@@ -54,9 +54,11 @@ TEST_F(InputDialog, TypedValuesInPromptOrder) {
   EXPECT_EQ(a, cells({"10", "1.5"}));
 }
 
+// Any key of the window cancels, Escape typed in the field too.
 TEST_F(InputDialog, CancelKeyAndCloseGiveNothing) {
   const std::vector<std::function<void()>> ways = {[&] { app.click(app.byTag("Cancel")); },
                                                    [&] { app.key(all_figures().front(), 'q'); },
+                                                   [&] { app.key(app.byTag("Edit1"), 27); },
                                                    [&] { app.close(all_figures().front()); }};
   for (const auto& way : ways) {
     app.whenWaiting(way);
@@ -64,6 +66,18 @@ TEST_F(InputDialog, CancelKeyAndCloseGiveNothing) {
     EXPECT_TRUE(a.isempty());
     EXPECT_TRUE(all_figures().empty());
   }
+}
+
+// An answer given while the shown dialog is still being placed (its drawing runs what
+// waits) stands: the dialog does not wait for a second one.
+TEST_F(InputDialog, AnswerGivenAsItOpensStands) {
+  app.post([&] {
+    app.typeInto(app.byTag("Edit1"), "7");
+    app.click(app.byTag("OK"));
+  });
+  const rt::Value a = gn::inputdialog(cells({"Year:"}), "Set current year", rt::Value(1.0), cells({""}));
+  EXPECT_EQ(a, cells({"7"}));
+  EXPECT_TRUE(all_figures().empty());
 }
 
 TEST_F(InputDialog, ArgumentErrors) {

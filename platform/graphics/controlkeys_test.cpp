@@ -19,7 +19,8 @@ TEST(ControlKeys, TheWindowGetsOnlyKeysTheControlDoesNotUse) {
     bool window_runs;
   };
   const Case cases[] = {
-      {"edit", 'a', false},      {"edit", 28, false},      {"slider", 29, false},
+      {"edit", 'a', false},      {"edit", 28, false},      {"edit", 27, true},
+      {"slider", 29, false},
       {"slider", 'a', true},     {"slider", 32, true},     {"listbox", 31, false},
       {"listbox", 32, false},    {"listbox", 'b', true},   {"popupmenu", 30, false},
       {"pushbutton", 32, false}, {"pushbutton", 13, true}, {"checkbox", 'x', true},

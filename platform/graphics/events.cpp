@@ -436,8 +436,9 @@ bool control_uses_key(Handle control, const KeyEvent& e) {
   const Object* c = world().find(control);
   if (!c || c->type() != Type::UIControl) return false;
   const std::string style = string_of(*c, "Style");
-  if (style == "edit") return true;
   const std::string& k = e.key;
+  // Escape is the window's in a field too: it cancels a dialog wherever its focus is.
+  if (style == "edit") return k != "escape";
   const bool moves = k == "leftarrow" || k == "rightarrow" || k == "uparrow" || k == "downarrow" ||
                      k == "pageup" || k == "pagedown" || k == "home" || k == "end";
   if (style == "slider") return moves;

@@ -54,9 +54,10 @@ void press_on(Handle target, const PointerEvent& e);
 // that one key never has two effects. The program gives keys back to the window by taking
 // the focus from the control.
 void key(Handle target, const KeyEvent& e);
-// Whether a control acts on a key itself: an edit field on every key; a slider on the arrows,
-// page up/down, home and end; a list box or pop-up menu on those and space; a button, toggle,
-// radio button or check box on space. Texts and frames take no keys.
+// Whether a control acts on a key itself: an edit field on every key but Escape (the
+// window's, to cancel); a slider on the arrows, page up/down, home and end; a list box or
+// pop-up menu on those and space; a button, toggle, radio button or check box on space.
+// Texts and frames take no keys.
 bool control_uses_key(Handle control, const KeyEvent& e);
 // A control used: push button pressed, toggle/radio/check box flipped, edit text entered,
 // list or pop-up item chosen, slider moved. Sets the value first, then runs Callback.

@@ -48,6 +48,18 @@ TEST_F(PickingTest, CentreOfAPatchAndTheNearestOfTwo) {
   EXPECT_TRUE(std::isnan(pick_at(50 + 0.5 * 200, 100)));
 }
 
+// A bow-tie outline is hit in its two lobes, not in the triangles between them (even-odd).
+TEST_F(PickingTest, ABowTieIsHitInItsLobesOnly) {
+  const Handle tie = patch(ax, {{"XData", Value::column({0.1, 0.9, 0.9, 0.1})},
+                                {"YData", Value::column({0.1, 0.9, 0.1, 0.9})},
+                                {"FaceColor", "r"}, {"EdgeColor", "none"}});
+  EXPECT_EQ(pick_at(50 + 0.2 * 200, 100), tie);
+  EXPECT_EQ(pick_at(50 + 0.4 * 200, 100), tie) << "next to where the edges cross";
+  EXPECT_EQ(pick_at(50 + 0.8 * 200, 100), tie);
+  EXPECT_TRUE(std::isnan(pick_at(150, 50 + 0.2 * 100))) << "between the lobes, below";
+  EXPECT_TRUE(std::isnan(pick_at(150, 50 + 0.8 * 100))) << "between the lobes, above";
+}
+
 TEST_F(PickingTest, LinesAndEdgesWithinTolerance) {
   const Handle l = line(ax, {{"XData", Value::row({0, 1})}, {"YData", Value::row({0.5, 0.5})}});
   EXPECT_EQ(pick_at(120, 102), l);

@@ -95,6 +95,7 @@ void patch_shape(Handle h, PickShape& s) {
   std::vector<std::size_t> ids;
   std::vector<Vec3> poly;
   std::vector<std::array<std::size_t, 3>> tris;
+  std::vector<Crossing> crossings;
   if (fill) s.tris.reserve(3 * nf);
   for (std::size_t j = 0; j < nf; ++j) {
     if (!face_corners(F.data(), nf, m, j, nv, ids) || ids.empty()) continue;
@@ -107,9 +108,13 @@ void patch_shape(Handle h, PickShape& s) {
       } else {
         poly.clear();
         for (std::size_t v : ids) poly.push_back(point(v));
-        triangulate(poly, tris);
+        triangulate(poly, tris, crossings);
+        // Where edges cross, a point of its own.
+        const std::size_t n = ids.size(), first = s.xyz.size() / 3;
+        for (const Crossing& c : crossings) add_point(s, c.at);
         for (const auto& t : tris)
-          for (std::size_t c : t) s.tris.push_back(static_cast<std::uint32_t>(ids[c]));
+          for (std::size_t c : t)
+            s.tris.push_back(static_cast<std::uint32_t>(c < n ? ids[c] : first + c - n));
       }
     }
     if (!edges) continue;

@@ -1,6 +1,10 @@
 #include "platform/graphics/polygons.hpp"
 
+#include <GL/glu.h>
+
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace hg {
 
@@ -17,65 +21,123 @@ Vec3 newell(const std::vector<Vec3>& poly) {
   return n;
 }
 
-// Triangles of a simple polygon, as corner triples: a fan for triangles and convex
-// quadrilaterals, ear clipping in the polygon's own plane otherwise (plan outlines are often
-// concave).
-void triangulate(const std::vector<Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out) {
+namespace {
+
+// What the tessellator's callbacks fill. Vertex data are point numbers plus one, since the
+// tessellator passes null for the absent ones of a merge.
+struct TessRun {
+  const std::vector<Vec3>* poly = nullptr;
+  std::vector<std::array<std::size_t, 3>>* out = nullptr;
+  std::vector<Crossing>* crossings = nullptr;
+  std::array<std::size_t, 3> tri{};
+  int corner = 0;
+  bool failed = false;
+};
+
+void* tag(std::size_t point) {
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(point + 1));
+}
+std::size_t point_of(void* data) {
+  return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(data) - 1);
+}
+
+extern "C" {
+void GLAPIENTRY tess_vertex(void* data, void* user) {
+  auto& r = *static_cast<TessRun*>(user);
+  r.tri[static_cast<std::size_t>(r.corner++)] = point_of(data);
+  if (r.corner == 3) r.out->push_back(r.tri), r.corner = 0;
+}
+// Asking for edge flags makes the tessellator give plain triangles, never fans or strips.
+void GLAPIENTRY tess_edge_flag(GLboolean, void*) {}
+void GLAPIENTRY tess_combine(GLdouble coords[3], void* data[4], GLfloat weight[4], void** out,
+                             void* user) {
+  auto& r = *static_cast<TessRun*>(user);
+  const std::size_t n = r.poly->size();
+  // The new point takes its colour and vertex from the corner that weighs most in it.
+  std::size_t corner = 0;
+  float best = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (data[k] == nullptr || weight[k] <= best) continue;
+    best = weight[k];
+    const std::size_t p = point_of(data[k]);
+    corner = p < n ? p : (*r.crossings)[p - n].corner;
+  }
+  r.crossings->push_back({Vec3{coords[0], coords[1], coords[2]}, corner});
+  *out = tag(n + r.crossings->size() - 1);
+}
+void GLAPIENTRY tess_error(GLenum, void* user) { static_cast<TessRun*>(user)->failed = true; }
+}
+
+using Callback = void(GLAPIENTRY*)();
+
+struct TessDeleter {
+  void operator()(GLUtesselator* t) const { gluDeleteTess(t); }
+};
+
+// One tessellator per thread, made on first use: it holds no state between polygons.
+GLUtesselator* tessellator() {
+  thread_local std::unique_ptr<GLUtesselator, TessDeleter> tess = [] {
+    std::unique_ptr<GLUtesselator, TessDeleter> t(gluNewTess());
+    if (!t) return t;
+    gluTessCallback(t.get(), GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&tess_vertex));
+    gluTessCallback(t.get(), GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&tess_edge_flag));
+    gluTessCallback(t.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&tess_combine));
+    gluTessCallback(t.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&tess_error));
+    gluTessProperty(t.get(), GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+    return t;
+  }();
+  return tess.get();
+}
+
+// A quadrilateral turning the same way at every corner (seen along its normal): its fan is
+// its fill, without the tessellator's cost for the many quadrilaterals of a mesh.
+bool convex_quad(const std::vector<Vec3>& q, const Vec3& nrm) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Vec3 turn = cross(q[(k + 1) % 4] - q[k], q[(k + 2) % 4] - q[(k + 1) % 4]);
+    if (!(dot(turn, nrm) > 0)) return false;
+  }
+  return true;
+}
+
+void fan(std::size_t n, std::vector<std::array<std::size_t, 3>>& out) {
+  for (std::size_t k = 1; k + 1 < n; ++k) out.push_back({0, k, k + 1});
+}
+
+}  // namespace
+
+void triangulate(const std::vector<Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out,
+                 std::vector<Crossing>& crossings) {
   const std::size_t n = poly.size();
   out.clear();
+  crossings.clear();
   if (n < 3) return;
   if (n == 3) {
     out.push_back({0, 1, 2});
     return;
   }
   const Vec3 nrm = newell(poly);
-  // Project on the plane most facing the normal.
-  int ax = 0, ay = 1;
-  const double ux = std::abs(nrm.x), uy = std::abs(nrm.y), uz = std::abs(nrm.z);
-  double sign = nrm.z;
-  if (ux >= uy && ux >= uz) ax = 1, ay = 2, sign = nrm.x;
-  else if (uy >= uz) ax = 2, ay = 0, sign = nrm.y;
-  if (sign == 0) {  // degenerate: a fan draws what there is
-    for (std::size_t k = 1; k + 1 < n; ++k) out.push_back({0, k, k + 1});
-    return;
+  if (n == 4 && convex_quad(poly, nrm)) return fan(n, out);
+  GLUtesselator* tess = tessellator();
+  if (tess == nullptr) return fan(n, out);
+  TessRun run{&poly, &out, &crossings};
+  // Along the outline's own normal, the triangles turn as its corners do; a tessellator left
+  // to find it (a bow-tie's lobes cancel to none) picks one itself.
+  gluTessNormal(tess, nrm.x, nrm.y, nrm.z);
+  std::vector<std::array<GLdouble, 3>> coords(n);
+  gluTessBeginPolygon(tess, &run);
+  gluTessBeginContour(tess);
+  for (std::size_t k = 0; k < n; ++k) {
+    coords[k] = {poly[k].x, poly[k].y, poly[k].z};
+    gluTessVertex(tess, coords[k].data(), tag(k));
   }
-  const double orient = sign > 0 ? 1 : -1;
-  auto cross2 = [&](std::size_t a, std::size_t b, std::size_t c) {
-    const double x1 = poly[b][ax] - poly[a][ax], y1 = poly[b][ay] - poly[a][ay];
-    const double x2 = poly[c][ax] - poly[a][ax], y2 = poly[c][ay] - poly[a][ay];
-    return orient * (x1 * y2 - y1 * x2);
-  };
-  std::vector<std::size_t> idx(n);
-  for (std::size_t k = 0; k < n; ++k) idx[k] = k;
-  std::size_t guard = 0;
-  while (idx.size() > 3 && guard < 2 * n * n) {
-    bool clipped = false;
-    for (std::size_t k = 0; k < idx.size(); ++k, ++guard) {
-      const std::size_t a = idx[(k + idx.size() - 1) % idx.size()], b = idx[k],
-                        c = idx[(k + 1) % idx.size()];
-      if (cross2(a, b, c) <= 0) continue;  // reflex corner
-      bool inside = false;
-      for (std::size_t q : idx) {
-        if (q == a || q == b || q == c) continue;
-        if (cross2(a, b, q) >= 0 && cross2(b, c, q) >= 0 && cross2(c, a, q) >= 0) {
-          inside = true;
-          break;
-        }
-      }
-      if (inside) continue;
-      out.push_back({a, b, c});
-      idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(k));
-      clipped = true;
-      break;
-    }
-    if (!clipped) break;  // self-intersecting: finish with a fan
+  gluTessEndContour(tess);
+  gluTessEndPolygon(tess);
+  if (run.failed) {  // coordinates out of its range: a fan draws what there is
+    out.clear();
+    crossings.clear();
+    fan(n, out);
   }
-  for (std::size_t k = 1; k + 1 < idx.size(); ++k) out.push_back({idx[0], idx[k], idx[k + 1]});
 }
-
-}  // namespace hg
-
-namespace hg {
 
 std::size_t outline_edges(std::size_t n, bool has_nan) {
   if (n < 2) return 0;

@@ -13,10 +13,18 @@ namespace hg {
 // Newell's normal of a polygon (right-hand rule, length twice its area).
 Vec3 newell(const std::vector<Vec3>& poly);
 
-// Triangles of a simple polygon, as corner triples: a fan for triangles and convex
-// quadrilaterals, ear clipping in the polygon's own plane otherwise (plan outlines are often
-// concave).
-void triangulate(const std::vector<Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out);
+// A point where edges of an outline cross, made by its triangulation: where it is, and the
+// corner whose colour and vertex it takes (the nearest end along the edges that cross there).
+struct Crossing {
+  Vec3 at;
+  std::size_t corner = 0;
+};
+
+// Triangles filling an outline by the even-odd rule, as point triples: points 0..n-1 are the
+// outline's corners, n + k is crossings[k]. Concave and self-crossing outlines alike (a
+// bow-tie fills its two lobes only); near-linear in the corners (a sweep, not ear clipping).
+void triangulate(const std::vector<Vec3>& poly, std::vector<std::array<std::size_t, 3>>& out,
+                 std::vector<Crossing>& crossings);
 
 }  // namespace hg
 

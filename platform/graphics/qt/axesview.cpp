@@ -23,14 +23,17 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/graphics/graphics.hpp"
@@ -406,6 +409,42 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
     return false;
   return gap(0) || gap(1) || gap(2);
 }
+
+// The items drawn live so far, as the test of the next unchanged item needs them: one that
+// meets everything (a depth bias, no bounds, lines or markers in 3-D) settles it at once, and
+// the others count once per depth range (z in 2-D, the box in 3-D), which many share: a
+// plan's thousands of control points stand at one level.
+class LiveDepths {
+ public:
+  explicit LiveDepths(bool is_2d) : is_2d_(is_2d) {}
+  void add(const DrawItem& it) {
+    if (meets_all(it)) {
+      blocked_ = true;
+      return;
+    }
+    if (seen_.insert(key(it)).second) ranges_.push_back(&it);
+  }
+  bool apart(const DrawItem& it) const {
+    return !blocked_ && std::all_of(ranges_.begin(), ranges_.end(), [&](const DrawItem* l) {
+      return apart_in_depth(it, *l, is_2d_);
+    });
+  }
+
+ private:
+  using Key = std::array<double, 6>;
+  bool meets_all(const DrawItem& it) const {
+    return it.offset_bias != 0 || it.bounds.empty() ||
+           (!is_2d_ && (!it.seg_xyz.empty() || !it.mark_xyz.empty()));
+  }
+  Key key(const DrawItem& it) const {
+    const hg::Vec3 &lo = it.bounds.lo, &hi = it.bounds.hi;
+    return is_2d_ ? Key{0, 0, lo.z, 0, 0, hi.z} : Key{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+  }
+  bool is_2d_;
+  bool blocked_ = false;
+  std::set<Key> seen_;
+  std::vector<const DrawItem*> ranges_;
+};
 
 // One place among coplanar surfaces, in normalized depth: sixteen steps of a 24-bit depth
 // buffer (four left stripes of a few pixels in a slanted view).
@@ -1451,6 +1490,8 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   std::vector<const DrawItem*>& live = f.live;
   Gpu& g = *gpu_;
   const bool lights_moved = f.lights != g.last_lights;
+  LiveDepths live_depths(f.is_2d);
+  std::unordered_set<const DrawItem*> in_layer;
   for (const DrawItem* it : f.items) {
     if (!it->visible || it->translucent) continue;
     const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
@@ -1458,18 +1499,22 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
     const auto last = g.last_serial.find(it->handle);
     const bool changed = last == g.last_serial.end() || last->second != it->serial ||
                          (lights_moved && it->lighting != Lighting::None);
-    const bool apart = !changed && std::all_of(live.begin(), live.end(), [&](const DrawItem* l) {
-      return apart_in_depth(*it, *l, f.is_2d);
-    });
-    (apart ? layered : live).push_back(it);
-    if (apart) f.layer_vertices += n;
+    const bool apart = !changed && live_depths.apart(*it);
+    if (apart) {
+      layered.push_back(it);
+      in_layer.insert(it);
+      f.layer_vertices += n;
+    } else {
+      live.push_back(it);
+      live_depths.add(*it);
+    }
   }
   g.last_serial.clear();
   for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
   g.last_lights = f.lights;
   // What is drawn besides the kept picture: the work of the frame.
   for (const DrawItem* it : f.items) {
-    if (!it->visible || std::find(layered.begin(), layered.end(), it) != layered.end()) continue;
+    if (!it->visible || in_layer.count(it)) continue;
     const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
     f.vertices += corners + it->seg_xyz.size() / 3;
   }
@@ -1702,10 +1747,10 @@ void AxesView::draw_frame(const Frame& f) {
     if (it->visible && it->translucent) draw_item(*it);
   gl->glDepthMask(GL_TRUE);
   // Buffers of objects that are gone.
+  std::unordered_set<hg::Handle> drawn;
+  for (const DrawItem* d : f.items) drawn.insert(d->handle);
   for (auto it = g.items.begin(); it != g.items.end();) {
-    const bool alive = std::any_of(f.items.begin(), f.items.end(),
-                                   [&](const DrawItem* d) { return d->handle == it->first; });
-    if (alive) {
+    if (drawn.count(it->first)) {
       ++it;
     } else {
       g.release(it->second);

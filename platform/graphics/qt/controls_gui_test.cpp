@@ -308,6 +308,21 @@ TEST_F(QtControlsFigure, AFieldGivenTheFocusByTheProgramHasItsTextSelected) {
   EXPECT_EQ(seen.back(), "65");
 }
 
+// A field given the focus before its window is shown holds it from the moment the window
+// shows (a dialog's field): showing the window does not take it back to the window itself.
+TEST_F(QtControlsFigure, AFieldGivenTheFocusBeforeItsWindowShowsKeepsIt) {
+  const hg::Handle dialog = hg::figure({{"Visible", "off"}, {"WindowStyle", "modal"},
+                                        {"Position", rect(200, 200, 300, 120)}});
+  const hg::Handle field = hg::uicontrol(dialog, {{"Style", "edit"}, {"Position", rect(20, 60, 200, 26)}});
+  hg::give_focus(field);
+  hg::set(dialog, "Visible", "on");
+  EXPECT_TRUE(widget(field)->hasFocus() || window(dialog)->focusWidget() == widget(field));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window(dialog), 2000));
+  EXPECT_EQ(QApplication::focusWidget(), widget(field));
+  hg::delete_object(dialog);
+  settle();
+}
+
 TEST_F(QtControlsFigure, ListAndPopupChoicesSetValueAndSelectionType) {
   std::vector<std::string> seen;
   auto record = [&] {

@@ -589,6 +589,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   std::vector<hg::Vec3> poly;
   std::vector<std::size_t> ids;
   std::vector<std::array<std::size_t, 3>> tris;
+  std::vector<hg::Crossing> crossings;
   auto corners_of = [&](std::size_t j) { return hg::face_corners(F.data(), nf, m, j, nv, ids); };
   if (lit && it.lighting == Lighting::Gouraud) {
     vnormal.assign(nv, hg::Vec3{});
@@ -636,10 +637,13 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
       Rgba flat = face.solid;
       if (face.mode == Paint::Mode::Flat) flat = colors.at(j, 0, ids[0]);
       const hg::Vec3 fn = lit ? -1.0 * hg::newell(poly) : hg::Vec3{};
-      hg::triangulate(poly, tris);
+      hg::triangulate(poly, tris, crossings);
+      const std::size_t n = poly.size();
       for (const auto& t : tris)
-        for (std::size_t c : t) {
-          push(it.tri_xyz, poly[c]);
+        for (std::size_t corner : t) {
+          // A point where edges cross takes the colour and vertex of its nearest corner.
+          const std::size_t c = corner < n ? corner : crossings[corner - n].corner;
+          push(it.tri_xyz, corner < n ? poly[c] : crossings[corner - n].at);
           if (nv <= 0xFFFFFFFFu) corner_vertex.push_back(static_cast<std::uint32_t>(ids[c]));
           if (keep_values)
             it.tri_cvalue.push_back(face.mode == Paint::Mode::Interp ? colors.value(j, c, ids[c])

@@ -295,6 +295,27 @@ TEST_F(DrawListTest, ConcaveOutlineIsFilledExactly) {
   EXPECT_NEAR(area_of(it), 3.0, 1e-6);
 }
 
+// A bow-tie outline fills its two lobes only (even-odd), the point where its edges cross
+// taking the colour of its nearest corner.
+TEST_F(DrawListTest, ABowTieFillsItsLobesOnly) {
+  const hg::Handle p = hg::patch(ax, {{"XData", mat(4, 1, {0, 2, 2, 0})},
+                                      {"YData", mat(4, 1, {0, 2, 0, 2})},
+                                      {"FaceVertexCData", mat(4, 3, {1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1})},
+                                      {"FaceColor", "interp"}});
+  const DrawItem it = build_item(p, {});
+  EXPECT_NEAR(area_of(it), 2.0, 1e-6);
+  const std::vector<float>& xyz = it.tri_xyz;  // one point per colour, shared or not
+  ASSERT_EQ(xyz.size() / 3, it.tri_rgba.size());
+  bool crossing = false;
+  for (std::size_t k = 0; k < it.tri_rgba.size(); ++k)
+    if (xyz[3 * k] == 1.f && xyz[3 * k + 1] == 1.f) {
+      const bool red = it.tri_rgba[k] == Rgba{255, 0, 0, 255}, blue = it.tri_rgba[k] == Rgba{0, 0, 255, 255};
+      EXPECT_TRUE(red || blue) << "the crossing takes a corner's colour";
+      crossing = true;
+    }
+  EXPECT_TRUE(crossing);
+}
+
 TEST_F(DrawListTest, LineBreaksAtNaNAndPutsMarkersOnFinitePoints) {
   const hg::Handle l = hg::line(ax, {{"XData", rt::Value::row({0, 1, kNaN, 2, 3})},
                                      {"YData", rt::Value::row({0, 1, 5, 2, 3})},

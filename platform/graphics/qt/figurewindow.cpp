@@ -276,10 +276,14 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
   if (all || prop == "Visible") {
     const bool visible = is_on(h, "Visible");
     if (visible && !w->isVisible()) {
+      // The keys go to the window itself, unless the program gave a control of it the focus
+      // before showing it: a dialog's field holds the focus from the moment it is shown, so
+      // that no key typed as it opens goes elsewhere.
+      QWidget* held = w->focusWidget();
+      if (!held || !w->canvas->isAncestorOf(held)) w->canvas->setFocus(Qt::OtherFocusReason);
       w->show();
       w->raise();
       w->activateWindow();
-      w->canvas->setFocus(Qt::OtherFocusReason);
       fit_on_screen(h);
     } else if (!visible && w->isVisible()) {
       w->hide();
