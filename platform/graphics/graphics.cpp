@@ -44,10 +44,14 @@ void notify_changed(const Object& o, std::string_view property) {
   for (Observer* ob : world().observers) ob->changed(o.handle(), property);
 }
 
-void remember_focus(Handle fig) {
+void forget_focus(Handle fig) {
   std::vector<Handle>& history = world().focus_history;
   history.erase(std::remove(history.begin(), history.end(), fig), history.end());
-  history.push_back(fig);
+}
+
+void remember_focus(Handle fig) {
+  forget_focus(fig);
+  world().focus_history.push_back(fig);
 }
 
 void store(Object& o, int index, rt::Value v) {
@@ -161,8 +165,7 @@ void forget(Object& o) {
       Object* next = previous_focus(o);
       root.store(cur_fig, next ? rt::Value(next->handle()) : rt::Value());
     }
-    std::vector<Handle>& history = world().focus_history;
-    history.erase(std::remove(history.begin(), history.end(), o.handle()), history.end());
+    detail::forget_focus(o.handle());
   }
   if (Object* fig = figure_of(o.parent())) {
     static const int cur_obj = type_info(Type::Figure).index("CurrentObject");

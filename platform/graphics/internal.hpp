@@ -44,6 +44,7 @@ const rt::Value& value_of(const Object& o, std::string_view name);
 std::string string_of(const Object& o, std::string_view name);
 // Puts a figure made current on top of the focus history (World::focus_history).
 void remember_focus(Handle fig);
+void forget_focus(Handle fig);
 // Tells the observers of a change of an object they know.
 void notify_changed(const Object& o, std::string_view property);
 // Stores a value without checks or side effects other than the observers' notice.
