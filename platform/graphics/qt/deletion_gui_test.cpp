@@ -21,13 +21,11 @@ class QtDeletion : public QtTest {};
 // bar redrawn with another number of labels), then the wait ends.
 TEST_F(QtDeletion, AControlDeletedUnderAWaitInItsOwnPressOutlivesThePress) {
   const hg::Handle fig = hg::figure({{"Position", Value::row({200, 200, 300, 150})}});
-  const hg::Handle label = hg::uicontrol(fig, {{"Style", "text"},
-                                               {"String", "10"},
-                                               {"Position", Value::row({20, 80, 60, 20})}});
-  const hg::Handle step = hg::uicontrol(
-      fig, {{"String", ">"}, {"Position", Value::row({20, 20, 40, 30})}, {"Callback", [label] {
-              hg::delete_object(label);
-            }}});
+  const hg::Handle label = hg::uicontrol(
+      fig, {{"Style", "text"}, {"String", "10"}, {"Position", Value::row({20, 80, 60, 20})}});
+  const hg::Handle step = hg::uicontrol(fig, {{"String", ">"},
+                                              {"Position", Value::row({20, 20, 40, 30})},
+                                              {"Callback", [label] { hg::delete_object(label); }}});
   hg::set(fig, "Visible", "on");
   settle();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000));

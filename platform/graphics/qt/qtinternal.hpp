@@ -2,8 +2,8 @@
 // Qt's (fonts, colours, pictures, pointers, input events). Qt headers stay in this folder.
 #pragma once
 
-#include <QtCore/QObject>
 #include <QtCore/qnamespace.h>
+#include <QtCore/QObject>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
