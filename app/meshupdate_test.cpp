@@ -8,10 +8,12 @@
 
 #include "app/app_testutil.hpp"
 #include "mesh/meshsize.hpp"
+#include "objectedit/objectselection.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "scene/prism.hpp"
 #include "scene/solarpanel.hpp"
 #include "scene/verticalmesh.hpp"
 
@@ -76,6 +78,28 @@ TEST_F(MeshUpdateFromMainWindow, F9MeshesEachObjectAgainAtItsNewSize) {
   const double W = hg::getappdata(sp, "width").scalar(), H = hg::getappdata(sp, "height").scalar();
   EXPECT_EQ(hg::getappdata(sp, "Xm").numel(),
             static_cast<std::size_t>((std::ceil(W / want[2]) + 1) * (std::ceil(H / want[2]) + 1)));
+}
+
+// F9 with an object selected while a newer window is open: ending the selection computes the
+// sky mask under a wait window, and once that window is gone the main window is current again,
+// so the update window opens on it.
+struct F9WithASelectedObject : gn::testing::MainWindowFixture {};
+
+TEST_F(F9WithASelectedObject, OpensTheUpdateWindowOfTheMainWindowWhicheverIsNewest) {
+  gn::createprism(fig, Matrix{{0, 0}, {4, 0}, {4, 4}, {0, 4}}.to_value());
+  const hg::Handle ax2 = hg::getappdata(fig, "axes2D").scalar();
+  gn::setmodeobject(hg::findobj(ax2, {{"Tag", Value("Prism")}}).front());
+  app.key(fig, '2');  // a plan window, newer than the main window
+  ASSERT_FALSE(hg::findall(hg::kRoot, {{"Tag", Value("Gnomara2D")}}).empty());
+  Value opened_on;
+  app.whenWaiting([&] {
+    opened_on = hg::getappdata(app.byTag("UpdateMeshes"), "gnomara");
+    app.key(app.byTag("UpdateMeshes"), 27);
+  });
+  app.key(fig, hg::KeyEvent{0, "f9", {}});
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+  EXPECT_EQ(opened_on, Value(fig));
+  EXPECT_TRUE(hg::getappdata(fig, "SelectedObject").isempty());
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ hg::Handle field(const rt::Value& handles, const char* tag) {
   return getfield1(handles, tag).scalar();
 }
 
+// A read-out of the grid as a list of handles: a plan window's record holds none, and then
+// nothing is written.
+std::vector<hg::Handle> readout(const rt::Value& handles, const char* tag) {
+  return hg::handles_of(getfield1(handles, tag));
+}
+
 struct Limits {
   double x1, x2, y1, y2;
 };
@@ -52,7 +58,7 @@ void updategrid(hg::Handle hfig) {
   const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
   const rt::Value handles = getappdata1(hfig, "handles");
   const hg::Handle grille = field(handles, "grille");
-  const hg::Handle state = field(handles, "grid");
+  const std::vector<hg::Handle> state = readout(handles, "grid");
   hg::set(
       grille,
       {{"XData", rt::Value()}, {"YData", rt::Value()}, {"ZData", rt::Value()}, {"Visible", "off"}});
@@ -61,7 +67,7 @@ void updategrid(hg::Handle hfig) {
     return;
   }
   hg::set(state, "String", "ON");
-  hg::set(field(handles, "gridS"), "String", gridspacingtext(g));
+  hg::set(readout(handles, "gridS"), "String", gridspacingtext(g));
 
   const Limits l = limits(ax);
   const auto xs = gridcoordinates(l.x1, l.x2, g);

@@ -11,6 +11,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/num.hpp"
 #include "projections/projectionwindow.hpp"
 #include "tools/common/le_file.hpp"
 #include "ui/appdata.hpp"
@@ -347,7 +348,7 @@ Navigation navigatecharacter(const rt::Value& prop0, int character, double dref,
     case 29: setview(p, az - sensa, el); break;
     case 30: walk(p, sensd, v[0], v[1]); break;
     case 31: walk(p, -sensd, v[0], v[1]); break;
-    case 'r': setview(p, std::fmod(az + 180, 360), el); break;
+    case 'r': setview(p, rt::num::mod(az + 180, 360), el); break;
     case 'h': setview(p, az, 0); break;
     case 'd': setview(p, az, -90); break;
     case 'u': setview(p, az, 90); break;

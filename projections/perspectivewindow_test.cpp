@@ -162,6 +162,8 @@ TEST(PerspectiveNavigation, KeysMoveTheObserver) {
       {"x widens to 120", 'x', "", set("ViewAngle", {119}), "ViewAngle", {120}, true,
        "View angle: 120° \n"},
       {"r turns round", 'r', "", set("View", {270, 0}), "View", {90, 0}, true, ""},
+      {"r wraps a negative azimuth into 0..360", 'r', "", set("View", {-229, 0}), "View",
+       {311, 0}, true, ""},
       {"home stops at 90", 0, "home", set("View", {90, 88}), "View", {90, 90}, true, ""},
       {"end stops at -90", 0, "end", set("View", {90, -88}), "View", {90, -90}, true, ""},
       {"looking down, up walks along x", 30, "", set("View", {0, -90}), "Position",

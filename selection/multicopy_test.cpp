@@ -452,15 +452,20 @@ TEST_F(SelectionWindow, KindItemsCheckMarksAndKeys) {
 
 TEST_F(SelectionWindow, TheCopyPhaseCopiesTheCheckedObjectsOnly) {
   const hg::Handle a = prism(0, 0, "A"), b = prism(10, 0, "Tower");
+  prism(30, 0, "Outside");  // not selected: grey context of the copy phase
   gn::visumulti(hg::handles_value({a, b}), fig);
   win = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value("VisuMulti")}})
             .at(0);
+  const std::vector<hg::Handle> others = hg::handles_of(hg::getappdata(win, "hoth"));
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_FALSE(shown(others[0])) << "hidden while selecting";
   for (hg::Handle h : hg::findall(win, {{"Tag", rt::Value("menuobj")}}))
     if (hg::get_string(h, "Label") == "A") hg::choose(h);
   hg::press_on(item("copy"), {0, 0, hg::Button::Right});  // a right-click on the label
   EXPECT_EQ(gn::appnumber(win, "phase"), 2);
   EXPECT_EQ(hg::get_string(win, "Name"), "Multiple copy");
   EXPECT_EQ(copies().size(), 1u) << "the unchecked copy is gone";
+  EXPECT_TRUE(shown(others[0])) << "the other objects shown as context";
   const std::pair<const char*, const char*> typed[] = {{"nbcopy", "3"}, {"dx", "5"}, {"dy", "0"}};
   for (const auto& [tag, text] : typed) hg::activate_with_text(item(tag), text);
   EXPECT_EQ(hg::findall(win, {{"Tag", rt::Value("copyobject")}}).size(), 3u);

@@ -187,6 +187,7 @@ void StartCopyVM(hg::Handle fig) {
     hg::delete_object(fig);
     return;
   }
+  hg::set(hg::handles_of(hg::getappdata(fig, "hoth")), "Visible", "on");
   hg::set(fig, "Name", "Multiple copy");
   for (hg::Handle h : hg::findall(fig, {{"Type", rt::Value("uicontrol")}})) hg::delete_object(h);
   copytoolbar(fig, hfig, kSet);

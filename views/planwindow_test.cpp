@@ -496,6 +496,18 @@ TEST_F(ViewsTest, PressOnAnOutlineDragsThePlanAndADoubleClickDoesNothing) {
   EXPECT_NE(hg::get_callback(w, "WindowButtonMotionFcn").text(), "gnomara('Move2D')");
 }
 
+// The end of every click or drag redraws the plan grid; the plan window has no grid read-outs
+// to write, and the console stays clean.
+TEST_F(ViewsTest, ClicksAndDragsInThePlanWindowLeaveTheConsoleClean) {
+  hpanel({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+  const hg::Handle w = planwindow();
+  const hg::Handle ax = axes2d(w);
+  hg::set(ax, {{"XLim", row({-20, 20})}, {"YLim", row({-20, 20})}});
+  app.clickAt(ax, 15, 15, 300);
+  app.clickAt(ax, 0, 0, 300);  // on the outline
+  app.drag(ax, {{12, 12, 300}, {16, 12, 300}});
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
 
 TEST_F(ViewsTest, PlanWindowKeysSmallerFontWholeModelAndSavedView) {
   hpanel({{0, 0}, {10, 0}, {10, 4}, {0, 4}});

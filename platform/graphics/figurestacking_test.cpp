@@ -33,6 +33,26 @@ TEST(FigureStacking, FigureOfAnExistingWindowBringsItForward) {
   EXPECT_THROW(hg::figure(front), rt::RuntimeError);
 }
 
+// As a desktop's focus history: a window that goes gives the focus back to the one that had it
+// before, whichever is newest, however it was made current.
+TEST(FigureStacking, AfterADeletionTheFigureCurrentBeforeItIsCurrentAgain) {
+  hg::HeadlessApp app;
+  const hg::Handle main = hg::figure(), plan = hg::figure(), chart = hg::figure();
+  hg::press(main, hg::PointerEvent(2, 2));  // the user back in the first window
+  const hg::Handle wait = hg::figure();
+  hg::delete_object(wait);
+  EXPECT_EQ(hg::gcf(), main) << "not the newest window";
+  hg::set(hg::kRoot, "CurrentFigure", plan);
+  hg::delete_object(hg::figure());
+  EXPECT_EQ(hg::gcf(), plan);
+  hg::delete_object(chart);  // not current: the current one stays
+  EXPECT_EQ(hg::gcf(), plan);
+  hg::delete_object(plan);
+  EXPECT_EQ(hg::gcf(), main);
+  hg::delete_object(main);
+  EXPECT_TRUE(hg::get(hg::kRoot, "CurrentFigure").isempty());
+}
+
 TEST(FigureStacking, AModalWindowKeepsInputFromTheOthers) {
   hg::HeadlessApp app;
   std::vector<std::string> seen;

@@ -44,7 +44,19 @@ void notify_changed(const Object& o, std::string_view property) {
   for (Observer* ob : world().observers) ob->changed(o.handle(), property);
 }
 
+void forget_focus(Handle fig) {
+  std::vector<Handle>& history = world().focus_history;
+  history.erase(std::remove(history.begin(), history.end(), fig), history.end());
+}
+
+void remember_focus(Handle fig) {
+  forget_focus(fig);
+  world().focus_history.push_back(fig);
+}
+
 void store(Object& o, int index, rt::Value v) {
+  static const int cur_fig = type_info(Type::Root).index("CurrentFigure");
+  if (o.type() == Type::Root && index == cur_fig && v.numel() == 1) remember_focus(v.scalar());
   o.store(index, std::move(v));
   notify_changed(o, o.info().def(index).name);
 }
@@ -133,14 +145,27 @@ Object* newest_child_of_type(Object& parent, Type t, const Object* except) {
   return nullptr;
 }
 
+// The figure to make current when the current one goes: the one current before it, as a
+// desktop gives the focus back; the newest when none of those is left.
+Object* previous_focus(const Object& gone) {
+  const std::vector<Handle>& history = world().focus_history;
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    Object* f = world().find(*it);
+    if (f && f != &gone && f->type() == Type::Figure && !f->deleting) return f;
+  }
+  return newest_child_of_type(world().root(), Type::Figure, &gone);
+}
+
 // Clears the references the root and figures keep to an object that goes away.
 void forget(Object& o) {
   Object& root = world().root();
   static const int cur_fig = type_info(Type::Root).index("CurrentFigure");
-  if (o.type() == Type::Figure && root.value(cur_fig).numel() == 1 &&
-      root.value(cur_fig).scalar() == o.handle()) {
-    Object* next = newest_child_of_type(root, Type::Figure, &o);
-    root.store(cur_fig, next ? rt::Value(next->handle()) : rt::Value());
+  if (o.type() == Type::Figure) {
+    if (root.value(cur_fig).numel() == 1 && root.value(cur_fig).scalar() == o.handle()) {
+      Object* next = previous_focus(o);
+      root.store(cur_fig, next ? rt::Value(next->handle()) : rt::Value());
+    }
+    detail::forget_focus(o.handle());
   }
   if (Object* fig = figure_of(o.parent())) {
     static const int cur_obj = type_info(Type::Figure).index("CurrentObject");
@@ -452,7 +477,10 @@ Handle create_object(Type type, Handle parent_handle, const PropList& props) {
     if ((style == "listbox" || style == "popupmenu") && !o.is_set(value)) o.store(value, 1.0);
   }
   Object& root = world().root();
-  if (type == Type::Figure) root.store(root.info().index("CurrentFigure"), o.handle());
+  if (type == Type::Figure) {
+    root.store(root.info().index("CurrentFigure"), o.handle());
+    detail::remember_focus(o.handle());
+  }
   if (type == Type::Axes) parent.store(parent.info().index("CurrentAxes"), o.handle());
   for (Object* c : o.children()) notify_created(*c);
   notify_created(o);

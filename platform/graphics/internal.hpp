@@ -42,9 +42,13 @@ void flush_held_events();
 int prop_index(const Object& o, std::string_view name);
 const rt::Value& value_of(const Object& o, std::string_view name);
 std::string string_of(const Object& o, std::string_view name);
+// Puts a figure made current on top of the focus history (World::focus_history).
+void remember_focus(Handle fig);
+void forget_focus(Handle fig);
 // Tells the observers of a change of an object they know.
 void notify_changed(const Object& o, std::string_view property);
 // Stores a value without checks or side effects other than the observers' notice.
+// Storing the root's CurrentFigure also puts that figure on top of the focus history.
 void store(Object& o, int index, rt::Value v);
 void store(Object& o, std::string_view name, rt::Value v);
 

@@ -164,6 +164,7 @@ void World::erase(Object& o) {
 
 void World::clear() {
   objects_.clear();
+  focus_history.clear();
   auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
   root_ = r.get();
   objects_.emplace(0.0, std::move(r));

@@ -136,6 +136,9 @@ class World {
   std::size_t size() const { return objects_.size(); }
 
   std::vector<Observer*> observers;
+  // The figures made current, the latest last, each once: as a desktop's focus history, the
+  // one current before a deleted figure becomes current again.
+  std::vector<Handle> focus_history;
 
  private:
   std::unordered_map<Handle, std::unique_ptr<Object>> objects_;

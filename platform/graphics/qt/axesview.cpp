@@ -81,7 +81,7 @@ class ViewObserver : public hg::Observer {
     if (AxesView* v = axes_view(h)) {
       std::erase(registry(), v);
       v->hide();
-      v->deleteLater();
+      delete_later(v);
       return;
     }
     notice(h, "Parent");

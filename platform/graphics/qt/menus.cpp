@@ -55,7 +55,7 @@ void Session::Impl::remove_menu_item(hg::Handle container, const Node& gone) {
     if (gone.action) target->removeAction(gone.action);
     if (gone.separator) target->removeAction(gone.separator);
   }
-  if (gone.separator) gone.separator->deleteLater();
+  delete_later(gone.separator);
   if (cn->type == hg::Type::UIMenu && cn->submenu && cn->submenu->actions().isEmpty()) {
     rebuild_menu(container);  // its last item went: it is an item again, not a menu
   } else if (cn->type == hg::Type::Figure) {
@@ -207,7 +207,7 @@ void Session::Impl::rebuild_menu(hg::Handle container) {
   if (cn->type == hg::Type::UIMenu && items.empty()) {
     if (cn->submenu) {
       cn->action->setMenu(nullptr);
-      cn->submenu->deleteLater();
+      delete_later(cn->submenu);
       cn->submenu = nullptr;
     }
     return;

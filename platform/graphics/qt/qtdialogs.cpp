@@ -32,6 +32,7 @@ void start_in(QFileDialog& d, const std::string& start, const QString& folder) {
 // The program waits in the dialog with the modal style of its own windows.
 int run(QDialog& d) {
   d.setWindowModality(Qt::ApplicationModal);
+  const NestedLoop nested;
   return d.exec();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtCore/qnamespace.h>
+#include <QtCore/QObject>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
@@ -65,6 +66,22 @@ class QtEventLoop : public hg::EventLoop {
   void run_until(const std::function<bool()>& done, std::string_view what) override;
   void sleep(double seconds) override;
 };
+
+// Marks the time a nested loop runs (a wait, a drawnow, a modal dialog): it may run inside
+// an event that Qt still delivers to a widget the loop's callbacks delete.
+class NestedLoop {
+ public:
+  NestedLoop();
+  ~NestedLoop();
+  NestedLoop(const NestedLoop&) = delete;
+  NestedLoop& operator=(const NestedLoop&) = delete;
+};
+
+// Deletes the Qt object of a deleted graphics object once Qt is done with it: after the event
+// being delivered, as QObject::deleteLater does, and never while a nested loop runs, because
+// an event of that object may wait underneath (a callback waiting inside the object's own
+// press); what goes meanwhile is deleted when the outermost nested loop ends.
+void delete_later(QObject* o);
 
 // Runs a call into the model from a Qt event handler: an error is reported through the
 // model's error sink instead of escaping into Qt.

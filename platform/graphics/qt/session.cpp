@@ -97,12 +97,10 @@ void Session::Impl::deleted(hg::Handle h) {
   Node gone = *n;
   nodes.erase(h);
   // Deleted later: the object may go inside a callback of its own widget.
-  if (gone.widget) {
-    gone.widget->hide();
-    gone.widget->deleteLater();
-  }
-  if (gone.submenu) gone.submenu->deleteLater();
-  if (gone.action) gone.action->deleteLater();
+  if (gone.widget) gone.widget->hide();
+  delete_later(gone.widget);
+  delete_later(gone.submenu);
+  delete_later(gone.action);
   guarded([&] {
     const rt::Value parent = hg::get(h, "Parent");
     const hg::Handle p = parent.isempty() ? std::nan("") : parent.scalar();
