@@ -630,12 +630,12 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
          "Object Prism " + prismname + ": polygone lies beyond what the views can draw."},
         {"nanmesh.gnomara", modelfile(propF, rt::Value::cell_row({good, nanmesh})),
          "Object Hmesh " + meshname + ": X must hold finite coordinates."},
-        {"skyline.gnomara", modelfile(turns, rt::Value::cell_row({good})),
-         "its skyline (key Skyline) has 10830 points once drawn, more than the 10000 a skyline "
-         "may have."},
         {"eevol.gnomara", modelfile(propF, rt::Value::cell_row({good, evolmesh})),
          "Object Hmesh " + meshname +
-             ": eevol is no energy evolution record: it has a table V that is not nbg2 x nbg1."}}) {
+             ": eevol is no energy evolution record: it has a table V that is not nbg2 x nbg1."},
+        {"skyline.gnomara", modelfile(turns, rt::Value::cell_row({good})),
+         "its skyline (key Skyline) has 10830 points once drawn, more than the 10000 a skyline "
+         "may have."}}) {
     const std::string file = tmp.file(c.name);
     if (c.name == "nopropF.gnomara")
       rt::matfile::save(file, {{"Version", rt::Value(2601.0)}, {"propOBJ", rt::Value()}});
