@@ -134,6 +134,26 @@ TEST_F(ColormapChooser, LibrariesWithoutAChoice) {
   EXPECT_FALSE(open());
 }
 
+TEST_F(ColormapChooser, OffersOnlyTheMapsOfKeyColoursOfTheLibrary) {
+  ASSERT_EQ(gn::savecolormaps(gn::testing::HostileLibrary().maps), 0);
+  const hg::Handle target = viewwindow(400, 300, "Gnomara");
+  Strings names;
+  app.whenWaiting([&] {
+    for (const hg::Handle b : buttons()) names.push_back(hg::get_string(b, "String"));
+    app.click(button("Summer"));
+    app.close(chooser());
+  });
+  ::testing::internal::CaptureStdout();
+  gn::selectcmap(target);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(names, (Strings{"Cold", "Summer", "Widest"}));
+  EXPECT_EQ(hg::getappdata(target, "ColorMap"),
+            gn::continuouscolormap(rt::Matrix({{1, 0, 0}, {1, 1, 0}})).to_value());
+  EXPECT_EQ(hg::get(target, "Colormap").dims(), (rt::Dims{256, 3}));
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(app.errors().empty());
+}
+
 TEST_F(ColormapChooser, RoutedByItsCallbackName) {
   const hg::Handle target = viewwindow();
   app.whenWaiting([&] {

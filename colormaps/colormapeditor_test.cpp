@@ -496,6 +496,28 @@ TEST_F(Editor, SaveChecksTheNameAsksBeforeReplacingAndDeleteRemoves) {
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }
 
+TEST_F(Editor, LoadOffersOnlyTheMapsOfKeyColoursOfTheLibrary) {
+  ASSERT_EQ(gn::savecolormaps(gn::testing::HostileLibrary().maps), 0);
+  const hg::Handle ed = gn::initCCM(viewwindow());
+  Strings offered;
+  app.whenWaiting([&] {
+    for (const hg::Handle h : hg::findall(hg::kRoot, {{"Style", rt::Value("pushbutton")}}))
+      offered.push_back(hg::get_string(h, "String"));
+    for (const hg::Handle h : hg::findall(hg::kRoot, {{"Style", rt::Value("pushbutton")}}))
+      if (hg::get_string(h, "String") == "Widest") app.click(h);
+  });
+  ::testing::internal::CaptureStdout();
+  app.click(tag(ed, "load"));
+  ::testing::internal::GetCapturedStdout();
+  for (const std::string& name : gn::testing::HostileLibrary().bad)
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), name), 0) << name;
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), "Cold"), 1);
+  // The widest map a library holds fills the editor, a marker per key and component.
+  EXPECT_EQ(hg::getappdata(ed, "nP"), rt::Value(static_cast<double>(gn::kMaxKeyColours)));
+  EXPECT_EQ(values(ed, "redpoint"), Numbers(gn::kMaxKeyColours, 63.75));
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
 TEST_F(Editor, TheLastMapCanBeDeletedAndFoldersAreTheInstallations) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   rt::Value one = rt::Value::structure();

@@ -29,7 +29,32 @@ bool valid_field_name(const std::string& name) {
   return true;
 }
 
+// The maps of `C` that are library maps; each other one named on the console.
+rt::Value usablemaps(const rt::Value& C, const std::string& file) {
+  rt::Value out = rt::Value::structure();
+  for (const std::string& name : C.field_names()) {
+    const std::string why = colormapproblem(C.field(name));
+    if (why.empty())
+      out.set_field(name, C.field(name));
+    else
+      rt::fprintf(stdout, "Colormap %s of database %s left out: %s.\n", {name, file, why});
+  }
+  std::fflush(stdout);
+  return out;
+}
+
 }  // namespace
+
+std::string colormapproblem(const rt::Value& m) {
+  if (!m.is_numeric() || m.is_complex() || m.ndims() != 2 || m.rows() != 3)
+    return "it is no table of 3 rows of numbers";
+  if (m.cols() < 2 || m.cols() > kMaxKeyColours)
+    return "it has " + std::to_string(m.cols()) + " key colours, not 2 to " +
+           std::to_string(kMaxKeyColours);
+  for (const double v : m.to_doubles())
+    if (!(v >= 0 && v <= 1)) return "a colour component is not within 0..1";
+  return {};
+}
 
 rt::Value loadcolormaps() {
   std::string file;
@@ -44,11 +69,12 @@ rt::Value loadcolormaps() {
       console("Empty database %s.\n", file);
       return {};
     }
-    if (!db.is_struct() || !db.has_field("ColorMaps")) {
+    if (!db.is_struct() || !db.has_field("ColorMaps") || !db.field("ColorMaps").is_struct() ||
+        db.field("ColorMaps").numel() != 1) {
       console("No colormaps found in database %s.\n", file);
       return {};
     }
-    return db.field("ColorMaps");
+    return usablemaps(db.field("ColorMaps"), file);
   } catch (const std::exception&) {
     console("Error reading database %s.\n", file);
     return {};
@@ -66,10 +92,17 @@ int savecolormaps(const rt::Value& ColorMaps) {
         rt::sprintf("Color maps not saved: the database %s holds no towns or no version.", {file}));
     return 1;
   }
+  // Maps the read left out are the user's still: a save does not drop them.
+  rt::Value kept = ColorMaps;
+  const rt::Value stored = db.field_or("ColorMaps", rt::Value());
+  if (kept.is_struct() && stored.is_struct() && stored.numel() == 1)
+    for (const std::string& name : stored.field_names())
+      if (!kept.has_field(name) && !colormapproblem(stored.field(name)).empty())
+        kept.set_field(name, stored.field(name));
   try {
     rt::matfile::save(
         file,
-        {{"ColorMaps", ColorMaps}, {"Towns", db.field("Towns")}, {"Version", db.field("Version")}});
+        {{"ColorMaps", kept}, {"Towns", db.field("Towns")}, {"Version", db.field("Version")}});
   } catch (const std::exception& e) {
     show_errordialog(rt::sprintf(
         "Color maps not saved in database %s (%s). The database is unchanged.", {file, e.what()}));

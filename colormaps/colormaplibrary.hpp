@@ -8,14 +8,24 @@
 
 namespace gn {
 
+// The most key colours a library map may have: the 256 colours it is expanded into.
+inline constexpr std::size_t kMaxKeyColours = 256;
+
+// Why `m` is no library map ("" when it is one): a table of numbers of 3 rows (red, green,
+// blue) and 2 to kMaxKeyColours columns, every value within 0..1.
+std::string colormapproblem(const rt::Value& m);
+
 // The library of the database file, or [] after a line on the console when the file is
-// missing, loads empty, holds no `ColorMaps` or cannot be read. Never raises.
+// missing, loads empty, holds no `ColorMaps` record or cannot be read. A map that is no
+// library map (colormapproblem) is left out after a line naming it; the others are kept.
+// Never raises.
 rt::Value loadcolormaps();
 
 // Rewrites the database file with exactly `ColorMaps`, its `Towns` and its `Version`, in
-// that order, through an atomic save: 0 when written. 1 when nothing was written: the file is
-// missing or loads empty (silently), or it lacks its towns or version, or the write failed
-// (both after an error box naming the file; the file then keeps its former content).
+// that order, through an atomic save: 0 when written. The maps of the file that the read
+// left out are kept after those of `ColorMaps`, unless it names them. 1 when nothing was written:
+// the file is missing or loads empty (silently), or it lacks its towns or version, or the write
+// failed (both after an error box naming the file; the file then keeps its former content).
 int savecolormaps(const rt::Value& ColorMaps);
 
 // `C` with the field `name` holding `va`: replaced in place when present, else added last.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +64,38 @@ TEST_F(Library, ReadsTheDefaultLibraryAndSaysWhyWhenItCannot) {
     EXPECT_TRUE(gn::loadcolormaps().isempty()) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line) << c.what;
   }
+}
+
+TEST_F(Library, EntriesThatAreNoMapsAreLeftOutByNameAndKeptOnSave) {
+  const gn::testing::HostileLibrary h;
+  ASSERT_EQ(gn::savecolormaps(h.maps), 0);
+  ::testing::internal::CaptureStdout();
+  const rt::Value C = gn::loadcolormaps();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(C.field_names(), (Strings{"Cold", "Summer", "Widest"}));
+  for (const std::string& name : h.bad)
+    EXPECT_NE(out.find("Colormap " + name + " of database " + db + " left out: "),
+              std::string::npos)
+        << name << "\n"
+        << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), static_cast<long>(h.bad.size()));
+
+  // A save of what was read (one map replaced, one added) keeps the entries left out.
+  rt::Value edited = gn::setfield1(C, "Cold", rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value());
+  edited = gn::setfield1(edited, "Added", rt::Matrix({{1, 0}, {1, 0}, {1, 0}}).to_value());
+  ASSERT_EQ(gn::savecolormaps(edited), 0);
+  const rt::Value stored = gn::load1(db).field("ColorMaps");
+  for (const std::string& name : h.bad) EXPECT_EQ(stored.field(name), h.maps.field(name)) << name;
+  EXPECT_EQ(stored.field("Cold"), edited.field("Cold"));
+  EXPECT_EQ(stored.field("Added"), edited.field("Added"));
+  // A record of maps that is no single record gives no library.
+  rt::matfile::save(db, {{"ColorMaps", rt::Value::cell(1, 2)},
+                         {"Towns", rt::Value::cell(0, 8)},
+                         {"Version", rt::Value(2601)}});
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(gn::loadcolormaps().isempty());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "No colormaps found in database " + db + ".\n");
 }
 
 TEST_F(Library, SavingKeepsTownsAndVersionAndDropsTheRest) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "colormaps/colorbar.hpp"
+#include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colorpicker.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/defaults.hpp"
@@ -63,6 +65,36 @@ inline rt::Value barsettings() {
   for (const auto& [name, v] : fields) r.set_field(name, v);
   return r;
 }
+
+// A library of two usable maps, Cold and Summer, among entries that are no maps of key
+// colours, as a database file from elsewhere may hold them.
+struct HostileLibrary {
+  rt::Value maps = rt::Value::structure();
+  std::vector<std::string> bad;  // the names of the entries that are no maps
+  HostileLibrary() {
+    const auto add = [this](const char* name, const rt::Value& v, bool usable) {
+      maps.set_field(name, v);
+      if (!usable) bad.push_back(name);
+    };
+    const auto keys = [](std::size_t n, double v) {
+      return rt::Value::matrix(3, n, std::vector<double>(3 * n, v));
+    };
+    add("Cold", rt::Matrix({{0.1, 0.5}, {0.1, 0.8}, {0.1, 1}}).to_value(), true);
+    add("TwoRows", rt::Value::matrix(2, 5, std::vector<double>(10, 0.5)), false);
+    add("NoKeys", rt::Value::zeros({3, 0}), false);
+    add("OneKey", keys(1, 0.5), false);
+    add("Cube", rt::Value::zeros({3, 2, 2}), false);
+    add("Listed", rt::Value::cell(3, 2), false);
+    add("Named", rt::Value("abcdef"), false);
+    add("NotANumber", keys(2, NAN), false);
+    add("Bytes", keys(2, 255), false);
+    add("Infinite", keys(2, INFINITY), false);
+    add("MinusInfinite", keys(2, -INFINITY), false);
+    add("Endless", keys(kMaxKeyColours + 1, 0.5), false);
+    add("Summer", rt::Matrix({{1, 1}, {0, 1}, {0, 0}}).to_value(), true);
+    add("Widest", keys(kMaxKeyColours, 0.25), true);
+  }
+};
 
 struct ColourTest : ::testing::Test {
   hg::HeadlessApp app;

@@ -132,29 +132,10 @@ void eevol(const std::string& action) {
     UpdateEE(hfig);
 }
 
-void InitEE(hg::Handle hm) {
-  register_eevol();
-  if (!hg::ishandle(hm)) return;
-  const hg::Handle ax = hg::Handle(hg::get(hm, "Parent").scalar());
-  const hg::Handle hhel = hg::Handle(hg::get(ax, "Parent").scalar());
-  const rt::Value propE = hg::getappdata(hm, "eevol");
-  if (propE.isempty()) return;
-  const std::string title =
-      rt::sprintf("Evolution of solar energy on map %s", {getappdata1(hm, "nom")});
-  const hg::Handle hfig = hg::figure({{"Visible", "off"},
-                                      {"Renderer", "zbuffer"},
-                                      {"MenuBar", "none"},
-                                      {"NumberTitle", "off"},
-                                      {"IntegerHandle", "off"},
-                                      {"Name", title},
-                                      {"Units", "pixels"},
-                                      {"Position", rt::Value::row({1, 1, 700, 400})},
-                                      {"Resize", "off"},
-                                      {"Color", rt::Value::row({1, 1, 1})},
-                                      {"WindowStyle", "normal"},
-                                      {"KeyPressFcn", "eevol('keyboard')"},
-                                      {"CloseRequestFcn", "eevol('close')"},
-                                      {"Tag", kTag}});
+namespace {
+
+// The toolbar, menus, axes and record of the new evolution window hfig of map hm, drawn once.
+void BuildEE(hg::Handle hfig, hg::Handle hm, hg::Handle hhel, const rt::Value& propE) {
   createTB(hfig, getfield1(propE, "nbg2").scalar());
 
   const hg::Handle cm = hg::uicontextmenu(hfig, {{"Tag", "Menu"}});
@@ -240,6 +221,39 @@ void InitEE(hg::Handle hm) {
   hg::setappdata(hfig, "ColorBarNoChangeValue", rt::Value(1.0));
   hg::setappdata(hfig, "ColorBarAlwaysZbuffer", rt::Value(1.0));
   UpdateEE(hfig);
+}
+
+}  // namespace
+
+void InitEE(hg::Handle hm) {
+  register_eevol();
+  if (!hg::ishandle(hm)) return;
+  const hg::Handle ax = hg::Handle(hg::get(hm, "Parent").scalar());
+  const hg::Handle hhel = hg::Handle(hg::get(ax, "Parent").scalar());
+  const rt::Value propE = hg::getappdata(hm, "eevol");
+  if (propE.isempty()) return;
+  const std::string title =
+      rt::sprintf("Evolution of solar energy on map %s", {getappdata1(hm, "nom")});
+  const hg::Handle hfig = hg::figure({{"Visible", "off"},
+                                      {"Renderer", "zbuffer"},
+                                      {"MenuBar", "none"},
+                                      {"NumberTitle", "off"},
+                                      {"IntegerHandle", "off"},
+                                      {"Name", title},
+                                      {"Units", "pixels"},
+                                      {"Position", rt::Value::row({1, 1, 700, 400})},
+                                      {"Resize", "off"},
+                                      {"Color", rt::Value::row({1, 1, 1})},
+                                      {"WindowStyle", "normal"},
+                                      {"KeyPressFcn", "eevol('keyboard')"},
+                                      {"CloseRequestFcn", "eevol('close')"},
+                                      {"Tag", kTag}});
+  try {
+    BuildEE(hfig, hm, hhel, propE);
+  } catch (...) {
+    hg::delete_object(hfig);  // never a hidden half-built window left behind
+    throw;
+  }
   hg::set(hfig, "Visible", "on");
 }
 

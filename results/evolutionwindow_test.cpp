@@ -12,6 +12,7 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/evolutioncharts.hpp"
@@ -277,6 +278,13 @@ TEST_F(EvolutionWindow, NoRecordNoWindowAndTheWindowsEndWithTheirMainWindow) {
   open(record(8, 2));
   EXPECT_EQ(windows().size(), 2u);
   gn::closeevolutionwindows(main);
+  EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(EvolutionWindow, ARecordThatCannotBeDrawnLeavesNoWindowBehind) {
+  rt::Value bad = record(8, 5);
+  bad.set_field("V", rt::Value::zeros({5, 3}));
+  for (int i = 0; i < 2; ++i) EXPECT_THROW(gn::eevol(map(bad)), rt::RuntimeError);
   EXPECT_TRUE(windows().empty());
 }
 

@@ -187,6 +187,9 @@ TEST(ResultFiles, NamesSafeForASpreadsheet) {
       {"=a;b", "\"'=a;b\""},
       {"", ""},
       {"a-b", "a-b"},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\rend", "\"cr\rend\""},
+      {"crlf\r\n", "\"crlf\r\n\""},
   };
   for (const auto& c : cases) EXPECT_EQ(gn::csvname(c.in), c.out) << c.in;
 }

@@ -65,7 +65,8 @@ std::string csvname(std::string_view name) {
   std::string s(name);
   if (!s.empty() && std::string_view("=+-@").find(s.front()) != std::string_view::npos)
     s.insert(s.begin(), '\'');
-  if (s.find_first_of(";\"") == std::string::npos) return s;
+  // A line break left bare would split the row.
+  if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
   return "\"" + rt::strrep(s, "\"", "\"\"") + "\"";
 }
 

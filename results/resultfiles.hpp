@@ -35,7 +35,8 @@ std::vector<std::string> sitelines(const ResultSite& s);
 std::vector<std::string> periodlines(const ResultPeriod& p);
 
 // A name as a cell: one that would start a formula ("=", "+", "-", "@") is prefixed with "'",
-// and one holding ";" or a double quote is quoted, its quotes doubled.
+// and one holding ";", a double quote or a line break is quoted, its quotes doubled. Every
+// text field of a result file goes through here.
 std::string csvname(std::string_view name);
 
 // The file proposed for a result: "<model>_<what>.csv" in the model's folder, "untitled" in

@@ -68,6 +68,7 @@ void checkmeshrecord(const RecordCheck& c, const std::vector<std::string>& keys)
   for (double v : tri.to_doubles())
     if (!(v >= 1 && v <= static_cast<double>(nv) && v == std::floor(v)))
       throw rt::RuntimeError("Object " + c.key("nom").str() + ": tri names a missing vertex.");
+  c.evolution("eevol");
   for (const char* k : {"cdata", "cdata1", "cdata2"}) {
     const rt::Value& v = c.key(k);
     if (!v.isempty() && (!v.is_numeric() || v.numel() != nv))

@@ -34,7 +34,8 @@ rt::Value newmeshrecord(const std::string& kind, const std::string& name, const 
 void completemeshrecord(rt::Value& rec, const std::vector<std::string>& tie);
 
 // The checks of a stored mesh record: every key of `keys`, its numbers and flags, a mesh
-// whose faces fit its vertices, and map values that are empty or one per vertex.
+// whose faces fit its vertices, map values that are empty or one per vertex, and an energy
+// evolution record that is empty or fits its numbers of days and steps.
 void checkmeshrecord(const RecordCheck& c, const std::vector<std::string>& keys);
 
 // Mesh keys X, Y, Z (columns) and tri.

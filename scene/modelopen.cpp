@@ -138,6 +138,25 @@ void keepperiodinyear(rt::Value& keys) {
   if (date2 + h > 364) both(364 - h);
 }
 
+// Saved views named by a number take the number's text as their name, and those named by
+// an empty [] the empty text: every window shows and applies a view by its name as a text.
+rt::Value viewsnamedbytext(rt::Value views) {
+  if (!views.is_cell() || views.ndims() != 2 || views.cols() == 0) return views;
+  for (std::size_t i = 0; i < views.rows(); ++i) {
+    const rt::Value& name = views.cell_at(i);
+    if (!numberlike(name) || name.is_complex() || name.numel() > 1) continue;
+    if (name.isempty()) {
+      views.set_cell(i, rt::Value::empty_string());
+      continue;
+    }
+    const std::string text = rt::num2str(name.scalar());
+    print("Saved view %i of the model file is named by the number %s: named \"%s\" now.\n",
+          {rt::Value(static_cast<double>(i + 1)), rt::Value(text), rt::Value(text)});
+    views.set_cell(i, rt::Value(text));
+  }
+  return views;
+}
+
 }  // namespace
 
 const std::vector<std::string>& excludedmodelkeys() {
@@ -190,6 +209,7 @@ ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults) {
       print("Change BackGroundColor properties ...\n");
       v = rt::lower(v.str()) == "w" ? rt::Value::row({1, 1, 1}) : rt::Value::row({0, 0, 0});
     }
+    if (name == "SavedViews") v = viewsnamedbytext(v);
     const KeyFit fit = defaults.is_struct() && defaults.has_field(name)
                            ? windowkeyfit(name, v, defaults.field(name))
                            : KeyFit::Fits;
@@ -198,6 +218,7 @@ ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults) {
             {rt::Value(name), rt::Value(v.class_name()),
              rt::Value(std::to_string(v.rows()) + "x" + std::to_string(v.cols()))});
     if (fit != KeyFit::Fits) v = defaults.field(name);
+    if (const std::string why = windowkeyexcess(name, v); !why.empty()) throw rt::RuntimeError(why);
     m.keys.set_field(name, v);
   }
   m.keys.set_field("Fortran", rt::Value(1.0));

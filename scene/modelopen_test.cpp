@@ -1,7 +1,7 @@
 // The model file reader: a saved scene read back, the older forms it converts, the window keys
 // checked against the default record, and files that must leave the window as it was.
-#include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
+#include "app/modelfile.hpp"
 #include "scene/modelopen.hpp"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "app/startup.hpp"
+#include "maps/excludedfaces.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "maps/excludedfaces.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
@@ -202,8 +202,8 @@ void tiedscene(hg::Handle fig) {
   gn::createverticalpanel(fig, points({{0, 6}, {5, 6}}));
   gn::createprism(fig, points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
   const rt::Matrix square({{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}});
-  gn::createstl(fig, gn::testing::stlrecord("Roof", rt::Matrix({{1, 2, 3}, {1, 3, 4}}), square,
-                                            {0, 0, 1}));
+  gn::createstl(
+      fig, gn::testing::stlrecord("Roof", rt::Matrix({{1, 2, 3}, {1, 3, 4}}), square, {0, 0, 1}));
   const std::vector<hg::Handle> h = objects(fig);
   gn::createmeshonhpanel(fig, h.at(0));
   gn::createmeshonvpanel(fig, h.at(1));
@@ -324,7 +324,8 @@ TEST_F(ModelReader, OlderFormsAreConverted) {
   const std::string out = open(w.fig, file, status);
   ASSERT_EQ(status, 0);
   // The reader's lines come first; the sky mask of the restored scene follows.
-  const std::string lines = "\nFile " + file + " is up-to-date ...\nChange BackGroundColor properties ...\n";
+  const std::string lines =
+      "\nFile " + file + " is up-to-date ...\nChange BackGroundColor properties ...\n";
   EXPECT_EQ(out.substr(0, lines.size()), lines);
   const std::vector<hg::Handle> h = objects(w.fig);
   ASSERT_EQ(h.size(), 2u);
@@ -408,6 +409,9 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
   const rt::Value skyline7 =
       rt::Value::matrix(7, 2, {0, 60, 120, 180, 240, 300, 360, 10, 20, 30, 40, 30, 20, 10});
   rt::Value views = rt::Value::cell(1, 7);
+  views.set_cell(0, rt::Value("North"));
+  rt::Value listname = views;
+  listname.set_cell(0, rt::Value::cellstr({"North"}));
   struct Case {
     const char* key;
     rt::Value v;
@@ -445,6 +449,7 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
       {"Ville", rt::Value(5.0), false},
       {"UsedHeights", rt::Value::cellstr({"3"}), false},
       {"SavedViews", rt::Value::cell(1, 3), false},
+      {"SavedViews", listname, false},
       {"thetaS", rt::Value::row({1, 2}), false},
       {"Unknown", rt::Value(5.0), false},
   };
@@ -470,6 +475,32 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << k;
     EXPECT_TRUE(m.keys.field(k).isempty()) << k;
   }
+}
+
+TEST_F(ModelReader, SavedViewsNamedByANumberAreNamedByItsText) {
+  // Rows: a number, a text and an empty [] for names; plan limits in columns 6 and 7.
+  rt::Value views = rt::Value::cell(3, 7);
+  views.set_cell(0, rt::Value(5.0));
+  views.set_cell(1, rt::Value("North"));
+  for (std::size_t r = 0; r < 3; ++r) {
+    views.set_cell(r + 15, rt::Value::row({0, 10}));
+    views.set_cell(r + 18, rt::Value::row({0, 10}));
+  }
+  rt::Value propF = hg::getappdata(w.fig);
+  propF.set_field("SavedViews", views);
+  const std::string file = tmp.file("views.gnomara");
+  gn::writemodel(file, modelfile(propF, rt::Value()));
+  double status = -1;
+  const std::string out = open(w.fig, file, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(out.find("Saved view 1 of the model file is named by the number 5: named \"5\" now.\n"),
+            std::string::npos)
+      << out;
+  const rt::Value read = hg::getappdata(w.fig, "SavedViews");
+  EXPECT_EQ(read.cell_at(0), rt::Value("5"));
+  EXPECT_EQ(read.cell_at(1), rt::Value("North"));
+  EXPECT_EQ(read.cell_at(2), rt::Value::empty_string());
+  EXPECT_EQ(read.cell_at(15), views.cell_at(15));
 }
 
 TEST_F(ModelReader, ASceneSetOfVerticesWithoutTheirOtherCoordinatesOpens) {
@@ -574,6 +605,20 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
   X.set(1, NAN);
   nanmesh.set_field("X", X);
   const std::string prismname = good.field("nom").str(), meshname = nanmesh.field("nom").str();
+  // A skyline that turns the whole horizon 30 times: 10830 points once drawn.
+  rt::Value turns = propF;
+  std::vector<double> sky(120, 10);
+  for (std::size_t k = 0; k < 60; ++k) sky[k] = k % 2 == 0 ? 0 : 360;
+  turns.set_field("Skyline", rt::Value::matrix(60, 2, sky));
+  // An energy evolution record whose tables are not its days by its steps.
+  rt::Value evolution = rt::Value::structure();
+  for (const char* k : {"x1", "x2", "y1", "y2", "icut", "ijour", "iheure", "alpha", "nbg2"})
+    evolution.set_field(k, rt::Value(1.0));
+  evolution.set_field("nbg1", rt::Value(4.0));
+  evolution.set_field("V", rt::Value::zeros({1, 3}));
+  evolution.set_field("E", rt::Value::zeros({1, 3}));
+  rt::Value evolmesh = meshrecord();
+  evolmesh.set_field("eevol", evolution);
   for (const Case& c :
        {Case{"missing.gnomara", rt::Value(), "it is missing, damaged or no MAT-file."},
         {"nopropF.gnomara", rt::Value(), "it holds no window record (propF)"},
@@ -584,7 +629,13 @@ TEST_F(ModelReader, BadFileLeavesTheWindowAsItWas) {
         {"farprism.gnomara", modelfile(propF, rt::Value::cell_row({good, farprism})),
          "Object Prism " + prismname + ": polygone lies beyond what the views can draw."},
         {"nanmesh.gnomara", modelfile(propF, rt::Value::cell_row({good, nanmesh})),
-         "Object Hmesh " + meshname + ": X must hold finite coordinates."}}) {
+         "Object Hmesh " + meshname + ": X must hold finite coordinates."},
+        {"eevol.gnomara", modelfile(propF, rt::Value::cell_row({good, evolmesh})),
+         "Object Hmesh " + meshname +
+             ": eevol is no energy evolution record: it has a table V that is not nbg2 x nbg1."},
+        {"skyline.gnomara", modelfile(turns, rt::Value::cell_row({good})),
+         "its skyline (key Skyline) has 10830 points once drawn, more than the 10000 a skyline "
+         "may have."}}) {
     const std::string file = tmp.file(c.name);
     if (c.name == "nopropF.gnomara")
       rt::matfile::save(file, {{"Version", rt::Value(2601.0)}, {"propOBJ", rt::Value()}});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/runtime/errors.hpp"
+#include "scene/evolutionrecord.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/sceneevents.hpp"
 #include "scene/scenetriangles.hpp"
@@ -153,6 +154,11 @@ void RecordCheck::coordinates(std::string_view name) const {
 
 void RecordCheck::keys(const std::vector<std::string>& names) const {
   for (const std::string& n : names) key(n);
+}
+
+void RecordCheck::evolution(std::string_view name) const {
+  if (const std::string why = evolutionrecordproblem(key(name)); !why.empty())
+    fail(name, "is no energy evolution record: it " + why);
 }
 
 // --- records and patches -------------------------------------------------------------------

@@ -57,6 +57,8 @@ class RecordCheck {
   rt::Matrix points(std::string_view name, std::size_t minRows, std::size_t maxRows) const;
   // Every key of `keys` present.
   void keys(const std::vector<std::string>& keys) const;
+  // Empty, or an energy evolution record the evolution window can show.
+  void evolution(std::string_view name) const;
 
  private:
   [[noreturn]] void fail(std::string_view name, std::string_view what) const;

@@ -125,8 +125,9 @@ void checkrecord(const rt::Value& rec) {
   rt::Value map = rt::Value::structure();
   for (const auto& [from, to] : {std::pair{"Xm", "X"}, {"Ym", "Y"}, {"Zm", "Z"}, {"trim", "tri"}})
     map.set_field(to, c.key(from));
-  for (const char* k : {"type", "nom", "cdata", "cdata1", "cdata2", "size", "retrait", "alpha",
-                        "altitude", "indiceCentreRotation", "active", "visible2D", "visible3D"})
+  for (const char* k :
+       {"type", "nom", "cdata", "cdata1", "cdata2", "eevol", "size", "retrait", "alpha", "altitude",
+        "indiceCentreRotation", "active", "visible2D", "visible3D"})
     map.set_field(k, c.key(k));
   checkmeshrecord(RecordCheck(map, "Spanel"), {});
 }

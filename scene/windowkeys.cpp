@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "platform/runtime/format.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/skylineoutline.hpp"
 
 namespace gn {
 
@@ -23,6 +25,7 @@ enum class Shape {
   Optional,   // empty, or a row of `cols` numbers
   Text,       // a text of one row, or an empty value
   List,       // empty, or a list of `cols` columns
+  Views,      // empty, or a list of `cols` columns whose first holds texts (the names)
   Any,        // travels unchanged: nothing reads it
   Derived,    // computed again when the model is read
 };
@@ -128,7 +131,7 @@ const std::vector<KeyRule>& rules() {
       // Skyline: n points [azimuth elevation], from North round to North.
       {"Skyline", Shape::Rows, {{0, 360}, {0, 90}}, 2, 2},
       {"SkylineBackground", Shape::Any},
-      {"SavedViews", Shape::List, {}, 7},
+      {"SavedViews", Shape::Views, {}, 7},
       {"IndiceView", Shape::AsDefault, {{0, kL}}},
       // State and computation.
       {"NoUpdates", Shape::AsDefault, {kFlag}},
@@ -183,8 +186,7 @@ bool shapefits(const KeyRule& r, const rt::Value& v, const rt::Value& def) {
     case Shape::Rows:
       return numberlike(v) && v.ndims() == 2 && v.cols() == r.cols && v.rows() >= r.minrows;
     case Shape::Numbers:
-      return emptyvalue(v) ||
-             (numberlike(v) && v.ndims() == 2 && (v.rows() == 1 || v.cols() == 1));
+      return emptyvalue(v) || (numberlike(v) && v.ndims() == 2 && (v.rows() == 1 || v.cols() == 1));
     case Shape::Optional:
       return emptyvalue(v) ||
              (numberlike(v) && v.ndims() == 2 && v.rows() == 1 && v.cols() == r.cols);
@@ -192,6 +194,12 @@ bool shapefits(const KeyRule& r, const rt::Value& v, const rt::Value& def) {
       return emptyvalue(v) || (v.is_char() && v.rows() == 1);
     case Shape::List:
       return emptyvalue(v) || (v.is_cell() && v.ndims() == 2 && v.cols() == r.cols);
+    case Shape::Views:
+      if (emptyvalue(v)) return true;
+      if (!v.is_cell() || v.ndims() != 2 || v.cols() != r.cols) return false;
+      for (std::size_t i = 0; i < v.rows(); ++i)
+        if (!v.cell_at(i).is_char() || v.cell_at(i).rows() > 1) return false;
+      return true;
     case Shape::Any:
     case Shape::Derived:
       return true;
@@ -229,6 +237,16 @@ KeyFit windowkeyfit(std::string_view name, const rt::Value& v, const rt::Value& 
   if (!shapefits(*r, v, def)) return KeyFit::Misfit;
   if (emptyvalue(v) && r->shape != Shape::AsDefault && r->shape != Shape::Rows) return KeyFit::Fits;
   return r->shape == Shape::Any || inrange(v, r->ranges) ? KeyFit::Fits : KeyFit::Misfit;
+}
+
+std::string windowkeyexcess(std::string_view name, const rt::Value& v) {
+  if (name != "Skyline" || !numberlike(v) || v.is_complex()) return {};
+  const double n = skylineoutlinepoints(rt::Matrix::from_value(v));
+  if (n <= kSkylineMaxPoints) return {};
+  return rt::sprintf(
+      "its skyline (key Skyline) has %i points once drawn, more than the %i a "
+      "skyline may have.",
+      {rt::Value(n), rt::Value(static_cast<double>(kSkylineMaxPoints))});
 }
 
 }  // namespace gn

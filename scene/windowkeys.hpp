@@ -3,6 +3,7 @@
 // give it. A key that does not fit is replaced by its default.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/value.hpp"
@@ -25,5 +26,10 @@ enum class KeyFit {
 // The key `name` of a model file holding v, whose default in a new window is def. A key
 // whose default is an empty [] takes only an empty value unless its shape is described.
 KeyFit windowkeyfit(std::string_view name, const rt::Value& v, const rt::Value& def);
+
+// Why the key `name`, holding v that fits it, is more than the program takes, so that the
+// model file is refused; "" when it is not. Only a skyline has such a bound: its points once
+// densified (kSkylineMaxPoints).
+std::string windowkeyexcess(std::string_view name, const rt::Value& v);
 
 }  // namespace gn

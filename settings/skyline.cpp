@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/graphics/graphics.hpp"
+#include "scene/skylineoutline.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -25,16 +26,17 @@ double stereoradius(double elevation) {
 
 SkylinePolygon skylinepolygon(const rt::Matrix& P) {
   std::vector<Point> pts;
-  if (P.rows >= 2 && P.cols >= 2) {
+  // Beyond the bound a model file is refused with: no polygon, never millions of points.
+  const double outline = skylineoutlinepoints(P);
+  if (P.rows >= 2 && P.cols >= 2 && outline <= kSkylineMaxPoints) {
+    pts.reserve(static_cast<std::size_t>(outline) + 361);
     for (std::size_t k = 0; k + 1 < P.rows; ++k) {
       const double a1 = P(k, 0), h1 = P(k, 1);
       const double da = P(k + 1, 0) - a1, dh = P(k + 1, 1) - h1;
-      int m = static_cast<int>(std::ceil(da));
+      const double m = skylinesteps(a1, P(k + 1, 0));
       if (m < 0) continue;
-      // Less than a degree backwards (or no step at all): the two ends, never 0/0.
-      if (m == 0) m = 1;
-      for (int j = 0; j <= m; ++j) {
-        const double t = static_cast<double>(j) / m;
+      for (double j = 0; j <= m; ++j) {
+        const double t = j / m;
         pts.push_back({(a1 + t * da) * kDeg, stereoradius((h1 + t * dh) * kDeg)});
       }
     }

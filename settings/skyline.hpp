@@ -19,7 +19,8 @@ struct SkylinePolygon {
 // The polygon of the skyline P (n rows of azimuth, elevation in degrees): the outline,
 // densified to about one point per degree of azimuth, then the horizon from 360 down to 0
 // degrees. A segment that runs less than 1 degree backwards gives its two ends; one that
-// runs 1 degree or more backwards gives nothing. Fewer than two rows give no polygon.
+// runs 1 degree or more backwards gives nothing. Fewer than two rows, or an outline of more
+// than kSkylineMaxPoints points once densified, give no polygon.
 SkylinePolygon skylinepolygon(const rt::Matrix& P);
 
 // The skyline of a new main window: (0, 20), (90, 50), (180, 35), (270, 60), (360, 20).

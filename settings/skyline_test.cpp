@@ -1,5 +1,7 @@
 #include "settings/skyline.hpp"
 
+#include "scene/skylineoutline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +60,28 @@ TEST(SkylinePolygon, RadiusFollowsTheStereographicLaw) {
   const gn::SkylinePolygon p = gn::skylinepolygon(rt::Matrix{{90, 0}, {91, 85}});
   EXPECT_NEAR(p.vertices(0, 0), 1, 1e-12);  // East on the horizon
   EXPECT_NEAR(std::hypot(p.vertices(1, 0), p.vertices(1, 1)), 0.0437, 5e-5);
+}
+
+// Out to azimuth 99 and back, `turns` times: 100 points each way out, none back.
+rt::Matrix sawtooth(std::size_t turns, bool extra) {
+  rt::Matrix P(2 * turns + (extra ? 2 : 0), 2);
+  for (std::size_t k = 0; k < P.rows; ++k) {
+    P(k, 0) = k % 2 == 0 ? 0 : 99;
+    P(k, 1) = 10;
+  }
+  if (extra) P(P.rows - 1, 0) = 1;  // back to 0, then on to 1: two points more
+  return P;
+}
+
+TEST(SkylinePolygon, AnOutlineBeyondTheBoundGivesNoPolygon) {
+  const gn::SkylinePolygon at = gn::skylinepolygon(sawtooth(100, false));
+  EXPECT_EQ(at.vertices.rows, gn::kSkylineMaxPoints + 361);
+  const gn::SkylinePolygon beyond = gn::skylinepolygon(sawtooth(100, true));
+  EXPECT_EQ(beyond.vertices.rows, 0u);
+  EXPECT_TRUE(beyond.faces.empty());
+  // Azimuths far outside a turn are not stepped through degree by degree.
+  const gn::SkylinePolygon far = gn::skylinepolygon(rt::Matrix{{0, 10}, {1e12, 20}});
+  EXPECT_EQ(far.vertices.rows, 0u);
 }
 
 TEST(SkylinePolygon, FewerThanTwoPointsGiveNoPolygon) {

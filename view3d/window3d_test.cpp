@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 
 #include "app/modelopen.hpp"
@@ -15,6 +15,7 @@
 #include "platform/runtime/matfile.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "view3d/keys3d.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/view3d_testutil.hpp"
 
@@ -140,9 +141,11 @@ TEST_F(Window3D, ModelThatFailsToOpenGivesABoxAndNoWindow) {
   EXPECT_NE(boxes.front().rfind("Unable to ", 0), std::string::npos);
 }
 
-// A model file of the window record of a new main window and the given object records.
+// A model file of the window record of a new main window, with the given keys, and the given
+// object records.
 std::string savemodel(const std::string& file, const std::vector<rt::Value>& records,
-                      const char* projection) {
+                      const char* projection,
+                      const std::vector<std::pair<const char*, rt::Value>>& keys = {}) {
   rt::Value propF;
   {
     const gn::testing::SceneWindow w = gn::testing::makemodelwindow();
@@ -150,6 +153,7 @@ std::string savemodel(const std::string& file, const std::vector<rt::Value>& rec
     hg::delete_object(w.fig);
   }
   propF.set_field("ProjectionType", rt::Value(projection));
+  for (const auto& [k, v] : keys) propF.set_field(k, v);
   rt::Value list = records.empty() ? rt::Value() : rt::Value::cell(1, records.size());
   for (std::size_t i = 0; i < records.size(); ++i) list.set_cell(i, records[i]);
   rt::matfile::save(file, {{"propF", propF},
@@ -169,13 +173,30 @@ TEST_F(Window3D, ModelWithoutObjectsShowsTheAxesAlone) {
   for (hg::Handle h : hg::allchild(axes(fig)))
     if (hg::get_string(h, "Type") != "text") tags.push_back(hg::get_string(h, "Tag"));
   std::sort(tags.begin(), tags.end());
-  EXPECT_EQ(tags, (std::vector<std::string>{"SSolidshadows3D", "Solidshadows3D", "Sshadows3D",
-                                            "light", "lightA", "shadows3D", "sharp_edges",
-                                            "viewpoint3D"}));
+  EXPECT_EQ(tags,
+            (std::vector<std::string>{"SSolidshadows3D", "Solidshadows3D", "Sshadows3D", "light",
+                                      "lightA", "shadows3D", "sharp_edges", "viewpoint3D"}));
   EXPECT_EQ(hg::getappdata(fig, "ismesh"), rt::Value(0.0));
   EXPECT_EQ(hg::get_string(gn::handleof(fig, "editcolormap"), "Enable"), "off");
   EXPECT_EQ(hg::getappdata(fig, "ColorBarProperties").field("ColorBarTitle"),
             rt::Value::empty_string());
+}
+
+TEST_F(Window3D, AViewNamedByANumberIsAppliedByItsText) {
+  // Name, camera position, target, view angle, up vector, no plan limits.
+  rt::Value views = rt::Value::cell(1, 7);
+  views.set_cell(0, rt::Value(5.0));
+  views.set_cell(1, rt::Value::row({30, -40, 20}));
+  views.set_cell(2, rt::Value::row({0, 0, 0}));
+  views.set_cell(3, rt::Value(10.0));
+  views.set_cell(4, rt::Value::row({0, 0, 1}));
+  open(savemodel(tmp.file("views.gnomara"), {}, "stereography", {{"SavedViews", views}}));
+  ASSERT_EQ(windows3d().size(), 1u);
+  const hg::Handle fig = windows3d().front();
+  EXPECT_EQ(hg::getappdata(fig, "SavedViews").cell_at(0), rt::Value("5"));
+  gn::keyboardfunction3d("", "f1", fig);
+  EXPECT_EQ(hg::getappdata(fig, "IndiceView"), rt::Value(1.0));
+  EXPECT_EQ(hg::get(axes(fig), "CameraPosition"), rt::Value::row({30, -40, 20}));
 }
 
 TEST_F(Window3D, MapsOfAnotherProjectionArePercentAndUncomputedMeshesHidden) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -60,7 +59,15 @@ class Object {
   Object* parent() const { return parent_; }
   void set_parent(Object* p) { parent_ = p; }
   // Children newest first. They are stored oldest first, so that adding one is cheap.
-  auto children() const { return std::views::reverse(kids_); }
+  // A plain reversed range, not std::views::reverse: clang, which builds the fuzz programs,
+  // cannot compile that view against the standard library of the gcc we build with.
+  struct NewestFirst {
+    std::vector<Object*>::const_reverse_iterator first, last;
+    auto begin() const { return first; }
+    auto end() const { return last; }
+    bool empty() const { return first == last; }
+  };
+  NewestFirst children() const { return {kids_.rbegin(), kids_.rend()}; }
   std::vector<Object*> children_list() const { return {kids_.rbegin(), kids_.rend()}; }
   const std::vector<Object*>& children_oldest_first() const { return kids_; }
   void set_children_list(const std::vector<Object*>& newest_first) {
