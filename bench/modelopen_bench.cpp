@@ -130,12 +130,13 @@ BENCHMARK(BM_OpenCostPerObjectRatio)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_ReopenEightTimes(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
   const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
-  double seconds[8] = {}, mb[8] = {}, objects[8] = {};
+  double seconds[8] = {}, mb[8] = {}, objects[8] = {}, widgets[8] = {};
   for (auto _ : state)
     for (int i = 0; i < 8; ++i) {
       seconds[i] = open(state, run.fig, file);
       mb[i] = residentmb();
       objects[i] = double(hg::findall(hg::kRoot).size());
+      widgets[i] = double(QApplication::allWidgets().size());
     }
   state.counters["first_s"] = seconds[0];
   state.counters["eighth_s"] = seconds[7];
@@ -143,6 +144,7 @@ void BM_ReopenEightTimes(benchmark::State& state) {
   state.counters["eighth_MB"] = mb[7];
   state.counters["time_ratio"] = seconds[7] / seconds[0];
   state.counters["graphics_left"] = objects[7] - objects[0];  // graphics objects kept since
+  state.counters["widgets_left"] = widgets[7] - widgets[0];   // Qt widgets (menus) kept since
 }
 BENCHMARK(BM_ReopenEightTimes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(1);
