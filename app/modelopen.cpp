@@ -8,6 +8,7 @@
 #include "app/objectrestore.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "app/scenefollowers.hpp"
 #include "app/startup.hpp"
 #include "commands/keyboard.hpp"
 #include "config/parameters.hpp"
@@ -82,7 +83,10 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
   const rt::Value noupdates = hg::getappdata(hfig, "NoUpdates");
   emptytriangles(hfig);
   hg::setappdata(hfig, "NoUpdates", rt::Value(1.0));
-  for (const rt::Value& rec : records) restoreobject(hfig, rec);
+  {
+    const RefitOnce fit(hfig);
+    for (const rt::Value& rec : records) restoreobject(hfig, rec);
+  }
   flushtriangles(hfig);
   updateshadows(hfig, "force");
   updatemesh0(hfig, "force");

@@ -2,12 +2,16 @@
 // with one entry per object (and eight operations under each), so the menus of the Qt
 // realization are timed alone too: filling a submenu with n entries and emptying it again.
 // Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"): the main window's views draw
-// with OpenGL. Counter: the objects the opened model holds.
+// with OpenGL. Counters: the objects the opened model holds; the time per object of 10^4
+// prisms over that of 10^3; the time and resident memory of the first and eighth reopening.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/benchwindow.hpp"
@@ -52,16 +56,13 @@ void BM_MenuFillAndEmpty(benchmark::State& state) {
 BENCHMARK(BM_MenuFillAndEmpty)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(1);
 
-// A main window opening a model of n prisms.
-void BM_OpenModelOfPrisms(benchmark::State& state) {
-  const gn::bench::MainWindowRun run;
+// The model file of n prisms written beside the window's configuration: one prism's record
+// repeated, each with a name and a place of its own.
+std::string prismsmodel(const gn::bench::MainWindowRun& run, std::size_t n) {
   const hg::Handle fig = run.fig;
-
-  // The model: one prism's record repeated, each with a name and a place of its own.
   gn::createprism(fig, square(0));
   const hg::Handle made = gn::listobjects2d(fig).to_doubles().at(0);
   const rt::Value record = hg::getappdata(made);
-  const auto n = static_cast<std::size_t>(state.range(0));
   rt::Value objects = rt::Value::cell(1, n);
   for (std::size_t k = 0; k < n; ++k) {
     rt::Value r = record;
@@ -69,21 +70,84 @@ void BM_OpenModelOfPrisms(benchmark::State& state) {
     r.set_field("polygone", square(k));
     objects.set_cell(k, r);
   }
-  const std::string file = (std::filesystem::path(run.home.str()) / "prisms.gnomara").string();
+  const std::string file =
+      (std::filesystem::path(run.home.str()) / ("prisms" + std::to_string(n) + ".gnomara"))
+          .string();
   rt::Value model = gn::modelcontent(fig, file);
   model.set_field("propOBJ", objects);
   gn::writemodel(file, model);
   settle_all();
+  return file;
+}
 
-  for (auto _ : state) {
-    hg::setappdata(fig, "SaveStatus", rt::Value(1.0));  // nothing to ask about
-    if (gn::gnomaraopen(fig, file) != 0) state.SkipWithError("the model did not open");
-    settle_all();
-  }
-  state.counters["objects"] = double(gn::listobjects2d(fig).numel());
+// Seconds to open the file in the window, its events handled.
+double open(benchmark::State& state, hg::Handle fig, const std::string& file) {
+  const auto start = std::chrono::steady_clock::now();
+  hg::setappdata(fig, "SaveStatus", rt::Value(1.0));  // nothing to ask about
+  if (gn::gnomaraopen(fig, file) != 0) state.SkipWithError("the model did not open");
+  settle_all();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The resident memory of the process, in MB.
+double residentmb() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A main window opening a model of n prisms.
+void BM_OpenModelOfPrisms(benchmark::State& state) {
+  const gn::bench::MainWindowRun run;
+  const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(open(state, run.fig, file));
+  state.counters["objects"] = double(gn::listobjects2d(run.fig).numel());
 }
 BENCHMARK(BM_OpenModelOfPrisms)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(1);
+    ->UseManualTime()->Iterations(1);
+
+// The cost of one object as the model grows: the time per object of a model of 10^4 prisms
+// over that of 10^3 (1 when the opening is linear), each in a window of its own.
+void BM_OpenCostPerObjectRatio(benchmark::State& state) {
+  double ratio = 0;
+  for (auto _ : state) {
+    double perobject[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      const std::size_t n = i == 0 ? 1000 : 10000;
+      const gn::bench::MainWindowRun run;
+      perobject[i] = open(state, run.fig, prismsmodel(run, n)) / double(n);
+    }
+    ratio = perobject[1] / perobject[0];
+  }
+  state.counters["ratio10k_1k"] = ratio;
+}
+BENCHMARK(BM_OpenCostPerObjectRatio)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1);
+
+// The same model of n prisms opened eight times in one window: what the old scenes leave
+// behind shows as the eighth opening slower or larger than the first.
+void BM_ReopenEightTimes(benchmark::State& state) {
+  const gn::bench::MainWindowRun run;
+  const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
+  double seconds[8] = {}, mb[8] = {}, objects[8] = {}, widgets[8] = {};
+  for (auto _ : state)
+    for (int i = 0; i < 8; ++i) {
+      seconds[i] = open(state, run.fig, file);
+      mb[i] = residentmb();
+      objects[i] = double(hg::findall(hg::kRoot).size());
+      widgets[i] = double(QApplication::allWidgets().size());
+    }
+  state.counters["first_s"] = seconds[0];
+  state.counters["eighth_s"] = seconds[7];
+  state.counters["first_MB"] = mb[0];
+  state.counters["eighth_MB"] = mb[7];
+  state.counters["time_ratio"] = seconds[7] / seconds[0];
+  state.counters["graphics_left"] = objects[7] - objects[0];  // graphics objects kept since
+  state.counters["widgets_left"] = widgets[7] - widgets[0];   // Qt widgets (menus) kept since
+}
+BENCHMARK(BM_ReopenEightTimes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 
