@@ -286,8 +286,13 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   EXPECT_EQ(pos[2], 900);
   if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
   w->showMaximized();
-  // The window manager maximises in its own time: wait for it, at most three seconds.
-  for (int i = 0; i < 30 && !(w->isMaximized() && w->width() > 900); ++i) {
+  // The window manager maximises in its own time, and gives the frame its place after the
+  // size: wait for both, at most three seconds.
+  const auto maximised = [w] {
+    return w->isMaximized() && w->width() > 900 &&
+           w->screen()->availableGeometry().contains(w->frameGeometry());
+  };
+  for (int i = 0; i < 30 && !maximised(); ++i) {
     QTest::qWait(100);
     settle();
   }

@@ -74,6 +74,9 @@ TEST_F(QtWindows, UserResizeRunsResizeFcnWithTheNewSize) {
     sizes.push_back(r[2]);
     sizes.push_back(r[3]);
   });
+  // A user resizes a window that is on the screen: until the manager has mapped it, its own
+  // placement of the window may still come after ours.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000));
   settle();
   window(fig)->resize(500, 350);
   settle();
