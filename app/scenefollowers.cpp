@@ -16,8 +16,7 @@ namespace {
 // The windows whose fit waits, each with its holds and the 3D axes that got a patch meanwhile.
 struct HeldFit {
   int holds = 0;
-  hg::Handle ax3 = 0;
-  bool pending = false;
+  hg::Handle ax3 = 0;  // 0 while no 3D patch was made
 };
 
 std::map<double, HeldFit>& heldfits() {
@@ -29,7 +28,6 @@ void fitnew3d(hg::Handle hfig, hg::Handle ax3) {
   const auto it = heldfits().find(hfig);
   if (it == heldfits().end()) return axistight(ax3);
   it->second.ax3 = ax3;
-  it->second.pending = true;
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ RefitOnce::~RefitOnce() {
   if (it == heldfits().end() || --it->second.holds > 0) return;
   const HeldFit held = it->second;
   heldfits().erase(it);
-  if (held.pending && std::uncaught_exceptions() <= errors_) axistight(held.ax3);
+  if (held.ax3 != 0 && std::uncaught_exceptions() <= errors_) axistight(held.ax3);
 }
 
 void followscene(hg::Handle hfig) {
