@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
@@ -287,10 +288,11 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
   w->showMaximized();
   // The window manager maximises in its own time, and gives the frame its place after the
-  // size: wait for both, at most three seconds.
+  // size: wait for both, at most three seconds. The frame is the one the window manager
+  // announces now (a widget's own copy is only refreshed by a move or resize).
   const auto maximised = [w] {
     return w->isMaximized() && w->width() > 900 &&
-           w->screen()->availableGeometry().contains(w->frameGeometry());
+           w->screen()->availableGeometry().contains(w->windowHandle()->frameGeometry());
   };
   for (int i = 0; i < 30 && !maximised(); ++i) {
     QTest::qWait(100);
@@ -298,7 +300,7 @@ TEST_F(MainWindowGui, OutsideResizeMaximiseAndRestoreStick) {
   }
   EXPECT_TRUE(w->isMaximized());
   EXPECT_GT(w->width(), 900);
-  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->windowHandle()->frameGeometry()));
   w->showNormal();
   for (int i = 0; i < 30 && (w->isMaximized() || w->geometry() != QRect(corner, QSize(900, 700)));
        ++i) {

@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
@@ -370,14 +371,16 @@ hg::WindowFrame Session::Impl::window_frame(hg::Handle fig) {
   if (!w) return f;
   const int chrome = chrome_height(w);
   f.top += chrome;
-  // Once the window manager has framed the window, its own frame.
-  const QRect outer = w->frameGeometry(), inner = w->geometry();
-  if (w->isVisible() && outer != inner) {
-    f.left = inner.left() - outer.left();
-    f.right = outer.right() - inner.right();
-    f.bottom = outer.bottom() - inner.bottom();
-    f.top = inner.top() - outer.top() + chrome;
-  }
+  // Once the window manager has framed the window, its own frame, as it announces it now: a
+  // widget's frame geometry is only refreshed on a move or resize, and a window manager may
+  // change the frame after both (a maximised window loses its borders after it got its size).
+  const QWindow* handle = w->windowHandle();
+  const QMargins m = handle && w->isVisible() ? handle->frameMargins() : QMargins();
+  if (m.isNull()) return f;
+  f.left = m.left();
+  f.right = m.right();
+  f.bottom = m.bottom();
+  f.top = m.top() + chrome;
   return f;
 }
 

@@ -9,7 +9,11 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -100,7 +104,7 @@ TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
   QTest::qWait(200);
   settle();
   // The frame's title bar and the whole drawing area with its controls are on the screen.
-  const QRect outer = window(fig)->frameGeometry();
+  const QRect outer = window(fig)->windowHandle()->frameGeometry();
   const QRect area(widget(fig)->mapToGlobal(QPoint(0, 0)), widget(fig)->size());
   EXPECT_GE(outer.top(), room.top());
   EXPECT_LE(outer.width(), room.width());
@@ -113,6 +117,39 @@ TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
   const hg::Handle small = hg::figure({{"Position", rect(101, 101, 300, 200)}});
   settle();
   EXPECT_EQ(hg::pixel_position(small), (hg::Rect{101, 101, 300, 200}));
+}
+
+// The frame the window manager announces is the frame used to place the window, also when
+// it changes without a move or resize of the window (a maximised window loses its borders
+// after it got its new size).
+TEST_F(QtWindows, AFrameChangedWithoutAMoveIsTheFrameUsed) {
+  const hg::Handle fig = hg::figure({{"Position", rect(101, 201, 400, 300)}});
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  if (w->frameGeometry() == w->geometry()) GTEST_SKIP() << "no window manager";
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  xcb_connection_t* c = x11->connection();
+  const auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  };
+  const uint32_t extents[4] = {7, 9, 31, 11};  // left, right, top, bottom
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()),
+                      atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+  xcb_flush(c);
+  const auto frame = [fig] { return hg::toolkit().window_frame(fig); };
+  for (int i = 0; i < 50 && frame().left != 7; ++i) QTest::qWait(20);
+  const hg::WindowFrame f = frame();
+  const double chrome = window(fig)->height() - widget(fig)->height();
+  EXPECT_EQ(f.left, 7);
+  EXPECT_EQ(f.right, 9);
+  EXPECT_EQ(f.top, 31 + chrome);
+  EXPECT_EQ(f.bottom, 11);
 }
 
 TEST_F(QtWindows, TitleFollowsNameAndNumberTitle) {
