@@ -23,6 +23,17 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
 
+// Last: the X11 headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef None
+#undef Bool
+#undef Status
+#undef Always
+#undef KeyPress
+#undef KeyRelease
+
 namespace {
 
 using hgqt::testing::QtTest;
@@ -319,6 +330,35 @@ TEST_F(QtControlsFigure, AFieldGivenTheFocusBeforeItsWindowShowsKeepsIt) {
   EXPECT_TRUE(widget(field)->hasFocus() || window(dialog)->focusWidget() == widget(field));
   ASSERT_TRUE(QTest::qWaitForWindowActive(window(dialog), 2000));
   EXPECT_EQ(QApplication::focusWidget(), widget(field));
+  hg::delete_object(dialog);
+  settle();
+}
+
+// Keys typed while the X server still sends them to the window a modal dialog blocks (before
+// the window manager hands the dialog the keyboard) reach the dialog's field, in their order.
+TEST_F(QtControlsFigure, KeysTypedForABlockedWindowReachTheModalDialog) {
+  const hg::Handle dialog = hg::figure({{"Visible", "off"}, {"WindowStyle", "modal"},
+                                        {"Position", rect(200, 200, 300, 120)}});
+  const hg::Handle field = hg::uicontrol(dialog, {{"Style", "edit"}, {"Position", rect(20, 60, 200, 26)}});
+  hg::give_focus(field);
+  hg::set(dialog, "Visible", "on");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window(dialog), 2000));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  // The X server's keyboard goes back to the blocked window, as in the moment after the
+  // dialog is mapped.
+  XSetInputFocus(d, static_cast<Window>(window(fig)->winId()), RevertToParent, CurrentTime);
+  XSync(d, 0);
+  for (const KeySym k : {XK_a, XK_b, XK_c}) {
+    const KeyCode code = XKeysymToKeycode(d, k);
+    XTestFakeKeyEvent(d, code, 1, CurrentTime);
+    XTestFakeKeyEvent(d, code, 0, CurrentTime);
+  }
+  XSync(d, 0);
+  XCloseDisplay(d);
+  auto* edit = static_cast<QLineEdit*>(widget(field));
+  for (int i = 0; i < 100 && edit->text() != "abc"; ++i) QTest::qWait(20);
+  EXPECT_EQ(edit->text().toStdString(), "abc");
   hg::delete_object(dialog);
   settle();
 }

@@ -18,6 +18,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/properties.hpp"
+#include "platform/graphics/qt/modalkeys.hpp"
 #include "platform/graphics/qt/qtdialogs.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/qttoolkit.hpp"
@@ -55,6 +56,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   QtTextMeasure measure;
   QtDialogs dialogs;
   QtToolkit toolkit;
+  ModalKeys modal_keys;
   bool quit_when_empty = false;
   bool placing = false;  // while a window is moved to its figure's Position
   bool following = false;  // while a Position follows where its window was moved
