@@ -7,6 +7,7 @@
 
 #include "maps/mapkeys.hpp"
 #include "maps/maskjob.hpp"
+#include "maps/maskpieces.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
@@ -82,17 +83,51 @@ void emptymask(hg::Handle patch) {
   hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
 }
 
+// The tool's mask of some of the faces (0-based rows of `faces`), each face given by its own
+// three corners: the tool turns each face alone, so its pieces are those of a run over all.
+MaskRun runfaces(const MaskView& v, const std::vector<double>& corners,
+                 const std::vector<std::size_t>& some) {
+  std::vector<double> X, Y, Z;
+  rt::Matrix faces(some.size(), 3);
+  for (std::size_t i = 0; i < some.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double* p = &corners[9 * some[i] + 3 * c];
+      X.push_back(p[0]);
+      Y.push_back(p[1]);
+      Z.push_back(p[2]);
+      faces(i, c) = static_cast<double>(3 * i + c + 1);
+    }
+  return runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+}
+
+// The exact mask of the faces, the tool run on those faces only that the mask patches
+// (`kept`) do not already hold for this view; the patch keeps what it is drawn from.
+MaskRun exactmask(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept,
+                  const std::vector<double>& X, const std::vector<double>& Y,
+                  const std::vector<double>& Z, const rt::Matrix& faces) {
+  const rt::Value view = rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
+                                              rt::Value(tooloption(v.projection))});
+  std::vector<double> corners = facecorners(X, Y, Z, faces);
+  const std::size_t nf = faces.empty() ? 0 : faces.rows;
+  MaskRun t = piecedmask(keptmasks(kept, view), corners, [&](const std::vector<std::size_t>& some) {
+    if (some.size() == nf)
+      return runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+    return runfaces(v, corners, some);
+  });
+  if (const ToolMask* m = std::get_if<ToolMask>(&t)) keepmask(patch, view, std::move(corners), *m);
+  return t;
+}
+
 // Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
 // leaves the patch as it was and tells the user.
-void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<double>& X,
-             const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& faces,
-             const rt::Matrix& colours) {
+void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept, bool fast,
+             const std::vector<double>& X, const std::vector<double>& Y,
+             const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
   if (fast) {
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  std::variant<ToolMask, MaskStopped, std::string> t =
-      runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+  MaskRun t = exactmask(v, patch, kept, X, Y, Z, faces);
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
     errordialog(rt::Value(*why));
@@ -104,6 +139,12 @@ void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<d
     return;
   }
   drawmask(patch, toolmask(v, std::move(tm), colours));
+}
+
+// The scene's and the selected object's mask: each may hold pieces the other needs (an
+// object's faces leave the scene when it is selected and come back when it is not).
+std::vector<hg::Handle> maskpatches(hg::Handle hfig) {
+  return {maps::handlesfield(hfig, "masks"), maps::handlesfield(hfig, "Smasks")};
 }
 
 MaskView maskview(hg::Handle hfig) {
@@ -139,7 +180,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
+  updateM(v, patch, maskpatches(hfig), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
           maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
@@ -162,7 +203,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
   }
   // Drawn above every scene obstacle.
   v.zmin = -1;
-  updateM(v, patch, fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
+  updateM(v, patch, maskpatches(hfig), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
 }
 
 }  // namespace
