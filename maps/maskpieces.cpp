@@ -18,21 +18,21 @@ constexpr const char* kKeptKey = "ExactMaskPieces";
 constexpr std::size_t kCorner = 9;  // coordinates a face
 
 // A tool mask's tables where they lie: vertex rows [x y r], triangle rows [three 1-based
-// vertices, 1-based source face] (int32 as the tool gave them, doubles as a patch keeps them).
-template <class T>
+// vertices, 1-based source face].
 struct Tables {
   const double* xyr;
   std::size_t nv;
-  const T* tri;
+  const std::int32_t* tri;
   std::size_t nt;
 };
 
-Tables<std::int32_t> tables(const ToolMask& m) {
+Tables tables(const ToolMask& m) {
   return {m.xyr.data(), m.xyr.size() / 3, m.triangles.data(), m.triangles.size() / 4};
 }
-Tables<double> tables(const KeptMask& k) {
+Tables tables(const KeptMask& k) {
   return {k.xyr.isempty() ? nullptr : k.xyr.data(), k.xyr.numel() / 3,
-          k.triangles.isempty() ? nullptr : k.triangles.data(), k.triangles.numel() / 4};
+          k.triangles.isempty() ? nullptr : k.triangles.typed_data<std::int32_t>(),
+          k.triangles.numel() / 4};
 }
 
 // Where the piece of one face lies in a tool mask: triangle rows [t0, t1) on vertex rows
@@ -44,20 +44,19 @@ struct Piece {
 // The piece of each of the nf faces, or nothing when the mask is not made as the tool makes
 // it: the triangles of each face together, faces in increasing order, on vertices of their
 // own that follow those of the face before, and no vertex left over at the end.
-template <class T>
-std::optional<std::vector<Piece>> piecesof(const Tables<T>& m, std::size_t nf) {
+std::optional<std::vector<Piece>> piecesof(const Tables& m, std::size_t nf) {
   std::vector<Piece> out(nf);
   std::size_t used = 0, last = 0;  // vertices taken so far; 1-based face of the latest piece
   for (std::size_t t = 0; t < m.nt;) {
-    const auto face = static_cast<std::int64_t>(m.tri[4 * t + 3]);
+    const std::int64_t face = m.tri[4 * t + 3];
     if (face <= std::int64_t(last) || face > std::int64_t(nf)) return std::nullopt;
     Piece& p = out[static_cast<std::size_t>(face) - 1];
     p.t0 = t;
     p.v0 = used;
     auto top = std::int64_t(used);
-    for (; t < m.nt && static_cast<std::int64_t>(m.tri[4 * t + 3]) == face; ++t)
+    for (; t < m.nt && m.tri[4 * t + 3] == face; ++t)
       for (std::size_t c = 0; c < 3; ++c) {
-        const auto k = static_cast<std::int64_t>(m.tri[4 * t + c]);
+        const std::int64_t k = m.tri[4 * t + c];
         if (k <= std::int64_t(used)) return std::nullopt;
         top = std::max(top, k);
       }
@@ -70,14 +69,12 @@ std::optional<std::vector<Piece>> piecesof(const Tables<T>& m, std::size_t nf) {
 }
 
 // Appends a piece as the piece of `face` (1-based).
-template <class T>
-void append(ToolMask& out, const Tables<T>& from, const Piece& p, std::int32_t face) {
+void append(ToolMask& out, const Tables& from, const Piece& p, std::int32_t face) {
   const auto shift = static_cast<std::int64_t>(out.xyr.size() / 3) - std::int64_t(p.v0);
   out.xyr.insert(out.xyr.end(), from.xyr + 3 * p.v0, from.xyr + 3 * p.v1);
   for (std::size_t t = p.t0; t < p.t1; ++t) {
     for (std::size_t c = 0; c < 3; ++c)
-      out.triangles.push_back(
-          static_cast<std::int32_t>(static_cast<std::int64_t>(from.tri[4 * t + c]) + shift));
+      out.triangles.push_back(static_cast<std::int32_t>(from.tri[4 * t + c] + shift));
     out.triangles.push_back(face);
   }
 }
@@ -150,15 +147,14 @@ std::vector<double> facecorners(const std::vector<double>& X, const std::vector<
 }
 
 void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corners,
-              const ToolMask& mask) {
+              ToolMask mask) {
   rt::Value v = rt::Value::structure();
   v.set_field("view", view);
   const std::size_t nf = corners.size() / kCorner;
   v.set_field("corners", rt::Value::matrix(1, kCorner * nf, std::move(corners)));
-  v.set_field("xyr", rt::Value::matrix(1, mask.xyr.size(), mask.xyr));
-  v.set_field("triangles",
-              rt::Value::matrix(1, mask.triangles.size(),
-                                std::vector<double>(mask.triangles.begin(), mask.triangles.end())));
+  const std::size_t nxyr = mask.xyr.size(), ntri = mask.triangles.size();
+  v.set_field("xyr", rt::Value::matrix(1, nxyr, std::move(mask.xyr)));
+  v.set_field("triangles", rt::Value::typed(rt::ClassId::Int32, {1, ntri}, mask.triangles));
   hg::setappdata(patch, kKeptKey, std::move(v));
 }
 
@@ -195,14 +191,22 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
     }
     freshpieces = std::move(*pieces);
   }
-  std::vector<Tables<double>> kept;
+  std::vector<Tables> kept;
   for (const KeptMask& k : known) kept.push_back(tables(k));
-  ToolMask out;
-  std::size_t next = 0;
+  std::vector<const Piece*> pieces(nf);
+  std::size_t nv = 0, nt = 0, next = 0;
+  for (std::size_t f = 0; f < nf; ++f) {
+    pieces[f] = found[f] ? &found[f]->piece : &freshpieces[next++];
+    nv += pieces[f]->v1 - pieces[f]->v0;
+    nt += pieces[f]->t1 - pieces[f]->t0;
+  }
+  ToolMask out;  // a large mask: its tables are made once, at their size
+  out.xyr.reserve(3 * nv);
+  out.triangles.reserve(4 * nt);
   for (std::size_t f = 0; f < nf; ++f) {
     const auto face = static_cast<std::int32_t>(f + 1);
-    if (found[f]) append(out, kept[found[f]->mask], found[f]->piece, face);
-    else append(out, tables(fresh), freshpieces[next++], face);
+    if (found[f]) append(out, kept[found[f]->mask], *pieces[f], face);
+    else append(out, tables(fresh), *pieces[f], face);
   }
   return out;
 }

@@ -30,9 +30,10 @@ struct KeptMask {
   rt::Value view, corners, xyr, triangles;
 };
 
-// Keeps the mask with the patch that shows it, in place of what it kept before.
+// Keeps the mask with the patch that shows it, in place of what it kept before; its tables
+// become the kept values without a copy.
 void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corners,
-              const ToolMask& mask);
+              ToolMask mask);
 // What the patches keep for this view.
 std::vector<KeptMask> keptmasks(const std::vector<hg::Handle>& patches, const rt::Value& view);
 

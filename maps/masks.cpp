@@ -50,10 +50,8 @@ void projectpoint(const std::string& projection, double dx, double dy, double dz
   }
 }
 
-// The tool's mask with its depths, turned to north, coloured by source face. A mask of many
-// triangles is large: each table the tool returned is let go once it has been turned into
-// its part of the drawing.
-Mask toolmask(const MaskView& v, ToolMask t, const rt::Matrix& colours) {
+// The tool's mask with its depths, turned to north, coloured by source face.
+Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
   Mask m{rt::Matrix(nv, 3), {}, {}};
   {
@@ -66,7 +64,6 @@ Mask toolmask(const MaskView& v, ToolMask t, const rt::Matrix& colours) {
       m.vertices(i, 2) = depth[i];
     }
   }
-  std::vector<double>().swap(t.xyr);
   m.faces = rt::Matrix(nt, 3);
   m.colours = rt::Matrix(nt, 3);
   for (std::size_t k = 0; k < nt; ++k) {
@@ -100,26 +97,32 @@ MaskRun runfaces(const MaskView& v, const std::vector<double>& corners,
   return runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
 }
 
-// The exact mask of the faces, the tool run on those faces only that the mask patches
-// (`kept`) do not already hold for this view; the patch keeps what it is drawn from.
-MaskRun exactmask(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept,
-                  const std::vector<double>& X, const std::vector<double>& Y,
-                  const std::vector<double>& Z, const rt::Matrix& faces) {
-  const rt::Value view = rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
-                                              rt::Value(tooloption(v.projection))});
-  std::vector<double> corners = facecorners(X, Y, Z, faces);
+// The exact mask of the faces: the tool runs on those faces only that the mask patches
+// (`kept`) do not already hold for this view.
+struct ExactRun {
+  rt::Value view;
+  std::vector<double> corners;
+  MaskRun result;
+};
+ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
+                   const std::vector<double>& X, const std::vector<double>& Y,
+                   const std::vector<double>& Z, const rt::Matrix& faces) {
+  ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
+                                    rt::Value(tooloption(v.projection))}),
+               facecorners(X, Y, Z, faces), {}};
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
-  MaskRun t = piecedmask(keptmasks(kept, view), corners, [&](const std::vector<std::size_t>& some) {
-    if (some.size() == nf)
-      return runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
-    return runfaces(v, corners, some);
-  });
-  if (const ToolMask* m = std::get_if<ToolMask>(&t)) keepmask(patch, view, std::move(corners), *m);
-  return t;
+  run.result = piecedmask(keptmasks(kept, run.view), run.corners,
+                          [&](const std::vector<std::size_t>& some) {
+                            if (some.size() == nf)
+                              return runmasktool(v.P0, v.precision, tooloption(v.projection), X,
+                                                 Y, Z, faces);
+                            return runfaces(v, run.corners, some);
+                          });
+  return run;
 }
 
 // Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
-// leaves the patch as it was and tells the user.
+// leaves the patch as it was and tells the user. The patch keeps the tool's pieces it shows.
 void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept, bool fast,
              const std::vector<double>& X, const std::vector<double>& Y,
              const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
@@ -127,18 +130,19 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  MaskRun t = exactmask(v, patch, kept, X, Y, Z, faces);
+  ExactRun run = exactmask(v, kept, X, Y, Z, faces);
+  MaskRun& t = run.result;
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
     errordialog(rt::Value(*why));
     return;
   }
   ToolMask& tm = std::get<ToolMask>(t);
-  if (tm.triangles.empty()) {
-    emptymask(patch);
-    return;
-  }
-  drawmask(patch, toolmask(v, std::move(tm), colours));
+  const bool empty = tm.triangles.empty();
+  Mask m = empty ? Mask{} : toolmask(v, tm, colours);
+  keepmask(patch, run.view, std::move(run.corners), std::move(tm));
+  if (empty) emptymask(patch);
+  else drawmask(patch, std::move(m));
 }
 
 // The scene's and the selected object's mask: each may hold pieces the other needs (an
