@@ -258,7 +258,8 @@ TEST_F(MaskWindowTest, AChangedViewOrSceneSendsTheToolWhatIsNew) {
       {"a wall added", [&] { wall(-3, 2, -3, 4), gn::updatemesh0(hfig); }, 1},
       {"the view point moved", [&] { lookfromelsewhere(), gn::updatemesh0(hfig); }, 1},
       {"another precision", [&] { hg::setappdata(hfig, "MaskPrecision", 4.0); }, 1},
-      {"another projection", [&] { hg::setappdata(hfig, "ProjectionType", rt::Value("orthographic")); }, 1},
+      {"another projection",
+       [&] { hg::setappdata(hfig, "ProjectionType", rt::Value("orthographic")); }, 1},
       {"the north turned only", [&] { hg::setappdata(hfig, "NorthAngle", 30.0); }, 0},
   };
   for (const Case& c : cases) {
