@@ -7,6 +7,7 @@
 
 #include "maps/mapkeys.hpp"
 #include "maps/maskjob.hpp"
+#include "maps/maskpieces.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
@@ -49,10 +50,8 @@ void projectpoint(const std::string& projection, double dx, double dy, double dz
   }
 }
 
-// The tool's mask with its depths, turned to north, coloured by source face. A mask of many
-// triangles is large: each table the tool returned is let go once it has been turned into
-// its part of the drawing.
-Mask toolmask(const MaskView& v, ToolMask t, const rt::Matrix& colours) {
+// The tool's mask with its depths, turned to north, coloured by source face.
+Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
   Mask m{rt::Matrix(nv, 3), {}, {}};
   {
@@ -65,7 +64,6 @@ Mask toolmask(const MaskView& v, ToolMask t, const rt::Matrix& colours) {
       m.vertices(i, 2) = depth[i];
     }
   }
-  std::vector<double>().swap(t.xyr);
   m.faces = rt::Matrix(nt, 3);
   m.colours = rt::Matrix(nt, 3);
   for (std::size_t k = 0; k < nt; ++k) {
@@ -82,28 +80,75 @@ void emptymask(hg::Handle patch) {
   hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
 }
 
+// The tool's mask of some of the faces (0-based rows of `faces`), each face given by its own
+// three corners: the tool turns each face alone, so its pieces are those of a run over all.
+MaskRun runfaces(const MaskView& v, const std::vector<double>& corners,
+                 const std::vector<std::size_t>& some) {
+  std::vector<double> X, Y, Z;
+  rt::Matrix faces(some.size(), 3);
+  for (std::size_t i = 0; i < some.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double* p = &corners[9 * some[i] + 3 * c];
+      X.push_back(p[0]);
+      Y.push_back(p[1]);
+      Z.push_back(p[2]);
+      faces(i, c) = static_cast<double>(3 * i + c + 1);
+    }
+  return runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+}
+
+// The exact mask of the faces: the tool runs on those faces only that the mask patches
+// (`kept`) do not already hold for this view.
+struct ExactRun {
+  rt::Value view;
+  std::vector<double> corners;
+  MaskRun result;
+};
+ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
+                   const std::vector<double>& X, const std::vector<double>& Y,
+                   const std::vector<double>& Z, const rt::Matrix& faces) {
+  ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
+                                    rt::Value(tooloption(v.projection))}),
+               facecorners(X, Y, Z, faces), {}};
+  const std::size_t nf = faces.empty() ? 0 : faces.rows;
+  run.result = piecedmask(keptmasks(kept, run.view), run.corners,
+                          [&](const std::vector<std::size_t>& some) {
+                            if (some.size() == nf)
+                              return runmasktool(v.P0, v.precision, tooloption(v.projection), X,
+                                                 Y, Z, faces);
+                            return runfaces(v, run.corners, some);
+                          });
+  return run;
+}
+
 // Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
-// leaves the patch as it was and tells the user.
-void updateM(const MaskView& v, hg::Handle patch, bool fast, const std::vector<double>& X,
-             const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& faces,
-             const rt::Matrix& colours) {
+// leaves the patch as it was and tells the user. The patch keeps the tool's pieces it shows.
+void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept, bool fast,
+             const std::vector<double>& X, const std::vector<double>& Y,
+             const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
   if (fast) {
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  std::variant<ToolMask, MaskStopped, std::string> t =
-      runmasktool(v.P0, v.precision, tooloption(v.projection), X, Y, Z, faces);
+  ExactRun run = exactmask(v, kept, X, Y, Z, faces);
+  MaskRun& t = run.result;
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
     errordialog(rt::Value(*why));
     return;
   }
   ToolMask& tm = std::get<ToolMask>(t);
-  if (tm.triangles.empty()) {
-    emptymask(patch);
-    return;
-  }
-  drawmask(patch, toolmask(v, std::move(tm), colours));
+  const bool empty = tm.triangles.empty();
+  Mask m = empty ? Mask{} : toolmask(v, tm, colours);
+  keepmask(patch, run.view, std::move(run.corners), std::move(tm));
+  if (empty) emptymask(patch);
+  else drawmask(patch, std::move(m));
+}
+
+// The scene's and the selected object's mask: each may hold pieces the other needs (an
+// object's faces leave the scene when it is selected and come back when it is not).
+std::vector<hg::Handle> maskpatches(hg::Handle hfig) {
+  return {maps::handlesfield(hfig, "masks"), maps::handlesfield(hfig, "Smasks")};
 }
 
 MaskView maskview(hg::Handle hfig) {
@@ -139,7 +184,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
+  updateM(v, patch, maskpatches(hfig), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
           maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
@@ -162,7 +207,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
   }
   // Drawn above every scene obstacle.
   v.zmin = -1;
-  updateM(v, patch, fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
+  updateM(v, patch, maskpatches(hfig), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 
 #include "maps/maps_testutil.hpp"
 #include "maps/maskjob.hpp"
 #include "maps/viewpointmesh.hpp"
+#include "objectedit/objectselection.hpp"
+#include "platform/graphics/events.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace {
@@ -81,6 +84,33 @@ struct MaskWindowTest : MapsWindowTest {
     gn::updatemesh0(hfig);
   }
   rt::Matrix masks(const char* p) const { return data("masks", p); }
+  // A view the mask tool has not seen yet: the next exact mask needs it.
+  void lookfromelsewhere() {
+    hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0.5, 1}));
+  }
+  // What a mask patch shows.
+  std::array<rt::Value, 3> shown(const char* field) const {
+    return {hg::get(patch(field), "Vertices"), hg::get(patch(field), "Faces"),
+            hg::get(patch(field), "FaceVertexCData")};
+  }
+  // The masks as a first exact run computes them, nothing kept from an earlier one.
+  std::array<rt::Value, 3> computedanew(const char* field) {
+    for (const char* f : {"masks", "Smasks"})
+      if (hg::isappdata(patch(f), "ExactMaskPieces")) hg::rmappdata(patch(f), "ExactMaskPieces");
+    gn::updatemasks(hfig, "exact");
+    return shown(field);
+  }
+  // How many times the mask tool ran while `f` ran.
+  static int toolruns(const std::function<void()>& f) {
+    ::testing::internal::CaptureStdout();
+    f();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    int n = 0;
+    for (std::size_t at = out.find("Running maskcalc"); at != std::string::npos;
+         at = out.find("Running maskcalc", at + 1))
+      ++n;
+    return n;
+  }
 };
 
 TEST_F(MaskWindowTest, FastAndExactMasksFillTheChartNorthUp) {
@@ -185,6 +215,65 @@ TEST_F(MaskWindowTest, SelectedObjectGetsItsOwnMaskOnTop) {
   EXPECT_TRUE(hg::get(patch("Smasks"), "Faces").isempty());
 }
 
+// The end of an object drag: the release draws the moved object's exact mask, and the
+// unselection puts the object back into the scene's mask. The tool turns each face alone, so
+// it runs once, on the moved object's faces, and the masks are those of runs over all faces.
+TEST_F(MaskWindowTest, DragReleaseAndUnselectRunTheMaskToolOnce) {
+  const hg::Handle p = prism({{3, -1}, {4, -1}, {4, 1}, {3, 1}});
+  gn::updatemesh0(hfig);
+  gn::updatemasks(hfig, "exact");
+  gn::setmodeobject(p);
+  ASSERT_EQ(hg::getappdata(hfig, "SelectedObject"), rt::Value(p));
+  const hg::Handle ax = gn::getappdata1(hfig, "axes2D").scalar();
+  auto at = [&](double x, double y) { return hg::data_to_pixels(ax, x, y); };
+  hg::setappdata(hg::kRoot, "Ptemp", rt::Value::row({3.5, 0, 3.5, 0}));
+  hg::setappdata(hg::kRoot, "GnomaraSelectionType", rt::Value("normal_wait"));
+  hg::set(hfig, {{"WindowButtonMotionFcn", "gnomara('moveOBJ')"},
+                 {"WindowButtonUpFcn", "gnomara('endmoveOBJ')"}});
+  hg::motion(hfig, at(4.5, 0)[0], at(4.5, 0)[1]);
+  ASSERT_NE(gn::getappdata1(p, "polygone").at(0, 0), 3) << "the prism moved";
+  const int runs = toolruns([&] {
+    hg::release(hfig, {at(4.5, 0)[0], at(4.5, 0)[1], hg::Button::Left});
+    ASSERT_FALSE(hg::get(patch("Smasks"), "Faces").isempty()) << "the moved prism's own mask";
+    gn::unselectobject(hfig);
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(hg::get(patch("Smasks"), "Faces").isempty());
+  const std::array<rt::Value, 3> scene = shown("masks");
+  EXPECT_EQ(scene, computedanew("masks"));
+  // Unchanged since: the unselection by the Escape key asks for the same mask again.
+  EXPECT_EQ(toolruns([&] { gn::updatemasks(hfig, "exact"); }), 0);
+  EXPECT_EQ(shown("masks"), scene);
+}
+
+// What the tool has not turned for the view asked for goes to it (a new wall's faces only,
+// though its creation asks for the masks too); the mask is the one a run over all faces gives.
+TEST_F(MaskWindowTest, AChangedViewOrSceneSendsTheToolWhatIsNew) {
+  gn::updatemasks(hfig, "exact");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int runs;
+  } cases[] = {
+      {"a wall added", [&] { wall(-3, 2, -3, 4), gn::updatemesh0(hfig); }, 1},
+      {"the view point moved", [&] { lookfromelsewhere(), gn::updatemesh0(hfig); }, 1},
+      {"another precision", [&] { hg::setappdata(hfig, "MaskPrecision", 4.0); }, 1},
+      {"another projection",
+       [&] { hg::setappdata(hfig, "ProjectionType", rt::Value("orthographic")); }, 1},
+      {"the north turned only", [&] { hg::setappdata(hfig, "NorthAngle", 30.0); }, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toolruns([&] {
+                c.change();
+                gn::updatemasks(hfig, "exact");
+              }),
+              c.runs)
+        << c.what;
+    const std::array<rt::Value, 3> pieced = shown("masks");
+    EXPECT_EQ(pieced, computedanew("masks")) << c.what;
+  }
+}
+
 TEST_F(MapsWindowTest, EmptyCutEmptiesTheMaskWithoutTheTool) {
   hg::set(patch("masks"), {{"Faces", rt::Value::row({1, 2, 3})},
                            {"Vertices", rt::Matrix{{0, 0, -1}, {1, 0, -1}, {0, 1, -1}}.to_value()}});
@@ -212,6 +301,7 @@ TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
   gn::updatemasks(hfig, "exact");
   const rt::Matrix before = masks("Vertices");
   ASSERT_GT(before.rows, 0u);
+  lookfromelsewhere();
   const std::size_t files = temporaryfiles();
   for (const char* how : {"exit2", "none", "noresult", "short", "badvertex", "signal"}) {
     env.set("GNOMARA", faketool(app.home(), how).string());
@@ -235,6 +325,7 @@ TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
   gn::updatemasks(hfig, "exact");
   const rt::Matrix before = masks("Vertices");
   ASSERT_GT(before.rows, 0u);
+  lookfromelsewhere();
   const std::size_t files = temporaryfiles();
   env.set("GNOMARA", faketool(app.home(), "sleep").string());
   env.set("GN_FAKE_MASKCALC", "sleep");

@@ -69,8 +69,29 @@ void castplan(const Points& m, const rt::Value& faces, double zview,
   showcast(p, s, faces, m, d, zview, getdefaultvalue("Hshadow").scalar());
 }
 
-void sceneshadows(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
-                  const ShadowPatches& p) {
+// What the scene's shadows are drawn from, and how much each of their patches holds. While
+// it stays the same (through the drag of a selected object, which is out of the scene) the
+// patches already show those shadows. The tables are the window's own values, compared by
+// their storage first; the patches' tables are not held, so they stay free for reuse.
+rt::Value scenesource(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
+                      const ShadowPatches& p) {
+  std::vector<rt::Value> v;
+  for (const char* k : {"ProjectionType", "X", "Y", "Z", "Faces", "Frontier", "X0", "Y0", "Z0",
+                        "Faces0", "ViewPointPosition"})
+    v.push_back(hg::getappdata(hfig, k));
+  v.push_back(rt::Value::row({d[0], d[1], d[2]}));
+  for (const ShadowStyle* x : {&s.ground, &s.solid, &s.plan})
+    v.insert(v.end(), {rt::Value(x->on ? 1.0 : 0.0), x->colour, x->alpha});
+  for (const hg::Handle h : {p.ground, p.solid, p.plan})
+    v.push_back(rt::Value::row({double(hg::get(h, "Faces").numel()),
+                                double(hg::get(h, "Vertices").numel())}));
+  return rt::Value::cell_row(v);
+}
+
+constexpr const char* kSceneShadowKey = "SceneShadowSource";
+
+void castscene(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
+               const ShadowPatches& p) {
   const rt::Value faces = getappdata1(hfig, "Faces");
   if (maps::text(hfig, "ProjectionType") != "stereography" || faces.isempty()) {
     emptyall(p);
@@ -81,6 +102,15 @@ void sceneshadows(hg::Handle hfig, const std::array<double, 3>& d, const ShadowS
   const Stored cut = stored(hfig, "X0", "Y0", "Z0");
   castplan(cut.p, getappdata1(hfig, "Faces0"), maps::doubles(hfig, "ViewPointPosition").at(2), d,
            s.plan, p.plan);
+}
+
+void sceneshadows(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
+                  const ShadowPatches& p) {
+  if (hg::isappdata(p.ground, kSceneShadowKey) &&
+      hg::getappdata(p.ground, kSceneShadowKey) == scenesource(hfig, d, s, p))
+    return;
+  castscene(hfig, d, s, p);
+  hg::setappdata(p.ground, kSceneShadowKey, scenesource(hfig, d, s, p));
 }
 
 bool castsnoshadow(const std::string& type) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "maps/maps_testutil.hpp"
 #include "maps/viewpointmesh.hpp"
+#include "objectedit/objectselection.hpp"
 
 namespace {
 
@@ -200,6 +202,44 @@ TEST_F(ShadowWindowTest, SunStepsLeaveTablesReadBeforeUntouched) {
     EXPECT_EQ(rt::Matrix::from_value(held[i].second), again[i].second) << i;
   }
   EXPECT_NE(again[0].first, again[1].first);
+}
+
+// While an object is selected it is out of the scene, so a drag of it changes only its own
+// shadows: the scene's are left as they are, until the scene, the sun or a patch changes.
+TEST_F(ShadowWindowTest, SceneShadowsAreCastAgainOnlyWhenWhatTheyComeFromChanged) {
+  wall(0, 0, 4, 0);
+  const hg::Handle p = prism({{0, 3}, {2, 3}, {2, 5}, {0, 5}});
+  gn::setmodeobject(p);
+  const rt::Value marked = rt::Value::row({0.1, 0.2, 0.3});
+  auto mark = [&] {
+    for (const char* f : {"shadows3D", "shadows2D", "Sshadows3D"})
+      hg::set(patch(f), "FaceColor", marked);
+  };
+  auto cast = [&](const char* f) { return hg::get(patch(f), "FaceColor") != marked; };
+  mark();
+  gn::updateshadows(hfig);
+  EXPECT_FALSE(cast("shadows3D"));
+  EXPECT_FALSE(cast("shadows2D"));
+  EXPECT_TRUE(cast("Sshadows3D")) << "the selected object's shadows follow it";
+  const rt::Value scene = hg::get(patch("shadows3D"), "Vertices");
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"the sun moved", [&] { sun(0.3, -0.6, 0.74); }},
+      {"another shadow colour", [&] { hg::setappdata(hfig, "Shadow3DColor", marked); }},
+      {"the patches emptied", [&] { hg::set(patch("shadows3D"), "Faces", rt::Value()); }},
+      {"the object back in the scene", [&] { gn::unselectobject(hfig); }},
+  };
+  for (const Case& c : cases) {
+    mark();
+    c.change();
+    gn::updateshadows(hfig);
+    EXPECT_TRUE(cast("shadows2D") || cast("shadows3D")) << c.what;
+    EXPECT_FALSE(hg::get(patch("shadows3D"), "Faces").isempty()) << c.what;
+  }
+  EXPECT_NE(hg::get(patch("shadows3D"), "Vertices"), scene);
 }
 
 }  // namespace

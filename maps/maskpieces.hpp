@@ -1,0 +1,48 @@
+// The exact mask tool turns each face into its own piece of the mask, whatever the other
+// faces are. A mask patch keeps, beside what it shows, the pieces it was drawn from and the
+// faces they belong to, so that a later exact mask for the same view sends the tool only the
+// faces it has not turned yet: selecting an object, releasing a drag of it and putting it back
+// into the scene then run the tool on that object's faces alone, and an unchanged scene not
+// at all. A mask made of kept pieces is the one a single run over all the faces returns.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "maps/maskjob.hpp"
+#include "platform/graphics/callback.hpp"
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+// The corners of each face (1-based into X, Y, Z), nine coordinates a face: all the tool sees
+// of it besides the view.
+std::vector<double> facecorners(const std::vector<double>& X, const std::vector<double>& Y,
+                                const std::vector<double>& Z, const rt::Matrix& faces);
+
+// An exact mask as a patch keeps it, in its application data: the tool's result (vertex rows
+// [x y r], triangle rows [three vertices, source face]) for the faces with these corners, seen
+// with `view` (what else the tool is given: view point, precision, projection).
+struct KeptMask {
+  rt::Value view, corners, xyr, triangles;
+};
+
+// Keeps the mask with the patch that shows it, in place of what it kept before; its tables
+// become the kept values without a copy.
+void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corners,
+              ToolMask mask);
+// What the patches keep for this view.
+std::vector<KeptMask> keptmasks(const std::vector<hg::Handle>& patches, const rt::Value& view);
+
+using MaskRun = std::variant<ToolMask, MaskStopped, std::string>;
+
+// The tool's mask of the faces with these corners, as one run over all of them returns it:
+// the piece of a face found among the kept masks is taken from there; the others (their
+// 0-based numbers, in order) go to `run`, which is not called when there is none.
+MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>& corners,
+                   const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run);
+
+}  // namespace gn
