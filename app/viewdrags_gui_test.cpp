@@ -51,10 +51,12 @@ class ViewDragsGui : public gn::testing::DispatchedQtTest {
   // A drag with `button` and `modifiers` in view `v` (0 the plan, 1 the 3D view), from a third
   // of its width and height (off the view point in the middle of the plan), in three moves of
   // (dx, dy) pixels, each drawn before the next. `motion` is the drag's motion action.
-  void drag(std::size_t v, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int dx, int dy) {
+  void drag(std::size_t v, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int dx,
+            int dy) {
     QWidget* area = widget(fig);
     const hg::Rect r = hg::pixel_position(views[v]->axes());
-    QPoint at(static_cast<int>(r[0] + r[2] / 3), area->height() - static_cast<int>(r[1] + r[3] / 3));
+    QPoint at(static_cast<int>(r[0] + r[2] / 3),
+              area->height() - static_cast<int>(r[1] + r[3] / 3));
     QTest::mouseMove(area, at);
     settle();
     QTest::mousePress(area, button, modifiers, at);

@@ -138,6 +138,15 @@ class Window {
     }
     return n;
   }
+  // The frames of each view and the kilobytes uploaded per iteration since `since`.
+  void count_frames(benchmark::State& state, const std::array<double, 4>& since) const {
+    const std::array<double, 4> now = frames();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["plan_frames"] = (now[0] - since[0]) / n;
+    state.counters["view3d_frames"] = (now[1] - since[1]) / n;
+    state.counters["other_frames"] = (now[2] - since[2]) / n;
+    state.counters["uploaded_kB"] = (now[3] - since[3]) / n / 1024;
+  }
 
   hg::Handle fig = NAN, ax2 = NAN, ax3 = NAN;
   std::vector<double> times;
@@ -180,30 +189,23 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   report(state, w.times);
   const hg::Rect r = hg::pixel_position(w.ax3);
   state.counters["view3d_px"] = r[2] * r[3];
-  if (shown) {
-    const std::array<double, 4> now = w.frames();
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["plan_frames"] = (now[0] - frames[0]) / n;
-    state.counters["view3d_frames"] = (now[1] - frames[1]) / n;
-    state.counters["other_frames"] = (now[2] - frames[2]) / n;
-    state.counters["uploaded_kB"] = (now[3] - frames[3]) / n / 1024;
-  }
+  if (shown) w.count_frames(state, frames);
 }
 
-#define STEP(name, action, dx, dy)                                                              \
-  void BM_##name##Step(benchmark::State& state) {                                               \
-    run(state, true, action, dx, dy);                                                           \
-  }                                                                                             \
-  BENCHMARK(BM_##name##Step)                                                                    \
-      ->Arg(100000)                                                                             \
-      ->Arg(300000)                                                                             \
-      ->Arg(1000000)                                                                            \
-      ->Unit(benchmark::kMillisecond)                                                           \
-      ->UseRealTime()                                                                           \
-      ->Iterations(kSteps);                                                                     \
-  void BM_##name##Handler(benchmark::State& state) {                                            \
-    run(state, false, action, dx, dy);                                                          \
-  }                                                                                             \
+#define STEP(name, action, dx, dy)                   \
+  void BM_##name##Step(benchmark::State& state) {    \
+    run(state, true, action, dx, dy);                \
+  }                                                  \
+  BENCHMARK(BM_##name##Step)                         \
+      ->Arg(100000)                                  \
+      ->Arg(300000)                                  \
+      ->Arg(1000000)                                 \
+      ->Unit(benchmark::kMillisecond)                \
+      ->UseRealTime()                                \
+      ->Iterations(kSteps);                          \
+  void BM_##name##Handler(benchmark::State& state) { \
+    run(state, false, action, dx, dy);               \
+  }                                                  \
   BENCHMARK(BM_##name##Handler)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 STEP(PlanPan, "Move2D", 8, 5);
@@ -249,26 +251,22 @@ void drag(benchmark::State& state, bool plan, hg::Modifiers m, double dx, double
     sign = -sign;
   }
   report(state, t);
-  const std::array<double, 4> now = w.frames();
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["plan_frames"] = (now[0] - frames[0]) / n;
-  state.counters["view3d_frames"] = (now[1] - frames[1]) / n;
-  state.counters["other_frames"] = (now[2] - frames[2]) / n;
+  w.count_frames(state, frames);
 }
-void BM_PlanPanDrag(benchmark::State& state) { drag(state, true, {}, 8, 5); }
-BENCHMARK(BM_PlanPanDrag)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(kSteps / 2);
-void BM_3DOrbitDrag(benchmark::State& state) { drag(state, false, {false, true, false}, 6, 3); }
-BENCHMARK(BM_3DOrbitDrag)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(kSteps / 2);
+
+#define DRAG(name, plan, modifiers, dx, dy)       \
+  void BM_##name##Drag(benchmark::State& state) { \
+    drag(state, plan, modifiers, dx, dy);         \
+  }                                               \
+  BENCHMARK(BM_##name##Drag)                      \
+      ->Arg(100000)                               \
+      ->Arg(1000000)                              \
+      ->Unit(benchmark::kMillisecond)             \
+      ->UseRealTime()                             \
+      ->Iterations(kSteps / 2)
+
+DRAG(PlanPan, true, {}, 8, 5);
+DRAG(3DOrbit, false, (hg::Modifiers{false, true, false}), 6, 3);
 
 // The plan drawn again with nothing changed, with the model (range 1) or with the model
 // hidden (range 0, the window's own cost of a frame).
