@@ -1,10 +1,13 @@
-// One motion step of the view drags of the main window on a scene of 100,000 triangles (an
-// imported model of a town of small roofs): a plan pan and zoom, a 3D pan, zoom and orbit.
+// One motion step of the view drags of the main window on a scene of 100,000 to 1,000,000
+// triangles (the argument; an imported model of a town of small roofs): a plan pan and zoom, a
+// 3D pan, zoom and orbit.
 // "Step" benchmarks run the program's main window under a display (xvfb-run -a; the views
 // draw with software OpenGL there) and time the motion callback with the redraw it flushes;
 // "Redraw" times the plan's redraw alone, without any drag, to tell the two apart; "Handler"
 // benchmarks run the same steps on the headless model, without drawing. Each step's time is
-// kept: median_ms and p90_ms are the median and 90th percentile of the steps.
+// kept: median_ms and p90_ms are the median and 90th percentile of the steps; plan_frames,
+// view3d_frames and other_frames count the frames each view drew per step, uploaded_kB the
+// model's arrays the views sent to the GPU per step.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -14,8 +17,10 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,7 +60,7 @@ constexpr PlanLimits kWholeTown{-100, 3100, -800, 2400}, kZoomedIn{1100, 1900, 4
 // view in the plan and the 3D view.
 class Window {
  public:
-  explicit Window(bool shown) {
+  explicit Window(bool shown, std::size_t ntri = 100000) {
     char tmpl[] = "/tmp/gnomara-bench-XXXXXX";
     if (mkdtemp(tmpl)) home_ = tmpl;
     env_.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home_.string());
@@ -74,7 +79,7 @@ class Window {
     }
     // The scene alone: no masks (their tool) nor shadows while it enters.
     hg::setappdata(fig, "NoUpdates", 1.0);
-    gn::createstl(fig, gn::bench::townimport(100000), "create");
+    gn::createstl(fig, gn::bench::townimport(ntri), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
     ax2 = hg::getappdata(fig, "axes2D").scalar();
     ax3 = hg::getappdata(fig, "axes3D").scalar();
@@ -123,12 +128,24 @@ class Window {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
 
-  // Frames the plan and the 3D view have shown, to show that every step is drawn.
-  double frames() const {
-    double n = 0;
-    for (hg::Handle ax : {ax2, ax3})
-      if (const hgqt::AxesView* v = hgqt::axes_view(ax)) n += double(v->frames_shown());
+  // Frames shown so far by the plan, the 3D view and the window's other views, and the bytes
+  // all of them sent to the GPU.
+  std::array<double, 4> frames() const {
+    std::array<double, 4> n{};
+    for (const hgqt::AxesView* v : hgqt::axes_views()) {
+      n[v->axes() == ax2 ? 0 : v->axes() == ax3 ? 1 : 2] += double(v->frames_shown());
+      n[3] += double(v->bytes_uploaded());
+    }
     return n;
+  }
+  // The frames of each view and the kilobytes uploaded per iteration since `since`.
+  void count_frames(benchmark::State& state, const std::array<double, 4>& since) const {
+    const std::array<double, 4> now = frames();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["plan_frames"] = (now[0] - since[0]) / n;
+    state.counters["view3d_frames"] = (now[1] - since[1]) / n;
+    state.counters["other_frames"] = (now[2] - since[2]) / n;
+    state.counters["uploaded_kB"] = (now[3] - since[3]) / n / 1024;
   }
 
   hg::Handle fig = NAN, ax2 = NAN, ax3 = NAN;
@@ -149,7 +166,7 @@ class Window {
 // keeps such a view as a picture that would then serve every other step.
 void run(benchmark::State& state, bool shown, const char* action, double dx, double dy,
          const PlanLimits* plan = nullptr) {
-  Window w(shown);
+  Window w(shown, static_cast<std::size_t>(state.range(0)));
   if (!w.ready) {
     state.SkipWithError("no main window");
     return;
@@ -162,7 +179,7 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   auto further = [](double d) { return std::abs(d) > 1 ? d + std::copysign(1.0, d) : d; };
   w.step(further(dx), further(dy));  // the first frame after the press is not counted
   w.times.clear();
-  const double frames = w.frames();
+  const std::array<double, 4> frames = w.frames();
   double sign = -1;
   for (auto _ : state) {
     w.press(action);
@@ -172,20 +189,24 @@ void run(benchmark::State& state, bool shown, const char* action, double dx, dou
   report(state, w.times);
   const hg::Rect r = hg::pixel_position(w.ax3);
   state.counters["view3d_px"] = r[2] * r[3];
-  if (shown)
-    state.counters["frames_per_step"] =
-        (w.frames() - frames) / static_cast<double>(state.iterations());
+  if (shown) w.count_frames(state, frames);
 }
 
-#define STEP(name, action, dx, dy)                                                              \
-  void BM_##name##Step(benchmark::State& state) {                                               \
-    run(state, true, action, dx, dy);                                                           \
-  }                                                                                             \
-  BENCHMARK(BM_##name##Step)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps); \
-  void BM_##name##Handler(benchmark::State& state) {                                            \
-    run(state, false, action, dx, dy);                                                          \
-  }                                                                                             \
-  BENCHMARK(BM_##name##Handler)->Unit(benchmark::kMicrosecond)
+#define STEP(name, action, dx, dy)                   \
+  void BM_##name##Step(benchmark::State& state) {    \
+    run(state, true, action, dx, dy);                \
+  }                                                  \
+  BENCHMARK(BM_##name##Step)                         \
+      ->Arg(100000)                                  \
+      ->Arg(300000)                                  \
+      ->Arg(1000000)                                 \
+      ->Unit(benchmark::kMillisecond)                \
+      ->UseRealTime()                                \
+      ->Iterations(kSteps);                          \
+  void BM_##name##Handler(benchmark::State& state) { \
+    run(state, false, action, dx, dy);               \
+  }                                                  \
+  BENCHMARK(BM_##name##Handler)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 STEP(PlanPan, "Move2D", 8, 5);
 STEP(PlanZoom, "Zoom2D", 0, 1);
@@ -195,14 +216,62 @@ STEP(3DOrbit, "Rotate3D", 6, 3);
 
 // The plan zoomed in on the town: a quarter of its width and height in the frame.
 void BM_PlanPanZoomedInStep(benchmark::State& state) { run(state, true, "Move2D", 8, 5, &kZoomedIn); }
-BENCHMARK(BM_PlanPanZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
+BENCHMARK(BM_PlanPanZoomedInStep)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
 void BM_PlanZoomZoomedInStep(benchmark::State& state) { run(state, true, "Zoom2D", 0, 1, &kZoomedIn); }
-BENCHMARK(BM_PlanZoomZoomedInStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
+BENCHMARK(BM_PlanZoomZoomedInStep)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSteps);
+
+// A whole drag as the window's events make it: the press at a third of the view's width and
+// height (off the view point in the middle of the plan), five moves, each drawn, and the
+// release, with what the event loop draws after each. Times whole drags.
+void drag(benchmark::State& state, bool plan, hg::Modifiers m, double dx, double dy) {
+  Window w(true, static_cast<std::size_t>(state.range(0)));
+  if (!w.ready) {
+    state.SkipWithError("no main window on a display");
+    return;
+  }
+  const hg::Rect r = hg::pixel_position(plan ? w.ax2 : w.ax3);
+  const double x0 = r[0] + r[2] / 3, y0 = r[1] + r[3] / 3;
+  const std::array<double, 4> frames = w.frames();
+  std::vector<double> t;
+  double sign = 1;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    hg::press(w.fig, {x0, y0, hg::Button::Left, m});
+    QCoreApplication::processEvents();
+    double x = x0, y = y0;
+    for (int k = 0; k < 5; ++k) {
+      x += sign * dx, y += sign * dy;
+      hg::motion(w.fig, x, y);
+      QCoreApplication::processEvents();
+    }
+    hg::release(w.fig, {x, y, hg::Button::Left, m});
+    QCoreApplication::processEvents();
+    t.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    sign = -sign;
+  }
+  report(state, t);
+  w.count_frames(state, frames);
+}
+
+#define DRAG(name, plan, modifiers, dx, dy)       \
+  void BM_##name##Drag(benchmark::State& state) { \
+    drag(state, plan, modifiers, dx, dy);         \
+  }                                               \
+  BENCHMARK(BM_##name##Drag)                      \
+      ->Arg(100000)                               \
+      ->Arg(1000000)                              \
+      ->Unit(benchmark::kMillisecond)             \
+      ->UseRealTime()                             \
+      ->Iterations(kSteps / 2)
+
+DRAG(PlanPan, true, {}, 8, 5);
+DRAG(3DOrbit, false, (hg::Modifiers{false, true, false}), 6, 3);
 
 // The plan drawn again with nothing changed, with the model (range 1) or with the model
 // hidden (range 0, the window's own cost of a frame).
 void BM_PlanRedraw(benchmark::State& state) {
-  Window w(true);
+  Window w(true, 100000);
   if (!w.ready) {
     state.SkipWithError("no main window on a display");
     return;

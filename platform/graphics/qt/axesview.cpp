@@ -74,6 +74,13 @@ bool invisible_property(std::string_view prop) {
                    "Pointer", "Name", "NumberTitle", "Renderer", "RendererMode"});
 }
 
+// Properties of a figure its views draw from: the background, the colour map and the place
+// of the axes. The rest (callbacks, pointer, names, menus, paper) leave every view as it is, so
+// that the start and end of a drag in one view redraw no other.
+bool drawn_figure_property(std::string_view prop) {
+  return is(prop, {"Color", "Colormap", "Position", "Units", "Visible"});
+}
+
 class ViewObserver : public hg::Observer {
  public:
   void created(hg::Handle h) override { notice(h, "Parent"); }
@@ -93,6 +100,7 @@ class ViewObserver : public hg::Observer {
     if (registry().empty() || invisible_property(prop) || !hg::ishandle(h)) return;
     const std::string type = hg::type_of(h);
     if (type == "figure") {
+      if (!drawn_figure_property(prop)) return;
       // A new colour map shows only in the views that colour something through it.
       const bool colormap = prop == "Colormap";
       for (AxesView* v : registry())
@@ -631,8 +639,12 @@ struct AxesView::Gpu {
   std::unordered_map<hg::Handle, std::uint64_t> last_serial;
   std::vector<float> last_lights;
 
+  // Bytes of the model's arrays sent to buffers and textures so far (lit colours, which a
+  // frame's light and eye make, not counted). Frames drawn on the drawing thread count too.
+  std::atomic<std::uint64_t> uploaded = 0;
   GLuint upload(const void* data, std::size_t bytes) {
     if (bytes == 0) return 0;
+    uploaded += bytes;
     GLuint b = 0;
     gl->glGenBuffers(1, &b);
     gl->glBindBuffer(GL_ARRAY_BUFFER, b);
@@ -661,6 +673,7 @@ struct AxesView::Gpu {
       gl->glBindBuffer(GL_ARRAY_BUFFER, id);
       gl->glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
       if (bytes > 0 && size == bytes) {
+        uploaded += static_cast<std::uint64_t>(bytes);
         gl->glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, v.data());
         return;
       }
@@ -724,6 +737,7 @@ struct AxesView::Gpu {
   void upload_texture(Buffers& b, const DrawItem& it) {
     if (it.texture.empty()) return;
     if (!b.tex) gl->glGenTextures(1, &b.tex);
+    uploaded += it.texture.size() * sizeof(Rgba);
     gl->glBindTexture(GL_TEXTURE_2D, b.tex);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -892,6 +906,8 @@ AxesView::~AxesView() {
 }
 
 DrawList& AxesView::draw_list() { return *list_; }
+
+std::uint64_t AxesView::bytes_uploaded() const { return gpu_ ? gpu_->uploaded.load() : 0; }
 
 AxesView* axes_view(hg::Handle axes) {
   for (AxesView* v : registry())

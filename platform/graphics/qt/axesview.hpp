@@ -66,6 +66,9 @@ class AxesView : public QWidget {
   static void set_thread_drawing(bool on);
   // Triangles handed to the GL by the last drawing (a frame or a picture).
   std::size_t triangles_drawn() const { return triangles_.load(std::memory_order_relaxed); }
+  // Bytes of the objects' arrays (positions, index lists, colours, textures) sent to the GPU so
+  // far; the colours a frame lights are not counted.
+  std::uint64_t bytes_uploaded() const;
 
   struct Gpu;
   struct Frame;
