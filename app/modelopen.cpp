@@ -25,6 +25,7 @@
 #include "objectedit/propertydialog.hpp"
 #include "objectedit/solarpaneledits.hpp"
 #include "objectedit/usedvalues.hpp"
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
@@ -205,6 +206,8 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
   const auto closewait = [wait] {
     if (hg::ishandle(wait)) hg::delete_object(wait);
   };
+  // The window draws the model once, opened and framed, not as its objects arrive.
+  const hg::DrawingHold held(hfig);
   try {
     showmodel(hfig, m);
   } catch (const std::exception& e) {
