@@ -3,10 +3,12 @@
 // realization are timed alone too: filling a submenu with n entries and emptying it again.
 // Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"): the main window's views draw
 // with OpenGL. Counters: the objects the opened model holds; the time per object of 10^4
-// prisms over that of 10^3; the time and resident memory of the first and eighth reopening.
+// prisms over that of 10^3; the time, resident memory and allocated memory of the first and
+// eighth reopening.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,6 +99,12 @@ double residentmb() {
   return resident * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// The memory the program's allocations hold now, in MB: the resident memory keeps what the C
+// library was given back and keeps for later frames, so only this shows what stays behind.
+double heldmb() {
+  return double(mallinfo2().uordblks) / 1e6;
+}
+
 // A main window opening a model of n prisms.
 void BM_OpenModelOfPrisms(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
@@ -130,11 +138,12 @@ BENCHMARK(BM_OpenCostPerObjectRatio)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_ReopenEightTimes(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
   const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
-  double seconds[8] = {}, mb[8] = {}, objects[8] = {}, widgets[8] = {};
+  double seconds[8] = {}, mb[8] = {}, heap[8] = {}, objects[8] = {}, widgets[8] = {};
   for (auto _ : state)
     for (int i = 0; i < 8; ++i) {
       seconds[i] = open(state, run.fig, file);
       mb[i] = residentmb();
+      heap[i] = heldmb();
       objects[i] = double(hg::findall(hg::kRoot).size());
       widgets[i] = double(QApplication::allWidgets().size());
     }
@@ -142,6 +151,8 @@ void BM_ReopenEightTimes(benchmark::State& state) {
   state.counters["eighth_s"] = seconds[7];
   state.counters["first_MB"] = mb[0];
   state.counters["eighth_MB"] = mb[7];
+  state.counters["first_heap_MB"] = heap[0];
+  state.counters["eighth_heap_MB"] = heap[7];
   state.counters["time_ratio"] = seconds[7] / seconds[0];
   state.counters["graphics_left"] = objects[7] - objects[0];  // graphics objects kept since
   state.counters["widgets_left"] = widgets[7] - widgets[0];   // Qt widgets (menus) kept since
