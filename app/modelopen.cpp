@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
@@ -207,7 +208,7 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
     if (hg::ishandle(wait)) hg::delete_object(wait);
   };
   // The window draws the model once, opened and framed, not as its objects arrive.
-  const hg::DrawingHold held(hfig);
+  std::optional<hg::DrawingHold> held(std::in_place, hfig);
   try {
     showmodel(hfig, m);
   } catch (const std::exception& e) {
@@ -220,6 +221,7 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
       hg::set(hfig, "Pointer", before.pointer);
     }
     closewait();
+    held.reset();  // the window behind the error box shows the scene put back
     cannotread(file, why);
     return 1;
   }

@@ -4,7 +4,7 @@
 // Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"): the main window's views draw
 // with OpenGL. Counters: the objects the opened model holds; the time per object of 10^4
 // prisms over that of 10^3; the time, resident memory and allocated memory of the first and
-// eighth reopening.
+// eighth reopening of a model the window holds.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
@@ -133,12 +133,14 @@ void BM_OpenCostPerObjectRatio(benchmark::State& state) {
 BENCHMARK(BM_OpenCostPerObjectRatio)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(1);
 
-// The same model of n prisms opened eight times in one window: what the old scenes leave
-// behind shows as the eighth opening slower or larger than the first.
+// The same model of n prisms opened again eight times in one window that holds it already:
+// what the old scenes leave behind shows as the eighth reopening slower or larger than the
+// first. (The window's first opening replaces a scene of one prism, not of n: it is not timed.)
 void BM_ReopenEightTimes(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
   const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
   double seconds[8] = {}, mb[8] = {}, heap[8] = {}, objects[8] = {}, widgets[8] = {};
+  open(state, run.fig, file);
   for (auto _ : state)
     for (int i = 0; i < 8; ++i) {
       seconds[i] = open(state, run.fig, file);
