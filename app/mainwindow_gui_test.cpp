@@ -400,10 +400,12 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
 // then), each with its eight operations.
 TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
   const hg::Handle fig = shownmainwindow();
+  hg::setappdata(fig, "NoUpdates", 1.0);  // no mask tool run per prism made
   for (int k = 0; k < 30; ++k) {
     const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
     gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
   }
+  hg::setappdata(fig, "NoUpdates", 0.0);
   const std::string file = (home / "prisms.gnomara").string();
   ASSERT_EQ(gn::gnomarasave(fig, file), 1);
   const hg::Handle object = gn::getfield1(gn::getappdata1(fig, "handles"), "object").scalar();
