@@ -10,9 +10,11 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "app/dispatcher.hpp"
 #include "app/mainlayout.hpp"
 #include "app/modelfile.hpp"
+#include "app/modelopen.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
@@ -391,6 +394,56 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
         bottom = std::max(bottom, j);
   ASSERT_GT(right, left);
   EXPECT_NEAR(right - left, bottom - top, 2);
+  closeunsaved(fig);
+}
+
+// A model of many prisms opened, then opened again over itself: when the objects menu's
+// "Prisms" shows, it lists every prism by name in character-code order (its entries are made
+// then), each with its eight operations.
+TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
+  const hg::Handle fig = shownmainwindow();
+  hg::setappdata(fig, "NoUpdates", 1.0);  // no mask tool run per prism made
+  for (int k = 0; k < 30; ++k) {
+    const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
+    gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
+  }
+  hg::setappdata(fig, "NoUpdates", 0.0);
+  const std::string file = (home / "prisms.gnomara").string();
+  ASSERT_EQ(gn::gnomarasave(fig, file), 1);
+  const hg::Handle object = gn::getfield1(gn::getappdata1(fig, "handles"), "object").scalar();
+  const hg::Handle context = hg::get(object, "UIContextMenu").scalar();
+  for (int round = 0; round < 2; ++round) {
+    hg::setappdata(fig, "SaveStatus", 1.0);
+    ASSERT_EQ(gn::gnomaraopen(fig, file), 0);
+    settle();
+    std::vector<std::string> names;
+    for (hg::Handle h : hg::allchild(gn::getappdata1(fig, "axes2D").scalar()))
+      if (hg::get_string(h, "Tag") == "Prism") names.push_back(gn::getappdata1(h, "nom").str());
+    ASSERT_EQ(names.size(), 30u);
+    std::sort(names.begin(), names.end());
+    QMenu* top = session->menu(context);
+    ASSERT_TRUE(top);
+    QMenu* prisms = nullptr;
+    for (QAction* a : top->actions())
+      if (a->text() == "Prisms") prisms = a->menu();
+    ASSERT_TRUE(prisms) << "round " << round;
+    prisms->popup(QPoint(20, 20));
+    settle();
+    std::vector<std::string> shown;
+    for (const QAction* a : prisms->actions()) shown.push_back(a->text().toStdString());
+    EXPECT_EQ(shown, names) << "round " << round;
+    ASSERT_FALSE(prisms->actions().isEmpty());
+    QMenu* first = prisms->actions().front()->menu();
+    ASSERT_TRUE(first);
+    first->popup(QPoint(40, 40));
+    settle();
+    int operations = 0;
+    for (const QAction* a : first->actions()) operations += !a->isSeparator();
+    EXPECT_EQ(operations, 8);
+    first->hide();
+    prisms->hide();
+    settle();
+  }
   closeunsaved(fig);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "app/controlsrefresh.hpp"
 #include "app/mainlayout.hpp"
@@ -25,6 +26,7 @@
 #include "objectedit/propertydialog.hpp"
 #include "objectedit/solarpaneledits.hpp"
 #include "objectedit/usedvalues.hpp"
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
@@ -205,6 +207,8 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
   const auto closewait = [wait] {
     if (hg::ishandle(wait)) hg::delete_object(wait);
   };
+  // The window draws the model once, opened and framed, not as its objects arrive.
+  std::optional<hg::DrawingHold> held(std::in_place, hfig);
   try {
     showmodel(hfig, m);
   } catch (const std::exception& e) {
@@ -217,6 +221,7 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
       hg::set(hfig, "Pointer", before.pointer);
     }
     closewait();
+    held.reset();  // the window behind the error box shows the scene put back
     cannotread(file, why);
     return 1;
   }

@@ -3,10 +3,12 @@
 // realization are timed alone too: filling a submenu with n entries and emptying it again.
 // Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"): the main window's views draw
 // with OpenGL. Counters: the objects the opened model holds; the time per object of 10^4
-// prisms over that of 10^3; the time and resident memory of the first and eighth reopening.
+// prisms over that of 10^3; the time, resident memory and allocated memory of the first and
+// eighth reopening of a model the window holds.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,6 +99,12 @@ double residentmb() {
   return resident * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// The memory the program's allocations hold now, in MB: the resident memory keeps what the C
+// library was given back and keeps for later frames, so only this shows what stays behind.
+double heldmb() {
+  return double(mallinfo2().uordblks) / 1e6;
+}
+
 // A main window opening a model of n prisms.
 void BM_OpenModelOfPrisms(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
@@ -125,16 +133,19 @@ void BM_OpenCostPerObjectRatio(benchmark::State& state) {
 BENCHMARK(BM_OpenCostPerObjectRatio)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(1);
 
-// The same model of n prisms opened eight times in one window: what the old scenes leave
-// behind shows as the eighth opening slower or larger than the first.
+// The same model of n prisms opened again eight times in one window that holds it already:
+// what the old scenes leave behind shows as the eighth reopening slower or larger than the
+// first. (The window's first opening replaces a scene of one prism, not of n: it is not timed.)
 void BM_ReopenEightTimes(benchmark::State& state) {
   const gn::bench::MainWindowRun run;
   const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
-  double seconds[8] = {}, mb[8] = {}, objects[8] = {}, widgets[8] = {};
+  double seconds[8] = {}, mb[8] = {}, heap[8] = {}, objects[8] = {}, widgets[8] = {};
+  open(state, run.fig, file);
   for (auto _ : state)
     for (int i = 0; i < 8; ++i) {
       seconds[i] = open(state, run.fig, file);
       mb[i] = residentmb();
+      heap[i] = heldmb();
       objects[i] = double(hg::findall(hg::kRoot).size());
       widgets[i] = double(QApplication::allWidgets().size());
     }
@@ -142,6 +153,8 @@ void BM_ReopenEightTimes(benchmark::State& state) {
   state.counters["eighth_s"] = seconds[7];
   state.counters["first_MB"] = mb[0];
   state.counters["eighth_MB"] = mb[7];
+  state.counters["first_heap_MB"] = heap[0];
+  state.counters["eighth_heap_MB"] = heap[7];
   state.counters["time_ratio"] = seconds[7] / seconds[0];
   state.counters["graphics_left"] = objects[7] - objects[0];  // graphics objects kept since
   state.counters["widgets_left"] = widgets[7] - widgets[0];   // Qt widgets (menus) kept since

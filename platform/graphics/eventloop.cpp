@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/internal.hpp"
+#include "platform/graphics/observer.hpp"
 
 namespace hg {
 
@@ -81,6 +82,28 @@ void set_event_loop(EventLoop* loop) {
 
 void drawnow() {
   event_loop().process_events();
+}
+
+namespace {
+Object* held_figure(Handle fig) {
+  Object* o = world().find(fig);
+  return o && o->type() == Type::Figure && !o->deleting ? o : nullptr;
+}
+}  // namespace
+
+DrawingHold::DrawingHold(Handle fig) : fig_(fig) {
+  if (Object* o = held_figure(fig)) ++o->drawing_holds;
+}
+
+DrawingHold::~DrawingHold() {
+  Object* o = held_figure(fig_);
+  if (!o || o->drawing_holds == 0 || --o->drawing_holds > 0) return;
+  for (Observer* ob : world().observers) ob->drawing_resumed(fig_);
+}
+
+bool drawing_held(Handle fig) {
+  const Object* o = held_figure(fig);
+  return o && o->drawing_holds > 0;
 }
 
 void pause(double seconds) {

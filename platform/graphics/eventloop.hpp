@@ -53,6 +53,22 @@ EventLoop& event_loop();
 void set_event_loop(EventLoop* loop);  // nullptr: back to the built-in headless loop
 
 void drawnow();
+
+// While one lives, the views of a figure do not draw, drawnow and a window uncovered
+// included: a long operation that changes thousands of objects draws them once, when the
+// last hold of the figure ends. Holds nest; a figure deleted meanwhile is no error.
+class DrawingHold {
+ public:
+  explicit DrawingHold(Handle fig);
+  ~DrawingHold();
+  DrawingHold(const DrawingHold&) = delete;
+  DrawingHold& operator=(const DrawingHold&) = delete;
+
+ private:
+  Handle fig_;
+};
+// True while a DrawingHold of the figure lives.
+bool drawing_held(Handle fig);
 void pause(double seconds);
 void pause();                                   // until a key is pressed
 void waitfor(Handle h);                         // until h is deleted

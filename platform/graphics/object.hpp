@@ -109,6 +109,8 @@ class Object {
   bool announced = false;
   // The model's change count when this object last changed (caches of derived values).
   mutable std::uint64_t stamp = 0;
+  // Of a figure: the DrawingHolds that keep its views from drawing.
+  int drawing_holds = 0;
 
  private:
   Handle handle_;

@@ -15,6 +15,7 @@ class Observer {
   virtual void changed(Handle h, std::string_view property) {}  // property as the table spells it
   virtual void raised(Handle fig) {}                            // brought to the front
   virtual void focused(Handle control) {}                       // given the keyboard focus
+  virtual void drawing_resumed(Handle fig) {}  // its last DrawingHold ended: draw what waited
 };
 
 void add_observer(Observer* o);

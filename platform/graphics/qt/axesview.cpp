@@ -36,6 +36,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
@@ -94,6 +95,10 @@ class ViewObserver : public hg::Observer {
     notice(h, "Parent");
   }
   void changed(hg::Handle h, std::string_view prop) override { notice(h, prop); }
+  void drawing_resumed(hg::Handle fig) override {
+    for (AxesView* v : registry())
+      if (hg::ancestor_figure(v->axes()) == fig) v->resume_drawing();
+  }
 
  private:
   static void notice(hg::Handle h, std::string_view prop) {
@@ -843,7 +848,7 @@ class AxesView::Surface : public QWindow {
 
  protected:
   void exposeEvent(QExposeEvent*) override {
-    if (isExposed()) view_.show_frame();
+    if (isExposed() && !view_.hold_frame()) view_.show_frame();
   }
   bool event(QEvent* e) override {
     // The drawing thread is done with the window before it goes.
@@ -853,6 +858,10 @@ class AxesView::Surface : public QWindow {
       view_.finish_thread_drawing();
     if (e->type() != frame_event()) return QWindow::event(e);
     pending_ = false;
+    if (view_.hold_frame()) {
+      AxesView::swap_drawn_frames();  // the other views' frames show without this one
+      return true;
+    }
     if (isExposed())
       view_.show_frame();
     else
@@ -950,7 +959,18 @@ bool AxesView::make_room_for_text(hg::Handle h) {
   return grew;
 }
 
-void AxesView::request_frame() { surface_->request(); }
+void AxesView::request_frame() {
+  if (!hold_frame()) surface_->request();
+}
+
+bool AxesView::hold_frame() {
+  held_ = hg::ishandle(axes_) && hg::drawing_held(hg::ancestor_figure(axes_));
+  return held_;
+}
+
+void AxesView::resume_drawing() {
+  if (std::exchange(held_, false)) request_frame();
+}
 
 void AxesView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

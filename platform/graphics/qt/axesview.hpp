@@ -48,8 +48,12 @@ class AxesView : public QWidget {
   // Color fills "auto" markers).
   void model_changed(hg::Handle h, bool geometry, bool everything);
   // Asks for a frame on screen. Frames asked for until the event loop next delivers posted
-  // events are drawn once.
+  // events are drawn once; while the figure's drawing is held (hg::DrawingHold), once after.
   void request_frame();
+  // The figure's drawing hold ended: the frame asked for meanwhile is asked for now.
+  void resume_drawing();
+  // True while a frame waits for the figure's drawing hold to end.
+  bool frame_held() const { return held_; }
   // The frame as the screen shows it, drawn now (GL texts included); the picture at scale 1
   // when the view has no GL yet.
   QImage grab_frame();
@@ -116,12 +120,15 @@ class AxesView : public QWidget {
   void draw_frame(const Frame& f);
   // Tick labels and texts, in the widget's own pixels (the painter carries any scale).
   void paint_overlay(QPainter& p);
+  // Notes whether the figure's drawing is held now (a frame then waits for its end).
+  bool hold_frame();
 
   hg::Handle axes_;
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
   std::atomic<std::size_t> triangles_ = 0;  // written where the GL part is drawn
   bool drawn_ = false;  // a frame waits to be shown
+  bool held_ = false;   // a frame waits for the figure's drawing hold to end
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
   bool texts_due_ = false;  // its texts are painted when it is shown
   bool in_flight_ = false;  // the drawing thread holds the context

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/generators.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
@@ -857,6 +858,43 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   EXPECT_EQ(view->frames_shown(), mine + 1);
   EXPECT_EQ(other->frames_shown(), theirs) << "nothing of the other view changed";
   EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
+}
+
+// While the figure's drawing is held, its views draw nothing, drawnow included; when the last
+// of the nested holds ends they draw once, what changed meanwhile included.
+TEST_F(AxesViewTest, AHeldFigureDrawsOnceWhenItsLastHoldEnds) {
+  const hg::Handle moving = square(0.1, 0.5, 0.1, 0.5, 0, "r");
+  settle();
+  settle();
+  const std::uint64_t mine = view->frames_shown();
+  ASSERT_GT(mine, 0u);
+  {
+    const hg::DrawingHold outer(fig);
+    {
+      const hg::DrawingHold inner(fig);
+      hg::set(moving, "FaceColor", "b");
+      hg::drawnow();
+      settle();
+      EXPECT_EQ(view->frames_shown(), mine) << "drawn while held";
+    }
+    square(0.6, 0.9, 0.6, 0.9, 0, "g");
+    settle();
+    EXPECT_TRUE(hg::drawing_held(fig));
+    EXPECT_EQ(view->frames_shown(), mine) << "drawn when the inner hold ended";
+  }
+  EXPECT_FALSE(hg::drawing_held(fig));
+  settle();
+  EXPECT_EQ(view->frames_shown(), mine + 1);
+  const QImage img = frame();
+  EXPECT_EQ(at_data(img, 0.3, 0.3), QColor(0, 0, 255));
+  EXPECT_EQ(at_data(img, 0.75, 0.75), QColor(0, 255, 0));
+  // A hold that outlives its figure is no error.
+  const hg::Handle gone = hg::figure();
+  {
+    const hg::DrawingHold held(gone);
+    hg::delete_object(gone);
+  }
+  EXPECT_FALSE(hg::drawing_held(gone));
 }
 
 // A new colour map of the figure draws again the views that colour something through it, and

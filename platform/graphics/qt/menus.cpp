@@ -1,5 +1,6 @@
 // Menus, context menus and tool bars: uimenu items as actions of the menu bar or of their
 // parent's menu, tools as actions of a tool bar.
+#include <QtCore/QMetaObject>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolBar>
 
@@ -7,28 +8,40 @@
 
 namespace hgqt {
 
+namespace {
+
+bool is_menu_item(hg::Handle h) {
+  return hg::type_of(h) == "uimenu";
+}
+
+bool has_menu_items(hg::Handle h) {
+  for (hg::Handle c : hg::allchild(h))
+    if (is_menu_item(c)) return true;
+  return false;
+}
+
+}  // namespace
+
 void Session::Impl::make_menu_item(hg::Handle h) {
   const hg::Handle parent = hg::get_double(h, "Parent");
   const hg::Handle fig = hg::ancestor_figure(h);
   FigureWindow* win = std::isnan(fig) ? nullptr : figure_window(fig);
   if (!win) return;
+  Node* pn = node(parent);
+  if (pn && pn->type == hg::Type::UIMenu && pn->in_context && (pn->lazy || !pn->submenu)) {
+    // Made when its menu is about to show; the menu is there now, for its arrow.
+    if (!pn->submenu) {
+      menu_target(parent, false);
+      node(parent)->lazy = true;
+    }
+    return;
+  }
+  if (!pn && hg::type_of(parent) == "uimenu") return;  // made with its parent's menu
   // The item belongs to the menu that shows it (the window's for the menu bar): a window
   // with thousands of items in its menus would otherwise take time in the square of their
   // number to let them go.
-  Node* pn = node(parent);
   QWidget* menu = pn && pn->type != hg::Type::Figure ? menu_target(parent, false) : nullptr;
-  auto* a = new QAction(menu ? static_cast<QObject*>(menu) : win);
-  a->setProperty(kHandleProperty, h);
-  QObject::connect(a, &QAction::triggered, [this, h] {
-    guarded([&] {
-      hg::choose(h);
-      if (hg::ishandle(h)) apply_action(h);  // Checked is the model's, not the click's
-    });
-  });
-  Node& n = nodes[h];
-  n.type = hg::Type::UIMenu;
-  n.action = a;
-  apply_action(h);
+  make_menu_action(h, menu, win);
   // A new item is usually the newest child, the last of its menu: it is added alone, so
   // that filling a menu costs time in proportion to its items.
   pn = node(parent);  // the map may have grown
@@ -38,6 +51,72 @@ void Session::Impl::make_menu_item(hg::Handle h) {
   } else {
     rebuild_menu(parent);
   }
+}
+
+Session::Impl::Node& Session::Impl::make_menu_action(hg::Handle h, QWidget* menu,
+                                                      FigureWindow* win) {
+  auto* a = new QAction(menu ? static_cast<QObject*>(menu) : win);
+  a->setProperty(kHandleProperty, h);
+  QObject::connect(a, &QAction::triggered, [this, h] {
+    guarded([&] {
+      hg::choose(h);
+      if (hg::ishandle(h)) apply_action(h);  // Checked is the model's, not the click's
+    });
+  });
+  const Node* pn = node(hg::get_double(h, "Parent"));
+  const bool in_context =
+      pn && (pn->type == hg::Type::UIContextMenu || (pn->type == hg::Type::UIMenu && pn->in_context));
+  Node& n = nodes[h];
+  n.type = hg::Type::UIMenu;
+  n.action = a;
+  n.in_context = in_context;
+  apply_action(h);
+  // Made late, with its items already there: they wait for its own menu to show.
+  if (in_context && has_menu_items(h)) {
+    menu_target(h, false);
+    node(h)->lazy = true;
+  }
+  return *node(h);
+}
+
+void Session::Impl::fill_menu(hg::Handle container) {
+  Node* cn = node(container);
+  if (!cn || !cn->lazy || !cn->submenu) return;
+  cn->lazy = false;
+  FigureWindow* win = figure_window(hg::ancestor_figure(container));
+  QWidget* menu = cn->submenu;
+  for (hg::Handle c : oldest_first(container))
+    if (!node(c) && is_menu_item(c)) make_menu_action(c, menu, win);
+  rebuild_menu(container);
+}
+
+Session::Impl::Node* Session::Impl::realized_item(hg::Handle h) {
+  if (Node* n = node(h)) return n;
+  if (!hg::ishandle(h) || !is_menu_item(h)) return nullptr;
+  const hg::Handle parent = hg::get_double(h, "Parent");
+  if (!realized_item(parent)) return nullptr;
+  fill_menu(parent);
+  return node(h);
+}
+
+void Session::Impl::unmade_item_gone(hg::Handle h) {
+  const rt::Value parent = hg::get(h, "Parent");
+  if (parent.isempty()) return;
+  const hg::Handle p = parent.scalar();
+  Node* pn = node(p);
+  if (!pn || !pn->lazy || pn->lazy_check) return;
+  // Its siblings often go one after the other and new ones come at once (a menu rebuilt):
+  // looked at once, when the event loop comes back.
+  pn->lazy_check = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, p] {
+        Node* n = node(p);
+        if (!n) return;
+        n->lazy_check = false;
+        if (n->lazy && hg::ishandle(p) && !has_menu_items(p)) rebuild_menu(p);
+      },
+      Qt::QueuedConnection);
 }
 
 void Session::Impl::remove_menu_item(hg::Handle container, const Node& gone) {
@@ -175,9 +254,10 @@ QWidget* Session::Impl::menu_target(hg::Handle container, bool cleared) {
     m->setProperty(kHandleProperty, container);
     // Opening a menu runs its callback first, which may fill it. Only the callback: the
     // menu it sits in (a context menu too) stays open.
-    QObject::connect(m, &QMenu::aboutToShow, [container] {
-      guarded([container] {
+    QObject::connect(m, &QMenu::aboutToShow, [this, container] {
+      guarded([this, container] {
         if (hg::ishandle(container)) hg::run_callback(container, "Callback");
+        fill_menu(container);
       });
     });
     cn->submenu = m;
@@ -201,6 +281,8 @@ void Session::Impl::add_menu_item(QWidget* target, hg::Handle item) {
 void Session::Impl::rebuild_menu(hg::Handle container) {
   Node* cn = node(container);
   if (!cn) return;
+  if (cn->lazy && hg::ishandle(container) && has_menu_items(container)) return;  // on show
+  cn->lazy = false;
   std::vector<hg::Handle> items;
   for (hg::Handle c : oldest_first(container))
     if (Node* n = node(c); n && n->type == hg::Type::UIMenu && n->action) items.push_back(c);

@@ -49,6 +49,12 @@ struct Session::Impl final : public hg::Observer, public QObject {
     QPointer<QAction> separator;  // the rule above a menu item, in its parent's menu
     std::string style;         // the control style the widget was made for
     bool multiline = false;
+    // Menu items of a context menu: a submenu's items are made when it is first about to show
+    // (or asked for), so that filling a menu of thousands of entries that nobody opens costs
+    // no widgets. `lazy`: the submenu exists (it shows its arrow) and its items are not made.
+    bool in_context = false;
+    bool lazy = false;
+    bool lazy_check = false;  // an unmade item went: whether the submenu is still needed is due
   };
 
   std::unordered_map<hg::Handle, Node> nodes;
@@ -86,6 +92,15 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void make_control(hg::Handle h);
   void make_axes(hg::Handle h);
   void make_menu_item(hg::Handle h);
+  // The QAction and node of a menu item, not added to any menu yet.
+  Node& make_menu_action(hg::Handle h, QWidget* menu, FigureWindow* win);
+  // Makes the items of a submenu left to be made, and puts them in it.
+  void fill_menu(hg::Handle container);
+  // The node of a menu item, made (with the items of the submenus above it) if it was left
+  // to be made; null for no realized object.
+  Node* realized_item(hg::Handle h);
+  // An item left to be made went: its submenu goes once it has no item left.
+  void unmade_item_gone(hg::Handle h);
   void make_context_menu(hg::Handle h);
   void make_toolbar(hg::Handle h);
   void make_tool(hg::Handle h);

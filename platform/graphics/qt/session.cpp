@@ -93,7 +93,12 @@ Canvas* Session::Impl::canvas_of(hg::Handle h) {
 
 void Session::Impl::deleted(hg::Handle h) {
   Node* n = node(h);
-  if (!n) return;
+  if (!n) {
+    guarded([&] {
+      if (hg::type_of(h) == "uimenu") unmade_item_gone(h);
+    });
+    return;
+  }
   Node gone = *n;
   nodes.erase(h);
   // Deleted later: the object may go inside a callback of its own widget.
@@ -190,15 +195,17 @@ QWidget* Session::widget(hg::Handle h) const {
 }
 
 QAction* Session::action(hg::Handle h) const {
-  Impl::Node* n = impl_->node(h);
+  Impl::Node* n = impl_->realized_item(h);
   return n ? n->action.data() : nullptr;
 }
 
 QMenu* Session::menu(hg::Handle h) const {
-  Impl::Node* n = impl_->node(h);
+  Impl::Node* n = impl_->realized_item(h);
   if (!n) return nullptr;
   if (n->type == hg::Type::UIContextMenu) return static_cast<QMenu*>(n->widget.data());
-  return n->submenu;
+  impl_->fill_menu(h);
+  n = impl_->node(h);
+  return n ? n->submenu.data() : nullptr;
 }
 
 void Session::quit_when_no_figures(bool on) { impl_->quit_when_empty = on; }

@@ -30,9 +30,11 @@ class Session {
   // The drawing area of a figure, the widget of a control, the placeholder of an axes, the
   // tool bar of a uitoolbar, the menu of a uicontextmenu; nullptr when none.
   QWidget* widget(hg::Handle h) const;
-  // The action of a menu item or a tool; nullptr when none.
+  // The action of a menu item or a tool; nullptr when none. An item of a submenu of a
+  // context menu is made when its menu first shows, or here.
   QAction* action(hg::Handle h) const;
   // The menu a uimenu opens (it has items), or a uicontextmenu's menu; nullptr when none.
+  // A submenu of a context menu gets its items when it first shows, or here.
   QMenu* menu(hg::Handle h) const;
 
   // When on, the application quits once the model holds no figure any more.

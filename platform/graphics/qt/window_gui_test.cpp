@@ -395,4 +395,54 @@ TEST_F(QtWindows, MenusFollowTheirItemsAddedAndDeletedOneByOne) {
   EXPECT_TRUE(hg::ishandle(top));
 }
 
+// A submenu of a context menu gets its items when it first shows: a menu of thousands of
+// entries that nobody opens costs no widgets. Shown, it holds every item in the model's order,
+// and each entry's own items come when that entry's menu shows; items added once it has shown
+// join it at once.
+TEST_F(QtWindows, AContextSubmenuMakesItsItemsWhenItFirstShows) {
+  const hg::Handle fig = hg::figure();
+  const hg::Handle context = hg::uicontextmenu(fig);
+  const hg::Handle kinds = hg::uimenu(context, {{"Label", "Prisms"}});
+  Items names;
+  for (int k = 0; k < 50; ++k) {
+    names.push_back("Prism" + std::to_string(k));
+    const hg::Handle e = hg::uimenu(kinds, {{"Label", names.back()}});
+    hg::uimenu(e, {{"Label", "select"}});
+    hg::uimenu(e, {{"Label", "delete"}, {"Separator", "on"}});
+  }
+  settle();
+  QMenu* top = session->menu(context);
+  ASSERT_TRUE(top);
+  ASSERT_EQ(shown_items(top), (Items{"Prisms"}));
+  QMenu* prisms = top->actions()[0]->menu();
+  ASSERT_TRUE(prisms) << "the entry shows its arrow before its items are made";
+  EXPECT_TRUE(prisms->actions().isEmpty());
+
+  prisms->popup(QPoint(10, 10));
+  settle();
+  EXPECT_EQ(shown_items(prisms), names);
+  QMenu* first = prisms->actions()[0]->menu();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->actions().isEmpty());
+  EXPECT_EQ(shown_items(session->menu(hg::allchild(kinds).back())), (Items{"select", "--", "delete"}));
+  hg::uimenu(kinds, {{"Label", "Prism50"}});
+  names.push_back("Prism50");
+  EXPECT_EQ(shown_items(prisms), names);
+  prisms->hide();
+
+  // Emptied and filled again (a model opened anew): made when shown again.
+  hg::delete_objects(hg::allchild(kinds));
+  hg::uimenu(hg::uimenu(kinds, {{"Label", "Solo"}}), {{"Label", "select"}});
+  settle();
+  QMenu* again = top->actions()[0]->menu();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->actions().isEmpty());
+  EXPECT_EQ(shown_items(session->menu(kinds)), (Items{"Solo"}));
+  // Its last unmade item gone, the entry is a plain item again.
+  const hg::Handle solo = hg::allchild(kinds).front();
+  hg::delete_objects(hg::allchild(solo));
+  settle();
+  EXPECT_EQ(session->menu(solo), nullptr);
+}
+
 }  // namespace
