@@ -405,7 +405,7 @@ bool degenerate(const float* a, const float* b, const float* c) {
 // in single precision.
 struct ListedFace {
   std::size_t j = 0, id[3] = {};
-  std::vector<hg::Vec3> poly = std::vector<hg::Vec3>(3);
+  hg::Vec3 poly[3];
   float corner[3][3] = {};
 
   // Face j; false when it names no vertex, has a non-finite corner or is degenerate: left out.
@@ -413,9 +413,11 @@ struct ListedFace {
     j = face;
     const std::size_t nf = F.rows(), nv = V.rows();
     for (std::size_t c = 0; c < 3; ++c) {
+      // A whole number within the vertices (the cast is exact for one, and spares a call of floor).
       const double k = F.data()[j + nf * c];
-      if (!(k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k))) return false;
+      if (!(k >= 1 && k <= static_cast<double>(nv))) return false;
       id[c] = static_cast<std::size_t>(k) - 1;
+      if (static_cast<double>(id[c] + 1) != k) return false;
     }
     for (std::size_t c = 0; c < 3; ++c) {
       poly[c] = point(V, id[c]);
@@ -435,7 +437,7 @@ struct ListedFace {
   }
   // The face's own normal, for lighting without vertex normals.
   hg::Vec3 normal(bool lit, const std::vector<hg::Vec3>& vnormal) const {
-    return lit && vnormal.empty() ? -1.0 * hg::newell(poly) : hg::Vec3{};
+    return lit && vnormal.empty() ? -1.0 * hg::newell(poly, 3) : hg::Vec3{};
   }
   void corner_normal(std::size_t c, const hg::Vec3& fn, const std::vector<hg::Vec3>& vnormal,
                      float* out) const {
