@@ -1,8 +1,8 @@
 // One step of a sun drag on the main window with a 100,000-triangle model: the motion event
 // through the dispatcher (sun place, date and hour, sun state, sliders, shadows following
 // the sun), then what the event loop does next: the plan, 3D view and sun chart that changed
-// are drawn and the window shown; and one sun step of a 3D window of that model, its ground
-// and solid shadows following. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
+// are drawn and the window shown; and one sun step of a 3D window of such a model (100,000 to
+// 1,000,000 triangles), its ground and solid shadows following. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
 // the views draw with OpenGL. Counters: model_ms and redraw_ms, the two halves of a step.
 #include <benchmark/benchmark.h>
 
@@ -112,8 +112,8 @@ BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // A 3D window opened from a main window holding a town of the second argument's triangles,
 // its ground shadow on and its solid shadows as the first argument says (0 off, as in a new
-// model; 1 on), its own sun stepped back and forth between two afternoon directions: the shadows and the
-// sun light follow, then the window is drawn and shown.
+// model; 1 on), its own sun stepped back and forth between two afternoon directions: the shadows
+// and the sun light follow, then the window is drawn and shown.
 void BM_SunStep3DWindow(benchmark::State& state) {
   const bool solid = state.range(0) != 0;
   gn::bench::MainWindowRun run;

@@ -9,7 +9,9 @@
 namespace hg {
 
 // Newell's normal of a polygon (right-hand rule, length twice its area).
-Vec3 newell(const std::vector<Vec3>& poly) { return newell(poly.data(), poly.size()); }
+Vec3 newell(const std::vector<Vec3>& poly) {
+  return newell(poly.data(), poly.size());
+}
 
 Vec3 newell(const Vec3* p, std::size_t size) {
   Vec3 n;

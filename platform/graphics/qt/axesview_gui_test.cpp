@@ -693,8 +693,9 @@ TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
   square(0.1, 0.9, 0.1, 0.9, 0, "g");
   const hg::Handle light = hg::light(ax, {{"Visible", "off"}});
   auto corners = [](double dx, double tilt) {
-    return rt::Value::matrix(4, 3, {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1 + tilt,
-                                    1 + tilt, 1});
+    return rt::Value::matrix(
+        4, 3,
+        {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1 + tilt, 1 + tilt, 1});
   };
   struct Case {
     const char* lighting;
@@ -703,10 +704,13 @@ TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
   for (const Case& c : {Case{"none", 0}, Case{"flat", 2}}) {
     const bool lit = c.lighting != std::string("none");
     hg::set(light, "Visible", lit ? "on" : "off");
-    const hg::PropList look{{"FaceColor", "b"}, {"EdgeColor", "none"}, {"FaceLighting", c.lighting},
+    const hg::PropList look{{"FaceColor", "b"},
+                            {"EdgeColor", "none"},
+                            {"FaceLighting", c.lighting},
                             {"FaceAlpha", 0.5}};
     const hg::Handle shadow = hg::patch(ax, look);
-    hg::set(shadow, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(0, 0)}});
+    hg::set(shadow,
+            {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(0, 0)}});
     settle();
     const QImage first = view->render_image(1.0);
     for (double dx : {0.1, 0.25, 0.3}) {
@@ -715,7 +719,8 @@ TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
       const QImage moved = view->render_image(1.0);
       EXPECT_NE(moved, first) << c.lighting;
       const hg::Handle fresh = hg::patch(ax, look);
-      hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(dx, c.tilt * dx)}});
+      hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})},
+                      {"Vertices", corners(dx, c.tilt * dx)}});
       const auto [differ, shaded] = compare(picture_with(fresh, shadow), moved, [](QRgb q) {
         return qRed(q) == 0 && qBlue(q) > 0 && qGreen(q) > 0;  // blue, lit or not, over green
       });

@@ -498,7 +498,8 @@ bool move_listed_corners(DrawItem& it, const Numbers& F, const Numbers& V, const
         if (lit) std::copy_n(n, 3, nrm + 3 * std::size_t{s});
         recoloured = recoloured || !same_bits(rgba[s], col);
         rgba[s] = col;
-      } else if (s > next || !same_bits(rgba[s], col) || !same_bits(face.corner[c], xyz + 3 * std::size_t{s}) ||
+      } else if (s > next || !same_bits(rgba[s], col) ||
+                 !same_bits(face.corner[c], xyz + 3 * std::size_t{s}) ||
                  (lit && !same_bits(n, nrm + 3 * std::size_t{s}))) {
         return false;
       }

@@ -413,7 +413,8 @@ std::vector<Corner> corners_of(const DrawItem& it) {
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = it.tri_index.empty() ? k : it.tri_index[k];
     Corner c{{it.tri_xyz[3 * i], it.tri_xyz[3 * i + 1], it.tri_xyz[3 * i + 2]}, {}, it.tri_rgba[i]};
-    if (!it.tri_normal.empty()) c.normal = {it.tri_normal[3 * i], it.tri_normal[3 * i + 1], it.tri_normal[3 * i + 2]};
+    if (!it.tri_normal.empty())
+      c.normal = {it.tri_normal[3 * i], it.tri_normal[3 * i + 1], it.tri_normal[3 * i + 2]};
     out.push_back(c);
   }
   return out;
@@ -456,10 +457,14 @@ TEST_F(DrawListTest, MovedFlatLitFacesDrawAsAFreshBuild) {
       {"the square's halves apart: no corner shared", [&] { move(12, 0.5); }, false, false},
       {"moved, nothing shared", [&] { move(4, 2.5); }, false, true},
       {"a degenerate face", [&] { move(4, 0), move(9, 0), move(14, 0); }, false, false},
-      {"every face again, the square flat", [&] { move(4, 2), move(9, 2), move(14, 1), move(12, 0); }, false, false},
-      {"per-face colours", [&] {
-         hg::set(p, {{"FaceVertexCData", mat(3, 3, {0, 1, 0, 0, 1, 0, 1, 0, 0})}, {"FaceColor", "flat"}});
-       }, true, false},
+      {"every face again, the square flat",
+       [&] { move(4, 2), move(9, 2), move(14, 1), move(12, 0); }, false, false},
+      {"per-face colours",
+       [&] {
+         hg::set(p, {{"FaceVertexCData", mat(3, 3, {0, 1, 0, 0, 1, 0, 1, 0, 0})},
+                     {"FaceColor", "flat"}});
+       },
+       true, false},
       {"moved with its colours", [&] { move(4, 3.0); }, true, true},
   };
 
