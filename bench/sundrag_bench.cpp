@@ -1,8 +1,8 @@
 // One step of a sun drag on the main window with a 100,000-triangle model: the motion event
 // through the dispatcher (sun place, date and hour, sun state, sliders, shadows following
 // the sun), then what the event loop does next: the plan, 3D view and sun chart that changed
-// are drawn and the window shown; and one sun step of a 3D window of that model, its ground
-// and solid shadows following. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
+// are drawn and the window shown; and one sun step of a 3D window of such a model (100,000 to
+// 1,000,000 triangles), its ground and solid shadows following. Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"):
 // the views draw with OpenGL. Counters: model_ms and redraw_ms, the two halves of a step.
 #include <benchmark/benchmark.h>
 
@@ -110,16 +110,16 @@ BENCHMARK(BM_SunDragStepWithFastMask)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_SunDragStepShadowsStill(benchmark::State& state) { sundrag(state, "none", false); }
 BENCHMARK(BM_SunDragStepShadowsStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 3D window opened from a main window holding the town, its ground shadow on and its solid
-// shadows as the argument says (0 off, as in a new model; 1 on),
-// its own sun stepped back and forth between two afternoon directions: the shadows and the
-// sun light follow, then the window is drawn and shown.
+// A 3D window opened from a main window holding a town of the second argument's triangles,
+// its ground shadow on and its solid shadows as the first argument says (0 off, as in a new
+// model; 1 on), its own sun stepped back and forth between two afternoon directions: the shadows
+// and the sun light follow, then the window is drawn and shown.
 void BM_SunStep3DWindow(benchmark::State& state) {
   const bool solid = state.range(0) != 0;
   gn::bench::MainWindowRun run;
   const hg::Handle main = run.fig;
   hg::setappdata(main, "NoUpdates", 1.0);
-  gn::createstl(main, gn::bench::townimport(100000), "create");
+  gn::createstl(main, gn::bench::townimport(static_cast<std::size_t>(state.range(1))), "create");
   hg::setappdata(main, "NoUpdates", 0.0);
   gn::flushtriangles(main);
   hg::setappdata(main, "SolidShadows", solid ? 1.0 : 0.0);
@@ -149,7 +149,13 @@ void BM_SunStep3DWindow(benchmark::State& state) {
   state.counters["model_ms"] = 1e3 * model / n;
   state.counters["redraw_ms"] = 1e3 * picture / n;
 }
-BENCHMARK(BM_SunStep3DWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SunStep3DWindow)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Args({1, 300000})
+    ->Args({1, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

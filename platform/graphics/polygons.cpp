@@ -10,10 +10,14 @@ namespace hg {
 
 // Newell's normal of a polygon (right-hand rule, length twice its area).
 Vec3 newell(const std::vector<Vec3>& poly) {
+  return newell(poly.data(), poly.size());
+}
+
+Vec3 newell(const Vec3* p, std::size_t size) {
   Vec3 n;
-  for (std::size_t k = 0; k < poly.size(); ++k) {
-    const Vec3& a = poly[k];
-    const Vec3& b = poly[(k + 1) % poly.size()];
+  for (std::size_t k = 0; k < size; ++k) {
+    const Vec3& a = p[k];
+    const Vec3& b = p[k + 1 == size ? 0 : k + 1];
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);

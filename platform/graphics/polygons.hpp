@@ -12,6 +12,8 @@ namespace hg {
 
 // Newell's normal of a polygon (right-hand rule, length twice its area).
 Vec3 newell(const std::vector<Vec3>& poly);
+// The same of the n corners at p (the same sums, so the same bits).
+Vec3 newell(const Vec3* p, std::size_t n);
 
 // A point where edges of an outline cross, made by its triangulation: where it is, and the
 // corner whose colour and vertex it takes (the nearest end along the edges that cross there).

@@ -714,7 +714,10 @@ struct AxesView::Gpu {
     GLuint xyz = std::exchange(b.tri_xyz, 0);
     GLuint index = b.tri_index && b.index_serial == it.index_serial ? std::exchange(b.tri_index, 0) : 0;
     GLuint rgba = b.tri_rgba && b.rgba_serial == it.rgba_serial ? std::exchange(b.tri_rgba, 0) : 0;
+    // Lit colours are computed again for the new vertices, into the same buffer (refill).
+    GLuint lit = it.lighting != Lighting::None ? std::exchange(b.lit_rgba, 0) : 0;
     release(b);
+    b.lit_rgba = lit;
     b.serial = it.serial;
     b.index_serial = it.index_serial;
     b.rgba_serial = it.rgba_serial;
@@ -758,10 +761,9 @@ struct AxesView::Gpu {
   GLuint lit_colors(const DrawItem& it, Buffers& b, const LightFrame& frame, const std::vector<float>& key) {
     if (b.lit_rgba && b.lit_key == key) return b.lit_rgba;
     light_vertices(it, frame, lit_scratch);
-    if (!b.lit_rgba) gl->glGenBuffers(1, &b.lit_rgba);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, b.lit_rgba);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lit_scratch.size() * sizeof(float)),
-                     lit_scratch.data(), GL_STREAM_DRAW);
+    // In place when the vertices are as many: new storage on every step of a large shadow
+    // would be faulted in and cleared again each time.
+    refill(b.lit_rgba, lit_scratch);
     b.lit_key = key;
     return b.lit_rgba;
   }

@@ -687,34 +687,50 @@ TEST_F(AxesViewTest, PiecesOfALargeObjectOutOfTheFrameAreLeftOut) {
 }
 
 // A translucent shadow moving over a square, as with the sun: its vertices change on the
-// same face table, so its index list and colours stay in the GPU and only the vertices are
-// written again. Each frame is the picture of a patch made afresh there.
+// same face table, so its index list and colours stay in the GPU and only the vertices (and,
+// lit, the colours lit from them) are written again. Each frame is the picture of a patch made
+// afresh there. Lit, the shadow tilts as it moves, so that its lit colour changes too.
 TEST_F(AxesViewTest, ShadowMovedOnItsFacesDrawsAsAFreshPatch) {
   square(0.1, 0.9, 0.1, 0.9, 0, "g");
-  const rt::Value faces = rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4});
-  auto corners = [](double dx) {
-    return rt::Value::matrix(4, 3, {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1, 1, 1});
+  const hg::Handle light = hg::light(ax, {{"Visible", "off"}});
+  auto corners = [](double dx, double tilt) {
+    return rt::Value::matrix(
+        4, 3,
+        {0.2 + dx, 0.5 + dx, 0.5 + dx, 0.2 + dx, 0.2, 0.2, 0.6, 0.6, 1, 1 + tilt, 1 + tilt, 1});
   };
-  const hg::PropList look{{"FaceColor", "k"}, {"EdgeColor", "none"}, {"FaceLighting", "none"},
-                          {"FaceAlpha", 0.5}};
-  const hg::Handle shadow = hg::patch(ax, look);
-  hg::set(shadow, {{"Faces", faces}, {"Vertices", corners(0)}});
-  settle();
-  const QImage first = view->render_image(1.0);
-  for (double dx : {0.1, 0.25, 0.3}) {
-    hg::set(shadow, "Vertices", corners(dx));
+  struct Case {
+    const char* lighting;
+    double tilt;  // per unit of dx
+  };
+  for (const Case& c : {Case{"none", 0}, Case{"flat", 2}}) {
+    const bool lit = c.lighting != std::string("none");
+    hg::set(light, "Visible", lit ? "on" : "off");
+    const hg::PropList look{{"FaceColor", "b"},
+                            {"EdgeColor", "none"},
+                            {"FaceLighting", c.lighting},
+                            {"FaceAlpha", 0.5}};
+    const hg::Handle shadow = hg::patch(ax, look);
+    hg::set(shadow,
+            {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(0, 0)}});
     settle();
-    const QImage moved = view->render_image(1.0);
-    EXPECT_NE(moved, first);
-    const hg::Handle fresh = hg::patch(ax, look);
-    hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})}, {"Vertices", corners(dx)}});
-    const auto [differ, shaded] = compare(picture_with(fresh, shadow), moved, [](QRgb q) {
-      return qRed(q) == 0 && qBlue(q) == 0 && std::abs(qGreen(q) - 128) <= 1;  // half black over green
-    });
-    EXPECT_EQ(differ, 0) << dx;
-    EXPECT_GT(shaded, 1000) << dx;
-    hg::delete_object(fresh);
-    hg::set(shadow, "Visible", "on");
+    const QImage first = view->render_image(1.0);
+    for (double dx : {0.1, 0.25, 0.3}) {
+      hg::set(shadow, "Vertices", corners(dx, c.tilt * dx));
+      settle();
+      const QImage moved = view->render_image(1.0);
+      EXPECT_NE(moved, first) << c.lighting;
+      const hg::Handle fresh = hg::patch(ax, look);
+      hg::set(fresh, {{"Faces", rt::Value::matrix(2, 3, {1, 1, 2, 3, 3, 4})},
+                      {"Vertices", corners(dx, c.tilt * dx)}});
+      const auto [differ, shaded] = compare(picture_with(fresh, shadow), moved, [](QRgb q) {
+        return qRed(q) == 0 && qBlue(q) > 0 && qGreen(q) > 0;  // blue, lit or not, over green
+      });
+      EXPECT_EQ(differ, 0) << c.lighting << " " << dx;
+      EXPECT_GT(shaded, 1000) << c.lighting << " " << dx;
+      hg::delete_object(fresh);
+      hg::set(shadow, "Visible", "on");
+    }
+    hg::delete_object(shadow);
   }
 }
 

@@ -401,6 +401,116 @@ bool degenerate(const float* a, const float* b, const float* c) {
   return same(a, b) || same(b, c) || same(a, c);
 }
 
+// One triangle face as the per-corner form lists it: its vertices (0-based), points and corners
+// in single precision.
+struct ListedFace {
+  std::size_t j = 0, id[3] = {};
+  hg::Vec3 poly[3];
+  float corner[3][3] = {};
+
+  // Face j; false when it names no vertex, has a non-finite corner or is degenerate: left out.
+  bool read(const Numbers& F, const Numbers& V, std::size_t face) {
+    j = face;
+    const std::size_t nf = F.rows(), nv = V.rows();
+    for (std::size_t c = 0; c < 3; ++c) {
+      // A whole number within the vertices (the cast is exact for one, and spares a call of floor).
+      const double k = F.data()[j + nf * c];
+      if (!(k >= 1 && k <= static_cast<double>(nv))) return false;
+      id[c] = static_cast<std::size_t>(k) - 1;
+      if (static_cast<double>(id[c] + 1) != k) return false;
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+      poly[c] = point(V, id[c]);
+      if (!finite(poly[c])) return false;
+      corner[c][0] = static_cast<float>(poly[c].x);
+      corner[c][1] = static_cast<float>(poly[c].y);
+      corner[c][2] = static_cast<float>(poly[c].z);
+    }
+    return !degenerate(corner[0], corner[1], corner[2]);
+  }
+  // `flat` gives a colour per face, else the face has `solid`.
+  Rgba color(const ColorSource* flat, Rgba solid, double alpha) const {
+    if (!flat) return solid;
+    Rgba col = flat->at(j, 0, id[0]);
+    set_alpha(col, alpha);
+    return col;
+  }
+  // The face's own normal, for lighting without vertex normals.
+  hg::Vec3 normal(bool lit, const std::vector<hg::Vec3>& vnormal) const {
+    return lit && vnormal.empty() ? -1.0 * hg::newell(poly, 3) : hg::Vec3{};
+  }
+  void corner_normal(std::size_t c, const hg::Vec3& fn, const std::vector<hg::Vec3>& vnormal,
+                     float* out) const {
+    const hg::Vec3& n = vnormal.empty() ? fn : vnormal[id[c]];
+    out[0] = static_cast<float>(n.x);
+    out[1] = static_cast<float>(n.y);
+    out[2] = static_cast<float>(n.z);
+  }
+};
+
+// Bitwise equality of a colour and of a corner, as equal vertices are found, inlined.
+bool same_bits(Rgba a, Rgba b) {
+  std::uint32_t x, y;
+  std::memcpy(&x, a.data(), 4);
+  std::memcpy(&y, b.data(), 4);
+  return x == y;
+}
+bool same_bits(const float* a, const float* b) {
+  std::uint32_t x[3], y[3];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+}
+
+// A patch redrawn with new vertices, its faces as many as before (a shadow moving with the
+// sun): when the previous build listed every face, three corners each in face order, and
+// still none is left out, each corner's new place, normal and colour are written over its
+// old ones; the index list that shares equal corners stays, so equal vertices need no new
+// search and the index buffer no new upload. False, the item to be built anew, when a face is
+// left out now or corners drawn from one shared vertex no longer draw alike.
+bool move_listed_corners(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
+                         Rgba solid, double alpha, bool lit, const std::vector<hg::Vec3>& vnormal) {
+  const std::size_t nf = F.rows(), corners = 3 * nf;
+  const bool shared = !it.tri_index.empty();
+  const std::size_t slots = it.tri_rgba.size();
+  if (!it.every_face_listed || (shared ? it.tri_index.size() : slots) != corners ||
+      it.tri_xyz.size() != 3 * slots || (lit && it.tri_normal.size() != 3 * slots))
+    return false;
+  float* xyz = it.tri_xyz.data();
+  float* nrm = it.tri_normal.data();
+  Rgba* rgba = it.tri_rgba.data();
+  bool recoloured = false;
+  // Shared vertices are numbered in the order of their first corner (keep_shared): a corner
+  // whose number is the next one writes the vertex, a later corner must find it alike.
+  std::uint32_t next = 0;
+  ListedFace face;
+  float n[3] = {};
+  for (std::size_t j = 0, t = 0; j < nf; ++j) {
+    if (!face.read(F, V, j)) return false;
+    const Rgba col = face.color(flat, solid, alpha);
+    const hg::Vec3 fn = face.normal(lit, vnormal);
+    for (std::size_t c = 0; c < 3; ++c, ++t) {
+      const std::uint32_t s = shared ? it.tri_index[t] : static_cast<std::uint32_t>(t);
+      if (lit) face.corner_normal(c, fn, vnormal, n);
+      if (s == next) {
+        ++next;
+        std::copy_n(face.corner[c], 3, xyz + 3 * std::size_t{s});
+        if (lit) std::copy_n(n, 3, nrm + 3 * std::size_t{s});
+        recoloured = recoloured || !same_bits(rgba[s], col);
+        rgba[s] = col;
+      } else if (s > next || !same_bits(rgba[s], col) ||
+                 !same_bits(face.corner[c], xyz + 3 * std::size_t{s}) ||
+                 (lit && !same_bits(n, nrm + 3 * std::size_t{s}))) {
+        return false;
+      }
+    }
+  }
+  it.kept_index = shared;
+  it.kept_rgba = !recoloured;
+  it.every_face_listed = true;
+  return true;
+}
+
 // Triangle faces of one colour each and no outline, written straight into the item: the
 // common case of large models, and of the shadows redrawn on every step of a sun drag. `flat`
 // gives a colour per face, else every face has `solid`. Faces naming no vertex or with a
@@ -418,11 +528,13 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
     it.tri_rgba.swap(spare->tri_rgba);
     it.tri_index.swap(spare->tri_index);
     it.index_source = std::move(spare->index_source);
+    it.every_face_listed = spare->every_face_listed;
     if (lit) it.tri_normal.swap(spare->tri_normal);
   }
   // One colour and normals per vertex (or none): the triangles share the patch's vertices.
   const std::size_t old_nv = it.tri_xyz.size() / 3;
   if (!flat && (!lit || !vnormal.empty()) && nv <= 0xFFFFFFFFu) {
+    it.every_face_listed = false;
     const bool same_colors = it.tri_rgba.size() == nv &&
                              std::all_of(it.tri_rgba.begin(), it.tri_rgba.end(), [&](Rgba c) { return c == solid; });
     if (!same_colors) it.tri_rgba.assign(nv, solid);
@@ -487,6 +599,7 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
     if (t == 0) it.tri_xyz.clear(), it.tri_rgba.clear(), it.tri_normal.clear();
     return;
   }
+  if (move_listed_corners(it, F, V, flat, solid, alpha, lit, vnormal)) return;
   it.tri_index.clear();
   it.index_source = rt::Value();
   it.tri_xyz.resize(nf * 9);
@@ -496,47 +609,20 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
   float* nrm = it.tri_normal.data();
   Rgba* rgba = it.tri_rgba.data();
   std::size_t t = 0;
-  std::vector<hg::Vec3> poly(3);
+  ListedFace face;
   for (std::size_t j = 0; j < nf; ++j) {
-    std::size_t id[3];
-    bool ok = true;
-    for (std::size_t c = 0; c < 3 && ok; ++c) {
-      const double k = f[j + nf * c];
-      ok = k >= 1 && k <= static_cast<double>(nv) && k == std::floor(k);
-      if (ok) id[c] = static_cast<std::size_t>(k) - 1;
-    }
-    if (!ok) continue;
-    float corner[3][3];
-    for (std::size_t c = 0; c < 3 && ok; ++c) {
-      poly[c] = point(V, id[c]);
-      ok = finite(poly[c]);
-      corner[c][0] = static_cast<float>(poly[c].x);
-      corner[c][1] = static_cast<float>(poly[c].y);
-      corner[c][2] = static_cast<float>(poly[c].z);
-    }
-    if (!ok || degenerate(corner[0], corner[1], corner[2])) continue;
-    Rgba col = solid;
-    if (flat) {
-      col = flat->at(j, 0, id[0]);
-      set_alpha(col, alpha);
-    }
-    const hg::Vec3 fn = lit && vnormal.empty() ? -1.0 * hg::newell(poly) : hg::Vec3{};
+    if (!face.read(F, V, j)) continue;
+    const Rgba col = face.color(flat, solid, alpha);
+    const hg::Vec3 fn = face.normal(lit, vnormal);
     for (std::size_t c = 0; c < 3; ++c, ++t) {
-      const hg::Vec3& p = poly[c];
-      xyz[3 * t] = static_cast<float>(p.x);
-      xyz[3 * t + 1] = static_cast<float>(p.y);
-      xyz[3 * t + 2] = static_cast<float>(p.z);
+      std::copy_n(face.corner[c], 3, xyz + 3 * t);
       rgba[t] = col;
-      if (lit) {
-        const hg::Vec3& n = vnormal.empty() ? fn : vnormal[id[c]];
-        nrm[3 * t] = static_cast<float>(n.x);
-        nrm[3 * t + 1] = static_cast<float>(n.y);
-        nrm[3 * t + 2] = static_cast<float>(n.z);
-      }
+      if (lit) face.corner_normal(c, fn, vnormal, nrm + 3 * t);
     }
   }
   it.tri_xyz.resize(3 * t);
   it.tri_rgba.resize(t);
+  it.every_face_listed = t == 3 * nf;
   if (lit) {
     it.tri_normal.resize(3 * t);
     share_equal_vertices(it);

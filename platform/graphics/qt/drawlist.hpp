@@ -104,6 +104,9 @@ struct DrawItem {
   // The face table `tri_index` was made from when every vertex was usable (else empty); held,
   // so that its storage is not written over while the index list stands for it.
   rt::Value index_source;
+  // Set by a build that listed the corners of every face, three a face in face order (shared
+  // through `tri_index` or not): the next build on as many faces may write over them.
+  bool every_face_listed = false;
 };
 
 // The colour context of an axes: the figure colour map and the colour limits.

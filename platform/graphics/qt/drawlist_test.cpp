@@ -400,6 +400,84 @@ TEST_F(DrawListTest, MovedVerticesOnTheSameFacesKeepTheIndexList) {
   }
 }
 
+// What a triangle item draws, corner by corner: place, normal and colour, whether the item
+// shares its vertices or not.
+struct Corner {
+  std::array<float, 3> xyz, normal;
+  Rgba rgba;
+  bool operator==(const Corner&) const = default;
+};
+std::vector<Corner> corners_of(const DrawItem& it) {
+  std::vector<Corner> out;
+  const std::size_t n = it.tri_index.empty() ? it.tri_rgba.size() : it.tri_index.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = it.tri_index.empty() ? k : it.tri_index[k];
+    Corner c{{it.tri_xyz[3 * i], it.tri_xyz[3 * i + 1], it.tri_xyz[3 * i + 2]}, {}, it.tri_rgba[i]};
+    if (!it.tri_normal.empty())
+      c.normal = {it.tri_normal[3 * i], it.tri_normal[3 * i + 1], it.tri_normal[3 * i + 2]};
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A solid shadow moving with the sun: flat-lit faces whose vertices move on the same faces
+// keep their index list and colours (their GPU buffers stay) and draw what a fresh build
+// draws; a face left out, shared corners that no longer draw alike or new colours are
+// handled as a fresh build would.
+TEST_F(DrawListTest, MovedFlatLitFacesDrawAsAFreshBuild) {
+  DrawList list(ax);
+  hg::light(ax);
+  // Two halves of a square (equal corners shared), and a face tilted out of it.
+  rt::Value v = mat(5, 3, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 1});
+  const hg::Handle p = hg::patch(ax, {{"Vertices", v},
+                                      {"Faces", mat(3, 3, {1, 2, 3, 1, 3, 4, 1, 3, 5})},
+                                      {"FaceColor", "g"},
+                                      {"EdgeColor", "none"},
+                                      {"FaceLighting", "flat"}});
+  auto rebuild = [&] {
+    list.invalidate(p);
+    list.update();
+    return list.items().at(0);
+  };
+  const DrawItem* it = rebuild();
+  ASSERT_FALSE(it->tri_index.empty());
+  std::uint64_t index_serial = it->index_serial, rgba_serial = it->rgba_serial;
+  auto move = [&](std::size_t i, double x) {
+    v.set(i, x);
+    hg::set(p, "Vertices", v);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool same_index, same_rgba;
+  };
+  const Step steps[] = {
+      {"the tilted corner moved", [&] { move(4, 3.0); }, true, true},
+      {"the square moved in its plane", [&] { move(1, 1.5), move(2, 1.5); }, true, true},
+      {"the square's halves apart: no corner shared", [&] { move(12, 0.5); }, false, false},
+      {"moved, nothing shared", [&] { move(4, 2.5); }, false, true},
+      {"a degenerate face", [&] { move(4, 0), move(9, 0), move(14, 0); }, false, false},
+      {"every face again, the square flat",
+       [&] { move(4, 2), move(9, 2), move(14, 1), move(12, 0); }, false, false},
+      {"per-face colours",
+       [&] {
+         hg::set(p, {{"FaceVertexCData", mat(3, 3, {0, 1, 0, 0, 1, 0, 1, 0, 0})},
+                     {"FaceColor", "flat"}});
+       },
+       true, false},
+      {"moved with its colours", [&] { move(4, 3.0); }, true, true},
+  };
+
+  for (const Step& s : steps) {
+    s.change();
+    it = rebuild();
+    EXPECT_EQ(corners_of(*it), corners_of(build_item(p, {}))) << s.what;
+    EXPECT_EQ(it->index_serial == index_serial, s.same_index) << s.what;
+    EXPECT_EQ(it->rgba_serial == rgba_serial, s.same_rgba) << s.what;
+    index_serial = it->index_serial, rgba_serial = it->rgba_serial;
+  }
+}
+
 TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
   DrawList list(ax);
   const hg::Handle solid = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})}});
