@@ -66,6 +66,8 @@ class AxesView : public QWidget {
   static void set_thread_drawing(bool on);
   // Triangles handed to the GL by the last drawing (a frame or a picture).
   std::size_t triangles_drawn() const { return triangles_.load(std::memory_order_relaxed); }
+  // Draw calls the objects took in the last drawing.
+  std::size_t draw_calls() const { return draw_calls_.load(std::memory_order_relaxed); }
 
   struct Gpu;
   struct Frame;
@@ -118,6 +120,7 @@ class AxesView : public QWidget {
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
   std::atomic<std::size_t> triangles_ = 0;  // written where the GL part is drawn
+  std::atomic<std::size_t> draw_calls_ = 0;  // likewise
   bool drawn_ = false;  // a frame waits to be shown
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
   bool texts_due_ = false;  // its texts are painted when it is shown
