@@ -1605,7 +1605,8 @@ void AxesView::draw_frame(const Frame& f) {
   };
 
   // Markers of the look of `it` at `count` points of the buffers given.
-  auto draw_marks = [&](const DrawItem& it, GLuint xyz, GLuint edge, GLuint face, std::size_t count) {
+  auto draw_marks = [&](const DrawItem& it, GLuint xyz, GLuint edge, GLuint face,
+                        std::size_t count) {
     QOpenGLShaderProgram& mp = g.marks;
     mp.bind();
     mp.setUniformValue("u_clip_box", it.clipping);
