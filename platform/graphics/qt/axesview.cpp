@@ -768,6 +768,16 @@ struct AxesView::Gpu {
     return b.lit_rgba;
   }
   std::vector<float> lit_scratch;
+  // The markers of a run of marker items drawn in one call, written anew for each run.
+  Buffers marks_run;
+  template <class T>
+  GLuint stream(GLuint& id, const std::vector<T>& v) {
+    if (!id) gl->glGenBuffers(1, &id);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, id);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(T)), v.data(),
+                     GL_STREAM_DRAW);
+    return id;
+  }
 
   void attribute(QOpenGLShaderProgram& prog, const char* name, GLuint buffer, int size, GLenum type,
                  bool normalize) {
@@ -908,6 +918,7 @@ AxesView::~AxesView() {
   std::erase(registry(), this);
   if (make_current()) {
     for (auto& [h, b] : gpu_->items) gpu_->release(b);
+    gpu_->release(gpu_->marks_run);
     gpu_->layer.fbo.reset();
     gpu_.reset();
     context_->doneCurrent();
@@ -1569,7 +1580,7 @@ void AxesView::draw_frame(const Frame& f) {
   const hg::Vec3& hi = f.hi;
   const QColor& figc = f.figc;
   const double ppt = f.ppt;
-  std::size_t triangles = 0;
+  std::size_t triangles = 0, calls = 0;
 
   gl->glViewport(0, 0, width, height);
   gl->glDisable(GL_SCISSOR_TEST);
@@ -1631,6 +1642,25 @@ void AxesView::draw_frame(const Frame& f) {
     gl->glDepthMask(GL_TRUE);
   };
 
+  // Markers of the look of `it` at `count` points of the buffers given.
+  auto draw_marks = [&](const DrawItem& it, GLuint xyz, GLuint edge, GLuint face,
+                        std::size_t count) {
+    QOpenGLShaderProgram& mp = g.marks;
+    mp.bind();
+    mp.setUniformValue("u_clip_box", it.clipping);
+    double size = it.marker_size * ppt;
+    if (it.marker == MarkerShape::Point) size = std::max(2.0 * scale, size / 3);
+    mp.setUniformValue("u_size", static_cast<float>(std::max(1.0, size)));
+    mp.setUniformValue("u_width", static_cast<float>(std::max(1.0, it.line_width * ppt)));
+    mp.setUniformValue("u_shape", static_cast<int>(it.marker));
+    g.attribute(mp, "a_pos", xyz, 3, GL_FLOAT, false);
+    g.attribute(mp, "a_edge", edge, 4, GL_UNSIGNED_BYTE, true);
+    g.attribute(mp, "a_face", face, 4, GL_UNSIGNED_BYTE, true);
+    gl->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    ++calls;
+    g.disable_all(mp);
+    fp.bind();
+  };
   // The objects: opaque ones first, then the translucent ones over them.
   auto draw_item = [&](const DrawItem& it) {
     Gpu::Buffers& b = g.buffers(it);
@@ -1679,6 +1709,7 @@ void AxesView::draw_frame(const Frame& f) {
         else
           gl->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
         triangles += n / 3;
+        ++calls;
       }
       if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
       gl->glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1699,25 +1730,46 @@ void AxesView::draw_frame(const Frame& f) {
       g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
       fp.setUniformValue("u_bias", rank_bias);
       gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      ++calls;
       fp.setUniformValue("u_bias", 0.f);
       gl->glDisable(GL_LINE_STIPPLE);
       g.disable_all(fp);
     }
-    if (b.mark_xyz && it.marker != MarkerShape::None) {
-      QOpenGLShaderProgram& mp = g.marks;
-      mp.bind();
-      mp.setUniformValue("u_clip_box", it.clipping);
-      double size = it.marker_size * ppt;
-      if (it.marker == MarkerShape::Point) size = std::max(2.0 * scale, size / 3);
-      mp.setUniformValue("u_size", static_cast<float>(std::max(1.0, size)));
-      mp.setUniformValue("u_width", static_cast<float>(std::max(1.0, it.line_width * ppt)));
-      mp.setUniformValue("u_shape", static_cast<int>(it.marker));
-      g.attribute(mp, "a_pos", b.mark_xyz, 3, GL_FLOAT, false);
-      g.attribute(mp, "a_edge", b.mark_edge, 4, GL_UNSIGNED_BYTE, true);
-      g.attribute(mp, "a_face", b.mark_face, 4, GL_UNSIGNED_BYTE, true);
-      gl->glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(it.mark_xyz.size() / 3));
-      g.disable_all(mp);
-      fp.bind();
+    if (b.mark_xyz && it.marker != MarkerShape::None)
+      draw_marks(it, b.mark_xyz, b.mark_edge, b.mark_face, it.mark_xyz.size() / 3);
+  };
+  // Items that are markers alone, of one look, one after another (the control points of a
+  // long outline, one object each) go to the GL in one call: the same points in the same
+  // order, so the same picture, without the cost of a call and of buffers per item.
+  auto marks_only = [](const DrawItem& it) {
+    return it.marker != MarkerShape::None && !it.mark_xyz.empty() && it.tri_xyz.empty() &&
+           it.seg_xyz.empty();
+  };
+  auto same_marks = [](const DrawItem& a, const DrawItem& b) {
+    return a.marker == b.marker && a.marker_size == b.marker_size &&
+           a.line_width == b.line_width && a.clipping == b.clipping;
+  };
+  std::vector<float> run_xyz;
+  std::vector<Rgba> run_edge, run_face;
+  auto draw_items = [&](const std::vector<const DrawItem*>& items) {
+    for (std::size_t i = 0; i < items.size();) {
+      std::size_t j = i + 1;
+      if (marks_only(*items[i]))
+        while (j < items.size() && marks_only(*items[j]) && same_marks(*items[i], *items[j])) ++j;
+      if (j - i < 2) {
+        draw_item(*items[i++]);
+        continue;
+      }
+      run_xyz.clear(), run_edge.clear(), run_face.clear();
+      for (; i < j; ++i) {
+        const DrawItem& it = *items[i];
+        run_xyz.insert(run_xyz.end(), it.mark_xyz.begin(), it.mark_xyz.end());
+        run_edge.insert(run_edge.end(), it.mark_edge.begin(), it.mark_edge.end());
+        run_face.insert(run_face.end(), it.mark_face.begin(), it.mark_face.end());
+      }
+      Gpu::Buffers& r = g.marks_run;
+      draw_marks(*items[j - 1], g.stream(r.mark_xyz, run_xyz), g.stream(r.mark_edge, run_edge),
+                 g.stream(r.mark_face, run_face), run_xyz.size() / 3);
     }
   };
   std::vector<const DrawItem*> live = f.live;
@@ -1749,7 +1801,7 @@ void AxesView::draw_frame(const Frame& f) {
       }
       g.layer.fbo->bind();
       draw_backdrop();
-      for (const DrawItem* it : layered) draw_item(*it);
+      draw_items(layered);
       g.layer.key = std::move(key);
       g.layer.items = std::move(held);
     }
@@ -1779,10 +1831,12 @@ void AxesView::draw_frame(const Frame& f) {
     for (const DrawItem* it : f.items)
       if (it->visible && !it->translucent) live.push_back(it);
   }
-  for (const DrawItem* it : live) draw_item(*it);
+  draw_items(live);
   gl->glDepthMask(GL_FALSE);
+  std::vector<const DrawItem*> translucent;
   for (const DrawItem* it : f.items)
-    if (it->visible && it->translucent) draw_item(*it);
+    if (it->visible && it->translucent) translucent.push_back(it);
+  draw_items(translucent);
   gl->glDepthMask(GL_TRUE);
   // Buffers of objects that are gone.
   std::unordered_set<hg::Handle> drawn;
@@ -1816,6 +1870,7 @@ void AxesView::draw_frame(const Frame& f) {
   gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
   gl->glViewport(0, 0, width, height);
   triangles_.store(triangles, std::memory_order_relaxed);
+  draw_calls_.store(calls, std::memory_order_relaxed);
 }
 
 // --- texts ---------------------------------------------------------------------------------------

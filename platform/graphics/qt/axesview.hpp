@@ -73,6 +73,8 @@ class AxesView : public QWidget {
   // Bytes of the objects' arrays (positions, index lists, colours, textures) sent to the GPU so
   // far; the colours a frame lights are not counted.
   std::uint64_t bytes_uploaded() const;
+  // Draw calls the objects took in the last drawing.
+  std::size_t draw_calls() const { return draw_calls_.load(std::memory_order_relaxed); }
 
   struct Gpu;
   struct Frame;
@@ -127,6 +129,7 @@ class AxesView : public QWidget {
   bool from_layer_ = false;
   std::uint64_t frames_ = 0;
   std::atomic<std::size_t> triangles_ = 0;  // written where the GL part is drawn
+  std::atomic<std::size_t> draw_calls_ = 0;  // likewise
   bool drawn_ = false;  // a frame waits to be shown
   bool held_ = false;   // a frame waits for the figure's drawing hold to end
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread

@@ -335,6 +335,30 @@ TEST_F(AxesViewTest, NaNBreaksALineIntoTwoPieces) {
   EXPECT_FALSE(inked(0.05));
 }
 
+// Markers as objects of their own, many of one look (the control points of a long outline),
+// go to the GL together, yet each still covers the ones made before it.
+TEST_F(AxesViewTest, ManyMarkerObjectsDrawTogetherInTheirOrder) {
+  square(0.05, 0.95, 0.3, 0.7, 0, "g");
+  const std::size_t n = 40;
+  auto x = [](std::size_t k) { return 0.1 + 0.02 * double(k); };  // closer than a marker's size
+  const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255)};
+  for (std::size_t k = 0; k < n; ++k) {
+    const QColor& c = colours[k % 2];
+    const rt::Value rgb = row({c.redF(), c.greenF(), c.blueF()});
+    hg::line(ax, {{"XData", x(k)}, {"YData", 0.5}, {"ZData", 1.0}, {"LineStyle", "none"},
+                  {"Marker", "s"}, {"MarkerSize", 6.0}, {"MarkerFaceColor", rgb},
+                  {"MarkerEdgeColor", rgb}});
+  }
+  const QImage img = frame();
+  EXPECT_LE(view->draw_calls(), 3u) << "one call for the markers, not one each";
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    EXPECT_EQ(at_data(img, x(k), 0.5, 1), colours[k % 2]) << k;
+    // Between two neighbours the later one is on top.
+    EXPECT_EQ(at_data(img, (x(k) + x(k + 1)) / 2, 0.5, 1), colours[(k + 1) % 2]) << k;
+  }
+  EXPECT_EQ(at_data(img, 0.5, 0.4), QColor(0, 255, 0));
+}
+
 // Ink of a text: the columns of each glyph group and their lowest ink row.
 struct Glyph {
   int left, right, bottom;

@@ -129,8 +129,11 @@ class ColorSource {
   ColorSource(const ColorContext& cc, bool scaled) : cc_(&cc), scaled_(scaled) {}
 
   // Patch colours: FaceVertexCData (n x 1 indexed, n x 3 true; per vertex when n equals the
-  // vertex count, even when it also equals the face count), else CData (corners x faces).
-  void from_patch(const rt::Value& fvc, const rt::Value& cdata, std::size_t nfaces,
+  // vertex count, even when it also equals the face count), else CData (corners x faces),
+  // read only then: a patch derives CData from FaceVertexCData when it is first read, a copy
+  // of the whole table (a sky mask's millions of faces) that drawing does not need.
+  template <class ReadCData>
+  void from_patch(const rt::Value& fvc, ReadCData read_cdata, std::size_t nfaces,
                   std::size_t nverts, std::size_t corners) {
     if (!fvc.isempty() && (fvc.is_numeric() || fvc.is_logical())) {
       data_.emplace(fvc);
@@ -143,6 +146,7 @@ class ColorSource {
       else if (n == 1) per_ = Per::All;
       return;
     }
+    const rt::Value cdata = read_cdata();
     if (cdata.isempty() || !(cdata.is_numeric() || cdata.is_logical())) return;
     data_.emplace(cdata);
     const std::size_t r = data_->rows(), c = data_->cols(), k = data_->pages();
@@ -635,7 +639,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   const std::size_t nf = F.rows(), m = F.cols(), nv = V.rows();
 
   ColorSource colors(cc, hg::get_string(h, "CDataMapping") == "scaled");
-  colors.from_patch(hg::get(h, "FaceVertexCData"), hg::get(h, "CData"), nf, nv, m);
+  colors.from_patch(hg::get(h, "FaceVertexCData"), [h] { return hg::get(h, "CData"); }, nf, nv, m);
   it.uses_colormap = colors.indexed();
 
   const Paint face = paint_of(hg::get(h, "FaceColor"));
