@@ -647,9 +647,9 @@ struct AxesView::Gpu {
   // Bytes of the model's arrays sent to buffers and textures so far (lit colours, which a
   // frame's light and eye make, not counted). Frames drawn on the drawing thread count too.
   std::atomic<std::uint64_t> uploaded = 0;
-  GLuint upload(const void* data, std::size_t bytes) {
+  GLuint upload(const void* data, std::size_t bytes, bool counted = true) {
     if (bytes == 0) return 0;
-    uploaded += bytes;
+    if (counted) uploaded += bytes;
     GLuint b = 0;
     gl->glGenBuffers(1, &b);
     gl->glBindBuffer(GL_ARRAY_BUFFER, b);
@@ -669,22 +669,23 @@ struct AxesView::Gpu {
     if (b.tex) gl->glDeleteTextures(1, &b.tex), b.tex = 0;
   }
   // Writes an array into a buffer: over its contents when the size is the same (an item rebuilt
-  // on every step of a drag, such as a shadow), else into a new buffer.
+  // on every step of a drag, such as a shadow), else into a new buffer. `counted`: the array is
+  // the model's (lit colours are the frame's).
   template <class T>
-  void refill(GLuint& id, const std::vector<T>& v) {
+  void refill(GLuint& id, const std::vector<T>& v, bool counted = true) {
     const auto bytes = static_cast<GLsizeiptr>(v.size() * sizeof(T));
     if (id) {
       GLint size = -1;
       gl->glBindBuffer(GL_ARRAY_BUFFER, id);
       gl->glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
       if (bytes > 0 && size == bytes) {
-        uploaded += static_cast<std::uint64_t>(bytes);
+        if (counted) uploaded += static_cast<std::uint64_t>(bytes);
         gl->glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, v.data());
         return;
       }
       gl->glDeleteBuffers(1, &id);
     }
-    id = upload(v);
+    id = upload(v.data(), v.size() * sizeof(T), counted);
   }
   // The buffers of an item, uploaded again when the item was rebuilt; its index list and
   // colours only when they changed.
@@ -763,7 +764,7 @@ struct AxesView::Gpu {
     light_vertices(it, frame, lit_scratch);
     // In place when the vertices are as many: new storage on every step of a large shadow
     // would be faulted in and cleared again each time.
-    refill(b.lit_rgba, lit_scratch);
+    refill(b.lit_rgba, lit_scratch, false);
     b.lit_key = key;
     return b.lit_rgba;
   }
