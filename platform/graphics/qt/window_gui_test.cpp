@@ -21,6 +21,7 @@
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/graphics/toolkit.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(QtWindows, CustomPointerIsDrawnFromItsShape) {
 
 TEST_F(QtWindows, WindowIconComesFromAFile) {
   const hg::Handle fig = hg::figure();
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "gn_qt_icon_test.png";
+  const std::filesystem::path file = rt::sys::temp_dir() / "gn_qt_icon_test.png";
   QImage red(16, 16, QImage::Format_ARGB32);
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(QString::fromStdString(file.string())));
@@ -225,7 +226,7 @@ TEST_F(QtWindows, FigureOfAnExistingWindowBringsItToTheFront) {
 // --- toolkit services ----------------------------------------------------------------------
 
 TEST_F(QtWindows, PictureFilesReadAsTrueColourGreyOrIndexed) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gn_qt_toolkit_test";
+  const std::filesystem::path dir = rt::sys::temp_dir() / "gn_qt_toolkit_test";
   std::filesystem::create_directories(dir);
   QImage indexed(3, 2, QImage::Format_Indexed8);
   indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
@@ -312,7 +313,7 @@ TEST_F(QtStdDialogs, CancelGivesThePlatformResults) {
 }
 
 TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gn_qt_dialog_test";
+  const std::filesystem::path dir = rt::sys::temp_dir() / "gn_qt_dialog_test";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "site.gnomara") << "x";
   whenShown([](QDialog* d) { d->accept(); });

@@ -21,6 +21,7 @@
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace hgqt {
 namespace {
@@ -34,9 +35,7 @@ class WindowPicturesTest : public ::testing::Test {
   static void SetUpTestSuite() { hgqt::testing::ensure_application(); }
   void SetUp() override {
     hg::reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("gn_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir = rt::sys::temp_name("gn_pictures_");
     std::filesystem::create_directories(dir);
     fig = hg::figure({{"Position", row({0, 0, kW, kH})}, {"Color", row({1, 1, 1})}});
     ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", row({0, 0, kW, kH})},
