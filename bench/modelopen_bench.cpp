@@ -22,6 +22,7 @@
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/modelfile.hpp"
+#include "scene/modelupgrade.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 
@@ -81,6 +82,16 @@ std::string prismsmodel(const gn::bench::MainWindowRun& run, std::size_t n) {
   settle_all();
   return file;
 }
+
+// Reading the model file of n prisms as an opening does, before any object is made.
+void BM_ReadModelFile(benchmark::State& state) {
+  const gn::bench::MainWindowRun run;
+  const std::string file = prismsmodel(run, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state)
+    if (!gn::checkmodelfile(file).readable()) state.SkipWithError("the model was not read");
+}
+BENCHMARK(BM_ReadModelFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1);
 
 // Seconds to open the file in the window, its events handled.
 double open(benchmark::State& state, hg::Handle fig, const std::string& file) {
