@@ -1,0 +1,529 @@
+#include "platform/runtime/matfile_level5.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+namespace rt::matfile {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+constexpr int kMaxRank = 32;
+// The most that all compressed elements of one file may inflate to together: far more than
+// any file of the program holds, far less than a few megabytes of zeros can claim.
+constexpr std::uint64_t kInflateBudget = std::uint64_t(512) << 20;
+
+enum : std::uint32_t {
+  miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miSINGLE = 7,
+  miDOUBLE = 9, miINT64 = 12, miUINT64 = 13, miMATRIX = 14, miCOMPRESSED = 15, miUTF8 = 16,
+  miUTF16 = 17, miUTF32 = 18
+};
+
+struct Bad : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::uint64_t type_size(std::uint32_t t) {
+  switch (t) {
+    case miINT8: case miUINT8: case miUTF8: return 1;
+    case miINT16: case miUINT16: case miUTF16: return 2;
+    case miINT32: case miUINT32: case miSINGLE: case miUTF32: return 4;
+    case miDOUBLE: case miINT64: case miUINT64: return 8;
+    default: throw Bad("unknown data type " + std::to_string(t));
+  }
+}
+
+// A stored element of type `type` at p as a T: C conversions, except that a floating
+// value outside an integer type's range saturates (NaN gives 0) as in every other conversion
+// of the program.
+template <class U>
+U load_as(const unsigned char* p, bool swap) {
+  U v;
+  std::memcpy(&v, p, sizeof v);
+  if (swap) {
+    unsigned char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    std::reverse(b, b + sizeof v);
+    std::memcpy(&v, b, sizeof v);
+  }
+  return v;
+}
+
+template <class T, class F>
+T from_floating(F x) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(x);
+  } else {
+    if (std::isnan(x)) return 0;
+    if (x <= static_cast<F>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (x >= static_cast<F>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(x);
+  }
+}
+
+template <class T>
+T stored_item(const unsigned char* p, std::uint32_t type, bool swap) {
+  switch (type) {
+    case miINT8: return static_cast<T>(static_cast<std::int8_t>(*p));
+    case miUINT8: case miUTF8: return static_cast<T>(*p);
+    case miINT16: return static_cast<T>(load_as<std::int16_t>(p, swap));
+    case miUINT16: case miUTF16: return static_cast<T>(load_as<std::uint16_t>(p, swap));
+    case miINT32: return static_cast<T>(load_as<std::int32_t>(p, swap));
+    case miUINT32: case miUTF32: return static_cast<T>(load_as<std::uint32_t>(p, swap));
+    case miINT64: return static_cast<T>(load_as<std::int64_t>(p, swap));
+    case miUINT64: return static_cast<T>(load_as<std::uint64_t>(p, swap));
+    case miSINGLE: return from_floating<T>(load_as<float>(p, swap));
+    case miDOUBLE: return from_floating<T>(load_as<double>(p, swap));
+    default: throw Bad("unknown data type " + std::to_string(type));
+  }
+}
+
+// The storage type that holds a T as it is.
+template <class T>
+constexpr std::uint32_t native_type() {
+  if constexpr (std::is_same_v<T, double>) return miDOUBLE;
+  if constexpr (std::is_same_v<T, float>) return miSINGLE;
+  if constexpr (std::is_same_v<T, std::int8_t>) return miINT8;
+  if constexpr (std::is_same_v<T, std::uint8_t>) return miUINT8;
+  if constexpr (std::is_same_v<T, std::int16_t>) return miINT16;
+  if constexpr (std::is_same_v<T, std::uint16_t>) return miUINT16;
+  if constexpr (std::is_same_v<T, std::int32_t>) return miINT32;
+  if constexpr (std::is_same_v<T, std::uint32_t>) return miUINT32;
+  if constexpr (std::is_same_v<T, std::int64_t>) return miINT64;
+  return miUINT64;
+}
+
+// The numeric classes of array flags: their values' class and the type of one element.
+struct NumericClass {
+  std::uint32_t code;
+  ClassId cls;
+};
+constexpr NumericClass kNumeric[] = {
+    {6, ClassId::Double}, {7, ClassId::Single},  {8, ClassId::Int8},   {9, ClassId::UInt8},
+    {10, ClassId::Int16}, {11, ClassId::UInt16}, {12, ClassId::Int32}, {13, ClassId::UInt32},
+    {14, ClassId::Int64}, {15, ClassId::UInt64}};
+
+ClassId numeric_class(std::uint32_t code) {
+  for (const NumericClass& c : kNumeric)
+    if (c.code == code) return c.cls;
+  throw Bad("unsupported array class " + std::to_string(code));
+}
+
+// Walks the elements as the MAT library reads them, refusing every form it would read
+// differently (small elements where it expects full tags, names it would not skip,
+// dimensions it would take for another rank); given a value to fill, it reads them too.
+class Walker {
+ public:
+  // `file_bytes`: size of the file on disk, the bound of elements that hold no data.
+  // `mend`: nested sizes that a writer overstated are read to where their contents end (as
+  // the library does outside compressed elements); without it they are refused.
+  Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes,
+         bool mend = false)
+      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes), mend_(mend) {}
+
+  std::uint32_t u32(std::size_t at) const {
+    if (at + 4 > n_) throw Bad("truncated");
+    std::uint32_t v = std::uint32_t(p_[at]) | std::uint32_t(p_[at + 1]) << 8 |
+                      std::uint32_t(p_[at + 2]) << 16 | std::uint32_t(p_[at + 3]) << 24;
+    if (swap_) v = __builtin_bswap32(v);
+    return v;
+  }
+
+  struct Sub {
+    std::uint32_t type;
+    std::uint64_t bytes;
+    std::size_t data;  // offset of the data
+    std::size_t next;  // offset after the element and its padding
+    bool small;        // data packed in the tag's second word
+  };
+
+  // One element starting at `at`, which must end by `end`.
+  Sub sub(std::size_t at, std::size_t end) const {
+    if (at + 8 > end) throw Bad("truncated element");
+    const std::uint32_t w = u32(at);
+    if (w >> 16) {  // small data element: 4-byte tag, data in the next 4 bytes
+      const std::uint64_t bytes = w >> 16;
+      if (bytes > 4) throw Bad("bad small element");
+      return {w & 0xFFFF, bytes, at + 4, at + 8, true};
+    }
+    const std::uint64_t bytes = u32(at + 4);
+    const std::uint64_t next = at + 8 + ((bytes + 7) / 8) * 8;
+    if (at + 8 + bytes > end) throw Bad("element larger than its container");
+    return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next), false};
+  }
+
+  // The body of a matrix element spanning [at, end); returns where its contents end. With
+  // `out`, the array is read into it, and its name into `name` when given.
+  std::size_t matrix(std::size_t at, std::size_t end, int depth, Value* out = nullptr,
+                     std::string* name_out = nullptr) const {
+    if (depth > kMaxDepth) throw Bad("nesting too deep");
+    if (at == end) {  // an empty element stands for []
+      if (out) *out = Value();
+      return end;
+    }
+    // Array flags: always a full 8-byte element; the library reads 16 bytes blindly.
+    const Sub flags = sub(at, end);
+    if (flags.small || flags.type != miUINT32 || flags.bytes != 8) throw Bad("bad array flags");
+    const std::uint32_t f = u32(flags.data);
+    const std::uint32_t cls = f & 0xFF;
+    const bool complex = (f & 0x0800) != 0;
+    const bool logical = (f & 0x0200) != 0;
+    // Dimensions: a full int32 element of rank 2 or more. The library takes a small
+    // element for rank 0, which no array has.
+    const Sub dims = sub(flags.next, end);
+    if (dims.small || dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 < 2 ||
+        dims.bytes / 4 > kMaxRank)
+      throw Bad("bad dimensions");
+    std::uint64_t count = 1;
+    Dims shape;
+    for (std::uint64_t i = 0; i < dims.bytes / 4; ++i) {
+      const auto d = static_cast<std::int32_t>(u32(dims.data + 4 * i));
+      if (d < 0) throw Bad("negative dimension");
+      if (d && count > std::numeric_limits<std::uint64_t>::max() / std::uint64_t(d))
+        throw Bad("too many elements");
+      count *= std::uint64_t(d);
+      shape.push_back(static_cast<std::size_t>(d));
+    }
+    // Name: int8 text; inside cells and structs it must be empty or packed in its tag, as
+    // the library reads 8 bytes there and nothing more.
+    const Sub name = sub(dims.next, end);
+    if (name.type != miINT8 || (depth > 0 && name.next != dims.next + 8))
+      throw Bad("bad array name");
+    if (name_out) *name_out = text(name);
+    std::size_t pos = name.next;
+    const std::uint64_t room = end - pos;
+    switch (cls) {
+      case 1: {  // cell: one matrix element each, at least a tag
+        if (count > room / 8) throw Bad("more cells than the file holds");
+        Value cells = out ? Value::cell(shape) : Value();
+        for (std::uint64_t i = 0; i < count; ++i)
+          pos = child(pos, end, depth, out ? &cells.cell_ref(i) : nullptr);
+        if (out) *out = std::move(cells);
+        return pos;
+      }
+      case 2: {  // struct
+        // Field name length: the library reads it from the second word of an int32 tag
+        // whatever size the tag states, so only the small form reads as written.
+        const Sub len = sub(pos, end);
+        if (!len.small || len.type != miINT32) throw Bad("bad field name length");
+        const std::uint32_t fl = u32(pos + 4);
+        if (fl == 0) throw Bad("bad field name length");
+        // Field names: int8 text holding whole names (the library reads whole names only).
+        const Sub names = sub(len.next, end);
+        if (names.type != miINT8 || names.bytes % fl) throw Bad("bad field names");
+        const std::uint64_t nf = names.bytes / fl;
+        pos = names.next;
+        // Every field of every element is an element of at least a tag; elements without
+        // fields hold nothing, so their number is bounded by the file's size alone.
+        if (nf ? count > (end - pos) / 8 / nf : count > file_bytes_)
+          throw Bad("more struct elements than the file holds");
+        if (!out) {
+          for (std::uint64_t i = 0; i < count * nf; ++i) pos = child(pos, end, depth);
+          return pos;
+        }
+        std::vector<std::string> fields;
+        for (std::uint64_t k = 0; k < nf; ++k) fields.push_back(text(names, k * fl, fl));
+        Value record = Value::struct_array(shape, fields);
+        Value item;
+        for (std::uint64_t e = 0; e < count; ++e)
+          for (std::uint64_t k = 0; k < nf; ++k) {
+            pos = child(pos, end, depth, &item);
+            record.set_field(fields[k], std::move(item), e);
+          }
+        *out = std::move(record);
+        return pos;
+      }
+      case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+      case 15: {  // char and numeric arrays
+        Sub parts[2];
+        for (int part = 0; part < (complex ? 2 : 1); ++part) {
+          parts[part] = sub(pos, end);
+          if (count > parts[part].bytes / type_size(parts[part].type))
+            throw Bad("array larger than its data");
+          pos = parts[part].next;
+        }
+        if (out)
+          *out = cls == 4 ? chars(parts[0], shape, count)
+                          : numbers(numeric_class(cls), logical, complex, parts, shape, count);
+        return pos;
+      }
+      default: throw Bad("unsupported array class " + std::to_string(cls));
+    }
+  }
+
+  // A nested matrix element at `at`; returns the offset after it, its array read into `out`
+  // when given. Octave counts the padding of a small data element ending an array in its
+  // size (a 2 x 2 text in a record, say); like the MAT library, such an array is read to
+  // where its contents end.
+  std::size_t child(std::size_t at, std::size_t end, int depth, Value* out = nullptr) const {
+    if (mend_ && at + 8 <= end && u32(at) == miMATRIX) {
+      const std::uint64_t bytes = u32(at + 4), declared = at + 8 + bytes;
+      const bool beyond = declared > end;
+      if (beyond && declared - end > 4) throw Bad("element larger than its container");
+      const std::size_t stop = matrix(at + 8, beyond ? end : declared, depth + 1, out);
+      const std::size_t padded = (stop + 7) / 8 * 8;
+      if (padded <= end && padded < declared && declared - padded <= 4) return padded;
+      if (beyond) throw Bad("element larger than its container");
+      if (bytes % 8) throw Bad("array size not a whole number of words");
+      return static_cast<std::size_t>(std::min<std::uint64_t>(at + 8 + (bytes + 7) / 8 * 8, end));
+    }
+    const Sub e = sub(at, end);
+    if (e.type != miMATRIX) throw Bad("expected an array element");
+    if (e.bytes % 8) throw Bad("array size not a whole number of words");
+    matrix(e.data, e.data + e.bytes, depth + 1, out);
+    return e.next;
+  }
+
+ private:
+  // The int8 text of an element (or `size` bytes of it from `from`), up to its first NUL.
+  std::string text(const Sub& e, std::uint64_t from = 0, std::uint64_t size = ~0ull) const {
+    const auto* p = reinterpret_cast<const char*>(p_ + e.data + from);
+    const std::size_t n = static_cast<std::size_t>(std::min(size, e.bytes - from));
+    return std::string(p, strnlen(p, n));
+  }
+
+  Value chars(const Sub& data, const Dims& shape, std::uint64_t count) const {
+    const unsigned char* p = p_ + data.data;
+    const auto n = static_cast<std::size_t>(count);
+    std::u16string t;
+    switch (data.type) {
+      case miUINT16: case miUTF16: case miINT16:
+        t.resize(n);
+        for (std::size_t i = 0; i < n; ++i) t[i] = load_as<char16_t>(p + 2 * i, swap_);
+        break;
+      case miUINT8: case miINT8:
+        t.assign(p, p + n);
+        break;
+      case miUTF8:
+        t = utf8_to_utf16(std::string_view(reinterpret_cast<const char*>(p),
+                                           static_cast<std::size_t>(data.bytes)));
+        t.resize(n, u' ');
+        break;
+      default: throw Bad("unsupported text encoding");
+    }
+    return Value::chars(shape, t);
+  }
+
+  template <class T>
+  void fill(T* to, const Sub& data, std::size_t n) const {
+    if (n == 0) return;
+    const unsigned char* p = p_ + data.data;
+    if (data.type == native_type<T>() && !swap_) {
+      std::memcpy(to, p, n * sizeof(T));
+      return;
+    }
+    const std::uint64_t size = type_size(data.type);
+    for (std::size_t i = 0; i < n; ++i) to[i] = stored_item<T>(p + i * size, data.type, swap_);
+  }
+
+  // A numeric array: its elements converted from their stored type to the class's, as the
+  // library converts them. Logical arrays are held as uint8, int8 or double.
+  Value numbers(ClassId c, bool logical, bool complex, const Sub* parts, const Dims& shape,
+                std::uint64_t count) const {
+    const auto n = static_cast<std::size_t>(count);
+    if (logical) {
+      Value out = Value::zeros(shape, ClassId::Logical);
+      if (n == 0) return out;
+      auto* to = out.mutable_typed_data<std::uint8_t>();
+      if (c == ClassId::UInt8 || c == ClassId::Int8) {
+        fill(to, parts[0], n);
+        for (std::size_t i = 0; i < n; ++i) to[i] = to[i] != 0;
+      } else if (c == ClassId::Double) {
+        std::vector<double> x(n);
+        fill(x.data(), parts[0], n);
+        for (std::size_t i = 0; i < n; ++i) to[i] = x[i] != 0;
+      } else {
+        throw Bad("unsupported logical storage");
+      }
+      return out;
+    }
+    if (complex && c != ClassId::Double)
+      throw Bad(std::string("complex ") + class_name(c) + " values are not supported");
+    Value out = Value::zeros(shape, c);
+    if (n == 0) return out;
+    switch (c) {
+      case ClassId::Double:
+        fill(out.mutable_data(), parts[0], n);
+        if (complex) fill(out.mutable_imag(), parts[1], n);
+        break;
+      case ClassId::Single: fill(out.mutable_typed_data<float>(), parts[0], n); break;
+      case ClassId::Int8: fill(out.mutable_typed_data<std::int8_t>(), parts[0], n); break;
+      case ClassId::UInt8: fill(out.mutable_typed_data<std::uint8_t>(), parts[0], n); break;
+      case ClassId::Int16: fill(out.mutable_typed_data<std::int16_t>(), parts[0], n); break;
+      case ClassId::UInt16: fill(out.mutable_typed_data<std::uint16_t>(), parts[0], n); break;
+      case ClassId::Int32: fill(out.mutable_typed_data<std::int32_t>(), parts[0], n); break;
+      case ClassId::UInt32: fill(out.mutable_typed_data<std::uint32_t>(), parts[0], n); break;
+      case ClassId::Int64: fill(out.mutable_typed_data<std::int64_t>(), parts[0], n); break;
+      default: fill(out.mutable_typed_data<std::uint64_t>(), parts[0], n); break;
+    }
+    return out;
+  }
+
+  const unsigned char* p_;
+  std::size_t n_;
+  bool swap_;
+  std::uint64_t file_bytes_;
+  bool mend_;
+};
+
+// Inflates a compressed element: its tag first, whose size must fit in `budget`, then its
+// contents up to that size.
+std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n, bool swap,
+                                           std::uint64_t budget) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw Bad("cannot inflate");
+  std::uint64_t limit = std::uint64_t(n) * 1100 + 64;
+  bool sized = false;
+  std::vector<unsigned char> out;
+  z.next_in = const_cast<unsigned char*>(p);
+  z.avail_in = static_cast<uInt>(n);
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    if (!sized && out.size() >= 8) {
+      const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap, 0).u32(4));
+      if (declared > budget) {
+        inflateEnd(&z);
+        throw Bad("compressed data larger than the reader takes");
+      }
+      limit = std::min(limit, declared);
+      sized = true;
+    }
+    if (out.size() >= limit) {
+      // The rest of the stream is inflated only to check it: damaged data must not pass
+      // for data because it inflates.
+      unsigned char rest[4096];
+      for (std::uint64_t left = std::uint64_t(n) * 1100; rc == Z_OK && left > 0;
+           left -= std::min<std::uint64_t>(left, sizeof rest)) {
+        z.next_out = rest;
+        z.avail_out = sizeof rest;
+        rc = inflate(&z, Z_NO_FLUSH);
+      }
+      if (rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        inflateEnd(&z);
+        throw Bad("corrupt compressed data");
+      }
+      break;
+    }
+    const std::size_t have = out.size();
+    out.resize(std::min<std::uint64_t>(limit, sized ? have + 65536 + have : 8));
+    z.next_out = out.data() + have;
+    z.avail_out = static_cast<uInt>(out.size() - have);
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // the stream ended early
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      inflateEnd(&z);
+      throw Bad("corrupt compressed data");
+    }
+  }
+  inflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+std::string check_level5_outline(std::istream& in, std::uint64_t size) {
+  unsigned char head[128];
+  if (size < 128 || !in.read(reinterpret_cast<char*>(head), 128)) return "too short for a MAT-file";
+  const bool swap = head[126] == 'M' && head[127] == 'I';
+  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return "not a level 5 MAT-file";
+  std::uint64_t pos = 128;
+  while (pos + 8 <= size) {
+    unsigned char tag[8];
+    in.seekg(static_cast<std::streamoff>(pos));
+    if (!in.read(reinterpret_cast<char*>(tag), 8)) return "cannot be read";
+    const Walker w(tag, 8, swap, size);
+    const std::uint32_t type = w.u32(0);
+    std::uint64_t bytes = w.u32(4);
+    // An array's contents come in whole 8-byte words; a size past the last word counts the
+    // padding of a small element that ends the array, as some writers do.
+    if (type == miMATRIX) bytes &= ~std::uint64_t(7);
+    if (pos + 8 + bytes > size) return "truncated";
+    pos += 8 + bytes;
+  }
+  return {};
+}
+
+namespace {
+
+// Walks the variables of the file's bytes, reading each into `content` when given.
+Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
+  Level5Check r;
+  auto bad = [&r](std::string what) {
+    r.problem = std::move(what);
+    return r;
+  };
+  try {
+    if (b.size() < 128) return bad("too short for a MAT-file");
+    const bool swap = b[126] == 'M' && b[127] == 'I';
+    if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
+    const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
+    if (version != 0x0100) return bad("only level 5 MAT-files are read");
+    const Walker top(b.data(), b.size(), swap, b.size(), true);
+    std::size_t pos = 128;
+    std::uint64_t inflated = 0;
+    Value value;
+    std::string name;
+    std::uint32_t stray = 0;  // the type of an element that is no variable, 0 if none so far
+    const auto keep = [&] {
+      if (stray) throw Bad("unexpected element of type " + std::to_string(stray));
+      ++r.variables;
+      if (content) content->set_field(name, std::move(value));
+    };
+    while (pos + 8 <= b.size()) {
+      const std::uint32_t type = top.u32(pos);
+      const std::uint64_t bytes = top.u32(pos + 4);
+      if (type == miCOMPRESSED) {
+        if (pos + 8 + bytes > b.size()) return bad("truncated");
+        const std::vector<unsigned char> in =
+            inflate_element(b.data() + pos + 8, bytes, swap, kInflateBudget - inflated);
+        inflated += in.size();
+        const Walker w(in.data(), in.size(), swap, b.size());
+        if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
+        w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0,
+                 content ? &value : nullptr, &name);
+        keep();
+        pos += 8 + bytes;
+      } else if (type == miMATRIX) {
+        // Some writers overstate an element's size by the padding of a small data element
+        // at its end; like them, read on from where the contents end.
+        const std::size_t declared = pos + 8 + bytes;
+        const std::size_t end = top.matrix(pos + 8, std::min<std::size_t>(declared, b.size()), 0,
+                                           content ? &value : nullptr, &name);
+        keep();
+        pos = std::min(declared, (end + 7) / 8 * 8);
+      } else {
+        // Other elements may end a file (the library never reaches them) but not come
+        // before a variable (the library stops there).
+        if (pos + 8 + bytes > b.size()) return bad("truncated");
+        stray = type;
+        pos += 8 + bytes;
+      }
+    }
+    if (pos != b.size()) return bad("truncated");
+    return r;
+  } catch (const Bad& e) {
+    return bad(e.what());
+  }
+}
+
+}  // namespace
+
+Level5Check check_level5(const std::vector<unsigned char>& bytes) {
+  return walk_level5(bytes, nullptr);
+}
+
+std::string read_level5(const std::vector<unsigned char>& bytes, Value& content) {
+  content = Value::structure();
+  return walk_level5(bytes, &content).problem;
+}
+
+}  // namespace rt::matfile

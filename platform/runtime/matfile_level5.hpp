@@ -1,0 +1,34 @@
+// Level 5 MAT-files read from their bytes in memory: every element must fit in its parent and
+// no array may claim more elements than its data holds. The reading follows the forms the MAT
+// library writes and reads, element by element; the library itself writes the files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/value.hpp"
+
+namespace rt::matfile {
+
+struct Level5Check {
+  std::string problem;         // empty when the file is sound
+  std::size_t variables = 0;   // number of variables the file holds
+};
+
+// The structure of a level 5 file's bytes, checked without building its values.
+Level5Check check_level5(const std::vector<unsigned char>& bytes);
+
+// The variables of a level 5 file's bytes, checked as they are read, into `content` (a 1x1
+// struct, one field per variable, in file order). The problem found, empty when the file was
+// read whole; `content` is then complete.
+std::string read_level5(const std::vector<unsigned char>& bytes, Value& content);
+
+// The outline of a level 5 file of `size` bytes read from `in` before its content: the
+// header and the chain of top-level element tags, each of which must end within the file.
+// The problem found, empty when the outline is sound.
+std::string check_level5_outline(std::istream& in, std::uint64_t size);
+
+}  // namespace rt::matfile
