@@ -13,9 +13,10 @@ namespace gn {
 
 namespace {
 
+// The label and tag are values made once: a large model's menu holds thousands of each.
 struct Operation {
-  const char* label;
-  const char* tag;
+  rt::Value label;
+  rt::Value tag;
   const char* check;  // the object key that puts a check mark, or ""
 };
 
@@ -93,16 +94,25 @@ std::vector<Named> objectsbyname(hg::Handle ax, const char* tag) {
   return objects;
 }
 
+// The values every operation entry shares, made once.
+struct EntryValues {
+  rt::Value on{"on"};
+  rt::Value off{"off"};
+  hg::Callback set{kSetCommand};
+};
+
 void addobject(hg::Handle submenu, const Kind& kind, const Named& o) {
+  static const EntryValues v;
   const hg::Handle entry = hg::uimenu(submenu, {{"Label", o.name}});
+  const rt::Value object(o.h);
   for (const Entry& e : kind.entries) {
     const bool checked = *e.op.check && getappdata1(o.h, e.op.check).scalar() != 0;
     hg::uimenu(entry, {{"Label", e.op.label},
                        {"Tag", e.op.tag},
-                       {"UserData", rt::Value(o.h)},
-                       {"Callback", kSetCommand},
-                       {"Separator", e.rule ? "on" : "off"},
-                       {"Checked", checked ? "on" : "off"}});
+                       {"UserData", object},
+                       {"Callback", v.set},
+                       {"Separator", e.rule ? v.on : v.off},
+                       {"Checked", checked ? v.on : v.off}});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "scene/objectkinds.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -41,12 +42,16 @@ const std::vector<std::string> kListAll2d{
 const std::vector<std::string> kNamedKinds{"Hpanel", "Vpanel", "Prism", "Hmesh", "Vmesh",
                                            "Smesh",  "Image",  "STL",   "Spanel"};
 
+// The children of an axes of the kinds listed, kind by kind, each kind newest first. Each
+// child's tag is read once, however many kinds are listed.
 std::vector<hg::Handle> tagged(hg::Handle ax, const std::vector<std::string>& kinds) {
+  std::vector<std::vector<hg::Handle>> bykind(kinds.size());
+  for (hg::Handle h : hg::allchild(ax)) {
+    const auto kind = std::find(kinds.begin(), kinds.end(), hg::get_string(h, "Tag"));
+    if (kind != kinds.end()) bykind[static_cast<std::size_t>(kind - kinds.begin())].push_back(h);
+  }
   std::vector<hg::Handle> out;
-  const std::vector<hg::Handle> kids = hg::allchild(ax);
-  for (const std::string& kind : kinds)
-    for (hg::Handle h : kids)
-      if (hg::get_string(h, "Tag") == kind) out.push_back(h);
+  for (const std::vector<hg::Handle>& hs : bykind) out.insert(out.end(), hs.begin(), hs.end());
   return out;
 }
 

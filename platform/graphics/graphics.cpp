@@ -1,6 +1,7 @@
 #include "platform/graphics/graphics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -104,11 +105,12 @@ bool split_default(std::string_view rest, const TypeInfo*& type, int& index) {
 }
 
 bool handle_visible(const Object& o) {
-  const std::string& hv = o.value(prop::HandleVisibility).str();
-  if (hv == "on") return true;
+  // Read in place: searches ask this of every object of the tree.
+  const std::u16string& hv = o.value(prop::HandleVisibility).chars();
+  if (hv == u"on") return true;
   static const int show = type_info(Type::Root).index("ShowHiddenHandles");
-  if (world().root().value(show).str() == "on") return true;
-  if (hv == "callback") return !detail::frames().empty();
+  if (world().root().value(show).chars() == u"on") return true;
+  if (hv == u"callback") return !detail::frames().empty();
   return false;
 }
 
@@ -294,6 +296,26 @@ rt::Value get_default(const Object& o, std::string_view name) {
   return t->def(index).def;
 }
 
+// Whether an object drawn in an axes holds this very number or word already, set: setting it
+// again changes nothing, so that nothing is stored, announced or drawn again (restating the
+// material of every object of a large scene costs next to nothing). Tables are stored anew
+// (a view keeps what it derived from the table it was given); windows, controls and menus hear
+// of every set (showing a context menu again is a set of its Visible to "on").
+bool holds_already(const Object& o, int index, const rt::Value& v) {
+  if (!(v.is_char() || (v.is_numeric() && v.numel() == 1))) return false;
+  switch (o.type()) {
+    case Type::Line:
+    case Type::Patch:
+    case Type::Surface:
+    case Type::Text:
+    case Type::Light:
+    case Type::Image:
+      return o.is_set(index) && o.value(index) == v;
+    default:
+      return false;
+  }
+}
+
 void set_one(Object& o, std::string_view name, const Arg& arg) {
   const TypeInfo& t = o.info();
   const int index = t.find(name);
@@ -348,8 +370,10 @@ void set_one(Object& o, std::string_view name, const Arg& arg) {
     throw rt::RuntimeError("Bad value for " + t.name() + " property '" + p.name +
                            "': not a valid handle");
   if (iequals(p.name, "Units")) return set_units(o, index, checked);
-  store(o, index, std::move(checked));
-  if (o.type() == Type::Patch) detail::sync_patch(o, p.name);
+  if (!holds_already(o, index, checked)) {
+    store(o, index, std::move(checked));
+    if (o.type() == Type::Patch) detail::sync_patch(o, p.name);
+  }
   // Setting a value that has a mode makes the mode manual (XLim -> XLimMode).
   const int mode = t.mode_of(index);
   if (mode >= 0 && o.value(mode).str() != "manual") store(o, mode, rt::Value("manual"));
@@ -499,30 +523,63 @@ Object& copy_tree(const Object& src, Object& parent, std::vector<std::pair<Handl
   return o;
 }
 
-void search(Object& o, const Criteria& criteria, bool all, std::vector<Handle>& out) {
-  bool ok = true;
-  for (const auto& [name, want] : criteria) {
-    const int i = o.info().find(name);
-    if (i < 0) {
-      ok = false;
-      break;
-    }
-    const PropDef& p = o.info().def(i);
-    if (i == prop::Type) {
-      ok = want.is_char() && iequals(want.str(), o.info().name());
-    } else if (i == prop::Parent) {
-      ok = o.parent() && want.numel() == 1 && want.is_numeric() &&
-           want.scalar() == o.parent()->handle();
-    } else if (p.kind == Kind::Enum) {
-      ok = want.is_char() && iequals(want.str(), o.value(i).str());
-    } else {
-      ok = get_one(o, p.name) == want;
-    }
-    if (!ok) break;
+// A search criterion with what is worked out once rather than for every object: the index of
+// the property under its name in each type, the wanted word in lower case.
+class Wanted {
+ public:
+  Wanted(std::string_view name, const rt::Value& want) : name_(name), want_(want) {
+    index_.fill(kUnknown);
+    if (want.is_char())
+      for (char16_t c : want.chars()) word_.push_back(c < 128 ? char16_t(std::tolower(c)) : c);
   }
-  if (ok) out.push_back(o.handle());
+  bool met_by(const Object& o) const {
+    const int i = index_in(o.info());
+    if (i < 0) return false;
+    const PropDef& p = o.info().def(i);
+    if (i == prop::Type) return want_.is_char() && iequals(want_.str(), o.info().name());
+    if (i == prop::Parent)
+      return o.parent() && want_.numel() == 1 && want_.is_numeric() &&
+             want_.scalar() == o.parent()->handle();
+    if (p.kind == Kind::Enum) return want_.is_char() && same_word(o.value(i).chars());
+    // A text is never derived when read: it is compared where it is kept.
+    if (p.kind == Kind::Text) return o.value(i) == want_;
+    return get_one(o, p.name) == want_;
+  }
+
+ private:
+  static constexpr int kUnknown = -2;
+  int index_in(const TypeInfo& t) const {
+    int& i = index_[static_cast<std::size_t>(t.type())];
+    if (i == kUnknown) i = t.find(name_);
+    return i;
+  }
+  // The characters of a word equal to the wanted one, letter case aside.
+  bool same_word(const std::u16string& w) const {
+    return w.size() == word_.size() &&
+           std::equal(w.begin(), w.end(), word_.begin(), [](char16_t a, char16_t b) {
+             return (a < 128 ? char16_t(std::tolower(a)) : a) == b;
+           });
+  }
+  std::string_view name_;
+  const rt::Value& want_;
+  std::u16string word_;
+  mutable std::array<int, kTypeCount> index_;
+};
+
+void search(Object& o, const std::vector<Wanted>& wanted, bool all, std::vector<Handle>& out) {
+  if (std::all_of(wanted.begin(), wanted.end(), [&](const Wanted& w) { return w.met_by(o); }))
+    out.push_back(o.handle());
   for (Object* c : o.children())
-    if (all || handle_visible(*c)) search(*c, criteria, all, out);
+    if (all || handle_visible(*c)) search(*c, wanted, all, out);
+}
+
+std::vector<Handle> search(const std::vector<Handle>& start, const Criteria& criteria, bool all) {
+  std::vector<Wanted> wanted;
+  wanted.reserve(criteria.size());
+  for (const auto& [name, want] : criteria) wanted.emplace_back(name, want);
+  std::vector<Handle> out;
+  for (Handle h : start) search(world().at(h), wanted, all, out);
+  return out;
 }
 
 bool is_field_name(const std::string& s) {
@@ -773,21 +830,15 @@ Handle ancestor_figure(Handle h) {
 
 // --- tree ------------------------------------------------------------------------------------
 std::vector<Handle> findobj(Handle start, const Criteria& criteria) {
-  std::vector<Handle> out;
-  search(world().at(start), criteria, false, out);
-  return out;
+  return search({start}, criteria, false);
 }
 
 std::vector<Handle> findobj(const std::vector<Handle>& start, const Criteria& criteria) {
-  std::vector<Handle> out;
-  for (Handle h : start) search(world().at(h), criteria, false, out);
-  return out;
+  return search(start, criteria, false);
 }
 
 std::vector<Handle> findall(Handle start, const Criteria& criteria) {
-  std::vector<Handle> out;
-  search(world().at(start), criteria, true, out);
-  return out;
+  return search({start}, criteria, true);
 }
 
 std::vector<Handle> children(Handle h) {

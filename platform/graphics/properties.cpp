@@ -532,8 +532,9 @@ rt::Value checked_value(const TypeInfo& t, const PropDef& p, const rt::Value& v)
     case Kind::Color: {
       if (v.is_char()) {
         const std::string s = v.str();
+        // A row spelled as the table spells the word is stored as it came (no new value).
         for (const std::string& w : p.values)
-          if (iequals(w, s)) return rt::Value(w);
+          if (iequals(w, s)) return w == s && v.rows() == 1 ? v : rt::Value(w);
         // An unambiguous beginning of a word stands for it ("texture" for "texturemap").
         const std::string* only = nullptr;
         int matches = 0;

@@ -104,6 +104,8 @@ class ViewObserver : public hg::Observer {
   static void notice(hg::Handle h, std::string_view prop) {
     if (registry().empty() || invisible_property(prop) || !hg::ishandle(h)) return;
     const std::string type = hg::type_of(h);
+    // Menus, controls and tool bars lie outside every axes: no view draws them.
+    if (type.starts_with("ui")) return;
     if (type == "figure") {
       if (!drawn_figure_property(prop)) return;
       // A new colour map shows only in the views that colour something through it.
