@@ -860,17 +860,20 @@ rt::Value guihandles(Handle h) {
   const Handle fig = ancestor_figure(h);
   rt::Value s = rt::Value::structure();
   if (std::isnan(fig)) return s;
+  // Tags in the order first met, each found by its characters as kept: a window of a large
+  // model holds hundreds of thousands of objects and hundreds of tags.
   std::vector<std::pair<std::string, std::vector<Handle>>> tags;
+  std::unordered_map<std::u16string, std::size_t> seen;
   for (Handle o : findall(fig)) {
-    const std::string tag = get_string(o, "Tag");
-    if (!is_field_name(tag)) continue;
-    auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == tag; });
-    if (it == tags.end())
-      tags.push_back({tag, {o}});
-    else
-      it->second.push_back(o);
+    const rt::Value& value = world().at(o).value(prop::Tag);
+    if (!value.is_char()) continue;
+    const std::u16string& tag = value.chars();
+    auto [it, added] = seen.emplace(tag, tags.size());
+    if (added) tags.push_back({rt::utf16_to_utf8(tag), {}});
+    tags[it->second].second.push_back(o);
   }
-  for (const auto& [tag, hs] : tags) s.set_field(tag, handles_value(hs));
+  for (const auto& [tag, hs] : tags)
+    if (is_field_name(tag)) s.set_field(tag, handles_value(hs));
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,9 +227,41 @@ struct StartMode {
   int output_fd = -1;
 };
 
-// Starts exe with args in workdir without a shell. The child reports a failed chdir or
-// exec through a close-on-exec pipe, so the caller gets a clear error instead of an exit
-// status. Returns the pid to wait for.
+// Starts the program at `path` as our child without copying our memory map: after a fork,
+// every page of a large model's process that is written faults once more, until the child
+// has started the program. Its input and output as StartMode says; a folder it cannot enter
+// or a program it cannot start is an error.
+pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::string& dir,
+            int null_in, int output_fd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (output_fd >= 0) {
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_adddup2(&actions, null_in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
+  }
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    std::error_code ec;
+    const bool folder = !dir.empty() && (!fs::is_directory(dir, ec) || ::access(dir.c_str(), X_OK));
+    throw RuntimeError("Cannot start " + path +
+                       (folder ? ": cannot enter the folder " + dir : std::string()) + ": " +
+                       std::strerror(rc));
+  }
+  return pid;
+}
+
+// Starts exe with args in workdir without a shell; a folder it cannot enter or a program it
+// cannot start is a clear error instead of an exit status (a detached child reports them
+// through a close-on-exec pipe). Returns the pid to wait for.
 pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir,
             StartMode mode) {
   const bool detached = mode.detached;
@@ -253,16 +286,28 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
   const int null_in = captured ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
   if (captured && null_in < 0)
     throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
+  // Our buffered output goes first, and is not written twice by the child.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  if (!detached) {
+    try {
+      const pid_t pid = spawn(path, argv, dir, null_in, mode.output_fd);
+      if (null_in >= 0) ::close(null_in);
+      return pid;
+    } catch (...) {
+      if (null_in >= 0) ::close(null_in);
+      throw;
+    }
+  }
+  // A detached start needs an intermediate child, hence a fork; what it is asked to open is
+  // small beside a model, and it ends at once.
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) {
     const int e = errno;
     if (null_in >= 0) ::close(null_in);
     throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
   }
-  // Our buffered output goes first, and is not written twice by the child.
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -274,16 +319,8 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
   }
   if (pid == 0) {
     ::close(pipefd[0]);
-    if (detached) {
-      const pid_t inner = ::fork();
-      if (inner != 0) ::_exit(inner < 0 ? 127 : 0);
-    }
-    if (captured) {
-      ::setpgid(0, 0);
-      ::dup2(null_in, STDIN_FILENO);
-      ::dup2(mode.output_fd, STDOUT_FILENO);
-      ::dup2(mode.output_fd, STDERR_FILENO);
-    }
+    const pid_t inner = ::fork();
+    if (inner != 0) ::_exit(inner < 0 ? 127 : 0);
     int stage = 0;  // 0: chdir failed, 1: exec failed
     if (dir.empty() || ::chdir(dir.c_str()) == 0) {
       stage = 1;
@@ -294,9 +331,6 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
     ::_exit(127);
   }
   ::close(pipefd[1]);
-  if (null_in >= 0) ::close(null_in);
-  // Also set here: a stop may come before the child has run its first line.
-  if (captured) ::setpgid(pid, pid);
   int report[2] = {0, 0};
   ssize_t got;
   do {

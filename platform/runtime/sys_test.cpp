@@ -1,6 +1,8 @@
 #include "platform/runtime/sys.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +123,37 @@ TEST(Sys, RunProgramReportsWhatCannotStart) {
   } catch (const rt::RuntimeError& e) {
     EXPECT_NE(std::string(e.what()).find("data.bin"), std::string::npos) << e.what();
   }
+}
+
+// Starting a program leaves the caller's memory as it was: after a fork, every page of a
+// large model's process that is written faults once more (tens of thousands of pages, each a
+// trap into the kernel), which made running a tool from a large scene slow long after the
+// tool had started.
+TEST(Sys, StartingAProgramLeavesTheCallersPagesWritable) {
+  const fs::path work = fresh_dir();
+  constexpr std::size_t kPages = 20000;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* p = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  ::madvise(p, kPages * page, MADV_NOHUGEPAGE);  // one fault a page, not one a huge page
+  auto* bytes = static_cast<volatile char*>(p);
+  auto write_all_pages = [&] {
+    for (std::size_t i = 0; i < kPages; ++i) bytes[i * page] = static_cast<char>(i);
+  };
+  auto minor_faults = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+  };
+  write_all_pages();
+  EXPECT_EQ(rt::sys::run_program(GN_ARGV_ECHO, {"x.txt"}, work), 0);
+  rt::sys::Child child(GN_ARGV_ECHO, {"x.txt"}, work);
+  child.wait();
+  const long before = minor_faults();
+  write_all_pages();
+  EXPECT_LT(minor_faults() - before, static_cast<long>(kPages / 10));
+  ::munmap(p, kPages * page);
 }
 
 // State letter of a process ('Z' zombie, ...); 0 when there is no such process.
