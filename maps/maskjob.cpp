@@ -97,7 +97,9 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
   // One subdivided triangle at a time: its vertices from the first part of the file, its
   // pieces from the second, checked as readmaskresult checks them.
   if (!tris->skip(8 + 24 * std::uint64_t(nvo))) return bad;
-  ToolMask out;
+  ToolMask out;  // at least one straight triangle a block
+  out.xyr.reserve(9 * blocks);
+  out.triangles.reserve(4 * blocks);
   std::vector<double> v;
   std::vector<std::int32_t> t;
   for (std::uint64_t b = 0; b < blocks; ++b) {

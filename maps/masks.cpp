@@ -85,6 +85,7 @@ void emptymask(hg::Handle patch) {
 MaskRun runfaces(const MaskView& v, const std::vector<double>& corners,
                  const std::vector<std::size_t>& some) {
   std::vector<double> X, Y, Z;
+  for (std::vector<double>* c : {&X, &Y, &Z}) c->reserve(3 * some.size());
   rt::Matrix faces(some.size(), 3);
   for (std::size_t i = 0; i < some.size(); ++i)
     for (std::size_t c = 0; c < 3; ++c) {

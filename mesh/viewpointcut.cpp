@@ -49,6 +49,7 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
   if (Fnormals.rows != nf0) throw rt::RuntimeError("cutmesh: one normal per face is needed");
   if (Indices.cols > 3) {
     if (Indices.cols < 9) throw rt::RuntimeError("cutmesh: the object rows carry no colour");
+    colors.reserve(nf0);
     for (std::size_t i = 0; i < Indices.rows; ++i) {
       const double n = Indices(i, 3) - Indices(i, 2) + 1;
       const Row c{Indices(i, 6), Indices(i, 7), Indices(i, 8)};
@@ -67,6 +68,9 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
 
   // Faces wholly below go.
   std::vector<Row> faces, normals, keptColors;
+  faces.reserve(nf0);
+  normals.reserve(nf0);
+  if (withColors) keptColors.reserve(nf0);
   for (std::size_t f = 0; f < nf0; ++f) {
     const Row v = row3(Faces, f);
     if (std::max({z(v[0]), z(v[1]), z(v[2])}) < zobs) continue;

@@ -316,6 +316,14 @@ bool collinear(const std::vector<double>& x, const std::vector<double>& y) {
   return true;
 }
 
+// Where Qhull's messages go: /dev/null, opened once for every run of the process (a run
+// meshes one small outline, so opening it each time would cost as much as the run), or
+// standard error when it cannot be opened.
+std::FILE* qhull_messages() {
+  static std::FILE* const sink = std::fopen("/dev/null", "w");
+  return sink ? sink : stderr;
+}
+
 // One Qhull run on 2-D points; calls visit(qh) when Qhull succeeded. Qhull's messages go to
 // /dev/null: a degenerate input is an empty result for the caller, not console noise.
 template <class Visit>
@@ -333,8 +341,7 @@ bool run_qhull(const std::vector<double>& x, const std::vector<double>& y, const
     pts[2 * i + 1] = y[i];
   }
   if (collinear(x, y)) return false;
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  std::FILE* err = sink ? sink : stderr;
+  std::FILE* const err = qhull_messages();
   qhT qh_qh;
   qhT* qh = &qh_qh;
   QHULL_LIB_CHECK
@@ -347,7 +354,6 @@ bool run_qhull(const std::vector<double>& x, const std::vector<double>& y, const
   qh_freeqhull(qh, !qh_ALL);
   int curlong = 0, totlong = 0;
   qh_memfreeshort(qh, &curlong, &totlong);
-  if (sink) std::fclose(sink);
   return ok;
 }
 

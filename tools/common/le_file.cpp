@@ -1,9 +1,11 @@
 #include "tools/common/le_file.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 
 namespace gn::tools {
 
@@ -40,6 +42,13 @@ void write_many(std::FILE* f, bool& ok, std::span<const T> v) {
   }
 }
 
+// A stream buffer of `size` bytes for f, or none (the C library's own) when it cannot be had.
+std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+  if (buffer && std::setvbuf(f, buffer.get(), _IOFBF, size) != 0) buffer.reset();
+  return buffer;
+}
+
 }  // namespace
 
 std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
@@ -48,6 +57,8 @@ std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
   std::error_code ec;
   const std::uintmax_t n = std::filesystem::file_size(path, ec);
   if (ec) return std::nullopt;
+  f.get_deleter().buffer = streambuffer(
+      f.get(), static_cast<std::size_t>(std::clamp<std::uintmax_t>(n, 1, kStreamBuffer)));
   JobReader r({});
   r.file_ = std::move(f);
   r.size_ = static_cast<std::size_t>(n);
@@ -121,7 +132,8 @@ bool JobReader::read_real8s(std::uint64_t count, std::vector<double>& out) {
 std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return std::nullopt;
-  return LeWriter(f);
+  std::unique_ptr<char[]> buffer = streambuffer(f, kStreamBuffer);
+  return LeWriter(std::move(buffer), f);
 }
 
 LeWriter::~LeWriter() {

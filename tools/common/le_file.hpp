@@ -14,6 +14,11 @@
 
 namespace gn::tools {
 
+// Files are read and written through a stream buffer of this size (or of the whole file when
+// it is smaller): the small reads and writes of one value table row by row then reach the
+// system in few large calls.
+inline constexpr std::size_t kStreamBuffer = std::size_t{1} << 20;
+
 // A job file (or bytes in memory) with a read position. Every read either consumes exactly
 // what was asked for or fails without consuming anything, so a lying count can never cause
 // an out-of-bounds read or an allocation larger than the file. A file is read as the reads
@@ -44,7 +49,9 @@ class JobReader {
   bool read_real8s(std::uint64_t count, std::vector<double>& out);
 
  private:
+  // Closes the file, then frees its stream buffer (when the deleter goes).
   struct FileCloser {
+    std::unique_ptr<char[]> buffer;
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   // Copies the next n bytes (n <= remaining()) to dst; false when the file fails.
@@ -64,7 +71,8 @@ class LeWriter {
  public:
   // nullopt when the file cannot be created.
   static std::optional<LeWriter> create(const std::filesystem::path& path);
-  LeWriter(LeWriter&& other) noexcept : file_(other.file_), ok_(other.ok_) {
+  LeWriter(LeWriter&& other) noexcept
+      : buffer_(std::move(other.buffer_)), file_(other.file_), ok_(other.ok_) {
     other.file_ = nullptr;
   }
   LeWriter& operator=(LeWriter&&) = delete;
@@ -80,7 +88,8 @@ class LeWriter {
   bool ok() const { return ok_; }
 
  private:
-  explicit LeWriter(std::FILE* f) : file_(f) {}
+  LeWriter(std::unique_ptr<char[]> buffer, std::FILE* f) : buffer_(std::move(buffer)), file_(f) {}
+  std::unique_ptr<char[]> buffer_;  // the file's stream buffer, kept until the file is closed
   std::FILE* file_ = nullptr;
   bool ok_ = true;
 };

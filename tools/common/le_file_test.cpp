@@ -47,6 +47,38 @@ TEST(LeFile, WritesLittleEndianAndReadsItBack) {
   skips(JobReader(testing::read_bytes(path)));
 }
 
+// A table larger than the stream buffer, written and read a row at a time by a writer and
+// readers that were moved (their buffers go with them), two readers at two places of one
+// file, as a result is read one block at a time.
+TEST(LeFile, TablesLargerThanTheStreamBufferRowByRow) {
+  testing::TempDir dir;
+  const auto path = dir / "rows.bin";
+  const std::size_t rows = 3 * kStreamBuffer / 24 + 7;
+  {
+    std::optional<LeWriter> w = LeWriter::create(path);
+    ASSERT_TRUE(w);
+    LeWriter moved(std::move(*w));
+    for (std::size_t r = 0; r < rows; ++r)
+      moved.write_real8s(std::vector<double>{double(r), 0.5, -double(r)});
+    for (std::size_t r = 0; r < rows; ++r) moved.write_int32(static_cast<std::int32_t>(r));
+    EXPECT_TRUE(moved.close());
+  }
+  std::optional<JobReader> a = JobReader::load(path), b = JobReader::load(path);
+  ASSERT_TRUE(a && b);
+  JobReader first(std::move(*a)), second(std::move(*b));
+  ASSERT_TRUE(second.skip(24 * rows));
+  std::vector<double> v;
+  std::int32_t k = -1;
+  for (std::size_t r = 0; r < rows; ++r) {
+    ASSERT_TRUE(first.read_real8s(3, v));
+    ASSERT_TRUE(second.read_int32(k));
+    ASSERT_EQ(v, (std::vector<double>{double(r), 0.5, -double(r)}));
+    ASSERT_EQ(k, static_cast<std::int32_t>(r));
+  }
+  EXPECT_EQ(second.remaining(), 0u);
+  EXPECT_EQ(first.remaining(), 4 * rows);
+}
+
 TEST(LeFile, LyingCountsFailWithoutConsumingOrAllocating) {
   std::vector<std::byte> bytes;
   append_int32(bytes, 7);

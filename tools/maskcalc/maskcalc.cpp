@@ -117,6 +117,7 @@ Cut cut_at_view_point(std::span<const std::int32_t> faces, std::span<const doubl
                       bool view_point_at_zero) {
   Cut cut;
   const std::size_t nf = faces.size() / 3;
+  cut.kept.reserve(nf);
   auto vertex = [&](std::int32_t n) {
     const double* v = &vertices[3 * static_cast<std::size_t>(n - 1)];
     return Vec3{v[0], v[1], v[2]};
@@ -211,20 +212,26 @@ bool write_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection p
   Subdivider subdivider(m, projection);
   for (const KeptTriangle& t : kept) subdivider.vertices(t, sink);
 
+  // Every triangle is cut by the same pattern, its vertex numbers shifted by the triangle's
+  // first vertex; the rows go out in pieces of at most kChunk small triangles.
+  constexpr std::size_t kChunk = 1 << 14;
+  const std::vector<std::int32_t> pattern = subdivision_pattern(m);
   const auto per_vertex = static_cast<std::int32_t>(std::int64_t{m} * (m + 1) / 2);
-  std::vector<std::int32_t> row, out;
+  std::vector<std::int32_t> out;
+  out.reserve(4 * std::min(kChunk, pattern.size() / 3));
   std::int32_t offset = 0;
   for (const KeptTriangle& t : kept) {
-    for (int r = 1; r < m; ++r) {
-      row.clear();
-      pattern_row(m, r, row);
-      out.clear();
-      for (std::size_t i = 0; i < row.size(); i += 3)
-        out.insert(out.end(), {offset + row[i], offset + row[i + 1], offset + row[i + 2], t.face});
-      sink.triangles(out);
+    for (std::size_t i = 0; i < pattern.size(); i += 3) {
+      for (std::size_t c = 0; c < 3; ++c) out.push_back(offset + pattern[i + c]);
+      out.push_back(t.face);
+      if (out.size() == 4 * kChunk) {
+        sink.triangles(out);
+        out.clear();
+      }
     }
     offset += per_vertex;
   }
+  if (!out.empty()) sink.triangles(out);
   return true;
 }
 
