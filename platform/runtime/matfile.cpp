@@ -23,10 +23,8 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 // matio reports problems through a log function that aborts on errors by default; ours
-// only keeps the last message so that a bad file becomes an exception.
-thread_local std::string g_last_message;
-
-void quiet_log(int /*level*/, char* message) { g_last_message = message ? message : ""; }
+// drops them: a write that fell short is found by reading the file back.
+void quiet_log(int /*level*/, char* /*message*/) {}
 
 void install_log() {
   static std::once_flag once;

@@ -41,9 +41,7 @@ std::uint64_t type_size(std::uint32_t t) {
   }
 }
 
-// A stored element of type `type` at p as a T: C conversions, except that a floating
-// value outside an integer type's range saturates (NaN gives 0) as in every other conversion
-// of the program.
+// The value of type U stored at p, in the file's byte order.
 template <class U>
 U load_as(const unsigned char* p, bool swap) {
   U v;
@@ -69,6 +67,9 @@ T from_floating(F x) {
   }
 }
 
+// A stored element of type `type` at p as a T: C conversions, except that a floating
+// value outside an integer type's range saturates (NaN gives 0) as in every other conversion
+// of the program.
 template <class T>
 T stored_item(const unsigned char* p, std::uint32_t type, bool swap) {
   switch (type) {
@@ -101,7 +102,7 @@ constexpr std::uint32_t native_type() {
   return miUINT64;
 }
 
-// The numeric classes of array flags: their values' class and the type of one element.
+// The numeric classes of array flags and the class of the values read from them.
 struct NumericClass {
   std::uint32_t code;
   ClassId cls;

@@ -222,17 +222,21 @@ struct StartMode {
   // An intermediate child starts the program and ends at once: the program is not our
   // child and never becomes a zombie.
   bool detached = false;
-  // When >= 0: the program's standard output and error go to this descriptor, its input
-  // comes from /dev/null, and it leads a process group of its own.
+  // When >= 0 (not detached): the program's standard output and error go to this
+  // descriptor, its input comes from /dev/null, and it leads a process group of its own.
   int output_fd = -1;
 };
 
 // Starts the program at `path` as our child without copying our memory map: after a fork,
 // every page of a large model's process that is written faults once more, until the child
-// has started the program. Its input and output as StartMode says; a folder it cannot enter
-// or a program it cannot start is an error.
+// has started the program. With `output_fd` >= 0 its output and errors go there, its input
+// comes from /dev/null and it leads a process group of its own. A folder it cannot enter or
+// a program it cannot start is an error.
 pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::string& dir,
-            int null_in, int output_fd) {
+            int output_fd) {
+  const int null_in = output_fd >= 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  if (output_fd >= 0 && null_in < 0)
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
@@ -249,6 +253,7 @@ pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::
   const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (null_in >= 0) ::close(null_in);
   if (rc != 0) {
     std::error_code ec;
     const bool folder = !dir.empty() && (!fs::is_directory(dir, ec) || ::access(dir.c_str(), X_OK));
@@ -259,65 +264,24 @@ pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::
   return pid;
 }
 
-// Starts exe with args in workdir without a shell; a folder it cannot enter or a program it
-// cannot start is a clear error instead of an exit status (a detached child reports them
-// through a close-on-exec pipe). Returns the pid to wait for.
-pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir,
-            StartMode mode) {
-  const bool detached = mode.detached;
-  if (!exe.is_absolute())
-    throw RuntimeError("Cannot start " + exe.string() + ": not an absolute path");
-  std::error_code ec;
-  if (!fs::is_regular_file(exe, ec) || ::access(exe.c_str(), X_OK) != 0)
-    throw RuntimeError("Cannot start " + exe.string() + ": no such executable program");
-  if (!workdir.empty() && !fs::is_directory(workdir, ec))
-    throw RuntimeError("Cannot start " + exe.string() + ": the folder " + workdir.string() +
-                       " does not exist");
-
-  // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-  const std::string path = exe.string();
-  const std::string dir = workdir.string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  const bool captured = mode.output_fd >= 0;
-  const int null_in = captured ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-  if (captured && null_in < 0)
-    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
-  // Our buffered output goes first, and is not written twice by the child.
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  if (!detached) {
-    try {
-      const pid_t pid = spawn(path, argv, dir, null_in, mode.output_fd);
-      if (null_in >= 0) ::close(null_in);
-      return pid;
-    } catch (...) {
-      if (null_in >= 0) ::close(null_in);
-      throw;
-    }
-  }
-  // A detached start needs an intermediate child, hence a fork; what it is asked to open is
-  // small beside a model, and it ends at once.
+// Starts the program through an intermediate child that ends at once, so that the program is
+// not our child and never becomes a zombie; hence a fork (what it opens is small beside a
+// model). The program reports a failed chdir or exec through a close-on-exec pipe. Returns
+// the intermediate child's pid.
+pid_t start_detached(const std::string& path, const std::vector<char*>& argv,
+                     const std::string& dir) {
   int pipefd[2];
-  if (::pipe2(pipefd, O_CLOEXEC) != 0) {
-    const int e = errno;
-    if (null_in >= 0) ::close(null_in);
-    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
-  }
-
+  if (::pipe2(pipefd, O_CLOEXEC) != 0)
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int e = errno;
     ::close(pipefd[0]);
     ::close(pipefd[1]);
-    if (null_in >= 0) ::close(null_in);
     throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(e));
   }
   if (pid == 0) {
+    // Only async-signal-safe calls after the fork.
     ::close(pipefd[0]);
     const pid_t inner = ::fork();
     if (inner != 0) ::_exit(inner < 0 ? 127 : 0);
@@ -346,6 +310,33 @@ pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs:
                        ": " + std::strerror(report[1]));
   }
   return pid;
+}
+
+// Starts exe with args in workdir without a shell; a folder it cannot enter or a program it
+// cannot start is a clear error instead of an exit status. Returns the pid to wait for.
+pid_t start(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir,
+            StartMode mode) {
+  if (!exe.is_absolute())
+    throw RuntimeError("Cannot start " + exe.string() + ": not an absolute path");
+  std::error_code ec;
+  if (!fs::is_regular_file(exe, ec) || ::access(exe.c_str(), X_OK) != 0)
+    throw RuntimeError("Cannot start " + exe.string() + ": no such executable program");
+  if (!workdir.empty() && !fs::is_directory(workdir, ec))
+    throw RuntimeError("Cannot start " + exe.string() + ": the folder " + workdir.string() +
+                       " does not exist");
+
+  // Everything the child needs is prepared before it starts.
+  const std::string path = exe.string();
+  const std::string dir = workdir.string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // Our buffered output goes first, and is not written twice by the child.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  return mode.detached ? start_detached(path, argv, dir) : spawn(path, argv, dir, mode.output_fd);
 }
 
 int exit_status(int status) {
