@@ -1,6 +1,7 @@
 // A main window whose model holds one prism of a long plan outline (a surveyed plot): opening
 // the model, selecting the prism, and entering its resize mode (a control point per side).
-// Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"). Argument: the corners.
+// Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24"). Argument: the corners; the
+// counters per corner stay flat when a step grows linearly with the outline.
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
@@ -66,7 +67,7 @@ void BM_LongOutlineOpen(benchmark::State& state) {
 }
 
 // Selecting the prism, then entering its resize mode; each timed on its own (counters, in
-// seconds), the window drawn after each.
+// seconds, and in microseconds per corner), the window drawn after each.
 void BM_LongOutlineSelectAndResizeMode(benchmark::State& state) {
   OutlineWindow w(static_cast<std::size_t>(state.range(0)));
   if (!w.open()) state.SkipWithError("the model did not open");
@@ -88,12 +89,15 @@ void BM_LongOutlineSelectAndResizeMode(benchmark::State& state) {
     settle_all();
     state.ResumeTiming();
   }
-  state.counters["select_s"] = select / double(state.iterations());
-  state.counters["resize_mode_s"] = resize / double(state.iterations());
+  const double runs = double(state.iterations()), corners = double(state.range(0));
+  state.counters["select_s"] = select / runs;
+  state.counters["resize_mode_s"] = resize / runs;
+  state.counters["select_us_per_corner"] = 1e6 * select / runs / corners;
+  state.counters["resize_mode_us_per_corner"] = 1e6 * resize / runs / corners;
 }
 
 void outline_sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+  b->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 BENCHMARK(BM_LongOutlineOpen)->Apply(outline_sizes);
 BENCHMARK(BM_LongOutlineSelectAndResizeMode)->Apply(outline_sizes);
