@@ -15,6 +15,7 @@
 #include "bench/benchwindow.hpp"
 #include "objectedit/objectselection.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
@@ -27,6 +28,13 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// Bytes of the objects' arrays every view has sent to the GPU so far.
+double bytes_uploaded() {
+  double sum = 0;
+  for (const hgqt::AxesView* v : hgqt::axes_views()) sum += double(v->bytes_uploaded());
+  return sum;
 }
 
 // The main window and a model file holding the one prism.
@@ -71,19 +79,23 @@ void BM_LongOutlineOpen(benchmark::State& state) {
 void BM_LongOutlineSelectAndResizeMode(benchmark::State& state) {
   OutlineWindow w(static_cast<std::size_t>(state.range(0)));
   if (!w.open()) state.SkipWithError("the model did not open");
-  double select = 0, resize = 0;
+  double select = 0, resize = 0, select_bytes = 0, resize_bytes = 0;
   for (auto _ : state) {
     const hg::Handle prism = w.prism();
+    double sent = bytes_uploaded();
     auto t0 = clock_type::now();
     gn::setmodeobject(prism);
     settle_all();
     select += seconds_since(t0);
+    select_bytes += bytes_uploaded() - sent;
     const hg::Handle selected = hg::getappdata(w.fig, "SelectedObject").scalar();
     hg::setappdata(selected, "mode", rt::Value("resize"));
+    sent = bytes_uploaded();
     t0 = clock_type::now();
     gn::initmodifyobject(w.fig);
     settle_all();
     resize += seconds_since(t0);
+    resize_bytes += bytes_uploaded() - sent;
     state.PauseTiming();
     gn::unselectobject(w.fig);
     settle_all();
@@ -94,6 +106,9 @@ void BM_LongOutlineSelectAndResizeMode(benchmark::State& state) {
   state.counters["resize_mode_s"] = resize / runs;
   state.counters["select_us_per_corner"] = 1e6 * select / runs / corners;
   state.counters["resize_mode_us_per_corner"] = 1e6 * resize / runs / corners;
+  // Sent to the GPU: the selection's new masks and shadows once, the resize mode its markers.
+  state.counters["select_bytes_per_corner"] = select_bytes / runs / corners;
+  state.counters["resize_mode_bytes_per_corner"] = resize_bytes / runs / corners;
 }
 
 void outline_sizes(benchmark::internal::Benchmark* b) {
