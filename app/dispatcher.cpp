@@ -210,9 +210,7 @@ void preparemoveCP() {
   const std::string st = selection_type(f);
   if (st == "normal") {
     install_drag(f, "moveCP");
-    const hg::Handle m = pressed();
-    hg::setappdata(hg::kRoot, "Ptemp",
-                   rt::Value::row({hg::get(m, "XData")[0], hg::get(m, "YData")[0]}));
+    grabcontrolpoint(pressed());
   }
   if (st == "normal" || st == "extend" || st == "alt" || st == "open") pointer(f, "fleur");
 }

@@ -12,6 +12,7 @@
 #include "app/app_testutil.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
+#include "objectedit/objectselection.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
@@ -313,6 +314,38 @@ struct ControlPoints : ObjectDrags {
     EXPECT_NEAR(hg::get(m, "YData")[0], y, 1e-9);
   }
 };
+
+// The resize mode marks the middle of every side with one marker object of as many points (an
+// outline of 10^5 corners makes one object, not 10^5); a press takes the point nearest the
+// pointer, whose side then moves, and the release puts every point on its side's middle again.
+TEST_F(ControlPoints, OneMarkerHoldsEverySidesPointAndTheNearestIsDragged) {
+  const hg::Handle hs = make("Prism", {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  select(hs, "resize");
+  gn::initmodifyobject(fig);
+  const std::vector<hg::Handle> m = hg::findobj(ax, {{"Tag", Value("controlpoints")}});
+  ASSERT_EQ(m.size(), 1u);
+  // The marker's points against (x, y) pairs, within the pointer's rounding to pixels.
+  const auto expect_marks = [&](const std::vector<std::array<double, 2>>& want, const char* when) {
+    const std::vector<double> xs = hg::get(m[0], "XData").to_doubles();
+    const std::vector<double> ys = hg::get(m[0], "YData").to_doubles();
+    ASSERT_EQ(xs.size(), want.size()) << when;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(xs[i], want[i][0], 1e-6) << when << ", point " << i + 1;
+      EXPECT_NEAR(ys[i], want[i][1], 1e-6) << when << ", point " << i + 1;
+    }
+  };
+  expect_marks({{2, 0}, {4, 2}, {2, 4}, {0, 2}}, "made");
+  EXPECT_EQ(hg::get_string(m[0], "Marker"), "s");
+  EXPECT_EQ(hg::get_string(m[0], "LineStyle"), "none");
+  EXPECT_EQ(hg::get_double(m[0], "MarkerSize"), 6.0);
+  press(4, 2.1);
+  moveto(5, 2);
+  expect_points(outline(hs), {{0, 0}, {5, 0}, {5, 4}, {0, 4}});
+  expect_marks({{2, 0}, {5, 2}, {2, 4}, {0, 2}}, "the point pressed follows");
+  release(5, 2);
+  expect_marks({{2.5, 0}, {5, 2}, {2.5, 4}, {0, 2}}, "released");
+  EXPECT_EQ(saved(), 0);
+}
 
 TEST_F(ControlPoints, SquareEdgeMovesParallelToItself) {
   for (const double y : {-1.0, 1.0}) {

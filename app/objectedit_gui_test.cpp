@@ -48,7 +48,9 @@ TEST_F(ObjectEditGui, APrismSelectedByDoubleClickIsResizedByItsEdge) {
   hg::setappdata(prism, "mode", rt::Value("resize"));
   gn::initmodifyobject(fig);
   settle();
-  ASSERT_EQ(hg::findall(plan, {{"Tag", rt::Value("controlpoints")}}).size(), 4u);
+  const std::vector<hg::Handle> markers = hg::findall(plan, {{"Tag", rt::Value("controlpoints")}});
+  ASSERT_EQ(markers.size(), 1u);
+  ASSERT_EQ(hg::get(markers[0], "XData").numel(), 4u);
   QTest::mouseMove(area, at(0.5, -2));
   QTest::mousePress(area, Qt::LeftButton, {}, at(0.5, -2));
   settle();

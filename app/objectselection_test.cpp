@@ -40,6 +40,13 @@ struct ObjectSelection : gn::testing::MainWindowFixture {
     });
   }
   std::size_t count(const char* tag) const { return hg::findobj(ax, {{"Tag", Value(tag)}}).size(); }
+  // The points the control-point markers show, whichever objects hold them.
+  std::size_t controlpoints() const {
+    std::size_t n = 0;
+    for (const hg::Handle h : hg::findobj(ax, {{"Tag", Value("controlpoints")}}))
+      n += hg::get(h, "XData").numel();
+    return n;
+  }
   double rows() const { return static_cast<double>(hg::getappdata(fig, "Indices").rows()); }
   std::vector<std::string> menuitems() const {
     std::vector<std::string> labels;
@@ -111,7 +118,7 @@ TEST_F(ObjectSelection, ModesShowTheirMarkers) {
     SCOPED_TRACE(c.mode);
     hg::setappdata(hs, "mode", Value(c.mode));
     gn::initmodifyobject(fig);
-    EXPECT_EQ(count("controlpoints"), c.points);
+    EXPECT_EQ(controlpoints(), c.points);
     EXPECT_EQ(text("indicateurM"), c.measure);
     EXPECT_EQ(hg::get_string(tagged("rotatepoint"), "Visible"), c.marker);
   }

@@ -322,6 +322,50 @@ void endheightobj() {
   hg::drawnow();
 }
 
+std::array<std::vector<double>, 2> sidemiddles(const Matrix& P, std::size_t n) {
+  std::array<std::vector<double>, 2> m;
+  for (std::size_t k = 0; k < n && n <= P.rows; ++k) {
+    const std::size_t k2 = k + 1 < n ? k + 1 : 0;
+    m[0].push_back((P(k, 0) + P(k2, 0)) / 2);
+    m[1].push_back((P(k, 1) + P(k2, 1)) / 2);
+  }
+  return m;
+}
+
+void grabcontrolpoint(hg::Handle marker) {
+  const std::vector<double> xs = hg::get(marker, "XData").to_doubles();
+  const std::vector<double> ys = hg::get(marker, "YData").to_doubles();
+  if (xs.empty() || xs.size() != ys.size()) return;
+  std::size_t k = 0;
+  if (xs.size() > 1) {
+    const Point p = rawpointer(hg::ancestor_figure(marker));
+    double best = INFINITY;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const double d = std::hypot(xs[i] - p.x, ys[i] - p.y);
+      if (d < best) best = d, k = i;
+    }
+    hg::set(marker, "UserData", static_cast<double>(k + 1));
+  }
+  setroot("Ptemp", Value::row({xs[k], ys[k]}));
+}
+
+namespace {
+// Puts the point pressed of a control-point marker at (x, y): its only point, or the one its
+// UserData names among many.
+void placecontrolpoint(hg::Handle marker, double x, double y) {
+  std::vector<double> xs = hg::get(marker, "XData").to_doubles();
+  std::vector<double> ys = hg::get(marker, "YData").to_doubles();
+  if (xs.size() <= 1) {
+    hg::set(marker, {{"XData", x}, {"YData", y}});
+    return;
+  }
+  const auto k = static_cast<std::size_t>(hg::get_double(marker, "UserData")) - 1;
+  if (k >= xs.size() || k >= ys.size()) return;
+  xs[k] = x, ys[k] = y;
+  hg::set(marker, {{"XData", Value::row(xs)}, {"YData", Value::row(ys)}});
+}
+}  // namespace
+
 void movecp() {
   const hg::Handle fig = hg::gcf();
   dragstep(fig, [&] {
@@ -329,7 +373,7 @@ void movecp() {
     if (std::isnan(hs)) return;
     const Point p = planpointer(fig);
     const hg::Handle marker = hg::gco();
-    hg::set(marker, {{"XData", p.x}, {"YData", p.y}});
+    placecontrolpoint(marker, p.x, p.y);
     const auto k = static_cast<std::size_t>(hg::get_double(marker, "UserData")) - 1;
     Matrix P = Matrix::from_value(getappdata1(hs, "polygone"));
     const std::size_t n = P.rows, k2 = k + 1 < n ? k + 1 : 0;
@@ -349,7 +393,7 @@ void movecp() {
       const double s = (p.x - fx) * ex + (p.y - fy) * ey;
       if (s == 0) return;  // both ends at one point: no wall, no direction for the next step
       P(k, 0) = fx + s * ex, P(k, 1) = fy + s * ey;
-      hg::set(marker, {{"XData", P(k, 0)}, {"YData", P(k, 1)}});
+      placecontrolpoint(marker, P(k, 0), P(k, 1));
       readout(fig, rt::sprintf("%8.2f [m]", {Value(s)}));
     } else if (mode == "resize") {
       // The edge moves parallel to itself through the pointer; an edge whose ends coincide
@@ -382,8 +426,14 @@ void endmovecp() {
       const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
       const std::vector<hg::Handle> cps =
           hg::findobj(planaxes(fig), {{"Tag", Value("controlpoints")}});
+      // One marker holding every side's point, or a marker per side.
+      const std::size_t points = cps.size() == 1 ? hg::get(cps[0], "XData").numel() : 0;
+      if (points > 1) {
+        const auto m = sidemiddles(Q, points);
+        if (!m[0].empty()) hg::set(cps[0], {{"XData", Value::row(m[0])}, {"YData", Value::row(m[1])}});
+      }
       const std::size_t n = cps.size();
-      for (const hg::Handle c : cps) {
+      for (const hg::Handle c : points > 1 ? std::vector<hg::Handle>{} : cps) {
         const auto k = static_cast<std::size_t>(hg::get_double(c, "UserData")) - 1;
         if (k >= n || n > Q.rows) continue;
         const std::size_t k2 = k + 1 < n ? k + 1 : 0;

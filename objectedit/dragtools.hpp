@@ -10,7 +10,12 @@
 // what the handler found, its pointer and callbacks to the idle ones, before the error goes on.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/matrix.hpp"
 
 namespace gn {
 
@@ -28,6 +33,15 @@ void endheightobj();
 
 void movecp();
 void endmovecp();
+
+// The middles of the n sides of an outline (its first n rows): side k runs from corner k to
+// the next, the last back to the first. Where the resize mode's markers stand.
+std::array<std::vector<double>, 2> sidemiddles(const rt::Matrix& P, std::size_t n);
+
+// A press on a control-point marker starts its drag from the point pressed. One marker holds
+// every side's point in the resize mode of an outline: the point nearest the pointer is the
+// one pressed, noted as the marker's UserData (the side's number, as a marker of one point has).
+void grabcontrolpoint(hg::Handle marker);
 
 // The black outline of the selected object's resting place in the plan, redrawn.
 void shadowcopy(hg::Handle hs, hg::Handle hfig);

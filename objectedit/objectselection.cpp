@@ -91,10 +91,11 @@ void controlpoints(hg::Handle hfig, hg::Handle hs, const std::string& mode) {
   const Matrix P = Matrix::from_value(getappdata1(hs, "polygone"));
   const std::string kind = hg::get_string(hs, "Tag");
   const double z = planlevel("Hpointdecontrole");
-  auto marker = [&](double x, double y, const char* shape, std::size_t k) {
+  // UserData: the number of the point a drag moves (for a marker of many, set when pressed).
+  auto marker = [&](const Value& x, const Value& y, const char* shape, std::size_t k) {
     hg::line(ax, {{"XData", x},
                   {"YData", y},
-                  {"ZData", z},
+                  {"ZData", Value::matrix(1, x.numel(), std::vector<double>(x.numel(), z))},
                   {"LineStyle", "none"},
                   {"Marker", shape},
                   {"MarkerSize", 6.0},
@@ -108,10 +109,9 @@ void controlpoints(hg::Handle hfig, hg::Handle hs, const std::string& mode) {
   if (mode == "resize" && (kind == "Vpanel" || kind == "Vmesh")) {
     for (std::size_t k = 0; k < 2 && k < n; ++k) marker(P(k, 0), P(k, 1), "s", k);
   } else if (mode == "resize") {
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t k2 = (k + 1) % n;
-      marker((P(k, 0) + P(k2, 0)) / 2, (P(k, 1) + P(k2, 1)) / 2, "s", k);
-    }
+    // The sides of an outline of 10^5 corners: one object drawn as the markers of as many.
+    const auto m = sidemiddles(P, n);
+    if (!m[0].empty()) marker(Value::row(m[0]), Value::row(m[1]), "s", 0);
   } else if (mode == "draw") {
     for (std::size_t k = 0; k < n; ++k) marker(P(k, 0), P(k, 1), "o", k);
   }

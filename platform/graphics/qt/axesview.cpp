@@ -810,6 +810,7 @@ struct AxesView::Frame {
   int width = 0, height = 0;
   double scale = 1;
   bool on_screen = false;  // the view's own frame (not a picture at another scale)
+  bool held = false;       // the backdrop of a held view: no object drawn, their buffers kept
   unsigned target = 0;     // the frame buffer drawn into
   QMatrix4x4 clip;
   hg::Vec3 lo, hi;
@@ -863,7 +864,11 @@ class AxesView::Surface : public QWindow {
 
  protected:
   void exposeEvent(QExposeEvent*) override {
-    if (isExposed() && !view_.hold_frame()) view_.show_frame();
+    if (!isExposed()) return;
+    if (view_.hold_frame())
+      view_.show_backdrop();
+    else
+      view_.show_frame();
   }
   bool event(QEvent* e) override {
     // The drawing thread is done with the window before it goes.
@@ -1252,6 +1257,27 @@ void AxesView::show_frame() {
   swap_drawn_frames();
 }
 
+void AxesView::show_backdrop() {
+  update_mask();
+  // The drawing thread gives every context back: the window system takes one thread at a time.
+  for (AxesView* v : registry()) v->finish_thread_drawing();
+  if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
+  const double dpr = surface_->devicePixelRatio();
+  const int w = static_cast<int>(std::lround(width() * dpr));
+  const int h = static_cast<int>(std::lround(height() * dpr));
+  // The limits and camera of the last frame: those of the model now wait for its objects.
+  Frame f;
+  if (laid_out_ && hg::ishandle(axes_)) f = frame_of_look(list_->look(), w, h, dpr);
+  else f.figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
+  f.width = w, f.height = h, f.scale = dpr;
+  f.held = true;
+  f.axis_lines = false;  // without their tick labels, which read the objects
+  f.target = context_->defaultFramebufferObject();
+  context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER, f.target);
+  draw_frame(f);
+  context_->swapBuffers(surface_);
+}
+
 void AxesView::draw_here(const Frame* f, double dpr) {
   texts_due_ = false;
   const unsigned target = context_->defaultFramebufferObject();
@@ -1340,14 +1366,57 @@ QImage AxesView::render_image(double scale) {
 }
 
 AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
+  Frame f = frame_of_look(list_->update(), width, height, scale);
+  laid_out_ = true;
+  f.items = list_->items();
+  f.coplanar_rank = coplanar_ranks(f.items, f.lo, f.hi);
+
+  // Opaque items that draw something, in order. Those that did not change since the last
+  // frame go into the layer, unless one drawn live before them could meet them at the same
+  // depth: order decides such ties, and the layer is drawn first.
+  std::vector<const DrawItem*>& layered = f.layered;
+  std::vector<const DrawItem*>& live = f.live;
+  Gpu& g = *gpu_;
+  const bool lights_moved = f.lights != g.last_lights;
+  LiveDepths live_depths(f.is_2d);
+  std::unordered_set<const DrawItem*> in_layer;
+  for (const DrawItem* it : f.items) {
+    if (!it->visible || it->translucent) continue;
+    const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
+    if (n == 0 && it->texture.empty()) continue;
+    const auto last = g.last_serial.find(it->handle);
+    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
+                         (lights_moved && it->lighting != Lighting::None);
+    const bool apart = !changed && live_depths.apart(*it);
+    if (apart) {
+      layered.push_back(it);
+      in_layer.insert(it);
+      f.layer_vertices += n;
+    } else {
+      live.push_back(it);
+      live_depths.add(*it);
+    }
+  }
+  g.last_serial.clear();
+  for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
+  g.last_lights = f.lights;
+  // What is drawn besides the kept picture: the work of the frame.
+  for (const DrawItem* it : f.items) {
+    if (!it->visible || in_layer.count(it)) continue;
+    const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
+    f.vertices += corners + it->seg_xyz.size() / 3;
+  }
+  if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
+  return f;
+}
+
+AxesView::Frame AxesView::frame_of_look(const AxesLook& look, int width, int height, double scale) {
   Frame f;
   f.width = width, f.height = height, f.scale = scale;
-  const AxesLook& look = list_->update();
   const hg::ViewState& vs = look.view;
   f.figc = color_of(hg::get(hg::ancestor_figure(axes_), "Color"), Qt::white);
   f.is_2d = look.is_2d;
   f.lit = look.lit;
-  f.items = list_->items();
 
   const int vx = static_cast<int>(std::lround(margin_[0] * scale));
   const int vy = static_cast<int>(std::lround(margin_[1] * scale));
@@ -1375,7 +1444,6 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   f.ppt = pixels_per_point() * scale;
   f.lo_pad = QVector3D(float(lo.x - pad.x), float(lo.y - pad.y), float(lo.z - pad.z));
   f.hi_pad = QVector3D(float(hi.x + pad.x), float(hi.y + pad.y), float(hi.z + pad.z));
-  f.coplanar_rank = coplanar_ranks(f.items, lo, hi);
 
   LightFrame& frame = f.light;
   frame.scale = {float(inv_dar.x), float(inv_dar.y), float(inv_dar.z)};
@@ -1534,43 +1602,6 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
     }
     f.line_width = static_cast<float>(std::max(1.0, hg::get_double(axes_, "LineWidth") * f.ppt));
   }
-
-  // Opaque items that draw something, in order. Those that did not change since the last
-  // frame go into the layer, unless one drawn live before them could meet them at the same
-  // depth: order decides such ties, and the layer is drawn first.
-  std::vector<const DrawItem*>& layered = f.layered;
-  std::vector<const DrawItem*>& live = f.live;
-  Gpu& g = *gpu_;
-  const bool lights_moved = f.lights != g.last_lights;
-  LiveDepths live_depths(f.is_2d);
-  std::unordered_set<const DrawItem*> in_layer;
-  for (const DrawItem* it : f.items) {
-    if (!it->visible || it->translucent) continue;
-    const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
-    if (n == 0 && it->texture.empty()) continue;
-    const auto last = g.last_serial.find(it->handle);
-    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
-                         (lights_moved && it->lighting != Lighting::None);
-    const bool apart = !changed && live_depths.apart(*it);
-    if (apart) {
-      layered.push_back(it);
-      in_layer.insert(it);
-      f.layer_vertices += n;
-    } else {
-      live.push_back(it);
-      live_depths.add(*it);
-    }
-  }
-  g.last_serial.clear();
-  for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
-  g.last_lights = f.lights;
-  // What is drawn besides the kept picture: the work of the frame.
-  for (const DrawItem* it : f.items) {
-    if (!it->visible || in_layer.count(it)) continue;
-    const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
-    f.vertices += corners + it->seg_xyz.size() / 3;
-  }
-  if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
   return f;
 }
 
@@ -1845,7 +1876,7 @@ void AxesView::draw_frame(const Frame& f) {
   std::unordered_set<hg::Handle> drawn;
   for (const DrawItem* d : f.items) drawn.insert(d->handle);
   for (auto it = g.items.begin(); it != g.items.end();) {
-    if (drawn.count(it->first)) {
+    if (f.held || drawn.count(it->first)) {
       ++it;
     } else {
       g.release(it->second);

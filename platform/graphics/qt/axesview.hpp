@@ -24,6 +24,7 @@ class QOffscreenSurface;
 namespace hgqt {
 
 class DrawList;
+struct AxesLook;
 
 // Creates the view of an axes as a child of `parent`, the drawing area of the axes' figure
 // (whose height is the figure's height in pixels). The view follows the model until the axes
@@ -107,6 +108,10 @@ class AxesView : public QWidget {
   // Waits until the drawing thread is done with this view's context, which is then the GUI
   // thread's again.
   void finish_thread_drawing();
+  // While the figure's drawing is held, shows on the view's window what its objects stand on
+  // (the figure's colour, the plot box's backdrop and grid as last laid out), never what the
+  // window system leaves in a window nobody drew on: black.
+  void show_backdrop();
   // Draws a frame (the texts only when none) on the view's window on this thread.
   void draw_here(const Frame* f, double dpr);
   static bool any_pending();  // frames asked for and not drawn yet
@@ -119,6 +124,9 @@ class AxesView : public QWidget {
   // What the frame draws, read from the model (GUI thread); then its GL drawing into the
   // frame buffer bound in the current context (any thread holding the context).
   Frame prepare_frame(int width, int height, double scale);
+  // What a frame draws before and around the objects, from the look of the axes: transform,
+  // backdrop, grid, axis lines, light.
+  Frame frame_of_look(const AxesLook& look, int width, int height, double scale);
   void draw_frame(const Frame& f);
   // Tick labels and texts, in the widget's own pixels (the painter carries any scale).
   void paint_overlay(QPainter& p);
@@ -132,6 +140,7 @@ class AxesView : public QWidget {
   std::atomic<std::size_t> draw_calls_ = 0;  // likewise
   bool drawn_ = false;  // a frame waits to be shown
   bool held_ = false;   // a frame waits for the figure's drawing hold to end
+  bool laid_out_ = false;  // a frame has read the look of the axes
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
   bool texts_due_ = false;  // its texts are painted when it is shown
   bool in_flight_ = false;  // the drawing thread holds the context

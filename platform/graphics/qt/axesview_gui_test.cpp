@@ -8,8 +8,11 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtTest/QTest>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -935,6 +938,51 @@ TEST_F(AxesViewTest, AHeldFigureDrawsOnceWhenItsLastHoldEnds) {
     hg::delete_object(gone);
   }
   EXPECT_FALSE(hg::drawing_held(gone));
+}
+
+// While the figure's drawing is held (a model being opened), a view whose window is shown
+// anew or laid out again shows on screen what its objects stand on, never black: the figure's
+// colour around the plot box, the axes' colour in it. The objects come when the hold ends.
+TEST_F(AxesViewTest, AHeldViewShowsItsBackdropOnScreen) {
+  const QColor figure(204, 204, 204), box(255, 255, 128);
+  hg::set(fig, "Color", row({0.8, 0.8, 0.8}));
+  hg::set(ax, "Color", row({1, 1, 0.5}));
+  square(0.1, 0.4, 0.1, 0.4, 0, "r");
+  struct Case {
+    const char* how;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"shown again", [&] { view->hide(), settle(), view->show(); }},
+      {"laid out again", [&] { hg::set(ax, "Position", row({30, 30, 260, 180})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    hg::set(ax, "Position", row({40, 40, 240, 160}));
+    settle();
+    QTest::qWait(50);
+    settle();
+    {
+      const hg::DrawingHold held(fig);
+      c.act();
+      settle();
+      QTest::qWait(50);
+      settle();
+      const QImage screen = on_screen(area.get(), area->rect());
+      const std::filesystem::path dir =
+          std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+      std::filesystem::create_directories(dir);
+      screen.save(QString::fromStdString((dir / "axesview-held.png").string()));
+      EXPECT_EQ(at(screen, 20, 128), figure) << "left of the plot box";
+      EXPECT_EQ(at(screen, 150, 28), figure) << "under the plot box";
+      EXPECT_EQ(at_data(screen, 0.8, 0.8), box);
+      EXPECT_EQ(at_data(screen, 0.6, 0.2), box);
+    }
+    settle();
+    const QImage after = on_screen(area.get(), area->rect());
+    EXPECT_EQ(at_data(after, 0.25, 0.25), QColor(255, 0, 0)) << "drawn when the hold ended";
+    EXPECT_EQ(at_data(after, 0.8, 0.8), box);
+  }
 }
 
 // A new colour map of the figure draws again the views that colour something through it, and
