@@ -13,6 +13,7 @@
 #include "sunchart/slidersrefresh.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/questiondialog.hpp"
 
 namespace gn {
 namespace {
@@ -57,6 +58,15 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
   hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
   if (fromdialog) updateallwindows(hfig, true);
   return 1;
+}
+
+bool savebefore(hg::Handle hfig, const std::string& question, const std::string& title,
+                CloseBox closebox) {
+  const std::string answer =
+      rt::lower(questiondialog(rt::Value(question), title, {"Yes", "No", "Cancel"}, "Yes"));
+  if (answer == "no") return true;
+  if (answer == "cancel" || (answer.empty() && closebox == CloseBox::Cancels)) return false;
+  return gnomarasave(hfig, keytext(hfig, "DataFile")) != 0;
 }
 
 }  // namespace gn

@@ -14,4 +14,14 @@ namespace gn {
 // stay as they were).
 double gnomarasave(hg::Handle hfig, const std::string& file);
 
+// What the close box of a save question does: it never loses the changes.
+enum class CloseBox { Cancels, Saves };
+
+// Asks `question` (title `title`; buttons Yes, No, Cancel; default Yes) before the model of
+// hfig is replaced or closed, and saves it to its `DataFile` on "Yes". True when the caller
+// may go on: "No", or the model saved. "Cancel" and a save that did not happen stop it; the
+// question's close box cancels, or saves like "Yes" where `closebox` says so.
+bool savebefore(hg::Handle hfig, const std::string& question, const std::string& title,
+                CloseBox closebox = CloseBox::Cancels);
+
 }  // namespace gn

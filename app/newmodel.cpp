@@ -39,10 +39,7 @@ double reinit(hg::Handle hfig, bool noquestion) {
   const rt::Value status = hg::getappdata(hfig, "SaveStatus");
   if (!noquestion && !hobj.empty() && status.is_numeric() && !status.isempty() &&
       status.scalar() == 0) {
-    const std::string answer = questiondialog(rt::Value("Save model before initializing?"),
-                                              "Save model", {"Yes", "No", "Cancel"}, "Yes");
-    if (rt::lower(answer) == "cancel") return 1;
-    if (answer == "Yes" && gnomarasave(hfig, keytext(hfig, "DataFile")) == 0) return 1;
+    if (!savebefore(hfig, "Save model before initializing?", "Save model")) return 1;
   }
   unselectobject(hfig);
   std::vector<double> all = hobj;

@@ -25,13 +25,16 @@ struct NewModel : ::testing::Test {
   gn::testing::SceneWindow w = gn::testing::makemodelwindow();
   std::vector<std::string> questions;  // title: text of each question asked
   NewModel() { install.addDialogIcons(); }
-  // Answers the next question with the button of that tag.
-  void answer(const char* button) {
+  // Answers the next question with the button of that tag; "" closes the question window.
+  void answer(const std::string& button) {
     app.whenWaiting([this, button] {
       const hg::Handle q = app.byTag("Question");
       questions.push_back(hg::get_string(hg::ancestor_figure(q), "Name") + ": " +
                           gn::testing::boxtext(q));
-      app.click(app.byTag(button));
+      if (button.empty())
+        app.close(hg::ancestor_figure(q));
+      else
+        app.click(app.byTag(button));
     });
   }
   void edited() {
@@ -67,12 +70,13 @@ TEST_F(NewModel, WithoutUnsavedObjectsNothingIsAsked) {
 
 TEST_F(NewModel, AnswersToTheSaveQuestion) {
   struct Case {
-    const char* button;  // Btn1 Yes, Btn2 No, Btn3 Cancel
+    const char* button;  // Btn1 Yes, Btn2 No, Btn3 Cancel, "" the close box
     double status;
     bool saved, cleared;
   };
-  for (const Case& c :
-       {Case{"Btn3", 1, false, false}, {"Btn2", 0, false, true}, {"Btn1", 0, true, true}}) {
+  // Closing the question must not lose the changes: it cancels.
+  for (const Case& c : {Case{"Btn3", 1, false, false}, {"", 1, false, false},
+                        {"Btn2", 0, false, true}, {"Btn1", 0, true, true}}) {
     std::filesystem::remove(tmp.file("m.gnomara"));
     edited();
     questions.clear();

@@ -103,16 +103,10 @@ void gnomaraclose(hg::Handle hfig) {
     deleteallwindows(hfig);
     return;
   }
-  const std::string answer = rt::lower(questiondialog(rt::Value("Save model before closing?"),
-                                                      "Quit", {"Yes", "No", "Cancel"}, "Yes"));
-  if (answer == "cancel") return;
   // A save cancelled in its file dialog (or failing with an error) keeps the window, so
   // that the model is not lost.
-  if (answer != "no") {
-    const rt::Value file = getappdata1(hfig, "DataFile");  // [] for a model never saved
-    if (gnomarasave(hfig, file.is_char() ? file.str() : "") == 0) return;
-    hg::drawnow();
-  }
+  if (!savebefore(hfig, "Save model before closing?", "Quit", CloseBox::Saves)) return;
+  hg::drawnow();
   deleteallwindows(hfig);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -27,9 +28,8 @@ struct Startup : gn::testing::MainWindowTest {
     std::string shown;
     app.whenWaiting([&] {
       const hg::Handle ok = app.byTag("OKButton");
-      // The box wraps its message; the words are compared without the line breaks.
-      for (const std::string& line : hg::get(app.byTag("MessageBox"), "String").cellstr_items())
-        shown += line;
+      // The box wraps its message: the words are compared without the blanks, or as wrapped.
+      shown = gn::testing::boxtext(app.byTag("MessageBox"));
       app.click(ok);
     });
     ::testing::internal::CaptureStdout();
@@ -103,7 +103,9 @@ TEST_F(Startup, ModelThatCannotBeReadLeavesTheWindowShownAndUntitled) {
   const auto model = app.home() / "m.gnomara";
   std::ofstream(model) << "not a model";
   // The reader's error box says why.
-  EXPECT_EQ(start({model.string()}).rfind("Unable to read model file " + model.string(), 0), 0u);
+  EXPECT_EQ(start({model.string()})
+                .rfind(gn::testing::asboxed("Unable to read model file " + model.string() + ":"), 0),
+            0u);
   ASSERT_EQ(mainwindows().size(), 1u);
   const hg::Handle fig = mainwindows().front();
   EXPECT_EQ(hg::get_string(fig, "Visible"), "on");

@@ -10,6 +10,7 @@
 
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colourdialog.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
@@ -222,10 +223,10 @@ void choose_font(hg::Handle target, rt::Value& r) {
   r.set_field("ColorBarFontWeight", f.field("FontWeight"));
 }
 
-// A typed limit: the first number of the text, never evaluated; nothing for a text that is
-// no finite number.
+// A typed limit: the first number of the text, never evaluated; nothing (and a message) for a
+// text that is no finite number.
 std::optional<double> typed(hg::Handle edit) {
-  return rt::firstfinite(hg::get_string(edit, "String"));
+  return readtypednumber(hg::get_string(edit, "String"));
 }
 
 void setCBP() {

@@ -14,6 +14,7 @@
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
 #include "config/paths.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -280,7 +281,7 @@ void controlP(hg::Handle fig) {
 // The number typed in a dialog answer, or nothing.
 std::optional<double> typed(const rt::Value& answer, std::size_t i) {
   if (answer.numel() <= i) return std::nullopt;
-  return rt::firstfinite(answer.cell_at(i).str());
+  return readtypednumber(answer.cell_at(i).str());
 }
 
 std::string capitalised(const char* s) {

@@ -21,6 +21,7 @@
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -344,7 +345,7 @@ TEST_F(Editor, AnExportThatCannotBeWrittenSaysSo) {
   errorbox();
   app.click(tag(ed, "export"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Unable to open file " + file.string() + ".");
+  EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to open file " + file.string() + "."));
   EXPECT_EQ(hg::getappdata(ed, "OUTDirectory"), before);
 }
 
@@ -567,8 +568,8 @@ TEST_F(Editor, LoadWithoutLibrarySaysSo) {
   app.click(tag(ed, "load"));
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0],
-            "Unable to load GNOMARA database " + gn::getpathtext("DBFile") + " ... Aborting.");
+  EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to load GNOMARA database " +
+                                            gn::getpathtext("DBFile") + " ... Aborting."));
 }
 
 TEST_F(Editor, RefreshOfADiscreteMapOfTwentyColours) {

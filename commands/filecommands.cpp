@@ -53,14 +53,10 @@ std::string text_of(const rt::Value& v) {
 }
 
 After open_model(const CommandContext& c) {
-  const std::string file = text_of(getappdata1(c.hfig, "DataFile"));
   const bool modified = getappdata1(c.hfig, "SaveStatus").scalar() == 0;
-  if (modified && !listobjects2d(c.hfig).isempty()) {
-    const std::string answer = rt::lower(
-        questiondialog(rt::Value("Save model before?"), "Open", {"Yes", "No", "Cancel"}, "Yes"));
-    if (answer == "cancel") return After::Return;
-    if (answer == "yes" && gnomarasave(c.hfig, file) == 0) return After::Return;
-  }
+  if (modified && !listobjects2d(c.hfig).isempty() &&
+      !savebefore(c.hfig, "Save model before?", "Open"))
+    return After::Return;
   deleteallwindows(c.hfig, true);
   gnomaraopen(c.hfig);
   return After::Return;

@@ -7,6 +7,7 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "colormaps/colorpicker.hpp"
+#include "config/texthelpers.hpp"
 #include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
@@ -77,7 +78,7 @@ After object_height(const CommandContext& c) {
   const std::optional<std::string> answer =
       typedvalue(c.hfig, c.hb, rt::num2str(getappdata1(c.hfig, "ObjectHeight").scalar()));
   if (!answer) return After::Return;
-  const std::optional<double> typed = rt::firstfinite(*answer);
+  const std::optional<double> typed = readtypednumber(*answer);
   if (!typed) return After::Return;
   const double h = std::min(std::max(*typed, 0.0), 1000.0);
   hg::setappdata(c.hfig, "ObjectHeight", rt::Value(h));
@@ -175,7 +176,10 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     const std::optional<std::string> a = typedvalue(hfig, hb, "0 0");
     if (!a) return;
     const rt::Str2Num n = rt::str2numfinite(*a);
-    if (!n.ok || n.rows != 1 || n.cols != 2) return;
+    if (!n.ok || n.rows != 1 || n.cols != 2) {
+      refusetypednumber(*a);
+      return;
+    }
     readout(rt::sprintf("%8.2f %8.2f [m]", {rt::Value(n.values[0]), rt::Value(n.values[1])}));
     updateselectedobject(hs, "move", rt::Value::row(n.values), hfig);
   } else if (mode == "resize" && (kind == "Vpanel" || kind == "Vmesh")) {
@@ -185,7 +189,7 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     const std::optional<std::string> a =
         typedvalue(hfig, hb, rt::sprintf("%8.2f", {rt::Value(L12)}));
     if (!a) return;
-    const std::optional<double> L = rt::firstfinite(*a);
+    const std::optional<double> L = readtypednumber(*a);
     if (!L) return;
     const std::optional<rt::Matrix> Pn = resizedsegment(P, *L);
     if (!Pn) return;
@@ -195,7 +199,7 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
   } else if (mode == "rotate") {
     const std::optional<std::string> a = typedvalue(hfig, hb, "0");
     if (!a) return;
-    const std::optional<double> typed = rt::firstfinite(*a);
+    const std::optional<double> typed = readtypednumber(*a);
     if (!typed) return;
     const double angle = std::min(std::max(*typed, -180.0), 180.0);
     readout(rt::sprintf("%6.1f °", {rt::Value(angle)}));
@@ -205,7 +209,7 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     const std::optional<std::string> a =
         typedvalue(hfig, hb, rt::num2str(getappdata1(hs, lift ? "altitude" : "height").scalar()));
     if (!a) return;
-    const std::optional<double> typed = rt::firstfinite(*a);
+    const std::optional<double> typed = readtypednumber(*a);
     if (!typed) return;
     const double v = std::max(*typed, lift ? 0.0 : 0.01);
     readout(rt::sprintf("%8.2f [m]", {rt::Value(v)}));

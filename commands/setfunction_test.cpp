@@ -137,9 +137,12 @@ struct OpenModel : Commands {
   }
   void TearDown() override { gn::set_file_dialog_hooks({}); }
   // Whether "open" went on to its file dialog with `button` of the question pressed
-  // (none: no question is expected).
-  bool opened_with(const char* button) {
-    if (*button) app.whenWaiting([this, button] { app.click(app.byTag(button)); });
+  // (none: no question is expected; "close": the question's close box).
+  bool opened_with(const std::string& button) {
+    if (button == "close")
+      app.whenWaiting([this] { app.close(hg::ancestor_figure(app.byTag("Question"))); });
+    else if (!button.empty())
+      app.whenWaiting([this, button] { app.click(app.byTag(button)); });
     const int before = dialogs;
     console_of([this] { app.click(item("open")); });
     return dialogs > before;
@@ -151,8 +154,10 @@ TEST_F(OpenModel, UnsavedChangesAreOfferedForSavingFirst) {
     const char* button;
     bool opened;
   };
-  // Btn1 "Yes" (the save dialog is cancelled, so nothing opens), Btn2 "No", Btn3 "Cancel".
-  for (const Case& c : {Case{"Btn3", false}, Case{"Btn1", false}, Case{"Btn2", true}}) {
+  // Btn1 "Yes" (the save dialog is cancelled, so nothing opens), Btn2 "No", Btn3 "Cancel";
+  // the close box cancels: closing the question must not lose the changes.
+  for (const Case& c : {Case{"Btn3", false}, Case{"close", false}, Case{"Btn1", false},
+                        Case{"Btn2", true}}) {
     EXPECT_EQ(opened_with(c.button), c.opened) << c.button;
     EXPECT_TRUE(hg::ishandle(fig));
     EXPECT_TRUE(modified());

@@ -7,6 +7,7 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
 #include "maps/resets.hpp"
@@ -186,7 +187,9 @@ After time_preset(const CommandContext& c) {
 std::optional<double> typedlatitude(const std::string& answer) {
   if (const std::optional<double> l = rt::firstfinite(answer))
     return std::min(std::max(*l, -90.0), 90.0);
-  return convertdmh2l(answer);
+  const std::optional<double> l = convertdmh2l(answer);
+  if (!l) refusetypednumber(answer);
+  return l;
 }
 
 double daynumber365(double year, double month, double daynumber) {
@@ -214,10 +217,14 @@ double hourangle(double hours, double minutes, double lo, double hi) {
 
 std::optional<double> typedhourangle(const std::string& answer, double lo, double hi) {
   const std::size_t colon = answer.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  const std::optional<double> h = rt::firstfinite(answer.substr(0, colon));
-  const std::optional<double> m = rt::firstfinite(answer.substr(colon + 1));
-  if (!h || !m) return std::nullopt;
+  const std::optional<double> h =
+      colon == std::string::npos ? std::nullopt : rt::firstfinite(answer.substr(0, colon));
+  const std::optional<double> m =
+      colon == std::string::npos ? std::nullopt : rt::firstfinite(answer.substr(colon + 1));
+  if (!h || !m) {
+    refusetypednumber(answer);
+    return std::nullopt;
+  }
   return hourangle(*h, *m, lo, hi);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controlsrefresh.hpp"
+#include "config/texthelpers.hpp"
 #include "sunchart/slidersrefresh.hpp"
 #include "commands/commandcontext.hpp"
 #include "maps/masks.hpp"
@@ -121,7 +122,7 @@ void setnorthangle(hg::Handle hfig) {
   if (answer.isempty()) return;
   const std::string text = answer.cell_at(0).str();
   if (text.empty()) return;
-  const std::optional<double> typed = rt::firstfinite(text);
+  const std::optional<double> typed = readtypednumber(text);
   if (!typed || *typed == north) return;
   hg::setappdata(hfig, "NorthAngle", *typed);
   markmodified(hfig);

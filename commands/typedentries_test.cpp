@@ -1,5 +1,5 @@
 // Every place of the main window where the user types a number: a value that is not finite
-// changes nothing, as a text that is no number does.
+// changes nothing, as a text that is no number does, and the error box says so.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,16 +8,25 @@
 
 #include "commands/commands_testutil.hpp"
 #include "commands/sundrags.hpp"
+#include "config/dialoghooks.hpp"
 #include "maps/resets.hpp"
 #include "scene/verticalpanel.hpp"
 
 namespace {
 
 struct TypedEntries : gn::testing::CommandsTest {
+  struct Entry {
+    const char* name;
+    std::function<void(const std::string&)> type;
+    bool marks;            // the command marks the model modified whatever is typed
+    bool leading = false;  // read for its leading number ("1/0" is 1 there)
+  };
   hg::Handle wall = NAN;
+  std::vector<std::string> boxes;  // the error boxes' texts
 
   void SetUp() override {
     CommandsTest::SetUp();
+    gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
     gn::createverticalpanel(fig, rt::Value::matrix(2, 2, {0, 5, 0, 0}));
     wall =
         hg::findall(hg::getappdata(fig, "axes2D").scalar(), {{"Tag", rt::Value("Vpanel")}}).front();
@@ -27,6 +36,10 @@ struct TypedEntries : gn::testing::CommandsTest {
     hg::set(control("indicateurM"), "String", "shown");
     saved();
   }
+  void TearDown() override {
+    gn::set_errordialog_hook({});
+    CommandsTest::TearDown();
+  }
 
   // A typed value over the selected wall's read-out, in the wall's edit mode `mode`.
   void editWall(const char* mode, const std::string& text) {
@@ -35,27 +48,9 @@ struct TypedEntries : gn::testing::CommandsTest {
     answerField(text);
     run(control("indicateurM"));
   }
-  // What a command may change: window keys, the wall's keys, the edit read-out.
-  std::vector<rt::Value> state() const {
-    std::vector<rt::Value> s;
-    for (const char* k : {"Latitude", "tauS", "sigmaS", "ViewPointPosition", "ObjectHeight",
-                          "GridSize", "NorthAngle", "Altitude"})
-      s.push_back(key(k));
-    for (const char* k : {"polygone", "altitude", "height", "alpha"})
-      s.push_back(hg::getappdata(wall, k));
-    s.push_back(rt::Value(hg::get_string(control("indicateurM"), "String")));
-    return s;
-  }
-};
-
-TEST_F(TypedEntries, ANumberThatIsNotFiniteChangesNothing) {
-  struct Entry {
-    const char* name;
-    std::function<void(const std::string&)> type;
-    bool marks;            // the command marks the model modified whatever is typed
-    bool leading = false;  // read for its leading number ("1/0" is 1 there)
-  };
-  const std::vector<Entry> entries = {
+  // Each typed entry of the window, with the text typed.
+  std::vector<Entry> entries() {
+    return {
       {"latitude",
        [this](const std::string& t) {
          answerDialog(t);
@@ -121,8 +116,23 @@ TEST_F(TypedEntries, ANumberThatIsNotFiniteChangesNothing) {
       {"wall rotation", [this](const std::string& t) { editWall("rotate", t); }, true},
       {"wall lift", [this](const std::string& t) { editWall("lift", t); }, true},
       {"wall height", [this](const std::string& t) { editWall("height", t); }, true},
-  };
-  for (const Entry& e : entries)
+    };
+  }
+  // What a command may change: window keys, the wall's keys, the edit read-out.
+  std::vector<rt::Value> state() const {
+    std::vector<rt::Value> s;
+    for (const char* k : {"Latitude", "tauS", "sigmaS", "ViewPointPosition", "ObjectHeight",
+                          "GridSize", "NorthAngle", "Altitude"})
+      s.push_back(key(k));
+    for (const char* k : {"polygone", "altitude", "height", "alpha"})
+      s.push_back(hg::getappdata(wall, k));
+    s.push_back(rt::Value(hg::get_string(control("indicateurM"), "String")));
+    return s;
+  }
+};
+
+TEST_F(TypedEntries, ANumberThatIsNotFiniteChangesNothing) {
+  for (const Entry& e : entries())
     for (const std::string typed : {"NaN", "nan", "0/0", "Inf", "-Inf", "1/0", "1e999"}) {
       if (e.leading && typed.find('/') != std::string::npos) continue;
       const std::vector<rt::Value> before = state();
@@ -135,6 +145,29 @@ TEST_F(TypedEntries, ANumberThatIsNotFiniteChangesNothing) {
       for (const std::string& err : app.takeErrors())
         ADD_FAILURE() << e.name << " " << typed << ": " << err;
     }
+}
+
+TEST_F(TypedEntries, LettersAreRefusedWithAMessageAndTheOldValueKept) {
+  for (const Entry& e : entries()) {
+    const std::vector<rt::Value> before = state();
+    boxes.clear();
+    e.type("abc");
+    EXPECT_EQ(state(), before) << e.name;
+    if (!e.marks) {
+      EXPECT_FALSE(modified()) << e.name;
+    }
+    // The whole text typed is quoted (the hour's ":00" and the move's second number too).
+    ASSERT_EQ(boxes.size(), 1u) << e.name;
+    EXPECT_EQ(boxes[0].rfind("'", 0), 0u) << e.name << ": " << boxes[0];
+    EXPECT_NE(boxes[0].find("abc"), std::string::npos) << e.name << ": " << boxes[0];
+    EXPECT_TRUE(boxes[0].ends_with("' is not a number.")) << e.name << ": " << boxes[0];
+    saved();
+    for (const std::string& err : app.takeErrors()) ADD_FAILURE() << e.name << ": " << err;
+  }
+  // Nothing typed is no error: the old value stays without a word.
+  boxes.clear();
+  editWall("height", "");
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

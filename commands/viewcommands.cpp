@@ -8,6 +8,7 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "config/texthelpers.hpp"
 #include "maps/masks.hpp"
 #include "maps/resets.hpp"
 #include "maps/shadows.hpp"
@@ -86,7 +87,10 @@ After viewpoint_coordinate(const CommandContext& c, std::size_t axis) {
       typedvalue(c.hfig, c.hb, rt::num2str(position[axis] - origin));
   if (!answer) return After::Return;
   const std::optional<double> typed = leadingnumber(*answer);
-  if (!typed) return After::Return;
+  if (!typed) {
+    refusetypednumber(*answer);
+    return After::Return;
+  }
   const rt::Value lim = hg::get(control(c, "axes2D"), limits);
   const double v = typedcoordinate(*typed, origin, lim[0], lim[1]);
   position.set(axis, v);
@@ -102,7 +106,7 @@ After viewpoint_height(const CommandContext& c) {
   rt::Value position = getappdata1(c.hfig, "ViewPointPosition");
   const std::optional<std::string> answer = typedvalue(c.hfig, c.hb, rt::num2str(position[2]));
   if (!answer) return After::Return;
-  const std::optional<double> typed = rt::firstfinite(*answer);
+  const std::optional<double> typed = readtypednumber(*answer);
   if (!typed) return After::Return;
   const double z = std::min(std::max(*typed, 0.0), 1000.0);
   position.set(2, z);
@@ -120,7 +124,7 @@ After grid_spacing(const CommandContext& c) {
       inputdialog(rt::Value("Grid spacing (cm):"), "Grid spacing", rt::Value(1.0),
                   rt::Value::cellstr({rt::num2str(100 * std::abs(appnumber(c.hfig, "GridSize")))}));
   if (answer.isempty()) return After::Return;
-  const std::optional<double> cm = rt::firstfinite(answer.cell_at(0).str());
+  const std::optional<double> cm = readtypednumber(answer.cell_at(0).str());
   if (!cm) return After::Return;
   hg::setappdata(c.hfig, "GridSize", rt::Value(gridspacing(*cm)));
   updategrid(c.hfig);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "config/dialoghooks.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
 
@@ -31,6 +32,17 @@ Str2Num1 str2num1(std::string_view st, std::optional<std::size_t> n) {
     if (n) r.v.clear();
   }
   return r;
+}
+
+std::optional<double> readtypednumber(std::string_view text) {
+  const std::optional<double> v = rt::firstfinite(text);
+  if (!v) refusetypednumber(text);
+  return v;
+}
+
+void refusetypednumber(std::string_view text) {
+  if (rt::strtrim(text).empty()) return;  // nothing typed: nothing to refuse
+  show_errordialog(rt::sprintf("'%s' is not a number.", {rt::Value(std::string(text))}));
 }
 
 }  // namespace gn

@@ -22,4 +22,12 @@ struct Str2Num1 {
 // between them skipped; stops at the first text that is not a number.
 Str2Num1 str2num1(std::string_view st, std::optional<std::size_t> n = std::nullopt);
 
+// A number the user typed, read with the safe parser: its first value when every value is
+// finite (`rt::firstfinite`). A text that gives none is refused with the error box
+// "'<text>' is not a number." and gives nothing, so that the caller keeps the old value (an
+// empty or blank text gives nothing without a word).
+std::optional<double> readtypednumber(std::string_view text);
+// The error box of a typed text that is refused as no number; none for a blank text.
+void refusetypednumber(std::string_view text);
+
 }  // namespace gn

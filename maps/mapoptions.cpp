@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/texthelpers.hpp"
 #include "maps/periodeditor.hpp"
 #include "maps/periodrules.hpp"
 #include "maps/resets.hpp"
@@ -15,7 +16,7 @@
 namespace gn {
 
 std::optional<double> gridsizeanswer(const std::string& answer, double g0) {
-  const std::optional<double> a = rt::firstfinite(answer);
+  const std::optional<double> a = readtypednumber(answer);
   // Compared before rounding: 100.4 for 100 is a new answer, stored as 100 all the same.
   if (!a || *a == g0) return std::nullopt;
   return std::min(std::max(rt::round(std::fabs(*a)), 20.0), 500.0);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "config/texthelpers.hpp"
 #include "maps/mapoptions.hpp"
 #include "maps/objectmap.hpp"
 #include "maps/periodrules.hpp"
@@ -227,7 +228,7 @@ void typedsizeUM(hg::Handle fig) {
                smean = appnumber(fig, "smean");
   const std::optional<std::string> t =
       typedvalue(fig, tagged(fig, "meshsizeT"), rt::num2str(smean));
-  const std::optional<double> a = t ? rt::firstfinite(*t) : std::nullopt;
+  const std::optional<double> a = t ? readtypednumber(*t) : std::nullopt;
   if (!a || !hg::ishandle(fig)) return;
   const double v = std::min(std::max(*a, smin), smax);
   if (v == smean) return;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "config/texthelpers.hpp"
 #include "maps/periodeditor.hpp"
 #include "maps/periodrules.hpp"
 #include "maps/resets.hpp"
@@ -62,10 +63,13 @@ std::optional<double> askperiodlength(double N) {
   return periodlength(answer.cell_at(0).str());
 }
 
-// The hour typed over the text control `h`; nothing when the text is no hour.
+// The hour typed over the text control `h`; nothing (and a message) when the text is no hour.
 std::optional<double> typedhour(const EditPE& e, hg::Handle h) {
   const std::optional<std::string> t = typedvalue(e.fig, h, hg::get_string(h, "String"));
-  return t ? decodhour(*t) : std::nullopt;
+  if (!t) return std::nullopt;
+  const std::optional<double> hour = decodhour(*t);
+  if (!hour) refusetypednumber(*t);
+  return hour;
 }
 
 void toggleproperty(const EditPE& e, const char* field, std::initializer_list<const char*> tags) {

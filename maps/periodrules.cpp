@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "config/texthelpers.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
@@ -70,7 +71,7 @@ double centreperiod(PeriodRecord& p, double N) {
 }
 
 std::optional<double> periodlength(const std::string& answer) {
-  const std::optional<double> a = rt::firstfinite(answer);
+  const std::optional<double> a = readtypednumber(answer);
   if (!a) return std::nullopt;
   double n = std::min(std::fabs(rt::round(*a)), kLongestOneDay);
   if (std::fmod(n, 2) == 0) n += 1;

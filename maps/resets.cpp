@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/texthelpers.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
@@ -76,7 +77,7 @@ void setaltitude(hg::Handle hfig) {
       rt::Value("Ground altitude (m):"), "Altitude AMSL (Above Mean Sea Level) [0-10000]",
       rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
   if (answer.isempty()) return;
-  const std::optional<double> typed = rt::firstfinite(answer.cell_at(0).str());
+  const std::optional<double> typed = readtypednumber(answer.cell_at(0).str());
   if (!typed) return;
   hg::setappdata(hfig, "Altitude", rt::Value(altitudeof(*typed)));
   SceneEvents::of(hfig).sitechanged();

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 
+#include "config/texthelpers.hpp"
 #include "mesh/verticalpanel.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/windowsize.hpp"
@@ -398,7 +399,7 @@ void setgridfromdialog(hg::Handle fig) {
       inputdialog(rt::Value("Grid spacing (cm):"), "Grid spacing", rt::Value(1.0),
                   rt::Value::cell_row({rt::Value(rt::num2str(std::abs(gridsize(fig)) * 100))}));
   if (!hg::ishandle(fig) || !answer.is_cell() || answer.isempty()) return;
-  const std::optional<double> v = rt::firstfinite(answer.cell_at(0).str());
+  const std::optional<double> v = readtypednumber(answer.cell_at(0).str());
   if (!v) return;
   hg::setappdata(fig, "GridSize", rt::Value(std::max(std::abs(*v), 0.1) / 100));
   updategridpw(fig);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/texthelpers.hpp"
 #include "mesh/meshsize.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/meshoffset.hpp"
@@ -415,7 +416,7 @@ std::optional<TypedLimits> typedlimits(std::string_view tag) {
 }
 
 std::optional<double> typednumber(std::string_view text, double lo, double hi) {
-  const std::optional<double> v = rt::firstfinite(text);
+  const std::optional<double> v = readtypednumber(text);
   if (!v) return std::nullopt;
   return std::min(std::max(*v, lo), hi);
 }

@@ -2,11 +2,13 @@
 // selected prism in the plan and by the objects menu. A value typed there is seen at once in
 // the 3D view, the shadows and the sky mask, a palette colour in the plan, and both survive
 // saving and reopening the model. Pictures of three layouts are kept in build/screenshots/
-// (property-prism.png, property-vpanel.png, property-spanel.png).
+// (property-prism.png, property-vpanel.png, property-spanel.png, property-long-values.png).
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -91,6 +93,15 @@ struct PropertyDialogGui : gn::testing::MainWindowQtTest {
     QTest::keyClick(f ? f : widget(dlg), Qt::Key_Escape);
     settle();
   }
+  // The main window with a wall and a solar panel, each listed in the objects menu.
+  void openwithpanels() {
+    open();
+    hg::setappdata(fig, "NoUpdates", Value(1.0));
+    gn::createverticalpanel(fig, rt::Matrix{{-3, -3}, {3, -3}}.to_value());
+    gn::createsolarpanel(fig, rt::Matrix{{-2, 3}, {2, 3}}.to_value());
+    gn::updateobjectsmenu(fig);
+    settle();
+  }
   static std::vector<double> vertices(hg::Handle h) { return hg::get(h, "Vertices").to_doubles(); }
   hg::Handle part(const char* name) const {
     return gn::getfield1(gn::getappdata1(fig, "handles"), name).scalar();
@@ -157,12 +168,7 @@ TEST_F(PropertyDialogGui, ATypedAltitudeIsSeenEverywhereAndKeptInTheModel) {
 }
 
 TEST_F(PropertyDialogGui, TheObjectsMenuOpensTheDialogOfEachKind) {
-  open();
-  hg::setappdata(fig, "NoUpdates", Value(1.0));
-  gn::createverticalpanel(fig, rt::Matrix{{-3, -3}, {3, -3}}.to_value());
-  gn::createsolarpanel(fig, rt::Matrix{{-2, 3}, {2, 3}}.to_value());
-  gn::updateobjectsmenu(fig);
-  settle();
+  openwithpanels();
   struct Case {
     const char* kind;
     const char* shot;
@@ -185,6 +191,39 @@ TEST_F(PropertyDialogGui, TheObjectsMenuOpensTheDialogOfEachKind) {
     EXPECT_TRUE(opened) << c.kind;
     EXPECT_EQ(hg::getappdata(fig, "SelectedObject"), Value(ho));
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", Value("EditSelectedObject")}}).empty());
+  }
+}
+
+// Read-outs of lengths of five digits before the point keep their unit on their one line in
+// the real font: the text fits the control's width, so the label does not wrap it.
+TEST_F(PropertyDialogGui, LongValuesKeepTheirUnitOnTheirLine) {
+  openwithpanels();
+  for (const char* kind : {"Vpanel", "Spanel"}) {
+    const hg::Handle ho = hg::findall(plan, {{"Tag", Value(kind)}}).at(0);
+    for (const char* key : {"altitude", "height", "width"}) hg::setappdata(ho, key, 99999.99);
+    hg::setappdata(ho, "altitude", -9999.99);
+    const std::vector<hg::Handle> entries =
+        hg::findall(fig, {{"Tag", Value("preOBJ2")}, {"UserData", Value(ho)}});
+    ASSERT_EQ(entries.size(), 1u) << kind;
+    int seen = 0;
+    whenDialog([&](hg::Handle dlg) {
+      settle();
+      for (const char* tag : {"altitude", "height", "width", "azimuthT", "elevationT"}) {
+        const std::vector<hg::Handle> c = hg::findall(dlg, {{"Tag", Value(tag)}});
+        if (c.empty()) continue;
+        const auto* l = qobject_cast<const QLabel*>(widget(c[0]));
+        ASSERT_NE(l, nullptr) << kind << " " << tag;
+        ++seen;
+        EXPECT_NE(l->text().indexOf('['), -1) << kind << " " << tag;
+        EXPECT_LE(QFontMetricsF(l->font()).horizontalAdvance(l->text()), l->contentsRect().width())
+            << kind << " " << tag << ": \"" << l->text().toStdString() << "\"";
+      }
+      if (std::string(kind) == "Spanel") showandsave(dlg, "property-long-values");
+      escape(dlg);
+    });
+    hg::choose(entries[0]);
+    settle();
+    EXPECT_EQ(seen, std::string(kind) == "Spanel" ? 5 : 2) << kind;
   }
 }
 

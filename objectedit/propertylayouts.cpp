@@ -23,6 +23,16 @@ constexpr const char* kSet = "gnomara('SetESO')";
 constexpr double kW = 245;
 constexpr double kBand = 28;
 
+// The columns of a row of two values, each a label and its read-out: a read-out holds a length
+// of five digits before the point with its unit ("99999.99 [m]", 63 pixels in 8 point arial)
+// on one line, so the unit never wraps onto a second line that the control cuts off.
+struct Column {
+  double x, w;
+};
+constexpr Column kLabel1{5, 47}, kValue1{54, 68}, kLabel2{122, 41}, kValue2{165, 70};
+// The angle read-outs beside their sliders ("    360 [°]").
+constexpr Column kAngle{145, 60};
+
 Value row(std::initializer_list<double> v) {
   return Value::row(std::vector<double>(v));
 }
@@ -127,10 +137,10 @@ struct Layout {
   void elevation(double bottom, bool height, const char* align = "right",
                  const char* tooltip = "Object elevation (right mouse button to modify)") const {
     const double y = band(bottom) + 6;
-    label("elevation:", 10, y, 50, align, "altitudeT");
-    readout("altitude", "", 65, y, 65, tooltip);
-    const hg::Handle t = label("height:", 125, y, 50, "right", "heightT");
-    const hg::Handle v = readout("height", " ", 180, y, 50,
+    label("elevation:", kLabel1.x, y, kLabel1.w, align, "altitudeT");
+    readout("altitude", "", kValue1.x, y, kValue1.w, tooltip);
+    const hg::Handle t = label("height:", kLabel2.x, y, kLabel2.w, "right", "heightT");
+    const hg::Handle v = readout("height", " ", kValue2.x, y, kValue2.w,
                                  "Object height (right mouse button to modify)", "center", height);
     if (!height) hg::set(std::vector<hg::Handle>{t, v}, "Enable", "off");
   }
@@ -160,10 +170,12 @@ struct Layout {
   void meshframe(double bottom, const char* sizetag) const {
     const double y = band(bottom, 48);
     label("size:", 5, y + 26, 25, "right", sizetag);
-    slider("meshsizeS", 35, y + 29, 60, 0.1, 5, 0.1, 0.02, 0.1, "Size of mesh elements");
-    readout("meshsizeT", "150", 100, y + 26, 45, "", "left");
-    label("offset:", 150, y + 26, 40, "right", "retraitT");
-    readout("retrait", "0", 195, y + 26, W - 200, "Mesh offset (right mouse button to modify)",
+    slider("meshsizeS", 35, y + 29, 45, 0.1, 5, 0.1, 0.02, 0.1, "Size of mesh elements");
+    // The size read-out holds a size of five digits before the point, the offset one of its
+    // range (0 to 0.1 m).
+    readout("meshsizeT", "150", 82, y + 26, kValue1.w - 2, "", "left");
+    label("offset:", 148, y + 26, 32, "right", "retraitT");
+    readout("retrait", "0", 182, y + 26, W - 186, "Mesh offset (right mouse button to modify)",
             "left");
     label("nodes: 235", 15, y + 6, W - 20, "left", "nodesfaces");
   }
@@ -307,16 +319,20 @@ hg::Handle InitESO4(hg::Handle hfig, hg::Handle ho) {
   L.palettes(hfig);
 
   y = L.band(130) + 6;
-  quickmenu(L.fig, L.label("width:", 10, y, 50, "right", "widthT"), "SolarPanelWidths",
+  quickmenu(L.fig, L.label("width:", kLabel1.x, y, kLabel1.w, "right", "widthT"),
+            "SolarPanelWidths",
             steps(1, 6, 0.5, "%.1f m", "preSPW"));
-  L.readout("width", "", 65, y, 50, "Panel width (right mouse button to modify)");
-  quickmenu(L.fig, L.label("height:", 125, y, 50, "right", "heightT"), "SolarPanelHeights",
+  L.readout("width", "", kValue1.x, y, kValue1.w, "Panel width (right mouse button to modify)");
+  quickmenu(L.fig, L.label("height:", kLabel2.x, y, kLabel2.w, "right", "heightT"),
+            "SolarPanelHeights",
             steps(1, 10, 0.5, "%.1f m", "preSPH"));
-  L.readout("height", " ", 180, y, 50, "Panel height (right mouse button to modify)");
+  L.readout("height", " ", kValue2.x, y, kValue2.w,
+            "Panel height (right mouse button to modify)");
 
   y = L.band(160) + 6;
-  L.label("elevation:", 10, y, 50, "right", "altitudeT");
-  L.readout("altitude", "", 65, y, 65, "Object elevation (right mouse button to modify)");
+  L.label("elevation:", kLabel1.x, y, kLabel1.w, "right", "altitudeT");
+  L.readout("altitude", "", kValue1.x, y, kValue1.w,
+            "Object elevation (right mouse button to modify)");
 
   y = L.band(190) + 6;
   quickmenu(L.fig, L.label("azimuth:", 5, y, 60), "SolarPanelOrientations",
@@ -326,7 +342,7 @@ hg::Handle InitESO4(hg::Handle hfig, hg::Handle ho) {
              {"Facing West", "preSPA270"}});
   L.slider("azimuthS", 70, y + 3, 70, 0, 360, 180, 5.0 / 360, 10.0 / 360,
            "Azimuthal angle (180° is South)");
-  L.readout("azimuthT", "360°", 145, y, 45, "", "left");
+  L.readout("azimuthT", "360°", kAngle.x, y, kAngle.w, "", "left");
 
   y = L.band(220) + 6;
   quickmenu(L.fig, L.label("inclination:", 5, y, 60), "SolarPanelInclinations",
@@ -334,7 +350,7 @@ hg::Handle InitESO4(hg::Handle hfig, hg::Handle ho) {
   const double span = inclination.max - inclination.min;
   L.slider("elevationS", 70, y + 3, 70, inclination.min, inclination.max, inclination.min, 1 / span,
            5 / span, "Inclination angle (90° for a vertical panel)");
-  L.readout("elevationT", "360°", 145, y, 45, "", "left");
+  L.readout("elevationT", "360°", kAngle.x, y, kAngle.w, "", "left");
 
   L.visibility(250);
   L.maprow(280, stereo);

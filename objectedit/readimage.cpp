@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/parameters.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -117,7 +118,7 @@ void set_scale(const std::shared_ptr<Scaling>& sp) {
   const rt::Value answer = inputdialog(rt::Value("Length of selected line (m):"), "Scale",
                                        rt::Value(1.0), rt::Value::cellstr({"10"}));
   if (answer.isempty() || !answer.cell_at(0).is_char()) return;
-  const std::optional<double> typed = rt::firstfinite(answer.cell_at(0).str());
+  const std::optional<double> typed = readtypednumber(answer.cell_at(0).str());
   if (!typed || *typed == 0) return;
   s.result.scale = rt::Value(std::abs(*typed) / L);
   end_scaling(sp, true);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "config/texthelpers.hpp"
 #include "objectedit/panelwindows.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
@@ -234,7 +235,7 @@ std::optional<double> typedswp(hg::Handle dlg, hg::Handle text) {
   const std::optional<std::string> t = typedvalueat(
       dlg, rt::Value::row({p[0] - 20, p[1] - 10, 40, 20}), hg::get_string(text, "String"));
   if (!t) return std::nullopt;
-  return rt::firstfinite(*t);
+  return readtypednumber(*t);
 }
 
 void setswp() {

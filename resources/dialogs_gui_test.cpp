@@ -15,6 +15,7 @@
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
     EXPECT_GT(icon.pixelColor(2, 7).red(), 180);  // the red disc of our error art
     EXPECT_LT(icon.pixelColor(2, 7).green(), 80);
     EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);  // transparent corner
-    hgqt::imwrite(hgqt::getframe(figs.front()), "/tmp/gn_errordialog.png", "png");
+    hgqt::imwrite(hgqt::getframe(figs.front()),
+                  rt::sys::temp_name("gn_errordialog_", ".png").string(), "png");
     seen = true;
     hg::key(figs.front(), hg::key_of_character(13));
   });

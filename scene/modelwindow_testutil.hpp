@@ -19,6 +19,7 @@
 #include "platform/runtime/sys.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/scenewindow_testutil.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/filechoosers_testutil.hpp"
 
@@ -84,14 +85,6 @@ struct TempFolder {
   }
   std::string file(const std::string& name) const { return (dir / name).string(); }
 };
-
-// The text of a message box, its wrapped lines joined by blanks.
-inline std::string boxtext(hg::Handle box) {
-  std::string text;
-  for (const std::string& line : rt::Value(hg::get(box, "String")).cellstr_items())
-    text += (text.empty() ? "" : " ") + line;
-  return text;
-}
 
 // Closes the next message box the code shows, keeping its text in `boxes`.
 inline void closemessagebox(hg::HeadlessApp& app, std::vector<std::string>& boxes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/texthelpers.hpp"
 #include "maps/masks.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/generators.hpp"
@@ -136,7 +137,7 @@ bool copyentry(CopyOperation& op, const std::string& tag, const std::string& tex
   const auto range =
       std::find_if(kRanges.begin(), kRanges.end(), [&](const Range& r) { return tag == r.tag; });
   if (range == kRanges.end()) return false;
-  const std::optional<double> v = rt::firstfinite(text);
+  const std::optional<double> v = readtypednumber(text);
   if (!v) return false;
   double x = std::clamp(*v, range->lo, range->hi);
   if (range->whole) x = std::round(x);

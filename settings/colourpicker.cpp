@@ -7,6 +7,7 @@
 
 #include "colormaps/colourdialog.hpp"
 #include "config/filehelpers.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -146,9 +147,13 @@ void SetSC(hg::Handle fig, std::string ta) {
   } else if (ta.size() == 6 && ta.starts_with("value")) {
     const int i = static_cast<int>(std::string("RGB").find(ta.back()));
     if (i < 0 || i > 2) return;
-    // Typed text is read, never evaluated; a value that is not a finite number is ignored.
-    const std::optional<double> v = rt::firstfinite(hg::get_string(obj, "String"));
-    if (!v) return;
+    // Typed text is read, never evaluated; a text that is no finite number is refused and the
+    // box shows the colour's value again.
+    const std::optional<double> v = readtypednumber(hg::get_string(obj, "String"));
+    if (!v) {
+      UpdateSC(fig, false);
+      return;
+    }
     c[i] = std::max(std::min(*v / 255, 1.0), 0.0);
   } else if (ta == "hexa") {
     const rt::Value text = hg::get(obj, "String");

@@ -59,10 +59,11 @@ TEST_F(ColourPicker, TypedComponentsAndCodes) {
       {"valueR", "127.6", {127.6 / 255, 0, 1}, "128", "8000FF", 2},
       {"valueG", "300", {0, 1, 1}, "255", "00FFFF", 2},
       {"valueB", "-5", {0, 0, 0}, "0", "000000", 2},
-      // Typed text is never evaluated: what is not a finite number is ignored and stays.
-      {"valueR", "abc", {0, 0, 1}, "abc", "0000FF", 1},
-      {"valueR", "Inf", {0, 0, 1}, "Inf", "0000FF", 1},
-      {"valueR", "exit", {0, 0, 1}, "exit", "0000FF", 1},
+      // Typed text is never evaluated: what is not a finite number is refused (with a message)
+      // and the box shows the colour's value again.
+      {"valueR", "abc", {0, 0, 1}, "0", "0000FF", 1},
+      {"valueR", "Inf", {0, 0, 1}, "0", "0000FF", 1},
+      {"valueR", "exit", {0, 0, 1}, "0", "0000FF", 1},
   };
   for (const Case& c : cases) {
     hg::set(target, "Color", rt::Value::row({0, 0, 1}));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/texthelpers.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/dates.hpp"
@@ -164,7 +165,10 @@ std::optional<double> askYear(double year) {
                                        rt::Value::cellstr({rt::sprintf("%i", {year})}));
   if (!answer.is_cell() || answer.isempty()) return std::nullopt;
   const rt::Str2Num n = rt::str2numfinite(answer.cell_at(0).str());
-  if (!n.ok || n.values.size() != 1) return std::nullopt;
+  if (!n.ok || n.values.size() != 1) {
+    refusetypednumber(answer.cell_at(0).str());
+    return std::nullopt;
+  }
   return rt::round(n.values[0]);
 }
 

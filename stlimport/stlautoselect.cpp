@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "mesh/stlwriters.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/runtime/format.hpp"
@@ -295,7 +296,7 @@ void SetSA() {
   std::optional<double> number;
   if (hg::type_of(obj) == "uicontrol") {
     const Value s = hg::get(obj, "String");
-    if (s.is_char()) number = rt::firstfinite(s.str());
+    if (s.is_char()) number = readtypednumber(s.str());
     refocus(obj);
   }
   double amin = num(hstl, "selection_min_area"), amax = num(hstl, "selection_max_area");

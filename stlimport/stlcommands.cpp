@@ -66,6 +66,8 @@ bool selectioncommand(hg::Handle hfig, const std::string& tag) {
             "Reset selection", {"Yes", "No"}, "No")))
       return false;
     putlist(hfig, k, std::vector<double>(count, 0.0));
+    // The line told of the last group picked, which is no longer selected.
+    InfoSelectionTool(hfig, dom);
     return true;
   }
   if (s == n) return false;

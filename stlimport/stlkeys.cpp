@@ -8,6 +8,7 @@
 
 #include "colormaps/colormapchooser.hpp"
 #include "config/startupcheck.hpp"
+#include "config/texthelpers.hpp"
 #include "mesh/facecolours.hpp"
 #include "mesh/meshmodules.hpp"
 #include "mesh/samcefwriter.hpp"
@@ -157,7 +158,7 @@ void clustersearch(hg::Handle hfig) {
   if (!a.is_cell() || a.numel() < 2) return;
   const auto read = [&](std::size_t i, double lo, double hi, double keep) {
     const Value c = a.cell_at(i);
-    const std::optional<double> x = c.is_char() ? rt::firstfinite(c.str()) : std::nullopt;
+    const std::optional<double> x = c.is_char() ? readtypednumber(c.str()) : std::nullopt;
     return x ? std::clamp(std::round(*x), lo, hi) : keep;
   };
   const double angle = read(0, 1, 90, angle0), method = read(1, 1, 2, method0);

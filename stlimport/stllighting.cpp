@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "mesh/picking.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/generators.hpp"
 #include "platform/runtime/format.hpp"
 #include "stlimport/stlrecord.hpp"
@@ -181,7 +182,7 @@ void lightmenu(hg::Handle hfig, hg::Handle marker) {
 std::optional<double> answer(const Value& a, std::size_t i) {
   if (!a.is_cell() || a.numel() <= i) return std::nullopt;
   const Value c = a.cell_at(i);
-  return c.is_char() ? rt::firstfinite(c.str()) : std::nullopt;
+  return c.is_char() ? readtypednumber(c.str()) : std::nullopt;
 }
 
 bool positiondialog(hg::Handle hfig) {
@@ -215,7 +216,7 @@ bool distancedialog(hg::Handle hfig) {
   if (rt::lower(s) == "inf") {
     d = std::numeric_limits<double>::infinity();
   } else {
-    const std::optional<double> x = rt::firstfinite(s);
+    const std::optional<double> x = readtypednumber(s);
     if (!x) return false;
     d = std::max(*x - Rs, 0.0);
   }

@@ -18,6 +18,7 @@
 #include "platform/runtime/sys.hpp"
 #include "stlimport/stlconvert.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -80,7 +81,7 @@ struct StlReading : ::testing::Test {
     app.whenWaiting([this] {
       for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}})) {
         for (hg::Handle t : hg::findall(f, {{"Tag", rt::Value("MessageBox")}}))
-          boxes.push_back(rt::Value(hg::get(t, "String")).cellstr_items().at(0));
+          boxes.push_back(gn::testing::boxtext(t));
         app.key(f, 13);
       }
       answer();
@@ -189,7 +190,8 @@ TEST_F(StlReading, AnUnreadableFileIsDroppedAndTheOthersKept) {
   EXPECT_EQ(m.files.size(), 2u);
   EXPECT_EQ(m.name, "untitled");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Unable to read STL model " + (dir / "empty.stl").string() + ".");
+  EXPECT_EQ(boxes[0],
+            gn::testing::asboxed("Unable to read STL model " + (dir / "empty.stl").string() + "."));
 
   boxes.clear();
   const gn::StlMerged one =
@@ -244,7 +246,7 @@ TEST_F(StlReading, HostileFilesGiveTheMessageAndNoModel) {
     EXPECT_TRUE(m.faces.empty()) << c.name;
     EXPECT_TRUE(m.files.empty()) << c.name;
     ASSERT_EQ(boxes.size(), 1u) << c.name;
-    EXPECT_EQ(boxes[0], "Unable to read STL model " + p.string() + ".");
+    EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to read STL model " + p.string() + "."));
   }
   EXPECT_EQ(temporaryfiles(), before);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "mesh/planecut.hpp"
+#include "config/texthelpers.hpp"
 #include "mesh/triangletables.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
@@ -86,7 +87,7 @@ bool positiondialog(hg::Handle hfig) {
                   rt::sprintf("Plane position [%.2f %.2f]", {Value(lo), Value(hi)}), Value(1.0),
                   Value::cellstr({rt::sprintf("%.2f", {Value(cur)})}));
   if (!a.is_cell() || a.numel() == 0 || !a.cell_at(0).is_char()) return false;
-  const std::optional<double> x = rt::firstfinite(a.cell_at(0).str());
+  const std::optional<double> x = readtypednumber(a.cell_at(0).str());
   if (!x) return false;
   const double t = (*x - lo) / (hi - lo);
   if (std::isnan(t)) return false;

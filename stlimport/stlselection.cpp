@@ -167,15 +167,20 @@ void HideSelectionSTL(hg::Handle hfig, const std::vector<double>& isel) {
   UpdateModel(hfig);
 }
 
+void InfoSelectionTool(hg::Handle hfig, bool domains) {
+  InfoSTL(hfig, std::string(" Double-click on model to select/unselect ") +
+                    (domains ? "domains" : "clusters"));
+}
+
 void StartSelectDomain(hg::Handle hfig) {
   startoutline(hfig, kDomains.outline);
-  InfoSTL(hfig, " Double-click on model to select/unselect domains");
+  InfoSelectionTool(hfig, true);
 }
 
 void StartSelectCluster(hg::Handle hfig) {
   startoutline(hfig, kClusters.outline);
   UpdateModel(hfig);
-  InfoSTL(hfig, " Double-click on model to select/unselect clusters");
+  InfoSelectionTool(hfig, false);
 }
 
 void SelectDomain(const std::string& stype0) {

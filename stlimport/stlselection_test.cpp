@@ -190,6 +190,22 @@ TEST_F(StlSelection, ResetAndSelectAllAskOnlyForAPartialSelection) {
   EXPECT_EQ(list(fig, "selected_domains"), std::vector<double>(5, 1));
 }
 
+TEST_F(StlSelection, AResetLeavesNoWordOfTheGroupItUnselected) {
+  const hg::Handle fig = open("two", gn::testing::stltetrahedra(2));
+  ASSERT_TRUE(hg::ishandle(fig));
+  for (const char* what : {"domains", "clusters"}) {
+    const std::string tool = std::string("select_") + (what[0] == 'd' ? "domain" : "cluster");
+    app.click(child(fig, tool.c_str()));
+    doubleClickFace(fig, 5, "normal");
+    ASSERT_NE(info(fig).find(" selected; "), std::string::npos) << what << ": " << info(fig);
+    app.whenWaiting([&] { app.click(app.byTag("Btn1")); });  // "Unselect them?" Yes
+    app.click(child(fig, "reset_selection"));
+    for (const std::string& e : app.takeErrors()) ADD_FAILURE() << e;
+    EXPECT_EQ(info(fig), std::string(" Double-click on model to select/unselect ") + what);
+    app.click(child(fig, tool.c_str()));  // stops the tool
+  }
+}
+
 TEST_F(StlSelection, APredefinedViewTurnsTheCameraAndTheInset) {
   const hg::Handle fig = open("one", gn::testing::stltetrahedra(1));
   ASSERT_TRUE(hg::ishandle(fig));

@@ -49,6 +49,8 @@ std::vector<double> ListSelectionSTL(hg::Handle hfig);
 void HideSelectionSTL(hg::Handle hfig, const std::vector<double>& isel = {});
 void StartSelectDomain(hg::Handle hfig);
 void StartSelectCluster(hg::Handle hfig);
+// The information line of a selection tool with nothing picked yet: how to select.
+void InfoSelectionTool(hg::Handle hfig, bool domains);
 // A double click on the model of the current window while a selection tool runs; `stype0`
 // is the selection type of its first click ("normal", "extend", "alt").
 void SelectDomain(const std::string& stype0);

@@ -13,9 +13,11 @@
 
 #include "config/envguard_testutil.hpp"
 #include "platform/graphics/textmeasure.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 #include "ui/icons.hpp"
+#include "ui/messageboxes.hpp"
 
 namespace gn::testing {
 
@@ -65,6 +67,21 @@ class TableMeasure : public hg::TextMeasure {
   std::map<std::string, hg::TextSize> sizes_;
   hg::FakeTextMeasure fake_;
 };
+
+// Lines joined by blanks: how the tests read a message box's wrapped lines.
+inline std::string joinedlines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+// The text of a message box (its String), as the tests read it.
+inline std::string boxtext(hg::Handle box) {
+  return joinedlines(rt::Value(hg::get(box, "String")).cellstr_items());
+}
+// A message as the tests read it from the box that shows it: wrapped as the box wraps it.
+inline std::string asboxed(const std::string& message) {
+  return joinedlines(gn::messageboxlines(rt::Value(message)));
+}
 
 // Records what the windows ask of the icon module.
 struct IconCalls {

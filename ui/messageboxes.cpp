@@ -34,6 +34,12 @@ std::vector<std::string> lines_of(const rt::Value& st) {
   return {st.is_char() ? st.str() : std::string()};
 }
 
+WrappedText wrapped(const rt::Value& st) {
+  hg::Font font;
+  font.points = 8;
+  return textwrap(lines_of(st), kColumns, font);
+}
+
 void close_current_box() {
   const hg::Handle f = hg::gcbf();
   if (hg::ishandle(f)) hg::delete_object(f);
@@ -85,9 +91,7 @@ hg::Handle make_box(const rt::Value& st, const std::string& title, bool modal, S
                                      {"Units", "pixels"},
                                      {"Color", colour},
                                      {"WindowStyle", modal ? "modal" : "normal"}});
-  hg::Font font;
-  font.points = 8;
-  const WrappedText text = textwrap(lines_of(st), kColumns, font);
+  const WrappedText text = wrapped(st);
   const double ppi = hg::get_double(hg::kRoot, "ScreenPixelsPerInch");
   const double tw = text.width * ppi / 72, th = text.height * ppi / 72;
   const double left = kMargin + (symbol == Symbol::Error ? kSymbol + kMargin : 0);
@@ -125,6 +129,10 @@ hg::Handle make_box(const rt::Value& st, const std::string& title, bool modal, S
 }
 
 }  // namespace
+
+std::vector<std::string> messageboxlines(const rt::Value& st) {
+  return wrapped(st).lines;
+}
 
 void errordialog(const rt::Value& st, const std::string& tit) {
   const hg::Handle box = make_box(st, tit, true, Symbol::Error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
@@ -23,6 +24,10 @@ void infodialog(const rt::Value& st, const std::string& titre, bool inormal = fa
 // A non-modal help window, one per title: a second call with the title of an open one
 // brings that window to the front and keeps its old text.
 void helpdialog(const rt::Value& st, const std::string& titre);
+
+// The lines a message box shows for `st` (a text or a cell list of lines): each line wrapped
+// at the box's width of 75 columns, a longer word cut.
+std::vector<std::string> messageboxlines(const rt::Value& st);
 
 // Routes the configuration code's messages and questions to these boxes.
 void install_message_hooks();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/texthelpers.hpp"
 #include "maps/valuesatpoints.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -251,7 +252,7 @@ double fontsizestep(double s, bool greater) {
 }
 
 bool sharpedgeangle(const std::string& typed, double& alpha) {
-  const std::optional<double> v = rt::firstfinite(typed);
+  const std::optional<double> v = readtypednumber(typed);
   if (!v) return false;
   alpha = std::clamp(rt::num::round(*v), 1.0, 90.0);
   return true;

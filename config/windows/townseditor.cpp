@@ -11,6 +11,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
+#include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -111,10 +112,20 @@ std::optional<double> plain_number(const std::string& text) {
   return r.values[0];
 }
 
-// A plain number as typed, else degrees and minutes ("32°45'S", "45 30").
+// A plain number as typed, else degrees and minutes ("32°45'S", "45 30"); anything else is
+// refused with a message.
 std::optional<double> typed_latitude(const std::string& text) {
   if (const std::optional<double> v = plain_number(text)) return v;
-  return convertdmh2l(text);
+  if (const std::optional<double> v = convertdmh2l(text)) return v;
+  refusetypednumber(text);
+  return std::nullopt;
+}
+
+// One plain number, else refused with a message.
+std::optional<double> typed_altitude(const std::string& text) {
+  const std::optional<double> v = plain_number(text);
+  if (!v) refusetypednumber(text);
+  return v;
 }
 
 // --- the window record -----------------------------------------------------------------------
@@ -364,7 +375,7 @@ bool handle_event(hg::Handle fig, hg::Handle obj) {
   } else if (tag == "latitude" || tag == "altitude") {
     const std::string t = typed(obj);
     const std::optional<double> v =
-        t.empty() ? std::nullopt : (tag == "latitude" ? typed_latitude(t) : plain_number(t));
+        t.empty() ? std::nullopt : (tag == "latitude" ? typed_latitude(t) : typed_altitude(t));
     const std::string key = tag == "latitude" ? "slatitude" : "saltitude";
     if (t.empty())
       put(fig, key, rt::Value());

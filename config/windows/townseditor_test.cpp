@@ -166,22 +166,28 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
     const char* typed;
     const char* latitude;  // shown after the edit
     const char* altitude;
+    bool latitude_refused, altitude_refused;  // said so in an error box, the old value kept
   };
   run([&](hg::Handle fig) {
     app.select(tagged("liste"), "Paris");
     EXPECT_EQ(field("latitude"), "48° 52' N");
-    for (const Case& c : {Case{"-32.75", "32° 45' S", "-32.75"},
-                          Case{"32°45'S", "32° 45' S", "-32.75"},  // altitude keeps the last
-                          Case{"abc", "32° 45' S", "-32.75"},
-                          Case{"45 30", "45° 30' N", "-32.75"},  // degrees and minutes
-                          Case{"1e3", "90° 0' N", "1000"},       // a plain number as typed
-                          Case{"2*3", "6° 0' N", "6"},           // plain arithmetic
-                          Case{"exit", "6° 0' N", "6"},          // never evaluated as code
-                          Case{"", "", ""}}) {
+    for (const Case& c : {Case{"-32.75", "32° 45' S", "-32.75", false, false},
+                          Case{"32°45'S", "32° 45' S", "-32.75", false, true},
+                          Case{"abc", "32° 45' S", "-32.75", true, true},
+                          Case{"45 30", "45° 30' N", "-32.75", false, true},  // degrees, minutes
+                          Case{"1e3", "90° 0' N", "1000", false, false},  // a number as typed
+                          Case{"2*3", "6° 0' N", "6", false, false},      // plain arithmetic
+                          Case{"exit", "6° 0' N", "6", true, true},       // never run as code
+                          Case{"", "", "", false, false}}) {
+      errors.clear();
       app.typeInto(tagged("latitude"), c.typed);
       app.typeInto(tagged("altitude"), c.typed);
       EXPECT_EQ(field("latitude"), c.latitude) << c.typed;
       EXPECT_EQ(field("altitude"), c.altitude) << c.typed;
+      std::vector<std::string> said;
+      for (bool refused : {c.latitude_refused, c.altitude_refused})
+        if (refused) said.push_back("'" + std::string(c.typed) + "' is not a number.");
+      EXPECT_EQ(errors, said) << c.typed;
     }
     // Clicking another town drops the unsaved edits.
     app.select(tagged("liste"), "Tokyo");

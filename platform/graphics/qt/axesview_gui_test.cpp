@@ -22,6 +22,7 @@
 #include "platform/graphics/qt/drawlist.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace hgqt {
 namespace {
@@ -491,7 +492,7 @@ TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
   hg::set(hg::get(ax, "XLabel").scalar(), "String", "x (m)");
   hg::set(hg::get(ax, "YLabel").scalar(), "String", "y (m)");
   square(0.5, 0.9, 0.1, 0.4, 1, "b");
-  frame().save("/tmp/gn_render.png");
+  frame().save(QString::fromStdString(rt::sys::temp_name("gn_render_", ".png").string()));
 }
 
 

@@ -22,6 +22,7 @@
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
+#include "platform/runtime/sys.hpp"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
@@ -122,7 +123,7 @@ TEST_F(QtControlsFigure, ShowsEveryControlWhereItsPositionPutsIt) {
   EXPECT_EQ(widget(fig)->size(), QSize(640, 420));
 
   const QImage shot = win->grab().toImage();
-  ASSERT_TRUE(shot.save("/tmp/gn_qt_controls.png"));
+  ASSERT_TRUE(shot.save(QString::fromStdString(rt::sys::temp_name("gn_qt_controls_", ".png").string())));
   struct Case {
     const char* what;
     hg::Handle h;
