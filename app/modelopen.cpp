@@ -82,9 +82,8 @@ void deleteobjects(hg::Handle hfig) {
 
 // Every record recreated under NoUpdates, then one forced refresh of the whole scene.
 void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
-  const rt::Value noupdates = hg::getappdata(hfig, "NoUpdates");
   emptytriangles(hfig);
-  hg::setappdata(hfig, "NoUpdates", rt::Value(1.0));
+  const UpdatesHeld held(hfig);
   {
     const RefitOnce fit(hfig);
     for (const rt::Value& rec : records) restoreobject(hfig, rec);
@@ -92,7 +91,6 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
   flushtriangles(hfig);
   updateshadows(hfig, "force");
   updatemesh0(hfig, "force");
-  hg::setappdata(hfig, "NoUpdates", noupdates);
 }
 
 // The ties of the recreated scene made again by name; the console says which could not be.

@@ -124,10 +124,13 @@ TEST_F(ObjectDrags, AFailedStepEndsTheDragAndChangesNothing) {
   moveto(3, 2);
   EXPECT_FALSE(app.takeErrors().empty());
   EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
-  EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+  EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "gnomara('endmoveOBJ')")
+      << "the release still ends the drag";
   EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
   expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   EXPECT_EQ(hg::get(hs, "Vertices"), plan);
+  moveto(4, 2);
+  expect_points(outline(hs), {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
 }
 
 // Nor does it refresh the scene: the second press of a double click follows at once.
@@ -237,10 +240,14 @@ TEST_F(ObjectDrags, AFailingStepPutsTheWindowStateBack) {
     const char* mode;
     bool shift;  // a shift click copies the object first: the press fails
     std::array<double, 2> to;
+    const char* release;  // what the failed step found: the release of a drag that started
   };
   const std::vector<Case> cases = {
-      {"move", false, {3, 2}},  {"lift", false, {2, 3}}, {"rotate", false, {2, 3}},
-      {"move", true, {3, 2}},   {"rotate", true, {2, 3}},
+      {"move", false, {3, 2}, "gnomara('endmoveOBJ')"},
+      {"lift", false, {2, 3}, "gnomara('endliftOBJ')"},
+      {"rotate", false, {2, 3}, "gnomara('endrotateOBJ')"},
+      {"move", true, {3, 2}, ""},
+      {"rotate", true, {2, 3}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + (c.shift ? " shift" : ""));
@@ -259,15 +266,22 @@ TEST_F(ObjectDrags, AFailingStepPutsTheWindowStateBack) {
     EXPECT_EQ(hg::getappdata(fig, "NoUpdates").scalar(), 0);
     EXPECT_TRUE(hg::getappdata(fig, "CurrentFunction").isempty());
     EXPECT_EQ(hg::get_callback(fig, "WindowButtonMotionFcn").text(), "gnomara('PointerPosition')");
-    EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), c.release);
     EXPECT_EQ(hg::get_string(fig, "Pointer"), "arrow");
-    // Another motion moves nothing: the drag has ended.
+    // Another motion moves nothing: the drag has stopped.
     gn::register_gnomara();
     moveto(c.to[0] + 1, c.to[1] + 1);
     EXPECT_TRUE(app.takeErrors().empty());
     if (c.shift) {
       EXPECT_EQ(hg::get(hs, "Vertices"), plan);
     }
+    // The release ends it with its refresh: the steps before the failure may have changed
+    // the object.
+    hg::setappdata(fig, "SaveStatus", Value(1.0));
+    release(c.to[0] + 1, c.to[1] + 1);
+    EXPECT_TRUE(app.takeErrors().empty());
+    EXPECT_EQ(hg::get_callback(fig, "WindowButtonUpFcn").text(), "");
+    EXPECT_EQ(saved(), c.shift ? 1 : 0) << "refreshed when a drag had started";
     hg::setappdata(fig, "SelectedObject", Value());
     for (const hg::Handle o : hg::findobj(ax, {{"Tag", Value("Prism")}})) {
       hg::delete_object(hg::getappdata(o, "handle3D").scalar());
@@ -393,6 +407,31 @@ TEST_F(ControlPoints, WallEndOntoTheOtherEndIsRefused) {
   const Matrix P = outline(hs);
   for (const double v : P.data) EXPECT_TRUE(std::isfinite(v));
   expect_points(P, {{0, 0}, {5, 0}});
+}
+
+// On the grid, a point square to the wall's line through the other end projects onto that end
+// within rounding (s of 10^-16): no wall would be left. The step is refused, the wall stays as
+// at the last good step, and the release draws the mask of the wall as it is.
+TEST_F(ControlPoints, WallEndWithinRoundingOfTheOtherEndIsRefused) {
+  const hg::Handle hs = make("Vpanel", {{13, 14}, {10, 10}});
+  select(hs, "resize");
+  hg::setappdata(fig, "GridSize", Value(1.0));
+  const auto m = markers({{13, 14}, {10, 10}});
+  grab(m[0]);
+  moveto(16, 18);
+  expect_points(outline(hs), {{16, 18}, {10, 10}});
+  moveto(14, 7);  // (4, -3) from the other end, square to the direction (0.6, 0.8)
+  EXPECT_TRUE(app.takeErrors().empty());
+  expect_points(outline(hs), {{16, 18}, {10, 10}});
+  expect_at(m[0], 16, 18);
+  release(14, 7);
+  EXPECT_TRUE(app.takeErrors().empty());
+  EXPECT_EQ(saved(), 0);
+  const hg::Handle own = hg::getappdata(fig, "handles").field("Smasks").scalar();
+  const Value shown = hg::get(own, "Vertices");
+  EXPECT_FALSE(shown.isempty()) << "the wall's own mask";
+  gn::edit_services().updatemasks(fig, "force", hs);
+  EXPECT_EQ(hg::get(own, "Vertices"), shown) << "the mask of the wall as it is";
 }
 
 TEST_F(ControlPoints, DrawPutsThePointOnTheGridFromTheOrigin) {

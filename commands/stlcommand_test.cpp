@@ -277,4 +277,25 @@ TEST_F(StlHandOver, ALargeObjectTurnsUpdatesOffAndSaysSo) {
   EXPECT_EQ(objects().size(), 4u);
 }
 
+// The large model turned the updates off as it joined the scene; turned on again, they see it.
+TEST_F(StlHandOver, ALargeObjectIsInTheSceneOnceUpdatesAreOnAgain) {
+  withwindow(
+      gn::testing::stlstrip(2600),  // 5200 faces
+      [&](hg::Handle) {
+        handover([&](hg::Handle d) { app.click(child(d, "action2")); });
+        for (hg::Handle box : hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}}))
+          hg::delete_object(hg::ancestor_figure(box));
+      },
+      true);
+  ASSERT_EQ(key("NoUpdates"), rt::Value(1.0));
+  ASSERT_EQ(objects().size(), 1u);
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no mask tool run
+  run(item("updates"));
+  EXPECT_EQ(key("NoUpdates"), rt::Value(0.0));
+  const rt::Value indices = key("Indices");
+  ASSERT_EQ(indices.rows(), 1u) << "the model is in the scene triangle set";
+  EXPECT_EQ(indices.at(0, 9), objects()[0]);
+  EXPECT_EQ(indices.at(0, 3), 5200);
+}
+
 }  // namespace

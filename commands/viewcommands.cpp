@@ -32,6 +32,7 @@
 #include "projections/isochronalwindow.hpp"
 #include "projections/perspectivewindow.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/scenetriangles.hpp"
 #include "settings/customviews.hpp"
 #include "settings/skylineeditor.hpp"
 #include "settings/viewpointcamera.hpp"
@@ -245,9 +246,9 @@ void addviewcommands(CommandTable& t) {
     return After::Refresh;
   };
   t["updates"] = [](const CommandContext& c) {
-    const double off = 1 - appnumber(c.hfig, "NoUpdates");
-    hg::setappdata(c.hfig, "NoUpdates", rt::Value(off));
-    if (off == 0) masks_and_shadows(c.hfig);
+    const bool on = appnumber(c.hfig, "NoUpdates") != 0;
+    setnoupdates(c.hfig, rt::Value(on ? 0.0 : 1.0));
+    if (on) masks_and_shadows(c.hfig);
     return After::Refresh;
   };
   for (const char* p : {"stereography", "equivalent", "orthographic"}) t[p] = projection;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
+#include "objectedit/objectdeletion.hpp"
 #include "platform/graphics/stddialogs.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/prism.hpp"
 
 namespace {
 
@@ -200,6 +203,36 @@ TEST_F(ViewCommands, TheCameraModeTurnsOnlyInTheStereographicProjection) {
   EXPECT_TRUE(run(item("cameramode")));
   EXPECT_EQ(key("CameraMode"), rt::Value("normal"));
   EXPECT_FALSE(modified());
+}
+
+// What changed while the updates were off is what the shadows show once they are on again:
+// the prism drawn meanwhile casts, the one deleted meanwhile does not.
+TEST_F(ViewCommands, UpdatesTurnedBackOnShowTheSceneAsItIsNow) {
+  const double c45 = std::sqrt(0.5);
+  hg::setappdata(fig, "directionS", rt::Value::row({0, -c45, c45}));
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no mask tool run
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  auto prism = [&](double x) {
+    gn::createprism(fig, rt::Matrix({{x, 0}, {x + 4, 0}, {x + 4, 4}, {x, 4}}).to_value());
+    return hg::findobj(ax, {{"Tag", rt::Value("Prism")}}).at(0);
+  };
+  const hg::Handle gone = prism(0);
+  const hg::Handle updates = item("updates");
+  run(updates);
+  ASSERT_EQ(key("NoUpdates"), rt::Value(1.0));
+  const hg::Handle drawn = prism(20);
+  gn::deleteobject(gone, fig);
+  run(updates);
+  ASSERT_EQ(key("NoUpdates"), rt::Value(0.0));
+
+  EXPECT_EQ(rt::Matrix::from_value(key("Indices")).col(9), std::vector<double>{drawn});
+  const hg::Handle shadow = hg::getappdata(fig, "handles").field("shadows3D").scalar();
+  const rt::Matrix v = rt::Matrix::from_value(hg::get(shadow, "Vertices"));
+  ASSERT_GT(v.rows, 0u) << "the prism drawn meanwhile casts its shadow";
+  for (std::size_t i = 0; i < v.rows; ++i) {
+    EXPECT_GE(v(i, 0), 20) << "no shadow of the prism deleted meanwhile";
+    EXPECT_LE(v(i, 0), 24);
+  }
 }
 
 }  // namespace

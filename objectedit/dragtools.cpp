@@ -26,6 +26,7 @@
 #include "platform/runtime/num.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -36,6 +37,9 @@ using rt::Matrix;
 using rt::Value;
 
 constexpr double kTiny = 0.001;
+// Two plan points closer than this are one point: what is left between them is rounding of
+// their coordinates, not a length (plan coordinates of up to 10^6 m round to 10^-10 m).
+constexpr double kRounding = 1e-9;
 
 struct Point {
   double x = 0, y = 0;
@@ -82,23 +86,26 @@ void setroot(std::string_view key, Value v) {
 }
 
 // The state one step of a drag (its press, a motion or its end) may change, as the step found
-// it. When the step fails, the guard ends the drag: the window's bulk-work flag and drawing
-// tool key go back to what they were, and its pointer and callbacks to the idle ones, before
+// it. When the step fails, the guard stops the drag: the window's bulk-work flag and drawing
+// tool key go back to what they were, its pointer and motion callback to the idle ones, before
 // the error goes on, so that a broken drag neither keeps the pointer captive nor leaves the
-// window believing bulk work or a tool is running.
+// window believing bulk work or a tool is running. The release callback goes back to what the
+// step found: the release of a drag whose motion failed still ends it with its refresh, since
+// the steps before the failure may have changed the object.
 class DragGuard {
  public:
   explicit DragGuard(hg::Handle fig)
       : fig_(fig),
         errors_(std::uncaught_exceptions()),
         noupdates_(hg::getappdata(fig, "NoUpdates")),
-        current_(hg::getappdata(fig, "CurrentFunction")) {}
+        current_(hg::getappdata(fig, "CurrentFunction")),
+        release_(hg::get_callback(fig, "WindowButtonUpFcn")) {}
   ~DragGuard() {
     if (std::uncaught_exceptions() <= errors_ || !hg::ishandle(fig_)) return;
-    hg::setappdata(fig_, "NoUpdates", noupdates_);
+    putbacknoupdates(fig_, noupdates_);
     hg::setappdata(fig_, "CurrentFunction", current_);
     hg::set(fig_, {{"WindowButtonMotionFcn", "gnomara('PointerPosition')"},
-                   {"WindowButtonUpFcn", ""},
+                   {"WindowButtonUpFcn", release_},
                    {"Pointer", "arrow"}});
   }
   DragGuard(const DragGuard&) = delete;
@@ -108,6 +115,7 @@ class DragGuard {
   hg::Handle fig_;
   int errors_;
   Value noupdates_, current_;
+  hg::Callback release_;
 };
 
 template <class F>
@@ -385,15 +393,18 @@ void movecp() {
                                                    Value(p.y - appnumber(fig, "Yorigin"))}));
     } else if (mode == "resize" && (kind == "Vpanel" || kind == "Vmesh")) {
       // The end slides along the segment's line. Ends that coincide give no line: the step
-      // is refused and the outline kept.
+      // is refused and the outline kept. So is a step whose new end lands on the other end,
+      // within rounding (no wall, no direction for the next step): the wall and its marker
+      // stay as they were at the last good step.
       const double fx = P(k2, 0), fy = P(k2, 1);
       const double len = std::hypot(P(k, 0) - fx, P(k, 1) - fy);
-      if (!(len > 0)) return;
       const double ex = (P(k, 0) - fx) / len, ey = (P(k, 1) - fy) / len;
       const double s = (p.x - fx) * ex + (p.y - fy) * ey;
-      if (s == 0) return;  // both ends at one point: no wall, no direction for the next step
-      P(k, 0) = fx + s * ex, P(k, 1) = fy + s * ey;
+      const double nx = fx + s * ex, ny = fy + s * ey;
+      const bool refused = !(len > kRounding) || !(std::hypot(nx - fx, ny - fy) > kRounding);
+      if (!refused) P(k, 0) = nx, P(k, 1) = ny;
       placecontrolpoint(marker, P(k, 0), P(k, 1));
+      if (refused) return;
       readout(fig, rt::sprintf("%8.2f [m]", {Value(s)}));
     } else if (mode == "resize") {
       // The edge moves parallel to itself through the pointer; an edge whose ends coincide

@@ -6,8 +6,9 @@
 //
 // The handlers keep nothing between calls: the drag state is the root's `Ptemp` and
 // `GnomaraSelectionType` and the object's `vref`. Each runs on the current figure.
-// A handler that fails ends the drag: the window's NoUpdates and CurrentFunction go back to
-// what the handler found, its pointer and callbacks to the idle ones, before the error goes on.
+// A handler that fails stops the drag: the window's NoUpdates, CurrentFunction and release
+// callback go back to what the handler found, its pointer and motion callback to the idle
+// ones, before the error goes on; the release of a drag whose motion failed still refreshes.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -129,14 +130,13 @@ void store(hg::Handle hfig, State& s) {
   s.pending = false;
 }
 
-bool bulk(hg::Handle hfig) {
-  const rt::Value n = hg::getappdata(hfig, "NoUpdates");
-  return n.is_numeric() && n.is_scalar() && n.scalar() == 1;
+bool off(const rt::Value& flag) {
+  return flag.is_numeric() && flag.is_scalar() && flag.scalar() == 1;
 }
 
 void changed(hg::Handle hfig, State& s) {
   s.pending = true;
-  if (!bulk(hfig)) store(hfig, s);
+  if (!updatesoff(hfig)) store(hfig, s);
 }
 
 // Every entry of `t` (n x N) a whole number in 1..nv.
@@ -234,6 +234,36 @@ void updatetriangles(hg::Handle hfig, hg::Handle h) {
 void flushtriangles(hg::Handle hfig) {
   State& s = state_of(hfig);
   if (s.pending) store(hfig, s);
+}
+
+bool updatesoff(hg::Handle hfig) {
+  return off(hg::getappdata(hfig, "NoUpdates"));
+}
+
+void setnoupdates(hg::Handle hfig, const rt::Value& flag) {
+  hg::setappdata(hfig, "NoUpdates", flag);
+  if (!off(flag)) flushtriangles(hfig);
+}
+
+void putbacknoupdates(hg::Handle hfig, const rt::Value& flag) noexcept {
+  try {
+    setnoupdates(hfig, flag);
+  } catch (const std::exception&) {
+    // The flag is set before the set is stored: only the storing failed.
+  }
+}
+
+UpdatesHeld::UpdatesHeld(hg::Handle hfig)
+    : hfig_(hfig), saved_(hg::getappdata(hfig, "NoUpdates")), errors_(std::uncaught_exceptions()) {
+  setnoupdates(hfig_, rt::Value(1.0));
+}
+
+UpdatesHeld::~UpdatesHeld() noexcept(false) {
+  if (!hg::ishandle(hfig_)) return;
+  if (std::uncaught_exceptions() > errors_)
+    putbacknoupdates(hfig_, saved_);
+  else
+    setnoupdates(hfig_, saved_);
 }
 
 void emptytriangles(hg::Handle hfig) {

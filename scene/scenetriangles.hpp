@@ -26,10 +26,41 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
 void updatetriangles(hg::Handle hfig, hg::Handle h);
 
 // The set grows in buffers of its own, so adding an object never copies the whole set into
-// new arrays. While the window's NoUpdates is 1 (bulk work) the keys are left as they were
-// and are stored once, by the first change made with NoUpdates back to 0 or by this call;
-// bulk callers call it before they read the set.
+// new arrays. While the window's NoUpdates is 1 (bulk work, or the user's updates off) the
+// keys are left as they were and are stored once, by the first change made with NoUpdates
+// back to 0, by `setnoupdates` turning the updates on, or by this call; a caller that reads
+// the set while the updates are off calls it first.
 void flushtriangles(hg::Handle hfig);
+
+// Whether the window's automatic updates are off (its NoUpdates is 1).
+bool updatesoff(hg::Handle hfig);
+
+// Sets the window's NoUpdates to `flag` (1 off, 0 on). Every change of the flag goes through
+// here, so that the updates never come back on over a set whose keys miss the changes made
+// while they were off: turning them on stores those changes first, before any refresh reads
+// the set.
+void setnoupdates(hg::Handle hfig, const rt::Value& flag);
+
+// As setnoupdates, for a guard that puts the flag back while an error is on its way: the
+// flag goes back whatever happens, and a set that cannot be stored now (the error on its way
+// is the one to report) raises at its next change instead.
+void putbacknoupdates(hg::Handle hfig, const rt::Value& flag) noexcept;
+
+// Bulk work on the scene: the window's updates are off while the scope lasts; at its end the
+// flag goes back to what it was, by return or by error, through `setnoupdates`.
+class UpdatesHeld {
+ public:
+  explicit UpdatesHeld(hg::Handle hfig);
+  // Raises when the set cannot be stored, unless an error is already on its way.
+  ~UpdatesHeld() noexcept(false);
+  UpdatesHeld(const UpdatesHeld&) = delete;
+  UpdatesHeld& operator=(const UpdatesHeld&) = delete;
+
+ private:
+  hg::Handle hfig_;
+  rt::Value saved_;
+  int errors_;
+};
 
 // Empties the set (new model, model reading), changes not stored yet included.
 void emptytriangles(hg::Handle hfig);

@@ -171,6 +171,44 @@ TEST_F(SceneTriangles, DuringBulkWorkTheKeysAreStoredOnceAtTheEnd) {
   EXPECT_EQ(key("Indices").col(9), (std::vector<double>{triangle.h, square.h}));
 }
 
+// However the updates come back on (the toggle, the end of bulk work, by return or by error),
+// what changed while they were off is in the keys before anything reads them.
+TEST_F(SceneTriangles, UpdatesBackOnStoreWhatChangedWhileTheyWereOff) {
+  auto rows = [&] { return key("Indices").rows; };
+  auto flag = [&] { return hg::getappdata(w.fig, "NoUpdates"); };
+  gn::setnoupdates(w.fig, 1.0);
+  add(square);
+  EXPECT_EQ(rows(), 0u);
+  gn::setnoupdates(w.fig, 0.0);
+  EXPECT_EQ(rows(), 1u) << "the toggle";
+  {
+    const gn::UpdatesHeld held(w.fig);
+    EXPECT_EQ(flag(), rt::Value(1.0));
+    add(triangle);
+    EXPECT_EQ(rows(), 1u);
+  }
+  EXPECT_EQ(flag(), rt::Value(0.0));
+  EXPECT_EQ(rows(), 2u) << "the end of bulk work";
+  try {
+    const gn::UpdatesHeld held(w.fig);
+    gn::updatetriangles(w.fig, square.h);
+    throw rt::RuntimeError("failed");
+  } catch (const rt::RuntimeError&) {
+  }
+  EXPECT_EQ(flag(), rt::Value(0.0));
+  EXPECT_EQ(key("Indices").col(9), std::vector<double>{triangle.h}) << "bulk work that failed";
+  // Bulk work while the updates are off leaves them off and the keys as they were.
+  gn::setnoupdates(w.fig, 1.0);
+  {
+    const gn::UpdatesHeld held(w.fig);
+    add(square);
+  }
+  EXPECT_EQ(flag(), rt::Value(1.0));
+  EXPECT_EQ(rows(), 1u);
+  gn::setnoupdates(w.fig, 0.0);
+  EXPECT_EQ(rows(), 2u);
+}
+
 TEST_F(SceneTriangles, AMeshThatDoesNotFitItsVerticesChangesNothing) {
   add(square);
   struct Case {

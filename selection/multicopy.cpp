@@ -12,6 +12,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/scenetriangles.hpp"
 #include "selection/listselection.hpp"
 #include "ui/appdata.hpp"
 #include "ui/progresswindows.hpp"
@@ -96,20 +97,6 @@ hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::
   return std::nan("");
 }
 
-// Puts the main window's NoUpdates back when the work ends, by return or by error.
-struct NoUpdatesKept {
-  hg::Handle hfig;
-  rt::Value saved;
-  explicit NoUpdatesKept(hg::Handle f) : hfig(f), saved(hg::getappdata(f, "NoUpdates")) {
-    hg::setappdata(hfig, "NoUpdates", rt::Value(1.0));
-  }
-  ~NoUpdatesKept() {
-    if (hg::ishandle(hfig)) hg::setappdata(hfig, "NoUpdates", saved);
-  }
-  NoUpdatesKept(const NoUpdatesKept&) = delete;
-  NoUpdatesKept& operator=(const NoUpdatesKept&) = delete;
-};
-
 std::string textof(const rt::Value& v) {
   return v.is_char() ? v.str() : std::string();
 }
@@ -163,7 +150,7 @@ std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handl
   if (op.translation != 1 && op.rotation != 1) return made;
   ScopedWaitWindow wait("Updating model. Please wait ...");
   {
-    NoUpdatesKept quiet(hfig);
+    const UpdatesHeld quiet(hfig);
     for (hg::Handle hs : objects) {
       if (!hg::ishandle(hs)) continue;
       if (op.nbcopy == 0) {

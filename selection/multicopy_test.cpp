@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/app_testutil.hpp"
+#include "objectedit/objectdeletion.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -295,6 +298,55 @@ TEST_F(MultipleCopy, SurfaceMeshesAreCopiedToo) {
   EXPECT_EQ(name(made[0]), "Copy0001OfSkin");
   EXPECT_EQ(gn::getappdata1(made[1], "type"), rt::Value("Smesh"));
   EXPECT_EQ(edits, (std::vector<std::string>{"move", "move"}));
+}
+
+// --- the copies in the scene ---------------------------------------------------------------
+
+// The real edit operations and refreshes: when the copy ends, what it made and moved is in the
+// scene triangle set that the shadows, masks and cut are computed from.
+struct CopiesInTheScene : gn::testing::MainWindowFixture {
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    hg::setappdata(fig, "ActiveSun", rt::Value(0.0));
+    hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no mask tool run
+    hg::setappdata(fig, "NoUpdates", rt::Value(0.0));
+  }
+  // The lowest x of each object's vertices in the set, by plan patch.
+  std::map<hg::Handle, double> lowestx() const {
+    const rt::Matrix ind = rt::Matrix::from_value(hg::getappdata(fig, "Indices"));
+    const std::vector<double> X = hg::getappdata(fig, "X").to_doubles();
+    std::map<hg::Handle, double> low;
+    for (std::size_t r = 0; r < ind.rows; ++r) {
+      const auto first = static_cast<std::size_t>(ind(r, 0)) - 1;
+      const auto past = static_cast<std::size_t>(ind(r, 1));
+      low[ind(r, 9)] = *std::min_element(X.begin() + first, X.begin() + past);
+    }
+    return low;
+  }
+};
+
+TEST_F(CopiesInTheScene, CopiesAndMovedObjectsAreInTheSetAtTheEnd) {
+  struct Case {
+    double nbcopy;
+    std::vector<double> lowest;  // the source first, then its copies
+  };
+  for (const Case& c : {Case{3, {0, 5, 10, 15}}, Case{0, {5}}}) {
+    SCOPED_TRACE(c.nbcopy);
+    gn::createprism(fig, square(0, 0));
+    const hg::Handle ax = gn::getappdata1(fig, "axes2D").scalar();
+    const hg::Handle tower = hg::findall(ax, {{"Tag", rt::Value("Prism")}}).at(0);
+    const std::vector<hg::Handle> made = gn::applycopies(
+        fig, {tower}, {.nbcopy = c.nbcopy, .translation = 1, .dx = 5, .dy = 0, .dz = 0});
+    std::map<hg::Handle, double> want{{tower, c.lowest[0]}};
+    for (std::size_t k = 0; k < made.size(); ++k) want[made[k]] = c.lowest.at(k + 1);
+    const std::map<hg::Handle, double> low = lowestx();
+    ASSERT_EQ(low.size(), want.size());
+    for (const auto& [h, x] : want) {
+      ASSERT_TRUE(low.contains(h)) << gn::getappdata1(h, "nom").str() << " not in the set";
+      EXPECT_NEAR(low.at(h), x, 1e-9) << gn::getappdata1(h, "nom").str();
+    }
+    for (hg::Handle h : hg::findall(ax, {{"Tag", rt::Value("Prism")}})) gn::deleteobject(h, fig);
+  }
 }
 
 // --- the window ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "mesh/trianglegeometry.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/runtime/format.hpp"
+#include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
@@ -261,10 +262,9 @@ void ImportModel(hg::Handle hstl, const std::vector<double>& id) {
     std::vector<std::string> lines = {
         rt::sprintf("Object %s has %i triangles (more than %i).",
                     {Value(name), Value(double(faces.rows)), Value(param_maxfacenumberstl())})};
-    const Value nu = hg::getappdata(hcall, "NoUpdates");
-    if (nu.isempty() || nu.scalar() != 1)
+    if (!updatesoff(hcall))
       lines.push_back("Automatic updates of shadows, sky masks and cut mesh are turned off.");
-    hg::setappdata(hcall, "NoUpdates", Value(1.0));
+    setnoupdates(hcall, Value(1.0));
     const Value mp = hg::getappdata(hcall, "MaskPrecision");
     const double before = mp.isempty() ? 3 : mp.scalar();
     if (before > 3) {

@@ -164,8 +164,7 @@ std::vector<hg::Handle> drawcopies(hg::Handle fig, hg::Handle ax, std::vector<rt
 // when it recreates the objects. A copy stands for its object in Indices.
 void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
   emptytriangles(fig);
-  const rt::Value noupdates = hg::getappdata(fig, "NoUpdates");
-  hg::setappdata(fig, "NoUpdates", rt::Value(1.0));
+  const UpdatesHeld held(fig);
   for (hg::Handle h : real) {
     // A record without the keys of the set (a hand-made or older one) stays drawn, outside it.
     const rt::Value rec = hg::getappdata(h);
@@ -174,8 +173,7 @@ void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
       whole = whole && rec.has_field(k);
     if (whole) joinscene(fig, h, rec, false);
   }
-  flushtriangles(fig);
-  hg::setappdata(fig, "NoUpdates", noupdates);
+  flushtriangles(fig);  // stored whatever the window's own flag
 }
 
 // The number of maps shown; mesh copies without one are hidden.
