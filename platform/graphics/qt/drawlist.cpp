@@ -633,6 +633,29 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
   }
 }
 
+// Whether every edge has the colour of its own face: one colour for both, or flat colours
+// given per face (or one for all).
+bool edges_as_faces(const Paint& face, const Paint& edge, ColorSource::Per per) {
+  if (face.mode == Paint::Mode::Solid && edge.mode == Paint::Mode::Solid)
+    return face.solid == edge.solid;
+  return face.mode == Paint::Mode::Flat && edge.mode == Paint::Mode::Flat &&
+         (per == ColorSource::Per::Face || per == ColorSource::Per::All);
+}
+
+// Whether the triangles built for nf faces draw every one of them.
+bool every_face_drawn(const DrawItem& it, std::size_t nf) {
+  return (it.tri_index.empty() ? it.tri_xyz.size() / 3 : it.tri_index.size()) == 3 * nf;
+}
+
+void drop_triangles(DrawItem& it) {
+  it.tri_xyz.clear();
+  it.tri_rgba.clear();
+  it.tri_index.clear();
+  it.tri_normal.clear();
+  it.index_source = rt::Value();
+  it.every_face_listed = it.kept_index = it.kept_rgba = false;
+}
+
 void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {
   const Numbers F(hg::get(h, "Faces")), V(hg::get(h, "Vertices"));
   if (F.empty() || V.empty() || V.cols() < 2) return;
@@ -693,11 +716,20 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
     }
   }
 
-  if (fill && !edges && m == 3 && face.mode != Paint::Mode::Interp && !per_alpha &&
-      alpha_word != "interp") {
+  const bool triangles = fill && m == 3 && face.mode != Paint::Mode::Interp && !per_alpha &&
+                         alpha_word != "interp";
+  // Unlit edges coloured as their faces are the outlines of the faces' own triangles.
+  const bool outline = edges && triangles && !lit && it.dash == 0xFFFF &&
+                       edge_alpha == face_alpha && edges_as_faces(face, edge, colors.per());
+  if (triangles && (!edges || outline)) {
     build_triangles(it, F, V, face.mode == Paint::Mode::Flat ? &colors : nullptr, face.solid,
                     face_alpha, lit, vnormal, spare);
-    return;
+    if (!outline || every_face_drawn(it, nf)) {
+      it.outlined = outline;
+      return;
+    }
+    // A face left out (a non-finite corner, no area) still shows what edges it has.
+    drop_triangles(it);
   }
   if (fill) {
     it.tri_xyz.reserve(nf * 9);
