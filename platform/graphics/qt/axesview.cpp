@@ -406,11 +406,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// Lines or markers: what reaches beyond an item's data on the screen.
-bool draws_lines(const DrawItem& it) {
-  return !it.seg_xyz.empty() || it.outlined || !it.mark_xyz.empty();
-}
-
 // True when two opaque items can never give the same pixel the same depth, so that the order
 // in which they are drawn does not matter: in a 2-D view (depth is z) their z ranges are
 // apart; in 3-D their boxes are apart along some axis, and neither draws lines or markers,
@@ -425,7 +420,8 @@ bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
     return lo - hi > 1e-6 * span;
   };
   if (is_2d) return gap(2);
-  if (draws_lines(a) || draws_lines(b)) return false;
+  if (!a.seg_xyz.empty() || !a.mark_xyz.empty() || !b.seg_xyz.empty() || !b.mark_xyz.empty())
+    return false;
   return gap(0) || gap(1) || gap(2);
 }
 
@@ -453,7 +449,7 @@ class LiveDepths {
   using Key = std::array<double, 6>;
   bool meets_all(const DrawItem& it) const {
     return it.offset_bias != 0 || it.bounds.empty() ||
-           (!is_2d_ && draws_lines(it));
+           (!is_2d_ && (!it.seg_xyz.empty() || !it.mark_xyz.empty()));
   }
   Key key(const DrawItem& it) const {
     const hg::Vec3 &lo = it.bounds.lo, &hi = it.bounds.hi;
@@ -1572,7 +1568,7 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   for (const DrawItem* it : f.items) {
     if (!it->visible || in_layer.count(it)) continue;
     const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
-    f.vertices += (it->outlined ? 2 : 1) * corners + it->seg_xyz.size() / 3;
+    f.vertices += corners + it->seg_xyz.size() / 3;
   }
   if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
   return f;
@@ -1705,33 +1701,21 @@ void AxesView::draw_frame(const Frame& f) {
       else
         g.attribute(prog, "a_color", b.tri_rgba, 4, GL_UNSIGNED_BYTE, true);
       g.attribute(prog, "a_uv", b.tri_uv, 2, GL_FLOAT, false);
-      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
-      const auto runs = runs_in_sight(f.clip, it, b.pieces);
-      auto draw_runs = [&] {
-        for (const auto& [first, n] : runs) {
-          if (b.tri_index)
-            gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
-          else
-            gl->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
-          triangles += n / 3;
-          ++calls;
-        }
-      };
       // Faces give way to their own edges.
       gl->glEnable(GL_POLYGON_OFFSET_FILL);
       gl->glPolygonOffset(1.f, 1.f);
-      draw_runs();
-      gl->glDisable(GL_POLYGON_OFFSET_FILL);
-      if (it.outlined) {
-        // The edges: the same triangles drawn as outlines, at the depth segments would have.
-        prog.setUniformValue("u_bias", rank_bias);
-        gl->glLineWidth(static_cast<float>(std::max(1.0, it.line_width * ppt)));
-        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        draw_runs();
-        gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.tri_index);
+      for (const auto& [first, n] : runs_in_sight(f.clip, it, b.pieces)) {
+        if (b.tri_index)
+          gl->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+        else
+          gl->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(n));
+        triangles += n / 3;
+        ++calls;
       }
       if (b.tri_index) gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+      gl->glDisable(GL_POLYGON_OFFSET_FILL);
       if (opaque) gl->glEnable(GL_BLEND);
       g.disable_all(prog);
       if (!lean) prog.setUniformValue("u_textured", false);

@@ -646,9 +646,10 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
   }
 }
 
-// Edges in the colours of their own faces (a sky mask's, a mask copied in black) are drawn as
-// the outlines of the faces' triangles, with no segment list: the picture is the one the
-// segments give (edges coloured by corner, here alike), pixel for pixel.
+// Edges in the colours of their own faces (a sky mask's, a mask copied in black) go with the
+// fast build of one-colour triangles, and an edge that two faces of one colour share is left
+// out: the picture is the one all the segments give (edges coloured by corner, here alike),
+// pixel for pixel.
 TEST_F(AxesViewTest, EdgesInTheirFacesColoursDrawAsTheirSegments) {
   hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({0, 1})}});
   const std::size_t n = 9;
@@ -671,20 +672,19 @@ TEST_F(AxesViewTest, EdgesInTheirFacesColoursDrawAsTheirSegments) {
   struct Case {
     const char* what;
     hg::PropList outlined, segments;
-    std::vector<double> view;
+    std::size_t shared;  // edges shared by faces of one colour
   };
   const Case cases[] = {
-      {"flat", {{"FaceColor", "flat"}, {"EdgeColor", "flat"}}, {{"FaceColor", "flat"}, {"EdgeColor", "interp"}}, {0, 90}},
+      {"one colour a face", {{"FaceColor", "flat"}, {"EdgeColor", "flat"}}, {{"FaceColor", "flat"}, {"EdgeColor", "interp"}}, 0},
       {"black, wide", {{"FaceColor", "k"}, {"EdgeColor", "k"}, {"LineWidth", 3}},
-       {{"FaceColor", "flat"}, {"FaceVertexCData", table(black, 3)}, {"EdgeColor", "interp"}, {"LineWidth", 3}}, {0, 90}},
+       {{"FaceColor", "flat"}, {"FaceVertexCData", table(black, 3)}, {"EdgeColor", "interp"}, {"LineWidth", 3}},
+       n * n + 2 * n * (n - 1)},
   };
   for (const Case& k : cases) {
-    hg::set(ax, "View", row(k.view));
     hg::set(outlined, k.outlined);
     hg::set(segments, k.segments);
-    const DrawItem it = build_item(outlined, {});
-    EXPECT_TRUE(it.outlined && it.seg_xyz.empty()) << k.what;
-    EXPECT_FALSE(build_item(segments, {}).seg_xyz.empty()) << k.what;
+    const DrawItem it = build_item(outlined, {}), all = build_item(segments, {});
+    EXPECT_EQ(all.seg_xyz.size() - it.seg_xyz.size(), 2 * 2 * 3 * k.shared) << k.what;
     const auto [differ, drawn] = compare(picture_with(outlined, segments), picture_with(segments, outlined),
                                          [](QRgb q) { return q != qRgb(255, 255, 255); });
     EXPECT_EQ(differ, 0) << k.what;

@@ -63,9 +63,6 @@ struct DrawItem {
 
   std::vector<float> seg_xyz;  // 3 floats per vertex, 2 vertices per segment
   std::vector<Rgba> seg_rgba;
-  // The edges of every triangle above in its own colour (edges coloured as their faces): drawn
-  // as the triangles' outlines, with no segment list of their own.
-  bool outlined = false;
   float line_width = 0.5f;  // points
   std::uint16_t dash = 0xFFFF;
 
