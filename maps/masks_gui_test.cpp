@@ -1,9 +1,7 @@
-// Sky masks as the screen shows them on the sun chart of a real main window; the pictures are
+// Sky masks as drawn on the sun chart of a real main window; the pictures are
 // kept in build/screenshots/mask_seam_<x>_<y>.png.
 #include <gtest/gtest.h>
 
-#include <QtGui/QImage>
-#include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
@@ -37,17 +35,16 @@ TEST_F(MasksGui, MasksMeetingAlongOneRayLeaveNoSkyBetweenThem) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(area->window(), 5000));
     for (int i = 0; i < 5; ++i) QTest::qWait(50), settle();
 
-    // What the X server shows in the window's drawing area.
-    const QPoint at = area->mapToGlobal(QPoint(0, 0));
-    const QImage shown =
-        area->screen()->grabWindow(0, at.x(), at.y(), area->width(), area->height()).toImage();
-    EXPECT_TRUE(shown.save(QString::fromStdString((dir / (name + ".png")).string())));
+    // The renderer's own pixels (as the X server shows them, without the windows of other test
+    // programs on the same display that may come over it).
+    const rt::Value shown = hgqt::getframe(fig);
+    hgqt::imwrite(shown, (dir / (name + ".png")).string(), "png");
 
     const hg::Handle chart = gn::getappdata1(fig, "axesS").scalar();
     const hg::Rect p = hg::pixel_position(chart);
     const double scale = p[2] / (2 * hg::get(chart, "XLim").to_doubles().at(1));
     const double cx = p[0] - 1 + p[2] / 2, cy = area->height() - (p[1] - 1 + p[3] / 2);
-    EXPECT_EQ(gn::testing::whiteonseam(hgqt::picture_value(shown), ray, cx, cy, scale), 0u)
+    EXPECT_EQ(gn::testing::whiteonseam(shown, ray, cx, cy, scale), 0u)
         << name;
     hg::delete_object(fig);
   }
