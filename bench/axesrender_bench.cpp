@@ -48,12 +48,13 @@ struct Scene {
   std::vector<hg::Handle> small;
   gn::bench::ShownAxes shownaxes;
   hgqt::AxesView* view = nullptr;
-  explicit Scene(bool shown, bool lit = false) {
+  explicit Scene(bool shown, bool lit = false, const char* edges = "none") {
     hg::reset();
     fig = hg::figure({{"Position", rt::Value::row({0, 0, 800, 600})}});
     ax = hg::axes(fig, {{"Units", "pixels"}, {"Position", rt::Value::row({60, 50, 700, 500})},
                         {"View", rt::Value::row({-37.5, 30})}});
     big = big_patch(ax);
+    hg::set(big, "EdgeColor", edges);
     if (lit) {
       hg::set(big, "FaceLighting", "gouraud");
       hg::light(ax, {{"Position", rt::Value::row({1, 0, 1})}});
@@ -100,6 +101,35 @@ void BM_Redraw1MTrianglesLit(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Redraw1MTrianglesLit)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Edges in the faces' colours, as the sky masks draw them: "flat" (the edges two faces of one
+// colour share left out) against "interp" (every edge; here the same picture), and "none".
+const char* const kEdges[] = {"none", "flat", "interp"};
+
+void BM_BuildDrawList1MTrianglesEdges(benchmark::State& state) {
+  Scene scene(false, false, kEdges[state.range(0)]);
+  hgqt::DrawList list(scene.ax);
+  for (auto _ : state) {
+    list.invalidate(scene.big);
+    list.update();
+  }
+  state.SetLabel(kEdges[state.range(0)]);
+}
+BENCHMARK(BM_BuildDrawList1MTrianglesEdges)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each frame turned a little, so that every triangle is drawn again (no kept picture).
+void BM_Redraw1MTrianglesEdges(benchmark::State& state) {
+  Scene scene(true, false, kEdges[state.range(0)]);
+  scene.view->grab_frame();
+  double az = -37.5;
+  for (auto _ : state) {
+    az += 0.01;
+    hg::set(scene.ax, "View", rt::Value::row({az, 30}));
+    benchmark::DoNotOptimize(scene.view->grab_frame());
+  }
+  state.SetLabel(kEdges[state.range(0)]);
+}
+BENCHMARK(BM_Redraw1MTrianglesEdges)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_RebuildOneSmallPatchBesideTheBigOne(benchmark::State& state) {
   Scene scene(false);

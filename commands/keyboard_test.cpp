@@ -183,7 +183,8 @@ TEST_F(Keyboard, VerticalBarDrawsOrRemovesTheEdgesAsTheSceneMaskShows) {
   for (const hg::Handle h : {mask, wall})
     EXPECT_EQ(hg::get(h, "EdgeColor"), rt::Value::row({0, 0, 0}));
   type('|');
-  for (const hg::Handle h : {mask, wall}) EXPECT_EQ(hg::get(h, "EdgeColor"), rt::Value("none"));
+  EXPECT_EQ(hg::get(mask, "EdgeColor"), rt::Value("flat")) << "the mask's own edges";
+  EXPECT_EQ(hg::get(wall, "EdgeColor"), rt::Value("none"));
 }
 
 TEST_F(Keyboard, SlashAsksForTheKeyToRun) {

@@ -14,6 +14,7 @@
 #include "projections/skychart3d.hpp"
 #include "projections/sphereprojection.hpp"
 #include "sunchart/projectionswitch.hpp"
+#include "sunchart/sunchart.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
 
@@ -48,18 +49,18 @@ void switch_map_computation(hg::Handle hfig) {
   resetvalues(hfig);
 }
 
-// "|": black edges on the masks and the 3D objects, or none; the scene mask decides.
+// "|": black edges on the masks and the 3D objects, or their own again (the masks' in the
+// colour of their faces, the objects' none); the scene mask decides.
 void switch_edges(hg::Handle hfig) {
   const hg::Handle mask = scene_mask(hfig);
   if (!hg::ishandle(mask)) return;
-  const rt::Value edge = hg::get(mask, "EdgeColor");
-  const bool none = edge.is_char() && rt::lower(edge.str()) == "none";
-  std::vector<hg::Handle> all =
+  const bool black = hg::get(mask, "EdgeColor") == rt::Value::row({0, 0, 0});
+  const std::vector<hg::Handle> masks =
       tagged_children(getappdata1(hfig, "axesS").scalar(), {"masks", "Smasks"});
   const std::vector<hg::Handle> objects = tagged_children(
       getappdata1(hfig, "axes3D").scalar(), {"Vpanel", "Hpanel", "Prism", "STL", "Spanel"});
-  all.insert(all.end(), objects.begin(), objects.end());
-  hg::set(all, "EdgeColor", none ? "k" : "none");
+  hg::set(masks, "EdgeColor", black ? kMaskEdges : "k");
+  hg::set(objects, "EdgeColor", black ? "none" : "k");
 }
 
 // "}": the sizes of the scene and of its mask, on the console and in a box.

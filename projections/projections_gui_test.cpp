@@ -15,6 +15,7 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "maps/masks.hpp"
+#include "maps/maskseam_testutil.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
@@ -180,6 +181,27 @@ TEST_F(PixelCountGui, AnEmptyMaskLeavesTheWholeDiscFree) {
 
 TEST_F(PixelCountGui, AFullMaskLeavesNothingFree) {
   EXPECT_EQ(measure(scene({0, 0, 1})), "Projection: Stereography|Factor: 0.00 %");
+}
+
+// Masks of two towers meeting along one ray from the view point: the picture the factor is
+// counted on (masks black, the disc's free part white, limits -1..1 over the whole window)
+// shows no free pixel between them. Without edges on the black copy 7 show on this ray.
+TEST_F(PixelCountGui, MasksMeetingAlongOneRayLeaveNoFreePixelBetweenThem) {
+  const gn::testing::SeamRay ray{1, 3};
+  const hg::Handle fig = gn::testing::seamwindow(ray);
+  std::vector<rt::Value> frames;
+  gn::set_picture_hooks({[&frames](hg::Handle f) {
+                           frames.push_back(hgqt::getframe(f));
+                           return frames.back();
+                         },
+                         {},
+                         {}});
+  measure(fig);
+  ASSERT_EQ(frames.size(), 2u) << "with the masks, then without";
+  const double rows = static_cast<double>(frames[0].dims()[0]);
+  const double cols = static_cast<double>(frames[0].dims()[1]);
+  ASSERT_EQ(rows, cols) << "a square window";
+  EXPECT_EQ(gn::testing::whiteonseam(frames[0], ray, cols / 2, rows / 2, cols / 2), 0u);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void viewprojection3d(hg::Handle hhel) {
 
   rt::Matrix vertices;
   for (const hg::Handle m : hg::findall(ax, {{"Tag", rt::Value("masks")}})) {
-    hg::set(m, {{"FaceLighting", "gouraud"}, {"HitTest", "off"}});
+    // Lit in relief: edges in the faces' flat colours would draw every triangle's outline.
+    hg::set(m, {{"FaceLighting", "gouraud"}, {"EdgeColor", "none"}, {"HitTest", "off"}});
     vertices = rt::Matrix::from_value(hg::get(m, "Vertices"));
   }
   const ReliefRange z = reliefrange(vertices);

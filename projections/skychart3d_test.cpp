@@ -78,6 +78,7 @@ TEST_F(SkyChart3DWindow, TheMasksInReliefInsideACylinder) {
   ASSERT_EQ(tagged(ax, "masks"), 1u);
   const hg::Handle mask = hg::findall(ax, {{"Tag", rt::Value("masks")}}).front();
   EXPECT_EQ(hg::get_string(mask, "FaceLighting"), "gouraud");
+  EXPECT_EQ(hg::get_string(mask, "EdgeColor"), "none") << "lit faces without their outlines";
   const gn::ReliefRange z = gn::reliefrange(rt::Matrix::from_value(hg::get(chartmask(), "Vertices")));
   ASSERT_LT(z.zmin, z.zmax);
   EXPECT_EQ(hg::get(ax, "ZLim"), rt::Value::row({z.zmin, z.zmax}));

@@ -29,9 +29,9 @@ rt::Value emptymask() {
   return rt::Value::row({nan, nan, nan});
 }
 
-void maskpatch(hg::Handle hS, const char* tag, bool empty_data) {
+void maskpatch(hg::Handle hS, const char* tag, bool empty_data, const char* edges) {
   hg::PropList p{{"FaceColor", rgb(0.5, 0.5, 0.5)},
-                 {"EdgeColor", "none"},
+                 {"EdgeColor", edges},
                  {"FaceLighting", "none"},
                  {"FaceOffsetBias", 0},
                  {"HitTest", "off"},
@@ -147,9 +147,9 @@ hg::Handle createaxes1d(hg::Handle hfig) {
                 {"MarkerEdgeColor", "k"},
                 {"ButtonDownFcn", "gnomara('preparemoveSUN')"},
                 {"Tag", "sun"}});
-  maskpatch(hS, "maskSL", true);
-  maskpatch(hS, "masks", true);
-  maskpatch(hS, "Smasks", false);
+  maskpatch(hS, "maskSL", true, "none");  // one outline: no seam to close
+  maskpatch(hS, "masks", true, kMaskEdges);
+  maskpatch(hS, "Smasks", false, kMaskEdges);
   readout(hS, "LatitudeVille", "Latitude ", 0.01, 1, "left", "top", "light");
   readout(hS, "AnglesSolaires", "Sun ", 0.99, 1, "right", "top", "normal");
   readout(hS, "DateHeure", " 19-jun 15:25 ", 0.01, 0.01, "left", "bottom", "normal");

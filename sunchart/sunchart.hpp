@@ -16,6 +16,12 @@ namespace gn {
 double param_projectionaxessize();
 double param_projectionaxeslimit();
 
+// The edges of the sky mask patches ("masks", "Smasks"): in the colour of their faces. The
+// mask is made of pieces, one per face of the scene, whose edges meet along lines without
+// sharing their vertices (the corners of two buildings on one ray from the view point); the
+// faces alone leave pixels on such a line uncovered, a hairline of sky through the mask.
+inline constexpr const char* kMaskEdges = "flat";
+
 // Builds the chart axes "axesS" in hfig (the current figure) with every tagged object;
 // stores the background patch as the window key `patch1D`. Returns the axes.
 hg::Handle createaxes1d(hg::Handle hfig);

@@ -650,6 +650,52 @@ TEST_F(AxesViewTest, FacesInsideTheBoxDrawnLeanMatchTheFullShader) {
   }
 }
 
+// Edges in the colours of their own faces (a sky mask's, a mask copied in black) go with the
+// fast build of one-colour triangles, and an edge that two faces of one colour share is left
+// out: the picture is the one all the segments give (edges coloured by corner, here alike),
+// pixel for pixel.
+TEST_F(AxesViewTest, EdgesInTheirFacesColoursDrawAsTheirSegments) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({0, 1})}});
+  const std::size_t n = 9;
+  std::vector<double> v, f, c;
+  for (std::size_t i = 0; i <= n; ++i)
+    for (std::size_t j = 0; j <= n; ++j) {
+      const double x = double(i) / double(n), y = double(j) / double(n);
+      v.insert(v.end(), {0.1 + 0.8 * x + 0.05 * y, 0.1 + 0.7 * y + 0.03 * x * x, 0.3 * x * y});
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      const double a = double(i * (n + 1) + j + 1), b = a + 1, d = a + double(n + 1), e = d + 1;
+      f.insert(f.end(), {a, b, e, a, e, d});
+      for (int t = 0; t < 2; ++t) c.insert(c.end(), {0.1 * double(i), 0.5 + 0.05 * double(j), 0.3 * t});
+    }
+  const hg::PropList shape{{"Vertices", table(v, 3)}, {"Faces", table(f, 3)},
+                           {"FaceVertexCData", table(c, 3)}, {"FaceLighting", "none"}};
+  const hg::Handle outlined = hg::patch(ax, shape), segments = hg::patch(ax, shape);
+  const std::vector<double> black(c.size(), 0.0);
+  struct Case {
+    const char* what;
+    hg::PropList outlined, segments;
+    std::size_t shared;  // edges shared by faces of one colour
+  };
+  const Case cases[] = {
+      {"one colour a face", {{"FaceColor", "flat"}, {"EdgeColor", "flat"}}, {{"FaceColor", "flat"}, {"EdgeColor", "interp"}}, 0},
+      {"black, wide", {{"FaceColor", "k"}, {"EdgeColor", "k"}, {"LineWidth", 3}},
+       {{"FaceColor", "flat"}, {"FaceVertexCData", table(black, 3)}, {"EdgeColor", "interp"}, {"LineWidth", 3}},
+       n * n + 2 * n * (n - 1)},
+  };
+  for (const Case& k : cases) {
+    hg::set(outlined, k.outlined);
+    hg::set(segments, k.segments);
+    const DrawItem it = build_item(outlined, {}), all = build_item(segments, {});
+    EXPECT_EQ(all.seg_xyz.size() - it.seg_xyz.size(), 2 * 2 * 3 * k.shared) << k.what;
+    const auto [differ, drawn] = compare(picture_with(outlined, segments), picture_with(segments, outlined),
+                                         [](QRgb q) { return q != qRgb(255, 255, 255); });
+    EXPECT_EQ(differ, 0) << k.what;
+    EXPECT_GT(drawn, 5000) << k.what;
+  }
+}
+
 // A large object seen in part (a town zoomed in on, a view from within it) draws only the pieces
 // of its triangles that reach into the frame: the picture is that of the faces near the view
 // alone, pixel for pixel, and far fewer triangles go to the GL.

@@ -633,6 +633,69 @@ void build_triangles(DrawItem& it, const Numbers& F, const Numbers& V, const Col
   }
 }
 
+// Whether every edge has the colour of its own face: one colour for both, or flat colours
+// given per face (or one for all).
+bool edges_as_faces(const Paint& face, const Paint& edge, ColorSource::Per per) {
+  if (face.mode == Paint::Mode::Solid && edge.mode == Paint::Mode::Solid)
+    return face.solid == edge.solid;
+  return face.mode == Paint::Mode::Flat && edge.mode == Paint::Mode::Flat &&
+         (per == ColorSource::Per::Face || per == ColorSource::Per::All);
+}
+
+// Whether every face names three vertices, all with finite coordinates: the triangles then
+// hold every edge a face has (a face of no area gives its edges to its neighbours' lines).
+bool every_face_usable(const Numbers& F, const Numbers& V) {
+  const std::size_t nf = F.rows(), nv = V.rows();
+  std::vector<char> finite_vertex(nv);
+  for (std::size_t r = 0; r < nv; ++r) finite_vertex[r] = finite(point(V, r));
+  for (std::size_t i = 0; i < 3 * nf; ++i) {
+    const double k = F.data()[i];
+    if (!(k >= 1 && k <= static_cast<double>(nv)) || k != std::floor(k) ||
+        !finite_vertex[static_cast<std::size_t>(k) - 1])
+      return false;
+  }
+  return true;
+}
+
+// The edges of triangle faces whose edges have their faces' colours, as segments: all but
+// those that two faces of one colour share (named by the same two vertices), which would be
+// drawn in that colour over that colour. A sky mask's pieces keep their outlines, not the
+// inner edges of their subdivision.
+void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
+                      Rgba solid, double alpha) {
+  const std::size_t nf = F.rows();
+  const double* f = F.data();
+  auto vertex = [&](std::size_t j, std::size_t c) {
+    return static_cast<std::uint32_t>(f[j + nf * (c % 3)]) - 1;
+  };
+  auto colour = [&](std::size_t j) {
+    Rgba c = flat ? flat->at(j, 0, vertex(j, 0)) : solid;
+    set_alpha(c, alpha);
+    return c;
+  };
+  // Every face's edges by their two vertices, the face's edge k as slot 3 j + k.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges(3 * nf);
+  for (std::size_t j = 0; j < nf; ++j)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint64_t a = vertex(j, k), b = vertex(j, k + 1);
+      edges[3 * j + k] = {std::min(a, b) << 32 | std::max(a, b), static_cast<std::uint32_t>(3 * j + k)};
+    }
+  std::sort(edges.begin(), edges.end());
+  std::vector<char> inner(3 * nf, 0);
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    const bool pair = edges[i].first == edges[i + 1].first &&
+                      (i + 2 == edges.size() || edges[i + 2].first != edges[i].first) &&
+                      (i == 0 || edges[i - 1].first != edges[i].first);
+    if (pair && same_bits(colour(edges[i].second / 3), colour(edges[i + 1].second / 3)))
+      inner[edges[i].second] = inner[edges[i + 1].second] = 1;
+  }
+  for (std::size_t j = 0; j < nf; ++j) {
+    const Rgba c = colour(j);
+    for (std::size_t k = 0; k < 3; ++k)
+      if (!inner[3 * j + k]) add_segment(it, point(V, vertex(j, k)), point(V, vertex(j, k + 1)), c, c);
+  }
+}
+
 void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {
   const Numbers F(hg::get(h, "Faces")), V(hg::get(h, "Vertices"));
   if (F.empty() || V.empty() || V.cols() < 2) return;
@@ -693,10 +756,17 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
     }
   }
 
-  if (fill && !edges && m == 3 && face.mode != Paint::Mode::Interp && !per_alpha &&
-      alpha_word != "interp") {
-    build_triangles(it, F, V, face.mode == Paint::Mode::Flat ? &colors : nullptr, face.solid,
-                    face_alpha, lit, vnormal, spare);
+  const bool triangles = fill && m == 3 && face.mode != Paint::Mode::Interp && !per_alpha &&
+                         alpha_word != "interp";
+  // Unlit edges coloured as their faces: the faces as one-colour triangles, and of the edges
+  // those that show (`outline_segments`), unless a face left out of the triangles (a
+  // non-finite corner) still has edges to show.
+  const bool outline = edges && triangles && !lit && edge_alpha == face_alpha &&
+                       edges_as_faces(face, edge, colors.per()) && every_face_usable(F, V);
+  if (triangles && (!edges || outline)) {
+    const ColorSource* flat = face.mode == Paint::Mode::Flat ? &colors : nullptr;
+    build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);
+    if (outline) outline_segments(it, F, V, flat, face.solid, face_alpha);
     return;
   }
   if (fill) {
