@@ -278,11 +278,12 @@ TEST_F(SelectObjects, DeletingEveryListedObjectClosesTheWindow) {
 // The window's deletion through the object editing itself: the main window's scene and
 // objects menu are refreshed once for all the objects deleted, not once per object.
 struct DeleteSelected : gn::testing::MainWindowFixture {
-  gn::EditServices saved = gn::edit_services();
+  gn::EditServices saved;
   int cuts = 0, masks = 0, shadows = 0, menus = 0;
 
   void SetUp() override {
     MainWindowFixture::SetUp();
+    saved = gn::edit_services();  // as the program installs them
     hg::setappdata(fig, "ActiveSun", rt::Value(0.0));
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
     gn::set_edit_services(
