@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/dispatcher.hpp"
@@ -69,26 +70,41 @@ const std::vector<Kind>& kinds() {
   return k;
 }
 
-// The kind submenu of the objects menu labelled `label`, emptied.
-hg::Handle emptiedsubmenu(hg::Handle menu, const char* label) {
+// The kind submenu of the objects menu labelled `label`.
+hg::Handle kindsubmenu(hg::Handle menu, const char* label) {
   for (hg::Handle h : hg::allchild(menu))
-    if (hg::get_string(h, "Label") == label) {
-      hg::delete_objects(hg::allchild(h));
-      return h;
-    }
+    if (hg::get_string(h, "Label") == label) return h;
   throw rt::RuntimeError(std::string("The objects menu has no entry \"") + label + "\".");
 }
 
+// An object's entry as it should stand: its name, and the object with the states its check
+// marks show ([handle active visible2D visible3D]), which the entry keeps as its UserData so
+// that an entry still true is told from one to make again without reading its operations.
 struct Named {
   std::string name;
+  rt::Value state;
   hg::Handle h;
 };
+
+// Whether the operation keyed `key` shows a check mark for object h.
+bool checked(hg::Handle h, const char* key) {
+  return getappdata1(h, key).scalar() != 0;
+}
+// The same for the entry's state, read whatever the kind (no key: no mark).
+double checkstate(hg::Handle h, const char* key) {
+  const rt::Value v = hg::getappdata(h, key);
+  return v.is_numeric() && !v.isempty() && v.scalar() != 0 ? 1 : 0;
+}
 
 // The plan objects of a kind by name, in character-code order; equal names keep their order.
 std::vector<Named> objectsbyname(hg::Handle ax, const char* tag) {
   std::vector<Named> objects;
   for (hg::Handle h : hg::allchild(ax))
-    if (hg::get_string(h, "Tag") == tag) objects.push_back({getappdata1(h, "nom").str(), h});
+    if (hg::get_string(h, "Tag") == tag)
+      objects.push_back({getappdata1(h, "nom").str(),
+                         rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
+                                         checkstate(h, "visible3D")}),
+                         h});
   std::stable_sort(objects.begin(), objects.end(),
                    [](const Named& a, const Named& b) { return a.name < b.name; });
   return objects;
@@ -101,18 +117,83 @@ struct EntryValues {
   hg::Callback set{kSetCommand};
 };
 
-void addobject(hg::Handle submenu, const Kind& kind, const Named& o) {
+hg::Handle addobject(hg::Handle submenu, const Kind& kind, const Named& o) {
   static const EntryValues v;
-  const hg::Handle entry = hg::uimenu(submenu, {{"Label", o.name}});
+  const hg::Handle entry = hg::uimenu(submenu, {{"Label", o.name}, {"UserData", o.state}});
   const rt::Value object(o.h);
   for (const Entry& e : kind.entries) {
-    const bool checked = *e.op.check && getappdata1(o.h, e.op.check).scalar() != 0;
+    const bool on = *e.op.check && checked(o.h, e.op.check);
     hg::uimenu(entry, {{"Label", e.op.label},
                        {"Tag", e.op.tag},
                        {"UserData", object},
                        {"Callback", v.set},
                        {"Separator", e.rule ? v.on : v.off},
-                       {"Checked", checked ? v.on : v.off}});
+                       {"Checked", on ? v.on : v.off}});
+  }
+  return entry;
+}
+
+// An entry of the submenu as it stands.
+struct Shown {
+  hg::Handle entry;
+  std::string label;
+  rt::Value state;
+};
+
+// The entries of a submenu in the order the user sees them (creation order).
+std::vector<Shown> shownentries(hg::Handle submenu) {
+  std::vector<hg::Handle> hs = hg::allchild(submenu);
+  std::vector<Shown> out;
+  out.reserve(hs.size());
+  for (auto it = hs.rbegin(); it != hs.rend(); ++it)
+    out.push_back({*it, hg::get_string(*it, "Label"), hg::get(*it, "UserData")});
+  return out;
+}
+
+// More new entries than this and the submenu is made again whole: each entry put in its place
+// moves the others.
+constexpr std::size_t kPlacedEntries = 16;
+
+// The submenu made to list `objects`: entries still true stay, the others go, the missing ones
+// are made and put in their places; when the entries kept are out of order or many are
+// missing, the submenu is emptied and filled again.
+void syncsubmenu(hg::Handle submenu, const Kind& kind, const std::vector<Named>& objects) {
+  const std::vector<Shown> shown = shownentries(submenu);
+  std::unordered_multimap<std::string, std::size_t> byname;
+  byname.reserve(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) byname.emplace(shown[i].label, i);
+  std::vector<bool> used(shown.size(), false);
+  std::vector<std::ptrdiff_t> kept(objects.size(), -1);  // the shown entry kept for each object
+  std::size_t made = 0, last = 0;
+  bool ordered = true, any = false;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const auto [first, end] = byname.equal_range(objects[i].name);
+    for (auto it = first; it != end; ++it)
+      if (!used[it->second] && shown[it->second].state == objects[i].state) {
+        used[it->second] = true;
+        kept[i] = static_cast<std::ptrdiff_t>(it->second);
+        ordered = ordered && (!any || it->second > last);
+        last = it->second;
+        any = true;
+        break;
+      }
+    if (kept[i] < 0) ++made;
+  }
+  std::vector<hg::Handle> gone;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (!used[i] || !ordered || made > kPlacedEntries) gone.push_back(shown[i].entry);
+  hg::delete_objects(gone);
+  if (!ordered || made > kPlacedEntries) {
+    for (const Named& o : objects) addobject(submenu, kind, o);
+    return;
+  }
+  // Children are listed newest first: the entry i of the list belongs that far from the end.
+  std::size_t count = shown.size() - gone.size();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (kept[i] >= 0) continue;
+    const hg::Handle entry = addobject(submenu, kind, objects[i]);
+    ++count;
+    if (count - 1 - i > 0) hg::uistack(entry, "down", static_cast<int>(count - 1 - i));
   }
 }
 
@@ -131,10 +212,8 @@ void updateobjectsmenu(hg::Handle hfig) {
   const rt::Value handles = getappdata1(hfig, "handles");
   const hg::Handle object = getfield1(handles, "object").scalar();
   const hg::Handle menu = hg::get(object, "UIContextMenu").scalar();
-  for (const Kind& kind : kinds()) {
-    const hg::Handle submenu = emptiedsubmenu(menu, kind.label);
-    for (const Named& o : objectsbyname(ax, kind.tag)) addobject(submenu, kind, o);
-  }
+  for (const Kind& kind : kinds())
+    syncsubmenu(kindsubmenu(menu, kind.label), kind, objectsbyname(ax, kind.tag));
 }
 
 void updateobjectsmenu() {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include "app/app_testutil.hpp"
 #include "app/mainwindow.hpp"
+#include "ui/appdata.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -129,6 +133,94 @@ TEST_F(Menus, ConvertReplacesAPrismByItsPanelsInTheSceneAndTheMenu) {
   EXPECT_EQ(labels(kind("Horizontal panels")), std::vector<std::string>{"RoofP"});
   EXPECT_EQ(labels(kind("Vertical panels")),
             (std::vector<std::string>{"Wall1P", "Wall2P", "Wall3P", "Wall4P"}));
+}
+
+
+// Everything the objects menu shows, kind by kind: each entry's name, and under it each
+// operation's label, tag, rule, check mark and object.
+std::vector<std::string> menushown(const Menus& m) {
+  std::vector<std::string> out;
+  for (const char* k : {"Horizontal panels", "Vertical panels", "Prisms", "Images"})
+    for (hg::Handle entry : Menus::items(m.kind(k))) {
+      out.push_back(std::string(k) + "/" + hg::get_string(entry, "Label"));
+      for (hg::Handle e : Menus::items(entry))
+        out.push_back("  " + hg::get_string(e, "Label") + "|" + hg::get_string(e, "Tag") + "|" +
+                      hg::get_string(e, "Separator") + "|" + hg::get_string(e, "Checked") + "|" +
+                      std::to_string(hg::get(e, "UserData").scalar()));
+    }
+  return out;
+}
+
+// Objects added, deleted, renamed and switched in a random order: after each change the menu
+// shows what a menu made anew from the plan shows.
+TEST_F(Menus, ChangedMenuShowsWhatAMenuMadeAnewShows) {
+  std::mt19937 random(84);
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  const auto objects = [&] { return hg::findall(ax, {{"Tag", rt::Value("Hpanel")}}); };
+  const auto any = [&](const std::vector<hg::Handle>& hs) {
+    return hs[std::uniform_int_distribution<std::size_t>(0, hs.size() - 1)(random)];
+  };
+  const auto name = [&] { return std::string(1, char('a' + random() % 6)); };
+  for (int i = 0; i < 8; ++i) panel(name());
+  gn::updateobjectsmenu(fig);
+  for (int step = 0; step < 120; ++step) {
+    const std::vector<hg::Handle> hs = objects();
+    switch (hs.empty() ? 0 : random() % 5) {
+      case 0:
+        panel(name());
+        break;
+      case 1:
+        hg::delete_object(any(hs));
+        break;
+      case 2: {
+        const hg::Handle h = any(hs);
+        const std::string n = name();
+        hg::setappdata(h, "nom", rt::Value(n));
+        hg::set(h, "UserData", rt::Value(n));
+        break;
+      }
+      case 3: {
+        const hg::Handle h = any(hs);
+        const char* key = std::array{"active", "visible2D", "visible3D"}[random() % 3];
+        hg::setappdata(h, key, rt::Value(gn::getappdata1(h, key).scalar() != 0 ? 0.0 : 1.0));
+        break;
+      }
+      default:  // several at once, as a batch refreshes once
+        for (auto k = random() % 24; k > 0; --k) panel(name());
+        break;
+    }
+    gn::updateobjectsmenu(fig);
+    const std::vector<std::string> changed = menushown(*this);
+    hg::delete_objects(items(kind("Horizontal panels")));
+    gn::updateobjectsmenu(fig);
+    ASSERT_EQ(changed, menushown(*this)) << "step " << step;
+  }
+}
+
+// A change of one object changes its entry only: the entries of the others stay the same
+// menu items (a model of thousands of objects is not listed again for one change).
+TEST_F(Menus, OneChangedObjectChangesItsEntryOnly) {
+  for (const char* n : {"a", "c", "e"}) panel(n);
+  gn::updateobjectsmenu(fig);
+  const std::vector<hg::Handle> before = items(kind("Horizontal panels"));
+  const hg::Handle d = panel("d");
+  gn::updateobjectsmenu(fig);
+  std::vector<hg::Handle> after = items(kind("Horizontal panels"));
+  ASSERT_EQ(labels(kind("Horizontal panels")), (std::vector<std::string>{"a", "c", "d", "e"}));
+  EXPECT_EQ((std::vector<hg::Handle>{after[0], after[1], after[3]}), before);
+
+  hg::setappdata(d, "nom", rt::Value("b"));
+  hg::set(d, "UserData", rt::Value("b"));
+  gn::updateobjectsmenu(fig);
+  ASSERT_EQ(labels(kind("Horizontal panels")), (std::vector<std::string>{"a", "b", "c", "e"}));
+  after = items(kind("Horizontal panels"));
+  EXPECT_EQ((std::vector<hg::Handle>{after[0], after[2], after[3]}), before);
+
+  hg::setappdata(d, "active", rt::Value(0.0));
+  gn::updateobjectsmenu(fig);
+  after = items(kind("Horizontal panels"));
+  EXPECT_EQ((std::vector<hg::Handle>{after[0], after[2], after[3]}), before);
+  EXPECT_EQ(hg::get_string(items(after[1])[3], "Checked"), "off") << "its check mark follows";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/callback.hpp"
+#include "scene/sceneevents.hpp"
 
 namespace gn {
 
@@ -12,19 +13,8 @@ namespace gn {
 // the buttons after a settings change).
 void followscene(hg::Handle hfig);
 
-// While one lives, the 3D view of main window hfig is not fitted to each new 3D patch: a fit
-// walks every patch of the view, so one per patch made the opening of a model of n objects
-// cost n^2. When it ends (not by an error), the view is fitted once to what was made.
-class RefitOnce {
- public:
-  explicit RefitOnce(hg::Handle hfig);
-  ~RefitOnce();
-  RefitOnce(const RefitOnce&) = delete;
-  RefitOnce& operator=(const RefitOnce&) = delete;
-
- private:
-  hg::Handle hfig_;
-  int errors_;
-};
+// While one lives, the 3D view of main window hfig is not fitted to each new 3D patch; when
+// it ends (not by an error), the view is fitted once to what was made.
+using RefitOnce = Held3d;
 
 }  // namespace gn

@@ -31,9 +31,9 @@ struct MoveWindow {
   hg::Handle fig = run.fig, ax = 0, prism = 0;
   QWidget* window = nullptr;
 
-  explicit MoveWindow(const char* interactive) {
+  explicit MoveWindow(const char* interactive, std::size_t ntri = 100000) {
     hg::setappdata(fig, "NoUpdates", 1.0);
-    gn::createstl(fig, gn::bench::townimport(100000), "create");
+    gn::createstl(fig, gn::bench::townimport(ntri), "create");
     gn::createprism(fig, rt::Matrix{{1500, 800}, {1510, 800}, {1510, 810}, {1500, 810}}.to_value());
     ax = hg::getappdata(fig, "axes2D").scalar();
     prism = hg::findobj(ax, {{"Tag", rt::Value("Prism")}}).front();
@@ -105,11 +105,15 @@ void BM_PrismMoveStepFastMask(benchmark::State& state) {
 }
 BENCHMARK(BM_PrismMoveStepFastMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The end of a drag: the release, then the unselection that puts the prism back.
+// The end of a drag in a town of n triangles: the release, then the unselection that puts the
+// prism back. The first unselection turns the whole scene into its exact mask; the later ones
+// find the scene's pieces kept. Counters: each step's time in ms, and the later unselections'
+// time per million triangles.
 void BM_PrismDragEnd(benchmark::State& state) {
-  MoveWindow w("none");
+  const auto ntri = static_cast<std::size_t>(state.range(0));
+  MoveWindow w("none", ntri);
   using clock = std::chrono::steady_clock;
-  double release = 0, unselect = 0;
+  double release = 0, first = 0, later = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (hg::getappdata(w.fig, "SelectedObject").isempty()) gn::setmodeobject(w.prism);
@@ -123,13 +127,16 @@ void BM_PrismDragEnd(benchmark::State& state) {
     gn::unselectobject(w.fig);
     const auto t2 = clock::now();
     release += std::chrono::duration<double>(t1 - t0).count();
-    unselect += std::chrono::duration<double>(t2 - t1).count();
+    (first == 0 ? first : later) += std::chrono::duration<double>(t2 - t1).count();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["release_ms"] = 1e3 * release / n;
-  state.counters["unselect_ms"] = 1e3 * unselect / n;
+  state.counters["first_unselect_ms"] = 1e3 * first;
+  state.counters["later_unselect_ms"] = 1e3 * later / (n - 1);
+  state.counters["later_ms_per_Mtri"] = 1e3 * later / (n - 1) / (double(ntri) / 1e6);
 }
-BENCHMARK(BM_PrismDragEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PrismDragEnd)->Arg(100000)->Arg(300000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

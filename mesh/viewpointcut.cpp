@@ -84,7 +84,24 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
     return out;
   }
 
-  const rt::Matrix tabc = mesh_edgetabletri(to_matrix(faces, 3));
+  // Only the faces with corners on both sides of the cut have a crossing edge, and every face
+  // at such an edge is one of them: the edge table of those alone gives the crossing edges,
+  // in the same order and with the same faces (numbered back), at a cost that follows the
+  // cut, not the scene.
+  std::vector<std::size_t> across;  // 0-based numbers of those faces among `faces`
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const Row& v = faces[f];
+    const bool below = z(v[0]) < zobs || z(v[1]) < zobs || z(v[2]) < zobs;
+    const bool above = z(v[0]) > zobs || z(v[1]) > zobs || z(v[2]) > zobs;
+    if (below && above) across.push_back(f);
+  }
+  rt::Matrix crossing(across.size(), 3);
+  for (std::size_t i = 0; i < across.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c) crossing(i, c) = faces[across[i]][c];
+  rt::Matrix tabc = mesh_edgetabletri(crossing);
+  for (std::size_t r = 0; r < tabc.rows; ++r)
+    for (std::size_t c = 2; c < 4; ++c)
+      if (const double f = tabc(r, c); f != 0) tabc(r, c) = double(across[std::size_t(f) - 1] + 1);
   const std::size_t np = X.size();
   // Crossing edges numbered k = 1, 2, ... in table order; the repeated rows of a non-manifold
   // edge share the point of its first row.

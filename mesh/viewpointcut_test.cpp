@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+
 #include "platform/runtime/errors.hpp"
 
 namespace {
@@ -104,6 +109,86 @@ TEST(ViewpointCut, Parameters) {
   EXPECT_EQ(gn::param_epsilonzviewpoint(), 1e-10);
   EXPECT_EQ(gn::param_projectionaxeszmin().zmin, -1000);
   EXPECT_EQ(gn::param_projectionaxeszmin().zmax, 1000);
+}
+
+
+using Point = std::array<double, 3>;
+
+double area(const Point& a, const Point& b, const Point& c) {
+  const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const Point n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+}
+
+// The area of a triangle at and above height h, the triangle clipped alone.
+double areaabove(const std::array<Point, 3>& t, double h) {
+  std::vector<Point> kept;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Point& a = t[i];
+    const Point& b = t[(i + 1) % 3];
+    if (a[2] >= h) kept.push_back(a);
+    if ((a[2] - h) * (b[2] - h) < 0) {
+      const double s = (h - a[2]) / (b[2] - a[2]);
+      kept.push_back({a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), h});
+    }
+  }
+  double sum = 0;
+  for (std::size_t i = 1; i + 1 < kept.size(); ++i) sum += area(kept[0], kept[i], kept[i + 1]);
+  return sum;
+}
+
+// Meshes of a grid of shared corners at random heights, some exactly at the cut, some faces
+// given twice (an edge of more than two faces): each face's part above the cut, as the cut of
+// the whole mesh gives it (found by its own colour), is the face clipped alone.
+TEST(ViewpointCut, EachFaceKeepsItsPartAboveAsIfClippedAlone) {
+  std::mt19937 random(6);
+  const double h = 1.5;
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::size_t n = 12;
+    Scene s;
+    for (std::size_t i = 0; i < n * n; ++i) {
+      s.X.push_back(double(i % n) + 0.1 * double(random() % 5));
+      s.Y.push_back(double(i / n));
+      s.Z.push_back(std::array{0.0, 1.0, 1.5, 2.0, 3.0}[random() % 5]);
+    }
+    std::vector<std::array<double, 3>> faces;
+    for (std::size_t r = 0; r + 1 < n; ++r)
+      for (std::size_t c = 0; c + 1 < n; ++c) {
+        const double v = double(r * n + c + 1);
+        faces.push_back({v, v + 1, v + double(n) + 1});
+        faces.push_back({v, v + double(n) + 1, v + double(n)});
+        if (random() % 7 == 0) faces.push_back({v + 1, v, v + double(n) + 1});
+      }
+    s.faces = Matrix(faces.size(), 3);
+    s.normals = Matrix(faces.size(), 3, 0.0);
+    Matrix rows(faces.size(), 9, 0.0);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      for (std::size_t c = 0; c < 3; ++c) s.faces(f, c) = faces[f][c];
+      s.normals(f, 2) = 1;
+      rows(f, 2) = rows(f, 3) = double(f + 1);
+      rows(f, 6) = double(f + 1);  // the face's own colour: its number
+    }
+    const gn::CutMesh cut = gn::cutmesh({0, 0, h}, s.X, s.Y, s.Z, s.faces, s.normals, rows);
+    const auto corner = [&](const std::vector<double>& X, const std::vector<double>& Y,
+                            const std::vector<double>& Z, double k) {
+      const auto i = static_cast<std::size_t>(k) - 1;
+      return Point{X[i], Y[i], Z[i]};
+    };
+    std::map<std::size_t, double> got;
+    for (std::size_t f = 0; f < cut.Faces.rows; ++f) {
+      std::array<Point, 3> t;
+      for (std::size_t c = 0; c < 3; ++c) {
+        t[c] = corner(cut.X, cut.Y, cut.Z, cut.Faces(f, c));
+        EXPECT_GE(t[c][2], h - 1e-12) << "trial " << trial << ": a corner below the cut";
+      }
+      got[static_cast<std::size_t>(cut.FaceColors(f, 0))] += area(t[0], t[1], t[2]);
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      std::array<Point, 3> t;
+      for (std::size_t c = 0; c < 3; ++c) t[c] = corner(s.X, s.Y, s.Z, faces[f][c]);
+      EXPECT_NEAR(got[f + 1], areaabove(t, h + 1e-10), 1e-9) << "trial " << trial << " face " << f;
+    }
+  }
 }
 
 }  // namespace

@@ -57,15 +57,20 @@ bool createobject(hg::Handle hfig, const std::string& type, const rt::Value& rec
   return true;
 }
 
-std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
+std::string copyname(TakenNames& names, const std::string& name0, const std::string& type) {
   if (name0.find(type) == std::string::npos && name0.find("Copy") == std::string::npos) {
-    for (int k = 1; k <= 9999; ++k) {
-      const rt::Value n =
-          newname(hfig, rt::sprintf("Copy%04iOf%s", {rt::Value(k), rt::Value(name0)}), 1.0);
-      if (!n.isempty()) return n.str();
-    }
+    std::string n = names.firstfree(
+        "Copy%04iOf" + name0,
+        [&](int k) { return rt::sprintf("Copy%04iOf%s", {rt::Value(k), rt::Value(name0)}); },
+        9999);
+    if (!n.empty()) return n;
   }
-  return newname(hfig, type);
+  return names.newname(type);
+}
+
+std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type) {
+  TakenNames names(hfig);
+  return copyname(names, name0, type);
 }
 
 void copyobject(hg::Handle ho, hg::Handle hfig) {

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
+#include "scene/objectkinds.hpp"
 
 namespace gn {
 
@@ -14,6 +15,8 @@ namespace gn {
 // free "Copy%04iOf<name0>" of the copy numbers 1 to 9999; any other name, or when all 9999
 // are taken, the kind's next free default name. Never the name of an object of the window.
 std::string copyname(hg::Handle hfig, const std::string& name0, const std::string& type);
+// The same among `names` (many copies in a row), the name taken there.
+std::string copyname(TakenNames& names, const std::string& name0, const std::string& type);
 
 // Creates an object of kind `type` (any kind of scene object) from its record in main window
 // hfig; false for a type that is no kind.

@@ -61,13 +61,30 @@ void freeselection(hg::Handle ho) {
   hg::setappdata(carrier, "mesh_selection", sel);
 }
 
-void remove(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
-  if (std::isnan(ho) || !hg::ishandle(ho)) return;
+// What a deletion changed, for the refreshes that follow it.
+struct Removal {
+  bool scene = false;     // an object of the scene triangle set went
+  bool selected = false;  // the selected object went (its triangles were not in the set)
+  hg::Handle ho = NAN;    // the selected object that went
+  bool any = false;       // anything went
+
+  void add(const Removal& r) {
+    scene = scene || r.scene;
+    if (r.selected) selected = true, ho = r.ho;
+    any = any || r.any;
+  }
+};
+
+// Deletes ho and the measuring meshes it carries, the refreshes left to the caller.
+Removal detach(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
+  if (std::isnan(ho) || !hg::ishandle(ho)) return {};
   const std::string kind = getappdata1(ho, "type").str();
   if (ask) {
     const std::string q = "Delete object " + getappdata1(ho, "nom").str() + "?";
-    if (rt::lower(questiondialog(Value(q), "Delete", {"Yes", "No"}, "Yes")) != "yes") return;
+    if (rt::lower(questiondialog(Value(q), "Delete", {"Yes", "No"}, "Yes")) != "yes") return {};
   }
+  Removal out;
+  out.any = true;
   const Value sel = hg::getappdata(hfig, "SelectedObject");
   const bool bycompare = !thesel && !sel.isempty() && sel.scalar() == ho;
   if (thesel || bycompare) {
@@ -83,7 +100,8 @@ void remove(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
   if (oneof(kind, {"Hpanel", "Vpanel", "Prism"})) {
     const Value meshes = hg::getappdata(ho, "mesh_handles");
     for (std::size_t i = 0; i < meshes.numel(); ++i)
-      if (!std::isnan(meshes[i]) && hg::ishandle(meshes[i])) remove(meshes[i], hfig, false, false);
+      if (!std::isnan(meshes[i]) && hg::ishandle(meshes[i]))
+        out.add(detach(meshes[i], hfig, false, false));
   } else if (kind == "Hmesh" || kind == "Vmesh") {
     freeslot(ho);
   } else if (kind == "Smesh") {
@@ -95,11 +113,18 @@ void remove(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
   hg::delete_object(ho);
   if (live(h3)) hg::delete_object(h3.scalar());
   hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
+  if (real) out.add({.scene = !bycompare, .selected = bycompare, .ho = ho, .any = true});
+  return out;
+}
+
+// The refreshes after deletions: the scene's once, the objects menu once.
+void refresh(hg::Handle hfig, const Removal& r) {
+  if (!r.any) return;
   const EditServices& s = edit_services();
-  if (real && !bycompare) s.updatemesh0(hfig);
-  if (real) {
+  if (r.scene) s.updatemesh0(hfig);
+  if (r.scene || r.selected) {
     s.updateshadows(hfig);
-    s.updatemasks(hfig, "exact", bycompare ? ho : NAN);
+    s.updatemasks(hfig, "exact", r.scene ? NAN : r.ho);
   }
   s.updateobjectsmenu(hfig);
   hg::setappdata(hfig, "SaveStatus", Value(0.0));
@@ -108,14 +133,21 @@ void remove(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
 }  // namespace
 
 void deleteobject(hg::Handle ho, hg::Handle hfig) {
-  remove(ho, std::abs(hfig), hfig < 0, false);
+  const hg::Handle f = std::abs(hfig);
+  refresh(f, detach(ho, f, hfig < 0, false));
+}
+
+void deleteobjects(const std::vector<hg::Handle>& objects, hg::Handle hfig) {
+  Removal all;
+  for (hg::Handle ho : objects) all.add(detach(ho, hfig, false, false));
+  refresh(hfig, all);
 }
 
 void deleteobject() {
   const hg::Handle hfig = hg::gcf();
   const Value sel = hg::getappdata(hfig, "SelectedObject");
   if (sel.isempty()) return;
-  remove(sel.scalar(), hfig, true, true);
+  refresh(hfig, detach(sel.scalar(), hfig, true, true));
 }
 
 }  // namespace gn

@@ -1,6 +1,7 @@
 #include "scene/objectkinds.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -124,13 +125,27 @@ rt::Value listallobjects2d() {
   return listallobjects2d(hg::gcf());
 }
 
-std::string newname(hg::Handle hfig, const std::string& base) {
-  const std::unordered_set<std::string> names = taken_names(hfig);
-  // There are fewer names than objects, so the search ends after at most that many steps.
-  for (int i = 1;; ++i) {
-    std::string name = base + rt::sprintf("%04i", {rt::Value(i)});
-    if (!names.contains(name)) return name;
+TakenNames::TakenNames(hg::Handle hfig) : names_(taken_names(hfig)) {}
+
+std::string TakenNames::firstfree(const std::string& series,
+                                  const std::function<std::string(int)>& name, int last) {
+  int& k = next_.try_emplace(series, 1).first->second;
+  for (; k <= last; ++k) {
+    std::string n = name(k);
+    if (names_.insert(n).second) return n;
   }
+  return {};
+}
+
+std::string TakenNames::newname(const std::string& base) {
+  // There are fewer names than objects, so the search ends after at most that many steps.
+  return firstfree(
+      base + "%04i", [&](int i) { return base + rt::sprintf("%04i", {rt::Value(i)}); },
+      std::numeric_limits<int>::max());
+}
+
+std::string newname(hg::Handle hfig, const std::string& base) {
+  return TakenNames(hfig).newname(base);
 }
 
 rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& /*keep*/) {

@@ -4,7 +4,10 @@
 // object record) linked to a 3D patch in `axes3D`.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +35,26 @@ rt::Value listallobjects2d();
 // The first of base0001, base0002, ... that no object of the plan view bears. Past base9999
 // the count goes on (base10000, base10001, ...) until a free name is found.
 std::string newname(hg::Handle hfig, const std::string& base);
+
+// The names the objects of the plan view bear, read once, for many objects named in a row
+// (copies): a name given out is taken at once, and each series of numbered names goes on from
+// where it stopped, so that n names cost time in proportion to n and the objects, not n times
+// the objects. Objects deleted or renamed meanwhile are not seen: keep one for one batch.
+class TakenNames {
+ public:
+  explicit TakenNames(hg::Handle hfig);
+  // newname's name, taken.
+  std::string newname(const std::string& base);
+  // The first name(k), k = 1 .. last, that is free, taken; "" when none is. `series` names
+  // the series (the names of one series must differ from those of any other).
+  std::string firstfree(const std::string& series, const std::function<std::string(int)>& name,
+                        int last);
+  bool taken(const std::string& name) const { return names_.contains(name); }
+
+ private:
+  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, int> next_;  // per series: every number below is taken
+};
 // With the "check" form: base itself when no object bears it, else [].
 rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& keep);
 

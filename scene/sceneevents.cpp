@@ -1,8 +1,10 @@
 #include "scene/sceneevents.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/graphics/graphics.hpp"
 
@@ -34,8 +36,21 @@ void SceneEvents::listen(SceneFollower who, SceneListener listener) {
     listeners_.emplace(at, who, std::move(listener));
 }
 
-void SceneEvents::added3d(hg::Handle ax3) const {
-  announce(&SceneListener::added3d, ax3);
+void SceneEvents::added3d(hg::Handle ax3) {
+  if (holds_ > 0) heldax3_ = ax3;
+  else announce(&SceneListener::added3d, ax3);
+}
+
+Held3d::Held3d(hg::Handle hfig) : hfig_(hfig), errors_(std::uncaught_exceptions()) {
+  ++SceneEvents::of(hfig).holds_;
+}
+
+Held3d::~Held3d() {
+  if (!hg::ishandle(hfig_)) return;
+  SceneEvents& events = SceneEvents::of(hfig_);
+  if (--events.holds_ > 0) return;
+  const hg::Handle ax3 = std::exchange(events.heldax3_, 0);
+  if (ax3 != 0 && hg::ishandle(ax3) && std::uncaught_exceptions() <= errors_) events.added3d(ax3);
 }
 
 void SceneEvents::lit3d(hg::Handle h3) const {

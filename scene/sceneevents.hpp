@@ -45,14 +45,16 @@ class SceneEvents {
   // Registers the listener of `who`; a second registration of a follower replaces its first.
   void listen(SceneFollower who, SceneListener listener);
 
-  // Each runs the matching member of every listener, in the order of SceneFollower.
-  void added3d(hg::Handle ax3) const;
+  // Each runs the matching member of every listener, in the order of SceneFollower. While a
+  // Held3d of the window lives, added3d waits (see there).
+  void added3d(hg::Handle ax3);
   void lit3d(hg::Handle h3) const;
   void drawnjoined() const;
   void sitechanged() const;
   void settingschanged() const;
 
  private:
+  friend class Held3d;
   explicit SceneEvents(hg::Handle hfig) : hfig_(hfig) {}
   template <class Member, class... Args>
   void announce(Member member, Args... args) const {
@@ -61,6 +63,24 @@ class SceneEvents {
   }
   hg::Handle hfig_;
   std::vector<std::pair<SceneFollower, SceneListener>> listeners_;  // in follower order
+  int holds_ = 0;          // Held3d alive on the window
+  hg::Handle heldax3_ = 0;  // the 3D axes that got a patch meanwhile; 0 while none did
+};
+
+// While one lives, the 3D patches made in main window hfig are not announced one by one: a
+// follower fits the 3D view to each new patch and a fit walks every patch of the view, so one
+// per patch made the making of n objects cost n^2. When the last ends (not by an error), the
+// patches made are announced once.
+class Held3d {
+ public:
+  explicit Held3d(hg::Handle hfig);
+  ~Held3d();
+  Held3d(const Held3d&) = delete;
+  Held3d& operator=(const Held3d&) = delete;
+
+ private:
+  hg::Handle hfig_;
+  int errors_;
 };
 
 }  // namespace gn

@@ -53,7 +53,7 @@ SelectionServices& services() {
     d.setmodeobject = [](hg::Handle h, hg::Handle) { setmodeobject(h); };
     d.updateselectedobject = [](hg::Handle h, const std::string& m, const rt::Value& v,
                                 hg::Handle f) { updateselectedobject(h, m, v, f); };
-    d.deleteobject = [](hg::Handle h, hg::Handle f) { deleteobject(h, f); };
+    d.deleteobjects = [](const std::vector<hg::Handle>& hs, hg::Handle f) { deleteobjects(hs, f); };
     d.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { focuson2d(f, hh); };
     d.mcopy = [](const rt::Value& h, hg::Handle f) { mcopy(h, f); };
     return d;
@@ -522,7 +522,7 @@ void set_selection_services(SelectionServices s) {
   if (s.unselectobject) d.unselectobject = std::move(s.unselectobject);
   if (s.setmodeobject) d.setmodeobject = std::move(s.setmodeobject);
   if (s.updateselectedobject) d.updateselectedobject = std::move(s.updateselectedobject);
-  if (s.deleteobject) d.deleteobject = std::move(s.deleteobject);
+  if (s.deleteobjects) d.deleteobjects = std::move(s.deleteobjects);
   if (s.focusplan) d.focusplan = std::move(s.focusplan);
   if (s.mcopy) d.mcopy = std::move(s.mcopy);
 }

@@ -22,8 +22,9 @@ struct SelectionServices {
   std::function<void(hg::Handle hfig, const std::string& mode)> updateshadows;
   std::function<void(hg::Handle hfig)> updateobjectsmenu;
   std::function<void(hg::Handle hfig)> unselectobject;
-  // Deletes one object without asking; may delete objects tied to it too.
-  std::function<void(hg::Handle hs, hg::Handle hfig)> deleteobject;
+  // Deletes the live objects of the list without asking, then refreshes the main window
+  // once; may delete objects tied to them too.
+  std::function<void(const std::vector<hg::Handle>& objects, hg::Handle hfig)> deleteobjects;
   // Frames the plan of the main window on these plan patches, its marks following.
   std::function<void(hg::Handle hfig, const std::vector<hg::Handle>& patches)> focusplan;
   // Opens the multiple copy window on these plan patches.

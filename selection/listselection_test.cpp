@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/app_testutil.hpp"
+#include "app/objectsmenu.hpp"
+#include "objectedit/editservices.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/realmeshlinks.hpp"
@@ -50,7 +52,11 @@ struct SelectObjects : gn::testing::MainWindowFixture {
          .updateshadows = [this](hg::Handle, const std::string& m) { shadows += m == "force"; },
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
          .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
-         .deleteobject = [this](hg::Handle h, hg::Handle f) { remove(h, f); },
+         .deleteobjects =
+             [this](const std::vector<hg::Handle>& hs, hg::Handle f) {
+               for (hg::Handle h : hs)
+                 if (hg::ishandle(h)) remove(h, f);
+             },
          .focusplan = {},
          .mcopy = {},
          .setmodeobject = {},
@@ -267,6 +273,56 @@ TEST_F(SelectObjects, DeletingEveryListedObjectClosesTheWindow) {
   EXPECT_EQ(deleted.size(), 2u);
   EXPECT_TRUE(hg::findall(ax2, {{"Tag", rt::Value("Prism")}}).empty());
   EXPECT_EQ(cuts, 1);
+}
+
+// The window's deletion through the object editing itself: the main window's scene and
+// objects menu are refreshed once for all the objects deleted, not once per object.
+struct DeleteSelected : gn::testing::MainWindowFixture {
+  gn::EditServices saved;
+  int cuts = 0, masks = 0, shadows = 0, menus = 0;
+
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    saved = gn::edit_services();  // as the program installs them
+    hg::setappdata(fig, "ActiveSun", rt::Value(0.0));
+    hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
+    gn::set_edit_services(
+        {.updateshadows = [this](hg::Handle f) { ++shadows, saved.updateshadows(f); },
+         .updatemasks = [this](hg::Handle f, const std::string& m,
+                               hg::Handle h) { ++masks, saved.updatemasks(f, m, h); },
+         .updatemesh0 = [this](hg::Handle f) { ++cuts, saved.updatemesh0(f); },
+         .updateobjectsmenu = [this](hg::Handle f) { ++menus, saved.updateobjectsmenu(f); }});
+  }
+  void TearDown() override { gn::set_edit_services(saved); }
+};
+
+TEST_F(DeleteSelected, ManyObjectsRefreshTheMainWindowOnce) {
+  const hg::Handle ax2 = tagged("axes2D");
+  for (int i = 0; i < 4; ++i) gn::createprism(fig, square(10.0 * i, 0));
+  gn::createhorizontalpanel(fig, square(50, 0));
+  const hg::Handle panel = hg::findall(ax2, {{"Tag", rt::Value("Hpanel")}}).at(0);
+  gn::createmeshonhpanel(fig, panel);  // goes with its panel
+  gn::updateobjectsmenu(fig);
+  menus = cuts = masks = shadows = 0;
+  app.whenWaiting([&] {
+    app.click(hg::findall(SelectObjects::window(), {{"Tag", rt::Value("add_all")}}).at(0));
+    app.whenWaiting([&] { app.click(app.byTag("Btn1")); });  // "Yes"
+    app.click(hg::findall(SelectObjects::window(), {{"Tag", rt::Value("delete")}}).at(0));
+  });
+  gn::listselection();
+  for (const char* kind : {"Prism", "Hpanel", "Hmesh"})
+    EXPECT_TRUE(hg::findall(ax2, {{"Tag", rt::Value(kind)}}).empty()) << kind;
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(cuts, 1);
+  EXPECT_EQ(shadows, 1);
+  EXPECT_EQ(masks, 1);
+  const hg::Handle menu = hg::get(handles.field("object").scalar(), "UIContextMenu").scalar();
+  for (hg::Handle k : hg::allchild(menu)) {
+    const std::string label = hg::get_string(k, "Label");
+    if (label == "Prisms" || label == "Horizontal panels") {
+      EXPECT_TRUE(hg::allchild(k).empty()) << label;
+    }
+  }
 }
 
 TEST_F(SelectObjects, ObjectsDeletedWithTheSelectedOnesLeaveTheListsAtOnce) {

@@ -12,6 +12,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/sceneevents.hpp"
 #include "scene/scenetriangles.hpp"
 #include "selection/listselection.hpp"
 #include "ui/appdata.hpp"
@@ -92,8 +93,11 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
 hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::Value& record,
                             const std::string& name) {
   if (!createobject(hfig, type, record)) return std::nan("");
-  for (hg::Handle h : hg::handles_of(listobjects2d(hfig)))
-    if (hg::getappdata(h, "nom") == rt::Value(name)) return h;
+  // The new object is among the newest children of the plan: looked for from there.
+  const rt::Value named(name);
+  const std::vector<hg::Handle> plan = hg::allchild(getappdata1(hfig, "axes2D").scalar());
+  for (hg::Handle h : plan)
+    if (hg::get_string(h, "Tag") == type && hg::getappdata(h, "nom") == named) return h;
   return std::nan("");
 }
 
@@ -151,6 +155,8 @@ std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handl
   ScopedWaitWindow wait("Updating model. Please wait ...");
   {
     const UpdatesHeld quiet(hfig);
+    const Held3d fit(hfig);
+    TakenNames names(hfig);
     for (hg::Handle hs : objects) {
       if (!hg::ishandle(hs)) continue;
       if (op.nbcopy == 0) {
@@ -164,7 +170,7 @@ std::vector<hg::Handle> applycopies(hg::Handle hfig, const std::vector<hg::Handl
         rt::Value record = hg::getappdata(from);
         if (type == "Spanel")
           for (const char* key : {"cdata", "cdata1", "cdata2"}) record.set_field(key, rt::Value());
-        const std::string name = copyname(hfig, name0, type);
+        const std::string name = copyname(names, name0, type);
         record.set_field("nom", rt::Value(name));
         const hg::Handle h = createfromrecord(hfig, type, record, name);
         if (!hg::ishandle(h)) break;

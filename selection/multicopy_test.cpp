@@ -13,6 +13,7 @@
 
 #include "app/app_testutil.hpp"
 #include "objectedit/objectdeletion.hpp"
+#include "scene/sceneevents.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -136,7 +137,7 @@ struct MultipleCopy : gn::testing::MainWindowFixture {
                ++unselects;
                editwindows.push_back(f);
              },
-         .deleteobject = {},
+         .deleteobjects = {},
          .focusplan = {},
          .mcopy = {},
          .setmodeobject =
@@ -233,6 +234,37 @@ TEST_F(MultipleCopy, CopyNamesSkipTakenOnesAndDefaultNamesStayDefault) {
   EXPECT_NE(name(defaults[0]), plainname);
   EXPECT_EQ(gn::copyname(fig, "Copy0002OfTower", "Prism").rfind("Prism", 0), 0u)
       << "a copy of a copy gets a default name";
+}
+
+// The names of a batch of copies are those the copies made one by one would get, each name
+// looked for among all objects (numbers taken and free mixed); the 3D view is fitted once.
+TEST_F(MultipleCopy, ABatchNamesCopiesAsOneByOneAndFitsTheViewOnce) {
+  const hg::Handle tower = prism(0, 0, "Tower");
+  for (const char* n : {"Copy0002OfTower", "Copy0005OfTower", "", "", "", "", "", ""})
+    prism(10, 10, n);
+  for (const char* n : {"Prism0002", "Prism0004"})  // numbers freed by a rename
+    hg::set(hg::findall(tagged("axes2D"), {{"UserData", rt::Value(n)}}).at(0), "UserData", "x");
+  const hg::Handle plain = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Prism")}}).at(0);
+  for (const hg::Handle source : {tower, plain}) {
+    const std::string name0 = name(source);
+    std::vector<std::string> onebyone;
+    std::vector<hg::Handle> made;
+    for (int k = 0; k < 7; ++k) {
+      onebyone.push_back(gn::copyname(fig, name0, "Prism"));
+      made.push_back(prism(10, 10, onebyone.back()));
+    }
+    hg::delete_objects(made);
+    int fits = 0;
+    gn::SceneListener counted;
+    counted.added3d = [&](hg::Handle, hg::Handle) { ++fits; };
+    gn::SceneEvents::of(fig).listen(gn::SceneFollower::View3D, counted);
+    const std::vector<hg::Handle> copies = gn::applycopies(
+        fig, {source}, {.nbcopy = 7, .translation = 1, .dx = 5, .dy = 0, .dz = 0, .rotation = 0});
+    std::vector<std::string> batch;
+    for (hg::Handle h : copies) batch.push_back(name(h));
+    EXPECT_EQ(batch, onebyone) << name0;
+    EXPECT_EQ(fits, 1) << name0;
+  }
 }
 
 TEST_F(MultipleCopy, NoCopyMovesAndLiftsTheObjectsThemselves) {

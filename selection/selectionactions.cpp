@@ -197,10 +197,11 @@ void deleteaction(Selected& s, bool& refresh) {
                      "No") != "Yes")
     return;
   withprogress(kUpdating, [&] {
-    for (std::size_t i : s.indsel) {
-      if (hg::ishandle(s.hobj[i])) selection_services().deleteobject(s.hobj[i], s.hfig);
+    std::vector<hg::Handle> objects;
+    for (std::size_t i : s.indsel) objects.push_back(s.hobj[i]);
+    selection_services().deleteobjects(objects, s.hfig);
+    for (std::size_t i : s.indsel)
       if (hg::ishandle(s.hobj33[i])) hg::delete_object(s.hobj33[i]);
-    }
     hg::setappdata(s.hfig, "SaveStatus", rt::Value(0.0));
     hg::drawnow();
     selection_services().updatemesh0(s.hfig, "force");

@@ -254,11 +254,8 @@ void deleteaction(hg::Handle fig) {
   if (answer != "yes") return;
   const hg::Handle wait = waitbar2("Updating model. Please wait ...");
   const SelectionServices& S = selection_services();
-  for (hg::Handle h : checkedobjects(fig)) {
-    if (!hg::ishandle(h)) continue;
-    S.deleteobject(h, hfig);
-    hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
-  }
+  S.deleteobjects(checkedobjects(fig), hfig);
+  hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
   hg::delete_object(fig);
   hg::drawnow();
   S.updatemesh0(hfig, "force");
