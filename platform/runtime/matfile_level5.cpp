@@ -461,6 +461,7 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
       const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap, 0).u32(4));
       if (declared - out.size() > budget.inflatable()) throw Bad(kTooMuch);
       limit = std::min(most, declared);
+      out.reserve(static_cast<std::size_t>(limit));  // within the budget: grown without copies
       sized = true;
     }
     if (out.size() >= limit) break;
