@@ -19,8 +19,8 @@ constexpr int kMaxDepth = 64;
 constexpr int kMaxRank = 32;
 // What a read may spend beyond its file's bytes: the memory of the values it makes, and
 // the bytes it inflates, are each bounded by this many bytes per byte of the file plus a
-// fixed spare. A model of 10^4 prisms, the largest the program writes, holds about 5 bytes
-// of values per byte of its file.
+// fixed spare. The program's files hold 1 to 5 bytes of values per byte (a model's records
+// about 4, the icon libraries 1).
 constexpr std::uint64_t kBytesPerFileByte = 8;
 constexpr std::uint64_t kSpareBytes = std::uint64_t(64) << 20;
 constexpr const char* kTooMuch = "it declares more data than it holds";
