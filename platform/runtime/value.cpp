@@ -43,7 +43,8 @@ std::shared_ptr<Value::Data> make(ClassId c, const Dims& dims) {
 // Every [] shares one block of data: an empty value (a new cell's items, a struct's fields)
 // costs its handle only. A change detaches it, as for any shared value.
 const std::shared_ptr<const Value::Data>& empty_data() {
-  static const std::shared_ptr<const Value::Data> d = make(ClassId::Double, kEmptyDims);
+  // Made on the first [] of the program, maybe before this file's constants: no kEmptyDims.
+  static const std::shared_ptr<const Value::Data> d = make(ClassId::Double, Dims{0, 0});
   return d;
 }
 
