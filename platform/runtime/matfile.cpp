@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -85,8 +86,10 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file, bool ou
 
 Value load_checked(const std::filesystem::path& file) {
   Value out;
-  const std::string problem = read_level5(read_bytes(file, true), out);
-  if (!problem.empty()) fail(file, problem);
+  const Level5Check read = read_level5(read_bytes(file, true), out);
+  if (!read.problem.empty()) fail(file, read.problem);
+  for (const std::string& line : read.left_out)
+    std::cerr << "MAT-file " << file.string() << ": " << line << '\n';
   return out;
 }
 

@@ -17,9 +17,17 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxRank = 32;
-// The most that all compressed elements of one file may inflate to together: far more than
-// any file of the program holds, far less than a few megabytes of zeros can claim.
-constexpr std::uint64_t kInflateBudget = std::uint64_t(512) << 20;
+// What a read may spend beyond its file's bytes: the memory of the values it makes, and
+// the bytes it inflates, are each bounded by this many bytes per byte of the file plus a
+// fixed spare. The program's files hold 1 to 5 bytes of values per byte (a model's records
+// about 4, the icon libraries 1).
+constexpr std::uint64_t kBytesPerFileByte = 8;
+constexpr std::uint64_t kSpareBytes = std::uint64_t(64) << 20;
+constexpr const char* kTooMuch = "it declares more data than it holds";
+// A value's own data beyond its handle: the shared block, its control block, its dimensions.
+constexpr std::uint64_t kValueCost = sizeof(Value::Data) + 64;
+// A field name beyond its characters: the struct's copy, its index entry, the read's copy.
+constexpr std::uint64_t kFieldCost = 3 * sizeof(std::string) + 32;
 
 enum : std::uint32_t {
   miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miSINGLE = 7,
@@ -29,6 +37,30 @@ enum : std::uint32_t {
 
 struct Bad : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A sound array of a kind the program does not hold (sparse, complex other than double): its
+// variable is left out.
+struct Unread : Bad {
+  using Bad::Bad;
+};
+
+// The bytes one read may still spend, charged before each value is made and as data inflates.
+class Budget {
+ public:
+  explicit Budget(std::uint64_t file_bytes)
+      : values_(file_bytes * kBytesPerFileByte + kSpareBytes), inflated_(values_) {}
+  // `count` values or elements of `each` bytes.
+  void values(std::uint64_t count, std::uint64_t each) { take(values_, count, each); }
+  void inflated(std::uint64_t bytes) { take(inflated_, bytes, 1); }
+  std::uint64_t inflatable() const { return inflated_; }
+
+ private:
+  static void take(std::uint64_t& left, std::uint64_t count, std::uint64_t each) {
+    if (each && count > left / each) throw Bad(kTooMuch);
+    left -= count * each;
+  }
+  std::uint64_t values_, inflated_;
 };
 
 std::uint64_t type_size(std::uint32_t t) {
@@ -118,6 +150,14 @@ ClassId numeric_class(std::uint32_t code) {
   throw Bad("unsupported array class " + std::to_string(code));
 }
 
+// The bytes one element of a char or numeric array takes in memory while it is read.
+std::uint64_t element_cost(std::uint32_t cls, bool logical, bool complex) {
+  if (cls == 4) return sizeof(char16_t);
+  const ClassId c = numeric_class(cls);
+  if (logical) return 1 + (c == ClassId::Double ? sizeof(double) : 0);  // and the doubles read
+  return class_element_size(c) * (complex ? 2 : 1);
+}
+
 // Walks the elements as the MAT library reads them, refusing every form it would read
 // differently (small elements where it expects full tags, names it would not skip,
 // dimensions it would take for another rank); given a value to fill, it reads them too.
@@ -126,9 +166,10 @@ class Walker {
   // `file_bytes`: size of the file on disk, the bound of elements that hold no data.
   // `mend`: nested sizes that a writer overstated are read to where their contents end (as
   // the library does outside compressed elements); without it they are refused.
+  // `budget`: charged for every value read, when given.
   Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes,
-         bool mend = false)
-      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes), mend_(mend) {}
+         bool mend = false, Budget* budget = nullptr)
+      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes), mend_(mend), budget_(budget) {}
 
   std::uint32_t u32(std::size_t at) const {
     if (at + 4 > n_) throw Bad("truncated");
@@ -201,9 +242,11 @@ class Walker {
     if (name_out) *name_out = text(name);
     std::size_t pos = name.next;
     const std::uint64_t room = end - pos;
+    if (out) charge(1, kValueCost);
     switch (cls) {
       case 1: {  // cell: one matrix element each, at least a tag
         if (count > room / 8) throw Bad("more cells than the file holds");
+        if (out) charge(count, sizeof(Value));
         Value cells = out ? Value::cell(shape) : Value();
         for (std::uint64_t i = 0; i < count; ++i)
           pos = child(pos, end, depth, out ? &cells.cell_ref(i) : nullptr);
@@ -230,6 +273,9 @@ class Walker {
           for (std::uint64_t i = 0; i < count * nf; ++i) pos = child(pos, end, depth);
           return pos;
         }
+        charge(nf, kFieldCost + fl);
+        charge(count * nf, sizeof(Value));
+        // A name given twice is one field holding the last value (as Octave reads it).
         std::vector<std::string> fields;
         for (std::uint64_t k = 0; k < nf; ++k) fields.push_back(text(names, k * fl, fl));
         Value record = Value::struct_array(shape, fields);
@@ -242,8 +288,12 @@ class Walker {
         *out = std::move(record);
         return pos;
       }
+      case 5: throw Unread("sparse arrays are not read");
       case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
       case 15: {  // char and numeric arrays
+        if (complex && !logical && cls != 4 && cls != 6)
+          throw Unread(std::string("complex ") + class_name(numeric_class(cls)) +
+                       " values are not read");
         Sub parts[2];
         for (int part = 0; part < (complex ? 2 : 1); ++part) {
           parts[part] = sub(pos, end);
@@ -251,8 +301,9 @@ class Walker {
             throw Bad("array larger than its data");
           pos = parts[part].next;
         }
-        if (out)
-          *out = cls == 4 ? chars(parts[0], shape, count)
+        if (!out) return pos;
+        charge(count, element_cost(cls, logical, complex));
+        *out = cls == 4 ? chars(parts[0], shape, count)
                           : numbers(numeric_class(cls), logical, complex, parts, shape, count);
         return pos;
       }
@@ -284,6 +335,10 @@ class Walker {
   }
 
  private:
+  void charge(std::uint64_t count, std::uint64_t each) const {
+    if (budget_) budget_->values(count, each);
+  }
+
   // The int8 text of an element (or `size` bytes of it from `from`), up to its first NUL.
   std::string text(const Sub& e, std::uint64_t from = 0, std::uint64_t size = ~0ull) const {
     const auto* p = reinterpret_cast<const char*>(p_ + e.data + from);
@@ -346,8 +401,6 @@ class Walker {
       }
       return out;
     }
-    if (complex && c != ClassId::Double)
-      throw Bad(std::string("complex ") + class_name(c) + " values are not supported");
     Value out = Value::zeros(shape, c);
     if (n == 0) return out;
     switch (c) {
@@ -373,59 +426,58 @@ class Walker {
   bool swap_;
   std::uint64_t file_bytes_;
   bool mend_;
+  Budget* budget_;
 };
 
-// Inflates a compressed element: its tag first, whose size must fit in `budget`, then its
-// contents up to that size.
+// Inflates a compressed element: its tag first, then its contents up to the size the tag
+// declares. Every byte inflated is charged to the budget as it comes, and a declared size
+// beyond what is left of it is refused before anything more is inflated.
 std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n, bool swap,
-                                           std::uint64_t budget) {
+                                           Budget& budget) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw Bad("cannot inflate");
-  std::uint64_t limit = std::uint64_t(n) * 1100 + 64;
-  bool sized = false;
-  std::vector<unsigned char> out;
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
   z.next_in = const_cast<unsigned char*>(p);
   z.avail_in = static_cast<uInt>(n);
+  // Inflates into `size` bytes at `to`; the bytes made are z.avail_out short of `size`.
+  const auto step = [&](unsigned char* to, std::size_t size) {
+    z.next_out = to;
+    z.avail_out = static_cast<uInt>(size);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw Bad("corrupt compressed data");
+    budget.inflated(size - z.avail_out);
+    return rc;
+  };
+  const std::uint64_t most = std::uint64_t(n) * 1100 + 64;  // beyond deflate's best ratio
+  std::uint64_t limit = 8;
+  bool sized = false;
+  std::vector<unsigned char> out;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
     if (!sized && out.size() >= 8) {
       const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap, 0).u32(4));
-      if (declared > budget) {
-        inflateEnd(&z);
-        throw Bad("compressed data larger than the reader takes");
-      }
-      limit = std::min(limit, declared);
+      if (declared - out.size() > budget.inflatable()) throw Bad(kTooMuch);
+      limit = std::min(most, declared);
+      out.reserve(static_cast<std::size_t>(limit));  // within the budget: grown without copies
       sized = true;
     }
-    if (out.size() >= limit) {
-      // The rest of the stream is inflated only to check it: damaged data must not pass
-      // for data because it inflates.
-      unsigned char rest[4096];
-      for (std::uint64_t left = std::uint64_t(n) * 1100; rc == Z_OK && left > 0;
-           left -= std::min<std::uint64_t>(left, sizeof rest)) {
-        z.next_out = rest;
-        z.avail_out = sizeof rest;
-        rc = inflate(&z, Z_NO_FLUSH);
-      }
-      if (rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-        inflateEnd(&z);
-        throw Bad("corrupt compressed data");
-      }
-      break;
-    }
+    if (out.size() >= limit) break;
     const std::size_t have = out.size();
     out.resize(std::min<std::uint64_t>(limit, sized ? have + 65536 + have : 8));
-    z.next_out = out.data() + have;
-    z.avail_out = static_cast<uInt>(out.size() - have);
-    rc = inflate(&z, Z_NO_FLUSH);
+    rc = step(out.data() + have, out.size() - have);
     out.resize(out.size() - z.avail_out);
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // the stream ended early
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-      inflateEnd(&z);
-      throw Bad("corrupt compressed data");
-    }
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) return out;  // the stream ended early
   }
-  inflateEnd(&z);
+  // The rest of the stream is inflated only to check it: damaged data must not pass for data
+  // because it inflates.
+  unsigned char rest[4096];
+  for (std::uint64_t left = most; rc == Z_OK && left > 0;
+       left -= std::min<std::uint64_t>(left, sizeof rest))
+    rc = step(rest, sizeof rest);
+  if (rc == Z_OK) throw Bad("corrupt compressed data");
   return out;
 }
 
@@ -455,7 +507,9 @@ std::string check_level5_outline(std::istream& in, std::uint64_t size) {
 
 namespace {
 
-// Walks the variables of the file's bytes, reading each into `content` when given.
+// Walks the variables of the file's bytes, reading each into `content` when given. A
+// repeated name keeps the last value, in the place of the first (as Octave reads them; the
+// MAT library gives both).
 Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
   Level5Check r;
   auto bad = [&r](std::string what) {
@@ -468,16 +522,27 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
     if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
     const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
     if (version != 0x0100) return bad("only level 5 MAT-files are read");
-    const Walker top(b.data(), b.size(), swap, b.size(), true);
+    Budget budget(b.size());
+    const Walker top(b.data(), b.size(), swap, b.size(), true, &budget);
     std::size_t pos = 128;
-    std::uint64_t inflated = 0;
     Value value;
     std::string name;
-    std::uint32_t stray = 0;  // the type of an element that is no variable, 0 if none so far
-    const auto keep = [&] {
-      if (stray) throw Bad("unexpected element of type " + std::to_string(stray));
+    bool stray = false;  // an element that is no variable came before
+    std::uint32_t stray_type = 0;
+    // Reads one variable with `read`, keeping it, or leaving it out when it holds an array
+    // the program does not hold; returns where its contents end (0 when left out).
+    const auto variable = [&](const auto& read) -> std::size_t {
+      if (stray) throw Bad("unexpected element of type " + std::to_string(stray_type));
       ++r.variables;
-      if (content) content->set_field(name, std::move(value));
+      name.clear();
+      try {
+        const std::size_t end = read();
+        if (content) content->set_field(name, std::move(value));
+        return end;
+      } catch (const Unread& e) {
+        r.left_out.push_back("variable '" + name + "' left out: " + e.what());
+        return 0;
+      }
     };
     while (pos + 8 <= b.size()) {
       const std::uint32_t type = top.u32(pos);
@@ -485,27 +550,31 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
       if (type == miCOMPRESSED) {
         if (pos + 8 + bytes > b.size()) return bad("truncated");
         const std::vector<unsigned char> in =
-            inflate_element(b.data() + pos + 8, bytes, swap, kInflateBudget - inflated);
-        inflated += in.size();
-        const Walker w(in.data(), in.size(), swap, b.size());
+            inflate_element(b.data() + pos + 8, bytes, swap, budget);
+        const Walker w(in.data(), in.size(), swap, b.size(), false, &budget);
         if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
-        w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0,
-                 content ? &value : nullptr, &name);
-        keep();
+        variable([&] {
+          return w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0,
+                          content ? &value : nullptr, &name);
+        });
         pos += 8 + bytes;
       } else if (type == miMATRIX) {
-        // Some writers overstate an element's size by the padding of a small data element
-        // at its end; like them, read on from where the contents end.
+        // The next variable starts where the size declares (the bytes inside are no
+        // variables), but a size past the last whole word counts the padding of a small
+        // element that ends the array, as some writers do: read on from where it ends.
         const std::size_t declared = pos + 8 + bytes;
-        const std::size_t end = top.matrix(pos + 8, std::min<std::size_t>(declared, b.size()), 0,
-                                           content ? &value : nullptr, &name);
-        keep();
-        pos = std::min(declared, (end + 7) / 8 * 8);
+        const std::size_t end = variable([&] {
+          return top.matrix(pos + 8, std::min<std::size_t>(declared, b.size()), 0,
+                            content ? &value : nullptr, &name);
+        });
+        pos = std::max<std::size_t>(pos + 8 + (bytes & ~std::uint64_t(7)),
+                                    std::min(declared, (end + 7) / 8 * 8));
       } else {
         // Other elements may end a file (the library never reaches them) but not come
         // before a variable (the library stops there).
         if (pos + 8 + bytes > b.size()) return bad("truncated");
-        stray = type;
+        stray = true;
+        stray_type = type;
         pos += 8 + bytes;
       }
     }
@@ -522,9 +591,9 @@ Level5Check check_level5(const std::vector<unsigned char>& bytes) {
   return walk_level5(bytes, nullptr);
 }
 
-std::string read_level5(const std::vector<unsigned char>& bytes, Value& content) {
+Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content) {
   content = Value::structure();
-  return walk_level5(bytes, &content).problem;
+  return walk_level5(bytes, &content);
 }
 
 }  // namespace rt::matfile

@@ -16,15 +16,18 @@ namespace rt::matfile {
 struct Level5Check {
   std::string problem;         // empty when the file is sound
   std::size_t variables = 0;   // number of variables the file holds
+  // One line for each variable left out, holding an array the program does not hold.
+  std::vector<std::string> left_out;
 };
 
 // The structure of a level 5 file's bytes, checked without building its values.
 Level5Check check_level5(const std::vector<unsigned char>& bytes);
 
 // The variables of a level 5 file's bytes, checked as they are read, into `content` (a 1x1
-// struct, one field per variable, in file order). The problem found, empty when the file was
-// read whole; `content` is then complete.
-std::string read_level5(const std::vector<unsigned char>& bytes, Value& content);
+// struct, one field per variable, in file order). The problem found is empty when the file
+// was read whole; `content` then holds every variable not left out. The memory of the values
+// and the bytes inflated are bounded by the file's size: a file that declares more is refused.
+Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content);
 
 // The outline of a level 5 file of `size` bytes read from `in` before its content: the
 // header and the chain of top-level element tags, each of which must end within the file.

@@ -48,6 +48,10 @@ inline const ClassMap* by_matio(matio_classes c) {
 
 inline Value to_value(const std::filesystem::path& file, const matvar_t* v, int depth);
 
+// An array of a kind the program holds nowhere (sparse, complex other than double): the
+// program leaves its variable out, and so does this reading.
+struct Unheld {};
+
 inline Dims dims_of(const matvar_t* v) {
   Dims d;
   for (int i = 0; i < v->rank && v->dims; ++i) d.push_back(v->dims[i]);
@@ -101,8 +105,7 @@ inline Value numeric_value(const std::filesystem::path& file, const matvar_t* v)
     }
     return out;
   }
-  if (v->isComplex && m->ours != ClassId::Double)
-    fail(file, std::string("complex ") + rt::class_name(m->ours) + " values are not supported");
+  if (v->isComplex && m->ours != ClassId::Double) throw Unheld{};
   Value out = Value::zeros(dims, m->ours);
   if (n == 0) return out;
   if (!v->data) fail(file, "missing data");
@@ -180,6 +183,7 @@ inline Value to_value(const std::filesystem::path& file, const matvar_t* v, int 
         }
       return out;
     }
+    case MAT_C_SPARSE: throw Unheld{};
     default:
       if (by_matio(v->class_type)) return numeric_value(file, v);
       fail(file, "unsupported class " + std::to_string(static_cast<int>(v->class_type)));
@@ -214,7 +218,10 @@ inline Value load(const std::filesystem::path& file) {
   while (true) {
     std::unique_ptr<matvar_t, Freer> var(Mat_VarReadNext(mat.get()));
     if (!var) break;
-    out.set_field(var->name ? var->name : "", to_value(file, var.get(), 0));
+    try {
+      out.set_field(var->name ? var->name : "", to_value(file, var.get(), 0));
+    } catch (const Unheld&) {
+    }
   }
   return out;
 }

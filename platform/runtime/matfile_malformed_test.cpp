@@ -11,6 +11,7 @@
 
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
+#include "platform/runtime/testdata/matfile_shapes.hpp"
 
 namespace {
 
@@ -301,6 +302,145 @@ TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByABudgetForInflatedData) {
   fs::resize_file(huge, std::uint64_t(3) << 30);
   EXPECT_THROW(rt::matfile::load(huge), rt::matfile::Error);
   fs::remove(huge);
+}
+
+namespace shape = gn_test::matshape;
+
+bool refused_as_too_large(const fs::path& p, std::string* what) {
+  try {
+    rt::matfile::load(p);
+    return false;
+  } catch (const rt::matfile::Error& e) {
+    *what = e.what();
+    return *what == "MAT-file " + p.string() + ": it declares more data than it holds";
+  }
+}
+
+// Small files whose values or compressed streams would take far more memory or time than
+// their bytes justify are refused before it is spent, with that reason; the same shapes at
+// sizes their files justify are read.
+TEST(MatFileMalformed, FilesThatDeclareMoreThanTheyHoldAreRefused) {
+  struct Case {
+    const char* name;
+    shape::Bytes bytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {"16 million empty cells", shape::empty_cells(16 << 20), false},
+      {"64 thousand empty cells", shape::empty_cells(1 << 16), true},
+      {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), false},
+      {"a million doubles stored as int8", shape::int8_doubles(1 << 20), true},
+      {"a scalar whose stream runs on with 100 MB of zeros", shape::zeros_past_end(100), false},
+      {"a scalar whose stream runs on with 1 MB of zeros", shape::zeros_past_end(1), true},
+  };
+  const fs::path p = scratch("declares.mat");
+  for (const Case& c : cases) {
+    ASSERT_LT(c.bytes.size(), 200u << 10) << c.name;
+    write_all(p, c.bytes);
+    std::string what;
+    if (c.read)
+      EXPECT_NO_THROW(rt::matfile::load(p)) << c.name;
+    else
+      EXPECT_TRUE(refused_as_too_large(p, &what)) << c.name << ": " << what;
+  }
+}
+
+// Large structs, struct arrays and many variables read whole, each name in its place.
+TEST(MatFileMalformed, ManyFieldsElementsAndVariablesRead) {
+  const fs::path p = scratch("many.mat");
+  write_all(p, shape::many_fields(20000));
+  const rt::Value fields = rt::matfile::load(p).field("s");
+  ASSERT_EQ(fields.field_names().size(), 20000u);
+  EXPECT_EQ(fields.field_names()[12345], "f12345");
+  EXPECT_TRUE(fields.field("f19999").isempty());
+
+  write_all(p, shape::struct_array(1000, 1000));
+  const rt::Value array = rt::matfile::load(p).field("s");
+  EXPECT_EQ(array.dims(), (rt::Dims{1000, 1000}));
+  EXPECT_TRUE(array.field("a", 999999).isempty());
+
+  write_all(p, shape::many_variables(20000));
+  const rt::Value vars = rt::matfile::load(p);
+  ASSERT_EQ(vars.field_names().size(), 20000u);
+  EXPECT_EQ(vars.field_names()[19999], "v19999");
+  EXPECT_EQ(vars.field("v777").scalar(), 1.0);
+}
+
+// A complex single array, held nowhere in the program.
+shape::Bytes complex_single(const std::string& name) {
+  shape::Bytes part(4);
+  const float one = 1.5f;
+  std::memcpy(part.data(), &one, 4);
+  shape::Bytes parts = shape::element(7, part);
+  shape::append(parts, shape::element(7, part));
+  return shape::matrix(shape::array_head(7, {1, 1}, name, 0x0800), parts);
+}
+
+// A 2 x 2 sparse array holding one value.
+shape::Bytes sparse(const std::string& name) {
+  shape::Bytes ir, jc, pr(8);
+  shape::put32(ir, 0);
+  for (std::uint32_t j : {0u, 1u, 1u}) shape::put32(jc, j);
+  const double five = 5;
+  std::memcpy(pr.data(), &five, 8);
+  shape::Bytes body = shape::element(5, ir);
+  shape::append(body, shape::element(5, jc));
+  shape::append(body, shape::element(9, pr));
+  return shape::matrix(shape::array_head(5, {2, 2}, name), body);
+}
+
+// A 1x1 struct "s" whose fields, named `names` (8 characters at most), hold 1, 2, 3, ...
+shape::Bytes record(const std::vector<std::string>& names) {
+  shape::Bytes body = shape::array_head(2, {1, 1}, "s");
+  shape::put32(body, (4u << 16) | 5);
+  shape::put32(body, 8);
+  shape::Bytes text;
+  for (std::string f : names) {
+    f.resize(8, '\0');
+    text.insert(text.end(), f.begin(), f.end());
+  }
+  shape::append(body, shape::element(1, text));
+  for (std::size_t k = 0; k < names.size(); ++k)
+    shape::append(body, shape::scalar("", static_cast<double>(k + 1)));
+  return shape::matrix(body);
+}
+
+// Files the readers could take in more than one way read as Octave reads them (the MAT
+// library gives the same where it has an answer); an array the program does not hold leaves
+// its variable out, not the file.
+TEST(MatFileMalformed, AmbiguousFilesReadAsOctaveReadsThem) {
+  const shape::Bytes a1 = shape::scalar("a", 1), a2 = shape::scalar("a", 2);
+  shape::Bytes overstated = shape::matrix_tag(a1.size() - 8 + a2.size());
+  overstated.insert(overstated.end(), a1.begin() + 8, a1.end());
+  shape::append(overstated, a2);
+  shape::Bytes type0 = shape::element(0, shape::Bytes(8, 0));
+  struct Case {
+    const char* name;
+    std::vector<shape::Bytes> elements;
+    const char* read;  // debug text of what is read; null: refused
+  };
+  const Case cases[] = {
+      {"size a word too long, holding a variable", {overstated}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"element of type 0 before a variable", {type0, a1}, nullptr},
+      {"empty element of type 0 before a variable", {shape::element(0, {}), a1}, nullptr},
+      {"element of type 0 after the variables", {a1, type0}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"repeated variable", {a1, a2, shape::scalar("b", 3)},
+       "struct 1x1 {a: double 1x1 [2], b: double 1x1 [3]}"},
+      {"repeated field", {record({"a", "a", "b"})},
+       "struct 1x1 {s: struct 1x1 {a: double 1x1 [2], b: double 1x1 [3]}}"},
+      {"complex single", {complex_single("c"), a1}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"complex single, compressed", {shape::compressed(complex_single("c")), a1},
+       "struct 1x1 {a: double 1x1 [1]}"},
+      {"sparse", {a1, sparse("sp")}, "struct 1x1 {a: double 1x1 [1]}"},
+  };
+  const fs::path p = scratch("ambiguous.mat");
+  for (const Case& c : cases) {
+    write_all(p, shape::file(c.elements));
+    if (c.read)
+      EXPECT_EQ(rt::debug_text(rt::matfile::load(p)), c.read) << c.name;
+    else
+      EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << c.name;
+  }
 }
 
 }  // namespace

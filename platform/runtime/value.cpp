@@ -40,6 +40,43 @@ std::shared_ptr<Value::Data> make(ClassId c, const Dims& dims) {
   return d;
 }
 
+// Every [] shares one block of data: an empty value (a new cell's items, a struct's fields)
+// costs its handle only. A change detaches it, as for any shared value.
+const std::shared_ptr<const Value::Data>& empty_data() {
+  // Made on the first [] of the program, maybe before this file's constants: no kEmptyDims.
+  static const std::shared_ptr<const Value::Data> d = make(ClassId::Double, Dims{0, 0});
+  return d;
+}
+
+// Up to this many fields, a lookup compares the names; beyond, it goes through the index.
+constexpr std::size_t kIndexedFields = 8;
+
+std::ptrdiff_t field_index(const Value::Data& d, std::string_view name) {
+  if (!d.index.empty()) {
+    const auto it = d.index.find(name);
+    return it == d.index.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  for (std::size_t i = 0; i < d.fields.size(); ++i)
+    if (d.fields[i] == name) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+void reindex(Value::Data& d) {
+  d.index.clear();
+  if (d.fields.size() <= kIndexedFields) return;
+  d.index.reserve(d.fields.size());
+  for (std::size_t k = 0; k < d.fields.size(); ++k) d.index.emplace(d.fields[k], k);
+}
+
+// Appends a field name (its values are the caller's to place).
+void append_field_name(Value::Data& d, std::string_view name) {
+  d.fields.emplace_back(name);
+  if (d.index.empty())
+    reindex(d);
+  else
+    d.index.emplace(d.fields.back(), d.fields.size() - 1);
+}
+
 template <class T>
 double read_as(const void* p, std::size_t i) {
   return static_cast<double>(static_cast<const T*>(p)[i]);
@@ -160,7 +197,7 @@ std::string utf16_to_utf8(std::u16string_view s) {
 
 // --- construction ----------------------------------------------------------------------------
 
-Value::Value() : d_(make(ClassId::Double, kEmptyDims)) {}
+Value::Value() : d_(empty_data()) {}
 
 Value::Value(double v) {
   auto d = make(ClassId::Double, {1, 1});
@@ -274,8 +311,10 @@ Value Value::structure() { return struct_array({1, 1}); }
 
 Value Value::struct_array(const Dims& dims, const std::vector<std::string>& fields) {
   auto d = make(ClassId::Struct, dims);
-  d->fields = fields;
-  d->items.assign(d->numel() * fields.size(), Value());
+  // A name given twice names one field, in its first place.
+  for (const std::string& f : fields)
+    if (field_index(*d, f) < 0) append_field_name(*d, f);
+  d->items.assign(d->numel() * d->fields.size(), Value());
   return Value(std::shared_ptr<const Data>(std::move(d)));
 }
 
@@ -452,20 +491,12 @@ const std::vector<std::string>& Value::field_names() const {
   return d_->fields;
 }
 
-namespace {
-std::ptrdiff_t field_index(const std::vector<std::string>& f, std::string_view name) {
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (f[i] == name) return static_cast<std::ptrdiff_t>(i);
-  return -1;
-}
-}  // namespace
-
 bool Value::has_field(std::string_view name) const {
-  return d_->cls == ClassId::Struct && field_index(d_->fields, name) >= 0;
+  return d_->cls == ClassId::Struct && field_index(*d_, name) >= 0;
 }
 
 const Value& Value::field(std::string_view name, std::size_t element) const {
-  const auto k = d_->cls == ClassId::Struct ? field_index(d_->fields, name) : -1;
+  const auto k = d_->cls == ClassId::Struct ? field_index(*d_, name) : -1;
   if (k < 0) throw std::out_of_range("Reference to non-existent field '" + std::string(name) + "'.");
   if (element >= numel()) throw std::out_of_range("rt::Value::field: element out of range");
   return d_->items[element * d_->fields.size() + static_cast<std::size_t>(k)];
@@ -481,14 +512,18 @@ void Value::add_field(std::string_view name) {
   if (has_field(name)) return;
   Data& d = detach();
   const std::size_t nf = d.fields.size(), n = d.numel();
-  std::vector<Value> items;
-  items.reserve(n * (nf + 1));
-  for (std::size_t e = 0; e < n; ++e) {
-    for (std::size_t f = 0; f < nf; ++f) items.push_back(std::move(d.items[e * nf + f]));
-    items.emplace_back();
+  if (n == 1) {
+    d.items.emplace_back();  // one element: its new field comes last
+  } else if (n > 1) {
+    std::vector<Value> items;
+    items.reserve(n * (nf + 1));
+    for (std::size_t e = 0; e < n; ++e) {
+      for (std::size_t f = 0; f < nf; ++f) items.push_back(std::move(d.items[e * nf + f]));
+      items.emplace_back();
+    }
+    d.items = std::move(items);
   }
-  d.items = std::move(items);
-  d.fields.emplace_back(name);
+  append_field_name(d, name);
 }
 
 Value& Value::field_ref(std::string_view name, std::size_t element) {
@@ -496,12 +531,12 @@ Value& Value::field_ref(std::string_view name, std::size_t element) {
   if (element >= numel()) throw std::out_of_range("rt::Value::field_ref: element out of range");
   add_field(name);
   Data& d = detach();
-  const auto k = static_cast<std::size_t>(field_index(d.fields, name));
+  const auto k = static_cast<std::size_t>(field_index(d, name));
   return d.items[element * d.fields.size() + k];
 }
 
 void Value::remove_field(std::string_view name) {
-  const auto k = d_->cls == ClassId::Struct ? field_index(d_->fields, name) : -1;
+  const auto k = d_->cls == ClassId::Struct ? field_index(*d_, name) : -1;
   if (k < 0) return;
   Data& d = detach();
   const std::size_t nf = d.fields.size(), n = d.numel();
@@ -511,6 +546,7 @@ void Value::remove_field(std::string_view name) {
       if (f != static_cast<std::size_t>(k)) items.push_back(std::move(d.items[e * nf + f]));
   d.items = std::move(items);
   d.fields.erase(d.fields.begin() + k);
+  reindex(d);
 }
 
 Value Value::struct_element(std::size_t element) const {

@@ -2,12 +2,21 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 namespace rt {
 
 std::size_t class_element_size(ClassId c);  // bytes of one element of a numeric/logical class
+
+// Field names looked up by a string view without making a string of it.
+struct FieldHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 struct Value::Data {
   ClassId cls = ClassId::Double;
@@ -18,6 +27,9 @@ struct Value::Data {
   std::u16string chars;               // char
   std::vector<Value> items;           // cell elements, or struct values (element-major)
   std::vector<std::string> fields;    // struct field names, in order
+  // Position of each field name once a struct has more than a few fields (empty before):
+  // a lookup in a struct of many fields is not a pass over all their names.
+  std::unordered_map<std::string, std::size_t, FieldHash, std::equal_to<>> index;
 
   std::size_t numel() const {
     std::size_t n = 1;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/errors.hpp"
 
@@ -54,6 +57,66 @@ TEST(Value, StructFieldsKeepTheirOrderAcrossElements) {
   EXPECT_EQ(s.field("a", 1).scalar(), 3.0);
   EXPECT_THROW(s.field("zz"), std::out_of_range);
   EXPECT_EQ(rt::Value::structure().field_names().size(), 0u);
+}
+
+// Structs of many fields find their fields by name through an index: it must follow every
+// change of the names, in one element and in several.
+TEST(Value, ManyFieldsAreFoundByNameThroughAddsAndRemovals) {
+  for (const std::size_t elements : {1u, 3u}) {
+    rt::Value s = rt::Value::struct_array({1, elements});
+    std::vector<std::string> names;
+    for (int k = 0; k < 40; ++k) {
+      names.push_back("f" + std::to_string(k));
+      s.set_field(names.back(), rt::Value(double(k)), elements - 1);
+    }
+    for (const char* gone : {"f0", "f20", "f39"}) {
+      s.remove_field(gone);
+      names.erase(std::find(names.begin(), names.end(), gone));
+    }
+    s.add_field("f20");
+    names.push_back("f20");
+    const rt::Value copy = s;
+    s.set_field("f21", rt::Value("changed"), 0);
+    EXPECT_EQ(s.field_names(), names) << elements;
+    for (const std::string& f : names) {
+      EXPECT_EQ(copy.field(f, elements - 1),
+                f == "f20" ? rt::Value() : rt::Value(std::stod(f.substr(1))))
+          << f << " of " << elements;
+      EXPECT_TRUE(copy.field(f, 0).isempty() || elements == 1) << f;
+    }
+    EXPECT_EQ(s.field("f21").str(), "changed");
+    EXPECT_FALSE(s.has_field("f0"));
+    EXPECT_FALSE(s.has_field("f39"));
+  }
+}
+
+// A name given twice when a struct is made names one field, where it first comes.
+TEST(Value, StructArrayWithARepeatedNameHasOneFieldOfIt) {
+  for (const std::size_t extra : {0u, 20u}) {
+    std::vector<std::string> names = {"a", "b", "a"};
+    for (std::size_t k = 0; k < extra; ++k) names.push_back("x" + std::to_string(k));
+    names.push_back("b");
+    rt::Value s = rt::Value::struct_array({2, 1}, names);
+    EXPECT_EQ(s.field_names().size(), names.size() - 2) << extra;
+    EXPECT_EQ(s.field_names()[0], "a");
+    EXPECT_EQ(s.field_names()[1], "b");
+    s.set_field("a", rt::Value(2.0), 1);
+    EXPECT_EQ(s.field("a", 1).scalar(), 2.0);
+    EXPECT_TRUE(s.field(s.field_names().back(), 1).isempty());
+  }
+}
+
+// Empty values share their data: changing one leaves every other as it was.
+TEST(Value, AChangedEmptyValueLeavesTheOthersEmpty) {
+  rt::Value cells = rt::Value::cell(1, 3);
+  cells.cell_ref(1) = rt::Value::structure();
+  cells.cell_ref(1).set_field("a", rt::Value(1.0));
+  rt::Value e;
+  e.mutable_imag();
+  EXPECT_TRUE(cells.cell_at(0).isempty());
+  EXPECT_TRUE(cells.cell_at(2).is_double());
+  EXPECT_FALSE(rt::Value().is_complex());
+  EXPECT_EQ(rt::Value(), rt::Value::zeros({0, 0}));
 }
 
 TEST(Value, IntegerClassesSaturateAndRoundHalfAway) {

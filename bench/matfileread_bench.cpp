@@ -1,0 +1,120 @@
+// Reading MAT-files of the shapes that cost the most per byte of file, each at three sizes or
+// more: the time and the peak of heap memory must grow with the file, not with what it
+// declares. Counters: the file's size (file_kB), the peak of heap bytes during one read
+// (peak_MB) and whether the file was read (read = 1) or refused (read = 0).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "platform/runtime/matfile.hpp"
+#include "platform/runtime/testdata/matfile_shapes.hpp"
+
+namespace {
+
+std::atomic<std::int64_t> g_heap{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void* counted(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  const std::int64_t now = g_heap += static_cast<std::int64_t>(malloc_usable_size(p));
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void uncounted(void* p) {
+  if (!p) return;
+  g_heap -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace shape = gn_test::matshape;
+
+template <class Make>
+void read_shape(benchmark::State& state, Make make) {
+  const auto n = static_cast<std::uint64_t>(state.range(0));
+  const fs::path file =
+      fs::temp_directory_path() / ("gn_matread_bench_" + std::to_string(::getpid()) + ".mat");
+  std::uint64_t size = 0;
+  {
+    const shape::Bytes bytes = make(n);
+    size = bytes.size();
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+  }
+  bool read = false;
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    const std::int64_t before = g_heap.load();
+    g_peak = before;
+    try {
+      const rt::Value v = rt::matfile::load(file);
+      benchmark::DoNotOptimize(v);
+      read = true;
+    } catch (const rt::matfile::Error&) {
+      read = false;
+    }
+    peak = std::max(peak, g_peak.load() - before);
+  }
+  fs::remove(file);
+  state.counters["file_kB"] = static_cast<double>(size) / 1024;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["read"] = read ? 1 : 0;
+}
+
+constexpr std::int64_t M = 1 << 20;
+
+// A cell of n empty cells, compressed.
+BENCHMARK_CAPTURE(read_shape, EmptyCells, [](std::uint64_t n) { return shape::empty_cells(n); })
+    ->Arg(1 * M)->Arg(4 * M)->Arg(16 * M)->Arg(60 * M)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// A double array of n elements stored as int8, compressed (600 MB to 4 GB of doubles).
+BENCHMARK_CAPTURE(read_shape, Int8Doubles, [](std::uint64_t n) { return shape::int8_doubles(n); })
+    ->Arg(75 * M)->Arg(150 * M)->Arg(500 * M)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// A struct of n fields, plain and compressed.
+BENCHMARK_CAPTURE(read_shape, ManyFields,
+                  [](std::uint64_t n) { return shape::many_fields(n); })
+    ->Arg(30000)->Arg(100000)->Arg(300000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(read_shape, ManyFieldsCompressed,
+                  [](std::uint64_t n) { return shape::many_fields(n, true); })
+    ->Arg(100000)->Arg(300000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// A 1000 x n struct array of one field, compressed.
+BENCHMARK_CAPTURE(read_shape, StructArray,
+                  [](std::uint64_t n) { return shape::struct_array(1000, static_cast<std::uint32_t>(n)); })
+    ->Arg(250)->Arg(1000)->Arg(4000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// n scalar variables.
+BENCHMARK_CAPTURE(read_shape, ManyVariables,
+                  [](std::uint64_t n) { return shape::many_variables(n); })
+    ->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// A compressed scalar whose stream runs on with n megabytes of zeros.
+BENCHMARK_CAPTURE(read_shape, ZerosPastTheEnd,
+                  [](std::uint64_t n) { return shape::zeros_past_end(n); })
+    ->Arg(1024)->Arg(2560)->Arg(10240)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
