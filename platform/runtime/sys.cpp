@@ -169,30 +169,21 @@ mode_t target_mode(const fs::path& file) {
   return 0666 & ~mask;
 }
 
-}  // namespace
-
-bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
-  // The writer fills a file in memory: many writers (the MAT library among them) do not
-  // report a write the disk refused. Its bytes then go to the disk here, where every write,
-  // the flush and the close are checked, and only a complete copy replaces the file.
-  Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
-  if (staged.get() < 0) return false;
-  if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
-  struct stat written{};
-  if (::fstat(staged.get(), &written) != 0) return false;
-
+// Replaces `file` with a temporary file in its folder that `fill` writes (`size` bytes), once
+// every write, the flush to the disk and the close succeeded; otherwise removes the temporary
+// and keeps the reason in errno.
+bool replace_file(const fs::path& file, std::uint64_t size, const std::function<bool(int fd)>& fill) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   Fd out(::mkstemp(pattern.data()));
   if (out.get() < 0) return false;
   const fs::path temp = pattern;
-  struct stat copied{};
+  struct stat written{};
   // mkstemp makes the file private; the result gets the mode of target_mode() where the
   // file system keeps modes at all.
   (void)::fchmod(out.get(), target_mode(file));
-  bool ok = copy_all(staged.get(), out.get()) &&
-            ::fsync(out.get()) == 0 && ::fstat(out.get(), &copied) == 0 &&
-            copied.st_size == written.st_size;
+  bool ok = fill(out.get()) && ::fsync(out.get()) == 0 && ::fstat(out.get(), &written) == 0 &&
+            static_cast<std::uint64_t>(written.st_size) == size;
   ok = out.close() && ok;
   std::error_code ec;
   if (ok) {
@@ -205,6 +196,26 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
     errno = reason;
   }
   return ok;
+}
+
+}  // namespace
+
+bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
+  // The writer fills a file in memory: many writers do not report a write the disk refused.
+  // Its bytes then go to the disk, where every write, the flush and the close are checked, and
+  // only a complete copy replaces the file.
+  Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
+  if (staged.get() < 0) return false;
+  if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
+  struct stat staged_stat{};
+  if (::fstat(staged.get(), &staged_stat) != 0) return false;
+  return replace_file(file, static_cast<std::uint64_t>(staged_stat.st_size),
+                      [&](int out) { return copy_all(staged.get(), out); });
+}
+
+bool write_atomically(const fs::path& file, std::string_view bytes) {
+  return replace_file(file, bytes.size(),
+                      [&](int out) { return write_all(out, bytes.data(), bytes.size()); });
 }
 
 void make_dir(const fs::path& dir) {

@@ -41,6 +41,9 @@ void make_dir(const std::filesystem::path& dir);
 // goes on).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
+// The same for a file whose bytes are all in memory already: they go straight into the
+// temporary file, with the same checks.
+bool write_atomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
 // the working folder set to `workdir` for the child only (empty: ours), its standard
