@@ -423,6 +423,8 @@ bool Child::read_output(int timeout_ms) {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
       output_.append(buf, static_cast<std::size_t>(n));
+      // Cut only when twice the kept size is reached: each byte is moved at most once.
+      if (output_.size() >= 2 * kKeptOutput) drop_output();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -431,6 +433,34 @@ bool Child::read_output(int timeout_ms) {
     fd_ = -1;
     return false;
   }
+}
+
+namespace {
+
+// Where `text` is cut so that at most `keep` bytes of it remain: at the start of a line, unless
+// its last line alone is longer than that.
+std::size_t output_cut(const std::string& text, std::size_t keep) {
+  if (text.size() <= keep) return 0;
+  const std::size_t cut = text.size() - keep;
+  if (text[cut - 1] == '\n') return cut;
+  const std::size_t eol = text.find('\n', cut);
+  return eol != std::string::npos && eol + 1 < text.size() ? eol + 1 : cut;
+}
+
+}  // namespace
+
+void Child::drop_output() {
+  const std::size_t cut = output_cut(output_, kKeptOutput);
+  output_.erase(0, cut);
+  dropped_ += cut;
+}
+
+std::string Child::output() const {
+  const std::size_t cut = output_cut(output_, kKeptOutput);
+  if (dropped_ + cut == 0) return output_;
+  return "[The program wrote more than " + std::to_string(kKeptOutput >> 20) +
+         " MiB of output: its first " + std::to_string(dropped_ + cut) +
+         " bytes are left out, its last lines follow.]\n" + output_.substr(cut);
 }
 
 bool Child::reap(bool block) {

@@ -3,6 +3,7 @@
 // No shell is ever started.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -74,18 +75,25 @@ class Child {
   int wait();
   // Kills the program and every program of its group, then collects the status.
   int stop();
-  // Standard output and error so far, in the order written.
-  const std::string& output() const { return output_; }
+  // Standard output and error so far, in the order written: their last lines, up to
+  // kKeptOutput bytes. When more was written, a first line says how much was left out.
+  std::string output() const;
   int pid() const { return pid_; }
+
+  // What is kept of a program's output: a runaway program cannot fill our memory.
+  static constexpr std::size_t kKeptOutput = std::size_t{1} << 20;
 
  private:
   bool read_output(int timeout_ms);
   bool reap(bool block);
+  // Drops the output's first lines, keeping at most kKeptOutput bytes.
+  void drop_output();
 
   int pid_ = -1;
   int fd_ = -1;
   std::optional<int> status_;
   std::string output_;
+  std::uint64_t dropped_ = 0;  // bytes of output left out before output_
 };
 
 // Opens a file with the desktop's default application (xdg-open, started without a shell
