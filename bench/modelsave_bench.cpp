@@ -4,9 +4,9 @@
 // BM_SaveModelFileWithTheLibrary as the MAT library wrote them before (staged in memory, the
 // bytes read back to be checked, then copied beside the file and renamed), side by side.
 // Each runs five saves of a model of 10^3, 3*10^3 and 10^4 prisms; counters: the objects, the
-// fastest and the median save in seconds, milliseconds per object, and for the whole save
-// Octave's fastest of three `save -v6` and `save -v7` of the variables of the file we wrote
-// (loaded first, only the save timed) with our fastest over Octave's -v6.
+// fastest and the median save in seconds, milliseconds per object, the file's size, and for
+// the whole save Octave's fastest of three `save -v6` and `save -v7` of the variables of the
+// file we wrote (loaded first, only the save timed) with our fastest over Octave's -v6.
 // Run under a display (xvfb-run -a -s "-screen 0 1600x1200x24").
 #include <benchmark/benchmark.h>
 
@@ -57,8 +57,9 @@ struct OpenModel {
   }
 };
 
-// Times kSaves runs of `save` (one benchmark iteration) and sets the counters.
-void time_saves(benchmark::State& state, const std::function<void()>& save) {
+// Times kSaves runs of `save` writing `file` (one benchmark iteration) and sets the counters.
+void time_saves(benchmark::State& state, const std::string& file,
+                const std::function<void()>& save) {
   std::vector<double> seconds;
   for (auto _ : state) {
     for (int i = 0; i < kSaves; ++i) {
@@ -74,6 +75,7 @@ void time_saves(benchmark::State& state, const std::function<void()>& save) {
   state.counters["min_s"] = seconds.front();
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["ms_per_object"] = 1e3 * seconds.front() / n;
+  state.counters["file_MB"] = double(fs::file_size(file)) / 1e6;
 }
 
 fs::path octave() {
@@ -105,7 +107,7 @@ std::pair<double, double> octave_saves(const fs::path& file) {
 // The main window's save of its model of n prisms.
 void BM_SaveModelOfPrisms(benchmark::State& state) {
   OpenModel m(state);
-  time_saves(state, [&] {
+  time_saves(state, m.saved, [&] {
     if (gn::gnomarasave(m.run.fig, m.saved) != 1) state.SkipWithError("the model was not saved");
     settle_all();
   });
@@ -121,7 +123,7 @@ BENCHMARK(BM_SaveModelOfPrisms)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmar
 void BM_SaveModelFile(benchmark::State& state) {
   const OpenModel m(state);
   const rt::matfile::Variables vars = m.variables();
-  time_saves(state, [&] { rt::matfile::save(m.saved, vars); });
+  time_saves(state, m.saved, [&] { rt::matfile::save(m.saved, vars); });
 }
 BENCHMARK(BM_SaveModelFile)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(1);
@@ -130,7 +132,7 @@ BENCHMARK(BM_SaveModelFile)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::k
 void BM_SaveModelFileWithTheLibrary(benchmark::State& state) {
   const OpenModel m(state);
   const rt::matfile::Variables vars = m.variables();
-  time_saves(state, [&] {
+  time_saves(state, m.saved, [&] {
     const bool ok = rt::sys::write_atomically(m.saved, [&](const fs::path& temp) {
       gn_test::libwrite::save(temp, vars);
       std::ifstream in(temp, std::ios::binary);

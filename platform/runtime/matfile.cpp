@@ -65,10 +65,16 @@ Value load(const std::filesystem::path& file) {
 // --- writing -------------------------------------------------------------------------------------
 
 void save(const std::filesystem::path& file, const Variables& variables) {
-  // Made whole in memory first: a value that cannot be stored leaves the file untouched.
-  const std::string bytes = level5_file(variables);
+  // Measured first: a value that cannot be stored leaves the file untouched.
+  const Level5Writer writer(variables);
   errno = 0;
-  if (!sys::write_atomically(file, bytes))
+  bool written = false;
+  {
+    sys::AtomicFile out(file);
+    written = writer.write([&](std::string_view piece) { return out.write(piece); }) &&
+              out.commit();
+  }
+  if (!written)
     throw Error("cannot write " + file.string() + ": " +
                 (errno ? std::strerror(errno) : "the file was not written whole"));
 }

@@ -1,10 +1,12 @@
 #include "platform/runtime/matfile_writer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace rt::matfile {
@@ -74,124 +76,210 @@ std::string header() {
   return h;
 }
 
-// Appends elements to the file's bytes. An array's size is filled in once its content is
-// written, in memory.
-class Writer {
- public:
-  explicit Writer(std::string& out) : out_(out) {}
+constexpr std::uint64_t padded(std::uint64_t n) { return (n + 7) / 8 * 8; }
 
-  // One array element; `top` for a variable (its name may be packed in its tag), otherwise
-  // the nameless element of a cell or a struct field.
-  void array(std::string_view name, bool top, const Value& v, int depth) {
-    if (depth > kMaxDepth) throw Error("values nested deeper than " + std::to_string(kMaxDepth));
-    const std::size_t start = out_.size();
-    tag(kMatrix, 0);
-    const Storage s = storage_of(v.class_id());
-    std::uint32_t flags = s.array_class;
-    if (v.is_complex()) flags |= kComplexFlag;
-    if (v.is_logical()) flags |= kLogicalFlag;
-    tag(kUInt32, 8);
-    u32(flags);
-    u32(0);
-    dimensions(v.dims());
-    array_name(top ? name : std::string_view());
-    content(v, s, depth);
-    put_size(start, out_.size() - start - 8);
+// Bytes of a data element holding `bytes` bytes: its tag, then the data padded to whole words.
+constexpr std::uint64_t data_element(std::uint64_t bytes) { return 8 + padded(bytes); }
+
+// A variable's name of 1 to 4 characters is packed in its tag, as the MAT library writes it.
+bool packed(std::string_view name) { return !name.empty() && name.size() <= 4; }
+
+// Bytes of an array element from its flags to its name: flags, dimensions, name.
+std::uint64_t array_head(const Value& v, std::string_view name) {
+  return 16 + data_element(4 * v.ndims()) + (packed(name) ? 8 : data_element(name.size()));
+}
+
+std::uint64_t data_bytes(const Value& v) { return v.numel() * class_element_size(v.class_id()); }
+
+bool is_container(const Value& v) { return v.is_cell() || v.is_struct(); }
+
+// The data of a numeric, logical or char array: one element, two when complex.
+std::uint64_t leaf_content(const Value& v) {
+  return (v.is_complex() ? 2 : 1) * data_element(data_bytes(v));
+}
+
+// Each field name has a slot of the longest name's length + 1, grown until all slots fill whole
+// 8-byte words (1 without fields), as the MAT library writes them.
+std::uint64_t field_slot(const std::vector<std::string>& fields) {
+  std::uint64_t slot = 1;
+  for (const std::string& f : fields) slot = std::max<std::uint64_t>(slot, f.size() + 1);
+  while (!fields.empty() && fields.size() * slot % 8 != 0) ++slot;
+  return slot;
+}
+
+// The size field of an element: it holds 32 bits.
+std::uint32_t element_size(std::uint64_t bytes) {
+  if (bytes > std::numeric_limits<std::uint32_t>::max())
+    throw Error("a value of 4 GiB or more cannot be stored");
+  return static_cast<std::uint32_t>(bytes);
+}
+
+// The size of an array element after its tag; the sizes of the cells and structs in it are
+// recorded in file order (their elements' sizes are measured once).
+std::uint64_t measure(const Value& v, std::string_view name, int depth,
+                      std::vector<std::uint32_t>& containers) {
+  if (depth > kMaxDepth) throw Error("values nested deeper than " + std::to_string(kMaxDepth));
+  for (const std::size_t d : v.dims())
+    if (d > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      throw Error("a dimension of " + std::to_string(d) + " cannot be stored");
+  std::uint64_t size = array_head(v, name);
+  if (!is_container(v)) return element_size(size + leaf_content(v));
+  const std::size_t at = containers.size();
+  containers.push_back(0);
+  const std::size_t n = v.numel();
+  if (v.is_cell()) {
+    for (std::size_t i = 0; i < n; ++i) size += 8 + measure(v.cell_at(i), {}, depth + 1, containers);
+  } else {
+    const std::vector<std::string>& fields = v.field_names();
+    const std::uint64_t slot = field_slot(fields);
+    if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+      throw Error("a field name of " + std::to_string(slot) + " characters cannot be stored");
+    size += 8 + data_element(fields.size() * slot);
+    for (std::size_t e = 0; e < n; ++e)
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        size += 8 + measure(v.field_at(k, e), {}, depth + 1, containers);
+  }
+  containers[at] = element_size(size);
+  return size;
+}
+
+// The file's bytes handed over in pieces of about kPiece bytes; larger data goes as it is.
+class Stream {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{256} << 10;
+
+  explicit Stream(const std::function<bool(std::string_view)>& put) : put_(put) {
+    buf_.reserve(kPiece);
+  }
+  void bytes(const void* p, std::size_t n) {
+    if (n == 0) return;
+    if (buf_.size() + n > kPiece) flush();
+    if (n >= kPiece) {
+      hand(std::string_view(static_cast<const char*>(p), n));
+    } else {
+      buf_.append(static_cast<const char*>(p), n);
+    }
+  }
+  void zeros(std::size_t n) {
+    if (buf_.size() + n > kPiece) flush();
+    buf_.append(n, '\0');
+  }
+  void u32(std::uint32_t x) { bytes(&x, 4); }
+  void tag(std::uint32_t type, std::uint64_t bytes) {
+    u32(type);
+    u32(element_size(bytes));
+  }
+  // A data element of `n` bytes at `p`, padded to whole 8-byte words.
+  void data(std::uint32_t type, const void* p, std::uint64_t n) {
+    tag(type, n);
+    bytes(p, n);
+    zeros(padded(n) - n);
+  }
+  // Hands over what is left; the number of bytes handed over, 0 when `put` refused any.
+  std::uint64_t finish() {
+    flush();
+    return ok_ ? handed_ : 0;
   }
 
  private:
-  void u32(std::uint32_t x) { out_.append(reinterpret_cast<const char*>(&x), 4); }
-  void tag(std::uint32_t type, std::uint32_t bytes) {
-    u32(type);
-    u32(bytes);
+  void flush() {
+    hand(buf_);
+    buf_.clear();
   }
-  void pad() { out_.append((8 - out_.size() % 8) % 8, '\0'); }
-  // A data element of `bytes` bytes at `p`, padded to whole 8-byte words.
-  void data(std::uint32_t type, const void* p, std::size_t bytes) {
-    const std::size_t start = out_.size();
-    tag(type, 0);
-    put_size(start, bytes);
-    out_.append(static_cast<const char*>(p), bytes);
-    pad();
-  }
-  // The size field of the element whose tag is at `start`.
-  void put_size(std::size_t start, std::size_t bytes) {
-    if (bytes > std::numeric_limits<std::uint32_t>::max())
-      throw Error("a value of 4 GiB or more cannot be stored");
-    const auto n = static_cast<std::uint32_t>(bytes);
-    std::memcpy(out_.data() + start + 4, &n, 4);
+  void hand(std::string_view piece) {
+    if (piece.empty() || !ok_) return;
+    ok_ = put_(piece);
+    handed_ += piece.size();
   }
 
-  void dimensions(const Dims& dims) {
-    tag(kInt32, static_cast<std::uint32_t>(4 * dims.size()));
-    for (const std::size_t d : dims) {
-      if (d > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw Error("a dimension of " + std::to_string(d) + " cannot be stored");
-      u32(static_cast<std::uint32_t>(d));
-    }
-    pad();
-  }
+  const std::function<bool(std::string_view)>& put_;
+  std::string buf_;
+  bool ok_ = true;
+  std::uint64_t handed_ = 0;
+};
 
-  // A name of 1 to 4 characters is packed in its tag, as the MAT library writes it.
-  void array_name(std::string_view name) {
-    if (!name.empty() && name.size() <= 4) {
-      u32(kInt8 | static_cast<std::uint32_t>(name.size()) << 16);
-      out_.append(name);
-      pad();
+// Writes the elements in the order they were measured, taking the containers' sizes in turn.
+class Emitter {
+ public:
+  Emitter(Stream& out, const std::vector<std::uint32_t>& containers)
+      : out_(out), containers_(containers) {}
+
+  // One array element; `name` is empty for the element of a cell or a struct field.
+  void array(const Value& v, std::string_view name) {
+    const Storage s = storage_of(v.class_id());
+    out_.tag(kMatrix, is_container(v) ? containers_.at(next_++)
+                                      : array_head(v, name) + leaf_content(v));
+    std::uint32_t flags = s.array_class;
+    if (v.is_complex()) flags |= kComplexFlag;
+    if (v.is_logical()) flags |= kLogicalFlag;
+    out_.tag(kUInt32, 8);
+    out_.u32(flags);
+    out_.u32(0);
+    out_.tag(kInt32, 4 * v.ndims());
+    for (const std::size_t d : v.dims()) out_.u32(static_cast<std::uint32_t>(d));
+    out_.zeros(padded(4 * v.ndims()) - 4 * v.ndims());
+    if (packed(name)) {
+      out_.u32(kInt8 | static_cast<std::uint32_t>(name.size()) << 16);
+      out_.bytes(name.data(), name.size());
+      out_.zeros(4 - name.size());
     } else {
-      data(kInt8, name.data(), name.size());
+      out_.data(kInt8, name.data(), name.size());
     }
+    content(v, s);
   }
 
-  void content(const Value& v, const Storage& s, int depth) {
+ private:
+  void content(const Value& v, const Storage& s) {
     const std::size_t n = v.numel();
     switch (v.class_id()) {
       case ClassId::Cell:
-        for (std::size_t i = 0; i < n; ++i) array({}, false, v.cell_at(i), depth + 1);
+        for (std::size_t i = 0; i < n; ++i) array(v.cell_at(i), {});
         return;
-      case ClassId::Struct: return struct_content(v, depth);
-      case ClassId::Char: return data(s.data_type, v.chars().data(), 2 * n);
+      case ClassId::Struct: return struct_content(v);
+      case ClassId::Char: return out_.data(s.data_type, v.chars().data(), data_bytes(v));
       case ClassId::Double:
-        data(kDouble, v.data(), 8 * n);
-        if (v.is_complex()) data(kDouble, v.imag_doubles().data(), 8 * n);
+        out_.data(kDouble, v.data(), data_bytes(v));
+        if (v.is_complex()) out_.data(kDouble, v.imag_doubles().data(), data_bytes(v));
         return;
-      default: return data(s.data_type, v.raw_data(), n * class_element_size(v.class_id()));
+      default: return out_.data(s.data_type, v.raw_data(), data_bytes(v));
     }
   }
 
-  // The field names, each in a slot of the longest name's length + 1, grown until all slots
-  // fill whole 8-byte words; then each element's fields in order.
-  void struct_content(const Value& v, int depth) {
+  // The length of a name's slot, the names in their slots, then each element's fields.
+  void struct_content(const Value& v) {
     const std::vector<std::string>& fields = v.field_names();
-    std::size_t slot = 1;
-    for (const std::string& f : fields) slot = std::max(slot, f.size() + 1);
-    while (!fields.empty() && fields.size() * slot % 8 != 0) ++slot;
-    if (slot > std::numeric_limits<std::int32_t>::max())
-      throw Error("a field name of " + std::to_string(slot) + " characters cannot be stored");
-    u32(kInt32 | 4u << 16);
-    u32(static_cast<std::uint32_t>(slot));
-    const std::size_t start = out_.size();
-    tag(kInt8, 0);
+    const std::uint64_t slot = field_slot(fields);
+    out_.u32(kInt32 | 4u << 16);
+    out_.u32(static_cast<std::uint32_t>(slot));
+    out_.tag(kInt8, fields.size() * slot);
     for (const std::string& f : fields) {
-      out_.append(f);
-      out_.append(slot - f.size(), '\0');
+      out_.bytes(f.data(), f.size());
+      out_.zeros(slot - f.size());
     }
-    put_size(start, out_.size() - start - 8);
     const std::size_t n = v.numel();
     for (std::size_t e = 0; e < n; ++e)
-      for (const std::string& f : fields) array({}, false, v.field(f, e), depth + 1);
+      for (std::size_t k = 0; k < fields.size(); ++k) array(v.field_at(k, e), {});
   }
 
-  std::string& out_;
+  Stream& out_;
+  const std::vector<std::uint32_t>& containers_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace
 
-std::string level5_file(const Variables& variables) {
-  std::string out = header();
-  Writer w(out);
-  for (const auto& [name, value] : variables) w.array(name, true, value, 0);
-  return out;
+Level5Writer::Level5Writer(const Variables& variables) : variables_(variables), size_(128) {
+  for (const auto& [name, value] : variables) size_ += 8 + measure(value, name, 0, containers_);
+}
+
+bool Level5Writer::write(const std::function<bool(std::string_view)>& put) const {
+  Stream out(put);
+  const std::string head = header();
+  out.bytes(head.data(), head.size());
+  Emitter emit(out, containers_);
+  for (const auto& [name, value] : variables_) emit.array(value, name);
+  // What was handed over is what was measured, or the sizes in the file are wrong.
+  return out.finish() == size_;
 }
 
 }  // namespace rt::matfile

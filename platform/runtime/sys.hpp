@@ -42,9 +42,26 @@ void make_dir(const std::filesystem::path& dir);
 // goes on).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
-// The same for a file whose bytes are all in memory already: they go straight into the
-// temporary file, with the same checks.
-bool write_atomically(const std::filesystem::path& file, std::string_view bytes);
+// A file written as write_atomically writes it, for a writer that hands over its bytes in
+// pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
+// the disk and renames it over `file`. Without a successful commit the temporary is removed
+// and `file` keeps its content. Failures leave the reason in errno.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::filesystem::path& file);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Appends bytes; false when the temporary could not be made or the disk refused them.
+  bool write(std::string_view bytes);
+  // Checks that every byte reached the disk and replaces the file; false on any failure.
+  bool commit();
+
+ private:
+  std::filesystem::path file_, temp_;
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+};
 
 // Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
 // the working folder set to `workdir` for the child only (empty: ours), its standard
