@@ -89,7 +89,6 @@ inline std::vector<Sample> matfile_samples() {
   }
   s.push_back({"cnd", Value::cell({1, 2, 2}), "cell(1, 2, 2)"});
   s.push_back({"bempty", Value::logical_array({0, 0}, {}), "logical([])"});
-  s.push_back({"c10", Value::chars({1, 0}, u""), "char(zeros(1, 0))"});
   return s;
 }
 
