@@ -17,24 +17,18 @@
 #include <string>
 
 #include "bench/benchwindow.hpp"
+#include "bench/prismsmodel.hpp"
 #include "app/modelopen.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
-#include "platform/runtime/matrix.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/modelupgrade.hpp"
 #include "scene/objectkinds.hpp"
-#include "scene/prism.hpp"
 
 namespace {
 
+using gn::bench::prismsmodel;
 using gn::bench::settle_all;
-
-// A square of 4 m, 10 m from the next one, 100 to a row.
-rt::Value square(std::size_t k) {
-  const double x = 10.0 * double(k % 100), y = 10.0 * double(k / 100);
-  return rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value();
-}
 
 // The submenu of a context menu filled with n entries of eight operations each, as the
 // objects menu holds them, then emptied as the menu is before it is filled again.
@@ -58,30 +52,6 @@ void BM_MenuFillAndEmpty(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFillAndEmpty)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(1);
-
-// The model file of n prisms written beside the window's configuration: one prism's record
-// repeated, each with a name and a place of its own.
-std::string prismsmodel(const gn::bench::MainWindowRun& run, std::size_t n) {
-  const hg::Handle fig = run.fig;
-  gn::createprism(fig, square(0));
-  const hg::Handle made = gn::listobjects2d(fig).to_doubles().at(0);
-  const rt::Value record = hg::getappdata(made);
-  rt::Value objects = rt::Value::cell(1, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    rt::Value r = record;
-    r.set_field("nom", rt::Value("Prism" + std::to_string(k + 1)));
-    r.set_field("polygone", square(k));
-    objects.set_cell(k, r);
-  }
-  const std::string file =
-      (std::filesystem::path(run.home.str()) / ("prisms" + std::to_string(n) + ".gnomara"))
-          .string();
-  rt::Value model = gn::modelcontent(fig, file);
-  model.set_field("propOBJ", objects);
-  gn::writemodel(file, model);
-  settle_all();
-  return file;
-}
 
 // Reading the model file of n prisms as an opening does, before any object is made.
 void BM_ReadModelFile(benchmark::State& state) {

@@ -11,7 +11,7 @@ namespace hg {
 
 struct ToolRun {
   int status = 0;      // the tool's exit status; 128 + 9 when it was stopped
-  std::string output;  // its standard output and error, in the order written
+  std::string output;  // its standard output and error, in the order written (rt::sys::Child::output)
   bool stopped = false;
 };
 

@@ -104,7 +104,7 @@ TEST(FullDisk, AWriteTheDiskRefusesKeepsTheOldFile) {
     return ok;
   }));
   limit.reset();
-  // The MAT library itself is cut short and does not say so.
+  // The MAT save is cut short by the disk.
   {
     const rt::testing::FileSizeLimit cut(4096);
     EXPECT_THROW(rt::matfile::save(model, record(2, 20000)), rt::matfile::Error);

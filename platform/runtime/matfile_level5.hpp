@@ -1,6 +1,6 @@
 // Level 5 MAT-files read from their bytes in memory: every element must fit in its parent and
 // no array may claim more elements than its data holds. The reading follows the forms the MAT
-// library writes and reads, element by element; the library itself writes the files.
+// library writes and reads, element by element; the files are written by matfile_writer.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/runtime/matfile_libread_testutil.hpp"
+#include "platform/runtime/matfile_libwrite_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
 
 namespace {
@@ -41,6 +44,32 @@ TEST_F(MatFile, EveryKindOfValueRoundTripsInOrder) {
   }
   EXPECT_EQ(loaded.field("town").str(), "Hanoï");
   EXPECT_EQ(loaded.field("icon").dims(), (rt::Dims{16, 16, 3}));
+}
+
+// Every kind of value, alone and all together, gives the bytes the MAT library writes after
+// the header's text (which names the writer and the time), and the library reads it back.
+TEST_F(MatFile, WrittenBytesAreTheLibrarysAndTheLibraryReadsThemBack) {
+  std::vector<rt::matfile::Variables> files{gn_test::sample_variables()};
+  for (const auto& s : gn_test::matfile_samples()) files.push_back({{s.name, s.value}});
+  files.push_back({{"abcd", rt::Value(1.0)}, {"abcde", rt::Value("x")}, {"a", rt::Value()}});
+  for (const auto& vars : files) {
+    const fs::path ours = dir_ / "ours.mat", lib = dir_ / "lib.mat";
+    rt::matfile::save(ours, vars);
+    gn_test::libwrite::save(lib, vars);
+    const std::string got = rt::testing::read_all(ours), want = rt::testing::read_all(lib);
+    const std::string what = vars.size() == 1 ? vars[0].first : "all";
+    EXPECT_EQ(got.substr(0, 21), "MATLAB 5.0 MAT-file, ") << what;
+    ASSERT_EQ(got.size(), want.size()) << what;
+    EXPECT_TRUE(got.compare(116, std::string::npos, want, 116) == 0) << what;
+
+    const rt::Value read = gn_test::libread::load(ours);
+    EXPECT_EQ(gn_test::libread::complaint(), "") << what;
+    ASSERT_EQ(read.field_names().size(), vars.size()) << what;
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      EXPECT_EQ(read.field_names()[i], vars[i].first);
+      EXPECT_EQ(read.field(vars[i].first), vars[i].second) << vars[i].first;
+    }
+  }
 }
 
 TEST_F(MatFile, WrittenFileIsUncompressedLittleEndianLevel5) {

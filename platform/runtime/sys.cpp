@@ -114,7 +114,7 @@ bool delete_file(const fs::path& file) {
 
 namespace {
 
-// Owns a file descriptor; close() reports whether the last buffered data reached the file.
+// Owns a file descriptor.
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -124,11 +124,6 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -146,20 +141,6 @@ bool write_all(int fd, const char* data, std::size_t n) {
   return true;
 }
 
-// Copies the whole of `from` into `to`, checking every read and every write.
-bool copy_all(int from, int to) {
-  std::vector<char> buf(1 << 20);
-  off_t at = 0;
-  for (;;) {
-    const ssize_t r = ::pread(from, buf.data(), buf.size(), at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return true;
-    if (!write_all(to, buf.data(), static_cast<std::size_t>(r))) return false;
-    at += r;
-  }
-}
-
 // The mode of the written file: the one an existing file has, or the one a new file gets.
 mode_t target_mode(const fs::path& file) {
   struct stat st{};
@@ -169,42 +150,76 @@ mode_t target_mode(const fs::path& file) {
   return 0666 & ~mask;
 }
 
+// Copies the whole of `from` into `to`, checking every read and every write.
+bool copy_all(int from, AtomicFile& to) {
+  std::vector<char> buf(1 << 20);
+  off_t at = 0;
+  for (;;) {
+    const ssize_t r = ::pread(from, buf.data(), buf.size(), at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    if (!to.write(std::string_view(buf.data(), static_cast<std::size_t>(r)))) return false;
+    at += r;
+  }
+}
+
 }  // namespace
 
+AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) return;
+  temp_ = pattern;
+  // mkstemp makes the file private; the result gets the mode of target_mode() where the
+  // file system keeps modes at all.
+  (void)::fchmod(fd_, target_mode(file));
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) {
+    const int reason = errno;  // kept for the caller's message
+    std::error_code ec;
+    fs::remove(temp_, ec);
+    errno = reason;
+  }
+}
+
+bool AtomicFile::write(std::string_view bytes) {
+  if (fd_ < 0 || !write_all(fd_, bytes.data(), bytes.size())) return false;
+  written_ += bytes.size();
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (fd_ < 0) return false;
+  struct stat st{};
+  const bool ok = ::fsync(fd_) == 0 && ::fstat(fd_, &st) == 0 &&
+                  static_cast<std::uint64_t>(st.st_size) == written_;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || !ok) return false;
+  std::error_code ec;
+  fs::rename(temp_, file_, ec);
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
 bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
-  // The writer fills a file in memory: many writers (the MAT library among them) do not
-  // report a write the disk refused. Its bytes then go to the disk here, where every write,
-  // the flush and the close are checked, and only a complete copy replaces the file.
+  // The writer fills a file in memory: many writers do not report a write the disk refused.
+  // Its bytes then go to the disk, where every write, the flush and the close are checked, and
+  // only a complete copy replaces the file.
   Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
   if (staged.get() < 0) return false;
   if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
-  struct stat written{};
-  if (::fstat(staged.get(), &written) != 0) return false;
-
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  Fd out(::mkstemp(pattern.data()));
-  if (out.get() < 0) return false;
-  const fs::path temp = pattern;
-  struct stat copied{};
-  // mkstemp makes the file private; the result gets the mode of target_mode() where the
-  // file system keeps modes at all.
-  (void)::fchmod(out.get(), target_mode(file));
-  bool ok = copy_all(staged.get(), out.get()) &&
-            ::fsync(out.get()) == 0 && ::fstat(out.get(), &copied) == 0 &&
-            copied.st_size == written.st_size;
-  ok = out.close() && ok;
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    const int reason = ec ? ec.value() : errno;  // kept for the caller's message
-    fs::remove(temp, ec);
-    errno = reason;
-  }
-  return ok;
+  AtomicFile out(file);
+  return copy_all(staged.get(), out) && out.commit();
 }
 
 void make_dir(const fs::path& dir) {
@@ -412,6 +427,8 @@ bool Child::read_output(int timeout_ms) {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
       output_.append(buf, static_cast<std::size_t>(n));
+      // Cut only when twice the kept size is reached: each byte is moved at most once.
+      if (output_.size() >= 2 * kKeptOutput) drop_output();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -420,6 +437,34 @@ bool Child::read_output(int timeout_ms) {
     fd_ = -1;
     return false;
   }
+}
+
+namespace {
+
+// Where `text` is cut so that at most `keep` bytes of it remain: at the start of a line, unless
+// its last line alone is longer than that.
+std::size_t output_cut(const std::string& text, std::size_t keep) {
+  if (text.size() <= keep) return 0;
+  const std::size_t cut = text.size() - keep;
+  if (text[cut - 1] == '\n') return cut;
+  const std::size_t eol = text.find('\n', cut);
+  return eol != std::string::npos && eol + 1 < text.size() ? eol + 1 : cut;
+}
+
+}  // namespace
+
+void Child::drop_output() {
+  const std::size_t cut = output_cut(output_, kKeptOutput);
+  output_.erase(0, cut);
+  dropped_ += cut;
+}
+
+std::string Child::output() const {
+  const std::size_t cut = output_cut(output_, kKeptOutput);
+  if (dropped_ + cut == 0) return output_;
+  return "[The program wrote more than " + std::to_string(kKeptOutput >> 20) +
+         " MiB of output: its first " + std::to_string(dropped_ + cut) +
+         " bytes are left out, its last lines follow.]\n" + output_.substr(cut);
 }
 
 bool Child::reap(bool block) {

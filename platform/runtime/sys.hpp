@@ -3,6 +3,7 @@
 // No shell is ever started.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -41,6 +42,26 @@ void make_dir(const std::filesystem::path& dir);
 // goes on).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
+// A file written as write_atomically writes it, for a writer that hands over its bytes in
+// pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
+// the disk and renames it over `file`. Without a successful commit the temporary is removed
+// and `file` keeps its content. Failures leave the reason in errno.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::filesystem::path& file);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Appends bytes; false when the temporary could not be made or the disk refused them.
+  bool write(std::string_view bytes);
+  // Checks that every byte reached the disk and replaces the file; false on any failure.
+  bool commit();
+
+ private:
+  std::filesystem::path file_, temp_;
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+};
 
 // Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
 // the working folder set to `workdir` for the child only (empty: ours), its standard
@@ -71,18 +92,25 @@ class Child {
   int wait();
   // Kills the program and every program of its group, then collects the status.
   int stop();
-  // Standard output and error so far, in the order written.
-  const std::string& output() const { return output_; }
+  // Standard output and error so far, in the order written: their last lines, up to
+  // kKeptOutput bytes. When more was written, a first line says how much was left out.
+  std::string output() const;
   int pid() const { return pid_; }
+
+  // What is kept of a program's output: a runaway program cannot fill our memory.
+  static constexpr std::size_t kKeptOutput = std::size_t{1} << 20;
 
  private:
   bool read_output(int timeout_ms);
   bool reap(bool block);
+  // Drops the output's first lines, keeping at most kKeptOutput bytes.
+  void drop_output();
 
   int pid_ = -1;
   int fd_ = -1;
   std::optional<int> status_;
   std::string output_;
+  std::uint64_t dropped_ = 0;  // bytes of output left out before output_
 };
 
 // Opens a file with the desktop's default application (xdg-open, started without a shell

@@ -184,6 +184,37 @@ TEST(SysChild, CapturesOutputAndExitStatus) {
   EXPECT_TRUE(fs::exists(work / "out.txt"));  // written in the child's folder
 }
 
+// A program that writes far more than is kept: its last lines are kept whole, with a first
+// line that says how much was left out; a single line longer than what is kept is cut.
+TEST(SysChild, KeepsOnlyTheLastLinesOfALongOutputAndSaysSo) {
+  constexpr std::size_t kKept = rt::sys::Child::kKeptOutput;
+  struct Case {
+    std::size_t lines, length;
+    bool whole_lines;
+  };
+  for (const Case& c : {Case{300000, 14, true}, Case{1, 3 * kKept, false}}) {
+    std::string written;
+    for (std::size_t k = 0; k < c.lines; ++k) {
+      std::string line = std::to_string(k);
+      line.resize(c.length - 1, '.');
+      written += line + "\n";
+    }
+    rt::sys::Child child(GN_OUTPUT_FLOOD, {std::to_string(c.lines), std::to_string(c.length)});
+    ASSERT_EQ(child.wait(), 0);
+    const std::string out = child.output();
+    const std::size_t noteEnd = out.find('\n') + 1;
+    const std::string kept = out.substr(noteEnd);
+    ASSERT_LE(kept.size(), kKept) << c.lines;
+    EXPECT_GT(kept.size() + c.length, kKept) << c.lines;  // no more lines were left out
+    const std::size_t left = written.size() - kept.size();
+    EXPECT_EQ(out.substr(0, noteEnd), "[The program wrote more than 1 MiB of output: its first " +
+                                          std::to_string(left) +
+                                          " bytes are left out, its last lines follow.]\n");
+    EXPECT_TRUE(written.compare(left, std::string::npos, kept) == 0) << c.lines;
+    EXPECT_EQ(written[left - 1] == '\n', c.whole_lines) << c.lines;
+  }
+}
+
 TEST(SysChild, StopKillsTheProgramAndWhatItStarted) {
   rt::sys::Child child(GN_SPAWN_SLEEPER, {});
   int sleeper = 0;

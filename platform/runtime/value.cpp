@@ -502,6 +502,12 @@ const Value& Value::field(std::string_view name, std::size_t element) const {
   return d_->items[element * d_->fields.size() + static_cast<std::size_t>(k)];
 }
 
+const Value& Value::field_at(std::size_t k, std::size_t element) const {
+  if (d_->cls != ClassId::Struct || k >= d_->fields.size() || element >= numel())
+    throw std::out_of_range("rt::Value::field_at: no such field or element");
+  return d_->items[element * d_->fields.size() + k];
+}
+
 Value Value::field_or(std::string_view name, const Value& fallback, std::size_t element) const {
   if (!has_field(name) || element >= numel()) return fallback;
   return field(name, element);

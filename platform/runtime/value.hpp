@@ -132,6 +132,8 @@ class Value {
   const std::vector<std::string>& field_names() const;
   bool has_field(std::string_view name) const;
   const Value& field(std::string_view name, std::size_t element = 0) const;  // throws if absent
+  // The value of field number k (in field_names() order) of an element, without a name lookup.
+  const Value& field_at(std::size_t k, std::size_t element) const;
   Value field_or(std::string_view name, const Value& fallback, std::size_t element = 0) const;
   Value& field_ref(std::string_view name, std::size_t element = 0);  // adds the field if absent
   void set_field(std::string_view name, Value v, std::size_t element = 0) {

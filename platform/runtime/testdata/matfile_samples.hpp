@@ -78,6 +78,17 @@ inline std::vector<Sample> matfile_samples() {
     o.set_field("mid", Value::structure());
     s.push_back({"order", o, "struct('zeta', 1, 'alpha', {{}}, 'mid', struct())"});
   }
+  s.push_back({"s00", Value::struct_array({0, 0}, {"a"}), "struct('a', {})"});
+  {
+    // Field names of unequal lengths, the longest beyond one 8-byte word.
+    Value sa = Value::struct_array({2, 2}, {"a_rather_long_field_name", "b"});
+    const std::vector<Value> items{Value(1.0), Value("b"), Value::cell(0, 0), Value()};
+    for (std::size_t e = 0; e < items.size(); ++e) sa.set_field("a_rather_long_field_name", items[e], e);
+    s.push_back({"sa22", sa,
+                 "reshape(struct('a_rather_long_field_name', {1, 'b', {}, []}, 'b', []), 2, 2)"});
+  }
+  s.push_back({"cnd", Value::cell({1, 2, 2}), "cell(1, 2, 2)"});
+  s.push_back({"bempty", Value::logical_array({0, 0}, {}), "logical([])"});
   return s;
 }
 
