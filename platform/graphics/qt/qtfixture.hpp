@@ -7,7 +7,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/style.hpp"
 
@@ -43,6 +46,50 @@ inline bool save_grey_picture(const std::string& file, const std::vector<std::ve
     for (std::size_t c = 0; c < rows[r].size() && c < static_cast<std::size_t>(w); ++c)
       grey.scanLine(static_cast<int>(r))[c] = static_cast<uchar>(rows[r][c]);
   return grey.save(QString::fromStdString(file));
+}
+
+// What the screen shows (the X server's pixels) in rectangle `r` of widget `w`.
+inline QImage on_screen(const QWidget* w, const QRect& r) {
+  const QPoint g = w->mapToGlobal(r.topLeft());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, g.x(), g.y(), r.width(), r.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels where two pictures of one size differ in shape: their grey levels, averaged over
+// 5 x 5 pixels, lie 64 or more apart. The same text drawn by two paint engines differs only
+// in the shading of glyph edges, which the average smooths away; a glyph sheared, mirrored
+// or misplaced does not.
+inline int shapes_apart(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  auto mean = [](const QImage& im, int x0, int y0) {
+    int sum = 0, n = 0;
+    for (int y = std::max(0, y0 - 2); y <= std::min(im.height() - 1, y0 + 2); ++y)
+      for (int x = std::max(0, x0 - 2); x <= std::min(im.width() - 1, x0 + 2); ++x)
+        sum += qGray(im.pixel(x, y)), ++n;
+    return sum / n;
+  };
+  int apart = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) apart += std::abs(mean(a, x, y) - mean(b, x, y)) >= 64;
+  return apart;
+}
+
+// The pixels of the shown axes views of `window` where the screen differs in shape from the
+// view's picture drawn for reference (its texts painted into an image, as a widget's picture
+// takes them): the texts the view's own frame paints must read as those.
+inline int texts_apart_on_screen(const QWidget* window) {
+  int apart = 0;
+  for (AxesView* v : axes_views()) {
+    if (v->window() != window || !v->isVisible()) continue;
+    const QRect inside = v->rect() & QRect(-v->pos(), v->parentWidget()->size());
+    if (inside.isEmpty()) continue;
+    const QImage drawn =
+        v->render_image(1.0).copy(inside).convertToFormat(QImage::Format_RGB32);
+    apart += shapes_apart(on_screen(v, inside), drawn);
+  }
+  return apart;
 }
 
 // One QApplication per test program, with the program's own style, whichever fixture of the
