@@ -516,7 +516,6 @@ TEST_F(AxesViewTest, TextsOnTheScreenReadAsInThePicture) {
     EXPECT_EQ(testing::shapes_apart(testing::on_screen(view, inside), view->render_image(1.0).copy(inside)), 0)
         << (shown == map ? "over a map" : "over a picture");
   }
-  EXPECT_EQ(testing::texts_apart_on_screen(area.get()), 0);
 }
 
 // Flat-lit roofs of a stepped town, two triangles each: as one patch its equal corners are

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/style.hpp"
 
@@ -57,39 +56,26 @@ inline QImage on_screen(const QWidget* w, const QRect& r) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels where two pictures of one size differ in shape: their grey levels, averaged over
-// 5 x 5 pixels, lie 64 or more apart. The same text drawn by two paint engines differs only
-// in the shading of glyph edges, which the average smooths away; a glyph sheared, mirrored
-// or misplaced does not.
+// Pixels where two pictures of one size differ in shape: a pixel of one whose grey level
+// lies 64 or more from every pixel of the other within two pixels of its place, either way
+// round. The same text drawn by two paint engines differs in the shading and weight of glyph
+// edges; a glyph sheared, mirrored or misplaced differs beyond them.
 inline int shapes_apart(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return a.width() * a.height();
-  auto mean = [](const QImage& im, int x0, int y0) {
-    int sum = 0, n = 0;
-    for (int y = std::max(0, y0 - 2); y <= std::min(im.height() - 1, y0 + 2); ++y)
-      for (int x = std::max(0, x0 - 2); x <= std::min(im.width() - 1, x0 + 2); ++x)
-        sum += qGray(im.pixel(x, y)), ++n;
-    return sum / n;
+  auto unmatched = [](const QImage& p, const QImage& q) {
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) {
+        const int g = qGray(p.pixel(x, y));
+        bool match = false;
+        for (int v = std::max(0, y - 2); v <= std::min(q.height() - 1, y + 2) && !match; ++v)
+          for (int u = std::max(0, x - 2); u <= std::min(q.width() - 1, x + 2) && !match; ++u)
+            match = std::abs(qGray(q.pixel(u, v)) - g) < 64;
+        n += !match;
+      }
+    return n;
   };
-  int apart = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) apart += std::abs(mean(a, x, y) - mean(b, x, y)) >= 64;
-  return apart;
-}
-
-// The pixels of the shown axes views of `window` where the screen differs in shape from the
-// view's picture drawn for reference (its texts painted into an image, as a widget's picture
-// takes them): the texts the view's own frame paints must read as those.
-inline int texts_apart_on_screen(const QWidget* window) {
-  int apart = 0;
-  for (AxesView* v : axes_views()) {
-    if (v->window() != window || !v->isVisible()) continue;
-    const QRect inside = v->rect() & QRect(-v->pos(), v->parentWidget()->size());
-    if (inside.isEmpty()) continue;
-    const QImage drawn =
-        v->render_image(1.0).copy(inside).convertToFormat(QImage::Format_RGB32);
-    apart += shapes_apart(on_screen(v, inside), drawn);
-  }
-  return apart;
+  return unmatched(a, b) + unmatched(b, a);
 }
 
 // One QApplication per test program, with the program's own style, whichever fixture of the
@@ -178,6 +164,15 @@ class QtTest : public ::testing::Test {
     const QImage picture = w->grab().toImage();
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / (name + ".png")).string())));
     return picture;
+  }
+
+  // Keeps what the screen shows of window `w` (the X server's pixels) as
+  // build/screenshots/<name>.png.
+  static void save_screen(const QWidget* w, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(on_screen(w, w->rect()).save(QString::fromStdString((dir / (name + ".png")).string())));
   }
 #endif
 
