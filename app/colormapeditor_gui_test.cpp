@@ -13,6 +13,7 @@
 #include "app/startup.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/runtime/matrix.hpp"
 
 namespace {
@@ -38,6 +39,22 @@ TEST_F(ColormapEditorGui, OpensFromTheMainWindowAndLeavesItsMapAlone) {
   EXPECT_EQ(picture.width(), 600);
   EXPECT_EQ(picture.height() >= 480, true);
   EXPECT_EQ(window(ed)->windowTitle().toStdString(), "Create colormaps");
+
+  // Pressing on the colour strip and dragging along it shows the colour's RGB and HSV values
+  // under the strip; what the screen shows of them is kept.
+  QWidget* area = hgqt::figure_area(ed);
+  ASSERT_NE(area, nullptr);
+  auto strip = [&](double x) { return QPoint(static_cast<int>(x) - 1, area->height() - 440); };
+  QTest::mouseMove(area, strip(200));
+  QTest::mousePress(area, Qt::LeftButton, {}, strip(200));
+  QTest::mouseMove(area, strip(320));
+  settle();
+  const hg::Handle rgb = hg::findall(ed, {{"Tag", rt::Value("indicateurRGB")}}).at(0);
+  EXPECT_EQ(hg::get_string(rgb, "Visible"), "on");
+  EXPECT_EQ(hg::get_string(rgb, "String").rfind("RGB", 0), 0u);
+  save_screen(window(ed), "colormapeditor-readout");
+  QTest::mouseRelease(area, Qt::LeftButton, {}, strip(320));
+  settle();
 
   hg::delete_object(ed);
   hg::setappdata(main, "SaveStatus", 1.0);

@@ -246,6 +246,8 @@ TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
   EXPECT_FALSE(hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}}).empty());
   const QImage after = screenshot(w, "view3d-values.png");
   EXPECT_NE(before, after);
+  // What the screen shows of the labels.
+  save_screen(w, "view3d-values-screen");
 }
 
 TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {

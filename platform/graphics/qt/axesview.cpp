@@ -750,7 +750,10 @@ struct AxesView::Gpu {
     if (!b.tex) gl->glGenTextures(1, &b.tex);
     uploaded += it.texture.size() * sizeof(Rgba);
     gl->glBindTexture(GL_TEXTURE_2D, b.tex);
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows of RGBA texels are whole words, so the context's default row alignment (4) holds
+    // them. The context keeps its pixel-store state for the texts painted after the frame:
+    // Qt's painter uploads its glyphs assuming that default, and any other alignment shears
+    // every glyph it caches afterwards.
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      it.texture.data());
     const bool nearest = it.map_texture || it.type == hg::Type::Image;

@@ -496,6 +496,32 @@ TEST_F(AxesViewTest, ScreenPictureMatchesTheOffscreenOne) {
 }
 
 
+// Texts painted over the view's own frame read on the screen as in the view's picture,
+// whatever the frame drew before them: a map coloured through a texture of the colour map, a
+// picture, the value labels over them and the tick labels.
+TEST_F(AxesViewTest, TextsOnTheScreenReadAsInThePicture) {
+  hg::set(fig, "Colormap", rt::Value::matrix(2, 3, {0, 1, 0, 1, 1, 0}));  // blue, yellow
+  hg::set(ax, "CLim", row({0, 1}));
+  const hg::Handle map = hg::patch(
+      ax, {{"Vertices", table({0.1, 0.2, 0.4, 0.2, 0.4, 0.8, 0.1, 0.8}, 2)},
+           {"Faces", table({1, 2, 3, 1, 3, 4}, 3)}, {"FaceVertexCData", col({0.1, 0.9, 0.1, 0.9})},
+           {"FaceColor", "interp"}, {"EdgeColor", "none"}});
+  const hg::Handle picture = hg::image(
+      ax, {{"CData", rt::Value::array({1, 3, 3}, {1, 0, 1, 0, 1, 1, 1, 0, 0})},
+           {"XData", row({0.5, 0.9})}, {"YData", row({0.1, 0.2})}});
+  hg::text(ax, {{"String", "FLEGPR 123"}, {"Position", row({0.45, 0.5, 0})}, {"FontSize", 14}});
+  hg::text(ax, {{"String", "RGB: 12 200 7"}, {"Position", row({0.45, 0.35, 0})},
+                {"FontName", "courier"}, {"FontSize", 8}});
+  for (const hg::Handle shown : {map, picture}) {
+    hg::set(map, "Visible", shown == map ? "on" : "off");
+    hg::set(picture, "Visible", shown == picture ? "on" : "off");
+    settle();
+    const QRect inside = view->rect() & QRect(-view->pos(), area->size());
+    EXPECT_EQ(testing::shapes_apart(testing::on_screen(view, inside), view->render_image(1.0).copy(inside)), 0)
+        << (shown == map ? "over a map" : "over a picture");
+  }
+}
+
 // Flat-lit roofs of a stepped town, two triangles each: as one patch its equal corners are
 // drawn once through an index list; drawn one triangle per patch nothing is shared. Both
 // pictures are the same, pixel for pixel.
@@ -877,14 +903,7 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
   EXPECT_TRUE(view->drew_from_layer());
 }
 
-// What the screen shows (the X server's pixels: the view's own window and the widgets over it).
-QImage on_screen(const QWidget* w, const QRect& r) {
-  const QPoint g = w->mapToGlobal(r.topLeft());
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, g.x(), g.y(), r.width(), r.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
+using testing::on_screen;
 
 // The view draws on a window of its own: controls over it must still be seen, wherever they
 // come, move or go after the view is shown, and the view must not reach beyond its parent.
@@ -1134,3 +1153,4 @@ TEST_F(ViewsDrawnInOneTurn, ShowTheFramesDrawnHere) {
 
 }  // namespace
 }  // namespace hgqt
+

@@ -7,7 +7,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -43,6 +45,37 @@ inline bool save_grey_picture(const std::string& file, const std::vector<std::ve
     for (std::size_t c = 0; c < rows[r].size() && c < static_cast<std::size_t>(w); ++c)
       grey.scanLine(static_cast<int>(r))[c] = static_cast<uchar>(rows[r][c]);
   return grey.save(QString::fromStdString(file));
+}
+
+// What the screen shows (the X server's pixels) in rectangle `r` of widget `w`.
+inline QImage on_screen(const QWidget* w, const QRect& r) {
+  const QPoint g = w->mapToGlobal(r.topLeft());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, g.x(), g.y(), r.width(), r.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels where two pictures of one size differ in shape: a pixel of one whose grey level
+// lies 64 or more from every pixel of the other within two pixels of its place, either way
+// round. The same text drawn by two paint engines differs in the shading and weight of glyph
+// edges; a glyph sheared, mirrored or misplaced differs beyond them.
+inline int shapes_apart(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  auto unmatched = [](const QImage& p, const QImage& q) {
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) {
+        const int g = qGray(p.pixel(x, y));
+        bool match = false;
+        for (int v = std::max(0, y - 2); v <= std::min(q.height() - 1, y + 2) && !match; ++v)
+          for (int u = std::max(0, x - 2); u <= std::min(q.width() - 1, x + 2) && !match; ++u)
+            match = std::abs(qGray(q.pixel(u, v)) - g) < 64;
+        n += !match;
+      }
+    return n;
+  };
+  return unmatched(a, b) + unmatched(b, a);
 }
 
 // One QApplication per test program, with the program's own style, whichever fixture of the
@@ -131,6 +164,15 @@ class QtTest : public ::testing::Test {
     const QImage picture = w->grab().toImage();
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / (name + ".png")).string())));
     return picture;
+  }
+
+  // Keeps what the screen shows of window `w` (the X server's pixels) as
+  // build/screenshots/<name>.png.
+  static void save_screen(const QWidget* w, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(on_screen(w, w->rect()).save(QString::fromStdString((dir / (name + ".png")).string())));
   }
 #endif
 
