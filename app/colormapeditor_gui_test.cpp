@@ -57,7 +57,7 @@ TEST_F(ColormapEditorGui, OpensFromTheMainWindowAndLeavesItsMapAlone) {
   for (const char* tag : {"indicateurRGB", "indicateurHSV"}) {
     const double agreement =
         hgqt::testing::text_agreement_on_screen(hg::findall(ed, {{"Tag", rt::Value(tag)}}).at(0));
-    EXPECT_GT(agreement, 0.65) << tag;
+    EXPECT_GT(agreement, hgqt::testing::kTextReads) << tag;
   }
   QTest::mouseRelease(area, Qt::LeftButton, {}, strip(320));
   settle();

@@ -252,7 +252,7 @@ TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
   save_screen(w, "view3d-values-screen");
   for (const hg::Handle label : labels) {
     const double agreement = hgqt::testing::text_agreement_on_screen(label);
-    EXPECT_GT(agreement, 0.65);
+    EXPECT_GT(agreement, hgqt::testing::kTextReads);
   }
 }
 

@@ -107,6 +107,10 @@ inline double ink_agreement(const QImage& screen, const QImage& drawn, const QIm
   return best;
 }
 
+// The least agreement of a text on the screen that reads as in the picture: the windows' small
+// texts agree 0.72 or more when whole on the screen, 0.53 or less when their glyphs are sheared.
+inline constexpr double kTextReads = 0.65;
+
 // The agreement (ink_agreement) of the screen with the view's picture for text `t`, around
 // the box where the picture changes when the text is hidden. A frame drawn round the text is
 // left out: it does not shear, and would hide what the glyphs do. -1 when the text draws
