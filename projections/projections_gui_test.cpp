@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 
 #include <cmath>
+#include <vector>
 
 #include "app/mainwindow.hpp"
 #include "maps/maps_gui_testutil.hpp"
@@ -63,13 +64,9 @@ TEST_F(ProjectionsGui, IsochronalWindowOfAMainWindow) {
   const QColor noon = picture.pixelColor(gn::testing::pixelof(ax, 12, 182.5 + 182.5, picture.height()));
   EXPECT_FALSE(noon.red() > 250 && noon.green() > 250 && noon.blue() > 250);
   // The texts over the map read on the screen as in the picture.
-  int texts = 0;
-  for (const hg::Handle t : hg::findall(w, {{"Type", rt::Value("text")}, {"Visible", rt::Value("on")}})) {
-    if (hg::get(t, "String").isempty()) continue;
-    ++texts;
-    EXPECT_GT(hgqt::testing::text_agreement_on_screen(t), hgqt::testing::kTextReads) << texts;
-  }
-  EXPECT_GT(texts, 0);
+  const std::vector<double> texts = hgqt::testing::text_agreements_on_screen(w);
+  EXPECT_FALSE(texts.empty());
+  for (const double agreement : texts) EXPECT_GT(agreement, hgqt::testing::kTextReads);
 }
 
 TEST_F(ProjectionsGui, PerspectiveWindowOfAMainWindow) {

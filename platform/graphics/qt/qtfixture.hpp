@@ -144,6 +144,15 @@ inline double text_agreement_on_screen(hg::Handle t) {
   return ink_agreement(screen.copy(box), drawn.copy(box), bare.copy(box));
 }
 
+// The agreement (text_agreement_on_screen) of every shown text of figure `fig` that has
+// something to say.
+inline std::vector<double> text_agreements_on_screen(hg::Handle fig) {
+  std::vector<double> agreements;
+  for (const hg::Handle t : hg::findall(fig, {{"Type", rt::Value("text")}, {"Visible", rt::Value("on")}}))
+    if (!hg::get(t, "String").isempty()) agreements.push_back(text_agreement_on_screen(t));
+  return agreements;
+}
+
 // One QApplication per test program, with the program's own style, whichever fixture of the
 // program runs first.
 inline void ensure_application() {
