@@ -53,6 +53,12 @@ TEST_F(ColormapEditorGui, OpensFromTheMainWindowAndLeavesItsMapAlone) {
   EXPECT_EQ(hg::get_string(rgb, "Visible"), "on");
   EXPECT_EQ(hg::get_string(rgb, "String").rfind("RGB", 0), 0u);
   save_screen(window(ed), "colormapeditor-readout");
+  // The read-out reads on the screen as in the strip's picture.
+  for (const char* tag : {"indicateurRGB", "indicateurHSV"}) {
+    const double agreement =
+        hgqt::testing::text_agreement_on_screen(hg::findall(ed, {{"Tag", rt::Value(tag)}}).at(0));
+    EXPECT_GT(agreement, hgqt::testing::kTextReads) << tag;
+  }
   QTest::mouseRelease(area, Qt::LeftButton, {}, strip(320));
   settle();
 

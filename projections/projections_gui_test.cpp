@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 
 #include <cmath>
+#include <vector>
 
 #include "app/mainwindow.hpp"
 #include "maps/maps_gui_testutil.hpp"
@@ -63,6 +64,10 @@ TEST_F(ProjectionsGui, IsochronalWindowOfAMainWindow) {
   // map's colour, not the white background.
   const QColor noon = picture.pixelColor(gn::testing::pixelof(ax, 12, 182.5 + 182.5, picture.height()));
   EXPECT_FALSE(noon.red() > 250 && noon.green() > 250 && noon.blue() > 250);
+  // The texts over the map read on the screen as in the picture.
+  const std::vector<double> texts = hgqt::testing::text_agreements_on_screen(w);
+  EXPECT_FALSE(texts.empty());
+  for (const double agreement : texts) EXPECT_GT(agreement, hgqt::testing::kTextReads);
 }
 
 TEST_F(ProjectionsGui, PerspectiveWindowOfAMainWindow) {

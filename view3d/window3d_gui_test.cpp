@@ -243,11 +243,17 @@ TEST_F(Window3DGui, ValueLabelsOnTheMaps) {
   gn::keyboardfunction3d("d", "", fig);
   settle();
   const hg::Handle ax = hg::getappdata(fig, "axes3D").scalar();
-  EXPECT_FALSE(hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}}).empty());
+  const std::vector<hg::Handle> labels =
+      hg::findall(ax, {{"Tag", rt::Value("DisplayValue")}, {"Type", rt::Value("text")}});
+  EXPECT_FALSE(labels.empty());
   const QImage after = screenshot(w, "view3d-values.png");
   EXPECT_NE(before, after);
-  // What the screen shows of the labels.
+  // The labels read on the screen as in the view's picture.
   save_screen(w, "view3d-values-screen");
+  for (const hg::Handle label : labels) {
+    const double agreement = hgqt::testing::text_agreement_on_screen(label);
+    EXPECT_GT(agreement, hgqt::testing::kTextReads);
+  }
 }
 
 TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/style.hpp"
 
@@ -76,6 +77,80 @@ inline int shapes_apart(const QImage& a, const QImage& b) {
     return n;
   };
   return unmatched(a, b) + unmatched(b, a);
+}
+
+// How closely the ink of one text on the screen follows its ink in a picture drawn for
+// reference, -1 to 1: the correlation coefficient of the two pictures' ink, pixel by pixel,
+// with the screen moved by up to a pixel each way to fit best. Ink is a pixel's grey-level
+// distance from `bare`, the same place drawn without the text. Paint engines differ in stroke
+// weight, which scales the ink, and may place a glyph a pixel apart; a sheared glyph scatters
+// its ink over other pixels.
+inline double ink_agreement(const QImage& screen, const QImage& drawn, const QImage& bare) {
+  const int w = drawn.width(), h = drawn.height();
+  auto ink = [&](const QImage& im, int x, int y) {
+    return x >= 0 && x < w && y >= 0 && y < h ? std::abs(qGray(im.pixel(x, y)) - qGray(bare.pixel(x, y)))
+                                              : 0;
+  };
+  auto correlation = [&](int sx, int sy) {
+    double n = 0, ma = 0, mb = 0, ab = 0, aa = 0, bb = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double a = ink(screen, x + sx, y + sy), b = ink(drawn, x, y);
+        n += 1, ma += a, mb += b, ab += a * b, aa += a * a, bb += b * b;
+      }
+    const double cov = ab - ma * mb / n, va = aa - ma * ma / n, vb = bb - mb * mb / n;
+    return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : -1.0;
+  };
+  double best = -1;
+  for (int sy = -1; sy <= 1; ++sy)
+    for (int sx = -1; sx <= 1; ++sx) best = std::max(best, correlation(sx, sy));
+  return best;
+}
+
+// The least agreement of a text on the screen that reads as in the picture: the windows' small
+// texts agree 0.72 or more when whole on the screen, 0.53 or less when their glyphs are sheared.
+inline constexpr double kTextReads = 0.65;
+
+// The agreement (ink_agreement) of the screen with the view's picture for text `t`, around
+// the box where the picture changes when the text is hidden. A frame drawn round the text is
+// left out: it does not shear, and would hide what the glyphs do. -1 when the text draws
+// nothing. Leaves the text as it was.
+inline double text_agreement_on_screen(hg::Handle t) {
+  AxesView* v = axes_view(hg::get(t, "Parent").scalar());
+  if (!v) return -1;
+  const QRect inside = v->rect() & QRect(-v->pos(), v->parentWidget()->size());
+  const QImage screen = on_screen(v, inside);
+  const QImage drawn = v->render_image(1.0).copy(inside).convertToFormat(QImage::Format_RGB32);
+  const std::string visible = hg::get_string(t, "Visible");
+  hg::set(t, "Visible", "off");
+  const QImage bare = v->render_image(1.0).copy(inside).convertToFormat(QImage::Format_RGB32);
+  hg::set(t, "Visible", visible);
+  QRect box;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if (drawn.pixel(x, y) != bare.pixel(x, y)) box |= QRect(x, y, 1, 1);
+  // A row of the box the text's ink fills nearly end to end: a frame's edge (a line or two
+  // wide), as no line of glyphs is.
+  auto edge = [&](int y) {
+    int ink = 0;
+    for (int x = box.left(); x <= box.right(); ++x) ink += drawn.pixel(x, y) != bare.pixel(x, y);
+    return ink * 5 >= box.width() * 4;
+  };
+  bool framed = false;
+  for (int i = 0; i < 2 && box.height() > 2 && edge(box.top()) && edge(box.bottom()); ++i, framed = true)
+    box.adjust(1, 1, -1, -1);
+  if (box.isEmpty()) return -1;
+  if (!framed) box = box.adjusted(-1, -1, 1, 1) & screen.rect();  // room for ink a pixel off
+  return ink_agreement(screen.copy(box), drawn.copy(box), bare.copy(box));
+}
+
+// The agreement (text_agreement_on_screen) of every shown text of figure `fig` that has
+// something to say.
+inline std::vector<double> text_agreements_on_screen(hg::Handle fig) {
+  std::vector<double> agreements;
+  for (const hg::Handle t : hg::findall(fig, {{"Type", rt::Value("text")}, {"Visible", rt::Value("on")}}))
+    if (!hg::get(t, "String").isempty()) agreements.push_back(text_agreement_on_screen(t));
+  return agreements;
 }
 
 // One QApplication per test program, with the program's own style, whichever fixture of the
