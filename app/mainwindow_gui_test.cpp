@@ -527,3 +527,18 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
 }
 
 }  // namespace
+
+// The main window's texts (the sun chart's hours, cardinal points, date and site) read on the
+// screen as in the views' own pictures: judged on the X server's image, not on a new render.
+TEST_F(MainWindowGui, TextsReadOnTheScreenAsInTheViewsPictures) {
+  const hg::Handle fig = shownmainwindow();
+  std::size_t judged = 0;
+  for (hg::Handle t : hg::findall(fig, {{"Type", rt::Value("text")}})) {
+    const rt::Value str = hg::get(t, "String");
+    if (!str.is_char() || str.isempty() || hg::get_string(t, "Visible") != "on") continue;
+    EXPECT_GT(hgqt::testing::text_agreement_on_screen(t), hgqt::testing::kTextReads) << str.str();
+    ++judged;
+  }
+  EXPECT_GE(judged, 17u);  // 13 hours, 4 cardinal points
+  closeunsaved(fig);
+}
