@@ -22,19 +22,17 @@ namespace {
   throw Error("MAT-file " + file.string() + ": " + what);
 }
 
-// The whole content of a file. With `outline`, the file's top-level structure is checked
-// first, so that a damaged file is refused before its content is read into memory.
-std::vector<unsigned char> read_bytes(const std::filesystem::path& file, bool outline) {
+// The whole content of a file, its top-level structure checked first, so that a damaged file
+// is refused before its content is read into memory.
+std::vector<unsigned char> read_bytes(const std::filesystem::path& file) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);  // a folder has none
   std::ifstream in(file, std::ios::binary);
   if (ec || !in) fail(file, "cannot be read");
-  if (outline) {
-    const std::string problem = check_level5_outline(in, static_cast<std::uint64_t>(size));
-    if (!problem.empty()) fail(file, problem);
-    in.clear();
-    in.seekg(0);
-  }
+  const std::string problem = check_level5_outline(in, static_cast<std::uint64_t>(size));
+  if (!problem.empty()) fail(file, problem);
+  in.clear();
+  in.seekg(0);
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
     fail(file, "cannot be read");
@@ -43,7 +41,7 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file, bool ou
 
 Value load_checked(const std::filesystem::path& file) {
   Value out;
-  const Level5Check read = read_level5(read_bytes(file, true), out);
+  const Level5Check read = read_level5(read_bytes(file), out);
   if (!read.problem.empty()) fail(file, read.problem);
   for (const std::string& line : read.left_out)
     std::cerr << "MAT-file " << file.string() << ": " << line << '\n';
