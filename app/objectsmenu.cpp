@@ -96,17 +96,25 @@ double checkstate(hg::Handle h, const char* key) {
   return v.is_numeric() && !v.isempty() && v.scalar() != 0 ? 1 : 0;
 }
 
-// The plan objects of a kind by name, in character-code order; equal names keep their order.
-std::vector<Named> objectsbyname(hg::Handle ax, const char* tag) {
-  std::vector<Named> objects;
-  for (hg::Handle h : hg::allchild(ax))
-    if (hg::get_string(h, "Tag") == tag)
-      objects.push_back({getappdata1(h, "nom").str(),
-                         rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
-                                         checkstate(h, "visible3D")}),
-                         h});
-  std::stable_sort(objects.begin(), objects.end(),
-                   [](const Named& a, const Named& b) { return a.name < b.name; });
+// The plan objects kind by kind (in the order of kinds()), each kind by name in character-code
+// order; equal names keep their order. Each child's tag is read once, whatever the kinds.
+std::vector<std::vector<Named>> objectsbyname(hg::Handle ax) {
+  const std::vector<Kind>& k = kinds();
+  std::vector<std::vector<Named>> objects(k.size());
+  for (hg::Handle h : hg::allchild(ax)) {
+    const std::string tag = hg::get_string(h, "Tag");
+    const auto kind =
+        std::find_if(k.begin(), k.end(), [&](const Kind& c) { return tag == c.tag; });
+    if (kind == k.end()) continue;
+    objects[static_cast<std::size_t>(kind - k.begin())].push_back(
+        {getappdata1(h, "nom").str(),
+         rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
+                         checkstate(h, "visible3D")}),
+         h});
+  }
+  for (std::vector<Named>& o : objects)
+    std::stable_sort(o.begin(), o.end(),
+                     [](const Named& a, const Named& b) { return a.name < b.name; });
   return objects;
 }
 
@@ -212,8 +220,9 @@ void updateobjectsmenu(hg::Handle hfig) {
   const rt::Value handles = getappdata1(hfig, "handles");
   const hg::Handle object = getfield1(handles, "object").scalar();
   const hg::Handle menu = hg::get(object, "UIContextMenu").scalar();
-  for (const Kind& kind : kinds())
-    syncsubmenu(kindsubmenu(menu, kind.label), kind, objectsbyname(ax, kind.tag));
+  const std::vector<std::vector<Named>> objects = objectsbyname(ax);
+  for (std::size_t k = 0; k < kinds().size(); ++k)
+    syncsubmenu(kindsubmenu(menu, kinds()[k].label), kinds()[k], objects[k]);
 }
 
 void updateobjectsmenu() {

@@ -49,6 +49,7 @@ struct PrismsWindow {
   gn::testing::EnvGuard env;
   hg::Handle fig = 0, ax = 0;
   std::size_t made = 0;
+  double setup_s = 0;  // the n prisms created one by one
 
   explicit PrismsWindow(std::size_t n) {
     env.set("GNOMARA", GN_STAGE_DIR);
@@ -58,7 +59,9 @@ struct PrismsWindow {
     ax = hg::getappdata(fig, "axes2D").scalar();
     hg::setappdata(fig, "ActiveSun", rt::Value(0.0));
     hg::setappdata(fig, "NoUpdates", 1.0);
+    const auto t = clock_type::now();
     for (; made < n; ++made) gn::createprism(fig, square(made));
+    setup_s = seconds(t);
     hg::setappdata(fig, "NoUpdates", 0.0);
     gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({502, 52, 1.5}));
@@ -68,10 +71,15 @@ struct PrismsWindow {
   }
   std::vector<hg::Handle> prisms() const { return hg::findobj(ax, {{"Tag", rt::Value("Prism")}}); }
   // A new prism as the drawing command makes it: the prism, then the objects menu.
-  hg::Handle create() {
+  void create() {
     gn::createprism(fig, square(made++));
     gn::updateobjectsmenu(fig);
-    return prisms().front();
+  }
+  // The plan object named `name`, looked for among the newest children of the plan.
+  hg::Handle newest(const rt::Value& name) const {
+    for (hg::Handle h : hg::allchild(ax))
+      if (hg::get(h, "UserData") == name) return h;
+    return 0;
   }
 };
 
@@ -81,9 +89,11 @@ void BM_EditOnePrism(benchmark::State& state) {
   PrismsWindow w(static_cast<std::size_t>(state.range(0)));
   double create = 0, select = 0, unselect = 0, remove = 0;
   for (auto _ : state) {
+    const rt::Value name(gn::newname(w.fig, "Prism"));
     auto t = clock_type::now();
-    const hg::Handle h = w.create();
+    w.create();
     create += seconds(t);
+    const hg::Handle h = w.newest(name);
     t = clock_type::now();
     gn::setmodeobject(h);
     select += seconds(t);
@@ -99,6 +109,7 @@ void BM_EditOnePrism(benchmark::State& state) {
   state.counters["select_ms"] = 1e3 * select / n;
   state.counters["unselect_ms"] = 1e3 * unselect / n;
   state.counters["delete_ms"] = 1e3 * remove / n;
+  state.counters["setup_s"] = w.setup_s;
 }
 BENCHMARK(BM_EditOnePrism)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Iterations(3);

@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "scene/plannames.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -40,8 +41,6 @@ const std::vector<std::string> kList3d{"Hpanel", "Vpanel", "Prism", "STL",  "Spa
 const std::vector<std::string> kListAll2d{
     "Hpanel", "Vpanel", "Prism", "STL",   "STLfrontier",  "Spanel",
     "Hmesh",  "Vmesh",  "Smesh", "Image", "ValueAtPoint", "ValueAtPointText"};
-const std::vector<std::string> kNamedKinds{"Hpanel", "Vpanel", "Prism", "Hmesh", "Vmesh",
-                                           "Smesh",  "Image",  "STL",   "Spanel"};
 
 // The children of an axes of the kinds listed, kind by kind, each kind newest first. Each
 // child's tag is read once, however many kinds are listed.
@@ -63,15 +62,14 @@ rt::Value list_of(hg::Handle hfig, std::string_view axesKey,
   return hg::handles_value(tagged(ax.scalar(), kinds));
 }
 
-std::unordered_set<std::string> taken_names(hg::Handle hfig) {
-  std::unordered_set<std::string> names;
-  const rt::Value ax = getappdata1(hfig, "axes2D");
-  if (!hg::ishandle(ax)) return names;
-  for (hg::Handle h : tagged(ax.scalar(), kNamedKinds)) {
-    const rt::Value u = hg::get(h, "UserData");
-    if (u.is_char()) names.insert(u.str());
-  }
-  return names;
+std::string numbered(const std::string& base, int k) {
+  return base + rt::sprintf("%04i", {rt::Value(k)});
+}
+
+// The first free of base0001, base0002, ... (there are fewer names than objects: it ends).
+std::string freenumbered(PlanNames& names, const std::string& base) {
+  return names.firstfree(base + "%04i", [&](int k) { return numbered(base, k); },
+                         std::numeric_limits<int>::max());
 }
 
 // A handle stored in a record that still names a live object.
@@ -125,31 +123,46 @@ rt::Value listallobjects2d() {
   return listallobjects2d(hg::gcf());
 }
 
-TakenNames::TakenNames(hg::Handle hfig) : names_(taken_names(hfig)) {}
+TakenNames::TakenNames(hg::Handle hfig) : names_(PlanNames::of(hfig)) {
+  if (names_) {
+    ax_ = getappdata1(hfig, "axes2D").scalar();
+  } else {
+    own_ = std::make_unique<PlanNames>();
+    names_ = own_.get();
+  }
+}
+
+TakenNames::~TakenNames() {
+  // The plan may have gone meanwhile (its names with it).
+  if (own_ || !hg::ishandle(ax_)) return;
+  for (const std::string& n : held_) names_->release(n);
+}
+
+std::string TakenNames::take(std::string name) {
+  if (!name.empty()) {
+    names_->hold(name);
+    held_.push_back(name);
+  }
+  return name;
+}
 
 std::string TakenNames::firstfree(const std::string& series,
                                   const std::function<std::string(int)>& name, int last) {
-  int& k = next_.try_emplace(series, 1).first->second;
-  for (; k <= last; ++k) {
-    std::string n = name(k);
-    if (names_.insert(n).second) return n;
-  }
-  return {};
+  return take(names_->firstfree(series, name, last));
 }
 
 std::string TakenNames::newname(const std::string& base) {
-  // There are fewer names than objects, so the search ends after at most that many steps.
-  return firstfree(
-      base + "%04i", [&](int i) { return base + rt::sprintf("%04i", {rt::Value(i)}); },
-      std::numeric_limits<int>::max());
+  return take(freenumbered(*names_, base));
 }
 
 std::string newname(hg::Handle hfig, const std::string& base) {
-  return TakenNames(hfig).newname(base);
+  PlanNames* names = PlanNames::of(hfig);
+  return names ? freenumbered(*names, base) : numbered(base, 1);
 }
 
 rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& /*keep*/) {
-  if (taken_names(hfig).contains(base)) return rt::Value();
+  const PlanNames* names = PlanNames::of(hfig);
+  if (names && names->taken(base)) return rt::Value();
   return rt::Value(base);
 }
 

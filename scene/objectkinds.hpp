@@ -5,9 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -36,24 +35,29 @@ rt::Value listallobjects2d();
 // the count goes on (base10000, base10001, ...) until a free name is found.
 std::string newname(hg::Handle hfig, const std::string& base);
 
-// The names the objects of the plan view bear, read once, for many objects named in a row
-// (copies): a name given out is taken at once, and each series of numbered names goes on from
-// where it stopped, so that n names cost time in proportion to n and the objects, not n times
-// the objects. Objects deleted or renamed meanwhile are not seen: keep one for one batch.
+class PlanNames;
+
+// Names given out for many objects named in a row (copies): a name given out is held as
+// taken until this ends, whether or not an object bears it by then.
 class TakenNames {
  public:
   explicit TakenNames(hg::Handle hfig);
+  ~TakenNames();
+  TakenNames(const TakenNames&) = delete;
+  TakenNames& operator=(const TakenNames&) = delete;
   // newname's name, taken.
   std::string newname(const std::string& base);
   // The first name(k), k = 1 .. last, that is free, taken; "" when none is. `series` names
   // the series (the names of one series must differ from those of any other).
   std::string firstfree(const std::string& series, const std::function<std::string(int)>& name,
                         int last);
-  bool taken(const std::string& name) const { return names_.contains(name); }
 
  private:
-  std::unordered_set<std::string> names_;
-  std::unordered_map<std::string, int> next_;  // per series: every number below is taken
+  std::string take(std::string name);
+  PlanNames* names_;
+  std::unique_ptr<PlanNames> own_;  // a window without a plan view: names of its own
+  hg::Handle ax_ = 0;
+  std::vector<std::string> held_;
 };
 // With the "check" form: base itself when no object bears it, else [].
 rt::Value newname(hg::Handle hfig, const std::string& base, const rt::Value& keep);

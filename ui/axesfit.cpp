@@ -3,9 +3,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/childwatch.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 
@@ -29,6 +34,130 @@ bool hasdepth(hg::Handle h, const std::string& type) {
   if (type == "patch") return hg::get(h, "Vertices").cols() > 2;
   if (type == "surface" || type == "line") return !hg::get(h, "ZData").isempty();
   return type == "text";
+}
+
+// What the fit takes from one child (or from a whole axes): its bounds, and whether it has
+// depth.
+struct ChildFit {
+  hg::Bounds b;
+  bool depth = false;
+  void add(const ChildFit& f) {
+    b.add(f.b);
+    depth = depth || f.depth;
+  }
+};
+
+ChildFit childfit(hg::Handle h) {
+  const std::string type = hg::type_of(h);
+  return {type == "image" ? imagebounds(h) : hg::kept_data_bounds(h), hasdepth(h, type)};
+}
+
+// The fit over the children the axes list (not the labels, which have no data).
+ChildFit fullfit(hg::Handle ax) {
+  ChildFit f;
+  for (hg::Handle h : hg::children(ax)) f.add(childfit(h));
+  return f;
+}
+
+// The fit of each axes fitted, kept with what each child adds, so that a fit after a child
+// was added (a new object) measures that child only, and one after a child changed or went
+// puts the kept measures together again without reading the other children.
+class FitWatch : public hg::ChildWatch {
+ public:
+  ChildFit fit(hg::Handle ax) {
+    auto it = kept_.find(ax);
+    if (it == kept_.end()) {
+      std::erase_if(kept_, [](const auto& e) { return !hg::ishandle(e.first); });
+      it = kept_.emplace(ax, Kept{}).first;
+      watch(ax);
+    }
+    Kept& k = it->second;
+    measure(k);
+    // Hidden children are listed then too, and those shown to callbacks only while one
+    // runs: the list is read as it stands.
+    if (k.callbacks > 0 || hg::get_string(hg::kRoot, "ShowHiddenHandles") == "on")
+      return fullfit(ax);
+    if (k.rebuild) {
+      k.fit = {};
+      for (const auto& [h, c] : k.kids)
+        if (c.listed) k.fit.add(c.fit);
+      k.rebuild = false;
+    }
+    return k.fit;
+  }
+
+ private:
+  struct Child {
+    ChildFit fit;
+    bool measured = false, stale = true;
+    bool listed = false, callback = false;  // HandleVisibility on / callback
+  };
+  struct Kept {
+    std::unordered_map<hg::Handle, Child> kids;
+    std::vector<hg::Handle> stale;
+    ChildFit fit;
+    bool rebuild = false;
+    int callbacks = 0;
+  };
+
+  void measure(Kept& k) {
+    for (hg::Handle h : k.stale) {
+      const auto it = k.kids.find(h);
+      if (it == k.kids.end() || !it->second.stale) continue;
+      Child& c = it->second;
+      forget(k, c);
+      const std::string visibility = hg::get_string(h, "HandleVisibility");
+      c.fit = childfit(h);
+      c.listed = visibility == "on";
+      c.callback = visibility == "callback";
+      c.measured = true;
+      c.stale = false;
+      k.callbacks += c.callback ? 1 : 0;
+      if (c.listed && !k.rebuild) k.fit.add(c.fit);
+    }
+    k.stale.clear();
+  }
+  // What a child added is taken back: the kept measures are put together again.
+  static void forget(Kept& k, const Child& c) {
+    if (!c.measured) return;
+    k.callbacks -= c.callback ? 1 : 0;
+    if (c.listed && !c.fit.b.empty()) k.rebuild = true;
+  }
+  static bool bounding(std::string_view property) {
+    for (std::string_view p : {"Vertices", "XData", "YData", "ZData", "CData", "Position",
+                               "HandleVisibility"})
+      if (property == p) return true;
+    return false;
+  }
+
+  void joined(hg::Handle ax, hg::Handle h) override {
+    Kept& k = kept_.at(ax);
+    k.kids[h] = Child{};
+    k.stale.push_back(h);
+  }
+  void left(hg::Handle ax, hg::Handle h) override {
+    Kept& k = kept_.at(ax);
+    const auto it = k.kids.find(h);
+    if (it == k.kids.end()) return;
+    forget(k, it->second);
+    k.kids.erase(it);
+  }
+  void childchanged(hg::Handle ax, hg::Handle h, std::string_view property) override {
+    if (!bounding(property)) return;
+    Kept& k = kept_.at(ax);
+    Child& c = k.kids.at(h);
+    if (c.stale) return;
+    c.stale = true;
+    k.stale.push_back(h);
+  }
+  void gone(hg::Handle ax) override { kept_.erase(ax); }
+
+  std::map<hg::Handle, Kept> kept_;
+};
+
+FitWatch& fitwatch() {
+  static FitWatch w;
+  return w;
 }
 
 void setlimits(hg::Handle ax, const char* prop, double lo, double hi) {
@@ -62,17 +191,11 @@ void apply(hg::Handle h, const Strengths& s) {
 
 void axistight(hg::Handle ax) {
   if (!hg::ishandle(ax)) return;
-  hg::Bounds b;
-  bool depth = false;
-  for (hg::Handle h : hg::children(ax)) {  // not the labels, which have no data
-    const std::string type = hg::type_of(h);
-    b.add(type == "image" ? imagebounds(h) : hg::kept_data_bounds(h));
-    depth = depth || hasdepth(h, type);
-  }
-  if (b.empty()) return;
-  setlimits(ax, "XLim", b.lo.x, b.hi.x);
-  setlimits(ax, "YLim", b.lo.y, b.hi.y);
-  if (depth) setlimits(ax, "ZLim", b.lo.z, b.hi.z);
+  const ChildFit f = fitwatch().fit(ax);
+  if (f.b.empty()) return;
+  setlimits(ax, "XLim", f.b.lo.x, f.b.hi.x);
+  setlimits(ax, "YLim", f.b.lo.y, f.b.hi.y);
+  if (f.depth) setlimits(ax, "ZLim", f.b.lo.z, f.b.hi.z);
 }
 
 void illuminationmodele3d(hg::Handle hfig, hg::Handle h) {

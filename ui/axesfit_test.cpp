@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <tuple>
+
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/navigation.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matrix.hpp"
 
@@ -67,6 +72,77 @@ TEST_F(AxesFit, ImagesReachHalfAPixelBeyondTheirCentres) {
   gn::axistight(ax);
   expectlimits("XLim", 2 - 1.5 * 1.01, 2 + 1.5 * 1.01);
   expectlimits("YLim", 1.5 - 1.01, 1.5 + 1.01);
+}
+
+// Fits after children were added, moved, hidden, shown, moved to other axes and back and
+// deleted, in a random order, are those of the children the axes list at that moment.
+TEST_F(AxesFit, EachFitIsThatOfTheChildrenListedThen) {
+  std::mt19937 random(84);
+  const auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  const hg::Handle other = hg::axes(fig);
+  // What the test made, with its bounds: the fit is known without reading the axes.
+  std::map<hg::Handle, hg::Bounds> made;
+  const auto box = [&] {
+    const double x = uniform(-100, 100), y = uniform(-100, 100), z = uniform(0, 30);
+    return rt::Matrix({{x, y, 0}, {x + uniform(0, 20), y, z}, {x, y + uniform(0, 5), z}});
+  };
+  const auto bounds = [](const rt::Matrix& v) {
+    hg::Bounds b;
+    for (std::size_t r = 0; r < v.rows; ++r) b.add(hg::Vec3{v(r, 0), v(r, 1), v(r, 2)});
+    return b;
+  };
+  const auto pick = [&] {
+    auto it = made.begin();
+    std::advance(it, std::uniform_int_distribution<std::size_t>(0, made.size() - 1)(random));
+    return it->first;
+  };
+  const auto expectfit = [&](int step) {
+    hg::Bounds b;
+    for (const auto& [h, bh] : made)
+      if (hg::get(h, "Parent").scalar() == ax && hg::get_string(h, "HandleVisibility") == "on")
+        b.add(bh);
+    gn::axistight(ax);
+    if (b.empty()) return;
+    for (auto [prop, lo, hi] : {std::tuple{"XLim", b.lo.x, b.hi.x}, {"YLim", b.lo.y, b.hi.y},
+                                {"ZLim", b.lo.z, b.hi.z}}) {
+      if (lo == hi) lo -= 1, hi += 1;
+      const double c = (lo + hi) / 2, half = (hi - lo) / 2 * 1.01;
+      const rt::Value l = hg::get(ax, prop);
+      EXPECT_EQ(l[0], c - half) << prop << " after step " << step;
+      EXPECT_EQ(l[1], c + half) << prop << " after step " << step;
+    }
+  };
+  for (int step = 0; step < 400; ++step) {
+    const int op = made.size() < 3 ? 0 : std::uniform_int_distribution<int>(0, 5)(random);
+    if (op == 0) {  // a new child, now and then hidden
+      const rt::Matrix v = box();
+      const hg::Handle h = hg::patch(ax, {{"Vertices", v.to_value()},
+                                          {"Faces", rt::Value::row({1, 2, 3})},
+                                          {"HandleVisibility", uniform(0, 1) < 0.1 ? "off" : "on"}});
+      made[h] = bounds(v);
+    } else if (op == 1) {  // moved
+      const hg::Handle h = pick();
+      const rt::Matrix v = box();
+      hg::set(h, "Vertices", v.to_value());
+      made[h] = bounds(v);
+    } else if (op == 2) {  // deleted
+      const hg::Handle h = pick();
+      hg::delete_object(h);
+      made.erase(h);
+    } else if (op == 3) {  // hidden or shown
+      const hg::Handle h = pick();
+      hg::set(h, "HandleVisibility", hg::get_string(h, "HandleVisibility") == "on" ? "off" : "on");
+    } else if (op == 4) {  // moved to the other axes or back
+      const hg::Handle h = pick();
+      hg::set(h, "Parent", hg::get(h, "Parent").scalar() == ax ? other : ax);
+    } else if (op == 5) {  // something that does not change its place
+      hg::set(pick(), "FaceColor", rt::Value::row({uniform(0, 1), 0, 0}));
+    }
+    // Fitted now and then, so that changes pile up between two fits.
+    if (step % 3 == 0) expectfit(step);
+  }
 }
 
 TEST_F(AxesFit, IlluminationModelsSetTheirStrengths) {

@@ -1,0 +1,47 @@
+// What is kept about the children of some objects (the names in a plan view, the bounds of
+// a 3D view's content) follows every change from here, the one place that sees them all:
+// a child made under a watched parent or moved there, moved away or deleted, or a property
+// of it changed.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/graphics/observer.hpp"
+
+namespace hg {
+
+class ChildWatch : public Observer {
+ public:
+  ChildWatch();
+  ~ChildWatch() override;
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+
+  // Starts watching the children of `parent` (hidden ones included): each one there now
+  // joins at once. Watching a parent watched already changes nothing.
+  void watch(Handle parent);
+  bool watching(Handle parent) const { return parents_.contains(parent); }
+
+ protected:
+  // `child` is now a child of `parent`, or left it (deleted: told before it is freed).
+  virtual void joined(Handle parent, Handle child) = 0;
+  virtual void left(Handle parent, Handle child) = 0;
+  // A property of a child of `parent` changed, as the property table spells it.
+  virtual void childchanged(Handle parent, Handle child, std::string_view property) = 0;
+  // `parent` is being deleted; its children left first. It is watched no more.
+  virtual void gone(Handle parent) = 0;
+
+ private:
+  void created(Handle h) override;
+  void deleted(Handle h) override;
+  void changed(Handle h, std::string_view property) override;
+  // Joins h under parent p when p is watched.
+  void arrive(Handle h, Handle p);
+
+  std::unordered_set<Handle> parents_;
+  std::unordered_map<Handle, Handle> parent_of_;  // child -> its watched parent
+};
+
+}  // namespace hg
