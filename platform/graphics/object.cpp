@@ -127,10 +127,26 @@ double run_fraction() {
 
 }  // namespace
 
+void NumberedObjects::add(double n, std::unique_ptr<Object> o) {
+  const auto k = static_cast<std::size_t>(n);
+  const std::size_t page = k / kPage;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  Slot& s = pages_[page]->slots[k % kPage];
+  s.handle = o->handle();
+  s.object = std::move(o);
+  ++pages_[page]->live;
+}
+
+void NumberedObjects::erase(double n) {
+  const auto k = static_cast<std::size_t>(n);
+  std::unique_ptr<Page>& page = pages_[k / kPage];
+  page->slots[k % kPage] = Slot{};
+  if (--page->live == 0) page.reset();
+}
+
 World::World() {
-  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
-  root_ = r.get();
-  objects_.emplace(0.0, std::move(r));
+  clear();
 }
 
 Object& World::at(Handle h) const {
@@ -150,7 +166,7 @@ Object& World::make(Type t, Object* parent, bool integer_handle) {
   }
   auto o = std::make_unique<Object>(h, type_info(t), parent);
   Object& ref = *o;
-  objects_.emplace(h, std::move(o));
+  (integer_handle ? figures_ : objects_).add(std::floor(h), std::move(o));
   if (parent) parent->add_child(&ref);
   return ref;
 }
@@ -159,15 +175,17 @@ void World::erase(Object& o) {
   for (Object* c : o.children()) c->set_parent(nullptr);
   // Children go newest first, found at the back of the list: cheap.
   if (Object* p = o.parent()) p->remove_child(&o);
-  objects_.erase(o.handle());
+  const Handle h = o.handle();
+  const double whole = std::floor(h);
+  (whole == h ? figures_ : objects_).erase(whole);
 }
 
 void World::clear() {
+  figures_.clear();
   objects_.clear();
   focus_history.clear();
-  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
-  root_ = r.get();
-  objects_.emplace(0.0, std::move(r));
+  root_owner_ = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
+  root_ = root_owner_.get();
 }
 
 World& world() {

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,13 +127,48 @@ class Object {
   void settle(int index) const;
 };
 
+// Objects by a number: a paged table, so that finding one is an index and not a search of
+// a hash table (a scan of a large scene finds every object by its handle). Numbers are
+// never given twice, so a page is freed once all its objects are gone.
+class NumberedObjects {
+ public:
+  // The object numbered `n` if its handle is exactly `h`: the slot keeps the handle beside
+  // the object, so that a dead or foreign handle is told without reading the object.
+  Object* find(double n, Handle h) const {
+    const auto k = static_cast<std::size_t>(n);
+    const std::size_t page = k / kPage;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    const Slot& s = pages_[page]->slots[k % kPage];
+    return s.handle == h ? s.object.get() : nullptr;
+  }
+  void add(double n, std::unique_ptr<Object> o);
+  void erase(double n);
+  void clear() { pages_.clear(); }
+
+ private:
+  static constexpr std::size_t kPage = 1024;
+  struct Slot {
+    Handle handle = 0;  // no object has handle 0 (the root is kept apart)
+    std::unique_ptr<Object> object;
+  };
+  struct Page {
+    std::array<Slot, kPage> slots;
+    std::size_t live = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
 // The registry of live objects: one per run (tests reset it).
 class World {
  public:
   World();
   Object* find(Handle h) const {
-    auto it = objects_.find(h);
-    return it == objects_.end() ? nullptr : it->second.get();
+    if (h == 0.0) return root_;
+    // Beyond 2^52 a double has no fraction, and no object got a number that large.
+    if (!(h >= 1.0 && h < 0x1p52)) return nullptr;
+    // The exact value: the number of a live object with another run's fraction is no handle.
+    const double whole = std::floor(h);
+    return whole == h ? figures_.find(whole, h) : objects_.find(whole, h);
   }
   Object& at(Handle h) const;  // raises "Invalid handle" for a dead handle
   Object& root() { return *root_; }
@@ -142,7 +178,6 @@ class World {
   void erase(Object& o);
   // Frees every object but the root and clears the root's state; handle numbers go on.
   void clear();
-  std::size_t size() const { return objects_.size(); }
 
   std::vector<Observer*> observers;
   // The figures made current, the latest last, each once: as a desktop's focus history, the
@@ -150,7 +185,9 @@ class World {
   std::vector<Handle> focus_history;
 
  private:
-  std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
+  // Integer handles (figures) by their number, the others by their whole part.
+  NumberedObjects figures_, objects_;
+  std::unique_ptr<Object> root_owner_;
   Object* root_ = nullptr;
 };
 
