@@ -127,8 +127,7 @@ double run_fraction() {
 
 }  // namespace
 
-void NumberedObjects::add(double n, std::unique_ptr<Object> o) {
-  const auto k = static_cast<std::size_t>(n);
+void NumberedObjects::add(std::size_t k, std::unique_ptr<Object> o) {
   const std::size_t page = k / kPage;
   if (page >= pages_.size()) pages_.resize(page + 1);
   if (!pages_[page]) pages_[page] = std::make_unique<Page>();
@@ -138,8 +137,7 @@ void NumberedObjects::add(double n, std::unique_ptr<Object> o) {
   ++pages_[page]->live;
 }
 
-void NumberedObjects::erase(double n) {
-  const auto k = static_cast<std::size_t>(n);
+void NumberedObjects::erase(std::size_t k) {
   std::unique_ptr<Page>& page = pages_[k / kPage];
   page->slots[k % kPage] = Slot{};
   if (--page->live == 0) page.reset();
@@ -166,7 +164,7 @@ Object& World::make(Type t, Object* parent, bool integer_handle) {
   }
   auto o = std::make_unique<Object>(h, type_info(t), parent);
   Object& ref = *o;
-  (integer_handle ? figures_ : objects_).add(std::floor(h), std::move(o));
+  (integer_handle ? figures_ : objects_).add(static_cast<std::size_t>(h), std::move(o));
   if (parent) parent->add_child(&ref);
   return ref;
 }
@@ -176,8 +174,8 @@ void World::erase(Object& o) {
   // Children go newest first, found at the back of the list: cheap.
   if (Object* p = o.parent()) p->remove_child(&o);
   const Handle h = o.handle();
-  const double whole = std::floor(h);
-  (whole == h ? figures_ : objects_).erase(whole);
+  const auto whole = static_cast<std::size_t>(h);
+  (double(whole) == h ? figures_ : objects_).erase(whole);
 }
 
 void World::clear() {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,17 +131,16 @@ class Object {
 // never given twice, so a page is freed once all its objects are gone.
 class NumberedObjects {
  public:
-  // The object numbered `n` if its handle is exactly `h`: the slot keeps the handle beside
+  // The object numbered `k` if its handle is exactly `h`: the slot keeps the handle beside
   // the object, so that a dead or foreign handle is told without reading the object.
-  Object* find(double n, Handle h) const {
-    const auto k = static_cast<std::size_t>(n);
+  Object* find(std::size_t k, Handle h) const {
     const std::size_t page = k / kPage;
     if (page >= pages_.size() || !pages_[page]) return nullptr;
     const Slot& s = pages_[page]->slots[k % kPage];
     return s.handle == h ? s.object.get() : nullptr;
   }
-  void add(double n, std::unique_ptr<Object> o);
-  void erase(double n);
+  void add(std::size_t k, std::unique_ptr<Object> o);
+  void erase(std::size_t k);
   void clear() { pages_.clear(); }
 
  private:
@@ -167,8 +165,8 @@ class World {
     // Beyond 2^52 a double has no fraction, and no object got a number that large.
     if (!(h >= 1.0 && h < 0x1p52)) return nullptr;
     // The exact value: the number of a live object with another run's fraction is no handle.
-    const double whole = std::floor(h);
-    return whole == h ? figures_.find(whole, h) : objects_.find(whole, h);
+    const auto whole = static_cast<std::size_t>(h);  // h >= 1: truncation is the floor
+    return double(whole) == h ? figures_.find(whole, h) : objects_.find(whole, h);
   }
   Object& at(Handle h) const;  // raises "Invalid handle" for a dead handle
   Object& root() { return *root_; }
