@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/graphics/observer.hpp"
+#include "platform/graphics/properties.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/errors.hpp"
 
@@ -51,6 +52,46 @@ TEST(Properties, NamesMatchInAnyCaseAndValuesAreChecked) {
   EXPECT_EQ(hg::get_string(s, "EdgeColor"), "none");
   EXPECT_NE(rt_error([&] { hg::set(s, "Visible", "o"); }), "");  // on or off?
   EXPECT_NE(rt_error([&] { hg::set(s, "Visible", ""); }), "");
+}
+
+// Every row of every type is found under its name in any letter case, and nothing else is:
+// a name with a character more, with a byte of a UTF-8 character, or empty.
+TEST(Properties, EveryNameOfEveryTypeAndNoOther) {
+  for (int t = 0; t < hg::kTypeCount; ++t) {
+    const hg::TypeInfo& info = hg::type_info(static_cast<hg::Type>(t));
+    SCOPED_TRACE(info.name());
+    for (std::size_t i = 0; i < info.props().size(); ++i) {
+      const std::string& name = info.props()[i].name;
+      std::string upper = name, mixed = name;
+      for (std::size_t k = 0; k < name.size(); ++k) {
+        upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[k])));
+        if (k % 2) mixed[k] = upper[k];
+      }
+      for (const std::string& n : {name, hg::lower(name), upper, mixed})
+        EXPECT_EQ(info.find(n), static_cast<int>(i)) << n;
+      for (const std::string& n : {name + "\x01", "_" + name, name + "\xc3\xa9",
+                                   "\xc3" + name.substr(1)})
+        EXPECT_EQ(info.find(n), -1) << n;
+    }
+    EXPECT_EQ(info.find(""), -1);
+  }
+}
+
+// The automatic limits of each axis are its own, and a limit set by hand is kept.
+TEST(Properties, EachAxisLimitFollowsItsOwnMode) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  hg::line(ax, {{"XData", rt::Value::row({0, 1})},
+                {"YData", rt::Value::row({0, 20})},
+                {"ZData", rt::Value::row({0, 300})}});
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"XLim", 1}, {"YLim", 20}, {"ZLim", 300}};
+  for (const auto& [lim, top] : cases) EXPECT_EQ(hg::get(ax, lim), rt::Value::row({0, top})) << lim;
+  hg::set(ax, "ylim", rt::Value::row({-7, 7}));
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0, 1}));
+  EXPECT_EQ(hg::get(ax, "YLIM"), rt::Value::row({-7, 7}));
+  EXPECT_EQ(hg::get(ax, "ZLim"), rt::Value::row({0, 300}));
+  EXPECT_EQ(hg::get_string(ax, "Type"), "axes");
 }
 
 TEST(Properties, PlatformDefaults) {
