@@ -8,26 +8,37 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/matrix.hpp"
 
 namespace {
 
 // n tagged lines under one axes, each with a name in its UserData, as the plan view holds
-// its objects; returns their handles.
-std::vector<hg::Handle> make_objects(std::size_t n) {
+// its objects, or n patches given by faces and vertices, as the 3D view holds them (their
+// other view of the data is derived when first read); returns their handles.
+std::vector<hg::Handle> make_objects(std::size_t n, bool patches = false) {
   hg::reset();
   const hg::Handle ax = hg::axes(hg::figure());
   const rt::Value x = rt::Value::row({0, 1}), y = rt::Value::row({0, 1});
-  for (std::size_t i = 0; i < n; ++i)
-    hg::line(ax, {{"XData", x},
-                  {"YData", y},
-                  {"Tag", i % 3 == 0 ? "prism" : "polygon"},
-                  {"UserData", "object" + std::to_string(i)}});
+  const rt::Value faces = rt::Value::row({1, 2, 3});
+  const rt::Value vertices = rt::Matrix({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).to_value();
+  for (std::size_t i = 0; i < n; ++i) {
+    hg::PropList props = {{"Tag", i % 3 == 0 ? "prism" : "polygon"},
+                          {"UserData", "object" + std::to_string(i)}};
+    if (patches) {
+      props.insert(props.begin(), {{"Faces", faces}, {"Vertices", vertices}});
+      hg::patch(ax, props);
+    } else {
+      props.insert(props.begin(), {{"XData", x}, {"YData", y}});
+      hg::line(ax, props);
+    }
+  }
   return hg::allchild(ax);
 }
 
 // Reads one property of every object; the property is the benchmark's label.
-void read_all(benchmark::State& state, const char* property) {
-  const std::vector<hg::Handle> hs = make_objects(static_cast<std::size_t>(state.range(0)));
+void read_all(benchmark::State& state, const char* property, bool patches = false) {
+  const std::vector<hg::Handle> hs =
+      make_objects(static_cast<std::size_t>(state.range(0)), patches);
   for (auto _ : state)
     for (hg::Handle h : hs) benchmark::DoNotOptimize(hg::get(h, property));
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -39,6 +50,7 @@ void BM_GetUserData(benchmark::State& state) { read_all(state, "UserData"); }
 void BM_GetType(benchmark::State& state) { read_all(state, "Type"); }
 void BM_GetVisible(benchmark::State& state) { read_all(state, "Visible"); }
 void BM_GetChildren(benchmark::State& state) { read_all(state, "Children"); }
+void BM_GetTagOfPatches(benchmark::State& state) { read_all(state, "Tag", true); }
 
 // The scan of names as the scene makes it: the tag as text, then the name of the kinds kept.
 void BM_ScanNames(benchmark::State& state) {
@@ -65,6 +77,7 @@ BENCHMARK(BM_GetUserData) GN_SIZES;
 BENCHMARK(BM_GetType) GN_SIZES;
 BENCHMARK(BM_GetVisible) GN_SIZES;
 BENCHMARK(BM_GetChildren) GN_SIZES;
+BENCHMARK(BM_GetTagOfPatches) GN_SIZES;
 BENCHMARK(BM_ScanNames) GN_SIZES;
 
 }  // namespace

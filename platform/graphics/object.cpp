@@ -41,9 +41,17 @@ rt::Value AppData::as_struct() const {
 void Object::defer(std::shared_ptr<const Derivation> d, int some_written_index) {
   std::erase_if(pending_, [&](const auto& p) { return p->writes(some_written_index); });
   pending_.push_back(std::move(d));
+  note_pending_writes();
+}
+
+void Object::note_pending_writes() const {
+  pending_writes_.reset();
+  for (const auto& d : pending_)
+    for (int i : d->written()) pending_writes_.set(static_cast<std::size_t>(i));
 }
 
 void Object::settle(int index) const {
+  if (!pending_writes_.test(static_cast<std::size_t>(index))) return;
   for (std::size_t k = 0; k < pending_.size();) {
     if (!pending_[k]->writes(index)) {
       ++k;
@@ -54,6 +62,7 @@ void Object::settle(int index) const {
     // Reading a value may fill it in: the object is only logically const here.
     d->apply(const_cast<Object&>(*this));
   }
+  note_pending_writes();
 }
 
 const rt::Value& Object::value(int index) const {
@@ -103,6 +112,7 @@ void Object::store_callback(int index, Callback cb) {
 void Object::copy_state_from(const Object& o) {
   values_ = o.values_;
   pending_ = o.pending_;
+  pending_writes_ = o.pending_writes_;
   callbacks_ = o.callbacks_;
   appdata_ = o.appdata_;
   defaults_ = o.defaults_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,12 +40,22 @@ class Object;
 // derives from, as they were when it was made, so the result does not depend on when it runs.
 class Derivation {
  public:
+  explicit Derivation(std::vector<int> written) : written_(std::move(written)) {}
   virtual ~Derivation() = default;
-  // Whether it writes property `index`.
-  virtual bool writes(int index) const = 0;
+  // The properties it writes.
+  const std::vector<int>& written() const { return written_; }
+  bool writes(int index) const {
+    return std::find(written_.begin(), written_.end(), index) != written_.end();
+  }
   // Stores the derived values (Object::store: no notice, no checks).
   virtual void apply(Object& o) const = 0;
+
+ private:
+  std::vector<int> written_;
 };
+
+// More properties than any type has: the size of an object's set of deferred writes.
+inline constexpr std::size_t kMaxProperties = 128;
 
 class Object {
  public:
@@ -122,8 +133,12 @@ class Object {
   AppData appdata_;
   std::vector<DefaultValue> defaults_;
   mutable std::vector<std::shared_ptr<const Derivation>> pending_;
+  // The properties the deferred derivations write, so that reading any other property does
+  // not look at the derivations.
+  mutable std::bitset<kMaxProperties> pending_writes_;
   // Runs the deferred derivations that write property `index`.
   void settle(int index) const;
+  void note_pending_writes() const;
 };
 
 // Objects by a number: a paged table, so that finding one is an index and not a search of
