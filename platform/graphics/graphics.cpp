@@ -407,19 +407,22 @@ rt::Value get_one(const Object& o, std::string_view name) {
   }
   const PropDef& p = t.def(index);
   if (o.type() == Type::Axes) {
-    static const char* const limits[] = {"XLim", "YLim", "ZLim"};
+    static const TypeInfo& ax = type_info(Type::Axes);
+    static const std::array<int, 3> limits = {ax.index("XLim"), ax.index("YLim"),
+                                              ax.index("ZLim")};
+    static const int clim = ax.index("CLim");
+    const auto automatic = [&] { return o.value(ax.mode_of(index)).chars() == u"auto"; };
     for (int axis = 0; axis < 3; ++axis)
-      if (iequals(p.name, limits[axis]) &&
-          string_of(o, std::string(limits[axis]) + "Mode") == "auto")
+      if (index == limits[static_cast<std::size_t>(axis)] && automatic())
         if (const auto l = automatic_limits(o, axis)) return rt::Value::row({(*l)[0], (*l)[1]});
-    if (iequals(p.name, "CLim") && string_of(o, "CLimMode") == "auto") {
+    if (index == clim && automatic()) {
       const std::array<double, 2> c = automatic_color_limits(o.handle());
       return rt::Value::row({c[0], c[1]});
     }
   }
   switch (index) {
     case prop::Type:
-      return rt::Value(t.name());
+      return t.name_value();
     case prop::Parent:
       return o.parent() ? rt::Value(o.parent()->handle()) : rt::Value();
     case prop::Children: {
@@ -436,10 +439,11 @@ rt::Value get_one(const Object& o, std::string_view name) {
       break;
   }
   if (p.kind == Kind::Callback) return o.callback(index).value();
-  if (p.name == "Extent") return detail::extent(o);
-  if (o.type() == Type::Axes && p.name == "CurrentPoint") return detail::axes_current_point(o);
+  if (p.name == std::string_view("Extent")) return detail::extent(o);
+  if (o.type() == Type::Axes && p.name == std::string_view("CurrentPoint"))
+    return detail::axes_current_point(o);
   // The pointer's real place, wherever it is (over another program, a window's frame).
-  if (o.type() == Type::Root && p.name == "PointerLocation")
+  if (o.type() == Type::Root && p.name == std::string_view("PointerLocation"))
     if (const auto at = toolkit().pointer_location()) {
       const rt::Value s = o.value(o.info().index("ScreenSize"));
       const Rect loc = detail::to_units({(*at)[0], (*at)[1], 0, 0},

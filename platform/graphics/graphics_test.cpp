@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/graphics/observer.hpp"
+#include "platform/graphics/properties.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/errors.hpp"
 
@@ -51,6 +52,46 @@ TEST(Properties, NamesMatchInAnyCaseAndValuesAreChecked) {
   EXPECT_EQ(hg::get_string(s, "EdgeColor"), "none");
   EXPECT_NE(rt_error([&] { hg::set(s, "Visible", "o"); }), "");  // on or off?
   EXPECT_NE(rt_error([&] { hg::set(s, "Visible", ""); }), "");
+}
+
+// Every row of every type is found under its name in any letter case, and nothing else is:
+// a name with a character more, with a byte of a UTF-8 character, or empty.
+TEST(Properties, EveryNameOfEveryTypeAndNoOther) {
+  for (int t = 0; t < hg::kTypeCount; ++t) {
+    const hg::TypeInfo& info = hg::type_info(static_cast<hg::Type>(t));
+    SCOPED_TRACE(info.name());
+    for (std::size_t i = 0; i < info.props().size(); ++i) {
+      const std::string& name = info.props()[i].name;
+      std::string upper = name, mixed = name;
+      for (std::size_t k = 0; k < name.size(); ++k) {
+        upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[k])));
+        if (k % 2) mixed[k] = upper[k];
+      }
+      for (const std::string& n : {name, hg::lower(name), upper, mixed})
+        EXPECT_EQ(info.find(n), static_cast<int>(i)) << n;
+      for (const std::string& n : {name + "\x01", "_" + name, name + "\xc3\xa9",
+                                   "\xc3" + name.substr(1)})
+        EXPECT_EQ(info.find(n), -1) << n;
+    }
+    EXPECT_EQ(info.find(""), -1);
+  }
+}
+
+// The automatic limits of each axis are its own, and a limit set by hand is kept.
+TEST(Properties, EachAxisLimitFollowsItsOwnMode) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  hg::line(ax, {{"XData", rt::Value::row({0, 1})},
+                {"YData", rt::Value::row({0, 20})},
+                {"ZData", rt::Value::row({0, 300})}});
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"XLim", 1}, {"YLim", 20}, {"ZLim", 300}};
+  for (const auto& [lim, top] : cases) EXPECT_EQ(hg::get(ax, lim), rt::Value::row({0, top})) << lim;
+  hg::set(ax, "ylim", rt::Value::row({-7, 7}));
+  EXPECT_EQ(hg::get(ax, "XLim"), rt::Value::row({0, 1}));
+  EXPECT_EQ(hg::get(ax, "YLIM"), rt::Value::row({-7, 7}));
+  EXPECT_EQ(hg::get(ax, "ZLim"), rt::Value::row({0, 300}));
+  EXPECT_EQ(hg::get_string(ax, "Type"), "axes");
 }
 
 TEST(Properties, PlatformDefaults) {
@@ -154,6 +195,57 @@ TEST(Handles, NeverReusedAndDeadAfterDelete) {
   EXPECT_NE(rt_error([&] { hg::get(l, "Type"); }), "");
   const Handle g = hg::figure({{"IntegerHandle", "off"}});
   EXPECT_NE(g, std::floor(g));
+}
+
+// A handle names an object only by its exact value: the whole number of a live object with
+// another fraction (as saved by another run), a figure's number with a fraction, and numbers
+// that are no handle at all name nothing and raise the platform's error.
+TEST(Handles, OnlyTheExactValueNamesAnObject) {
+  hg::HeadlessApp app;
+  const Handle f = hg::figure();
+  const Handle l = hg::line(hg::axes(f));
+  const Handle g = hg::figure({{"IntegerHandle", "off"}});
+  const double frac = l - std::floor(l);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Handle h : {std::floor(l), std::floor(l) + std::fmod(frac + 0.5, 1.0),
+                         l + 1.0 / 8192, l - 1.0 / 8192, f + frac, std::floor(g), -l, 0.5,
+                         0x1p52 + 1, 1e300, inf, -inf, std::nan("")}) {
+    SCOPED_TRACE(h);
+    EXPECT_FALSE(hg::ishandle(h));
+    EXPECT_EQ(rt_error([&] { hg::get(h, "Type"); }), "Invalid handle");
+  }
+  for (const Handle h : {f, l, g, hg::kRoot, -0.0}) EXPECT_TRUE(hg::ishandle(h)) << h;
+  EXPECT_EQ(hg::get_string(g, "Type"), "figure");
+}
+
+// Objects by the thousand, deleted in any order and all at once, and the model reset: the
+// live ones are found, the dead ones never again, and new numbers go on from the last.
+TEST(Handles, ManyObjectsDeletedAndResetKeepTheirNames) {
+  hg::HeadlessApp app;
+  const Handle ax = hg::axes(hg::figure());
+  std::vector<Handle> hs;
+  for (int i = 0; i < 3000; ++i) hs.push_back(hg::line(ax, {{"UserData", double(i)}}));
+  std::vector<Handle> dead, live;
+  for (std::size_t i = 0; i < hs.size(); ++i) (i % 3 == 1 ? dead : live).push_back(hs[i]);
+  hg::delete_objects(dead);
+  for (const Handle h : dead) EXPECT_FALSE(hg::ishandle(h)) << h;
+  for (std::size_t i = 0; i < hs.size(); i += 3)
+    EXPECT_EQ(hg::get_double(hs[i], "UserData"), double(i)) << i;
+  for (std::size_t i = 2; i < hs.size(); i += 3)
+    EXPECT_EQ(hg::get_double(hs[i], "UserData"), double(i)) << i;
+  hg::delete_objects(live);
+  for (const Handle h : hs) EXPECT_FALSE(hg::ishandle(h)) << h;
+  const Handle later = hg::line(ax);
+  EXPECT_GT(later, hs.back());
+  EXPECT_TRUE(hg::ishandle(later));
+
+  const Handle fig = hg::ancestor_figure(ax);
+  hg::reset();
+  for (const Handle h : {fig, ax, later}) EXPECT_FALSE(hg::ishandle(h)) << h;
+  const Handle fig2 = hg::figure(), l2 = hg::line(hg::axes(fig2));
+  EXPECT_GT(fig2, fig);
+  EXPECT_GT(l2, later);
+  EXPECT_TRUE(hg::ishandle(fig2) && hg::ishandle(l2));
 }
 
 TEST(AppData, OrderedStoreOnEveryObjectAndTheRoot) {

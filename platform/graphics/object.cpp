@@ -41,9 +41,17 @@ rt::Value AppData::as_struct() const {
 void Object::defer(std::shared_ptr<const Derivation> d, int some_written_index) {
   std::erase_if(pending_, [&](const auto& p) { return p->writes(some_written_index); });
   pending_.push_back(std::move(d));
+  note_pending_writes();
+}
+
+void Object::note_pending_writes() const {
+  pending_writes_.reset();
+  for (const auto& d : pending_)
+    for (int i : d->written()) pending_writes_.set(static_cast<std::size_t>(i));
 }
 
 void Object::settle(int index) const {
+  if (!pending_writes_.test(static_cast<std::size_t>(index))) return;
   for (std::size_t k = 0; k < pending_.size();) {
     if (!pending_[k]->writes(index)) {
       ++k;
@@ -54,6 +62,7 @@ void Object::settle(int index) const {
     // Reading a value may fill it in: the object is only logically const here.
     d->apply(const_cast<Object&>(*this));
   }
+  note_pending_writes();
 }
 
 const rt::Value& Object::value(int index) const {
@@ -103,6 +112,7 @@ void Object::store_callback(int index, Callback cb) {
 void Object::copy_state_from(const Object& o) {
   values_ = o.values_;
   pending_ = o.pending_;
+  pending_writes_ = o.pending_writes_;
   callbacks_ = o.callbacks_;
   appdata_ = o.appdata_;
   defaults_ = o.defaults_;
@@ -127,10 +137,24 @@ double run_fraction() {
 
 }  // namespace
 
+void NumberedObjects::add(std::size_t k, std::unique_ptr<Object> o) {
+  const std::size_t page = k / kPage;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+  Slot& s = pages_[page]->slots[k % kPage];
+  s.handle = o->handle();
+  s.object = std::move(o);
+  ++pages_[page]->live;
+}
+
+void NumberedObjects::erase(std::size_t k) {
+  std::unique_ptr<Page>& page = pages_[k / kPage];
+  page->slots[k % kPage] = Slot{};
+  if (--page->live == 0) page.reset();
+}
+
 World::World() {
-  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
-  root_ = r.get();
-  objects_.emplace(0.0, std::move(r));
+  clear();
 }
 
 Object& World::at(Handle h) const {
@@ -150,7 +174,7 @@ Object& World::make(Type t, Object* parent, bool integer_handle) {
   }
   auto o = std::make_unique<Object>(h, type_info(t), parent);
   Object& ref = *o;
-  objects_.emplace(h, std::move(o));
+  (integer_handle ? figures_ : objects_).add(static_cast<std::size_t>(h), std::move(o));
   if (parent) parent->add_child(&ref);
   return ref;
 }
@@ -159,15 +183,17 @@ void World::erase(Object& o) {
   for (Object* c : o.children()) c->set_parent(nullptr);
   // Children go newest first, found at the back of the list: cheap.
   if (Object* p = o.parent()) p->remove_child(&o);
-  objects_.erase(o.handle());
+  const Handle h = o.handle();
+  const auto whole = static_cast<std::size_t>(h);
+  (double(whole) == h ? figures_ : objects_).erase(whole);
 }
 
 void World::clear() {
+  figures_.clear();
   objects_.clear();
   focus_history.clear();
-  auto r = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
-  root_ = r.get();
-  objects_.emplace(0.0, std::move(r));
+  root_owner_ = std::make_unique<Object>(0.0, type_info(Type::Root), nullptr);
+  root_ = root_owner_.get();
 }
 
 World& world() {

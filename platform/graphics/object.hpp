@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,22 @@ class Object;
 // derives from, as they were when it was made, so the result does not depend on when it runs.
 class Derivation {
  public:
+  explicit Derivation(std::vector<int> written) : written_(std::move(written)) {}
   virtual ~Derivation() = default;
-  // Whether it writes property `index`.
-  virtual bool writes(int index) const = 0;
+  // The properties it writes.
+  const std::vector<int>& written() const { return written_; }
+  bool writes(int index) const {
+    return std::find(written_.begin(), written_.end(), index) != written_.end();
+  }
   // Stores the derived values (Object::store: no notice, no checks).
   virtual void apply(Object& o) const = 0;
+
+ private:
+  std::vector<int> written_;
 };
+
+// More properties than any type has: the size of an object's set of deferred writes.
+inline constexpr std::size_t kMaxProperties = 128;
 
 class Object {
  public:
@@ -122,8 +133,42 @@ class Object {
   AppData appdata_;
   std::vector<DefaultValue> defaults_;
   mutable std::vector<std::shared_ptr<const Derivation>> pending_;
+  // The properties the deferred derivations write, so that reading any other property does
+  // not look at the derivations.
+  mutable std::bitset<kMaxProperties> pending_writes_;
   // Runs the deferred derivations that write property `index`.
   void settle(int index) const;
+  void note_pending_writes() const;
+};
+
+// Objects by a number: a paged table, so that finding one is an index and not a search of
+// a hash table (a scan of a large scene finds every object by its handle). Numbers are
+// never given twice, so a page is freed once all its objects are gone.
+class NumberedObjects {
+ public:
+  // The object numbered `k` if its handle is exactly `h`: the slot keeps the handle beside
+  // the object, so that a dead or foreign handle is told without reading the object.
+  Object* find(std::size_t k, Handle h) const {
+    const std::size_t page = k / kPage;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    const Slot& s = pages_[page]->slots[k % kPage];
+    return s.handle == h ? s.object.get() : nullptr;
+  }
+  void add(std::size_t k, std::unique_ptr<Object> o);
+  void erase(std::size_t k);
+  void clear() { pages_.clear(); }
+
+ private:
+  static constexpr std::size_t kPage = 1024;
+  struct Slot {
+    Handle handle = 0;  // no object has handle 0 (the root is kept apart)
+    std::unique_ptr<Object> object;
+  };
+  struct Page {
+    std::array<Slot, kPage> slots;
+    std::size_t live = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
 };
 
 // The registry of live objects: one per run (tests reset it).
@@ -131,8 +176,12 @@ class World {
  public:
   World();
   Object* find(Handle h) const {
-    auto it = objects_.find(h);
-    return it == objects_.end() ? nullptr : it->second.get();
+    if (h == 0.0) return root_;
+    // Beyond 2^52 a double has no fraction, and no object got a number that large.
+    if (!(h >= 1.0 && h < 0x1p52)) return nullptr;
+    // The exact value: the number of a live object with another run's fraction is no handle.
+    const auto whole = static_cast<std::size_t>(h);  // h >= 1: truncation is the floor
+    return double(whole) == h ? figures_.find(whole, h) : objects_.find(whole, h);
   }
   Object& at(Handle h) const;  // raises "Invalid handle" for a dead handle
   Object& root() { return *root_; }
@@ -142,7 +191,6 @@ class World {
   void erase(Object& o);
   // Frees every object but the root and clears the root's state; handle numbers go on.
   void clear();
-  std::size_t size() const { return objects_.size(); }
 
   std::vector<Observer*> observers;
   // The figures made current, the latest last, each once: as a desktop's focus history, the
@@ -150,7 +198,9 @@ class World {
   std::vector<Handle> focus_history;
 
  private:
-  std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
+  // Integer handles (figures) by their number, the others by their whole part.
+  NumberedObjects figures_, objects_;
+  std::unique_ptr<Object> root_owner_;
   Object* root_ = nullptr;
 };
 

@@ -195,16 +195,12 @@ class PatchDerivation : public Derivation {
  public:
   using Fill = void (*)(Object&, const Inputs&);
   PatchDerivation(Fill fill, Inputs in, std::vector<int> writes)
-      : fill_(fill), in_(std::move(in)), writes_(std::move(writes)) {}
-  bool writes(int index) const override {
-    return std::find(writes_.begin(), writes_.end(), index) != writes_.end();
-  }
+      : Derivation(std::move(writes)), fill_(fill), in_(std::move(in)) {}
   void apply(Object& o) const override { fill_(o, in_); }
 
  private:
   Fill fill_;
   Inputs in_;
-  std::vector<int> writes_;
 };
 
 // Defers `fill` of the properties `names`, telling the observers of their change now.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 
@@ -10,18 +11,26 @@
 
 namespace hg {
 
+namespace {
+
+// Names and words are ASCII; other bytes (parts of UTF-8 characters) are kept as they are,
+// as the C library's tolower keeps them in the UTF-8 locale.
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = ascii_lower(c);
   return out;
 }
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
 
@@ -471,10 +480,28 @@ std::string words_list(const PropDef& p) {
 
 }  // namespace
 
+namespace {
+
+// FNV-1a of the lower-case name.
+std::size_t name_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(ascii_lower(c))) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
 TypeInfo::TypeInfo(Type type, std::string name, std::vector<PropDef> rows)
-    : type_(type), name_(std::move(name)), props_(std::move(rows)) {
-  for (std::size_t i = 0; i < props_.size(); ++i)
-    by_name_.emplace(lower(props_[i].name), static_cast<int>(i));
+    : type_(type), name_(std::move(name)), props_(std::move(rows)), name_value_(name_) {
+  // At most half the slots full, so that every search meets an empty one.
+  slots_.assign(std::bit_ceil(2 * props_.size() + 1), -1);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < props_.size(); ++i) {
+    if (find(props_[i].name) >= 0) continue;  // the first row of a name wins
+    std::size_t s = name_hash(props_[i].name) & mask;
+    while (slots_[s] >= 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<int>(i);
+  }
   for (const PropDef& p : props_) {
     const int m = find(p.name + "Mode");
     mode_of_.push_back(m >= 0 && props_[static_cast<std::size_t>(m)].kind == Kind::Enum ? m : -1);
@@ -482,16 +509,11 @@ TypeInfo::TypeInfo(Type type, std::string name, std::vector<PropDef> rows)
 }
 
 int TypeInfo::find(std::string_view name) const {
-  // Most names arrive in one of two spellings; avoid building a string when possible.
-  char buf[64];
-  if (name.size() < sizeof buf) {
-    for (std::size_t i = 0; i < name.size(); ++i)
-      buf[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    auto it = by_name_.find(std::string(buf, name.size()));
-    return it == by_name_.end() ? -1 : it->second;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = name_hash(name) & mask;; s = (s + 1) & mask) {
+    const int i = slots_[s];
+    if (i < 0 || iequals(props_[static_cast<std::size_t>(i)].name, name)) return i;
   }
-  auto it = by_name_.find(lower(name));
-  return it == by_name_.end() ? -1 : it->second;
 }
 
 int TypeInfo::index(std::string_view name) const {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/value.hpp"
@@ -83,6 +82,7 @@ class TypeInfo {
   TypeInfo(Type type, std::string name, std::vector<PropDef> rows);
   Type type() const { return type_; }
   const std::string& name() const { return name_; }  // "figure", "uicontrol", ...
+  const rt::Value& name_value() const { return name_value_; }  // the name as text, made once
   const std::vector<PropDef>& props() const { return props_; }
   const PropDef& def(int index) const { return props_[static_cast<std::size_t>(index)]; }
   // Index of a property by name (any letter case), -1 when the type has none.
@@ -96,7 +96,10 @@ class TypeInfo {
   Type type_;
   std::string name_;
   std::vector<PropDef> props_;
-  std::unordered_map<std::string, int> by_name_;  // lower-case name -> index
+  rt::Value name_value_;
+  // Rows by name, any letter case: open addressing over a case-blind hash of the name, each
+  // slot a row index or -1. Every get and set looks a name up, so no string is built for it.
+  std::vector<int> slots_;
   std::vector<int> mode_of_;
 };
 
