@@ -146,10 +146,14 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
   else drawmask(patch, std::move(m));
 }
 
-// The scene's and the selected object's mask: each may hold pieces the other needs (an
-// object's faces leave the scene when it is selected and come back when it is not).
-std::vector<hg::Handle> maskpatches(hg::Handle hfig) {
-  return {maps::handlesfield(hfig, "masks"), maps::handlesfield(hfig, "Smasks")};
+// The scene's and the selected object's mask, the patch `own` first: each may hold pieces the
+// other needs (an object's faces leave the scene when it is selected and come back when it is
+// not), and a patch's own pieces follow its faces in order.
+std::vector<hg::Handle> maskpatches(hg::Handle hfig, hg::Handle own) {
+  const hg::Handle other = maps::handlesfield(hfig, own == maps::handlesfield(hfig, "masks")
+                                                        ? "Smasks"
+                                                        : "masks");
+  return {own, other};
 }
 
 MaskView maskview(hg::Handle hfig) {
@@ -185,7 +189,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, maskpatches(hfig), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
+  updateM(v, patch, maskpatches(hfig, patch), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
           maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
@@ -208,7 +212,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
   }
   // Drawn above every scene obstacle.
   v.zmin = -1;
-  updateM(v, patch, maskpatches(hfig), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
+  updateM(v, patch, maskpatches(hfig, patch), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
 }
 
 }  // namespace
