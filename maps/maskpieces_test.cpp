@@ -109,17 +109,17 @@ TEST(MaskPieces, EditsOfTheSceneGiveTheMaskOfOneRunTurningOnlyWhatIsNew) {
   double x = 1e4;
   const auto refresh = [&](const char* what, std::size_t step, bool toolidle) {
     const std::size_t before = tool.faces;
-    const std::vector<double> c = corners(scene);
-    const gn::ToolMask m = pieced(masks, smasks, c, tool);
-    const gn::ToolMask one = onerun(c);
-    ASSERT_EQ(m.xyr, one.xyr) << what << " at step " << step;
-    ASSERT_EQ(m.triangles, one.triangles) << what << " at step " << step;
-    if (selected) {
+    if (selected) {  // first, as the masks do
       const std::vector<double> s = corners({*selected});
       const gn::ToolMask sm = pieced(smasks, masks, s, tool);
       ASSERT_EQ(sm.xyr, onerun(s).xyr) << what << " at step " << step;
       ASSERT_EQ(sm.triangles, onerun(s).triangles) << what << " at step " << step;
     }
+    const std::vector<double> c = corners(scene);
+    const gn::ToolMask m = pieced(masks, smasks, c, tool);
+    const gn::ToolMask one = onerun(c);
+    ASSERT_EQ(m.xyr, one.xyr) << what << " at step " << step;
+    ASSERT_EQ(m.triangles, one.triangles) << what << " at step " << step;
     if (toolidle) {
       EXPECT_EQ(tool.faces, before) << what << " at step " << step;
     }
@@ -129,14 +129,14 @@ TEST(MaskPieces, EditsOfTheSceneGiveTheMaskOfOneRunTurningOnlyWhatIsNew) {
   for (std::size_t step = 1; step <= 400; ++step) {
     const auto any = [&] { return std::uniform_int_distribution<std::size_t>(0, scene.size() - 1)(rng); };
     switch (pick(rng)) {
-      case 0:  // selected: the object leaves the scene
+      case 0:  // selected: the object leaves the scene; its pieces are known
         if (selected || scene.empty()) continue;
         {
           const std::size_t k = any();
           selected = scene[k];
           scene.erase(scene.begin() + std::ptrdiff_t(k));
         }
-        refresh("a selection", step, false);
+        refresh("a selection", step, true);
         break;
       case 1:  // unselected: the object joins the scene at its end; its pieces are known
         if (!selected) continue;

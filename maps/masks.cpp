@@ -274,8 +274,9 @@ void updatemasks(hg::Handle hfig, const std::string& mode, hg::Handle ho) {
   if (mode != "force" && maps::flag(hfig, "NoUpdates")) return;
   const MaskView v = maskview(hfig);
   const bool fast = lower(mode) == "fast";
-  if (std::isnan(ho)) scenemask(hfig, v, fast);
+  // The selected object's mask first: as it is selected, its pieces are still in the scene's.
   selectedmask(hfig, v, fast);
+  if (std::isnan(ho)) scenemask(hfig, v, fast);
 }
 
 }  // namespace gn

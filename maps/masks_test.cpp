@@ -215,14 +215,16 @@ TEST_F(MaskWindowTest, SelectedObjectGetsItsOwnMaskOnTop) {
   EXPECT_TRUE(hg::get(patch("Smasks"), "Faces").isempty());
 }
 
-// The end of an object drag: the release draws the moved object's exact mask, and the
-// unselection puts the object back into the scene's mask. The tool turns each face alone, so
-// it runs once, on the moved object's faces, and the masks are those of runs over all faces.
+// The selection and the end of an object drag: the selection finds the object's pieces in the
+// scene's mask, the release draws the moved object's exact mask, and the unselection puts the
+// object back into the scene's mask. The tool turns each face alone, so it runs once, on the
+// moved object's faces, and the masks are those of runs over all faces.
 TEST_F(MaskWindowTest, DragReleaseAndUnselectRunTheMaskToolOnce) {
   const hg::Handle p = prism({{3, -1}, {4, -1}, {4, 1}, {3, 1}});
   gn::updatemesh0(hfig);
   gn::updatemasks(hfig, "exact");
-  gn::setmodeobject(p);
+  EXPECT_EQ(toolruns([&] { gn::setmodeobject(p); }), 0)
+      << "the selected prism's pieces are those the scene's mask held";
   ASSERT_EQ(hg::getappdata(hfig, "SelectedObject"), rt::Value(p));
   const hg::Handle ax = gn::getappdata1(hfig, "axes2D").scalar();
   auto at = [&](double x, double y) { return hg::data_to_pixels(ax, x, y); };
