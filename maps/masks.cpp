@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <numbers>
+#include <optional>
 #include <variant>
 
 #include "maps/mapkeys.hpp"
 #include "maps/maskjob.hpp"
 #include "maps/maskpieces.hpp"
+#include "maps/tooljob.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
@@ -107,13 +109,15 @@ struct ExactRun {
 };
 ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
                    const std::vector<double>& X, const std::vector<double>& Y,
-                   const std::vector<double>& Z, const rt::Matrix& faces) {
+                   const std::vector<double>& Z, const rt::Matrix& faces,
+                   std::optional<ToolWaitWindow>& wait) {
   ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
                                     rt::Value(tooloption(v.projection))}),
                facecorners(X, Y, Z, faces), {}};
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
   run.result = piecedmask(keptmasks(kept, run.view), run.corners,
                           [&](const std::vector<std::size_t>& some) {
+                            if (!wait) wait.emplace(kMaskWaiting);
                             if (some.size() == nf)
                               return runmasktool(v.P0, v.precision, tooloption(v.projection), X,
                                                  Y, Z, faces);
@@ -131,10 +135,14 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  ExactRun run = exactmask(v, kept, X, Y, Z, faces);
+  // Once the tool runs, its wait window stays up until the mask is drawn: reading a large
+  // result and putting the mask together take about as long as the run.
+  std::optional<ToolWaitWindow> wait;
+  ExactRun run = exactmask(v, kept, X, Y, Z, faces, wait);
   MaskRun& t = run.result;
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
+    wait.reset();
     errordialog(rt::Value(*why));
     return;
   }

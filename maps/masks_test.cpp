@@ -14,6 +14,7 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectselection.hpp"
 #include "platform/graphics/events.hpp"
+#include "platform/graphics/observer.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace {
@@ -347,6 +348,35 @@ TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
   EXPECT_EQ(masks("Vertices"), before);
   EXPECT_EQ(temporaryfiles(), files);
   EXPECT_TRUE(waitwindows().empty());
+}
+
+// What the wait windows were when a patch was given new faces.
+struct WaitSeen : hg::Observer {
+  hg::Handle patch;
+  std::vector<std::size_t> open;  // wait windows up at each change of the patch's faces
+  explicit WaitSeen(hg::Handle p) : patch(p) { hg::add_observer(this); }
+  ~WaitSeen() override { hg::remove_observer(this); }
+  void changed(hg::Handle h, std::string_view property) override {
+    if (h == patch && property == "Faces")
+      open.push_back(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).size());
+  }
+};
+
+// A tool run's wait window stays up until its mask is drawn (reading a large result and
+// putting the mask together take as long as the run); a mask of kept pieces shows none.
+TEST_F(MaskWindowTest, TheWaitWindowStaysUpUntilTheMaskIsDrawn) {
+  gn::updatemasks(hfig, "exact");
+  lookfromelsewhere();
+  gn::updatemesh0(hfig);
+  {
+    WaitSeen seen(patch("masks"));
+    gn::updatemasks(hfig, "exact");
+    EXPECT_EQ(seen.open, std::vector<std::size_t>{1}) << "a run: drawn under its wait window";
+  }
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+  WaitSeen seen(patch("masks"));
+  gn::updatemasks(hfig, "exact");
+  EXPECT_EQ(seen.open, std::vector<std::size_t>{0}) << "no run: no wait window";
 }
 
 TEST(MaskResult, AToolResultIsReadOnlyWhenItHoldsAMask) {
