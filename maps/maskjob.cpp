@@ -159,7 +159,7 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
   if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");
   if (const std::optional<ToolFailure> f =
-          run.run("maskcalc", {option}, "Computing the sky mask. Please wait ..."))
+          run.run("maskcalc", {option}, kMaskWaiting))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
   std::variant<ToolMask, std::string> read = readmaskresult(

@@ -20,6 +20,9 @@ struct ToolMask {
   std::vector<std::int32_t> triangles;
 };
 
+// The text of the wait window while the tool works.
+inline constexpr const char* kMaskWaiting = "Computing the sky mask. Please wait ...";
+
 // The user stopped the tool from its wait window: nothing to draw and nothing to say.
 struct MaskStopped {};
 

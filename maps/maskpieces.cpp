@@ -68,14 +68,19 @@ std::optional<std::vector<Piece>> piecesof(const Tables& m, std::size_t nf) {
   return out;
 }
 
-// Appends a piece as the piece of `face` (1-based).
-void append(ToolMask& out, const Tables& from, const Piece& p, std::int32_t face) {
+// Appends the pieces of faces [f0, f0 + n) of a tool mask that lie together, as those of
+// faces [g0, g0 + n) (all 0-based): one copy, vertex and face numbers shifted.
+void append(ToolMask& out, const Tables& from, const Piece& p, std::size_t f0, std::size_t g0) {
   const auto shift = static_cast<std::int64_t>(out.xyr.size() / 3) - std::int64_t(p.v0);
+  const auto faceshift = std::int64_t(g0) - std::int64_t(f0);
   out.xyr.insert(out.xyr.end(), from.xyr + 3 * p.v0, from.xyr + 3 * p.v1);
-  for (std::size_t t = p.t0; t < p.t1; ++t) {
-    for (std::size_t c = 0; c < 3; ++c)
-      out.triangles.push_back(static_cast<std::int32_t>(from.tri[4 * t + c] + shift));
-    out.triangles.push_back(face);
+  const std::size_t at = out.triangles.size();
+  out.triangles.resize(at + 4 * (p.t1 - p.t0));
+  std::int32_t* t = out.triangles.data() + at;
+  for (std::size_t k = p.t0; k < p.t1; ++k, t += 4) {
+    const std::int32_t* s = from.tri + 4 * k;
+    for (std::size_t c = 0; c < 3; ++c) t[c] = static_cast<std::int32_t>(s[c] + shift);
+    t[3] = static_cast<std::int32_t>(s[3] + faceshift);
   }
 }
 
@@ -104,30 +109,91 @@ struct SameCorners {
 struct Found {
   std::size_t mask = 0;
   Piece piece;
+  std::size_t face = 0;  // 0-based, in that mask
 };
 
-// For each face (corners), its piece in the kept masks, or nothing when none holds it.
-std::vector<std::optional<Found>> findpieces(const std::vector<KeptMask>& known,
-                                             const std::vector<double>& corners) {
-  const std::size_t nf = corners.size() / kCorner;
-  // The faces asked for, by their corners; a repeated face follows the first one.
+// The pieces of each kept mask, or nothing for a mask not made of per-face pieces.
+std::vector<std::optional<std::vector<Piece>>> piecesofall(const std::vector<KeptMask>& known) {
+  std::vector<std::optional<std::vector<Piece>>> out;
+  for (const KeptMask& k : known) out.push_back(piecesof(tables(k), k.corners.numel() / kCorner));
+  return out;
+}
+
+bool samecorners(const double* a, const double* b) {
+  return std::memcmp(a, b, kCorner * sizeof(double)) == 0;
+}
+
+// Which face of the kept mask each asked face is, where the two lists agree in order: both are
+// walked while their faces agree; where they part, the nearest face where they agree again is
+// looked for both ways at once (faces left out of the kept list, faces put into the asked one),
+// so an object that left or joined the scene costs its own faces. When they never agree again
+// the rest is left to the look-up by corners. A face is only ever paired with one of the same
+// corners, so the pairing can miss pieces but never give a wrong one.
+void alignpieces(const KeptMask& kept, const std::vector<Piece>& pieces,
+                 const std::vector<double>& corners, std::size_t mask,
+                 std::vector<std::optional<Found>>& out) {
+  const double* o = kept.corners.data();
+  const double* c = corners.data();
+  const std::size_t no = pieces.size(), nf = out.size();
+  auto same = [&](std::size_t i, std::size_t j) {
+    return samecorners(o + kCorner * i, c + kCorner * j);
+  };
+  std::size_t i = 0, j = 0;
+  while (i < no && j < nf) {
+    if (same(i, j)) {
+      out[j++] = Found{mask, pieces[i], i};
+      ++i;
+      continue;
+    }
+    bool again = false;
+    for (std::size_t k = 1; !again && (i + k < no || j + k < nf); ++k) {
+      if (i + k < no && same(i + k, j)) i += k, again = true;
+      else if (j + k < nf && same(i, j + k)) j += k, again = true;
+    }
+    if (!again) return;
+  }
+}
+
+// Looks the faces not found yet up by their corners in the kept masks, the last one first
+// (the patch's own, which the pairing has already walked, is the first); stops once every face
+// is found.
+void lookuppieces(const std::vector<KeptMask>& known,
+                  const std::vector<std::optional<std::vector<Piece>>>& pieces,
+                  const std::vector<double>& corners, std::vector<std::optional<Found>>& out) {
+  const std::size_t nf = out.size();
+  // The faces still asked for, by their corners; a repeated face follows the first one.
   std::unordered_map<Corners, std::size_t, CornersHash, SameCorners> asked;
-  asked.reserve(nf);
-  std::vector<std::size_t> first(nf);
+  std::vector<std::size_t> missing;
   for (std::size_t f = 0; f < nf; ++f)
-    first[f] = asked.emplace(Corners{&corners[kCorner * f]}, f).first->second;
-  std::vector<std::optional<Found>> out(nf);
-  for (std::size_t k = 0; k < known.size(); ++k) {
-    const std::size_t nk = known[k].corners.numel() / kCorner;
-    const std::optional<std::vector<Piece>> pieces = piecesof(tables(known[k]), nk);
-    if (nk == 0 || !pieces) continue;
+    if (!out[f]) missing.push_back(f);
+  if (missing.empty()) return;
+  asked.reserve(missing.size());
+  for (const std::size_t f : missing) asked.emplace(Corners{&corners[kCorner * f]}, f);
+  std::size_t left = asked.size();
+  for (std::size_t k = known.size(); k-- > 0 && left > 0;) {
+    if (!pieces[k]) continue;
+    const std::size_t nk = pieces[k]->size();
     const double* c = known[k].corners.data();
-    for (std::size_t f = 0; f < nk; ++f) {
+    for (std::size_t f = 0; f < nk && left > 0; ++f) {
       const auto it = asked.find(Corners{c + kCorner * f});
-      if (it != asked.end() && !out[it->second]) out[it->second] = Found{k, (*pieces)[f]};
+      if (it != asked.end() && !out[it->second]) {
+        out[it->second] = Found{k, (*pieces[k])[f], f};
+        --left;
+      }
     }
   }
-  for (std::size_t f = 0; f < nf; ++f) out[f] = out[first[f]];
+  for (const std::size_t f : missing)
+    if (!out[f]) out[f] = out[asked.find(Corners{&corners[kCorner * f]})->second];
+}
+
+// For each face (corners), its piece in the kept masks, or nothing when none holds it. The
+// first kept mask is the one the asked faces are paired with in order.
+std::vector<std::optional<Found>> findpieces(const std::vector<KeptMask>& known,
+                                             const std::vector<double>& corners) {
+  std::vector<std::optional<Found>> out(corners.size() / kCorner);
+  const std::vector<std::optional<std::vector<Piece>>> pieces = piecesofall(known);
+  if (!known.empty() && pieces[0]) alignpieces(known[0], *pieces[0], corners, 0, out);
+  lookuppieces(known, pieces, corners, out);
   return out;
 }
 
@@ -193,20 +259,34 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   }
   std::vector<Tables> kept;
   for (const KeptMask& k : known) kept.push_back(tables(k));
-  std::vector<const Piece*> pieces(nf);
+  const Tables freshtables = tables(fresh);
+  // Each face's piece: from which tables, where, and which face it is there.
+  struct From {
+    const Tables* t;
+    Piece p;
+    std::size_t face;
+  };
+  std::vector<From> from(nf);
   std::size_t nv = 0, nt = 0, next = 0;
   for (std::size_t f = 0; f < nf; ++f) {
-    pieces[f] = found[f] ? &found[f]->piece : &freshpieces[next++];
-    nv += pieces[f]->v1 - pieces[f]->v0;
-    nt += pieces[f]->t1 - pieces[f]->t0;
+    if (found[f]) from[f] = {&kept[found[f]->mask], found[f]->piece, found[f]->face};
+    else from[f] = {&freshtables, freshpieces[next], next}, ++next;
+    nv += from[f].p.v1 - from[f].p.v0;
+    nt += from[f].p.t1 - from[f].p.t0;
   }
   ToolMask out;  // a large mask: its tables are made once, at their size
   out.xyr.reserve(3 * nv);
   out.triangles.reserve(4 * nt);
-  for (std::size_t f = 0; f < nf; ++f) {
-    const auto face = static_cast<std::int32_t>(f + 1);
-    if (found[f]) append(out, kept[found[f]->mask], *pieces[f], face);
-    else append(out, tables(fresh), *pieces[f], face);
+  // Faces whose pieces follow each other in one mask, as their faces do, are copied at once.
+  for (std::size_t f = 0; f < nf;) {
+    Piece block = from[f].p;
+    std::size_t g = f + 1;
+    for (; g < nf && from[g].t == from[f].t && from[g].face == from[g - 1].face + 1 &&
+           from[g].p.t0 == block.t1 && from[g].p.v0 == block.v1;
+         ++g)
+      block.t1 = from[g].p.t1, block.v1 = from[g].p.v1;
+    append(out, *from[f].t, block, from[f].face, f);
+    f = g;
   }
   return out;
 }

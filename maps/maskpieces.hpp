@@ -41,7 +41,10 @@ using MaskRun = std::variant<ToolMask, MaskStopped, std::string>;
 
 // The tool's mask of the faces with these corners, as one run over all of them returns it:
 // the piece of a face found among the kept masks is taken from there; the others (their
-// 0-based numbers, in order) go to `run`, which is not called when there is none.
+// 0-based numbers, in order) go to `run`, which is not called when there is none. The faces
+// are paired in order with those of the first kept mask (the patch's own, which an object
+// leaving or joining the scene changes in a few places), so what is looked up by corners, and
+// what costs more than a copy, follows the faces that changed.
 MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>& corners,
                    const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run);
 

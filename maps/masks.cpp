@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <numbers>
+#include <optional>
 #include <variant>
 
 #include "maps/mapkeys.hpp"
 #include "maps/maskjob.hpp"
 #include "maps/maskpieces.hpp"
+#include "maps/tooljob.hpp"
 #include "mesh/viewpointcut.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
@@ -107,13 +109,15 @@ struct ExactRun {
 };
 ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
                    const std::vector<double>& X, const std::vector<double>& Y,
-                   const std::vector<double>& Z, const rt::Matrix& faces) {
+                   const std::vector<double>& Z, const rt::Matrix& faces,
+                   std::optional<ToolWaitWindow>& wait) {
   ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
                                     rt::Value(tooloption(v.projection))}),
                facecorners(X, Y, Z, faces), {}};
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
   run.result = piecedmask(keptmasks(kept, run.view), run.corners,
                           [&](const std::vector<std::size_t>& some) {
+                            if (!wait) wait.emplace(kMaskWaiting);
                             if (some.size() == nf)
                               return runmasktool(v.P0, v.precision, tooloption(v.projection), X,
                                                  Y, Z, faces);
@@ -131,10 +135,14 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
-  ExactRun run = exactmask(v, kept, X, Y, Z, faces);
+  // Once the tool runs, its wait window stays up until the mask is drawn: reading a large
+  // result and putting the mask together take about as long as the run.
+  std::optional<ToolWaitWindow> wait;
+  ExactRun run = exactmask(v, kept, X, Y, Z, faces, wait);
   MaskRun& t = run.result;
   if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
   if (const std::string* why = std::get_if<std::string>(&t)) {
+    wait.reset();
     errordialog(rt::Value(*why));
     return;
   }
@@ -146,10 +154,14 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
   else drawmask(patch, std::move(m));
 }
 
-// The scene's and the selected object's mask: each may hold pieces the other needs (an
-// object's faces leave the scene when it is selected and come back when it is not).
-std::vector<hg::Handle> maskpatches(hg::Handle hfig) {
-  return {maps::handlesfield(hfig, "masks"), maps::handlesfield(hfig, "Smasks")};
+// The scene's and the selected object's mask, the patch `own` first: each may hold pieces the
+// other needs (an object's faces leave the scene when it is selected and come back when it is
+// not), and a patch's own pieces follow its faces in order.
+std::vector<hg::Handle> maskpatches(hg::Handle hfig, hg::Handle own) {
+  const hg::Handle other = maps::handlesfield(hfig, own == maps::handlesfield(hfig, "masks")
+                                                        ? "Smasks"
+                                                        : "masks");
+  return {own, other};
 }
 
 MaskView maskview(hg::Handle hfig) {
@@ -185,7 +197,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, maskpatches(hfig), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
+  updateM(v, patch, maskpatches(hfig, patch), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
           maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
@@ -208,7 +220,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
   }
   // Drawn above every scene obstacle.
   v.zmin = -1;
-  updateM(v, patch, maskpatches(hfig), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
+  updateM(v, patch, maskpatches(hfig, patch), fast, cut.X, cut.Y, cut.Z, cut.Faces, cut.FaceColors);
 }
 
 }  // namespace
@@ -270,8 +282,9 @@ void updatemasks(hg::Handle hfig, const std::string& mode, hg::Handle ho) {
   if (mode != "force" && maps::flag(hfig, "NoUpdates")) return;
   const MaskView v = maskview(hfig);
   const bool fast = lower(mode) == "fast";
-  if (std::isnan(ho)) scenemask(hfig, v, fast);
+  // The selected object's mask first: as it is selected, its pieces are still in the scene's.
   selectedmask(hfig, v, fast);
+  if (std::isnan(ho)) scenemask(hfig, v, fast);
 }
 
 }  // namespace gn

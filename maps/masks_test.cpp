@@ -14,6 +14,7 @@
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectselection.hpp"
 #include "platform/graphics/events.hpp"
+#include "platform/graphics/observer.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace {
@@ -215,14 +216,16 @@ TEST_F(MaskWindowTest, SelectedObjectGetsItsOwnMaskOnTop) {
   EXPECT_TRUE(hg::get(patch("Smasks"), "Faces").isempty());
 }
 
-// The end of an object drag: the release draws the moved object's exact mask, and the
-// unselection puts the object back into the scene's mask. The tool turns each face alone, so
-// it runs once, on the moved object's faces, and the masks are those of runs over all faces.
+// The selection and the end of an object drag: the selection finds the object's pieces in the
+// scene's mask, the release draws the moved object's exact mask, and the unselection puts the
+// object back into the scene's mask. The tool turns each face alone, so it runs once, on the
+// moved object's faces, and the masks are those of runs over all faces.
 TEST_F(MaskWindowTest, DragReleaseAndUnselectRunTheMaskToolOnce) {
   const hg::Handle p = prism({{3, -1}, {4, -1}, {4, 1}, {3, 1}});
   gn::updatemesh0(hfig);
   gn::updatemasks(hfig, "exact");
-  gn::setmodeobject(p);
+  EXPECT_EQ(toolruns([&] { gn::setmodeobject(p); }), 0)
+      << "the selected prism's pieces are those the scene's mask held";
   ASSERT_EQ(hg::getappdata(hfig, "SelectedObject"), rt::Value(p));
   const hg::Handle ax = gn::getappdata1(hfig, "axes2D").scalar();
   auto at = [&](double x, double y) { return hg::data_to_pixels(ax, x, y); };
@@ -345,6 +348,35 @@ TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
   EXPECT_EQ(masks("Vertices"), before);
   EXPECT_EQ(temporaryfiles(), files);
   EXPECT_TRUE(waitwindows().empty());
+}
+
+// What the wait windows were when a patch was given new faces.
+struct WaitSeen : hg::Observer {
+  hg::Handle patch;
+  std::vector<std::size_t> open;  // wait windows up at each change of the patch's faces
+  explicit WaitSeen(hg::Handle p) : patch(p) { hg::add_observer(this); }
+  ~WaitSeen() override { hg::remove_observer(this); }
+  void changed(hg::Handle h, std::string_view property) override {
+    if (h == patch && property == "Faces")
+      open.push_back(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).size());
+  }
+};
+
+// A tool run's wait window stays up until its mask is drawn (reading a large result and
+// putting the mask together take as long as the run); a mask of kept pieces shows none.
+TEST_F(MaskWindowTest, TheWaitWindowStaysUpUntilTheMaskIsDrawn) {
+  gn::updatemasks(hfig, "exact");
+  lookfromelsewhere();
+  gn::updatemesh0(hfig);
+  {
+    WaitSeen seen(patch("masks"));
+    gn::updatemasks(hfig, "exact");
+    EXPECT_EQ(seen.open, std::vector<std::size_t>{1}) << "a run: drawn under its wait window";
+  }
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+  WaitSeen seen(patch("masks"));
+  gn::updatemasks(hfig, "exact");
+  EXPECT_EQ(seen.open, std::vector<std::size_t>{0}) << "no run: no wait window";
 }
 
 TEST(MaskResult, AToolResultIsReadOnlyWhenItHoldsAMask) {

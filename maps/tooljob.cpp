@@ -15,33 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The wait window of the run: the caller's when it shows one (it then stays), else our own.
-class WaitWindow {
- public:
-  explicit WaitWindow(const std::string& waiting) {
-    for (const char* tag : {"WaitBar2", "WaitBar"}) {
-      const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
-      if (!open.empty()) {
-        h_ = open.front();
-        return;
-      }
-    }
-    h_ = waitbar2(waiting);
-    own_ = true;
-  }
-  ~WaitWindow() {
-    if (own_ && hg::ishandle(h_)) hg::delete_object(h_);
-  }
-  WaitWindow(const WaitWindow&) = delete;
-  WaitWindow& operator=(const WaitWindow&) = delete;
-  // False once the user pressed Stop (or closed the window).
-  bool goon() const { return !stopasked(h_); }
-
- private:
-  hg::Handle h_ = 0;
-  bool own_ = false;
-};
-
 // The tool's console lines are for the user: they go to our console once it has ended.
 void print(const std::string& output) {
   std::fwrite(output.data(), 1, output.size(), stdout);
@@ -49,6 +22,26 @@ void print(const std::string& output) {
 }
 
 }  // namespace
+
+ToolWaitWindow::ToolWaitWindow(const std::string& waiting) {
+  for (const char* tag : {"WaitBar2", "WaitBar"}) {
+    const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
+    if (!open.empty()) {
+      h_ = open.front();
+      return;
+    }
+  }
+  h_ = waitbar2(waiting);
+  own_ = true;
+}
+
+ToolWaitWindow::~ToolWaitWindow() {
+  if (own_ && hg::ishandle(h_)) hg::delete_object(h_);
+}
+
+bool ToolWaitWindow::goon() const {
+  return !stopasked(h_);
+}
 
 ToolJob::ToolJob(const std::string& prefix, const std::string& extension)
     : job_(rt::sys::temp_name(prefix)), result_(job_.string() + extension) {}
@@ -70,7 +63,7 @@ std::optional<ToolFailure> ToolJob::run(const std::string& name,
     if (waiting.empty()) {
       done = hg::run_tool(fs::path(dir) / name, args, {}, {});
     } else {
-      const WaitWindow wait(waiting);
+      const ToolWaitWindow wait(waiting);
       if (!wait.goon()) return ToolFailure{true, ""};
       done = hg::run_tool(fs::path(dir) / name, args, {}, [&wait] { return wait.goon(); });
     }

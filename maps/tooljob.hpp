@@ -9,12 +9,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/callback.hpp"
+
 namespace gn {
 
 // Why a driver has no result: the user stopped the run, or the reason to tell the user.
 struct ToolFailure {
   bool stopped = false;
   std::string why;  // empty when stopped
+};
+
+// The wait window of a run: the caller's when one is open (it then stays), else its own, up
+// while the object lives.
+class ToolWaitWindow {
+ public:
+  explicit ToolWaitWindow(const std::string& waiting);
+  ~ToolWaitWindow();
+  ToolWaitWindow(const ToolWaitWindow&) = delete;
+  ToolWaitWindow& operator=(const ToolWaitWindow&) = delete;
+  // False once the user pressed Stop (or closed the window).
+  bool goon() const;
+
+ private:
+  hg::Handle h_ = 0;
+  bool own_ = false;
 };
 
 class ToolJob {

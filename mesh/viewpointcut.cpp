@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <tuple>
 
 #include "mesh/triangletables.hpp"
@@ -39,26 +40,34 @@ rt::Matrix to_matrix(const std::vector<Row>& rows, std::size_t cols) {
 CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
                 const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& Faces,
                 const rt::Matrix& Fnormals, const rt::Matrix& Indices) {
-  CutMesh out{X, Y, Z, Faces, Fnormals, rt::Matrix(0, 3)};
+  CutMesh out{X, Y, Z, {}, {}, rt::Matrix(0, 3)};
   const std::size_t nf0 = Faces.rows;
-  if (nf0 == 0) return out;
+  if (nf0 == 0) {
+    out.Faces = Faces;
+    out.Fnormals = Fnormals;
+    return out;
+  }
 
-  // Face colours from the object rows, or one colour for every face.
-  std::vector<Row> colors;
-  bool withColors = true;
+  // Face colours from the object rows, or one colour for every face: the colour of face f
+  // is that of row colourrow[f] of `palette`.
   if (Fnormals.rows != nf0) throw rt::RuntimeError("cutmesh: one normal per face is needed");
+  std::vector<Row> palette;
+  std::vector<std::uint32_t> colourrow;
+  bool withColors = true;
   if (Indices.cols > 3) {
     if (Indices.cols < 9) throw rt::RuntimeError("cutmesh: the object rows carry no colour");
-    colors.reserve(nf0);
+    colourrow.reserve(nf0);
     for (std::size_t i = 0; i < Indices.rows; ++i) {
       const double n = Indices(i, 3) - Indices(i, 2) + 1;
-      const Row c{Indices(i, 6), Indices(i, 7), Indices(i, 8)};
-      for (double k = 0; k < n; ++k) colors.push_back(c);
+      palette.push_back({Indices(i, 6), Indices(i, 7), Indices(i, 8)});
+      for (double k = 0; k < n && colourrow.size() <= nf0; ++k)
+        colourrow.push_back(static_cast<std::uint32_t>(i));
     }
-    if (colors.size() != nf0)
+    if (colourrow.size() != nf0)
       throw rt::RuntimeError("cutmesh: the object face ranges do not cover the faces");
   } else if (Indices.cols == 3 && Indices.rows >= 1) {
-    colors.assign(nf0, row3(Indices, 0));
+    palette.push_back(row3(Indices, 0));
+    colourrow.assign(nf0, 0);
   } else {
     withColors = false;  // no colour asked for
   }
@@ -66,17 +75,17 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
   const double zobs = P0.at(2) + param_epsilonzviewpoint();
   auto z = [&](double v) { return Z.at(static_cast<std::size_t>(v) - 1); };
 
-  // Faces wholly below go.
-  std::vector<Row> faces, normals, keptColors;
+  // Faces wholly below go; each face kept remembers the face it comes from, whose normal and
+  // colour it takes at the end.
+  std::vector<Row> faces;
+  std::vector<std::size_t> source;
   faces.reserve(nf0);
-  normals.reserve(nf0);
-  if (withColors) keptColors.reserve(nf0);
+  source.reserve(nf0);
   for (std::size_t f = 0; f < nf0; ++f) {
     const Row v = row3(Faces, f);
     if (std::max({z(v[0]), z(v[1]), z(v[2])}) < zobs) continue;
     faces.push_back(v);
-    normals.push_back(row3(Fnormals, f));
-    if (withColors) keptColors.push_back(colors[f]);
+    source.push_back(f);
   }
   if (faces.empty()) {
     out.Faces = rt::Matrix(0, Faces.cols);
@@ -131,7 +140,8 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
   // Faces in increasing order; for each, its f1 edges then its f2 edges, each by k.
   std::sort(touches.begin(), touches.end());
 
-  std::vector<Row> extraFaces, extraNormals, extraColors;
+  std::vector<Row> extraFaces;
+  std::vector<std::size_t> extraSource;
   auto point = [&](std::size_t k) { return static_cast<double>(np + k); };
   for (std::size_t i = 0; i < touches.size();) {
     const std::size_t f = std::get<0>(touches[i]);
@@ -153,8 +163,7 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
       const double a1 = other(ii[0]), a2 = other(ii[1]);
       faces[f] = {a1, point(ii[0]), a2};
       extraFaces.push_back({a2, point(ii[0]), point(ii[1])});
-      extraNormals.push_back(normals[f]);
-      if (withColors) extraColors.push_back(keptColors[f]);
+      extraSource.push_back(source[f]);
     } else if (below.size() == 1 && ii.size() == 1) {
       // One vertex exactly at the cut height, one below, one above: a single crossing edge.
       // The piece above is the face with its vertex below moved to the crossing point, in
@@ -164,11 +173,18 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
     }
   }
   faces.insert(faces.end(), extraFaces.begin(), extraFaces.end());
-  normals.insert(normals.end(), extraNormals.begin(), extraNormals.end());
-  keptColors.insert(keptColors.end(), extraColors.begin(), extraColors.end());
+  source.insert(source.end(), extraSource.begin(), extraSource.end());
   out.Faces = to_matrix(faces, 3);
-  out.Fnormals = to_matrix(normals, 3);
-  if (withColors) out.FaceColors = to_matrix(keptColors, 3);
+  const std::size_t nf = faces.size();
+  out.Fnormals = rt::Matrix(nf, 3);
+  for (std::size_t c = 0; c < 3 && c < Fnormals.cols; ++c)
+    for (std::size_t f = 0; f < nf; ++f) out.Fnormals(f, c) = Fnormals(source[f], c);
+  if (withColors) {
+    out.FaceColors = rt::Matrix(nf, 3);
+    for (std::size_t c = 0; c < 3; ++c)
+      for (std::size_t f = 0; f < nf; ++f)
+        out.FaceColors(f, c) = palette[colourrow[source[f]]][c];
+  }
   return out;
 }
 
