@@ -65,6 +65,15 @@ class MainWindowGui : public gn::testing::MainWindowQtTest {
     settle();
     return fig;
   }
+  // n square prisms in rows of six, made without a mask tool run each.
+  static void makeprisms(hg::Handle fig, int n) {
+    hg::setappdata(fig, "NoUpdates", 1.0);
+    for (int k = 0; k < n; ++k) {
+      const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
+      gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
+    }
+    hg::setappdata(fig, "NoUpdates", 0.0);
+  }
   // Closes the window without asking to save its model.
   void closeunsaved(hg::Handle fig) {
     hg::setappdata(fig, "SaveStatus", 1.0);
@@ -403,12 +412,7 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
 // then), each with its eight operations.
 TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
   const hg::Handle fig = shownmainwindow();
-  hg::setappdata(fig, "NoUpdates", 1.0);  // no mask tool run per prism made
-  for (int k = 0; k < 30; ++k) {
-    const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
-    gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
-  }
-  hg::setappdata(fig, "NoUpdates", 0.0);
+  makeprisms(fig, 30);
   const std::string file = (home / "prisms.gnomara").string();
   ASSERT_EQ(gn::gnomarasave(fig, file), 1);
   const hg::Handle object = gn::getfield1(gn::getappdata1(fig, "handles"), "object").scalar();
@@ -455,12 +459,7 @@ TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
 TEST_F(MainWindowGui, APaneWaitingForAnOpenedModelShowsItsBackgroundOnScreen) {
   const hg::Handle fig = shownmainwindow();
   QWidget* area = widget(fig);
-  hg::setappdata(fig, "NoUpdates", 1.0);  // no mask tool run per prism made
-  for (int k = 0; k < 20; ++k) {
-    const double x = 10.0 * (k % 5), y = 10.0 * (k / 5);
-    gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
-  }
-  hg::setappdata(fig, "NoUpdates", 0.0);
+  makeprisms(fig, 20);
   const std::string file = (home / "opening.gnomara").string();
   ASSERT_EQ(gn::gnomarasave(fig, file), 1);
 
