@@ -31,6 +31,7 @@
 #include "app/startup.hpp"
 #include "bench/benchtown.hpp"
 #include "platform/graphics/axescamera.hpp"
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
@@ -63,6 +64,15 @@ class MainWindowGui : public gn::testing::MainWindowQtTest {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000));
     settle();
     return fig;
+  }
+  // n square prisms in rows of six, made without a mask tool run each.
+  static void makeprisms(hg::Handle fig, int n) {
+    hg::setappdata(fig, "NoUpdates", 1.0);
+    for (int k = 0; k < n; ++k) {
+      const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
+      gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
+    }
+    hg::setappdata(fig, "NoUpdates", 0.0);
   }
   // Closes the window without asking to save its model.
   void closeunsaved(hg::Handle fig) {
@@ -402,12 +412,7 @@ TEST_F(MainWindowGui, AModelOpenedFromTheToolBarKeepsThePlanAtEqualScale) {
 // then), each with its eight operations.
 TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
   const hg::Handle fig = shownmainwindow();
-  hg::setappdata(fig, "NoUpdates", 1.0);  // no mask tool run per prism made
-  for (int k = 0; k < 30; ++k) {
-    const double x = 10.0 * (k % 6), y = 10.0 * (k / 6);
-    gn::createprism(fig, rt::Matrix({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}).to_value());
-  }
-  hg::setappdata(fig, "NoUpdates", 0.0);
+  makeprisms(fig, 30);
   const std::string file = (home / "prisms.gnomara").string();
   ASSERT_EQ(gn::gnomarasave(fig, file), 1);
   const hg::Handle object = gn::getfield1(gn::getappdata1(fig, "handles"), "object").scalar();
@@ -444,6 +449,76 @@ TEST_F(MainWindowGui, TheObjectsMenuListsEveryPrismOfAModelOpenedTwice) {
     prisms->hide();
     settle();
   }
+  closeunsaved(fig);
+}
+
+// A model opened into the shown window: while its drawing is held behind the "Loading model"
+// box, the screen (the X server's pixels, not the views' own pictures) shows the plan, the
+// sun chart and the 3D view on their backgrounds, never black (picture
+// mainwindow-opening.png).
+TEST_F(MainWindowGui, APaneWaitingForAnOpenedModelShowsItsBackgroundOnScreen) {
+  const hg::Handle fig = shownmainwindow();
+  QWidget* area = widget(fig);
+  makeprisms(fig, 20);
+  const std::string file = (home / "opening.gnomara").string();
+  ASSERT_EQ(gn::gnomarasave(fig, file), 1);
+
+  struct Pane {
+    const char* tag;
+    double black = -1;  // share of black blocks seen, -1 while unseen
+  };
+  Pane panes[] = {{"axes2D"}, {"axesS"}, {"axes3D"}};
+  QImage seen;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const std::vector<hg::Handle> boxes = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}});
+    if (!hg::drawing_held(fig) || boxes.empty()) return;
+    const std::vector<hg::Handle> text = hg::findall(boxes.front(), {{"Tag", rt::Value("texte")}});
+    if (text.empty() || hg::get_string(text.front(), "String").rfind("Loading model", 0) != 0)
+      return;
+    poll.stop();
+    // The user enlarges the window meanwhile: every pane is laid out and uncovered again.
+    QWidget* top = window(fig);
+    top->resize(top->size() + QSize(120, 90));
+    QTest::qWait(300);  // what the user sees after a moment of the wait
+    QWidget* box = window(boxes.front());
+    const QRect covered(box->mapToGlobal(QPoint(0, 0)), box->frameGeometry().size());
+    for (Pane& p : panes) {
+      const rt::Value pos =
+          hg::get(hg::findall(fig, {{"Tag", rt::Value(p.tag)}}).at(0), "Position");
+      const QRect r(static_cast<int>(pos[0]) - 1,
+                    area->height() - static_cast<int>(pos[1] + pos[3]) + 1,
+                    static_cast<int>(pos[2]), static_cast<int>(pos[3]));
+      const QImage img = hgqt::testing::on_screen(area, r);
+      // Blocks of 8 x 8 pixels all black: lines and letters drawn in black fill none.
+      int black = 0, counted = 0;
+      for (int y = 0; y + 8 <= img.height(); y += 8)
+        for (int x = 0; x + 8 <= img.width(); x += 8) {
+          if (covered.adjusted(-8, -8, 8, 8)
+                  .intersects(QRect(area->mapToGlobal(r.topLeft() + QPoint(x, y)), QSize(8, 8))))
+            continue;
+          bool dark = true;
+          for (int v = y; v < y + 8 && dark; ++v)
+            for (int u = x; u < x + 8 && dark; ++u) dark = qGray(img.pixel(u, v)) < 24;
+          ++counted;
+          black += dark;
+        }
+      p.black = counted ? double(black) / counted : 1.0;
+    }
+    seen = hgqt::testing::on_screen(area, area->rect());
+  });
+  hg::setappdata(fig, "SaveStatus", 1.0);
+  poll.start();
+  ASSERT_EQ(gn::gnomaraopen(fig, file), 0);
+  poll.stop();
+  settle();
+  ASSERT_FALSE(seen.isNull()) << "the open never waited with its box up";
+  const std::filesystem::path dir =
+      std::filesystem::path(GN_STAGE_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  seen.save(QString::fromStdString((dir / "mainwindow-opening.png").string()));
+  for (const Pane& p : panes) EXPECT_LT(p.black, 0.01) << p.tag << " is black on the screen";
   closeunsaved(fig);
 }
 

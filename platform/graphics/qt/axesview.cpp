@@ -1040,8 +1040,11 @@ void AxesView::schedule_mask() {
       this,
       [this] {
         mask_pending_ = false;
-        // What the window shows anew is drawn now, not when the window system says so.
-        if (update_mask()) request_frame();
+        // What the window shows anew is drawn now, not when the window system says so; while
+        // the figure's drawing is held, its backdrop.
+        if (!update_mask()) return;
+        if (!hold_frame()) request_frame();
+        else if (surface_->isExposed()) show_backdrop();
       },
       Qt::QueuedConnection);
 }

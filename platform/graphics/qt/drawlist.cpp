@@ -689,6 +689,10 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
     if (pair && same_bits(colour(edges[i].second / 3), colour(edges[i + 1].second / 3)))
       inner[edges[i].second] = inner[edges[i + 1].second] = 1;
   }
+  // Sized once: a mask of millions of faces would otherwise copy its segments as they grow.
+  const auto outer = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), 0));
+  it.seg_xyz.reserve(it.seg_xyz.size() + 6 * outer);
+  it.seg_rgba.reserve(it.seg_rgba.size() + 2 * outer);
   for (std::size_t j = 0; j < nf; ++j) {
     const Rgba c = colour(j);
     for (std::size_t k = 0; k < 3; ++k)
