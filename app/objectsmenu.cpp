@@ -96,18 +96,23 @@ double checkstate(hg::Handle h, const char* key) {
   return v.is_numeric() && !v.isempty() && v.scalar() != 0 ? 1 : 0;
 }
 
-// The plan objects of a kind by name, in character-code order; equal names keep their order.
-std::vector<Named> objectsbyname(hg::Handle ax, const char* tag) {
-  std::vector<Named> objects;
-  for (hg::Handle h : hg::allchild(ax))
-    if (hg::get_string(h, "Tag") == tag)
-      objects.push_back({getappdata1(h, "nom").str(),
-                         rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
-                                         checkstate(h, "visible3D")}),
-                         h});
-  std::stable_sort(objects.begin(), objects.end(),
-                   [](const Named& a, const Named& b) { return a.name < b.name; });
-  return objects;
+// The plan objects of each kind (by its tag) by name, in character-code order; equal names
+// keep their order. One pass over the plan reads each object's tag once.
+std::unordered_map<std::string, std::vector<Named>> objectsbyname(hg::Handle ax) {
+  std::unordered_map<std::string, std::vector<Named>> bykind;
+  for (const Kind& kind : kinds()) bykind[kind.tag];
+  for (hg::Handle h : hg::allchild(ax)) {
+    const auto it = bykind.find(hg::get_string(h, "Tag"));
+    if (it == bykind.end()) continue;
+    it->second.push_back({getappdata1(h, "nom").str(),
+                          rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
+                                          checkstate(h, "visible3D")}),
+                          h});
+  }
+  for (auto& [tag, objects] : bykind)
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const Named& a, const Named& b) { return a.name < b.name; });
+  return bykind;
 }
 
 // The values every operation entry shares, made once.
@@ -212,8 +217,9 @@ void updateobjectsmenu(hg::Handle hfig) {
   const rt::Value handles = getappdata1(hfig, "handles");
   const hg::Handle object = getfield1(handles, "object").scalar();
   const hg::Handle menu = hg::get(object, "UIContextMenu").scalar();
+  const auto bykind = objectsbyname(ax);
   for (const Kind& kind : kinds())
-    syncsubmenu(kindsubmenu(menu, kind.label), kind, objectsbyname(ax, kind.tag));
+    syncsubmenu(kindsubmenu(menu, kind.label), kind, bykind.at(kind.tag));
 }
 
 void updateobjectsmenu() {
