@@ -169,7 +169,7 @@ void BM_DeleteAllSelected(benchmark::State& state) {
   state.counters["ms_per_object"] = perobject;
   state.counters["left"] = double(w.prisms().size());
 }
-BENCHMARK(BM_DeleteAllSelected)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)
+BENCHMARK(BM_DeleteAllSelected)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -67,15 +67,18 @@ struct Removal {
   bool selected = false;  // the selected object went (its triangles were not in the set)
   hg::Handle ho = NAN;    // the selected object that went
   bool any = false;       // anything went
+  std::vector<hg::Handle> triangles;  // the objects whose triangles leave the set
 
   void add(const Removal& r) {
     scene = scene || r.scene;
     if (r.selected) selected = true, ho = r.ho;
     any = any || r.any;
+    triangles.insert(triangles.end(), r.triangles.begin(), r.triangles.end());
   }
 };
 
-// Deletes ho and the measuring meshes it carries, the refreshes left to the caller.
+// Deletes ho and the measuring meshes it carries; what follows from it for the whole scene
+// (the triangle set, the drag outlines, the refreshes) is left to `finish`, once per batch.
 Removal detach(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
   if (std::isnan(ho) || !hg::ishandle(ho)) return {};
   const std::string kind = getappdata1(ho, "type").str();
@@ -108,18 +111,24 @@ Removal detach(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
     freeselection(ho);
   }
   const bool real = oneof(kind, {"STL", "Spanel", "Hpanel", "Vpanel", "Prism"});
-  if (real && !bycompare) updatetriangles(hfig, ho);
-  const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
   hg::delete_object(ho);
   if (live(h3)) hg::delete_object(h3.scalar());
-  hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
-  if (real) out.add({.scene = !bycompare, .selected = bycompare, .ho = ho, .any = true});
+  if (real)
+    out.add({.scene = !bycompare,
+              .selected = bycompare,
+              .ho = ho,
+              .any = true,
+              .triangles = bycompare ? std::vector<hg::Handle>{} : std::vector<hg::Handle>{ho}});
   return out;
 }
 
-// The refreshes after deletions: the scene's once, the objects menu once.
-void refresh(hg::Handle hfig, const Removal& r) {
+// After deletions: their triangles out of the set and the drag outlines gone, in one pass
+// each; then the scene's refreshes once, the objects menu once.
+void finish(hg::Handle hfig, const Removal& r) {
   if (!r.any) return;
+  removetriangles(hfig, r.triangles);
+  const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
+  hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
   const EditServices& s = edit_services();
   if (r.scene) s.updatemesh0(hfig);
   if (r.scene || r.selected) {
@@ -134,20 +143,20 @@ void refresh(hg::Handle hfig, const Removal& r) {
 
 void deleteobject(hg::Handle ho, hg::Handle hfig) {
   const hg::Handle f = std::abs(hfig);
-  refresh(f, detach(ho, f, hfig < 0, false));
+  finish(f, detach(ho, f, hfig < 0, false));
 }
 
 void deleteobjects(const std::vector<hg::Handle>& objects, hg::Handle hfig) {
   Removal all;
   for (hg::Handle ho : objects) all.add(detach(ho, hfig, false, false));
-  refresh(hfig, all);
+  finish(hfig, all);
 }
 
 void deleteobject() {
   const hg::Handle hfig = hg::gcf();
   const Value sel = hg::getappdata(hfig, "SelectedObject");
   if (sel.isempty()) return;
-  refresh(hfig, detach(sel.scalar(), hfig, true, true));
+  finish(hfig, detach(sel.scalar(), hfig, true, true));
 }
 
 }  // namespace gn

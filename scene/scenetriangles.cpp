@@ -1,10 +1,12 @@
 #include "scene/scenetriangles.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -198,36 +200,68 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
 }
 
 void updatetriangles(hg::Handle hfig, hg::Handle h) {
+  removetriangles(hfig, {h});
+}
+
+void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
+  if (hs.empty()) return;
   State& s = state_of(hfig);
   Buffers& b = s.b;
-  std::size_t ind = 0;
-  while (ind < b.indices.size() && b.indices[ind][9] != h) ++ind;
-  if (ind == b.indices.size()) return;
-  const auto row = b.indices[ind];
-  const double L = row[1] - row[0] + 1, M = row[3] - row[2] + 1, N = row[5] - row[4] + 1;
-  const auto first = [](double n) { return static_cast<std::ptrdiff_t>(n) - 1; };
-  const auto past = [](double n) { return static_cast<std::ptrdiff_t>(n); };
-  if (past(row[1]) > static_cast<std::ptrdiff_t>(b.X.size()) ||
-      past(row[3]) > static_cast<std::ptrdiff_t>(b.faces.size()) ||
-      past(row[5]) > static_cast<std::ptrdiff_t>(b.frontier.size()) || L < 0 || M < 0 || N < 0)
-    bad_set("a row of Indices reaches past the arrays");
-
-  // Only what follows the object is renumbered.
-  for (std::size_t f = static_cast<std::size_t>(past(row[3])); f < b.faces.size(); ++f)
-    for (double& k : b.faces[f]) k -= L;
-  for (std::size_t e = static_cast<std::size_t>(past(row[5])); e < b.frontier.size(); ++e)
-    for (double& k : b.frontier[e]) k -= L;
-  for (std::size_t r = ind + 1; r < b.indices.size(); ++r) {
-    b.indices[r][0] -= L, b.indices[r][1] -= L;
-    b.indices[r][2] -= M, b.indices[r][3] -= M;
-    b.indices[r][4] -= N, b.indices[r][5] -= N;
+  const std::unordered_set<double> gone(hs.begin(), hs.end());
+  // Which vertices, faces and frontier edges go, marked by the rows of the objects that go.
+  std::vector<char> vgone(b.X.size()), fgone(b.faces.size()), egone(b.frontier.size());
+  const auto mark = [](std::vector<char>& v, double first, double last) {
+    std::fill(v.begin() + static_cast<std::ptrdiff_t>(first) - 1,
+              v.begin() + static_cast<std::ptrdiff_t>(last), 1);
+  };
+  bool any = false;
+  for (const auto& row : b.indices) {
+    if (!gone.contains(row[9])) continue;
+    if (row[1] > static_cast<double>(b.X.size()) || row[3] > static_cast<double>(b.faces.size()) ||
+        row[5] > static_cast<double>(b.frontier.size()) || row[0] < 1 || row[2] < 1 ||
+        row[4] < 1 || row[1] < row[0] - 1 || row[3] < row[2] - 1 || row[5] < row[4] - 1)
+      bad_set("a row of Indices reaches past the arrays");
+    mark(vgone, row[0], row[1]);
+    mark(fgone, row[2], row[3]);
+    mark(egone, row[4], row[5]);
+    any = true;
   }
-  b.faces.erase(b.faces.begin() + first(row[2]), b.faces.begin() + past(row[3]));
-  b.fnormals.erase(b.fnormals.begin() + first(row[2]), b.fnormals.begin() + past(row[3]));
-  b.frontier.erase(b.frontier.begin() + first(row[4]), b.frontier.begin() + past(row[5]));
-  for (auto* v : {&b.X, &b.Y, &b.Z})
-    v->erase(v->begin() + first(row[0]), v->begin() + past(row[1]));
-  b.indices.erase(b.indices.begin() + static_cast<std::ptrdiff_t>(ind));
+  if (!any) return;
+  // gonebefore[k]: how many of the first k entries go, by which the kept numbers shift.
+  const auto gonebefore = [](const std::vector<char>& g) {
+    std::vector<double> out(g.size() + 1, 0);
+    for (std::size_t k = 0; k < g.size(); ++k) out[k + 1] = out[k] + g[k];
+    return out;
+  };
+  const std::vector<double> dv = gonebefore(vgone), df = gonebefore(fgone), de = gonebefore(egone);
+  // Number k (1-based) after the entries before it that go are taken out.
+  const auto renumber = [](const std::vector<double>& d, double k) {
+    const auto i = static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(d.size() - 1)));
+    return k - d[i];
+  };
+  const auto keep = [](auto& v, const std::vector<char>& g, auto change) {
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      if (!g[k]) v[out++] = change(v[k]);
+    v.resize(out);
+  };
+  const auto same = [](const auto& x) { return x; };
+  const auto vertices = [&](auto r) {
+    for (double& k : r) k = renumber(dv, k);
+    return r;
+  };
+  for (auto* v : {&b.X, &b.Y, &b.Z}) keep(*v, vgone, same);
+  keep(b.faces, fgone, vertices);
+  keep(b.fnormals, fgone, same);
+  keep(b.frontier, egone, vertices);
+  std::erase_if(b.indices, [&](const auto& row) { return gone.contains(row[9]); });
+  for (auto& row : b.indices) {
+    const std::array<const std::vector<double>*, 3> d{&dv, &df, &de};
+    for (std::size_t j = 0; j < 3; ++j) {
+      row[2 * j] = renumber(*d[j], row[2 * j] - 1) + 1;
+      row[2 * j + 1] = renumber(*d[j], row[2 * j + 1]);
+    }
+  }
   changed(hfig, s);
 }
 

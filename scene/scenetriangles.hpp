@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
@@ -24,6 +25,9 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
 // Removes the object of plan patch h and renumbers the objects after it; nothing changes when
 // h has no row.
 void updatetriangles(hg::Handle hfig, hg::Handle h);
+// Removes the objects of the plan patches hs together, in one pass over the set whatever
+// their number, and renumbers the objects kept; patches without a row are passed over.
+void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs);
 
 // The set grows in buffers of its own, so adding an object never copies the whole set into
 // new arrays. While the window's NoUpdates is 1 (bulk work, or the user's updates off) the

@@ -103,6 +103,49 @@ TEST_F(SceneTriangles, RemovingRenumbersOnlyWhatFollows) {
   }
 }
 
+TEST_F(SceneTriangles, RemovingSeveralTogetherLeavesWhatRemovingThemOneByOneLeaves) {
+  // Picked from five objects 0..4 (4 has no frontier edges); 5 stands for a patch without row.
+  const std::vector<std::vector<std::size_t>> cases{
+      {0}, {4}, {0, 2}, {1, 3, 4}, {3, 1}, {0, 1, 2, 3, 4}, {2, 5}, {5}};
+  // The keys, each object's patch named by its place among the objects made.
+  const auto keys = [this](const std::vector<Shape>& shapes) {
+    std::vector<rt::Value> out;
+    for (const char* k : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier"})
+      out.push_back(hg::getappdata(w.fig, k));
+    rt::Matrix rows = key("Indices");
+    for (std::size_t r = 0; r < rows.rows; ++r)
+      for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (rows(r, 9) == shapes[i].h) rows(r, 9) = static_cast<double>(i);
+    out.push_back(rows.to_value());
+    return out;
+  };
+  for (const auto& picked : cases) {
+    SCOPED_TRACE(::testing::PrintToString(picked));
+    std::vector<std::vector<rt::Value>> results;
+    for (bool together : {false, true}) {
+      w = gn::testing::makescenewindow();
+      std::vector<Shape> shapes;
+      for (int i = 0; i < 5; ++i) {
+        const bool sq = i % 2 == 0;
+        shapes.push_back(shape(sq ? 4 : 3, sq ? square.tri : triangle.tri,
+                               i == 4 ? rt::Value() : sq ? square.tabc : triangle.tabc,
+                               {0.1 * i, 0, 0}));
+        add(shapes.back());
+      }
+      shapes.push_back(shape(3, triangle.tri, triangle.tabc, {0, 0, 0}));
+      std::vector<hg::Handle> hs;
+      for (std::size_t i : picked) hs.push_back(shapes[i].h);
+      if (together) {
+        gn::removetriangles(w.fig, hs);
+      } else {
+        for (hg::Handle h : hs) gn::updatetriangles(w.fig, h);
+      }
+      results.push_back(keys(shapes));
+    }
+    EXPECT_EQ(results[1], results[0]);
+  }
+}
+
 TEST_F(SceneTriangles, RemovingTheFirstOfTwoLeavesTheSecondRenumberedFromOne) {
   add(square);
   add(triangle);

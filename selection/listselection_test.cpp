@@ -11,7 +11,9 @@
 
 #include "app/app_testutil.hpp"
 #include "app/objectsmenu.hpp"
+#include "maps/viewpointmesh.hpp"
 #include "objectedit/editservices.hpp"
+#include "objectedit/objectdeletion.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "results/realmeshlinks.hpp"
@@ -261,26 +263,40 @@ TEST_F(SelectObjects, ExportWritesOneAsciiSolidOfTheSelectedObjects) {
 }
 
 TEST_F(SelectObjects, DeletingEveryListedObjectClosesTheWindow) {
-  gn::createprism(fig, square(0, 0));
-  gn::createprism(fig, square(10, 0));
-  app.whenWaiting([&] {
-    press("add_all");
-    press("delete");
-  });
-  app.whenWaiting([&] { app.click(app.byTag("Btn1")); });  // "Yes"
-  gn::listselection();
-  EXPECT_FALSE(hg::ishandle(window()));
-  EXPECT_EQ(deleted.size(), 2u);
-  EXPECT_TRUE(hg::findall(ax2, {{"Tag", rt::Value("Prism")}}).empty());
-  EXPECT_EQ(cuts, 1);
+  // The deletion refreshes the main window itself; the window forces the refreshes only
+  // while the main window's updates are off.
+  for (const double off : {0.0, 1.0}) {
+    SCOPED_TRACE(off);
+    gn::createprism(fig, square(0, 0));
+    gn::createprism(fig, square(10, 0));
+    gn::setnoupdates(fig, rt::Value(off));
+    cuts = masks = shadows = 0;
+    deleted.clear();
+    app.whenWaiting([&] {
+      press("add_all");
+      press("delete");
+    });
+    app.whenWaiting([&] { app.click(app.byTag("Btn1")); });  // "Yes"
+    gn::listselection();
+    gn::setnoupdates(fig, rt::Value(0.0));
+    EXPECT_FALSE(hg::ishandle(window()));
+    EXPECT_EQ(deleted.size(), 2u);
+    EXPECT_TRUE(hg::findall(ax2, {{"Tag", rt::Value("Prism")}}).empty());
+    const int forced = off == 1 ? 1 : 0;
+    EXPECT_EQ(cuts, forced);
+    EXPECT_EQ(masks, forced);
+    EXPECT_EQ(shadows, forced);
+  }
 }
 
 // The window's deletion through the object editing itself: the main window's scene and
 // objects menu are refreshed once for all the objects deleted, not once per object.
 struct DeleteSelected : gn::testing::MainWindowFixture {
   gn::EditServices saved;
+  gn::SelectionServices savedselection = gn::selection_services();
   int cuts = 0, masks = 0, shadows = 0, menus = 0;
 
+  // The refreshes run, counted, whether the object editing or the window asks for them.
   void SetUp() override {
     MainWindowFixture::SetUp();
     saved = gn::edit_services();  // as the program installs them
@@ -292,8 +308,22 @@ struct DeleteSelected : gn::testing::MainWindowFixture {
                                hg::Handle h) { ++masks, saved.updatemasks(f, m, h); },
          .updatemesh0 = [this](hg::Handle f) { ++cuts, saved.updatemesh0(f); },
          .updateobjectsmenu = [this](hg::Handle f) { ++menus, saved.updateobjectsmenu(f); }});
+    gn::SelectionServices counted = savedselection;
+    counted.updatemesh0 = [this](hg::Handle f, const std::string& m) {
+      ++cuts, savedselection.updatemesh0(f, m);
+    };
+    counted.updatemasks = [this](hg::Handle f, const std::string& m) {
+      ++masks, savedselection.updatemasks(f, m);
+    };
+    counted.updateshadows = [this](hg::Handle f, const std::string& m) {
+      ++shadows, savedselection.updateshadows(f, m);
+    };
+    gn::set_selection_services(counted);
   }
-  void TearDown() override { gn::set_edit_services(saved); }
+  void TearDown() override {
+    gn::set_edit_services(saved);
+    gn::set_selection_services(savedselection);
+  }
 };
 
 TEST_F(DeleteSelected, ManyObjectsRefreshTheMainWindowOnce) {
@@ -323,6 +353,81 @@ TEST_F(DeleteSelected, ManyObjectsRefreshTheMainWindowOnce) {
       EXPECT_TRUE(hg::allchild(k).empty()) << label;
     }
   }
+}
+
+// What a main window shows of its model: the scene triangle set (each object's patch named by
+// the object's name), the view-point cut, the names left in the plan, the objects menu's
+// entries, and the drag outlines.
+std::vector<rt::Value> modelof(hg::Handle f) {
+  const hg::Handle ax2 = gn::getappdata1(f, "axes2D").scalar();
+  std::vector<rt::Value> out;
+  for (const char* k : {"X", "Y", "Z", "Faces", "Fnormals", "Frontier", "X0", "Faces0"})
+    out.push_back(hg::getappdata(f, k));
+  rt::Matrix rows = rt::Matrix::from_value(hg::getappdata(f, "Indices"));
+  std::vector<std::string> owners;
+  for (std::size_t r = 0; r < rows.rows; ++r)
+    owners.push_back(gn::getappdata1(rows(r, 9), "nom").str()), rows(r, 9) = 0;
+  out.push_back(rows.to_value());
+  out.push_back(rt::Value::cellstr(owners));
+  std::vector<std::string> names, entries;
+  for (hg::Handle h : hg::allchild(ax2))
+    if (hg::isappdata(h, "nom")) names.push_back(gn::getappdata1(h, "nom").str());
+  out.push_back(rt::Value::cellstr(names));
+  const hg::Handle object = hg::getappdata(f, "handles").field("object").scalar();
+  for (hg::Handle kind : hg::allchild(hg::get(object, "UIContextMenu").scalar()))
+    for (hg::Handle entry : hg::allchild(kind))
+      entries.push_back(hg::get_string(kind, "Label") + "/" + hg::get_string(entry, "Label"));
+  out.push_back(rt::Value::cellstr(entries));
+  out.push_back(rt::Value(double(hg::findobj(ax2, {{"Tag", rt::Value("shadowcopy")}}).size())));
+  return out;
+}
+
+TEST_F(DeleteSelected, TheWindowLeavesWhatDeletingOneByOneLeaves) {
+  // Two main windows holding the same model: prisms, a panel carrying a mesh, a mesh of its
+  // own, and a drag outline; the view point stands among the objects.
+  const auto make = [](hg::Handle f) {
+    hg::setappdata(f, "ActiveSun", rt::Value(0.0));
+    hg::setappdata(f, "ViewPointPosition", rt::Value::row({25, 2, 1.5}));
+    const hg::Handle ax2 = gn::getappdata1(f, "axes2D").scalar();
+    for (int i = 0; i < 5; ++i) gn::createprism(f, square(10.0 * i, 0));
+    gn::createhorizontalpanel(f, square(50, 0));
+    gn::createmeshonhpanel(f, hg::findall(ax2, {{"Tag", rt::Value("Hpanel")}}).at(0));
+    gn::createhorizontalmesh(f, square(60, 0));
+    hg::line(ax2, {{"Tag", "shadowcopy"}});
+    gn::updatemesh0(f);
+    gn::updateobjectsmenu(f);
+    return ax2;
+  };
+  const hg::Handle other = gn::createmainwindow();
+  const hg::Handle ax2 = make(fig), otherax = make(other);
+  ASSERT_EQ(modelof(fig), modelof(other));
+  // Every other object of the plan, the panel (and so its mesh) among them.
+  std::vector<std::string> names;
+  for (hg::Handle h : hg::allchild(ax2))
+    if (hg::isappdata(h, "nom") && hg::get_string(h, "Tag") != "Hmesh")
+      names.push_back(gn::getappdata1(h, "nom").str());
+  for (std::size_t i = names.size(); i-- > 0;)
+    if (i % 2 == 1 && names[i].find("anel") == std::string::npos) names.erase(names.begin() + i);
+  ASSERT_GE(names.size(), 3u);
+
+  hg::figure(fig);
+  app.whenWaiting([&] {
+    const hg::Handle list = hg::findall(SelectObjects::window(), {{"Tag", rt::Value("objects")}}).at(0);
+    app.select(list, names);
+    app.click(hg::findall(SelectObjects::window(), {{"Tag", rt::Value("add")}}).at(0));
+    app.whenWaiting([&] { app.click(app.byTag("Btn1")); });  // "Yes"
+    app.click(hg::findall(SelectObjects::window(), {{"Tag", rt::Value("delete")}}).at(0));
+    if (hg::ishandle(SelectObjects::window())) app.key(SelectObjects::window(), 27);
+  });
+  gn::listselection();
+  for (const std::string& n : names)
+    for (hg::Handle h : hg::allchild(otherax))
+      if (hg::isappdata(h, "nom") && gn::getappdata1(h, "nom").str() == n) {
+        gn::deleteobject(h, other);
+        break;
+      }
+  EXPECT_EQ(modelof(fig), modelof(other));
+  EXPECT_EQ(hg::findall(ax2, {{"Tag", rt::Value("Hmesh")}}).size(), 1u) << "the panel's went";
 }
 
 TEST_F(SelectObjects, ObjectsDeletedWithTheSelectedOnesLeaveTheListsAtOnce) {

@@ -59,6 +59,17 @@ void withprogress(const std::string& text, const std::function<void()>& work) {
   work();
 }
 
+void deleteselectedobjects(hg::Handle hfig, const std::vector<hg::Handle>& objects) {
+  const SelectionServices& S = selection_services();
+  S.deleteobjects(objects, hfig);
+  hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
+  hg::drawnow();
+  if (!updatesoff(hfig)) return;
+  S.updatemesh0(hfig, "force");
+  S.updateshadows(hfig, "force");
+  S.updatemasks(hfig, "force");
+}
+
 hg::Handle colormapchoosertarget() {
   const std::vector<hg::Handle> choosers =
       hg::findall(hg::kRoot, {{"Tag", rt::Value("SelectColorMap")}});

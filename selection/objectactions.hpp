@@ -22,6 +22,11 @@ struct ActedObject {
 // Runs `work` under the progress window `text`, which is closed whatever happens.
 void withprogress(const std::string& text, const std::function<void()>& work);
 
+// Deletes the objects (and those tied to them) through `SelectionServices::deleteobjects`,
+// which refreshes the main window's scene and objects menu once, and marks the model changed.
+// While the main window's updates are off that refresh waits; the deletion forces it then.
+void deleteselectedobjects(hg::Handle hfig, const std::vector<hg::Handle>& objects);
+
 // The window the open colour-map chooser serves (its "gnomara" key); not a handle when no
 // chooser is open.
 hg::Handle colormapchoosertarget();

@@ -199,14 +199,9 @@ void deleteaction(Selected& s, bool& refresh) {
   withprogress(kUpdating, [&] {
     std::vector<hg::Handle> objects;
     for (std::size_t i : s.indsel) objects.push_back(s.hobj[i]);
-    selection_services().deleteobjects(objects, s.hfig);
     for (std::size_t i : s.indsel)
       if (hg::ishandle(s.hobj33[i])) hg::delete_object(s.hobj33[i]);
-    hg::setappdata(s.hfig, "SaveStatus", rt::Value(0.0));
-    hg::drawnow();
-    selection_services().updatemesh0(s.hfig, "force");
-    selection_services().updateshadows(s.hfig, "force");
-    selection_services().updatemasks(s.hfig, "force");
+    deleteselectedobjects(s.hfig, objects);
   });
   // Leaving: the selected objects, and every object deleted with them (meshes tied to a
   // deleted object, say), so that no entry names a dead object.

@@ -253,14 +253,9 @@ void deleteaction(hg::Handle fig) {
   }
   if (answer != "yes") return;
   const hg::Handle wait = waitbar2("Updating model. Please wait ...");
-  const SelectionServices& S = selection_services();
-  S.deleteobjects(checkedobjects(fig), hfig);
-  hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
+  const std::vector<hg::Handle> objects = checkedobjects(fig);
   hg::delete_object(fig);
-  hg::drawnow();
-  S.updatemesh0(hfig, "force");
-  S.updateshadows(hfig, "force");
-  S.updatemasks(hfig, "force");
+  deleteselectedobjects(hfig, objects);
   if (hg::ishandle(wait)) hg::delete_object(wait);
 }
 
