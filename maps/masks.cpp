@@ -178,7 +178,8 @@ MaskView maskview(hg::Handle hfig) {
 // stay the same (a sun drag with fast masks) the patch already shows that mask.
 rt::Value fastmasksource(hg::Handle hfig, const MaskView& v, const rt::Value& drawn) {
   std::vector<rt::Value> s;
-  for (const char* k : {"X0", "Y0", "Z0", "Faces0", "FaceColors0"}) s.push_back(getappdata1(hfig, k));
+  for (const char* k : {"X0", "Y0", "Z0", "Faces0", "FaceColors0"})
+    s.push_back(getappdata1(hfig, k));
   s.insert(s.end(), {rt::Value::row(v.P0), rt::Value(v.projection), rt::Value(v.north),
                      rt::Value(v.zmin), drawn});
   return rt::Value::cell_row(s);
@@ -197,8 +198,9 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, maskpatches(hfig, patch), fast, maps::doubles(hfig, "X0"), maps::doubles(hfig, "Y0"),
-          maps::doubles(hfig, "Z0"), faces, maps::matrix(hfig, "FaceColors0"));
+  updateM(v, patch, maskpatches(hfig, patch), fast, maps::doubles(hfig, "X0"),
+          maps::doubles(hfig, "Y0"), maps::doubles(hfig, "Z0"), faces,
+          maps::matrix(hfig, "FaceColors0"));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
 

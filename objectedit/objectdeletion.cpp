@@ -63,14 +63,13 @@ void freeselection(hg::Handle ho) {
 
 // What a deletion changed, for the refreshes that follow it.
 struct Removal {
-  bool scene = false;     // an object of the scene triangle set went
   bool selected = false;  // the selected object went (its triangles were not in the set)
   hg::Handle ho = NAN;    // the selected object that went
   bool any = false;       // anything went
-  std::vector<hg::Handle> triangles;  // the objects whose triangles leave the set
+  std::vector<hg::Handle> triangles;  // the objects of the scene triangle set that went
 
+  bool scene() const { return !triangles.empty(); }
   void add(const Removal& r) {
-    scene = scene || r.scene;
     if (r.selected) selected = true, ho = r.ho;
     any = any || r.any;
     triangles.insert(triangles.end(), r.triangles.begin(), r.triangles.end());
@@ -113,12 +112,8 @@ Removal detach(hg::Handle ho, hg::Handle hfig, bool ask, bool thesel) {
   const bool real = oneof(kind, {"STL", "Spanel", "Hpanel", "Vpanel", "Prism"});
   hg::delete_object(ho);
   if (live(h3)) hg::delete_object(h3.scalar());
-  if (real)
-    out.add({.scene = !bycompare,
-              .selected = bycompare,
-              .ho = ho,
-              .any = true,
-              .triangles = bycompare ? std::vector<hg::Handle>{} : std::vector<hg::Handle>{ho}});
+  if (real && bycompare) out.selected = true, out.ho = ho;
+  else if (real) out.triangles.push_back(ho);
   return out;
 }
 
@@ -130,10 +125,10 @@ void finish(hg::Handle hfig, const Removal& r) {
   const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
   hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
   const EditServices& s = edit_services();
-  if (r.scene) s.updatemesh0(hfig);
-  if (r.scene || r.selected) {
+  if (r.scene()) s.updatemesh0(hfig);
+  if (r.scene() || r.selected) {
     s.updateshadows(hfig);
-    s.updatemasks(hfig, "exact", r.scene ? NAN : r.ho);
+    s.updatemasks(hfig, "exact", r.scene() ? NAN : r.ho);
   }
   s.updateobjectsmenu(hfig);
   hg::setappdata(hfig, "SaveStatus", Value(0.0));
