@@ -182,8 +182,9 @@ class QtTest : public ::testing::Test {
   }
 
   // Lets Qt deliver what is pending (showing, painting, posted events).
-  // Under a window manager, a window is moved or resized once the manager has done it: the
-  // events are processed until every shown window stands where its widget was put (for at
+  // Under a window manager, a window is framed, moved or resized once the manager has done
+  // it: the events are processed until every shown window is mapped (a framing manager maps
+  // a window once it has put it in its frame) and stands where its widget was put (for at
   // most a second).
   static void settle() {
     QElapsedTimer waited;
@@ -197,7 +198,8 @@ class QtTest : public ::testing::Test {
   }
   static bool windows_placed() {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowHandle() && w->windowHandle()->geometry() != w->geometry())
+      if (w->isVisible() && w->windowHandle() &&
+          (!w->windowHandle()->isExposed() || w->windowHandle()->geometry() != w->geometry()))
         return false;
     return true;
   }
