@@ -1,8 +1,11 @@
 #include "maps/maskjob.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 #include <utility>
 
 #include "maps/tooljob.hpp"
@@ -17,6 +20,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKept = " The previous mask is kept.";
 
+// Rows of three values go to the job in pieces of this many: a large job is written without
+// a copy of its tables (fresh pages, each faulted once).
+constexpr std::size_t kJobRows = std::size_t{1} << 14;
+
+// Writes the n rows row(i) (three values each) as int32 or real8.
+template <class T, class Row>
+void writerows(tools::LeWriter& out, std::size_t n, const Row& row) {
+  std::vector<T> piece;
+  piece.reserve(3 * std::min(n, kJobRows));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<T, 3> r = row(i);
+    piece.insert(piece.end(), r.begin(), r.end());
+    if (piece.size() < 3 * kJobRows && i + 1 < n) continue;
+    if constexpr (std::is_same_v<T, double>) out.write_real8s(piece);
+    else out.write_int32s(piece);
+    piece.clear();
+  }
+}
+
 // The job as the tool reads it: nv, nf, p; P0; the faces; the vertices, row after row.
 bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
               const std::vector<double>& X, const std::vector<double>& Y,
@@ -27,17 +49,11 @@ bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
   out->write_int32s(std::vector<std::int32_t>{static_cast<std::int32_t>(X.size()),
                                               static_cast<std::int32_t>(nf), precision});
   out->write_real8s(P0);
-  std::vector<std::int32_t> f(3 * nf);
-  for (std::size_t i = 0; i < nf; ++i)
-    for (std::size_t c = 0; c < 3; ++c) f[3 * i + c] = static_cast<std::int32_t>(faces(i, c));
-  out->write_int32s(f);
-  std::vector<double> v(3 * X.size());
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    v[3 * i] = X[i];
-    v[3 * i + 1] = Y[i];
-    v[3 * i + 2] = Z[i];
-  }
-  out->write_real8s(v);
+  writerows<std::int32_t>(*out, nf, [&](std::size_t i) {
+    return std::array{static_cast<std::int32_t>(faces(i, 0)), static_cast<std::int32_t>(faces(i, 1)),
+                      static_cast<std::int32_t>(faces(i, 2))};
+  });
+  writerows<double>(*out, X.size(), [&](std::size_t i) { return std::array{X[i], Y[i], Z[i]}; });
   return out->close();
 }
 
