@@ -50,7 +50,8 @@ bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
                                               static_cast<std::int32_t>(nf), precision});
   out->write_real8s(P0);
   writerows<std::int32_t>(*out, nf, [&](std::size_t i) {
-    return std::array{static_cast<std::int32_t>(faces(i, 0)), static_cast<std::int32_t>(faces(i, 1)),
+    return std::array{static_cast<std::int32_t>(faces(i, 0)),
+                      static_cast<std::int32_t>(faces(i, 1)),
                       static_cast<std::int32_t>(faces(i, 2))};
   });
   writerows<double>(*out, X.size(), [&](std::size_t i) { return std::array{X[i], Y[i], Z[i]}; });
@@ -141,13 +142,12 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
   ToolJob run("mask", ".masks");
   if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");
-  if (const std::optional<ToolFailure> f =
-          run.run("maskcalc", {option, "-straight"}, kMaskWaiting))
+  if (const std::optional<ToolFailure> f = run.run("maskcalc", {option, "-straight"}, kMaskWaiting))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
-  std::variant<ToolMask, std::string> read = readmaskresult(
-      run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2,
-      maskcalc::kShowsStraight);
+  std::variant<ToolMask, std::string> read =
+      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2,
+                     maskcalc::kShowsStraight);
   if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
   return std::get<std::string>(read);
 }

@@ -465,15 +465,15 @@ struct WholeResult final : gn::maskcalc::MaskSink {
 TEST_F(MapsWindowTest, TheToolsJoinedMaskIsTheOneItsWholeSubdivisionShows) {
   const std::vector<double> P0 = {0, 0, 1.5};
   const std::vector<std::array<double, 9>> corners = {
-      {2, -3, 0, 2, 3, 0, 2, 3, 6},              // near wall, across the view point's plane
-      {2, -3, 0, 2, 3, 6, 2, -3, 6},             // the same wall's upper half
-      {6, -1, 2, 6, 1, 2, 6, 0, 4},              // behind the wall
-      {-40, 30, 5, -38, 30, 5, -39, 32, 8},      // a roof across the street
+      {2, -3, 0, 2, 3, 0, 2, 3, 6},               // near wall, across the view point's plane
+      {2, -3, 0, 2, 3, 6, 2, -3, 6},              // the same wall's upper half
+      {6, -1, 2, 6, 1, 2, 6, 0, 4},               // behind the wall
+      {-40, 30, 5, -38, 30, 5, -39, 32, 8},       // a roof across the street
       {-300, -10, 2, -299, -10, 2, -299, -9, 3},  // far roofs
       {-300, -9, 2, -299, -9, 2, -299, -8, 3},
       {200, 150, 1, 201, 150, 1, 200, 151, 4},
-      {-3, -3, 0, 3, -3, 0, 0, -3, -1},          // below the view point: dropped
-      {-1, 2, 3, 1, 2, 3, 0, 2.5, 9}};           // overhead, in front of the roof
+      {-3, -3, 0, 3, -3, 0, 0, -3, -1},  // below the view point: dropped
+      {-1, 2, 3, 1, 2, 3, 0, 2.5, 9}};   // overhead, in front of the roof
   std::vector<double> X, Y, Z, relative;
   rt::Matrix faces(corners.size(), 3);
   for (std::size_t f = 0; f < corners.size(); ++f)
@@ -501,7 +501,8 @@ TEST_F(MapsWindowTest, TheToolsJoinedMaskIsTheOneItsWholeSubdivisionShows) {
       ASSERT_TRUE(gn::maskcalc::write_mask(cut.kept, p, chart.projection, whole));
       ASSERT_TRUE(whole.out.close());
     }
-    const auto before = gn::readmaskresult(file.string(), corners.size(), m, gn::maskcalc::kShowsStraight);
+    const auto before =
+        gn::readmaskresult(file.string(), corners.size(), m, gn::maskcalc::kShowsStraight);
     rt::sys::delete_file(file);
     const auto now = gn::runmasktool(P0, p, chart.option, X, Y, Z, faces);
     ASSERT_TRUE(std::holds_alternative<gn::ToolMask>(before)) << chart.option;

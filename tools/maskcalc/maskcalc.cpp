@@ -194,8 +194,8 @@ void put_all_triangles(std::span<const KeptTriangle> kept, int m,
   if (!out.empty()) sink.triangles(out);
 }
 
-bool put_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
-              bool join, MaskSink& sink) {
+bool put_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection, bool join,
+              MaskSink& sink) {
   std::int32_t nvo = 0, nfo = 0;
   if (!mask_counts(kept.size(), p, nvo, nfo)) return false;
   sink.counts(nvo, nfo);
