@@ -1,4 +1,6 @@
 // maskcalc: the sky mask of a scene seen from a view point.
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -62,6 +64,10 @@ std::string_view projection_line(Projection p) {
 
 int main(int argc, char** argv) {
   tl::Stopwatch clock;
+  // The subdivision's threads: as many as the machine has processors not already busy. On a
+  // shared machine more threads than free processors spin at each batch's end for the ones
+  // that lost their processor (twice the time of four threads at a load of five).
+  omp_set_dynamic(1);
   const auto args = tl::arguments(argc, argv);
   if (!tl::argument_count_ok(args)) return tl::usage(kUsage);
   Projection projection = Projection::stereographic;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "tools/common/clip.hpp"
@@ -133,7 +134,8 @@ std::vector<std::uint8_t> put_all_vertices(std::span<const KeptTriangle> kept, i
   const std::size_t per_vertex = std::size_t(m) * (m + 1) / 2, values = 3 * per_vertex;
   const std::size_t batch = std::max<std::size_t>(1, kBatchVertices / per_vertex);
   std::vector<std::uint8_t> joined(kept.size(), 0);
-  std::vector<double> blocks(values * std::min(batch, kept.size()));
+  // Left unset: each thread's first writes fault its pages in, none are zeroed first.
+  const std::unique_ptr<double[]> blocks(new double[values * std::min(batch, kept.size())]);
   for (std::size_t first = 0; first < kept.size(); first += batch) {
     const auto n = static_cast<std::int64_t>(std::min(batch, kept.size() - first));
 #pragma omp parallel if (n > 1)
