@@ -126,9 +126,9 @@ constexpr std::size_t kBatchVertices = std::size_t{1} << 20;
 // Pieces go to the sink in runs of about this many small triangles.
 constexpr std::size_t kChunk = std::size_t{1} << 14;
 
-// The vertices of every kept triangle, subdivided in batches on all threads and handed to the
-// sink in order; a triangle that shows straight is joined when `join`: its corners (vertices
-// 1, m and last) move to the start of its block. Returns which were joined.
+// The vertices of every kept triangle, subdivided in batches on the run's threads and handed
+// to the sink in order; a triangle that shows straight is joined when `join`: its corners
+// (vertices 1, m and last) move to the start of its block. Returns which were joined.
 std::vector<std::uint8_t> put_all_vertices(std::span<const KeptTriangle> kept, int m,
                                            Projection projection, bool join, MaskSink& sink) {
   const std::size_t per_vertex = std::size_t(m) * (m + 1) / 2, values = 3 * per_vertex;
