@@ -1,6 +1,7 @@
 // Sky masks at the highest precision the program asks for (36) on a scene of 50,000 faces:
 // the output (about 40 kB per kept triangle) is streamed, so memory stays at the size of
-// the scene; the peak resident size is reported.
+// the scene; the peak resident size is reported. With shown = 1, as the window asks for it:
+// the triangles that show straight on the chart written as one.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -10,8 +11,8 @@
 namespace {
 
 struct CountingSink final : gn::maskcalc::MaskSink {
-  std::uint64_t bytes = 0;
-  void counts(std::int32_t, std::int32_t) override { bytes += 8; }
+  std::uint64_t bytes = 8;  // the counts, written over when given again
+  void counts(std::int32_t, std::int32_t) override {}
   void vertices(std::span<const double> v) override { bytes += 8 * v.size(); }
   void triangles(std::span<const std::int32_t> t) override { bytes += 4 * t.size(); }
 };
@@ -19,6 +20,7 @@ struct CountingSink final : gn::maskcalc::MaskSink {
 void BM_MaskcalcTown(benchmark::State& state) {
   const int boxes = static_cast<int>(state.range(0));
   const auto p = static_cast<std::int32_t>(state.range(1));
+  const auto write = state.range(2) ? gn::maskcalc::write_shown_mask : gn::maskcalc::write_mask;
   const auto town =
       gn::tools::synthetic_town({.boxes = boxes, .block = 30, .point_spacing = 30, .seed = 3});
   // Rows of three relative to a view point in the middle of the town, at eye height.
@@ -31,7 +33,7 @@ void BM_MaskcalcTown(benchmark::State& state) {
   for (auto _ : state) {
     const auto cut = gn::maskcalc::cut_at_view_point(town.faces, rows, false);
     CountingSink sink;
-    if (!gn::maskcalc::write_mask(cut.kept, p, gn::maskcalc::Projection::stereographic, sink)) {
+    if (!write(cut.kept, p, gn::maskcalc::Projection::stereographic, sink)) {
       state.SkipWithError("counts refused");
       break;
     }
@@ -46,9 +48,11 @@ void BM_MaskcalcTown(benchmark::State& state) {
   state.counters["peak_RSS_MB"] = double(ru.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_MaskcalcTown)
-    ->ArgNames({"boxes", "p"})
-    ->Args({5000, 10})
-    ->Args({5000, 36})
+    ->ArgNames({"boxes", "p", "shown"})
+    ->Args({5000, 10, 0})
+    ->Args({5000, 10, 1})
+    ->Args({5000, 36, 0})
+    ->Args({5000, 36, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -1,12 +1,16 @@
 #include "maps/maskjob.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 #include <utility>
 
 #include "maps/tooljob.hpp"
 #include "tools/common/le_file.hpp"
+#include "tools/maskcalc/maskcalc.hpp"
 
 namespace gn {
 
@@ -16,9 +20,24 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKept = " The previous mask is kept.";
 
-// A curve that strays less than this from a straight line (a unit disc is the chart, some
-// hundreds of pixels across) shows as that line.
-constexpr double kShowsNothing = 1e-4;
+// Rows of three values go to the job in pieces of this many: a large job is written without
+// a copy of its tables (fresh pages, each faulted once).
+constexpr std::size_t kJobRows = std::size_t{1} << 14;
+
+// Writes the n rows row(i) (three values each) as int32 or real8.
+template <class T, class Row>
+void writerows(tools::LeWriter& out, std::size_t n, const Row& row) {
+  std::vector<T> piece;
+  piece.reserve(3 * std::min(n, kJobRows));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<T, 3> r = row(i);
+    piece.insert(piece.end(), r.begin(), r.end());
+    if (piece.size() < 3 * kJobRows && i + 1 < n) continue;
+    if constexpr (std::is_same_v<T, double>) out.write_real8s(piece);
+    else out.write_int32s(piece);
+    piece.clear();
+  }
+}
 
 // The job as the tool reads it: nv, nf, p; P0; the faces; the vertices, row after row.
 bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
@@ -30,52 +49,17 @@ bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
   out->write_int32s(std::vector<std::int32_t>{static_cast<std::int32_t>(X.size()),
                                               static_cast<std::int32_t>(nf), precision});
   out->write_real8s(P0);
-  std::vector<std::int32_t> f(3 * nf);
-  for (std::size_t i = 0; i < nf; ++i)
-    for (std::size_t c = 0; c < 3; ++c) f[3 * i + c] = static_cast<std::int32_t>(faces(i, c));
-  out->write_int32s(f);
-  std::vector<double> v(3 * X.size());
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    v[3 * i] = X[i];
-    v[3 * i + 1] = Y[i];
-    v[3 * i + 2] = Z[i];
-  }
-  out->write_real8s(v);
+  writerows<std::int32_t>(*out, nf, [&](std::size_t i) {
+    return std::array{static_cast<std::int32_t>(faces(i, 0)),
+                      static_cast<std::int32_t>(faces(i, 1)),
+                      static_cast<std::int32_t>(faces(i, 2))};
+  });
+  writerows<double>(*out, X.size(), [&](std::size_t i) { return std::array{X[i], Y[i], Z[i]}; });
   return out->close();
 }
 
 std::string failure(const std::string& why) {
   return "The sky mask was not computed: " + why + kKept;
-}
-
-}  // namespace
-
-namespace {
-
-// Distance on the chart of point p from the line through a and b (from a when they meet).
-double offline(const double* a, const double* b, const double* p) {
-  const double ux = b[0] - a[0], uy = b[1] - a[1], wx = p[0] - a[0], wy = p[1] - a[1];
-  const double len = std::hypot(ux, uy);
-  return len > 0 ? std::abs(ux * wy - uy * wx) / len : std::hypot(wx, wy);
-}
-
-// Whether the outline of one subdivided triangle (m points a side, `xyr` its rows of three,
-// numbered row by row as the tool writes them) stays within tol of its corners' straight
-// triangle: its pieces then show nothing that triangle alone does not.
-bool straight(const std::vector<double>& xyr, int m, double tol) {
-  auto at = [&](std::size_t i) { return &xyr[3 * i]; };
-  const std::size_t apex = xyr.size() / 3 - 1;
-  std::size_t first = 0;  // first point of row r; its last is first + m - r
-  for (int r = 1; r <= m; ++r) {
-    const std::size_t last = first + static_cast<std::size_t>(m - r);
-    if (offline(at(0), at(apex), at(first)) > tol) return false;                  // side L
-    if (offline(at(static_cast<std::size_t>(m - 1)), at(apex), at(last)) > tol) return false;  // side R
-    first = last + 1;
-  }
-  for (int k = 1; k < m - 1; ++k)  // the base
-    if (offline(at(0), at(static_cast<std::size_t>(m - 1)), at(static_cast<std::size_t>(k))) > tol)
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -117,7 +101,7 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
     }
     if (!own) return readmaskresult(path, nf);  // not the tool's blocks after all
     const auto next = static_cast<std::int32_t>(out.xyr.size() / 3);
-    if (straight(v, m, tol)) {
+    if (maskcalc::shows_straight(v, m, tol)) {
       for (std::uint64_t i : {std::uint64_t(0), std::uint64_t(m - 1), per_vertex - 1})
         out.xyr.insert(out.xyr.end(), v.begin() + 3 * i, v.begin() + 3 * i + 3);
       out.triangles.insert(out.triangles.end(), {next + 1, next + 2, next + 3, t[3]});
@@ -158,12 +142,12 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
   ToolJob run("mask", ".masks");
   if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");
-  if (const std::optional<ToolFailure> f =
-          run.run("maskcalc", {option}, kMaskWaiting))
+  if (const std::optional<ToolFailure> f = run.run("maskcalc", {option, "-straight"}, kMaskWaiting))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
-  std::variant<ToolMask, std::string> read = readmaskresult(
-      run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2, kShowsNothing);
+  std::variant<ToolMask, std::string> read =
+      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2,
+                     maskcalc::kShowsStraight);
   if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
   return std::get<std::string>(read);
 }

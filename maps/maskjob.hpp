@@ -42,10 +42,10 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(const std::vector<d
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf);
 
 // The same for a result of triangles subdivided with m points a side, read one subdivided
-// triangle at a time and kept as it shows: one whose outline strays from its corners'
-// straight triangle by at most `tol` on the chart (a thin or far triangle) becomes that one
-// triangle. What is held is then in proportion to what is drawn. A result not made of such
-// blocks is read whole as above.
+// triangle at a time and kept as it shows: one whose outline strays from its corners' straight
+// triangle by at most `tol` on the chart (a thin or far triangle) becomes that one triangle.
+// What is held is then in proportion to what is drawn. A result not made of such blocks (the
+// tool's own, joined as it shows) is read whole as above.
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf, int m,
                                                    double tol);
 

@@ -16,6 +16,8 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/runtime/sys.hpp"
+#include "tools/common/le_file.hpp"
+#include "tools/maskcalc/maskcalc.hpp"
 
 namespace {
 
@@ -443,6 +445,77 @@ TEST(MaskResult, SubdividedTrianglesThatShowStraightAreReadAsOne) {
   EXPECT_EQ(std::get<gn::ToolMask>(gn::readmaskresult(file.string(), 2)).triangles.size(), 32u);
   EXPECT_TRUE(std::holds_alternative<std::string>(gn::readmaskresult(file.string(), 1, 3, 1e-4)));
   rt::sys::delete_file(file);
+}
+
+// The whole subdivision of the faces written to a file, as the tool writes it by default.
+struct WholeResult final : gn::maskcalc::MaskSink {
+  gn::tools::LeWriter out;
+  explicit WholeResult(const fs::path& file) : out(*gn::tools::LeWriter::create(file)) {}
+  void counts(std::int32_t nvo, std::int32_t nfo) override {
+    out.write_int32s(std::vector<std::int32_t>{nvo, nfo});
+  }
+  void vertices(std::span<const double> xyr) override { out.write_real8s(xyr); }
+  void triangles(std::span<const std::int32_t> t) override { out.write_int32s(t); }
+};
+
+// A small street seen from between its houses: near walls that bend on the chart, far roofs
+// that do not, faces behind others, a face cut by the view point's plane and one below it.
+// The mask the window gets from the tool's joined result is, bit for bit, the one it read
+// from the tool's whole subdivision, in every projection.
+TEST_F(MapsWindowTest, TheToolsJoinedMaskIsTheOneItsWholeSubdivisionShows) {
+  const std::vector<double> P0 = {0, 0, 1.5};
+  const std::vector<std::array<double, 9>> corners = {
+      {2, -3, 0, 2, 3, 0, 2, 3, 6},               // near wall, across the view point's plane
+      {2, -3, 0, 2, 3, 6, 2, -3, 6},              // the same wall's upper half
+      {6, -1, 2, 6, 1, 2, 6, 0, 4},               // behind the wall
+      {-40, 30, 5, -38, 30, 5, -39, 32, 8},       // a roof across the street
+      {-300, -10, 2, -299, -10, 2, -299, -9, 3},  // far roofs
+      {-300, -9, 2, -299, -9, 2, -299, -8, 3},
+      {200, 150, 1, 201, 150, 1, 200, 151, 4},
+      {-3, -3, 0, 3, -3, 0, 0, -3, -1},  // below the view point: dropped
+      {-1, 2, 3, 1, 2, 3, 0, 2.5, 9}};   // overhead, in front of the roof
+  std::vector<double> X, Y, Z, relative;
+  rt::Matrix faces(corners.size(), 3);
+  for (std::size_t f = 0; f < corners.size(); ++f)
+    for (std::size_t c = 0; c < 3; ++c) {
+      X.push_back(corners[f][3 * c]);
+      Y.push_back(corners[f][3 * c + 1]);
+      Z.push_back(corners[f][3 * c + 2]);
+      for (std::size_t k = 0; k < 3; ++k) relative.push_back(corners[f][3 * c + k] - P0[k]);
+      faces(f, c) = double(3 * f + c + 1);
+    }
+  std::vector<std::int32_t> numbers(3 * corners.size());
+  std::iota(numbers.begin(), numbers.end(), 1);
+  const gn::maskcalc::Cut cut = gn::maskcalc::cut_at_view_point(numbers, relative, false);
+  const struct {
+    const char* option;
+    gn::maskcalc::Projection projection;
+  } charts[] = {{"-ste", gn::maskcalc::Projection::stereographic},
+                {"-equ", gn::maskcalc::Projection::equivalent},
+                {"-ortho", gn::maskcalc::Projection::orthographic}};
+  const int p = 10, m = p + 2;
+  for (const auto& chart : charts) {
+    const fs::path file = rt::sys::temp_name("whole", ".masks");
+    {
+      WholeResult whole(file);
+      ASSERT_TRUE(gn::maskcalc::write_mask(cut.kept, p, chart.projection, whole));
+      ASSERT_TRUE(whole.out.close());
+    }
+    const auto before =
+        gn::readmaskresult(file.string(), corners.size(), m, gn::maskcalc::kShowsStraight);
+    rt::sys::delete_file(file);
+    const auto now = gn::runmasktool(P0, p, chart.option, X, Y, Z, faces);
+    ASSERT_TRUE(std::holds_alternative<gn::ToolMask>(before)) << chart.option;
+    ASSERT_TRUE(std::holds_alternative<gn::ToolMask>(now)) << chart.option;
+    const gn::ToolMask& a = std::get<gn::ToolMask>(before);
+    const gn::ToolMask& b = std::get<gn::ToolMask>(now);
+    EXPECT_EQ(a.xyr, b.xyr) << chart.option;
+    EXPECT_EQ(a.triangles, b.triangles) << chart.option;
+    // Both kinds are there: triangles joined and triangles drawn piece by piece.
+    const std::size_t pieces = b.triangles.size() / 4, kept = cut.kept.size();
+    EXPECT_GT(pieces, kept) << chart.option;
+    EXPECT_LT(pieces, kept * (m - 1) * (m - 1)) << chart.option;
+  }
 }
 
 }  // namespace

@@ -147,6 +147,13 @@ void LeWriter::write_real8s(std::span<const double> v) {
   write_many(file_, ok_, v);
 }
 
+void LeWriter::overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v) {
+  const bool moved =
+      file_ && std::fflush(file_) == 0 && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+  if (moved) write_many(file_, ok_, v);
+  ok_ = moved && std::fflush(file_) == 0 && fseeko(file_, 0, SEEK_END) == 0 && ok_;
+}
+
 bool LeWriter::close() {
   if (file_) {
     ok_ = std::fclose(file_) == 0 && ok_;

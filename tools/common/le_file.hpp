@@ -83,6 +83,9 @@ class LeWriter {
   void write_real8(double v) { write_real8s({&v, 1}); }
   void write_int32s(std::span<const std::int32_t> v);
   void write_real8s(std::span<const double> v);
+  // Writes v over the values written at byte `offset` (a header whose counts are known only
+  // once the rest is written), then goes on at the end of the file.
+  void overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v);
   // Flushes and closes; returns ok(). Called by the destructor when not called before.
   bool close();
   bool ok() const { return ok_; }

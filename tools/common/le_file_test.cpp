@@ -79,6 +79,34 @@ TEST(LeFile, TablesLargerThanTheStreamBufferRowByRow) {
   EXPECT_EQ(first.remaining(), 4 * rows);
 }
 
+// Counts known only at the end go over the ones written first, whether the buffer still holds
+// them or they have reached the file; what follows is written at the end again.
+TEST(LeFile, CountsWrittenOverOnceTheRestIsWritten) {
+  testing::TempDir dir;
+  const auto path = dir / "counts.bin";
+  for (const std::size_t rows : {std::size_t{2}, 2 * kStreamBuffer / 8}) {
+    {
+      std::optional<LeWriter> w = LeWriter::create(path);
+      ASSERT_TRUE(w);
+      w->write_int32s(std::vector<std::int32_t>{-1, -1});
+      for (std::size_t r = 0; r < rows; ++r) w->write_real8(double(r));
+      w->overwrite_int32s(0, std::vector<std::int32_t>{static_cast<std::int32_t>(rows), 7});
+      w->write_int32(9);
+      EXPECT_TRUE(w->close());
+    }
+    std::optional<JobReader> r = JobReader::load(path);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->size(), 8 + 8 * rows + 4);
+    std::vector<std::int32_t> counts;
+    std::vector<double> v;
+    std::int32_t last = 0;
+    ASSERT_TRUE(r->read_int32s(2, counts) && r->read_real8s(rows, v) && r->read_int32(last));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{static_cast<std::int32_t>(rows), 7}));
+    EXPECT_EQ(v.back(), double(rows - 1));
+    EXPECT_EQ(last, 9);
+  }
+}
+
 TEST(LeFile, LyingCountsFailWithoutConsumingOrAllocating) {
   std::vector<std::byte> bytes;
   append_int32(bytes, 7);

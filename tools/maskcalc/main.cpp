@@ -1,4 +1,6 @@
 // maskcalc: the sky mask of a scene seen from a view point.
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -17,13 +19,19 @@ namespace tl = gn::tools;
 using gn::maskcalc::Projection;
 
 constexpr std::string_view kUsage = "maskcalc name [-ste|-equ|-ortho][-debug][-print]";
-constexpr std::array<std::string_view, 5> kOptions = {"-ste", "-equ", "-ortho", "-debug", "-print"};
+// "-straight" (the window program's): every subdivided triangle that shows straight on the
+// chart is written as one triangle (write_shown_mask).
+constexpr std::array<std::string_view, 6> kOptions = {"-ste",   "-equ",   "-ortho",
+                                                      "-debug", "-print", "-straight"};
 
 class FileSink final : public gn::maskcalc::MaskSink {
  public:
   explicit FileSink(tl::LeWriter& out) : out_(out) {}
+  // The first counts open the file; later ones go in their place.
   void counts(std::int32_t nvo, std::int32_t nfo) override {
-    out_.write_int32s(std::array{nvo, nfo});
+    if (counted_) out_.overwrite_int32s(0, std::array{nvo, nfo});
+    else out_.write_int32s(std::array{nvo, nfo});
+    counted_ = true;
   }
   void vertices(std::span<const double> xyr) override {
     finite_ = finite_ && tl::all_finite(xyr);
@@ -36,6 +44,7 @@ class FileSink final : public gn::maskcalc::MaskSink {
 
  private:
   tl::LeWriter& out_;
+  bool counted_ = false;
   bool finite_ = true;
 };
 
@@ -55,16 +64,21 @@ std::string_view projection_line(Projection p) {
 
 int main(int argc, char** argv) {
   tl::Stopwatch clock;
+  // The subdivision's threads: as many as the machine has processors not already busy. On a
+  // shared machine more threads than free processors spin at each batch's end for the ones
+  // that lost their processor (twice the time of four threads at a load of five).
+  omp_set_dynamic(1);
   const auto args = tl::arguments(argc, argv);
   if (!tl::argument_count_ok(args)) return tl::usage(kUsage);
   Projection projection = Projection::stereographic;
-  bool debug = false, print = false;
+  bool debug = false, print = false, straight = false;
   tl::match_options(args, kOptions, [&](std::size_t o) {
     if (o == 0) projection = Projection::stereographic;
     if (o == 1) projection = Projection::equivalent;
     if (o == 2) projection = Projection::orthographic;
     if (o == 3) debug = true;
     if (o == 4) print = true;
+    if (o == 5) straight = true;
   });
 
   auto opened = tl::open_job(args[0], {"Running maskcalc.exe", 3, ".masks"},
@@ -103,15 +117,19 @@ int main(int argc, char** argv) {
   if (cutfile) cutfile->write_real8s(cut.cut_record);
   FileSink sink(run.result);
   // Counts that do not fit the file's int32 fields (or a precision outside its bounds) are
-  // refused, and so is a result the folder has no room for, before anything is written.
+  // refused, and so is a result the folder has no room for, before anything is written (a
+  // result of joined triangles has its size once written: the room for its least).
   std::int32_t nvo = 0, nfo = 0;
   if (!gn::maskcalc::mask_counts(cut.kept.size(), p, nvo, nfo))
     return tl::finish(tl::read_errors());
-  if (!tl::fits_beside(run.result_path, gn::maskcalc::mask_file_bytes(nvo, nfo))) {
+  const std::uint64_t bytes = straight ? gn::maskcalc::shown_mask_least_bytes(cut.kept.size())
+                                       : gn::maskcalc::mask_file_bytes(nvo, nfo);
+  if (!tl::fits_beside(run.result_path, bytes)) {
     tl::say(tl::kWriteErrors);
     return tl::finish(tl::kExitBody);
   }
-  (void)gn::maskcalc::write_mask(cut.kept, p, projection, sink);
+  if (straight) (void)gn::maskcalc::write_shown_mask(cut.kept, p, projection, sink);
+  else (void)gn::maskcalc::write_mask(cut.kept, p, projection, sink);
   // A result is never handed over with a number that is not one.
   if (!sink.finite()) return tl::finish(tl::read_errors());
   if (!run.result.close() || (cutfile && !cutfile->close())) {

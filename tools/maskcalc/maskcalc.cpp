@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "tools/common/clip.hpp"
+#include "tools/common/scene_job.hpp"
 
 namespace gn::maskcalc {
 
@@ -59,17 +61,17 @@ void pattern_row(int m, int r, std::vector<std::int32_t>& out) {
   }
 }
 
-// Emits the projected vertices of one subdivided triangle, row by row; memory O(m).
+// The projected vertices of one subdivided triangle, row by row; memory O(m).
 class Subdivider {
  public:
   Subdivider(int m, Projection projection)
       : m_(m),
         projection_(projection),
         edge_{std::vector<Vec3>(m), std::vector<Vec3>(m), std::vector<Vec3>(m)},
-        row_(m),
-        out_(3 * static_cast<std::size_t>(m)) {}
+        row_(m) {}
 
-  void vertices(const KeptTriangle& t, MaskSink& sink) {
+  // Fills out with the m(m + 1)/2 rows of chart x, chart y and distance.
+  void vertices(const KeptTriangle& t, std::span<double> out) {
     const Vec3 corner[3] = {t.a, t.b, t.c};
     double angle[3];
     for (int e = 0; e < 3; ++e) angle[e] = arc_points(m_, corner[e], corner[(e + 1) % 3], edge_[e]);
@@ -80,36 +82,137 @@ class Subdivider {
     const std::vector<Vec3>& B = edge_[base];
     const std::vector<Vec3>& L = edge_[(base + 2) % 3];
     const std::vector<Vec3>& R = edge_[(base + 1) % 3];
-    emit(B, m_, sink);
+    double* at = out.data();
+    at = emit(B, m_, at);
     for (int r = 2; r <= m_ - 2; ++r) {
       const int n = m_ - r + 1;
       arc_points(n, L[m_ - r], R[r - 1], row_);
-      emit(row_, n, sink);
+      at = emit(row_, n, at);
     }
     row_[0] = L[1];
     row_[1] = R[m_ - 2];
-    emit(row_, 2, sink);
+    at = emit(row_, 2, at);
     row_[0] = L[0];
-    emit(row_, 1, sink);
+    emit(row_, 1, at);
   }
 
  private:
-  void emit(const std::vector<Vec3>& pts, int n, MaskSink& sink) {
-    for (int i = 0; i < n; ++i) {
+  double* emit(const std::vector<Vec3>& pts, int n, double* at) const {
+    for (int i = 0; i < n; ++i, at += 3) {
       const Vec3 q = project(pts[i], projection_);
-      out_[3 * i] = q.x;
-      out_[3 * i + 1] = q.y;
-      out_[3 * i + 2] = q.z;
+      at[0] = q.x;
+      at[1] = q.y;
+      at[2] = q.z;
     }
-    sink.vertices(std::span<const double>(out_).first(3 * static_cast<std::size_t>(n)));
+    return at;
   }
 
   int m_;
   Projection projection_;
   std::vector<Vec3> edge_[3];
   std::vector<Vec3> row_;
-  std::vector<double> out_;
 };
+
+// Distance on the chart of point p from the line through a and b (from a when they meet).
+double offline(const double* a, const double* b, const double* p) {
+  const double ux = b[0] - a[0], uy = b[1] - a[1], wx = p[0] - a[0], wy = p[1] - a[1];
+  const double len = std::hypot(ux, uy);
+  return len > 0 ? std::abs(ux * wy - uy * wx) / len : std::hypot(wx, wy);
+}
+
+// Subdivided triangles computed at once: about this many vertices (at least one triangle),
+// 24 MB, so that a run holds the same whatever the scene while the threads meet seldom.
+constexpr std::size_t kBatchVertices = std::size_t{1} << 20;
+// Pieces go to the sink in runs of about this many small triangles.
+constexpr std::size_t kChunk = std::size_t{1} << 14;
+
+// The vertices of every kept triangle, subdivided in batches on the run's threads and handed
+// to the sink in order; a triangle that shows straight is joined when `join`: its corners
+// (vertices 1, m and last) move to the start of its block. Returns which were joined.
+std::vector<std::uint8_t> put_all_vertices(std::span<const KeptTriangle> kept, int m,
+                                           Projection projection, bool join, MaskSink& sink) {
+  const std::size_t per_vertex = std::size_t(m) * (m + 1) / 2, values = 3 * per_vertex;
+  const std::size_t batch = std::max<std::size_t>(1, kBatchVertices / per_vertex);
+  std::vector<std::uint8_t> joined(kept.size(), 0);
+  // Left unset: each thread's first writes fault its pages in, none are zeroed first.
+  const std::unique_ptr<double[]> blocks(new double[values * std::min(batch, kept.size())]);
+  for (std::size_t first = 0; first < kept.size(); first += batch) {
+    const auto n = static_cast<std::int64_t>(std::min(batch, kept.size() - first));
+#pragma omp parallel if (n > 1)
+    {
+      Subdivider subdivider(m, projection);
+#pragma omp for schedule(dynamic, 16)
+      for (std::int64_t i = 0; i < n; ++i) {
+        double* block = &blocks[values * std::size_t(i)];
+        const std::size_t k = first + std::size_t(i);
+        subdivider.vertices(kept[k], {block, values});
+        // A block with a value that is not a number is written whole: the sink sees it.
+        joined[k] = join && tools::all_finite({block, values}) &&
+                    shows_straight({block, values}, m, kShowsStraight);
+        if (joined[k]) {
+          std::copy_n(block + 3 * (m - 1), 3, block + 3);
+          std::copy_n(block + values - 3, 3, block + 6);
+        }
+      }
+    }
+    // Runs of whole blocks go out at once.
+    std::size_t from = 0, to = 0;
+    for (std::int64_t i = 0; i < n; ++i, to += values) {
+      if (!joined[first + std::size_t(i)]) continue;
+      sink.vertices(std::span<const double>(&blocks[from], to + 9 - from));
+      from = to + values;
+    }
+    if (to > from) sink.vertices(std::span<const double>(&blocks[from], to - from));
+  }
+  return joined;
+}
+
+// The pieces: a joined triangle's one piece, or the pattern shifted by the triangle's first
+// vertex.
+void put_all_triangles(std::span<const KeptTriangle> kept, int m,
+                       const std::vector<std::uint8_t>& joined, MaskSink& sink) {
+  const std::vector<std::int32_t> pattern = subdivision_pattern(m);
+  const auto per_vertex = static_cast<std::int32_t>(std::int64_t{m} * (m + 1) / 2);
+  std::vector<std::int32_t> out;
+  out.reserve(4 * kChunk);
+  auto piece = [&](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t face) {
+    out.insert(out.end(), {a, b, c, face});
+    if (out.size() == 4 * kChunk) {
+      sink.triangles(out);
+      out.clear();
+    }
+  };
+  std::int32_t offset = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (joined[k]) {
+      piece(offset + 1, offset + 2, offset + 3, kept[k].face);
+      offset += 3;
+      continue;
+    }
+    for (std::size_t i = 0; i < pattern.size(); i += 3)
+      piece(offset + pattern[i], offset + pattern[i + 1], offset + pattern[i + 2], kept[k].face);
+    offset += per_vertex;
+  }
+  if (!out.empty()) sink.triangles(out);
+}
+
+bool put_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection, bool join,
+              MaskSink& sink) {
+  std::int32_t nvo = 0, nfo = 0;
+  if (!mask_counts(kept.size(), p, nvo, nfo)) return false;
+  sink.counts(nvo, nfo);
+  if (kept.empty()) return true;
+  const int m = p + 2;
+  const std::vector<std::uint8_t> joined = put_all_vertices(kept, m, projection, join, sink);
+  put_all_triangles(kept, m, joined, sink);
+  if (join) {  // a joined triangle: 3 vertices and one piece
+    const auto n = std::count(joined.begin(), joined.end(), 1);
+    const std::int64_t per_vertex = std::int64_t{m} * (m + 1) / 2, per_face = (m - 1) * (m - 1);
+    sink.counts(static_cast<std::int32_t>(nvo - n * (per_vertex - 3)),
+                static_cast<std::int32_t>(nfo - n * (per_face - 1)));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -202,37 +305,30 @@ bool mask_counts(std::size_t ntri, std::int32_t p, std::int32_t& nvo, std::int32
   return true;
 }
 
+bool shows_straight(std::span<const double> xyr, int m, double tol) {
+  auto at = [&](std::size_t i) { return &xyr[3 * i]; };
+  const std::size_t apex = xyr.size() / 3 - 1;
+  std::size_t first = 0;  // first point of row r; its last is first + m - r
+  for (int r = 1; r <= m; ++r) {
+    const std::size_t last = first + static_cast<std::size_t>(m - r);
+    if (offline(at(0), at(apex), at(first)) > tol) return false;                               // side L
+    if (offline(at(static_cast<std::size_t>(m - 1)), at(apex), at(last)) > tol) return false;  // side R
+    first = last + 1;
+  }
+  for (int k = 1; k < m - 1; ++k)  // the base
+    if (offline(at(0), at(static_cast<std::size_t>(m - 1)), at(static_cast<std::size_t>(k))) > tol)
+      return false;
+  return true;
+}
+
 bool write_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
                 MaskSink& sink) {
-  std::int32_t nvo = 0, nfo = 0;
-  if (!mask_counts(kept.size(), p, nvo, nfo)) return false;
-  sink.counts(nvo, nfo);
-  if (kept.empty()) return true;
-  const int m = p + 2;
-  Subdivider subdivider(m, projection);
-  for (const KeptTriangle& t : kept) subdivider.vertices(t, sink);
+  return put_mask(kept, p, projection, false, sink);
+}
 
-  // Every triangle is cut by the same pattern, its vertex numbers shifted by the triangle's
-  // first vertex; the rows go out in pieces of at most kChunk small triangles.
-  constexpr std::size_t kChunk = 1 << 14;
-  const std::vector<std::int32_t> pattern = subdivision_pattern(m);
-  const auto per_vertex = static_cast<std::int32_t>(std::int64_t{m} * (m + 1) / 2);
-  std::vector<std::int32_t> out;
-  out.reserve(4 * std::min(kChunk, pattern.size() / 3));
-  std::int32_t offset = 0;
-  for (const KeptTriangle& t : kept) {
-    for (std::size_t i = 0; i < pattern.size(); i += 3) {
-      for (std::size_t c = 0; c < 3; ++c) out.push_back(offset + pattern[i + c]);
-      out.push_back(t.face);
-      if (out.size() == 4 * kChunk) {
-        sink.triangles(out);
-        out.clear();
-      }
-    }
-    offset += per_vertex;
-  }
-  if (!out.empty()) sink.triangles(out);
-  return true;
+bool write_shown_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
+                      MaskSink& sink) {
+  return put_mask(kept, p, projection, true, sink);
 }
 
 }  // namespace gn::maskcalc

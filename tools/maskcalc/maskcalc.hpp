@@ -50,6 +50,8 @@ tools::Vec3 project(const tools::Vec3& v, Projection projection);
 class MaskSink {
  public:
   virtual ~MaskSink() = default;
+  // The counts, before the vertices; when triangles were joined (write_shown_mask), once more
+  // after the triangles with the counts written, to stand in place of the first ones.
   virtual void counts(std::int32_t nvo, std::int32_t nfo) = 0;
   virtual void vertices(std::span<const double> xyr) = 0;       // rows of three
   virtual void triangles(std::span<const std::int32_t> t) = 0;  // rows of four
@@ -69,9 +71,30 @@ inline std::uint64_t mask_file_bytes(std::int32_t nvo, std::int32_t nfo) {
   return 8 + 24 * static_cast<std::uint64_t>(nvo) + 16 * static_cast<std::uint64_t>(nfo);
 }
 
+// Bytes of the smallest result of ntri kept triangles: each joined (write_shown_mask).
+inline std::uint64_t shown_mask_least_bytes(std::size_t ntri) {
+  return mask_file_bytes(0, 0) + (3 * 24 + 16) * static_cast<std::uint64_t>(ntri);
+}
+
+// A subdivided triangle whose outline strays less than this from its corners' straight
+// triangle on the chart (a unit disc some hundreds of pixels across) shows as that triangle.
+inline constexpr double kShowsStraight = 1e-4;
+
+// Whether the outline of one subdivided triangle (m points a side, `xyr` its rows of three,
+// numbered row by row as write_mask writes them) stays within tol of its corners' straight
+// triangle on the chart: its pieces then show nothing that triangle alone does not.
+bool shows_straight(std::span<const double> xyr, int m, double tol);
+
 // Writes the whole mask into the sink: counts, vertices, triangles. Returns false (having
 // written nothing) when mask_counts() refuses.
 bool write_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
                 MaskSink& sink);
+
+// The same, with every subdivided triangle whose vertices are finite and that
+// shows_straight() within kShowsStraight written as one triangle: its corners (the block's
+// vertices 1, m and last, in that order) and one piece on them. The pieces of the others keep
+// their pattern, numbered on from what was written before them.
+bool write_shown_mask(std::span<const KeptTriangle> kept, std::int32_t p, Projection projection,
+                      MaskSink& sink);
 
 }  // namespace gn::maskcalc

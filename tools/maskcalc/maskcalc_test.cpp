@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -171,6 +173,59 @@ TEST(Maskcalc, CountsThatDoNotFitAnInt32AreRefused) {
   Collect out;
   EXPECT_FALSE(gn::maskcalc::write_mask({&face, 1}, 46340, Projection::stereographic, out));
   EXPECT_EQ(out.nvo, -1);  // nothing written
+}
+
+// Triangles at every distance, in more batches than one run of the threads takes at p = 36:
+// the near ones bend on the chart, the far and thin ones do not. Their mask comes out the
+// same on one thread and on four, and the shown mask is the whole one with each straight
+// triangle joined: its corners (block vertices 1, m, last) and one piece on them, the counts
+// given again at the end.
+TEST(Maskcalc, ShownMaskIsTheWholeMaskJoinedOnAnyNumberOfThreads) {
+  std::vector<KeptTriangle> kept;
+  for (int i = 0; i < 1600; ++i) {
+    const double d = 2 + (i % 97) * (i % 89), a = 0.37 * i, s = 0.5 + (i % 7);
+    const Vec3 at{d * std::cos(a), d * std::sin(a), 1.0 + (i % 13)};
+    kept.push_back({at, {at.x + s, at.y, at.z}, {at.x, at.y + 0.1 * s, at.z + s}, i + 1});
+  }
+  const int p = 36, m = p + 2;
+  const std::size_t per_vertex = m * (m + 1) / 2, per_face = (m - 1) * (m - 1);
+  const int threads = omp_get_max_threads();
+  Collect whole[2], shown[2];
+  for (int run = 0; run < 2; ++run) {
+    omp_set_num_threads(run == 0 ? 1 : std::max(threads, 4));
+    ASSERT_TRUE(gn::maskcalc::write_mask(kept, p, Projection::stereographic, whole[run]));
+    ASSERT_TRUE(gn::maskcalc::write_shown_mask(kept, p, Projection::stereographic, shown[run]));
+  }
+  omp_set_num_threads(threads);
+  EXPECT_EQ(whole[0].v, whole[1].v);
+  EXPECT_EQ(whole[0].t, whole[1].t);
+  EXPECT_EQ(shown[0].v, shown[1].v);
+  EXPECT_EQ(shown[0].t, shown[1].t);
+
+  Collect joined;  // the whole mask joined here, block by block
+  std::size_t straight = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const auto first = static_cast<std::int32_t>(joined.v.size() / 3);
+    const std::span<const double> block(&whole[0].v[3 * per_vertex * k], 3 * per_vertex);
+    const std::span<const std::int32_t> pieces(&whole[0].t[4 * per_face * k], 4 * per_face);
+    if (gn::maskcalc::shows_straight(block, m, gn::maskcalc::kShowsStraight)) {
+      ++straight;
+      for (std::size_t i : {std::size_t{0}, std::size_t(m - 1), per_vertex - 1})
+        joined.v.insert(joined.v.end(), block.begin() + 3 * i, block.begin() + 3 * i + 3);
+      joined.t.insert(joined.t.end(), {first + 1, first + 2, first + 3, kept[k].face});
+      continue;
+    }
+    joined.v.insert(joined.v.end(), block.begin(), block.end());
+    const auto shift = first - static_cast<std::int32_t>(per_vertex * k);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      joined.t.push_back(i % 4 == 3 ? pieces[i] : pieces[i] + shift);
+  }
+  EXPECT_GT(straight, 50u);
+  EXPECT_LT(straight, kept.size() - 50);
+  EXPECT_EQ(shown[0].v, joined.v);
+  EXPECT_EQ(shown[0].t, joined.t);
+  EXPECT_EQ(std::size_t(shown[0].nvo), joined.v.size() / 3);
+  EXPECT_EQ(std::size_t(shown[0].nfo), joined.t.size() / 4);
 }
 
 }  // namespace

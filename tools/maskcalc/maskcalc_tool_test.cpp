@@ -167,4 +167,22 @@ TEST(MaskcalcTool, ViewPointOnAWallDrawsTheRestOfTheScene) {
   }
 }
 
+// The window's "-straight" writes less, never a number that is not one: a corner straight
+// below a view point at height 0 has no stereographic chart position, whole or joined.
+TEST(MaskcalcTool, StraightResultsAreSmallerAndRefuseWhatHasNoChartPosition) {
+  TempDir dir;
+  // A small far face shows straight: 3 vertices and one piece instead of 10 and 9.
+  write_bytes(dir / "far", job_bytes(2, {1, 2, 3}, {900, 0, 10, 900, 1, 10, 900, 0, 11}));
+  ASSERT_EQ(run_tool(kProgram, {(dir / "far").string(), "-straight"}).status, 0);
+  const auto b = read_bytes(dir / "far.masks");
+  ASSERT_EQ(b.size(), 8u + 3 * 24 + 16);
+  EXPECT_EQ(at<std::int32_t>(b, 0), 3);
+  EXPECT_EQ(at<std::int32_t>(b, 4), 1);
+  for (const char* straight : {"", "-straight"}) {
+    write_bytes(dir / "below", job_bytes(2, {1, 2, 3}, {0, 0, -1, 900, 1, 10, 900, 0, 11}));
+    const auto run = run_tool(kProgram, {(dir / "below").string(), "-ste", straight});
+    EXPECT_EQ(run.status, 99) << straight;
+  }
+}
+
 }  // namespace
