@@ -54,6 +54,9 @@ TEST(ChildWatch, SeesTheApplicationDataAndTheOrderOfTheChildren) {
          hg::set(b, "ApplicationData", s);
        },
        {"appdata nom", "appdata active"}},
+      {"a key changed where it is kept",
+       [&] { hg::changeappdata(b, "active", [](rt::Value& v) { v = rt::Value(1.0); }); },
+       {"appdata active"}},
       {"restacked", [&] { hg::uistack(a, "top"); }, {"reordered"}},
       {"reordered through Children",
        [&] { hg::set(ax, "Children", rt::Value::column({a, b})); },

@@ -797,6 +797,13 @@ rt::Value getappdata(Handle h, std::string_view key) {
 rt::Value getappdata(Handle h) {
   return world().at(h).appdata().as_struct();
 }
+void changeappdata(Handle h, std::string_view key, const std::function<void(rt::Value&)>& change) {
+  Object& o = world().at(h);
+  rt::Value* v = o.appdata().find(key);
+  if (!v) throw rt::RuntimeError("Reference to non-existent field '" + std::string(key) + "'.");
+  change(*v);
+  detail::notify_appdata(o, key);
+}
 bool isappdata(Handle h, std::string_view key) {
   const Object* o = world().find(h);
   return o && o->appdata().find(key) != nullptr;
