@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/childwatch.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -23,44 +24,63 @@ class TagWatch : public hg::ChildWatch {
     }
     Axes& a = it->second;
     if (a.reordered) {
-      // Kept in the order they joined, so read again in the new order.
+      // Kept in the order they joined: read again in the new order.
       a = Axes{};
       const std::vector<hg::Handle> all = hg::allchild(ax);
       for (auto c = all.rbegin(); c != all.rend(); ++c) joined(ax, *c);
     }
     const auto t = a.bytag.find(tag);
     if (t == a.bytag.end()) return {};
-    return {t->second.rbegin(), t->second.rend()};
+    std::vector<hg::Handle> out;
+    out.reserve(t->second.size());
+    for (auto c = t->second.rbegin(); c != t->second.rend(); ++c) out.push_back(c->h);
+    return out;
   }
 
  private:
+  struct Child {
+    std::size_t joined;  // the order it joined in
+    hg::Handle h;
+  };
   // Each tag's children in the order they joined, the last the newest.
   struct Axes {
-    std::unordered_map<std::string, std::vector<hg::Handle>> bytag;
-    std::unordered_map<hg::Handle, std::string> tagof;
+    std::unordered_map<std::string, std::vector<Child>> bytag;
+    std::unordered_map<hg::Handle, std::pair<std::string, std::size_t>> of;  // tag, order
+    std::size_t joins = 0;
     bool reordered = false;
   };
 
+  // Child h under `tag`, in the place its order of joining gives.
+  static void file(Axes& a, hg::Handle h, std::string tag, std::size_t order) {
+    std::vector<Child>& hs = a.bytag[tag];
+    const auto at = std::partition_point(hs.begin(), hs.end(),
+                                         [&](const Child& c) { return c.joined < order; });
+    hs.insert(at, {order, h});
+    a.of[h] = {std::move(tag), order};
+  }
+  static void unfile(Axes& a, hg::Handle h) {
+    const auto it = a.of.find(h);
+    if (it == a.of.end()) return;
+    std::vector<Child>& hs = a.bytag.at(it->second.first);
+    const std::size_t order = it->second.second;
+    hs.erase(std::partition_point(hs.begin(), hs.end(),
+                                  [&](const Child& c) { return c.joined < order; }));
+    a.of.erase(it);
+  }
+
   void joined(hg::Handle ax, hg::Handle h) override {
     Axes& a = axes_.at(ax);
-    std::string tag = hg::get_string(h, "Tag");
-    a.bytag[tag].push_back(h);
-    a.tagof.emplace(h, std::move(tag));
+    file(a, h, hg::get_string(h, "Tag"), a.joins++);
   }
-  void left(hg::Handle ax, hg::Handle h) override {
-    Axes& a = axes_.at(ax);
-    const auto it = a.tagof.find(h);
-    if (it == a.tagof.end()) return;
-    std::vector<hg::Handle>& hs = a.bytag.at(it->second);
-    hs.erase(std::find(hs.rbegin(), hs.rend(), h).base() - 1);
-    a.tagof.erase(it);
-  }
+  void left(hg::Handle ax, hg::Handle h) override { unfile(axes_.at(ax), h); }
   void childchanged(hg::Handle ax, hg::Handle h, std::string_view property) override {
     if (property != "Tag") return;
-    left(ax, h);
-    // A retagged child keeps its place among the children: the order is read again.
-    joined(ax, h);
-    axes_.at(ax).reordered = true;
+    Axes& a = axes_.at(ax);
+    const auto it = a.of.find(h);
+    if (it == a.of.end()) return;
+    const std::size_t order = it->second.second;
+    unfile(a, h);
+    file(a, h, hg::get_string(h, "Tag"), order);
   }
   void reordered(hg::Handle ax) override { axes_.at(ax).reordered = true; }
   void gone(hg::Handle ax) override { axes_.erase(ax); }
