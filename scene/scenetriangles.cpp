@@ -271,11 +271,11 @@ class Gone {
   std::vector<double> before_;
 };
 
-// The rows of table v outside `gone` kept in order, each entry changed by `renumber` when
-// given (with its column); the table is changed where it is kept.
-void keeprows(rt::Value& v, const Gone& gone,
-              const std::function<double(std::size_t column, double)>& renumber) {
-  if (v.isempty() || (gone.empty() && !renumber)) return;
+// The rows of table v outside `gone` kept in order, each entry changed by `renumber(column,
+// entry)`; the table is changed where it is kept.
+template <class Renumber>
+void keeprows(rt::Value& v, const Gone& gone, Renumber renumber) {
+  if (v.isempty()) return;
   const std::size_t n = v.rows(), c = v.cols();
   double* d = v.mutable_data();
   std::size_t kept = 0;
@@ -285,7 +285,7 @@ void keeprows(rt::Value& v, const Gone& gone,
     std::size_t out = 0, from = 0;
     for (std::size_t g = 0; g <= spans.size(); ++g) {
       const std::size_t to = g < spans.size() ? spans[g].first : n;
-      for (std::size_t r = from; r < to; ++r) col[out++] = renumber ? renumber(j, col[r]) : col[r];
+      for (std::size_t r = from; r < to; ++r) col[out++] = renumber(j, col[r]);
       if (g < spans.size()) from = spans[g].last;
     }
     kept = out;
@@ -294,6 +294,12 @@ void keeprows(rt::Value& v, const Gone& gone,
     v = rt::Value();
   else
     v.keep_rows(kept);
+}
+
+// As keeprows, for a table whose entries stay as they are: nothing to do when no row goes.
+template <class Same>
+void gone_rows(rt::Value& v, const Gone& gone, Same same) {
+  if (!gone.empty()) keeprows(v, gone, same);
 }
 
 }  // namespace
@@ -336,13 +342,14 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
     const Gone& g = j < 2 ? vertices : j < 4 ? faces : edges;
     return j % 2 == 0 ? g.renumbered(k - 1) + 1 : g.renumbered(k);
   };
+  const auto same = [](std::size_t, double k) { return k; };
   change(hfig, s, [&](std::size_t k, rt::Value& v) {
     switch (k) {
       case kFaces: return keeprows(v, faces, vertex);
-      case kFnormals: return keeprows(v, faces, nullptr);
+      case kFnormals: return gone_rows(v, faces, same);
       case kFrontier: return keeprows(v, edges, vertex);
       case kIndices: return keeprows(v, rows, index);
-      default: return keeprows(v, vertices, nullptr);
+      default: return gone_rows(v, vertices, same);
     }
   });
 }
