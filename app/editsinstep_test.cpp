@@ -167,7 +167,7 @@ struct EditsInStep : gn::testing::MainWindowFixture {
 };
 
 // Creates, copies, selects, unselects, deletes one by one and together, renames, switches
-// from the menu, saves and opens, in a random order.
+// from the menu, edits made while the updates are held, saves and opens, in a random order.
 TEST_F(EditsInStep, WhatEachEditLeavesIsWhatReadingTheWholeModelGives) {
   std::mt19937 random(84);
   const auto below = [&](std::size_t n) {
@@ -189,10 +189,10 @@ TEST_F(EditsInStep, WhatEachEditLeavesIsWhatReadingTheWholeModelGives) {
   for (int step = 0; step < 160 && !HasFailure(); ++step) {
     const std::vector<hg::Handle> hs = objects();
     const hg::Handle pick = hs.empty() ? 0 : hs[below(hs.size())];
-    const std::size_t op = hs.size() < 8 ? 0 : below(12);
+    const std::size_t op = hs.size() < 8 ? 0 : below(13);
     const double x = 10.0 * double(below(20)), y = 10.0 * double(below(20));
     std::string what;
-    if (op == 0 || op >= 10) {
+    if (op == 0 || op >= 11) {
       what = "a create";
       switch (below(3)) {
         case 0: gn::createprism(fig, square(x, y)); break;
@@ -234,6 +234,14 @@ TEST_F(EditsInStep, WhatEachEditLeavesIsWhatReadingTheWholeModelGives) {
             const char* tag = std::array{"preOBJ4", "preOBJ5", "preOBJ6"}[below(3)];
             app.click(hg::findall(entry, {{"Tag", Value(tag)}}).at(0));
           }
+    } else if (op == 10) {
+      what = "edits with the updates held";
+      const gn::UpdatesHeld held(fig);
+      gn::createprism(fig, square(x, y));
+      gn::deleteobject(pick, fig);
+      gn::setmodeobject(objects().at(0));
+      gn::createhorizontalpanel(fig, square(y, x));
+      gn::unselectobject(fig);
     } else if (op == 9) {
       what = issaved ? "a model opened" : "a model saved";
       if (issaved) {

@@ -28,9 +28,11 @@ using Rows = std::vector<std::array<double, N>>;
 using Set = std::array<rt::Value, 7>;
 
 // A window's set is its seven keys, changed where they are kept. While the window's updates
-// are off, the changes go to a set held here (the keys' values when it was first changed,
-// changed from then on), stored on the window when the updates come back on; `base` is what
-// the keys held then, by which a change made to the keys from outside is seen.
+// are off, the changes go to a set held here, stored on the window when the updates come back
+// on: each table held as a column of its rows one after the other, so that the many objects
+// added in bulk cost the rows added each (a key's own table, by columns, moves its later
+// columns for each row added). `base` is what the keys held when the set held here was made,
+// by which a change made to the keys from outside is seen.
 struct State {
   Set held, base;
   bool pending = false;
@@ -121,28 +123,61 @@ State& state_of(hg::Handle hfig) {
   return s;
 }
 
+// Table m (rows x cols, by columns) as a column of its rows one after the other, and back.
+rt::Value byrows(const rt::Value& m, std::size_t cols) {
+  if (cols == 1 || m.isempty()) return m;
+  const std::size_t n = m.rows();
+  std::vector<double> d(n * cols);
+  const double* v = m.data();
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < cols; ++c) d[r * cols + c] = v[r + c * n];
+  return rt::Value::matrix(d.size(), 1, std::move(d));
+}
+rt::Value bycolumns(const rt::Value& t, std::size_t cols) {
+  if (cols == 1 || t.isempty()) return t;
+  const std::size_t n = t.numel() / cols;
+  std::vector<double> d(n * cols);
+  const double* v = t.data();
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < cols; ++c) d[r + c * n] = v[r * cols + c];
+  return rt::Value::matrix(n, cols, std::move(d));
+}
+
 void store(hg::Handle hfig, State& s) {
-  for (std::size_t k = 0; k < kKeys.size(); ++k) hg::setappdata(hfig, kKeys[k], std::move(s.held[k]));
+  for (std::size_t k = 0; k < kKeys.size(); ++k)
+    hg::setappdata(hfig, kKeys[k], bycolumns(s.held[k], kColumns[k]));
   s = State{};
 }
 
-// The set as it stands now: the one held, or the keys.
-Set current(hg::Handle hfig, const State& s) {
-  return s.pending ? s.held : readkeys(hfig);
+// A table of the set as it stands now: that of the set held (by rows) or the key's own.
+struct Table {
+  rt::Value v;
+  std::size_t cols;
+  bool byrow;
+  std::size_t rows() const { return byrow ? v.numel() / cols : v.rows(); }
+  double at(std::size_t r, std::size_t c) const { return byrow ? v[r * cols + c] : v[r + c * v.rows()]; }
+};
+Table current(hg::Handle hfig, const State& s, Key k) {
+  if (s.pending) return {s.held[k], kColumns[k], true};
+  return {hg::getappdata(hfig, kKeys[k]), kColumns[k], false};
 }
+
+// What a change does to one table of the set: table `k`, held by rows or not.
+using Change = std::function<void(std::size_t k, rt::Value& v, bool byrow)>;
 
 // Applies `change` to each table of the set, checked first: to the set held while the updates
 // are off, else to the keys where they are kept.
-void change(hg::Handle hfig, State& s, const std::function<void(std::size_t, rt::Value&)>& change) {
+void change(hg::Handle hfig, State& s, const Change& change) {
   if (s.pending && !updatesoff(hfig)) store(hfig, s);
   if (updatesoff(hfig)) {
     if (!s.pending) {
       s.base = readkeys(hfig);
-      s.held = s.base;
+      Set keys = s.base;
+      checkset(keys);
+      for (std::size_t k = 0; k < kKeys.size(); ++k) s.held[k] = byrows(keys[k], kColumns[k]);
       s.pending = true;
     }
-    checkset(s.held);
-    for (std::size_t k = 0; k < kKeys.size(); ++k) change(k, s.held[k]);
+    for (std::size_t k = 0; k < kKeys.size(); ++k) change(k, s.held[k], true);
     return;
   }
   Set keys = readkeys(hfig);
@@ -151,7 +186,7 @@ void change(hg::Handle hfig, State& s, const std::function<void(std::size_t, rt:
     if (!same_value(keys[k], hg::getappdata(hfig, kKeys[k]))) hg::setappdata(hfig, kKeys[k], keys[k]);
   keys = Set{};  // the keys' own values alone hold their tables, changed without a copy
   for (std::size_t k = 0; k < kKeys.size(); ++k)
-    hg::changeappdata(hfig, kKeys[k], [&](rt::Value& v) { change(k, v); });
+    hg::changeappdata(hfig, kKeys[k], [&](rt::Value& v) { change(k, v, false); });
 }
 
 bool off(const rt::Value& flag) {
@@ -197,10 +232,9 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
   State& s = state_of(hfig);
   double np0 = 0, nf0 = 0, ns0 = 0;
   {
-    const Set now = current(hfig, s);
-    np0 = static_cast<double>(now[kX].numel());
-    nf0 = static_cast<double>(now[kFaces].rows());
-    ns0 = static_cast<double>(now[kFrontier].rows());
+    np0 = static_cast<double>(current(hfig, s, kX).rows());
+    nf0 = static_cast<double>(current(hfig, s, kFaces).rows());
+    ns0 = static_cast<double>(current(hfig, s, kFrontier).rows());
   }
   std::vector<double> indices{np0 + 1, np0 + static_cast<double>(x.size()), nf0 + 1,
                               nf0 + static_cast<double>(faces.size()), ns0 + 1,
@@ -220,7 +254,9 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
                   value_of(normals),
                   value_of(e),
                   rt::Value::matrix(1, 10, std::move(indices))};
-  change(hfig, s, [&](std::size_t k, rt::Value& v) { v.append_rows(added[k]); });
+  change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
+    v.append_rows(byrow ? byrows(added[k], kColumns[k]) : added[k]);
+  });
 }
 
 void updatetriangles(hg::Handle hfig, hg::Handle h) {
@@ -235,10 +271,13 @@ struct Span {
 };
 
 // Rows that go from a table: spans sorted and joined where they touch, and how many rows go
-// before each span.
+// before each span. `from`: the first row of the first object that goes, before which the
+// rows keep their places and numbers (an object's rows name its own vertices only).
 class Gone {
  public:
   explicit Gone(std::vector<Span> spans) {
+    from_ = spans.empty() ? 0 : spans.front().first;
+    for (const Span& a : spans) from_ = std::min(from_, a.first);
     std::erase_if(spans, [](const Span& a) { return a.last <= a.first; });
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.first < b.first; });
@@ -255,6 +294,7 @@ class Gone {
   }
   const std::vector<Span>& spans() const { return spans_; }
   bool empty() const { return spans_.empty(); }
+  std::size_t from() const { return from_; }
   // Number k (1-based) once the rows that go before it are taken out.
   double renumbered(double k) const {
     const auto it = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& g) {
@@ -269,37 +309,39 @@ class Gone {
  private:
   std::vector<Span> spans_;
   std::vector<double> before_;
+  std::size_t from_ = 0;
 };
 
-// The rows of table v outside `gone` kept in order, each entry changed by `renumber(column,
-// entry)`; the table is changed where it is kept.
+// The rows of a table outside `gone` kept in order, each entry changed by `renumber(column,
+// entry)`, from the first row of the first object that goes; the table is changed where it is
+// kept. `byrow`: the table is held as a column of its rows (of `cols` entries) one after the
+// other.
 template <class Renumber>
-void keeprows(rt::Value& v, const Gone& gone, Renumber renumber) {
+void keeprows(rt::Value& v, const Gone& gone, std::size_t cols, bool byrow, Renumber renumber) {
   if (v.isempty()) return;
-  const std::size_t n = v.rows(), c = v.cols();
+  const std::size_t n = byrow ? v.numel() / cols : v.rows();
   double* d = v.mutable_data();
-  std::size_t kept = 0;
+  // Entry (r, c) of the table, and how far apart two rows' entries stand.
+  const std::size_t rowstep = byrow ? cols : 1, colstep = byrow ? 1 : n;
   const std::vector<Span>& spans = gone.spans();
-  for (std::size_t j = 0; j < c; ++j) {
-    double* col = d + j * n;
-    std::size_t out = 0, from = 0;
-    for (std::size_t g = 0; g <= spans.size(); ++g) {
-      const std::size_t to = g < spans.size() ? spans[g].first : n;
-      for (std::size_t r = from; r < to; ++r) col[out++] = renumber(j, col[r]);
-      if (g < spans.size()) from = spans[g].last;
-    }
-    kept = out;
+  std::size_t out = gone.from(), from = gone.from();
+  for (std::size_t g = 0; g <= spans.size(); ++g) {
+    const std::size_t to = g < spans.size() ? spans[g].first : n;
+    for (std::size_t r = from; r < to; ++r, ++out)
+      for (std::size_t c = 0; c < cols; ++c)
+        d[out * rowstep + c * colstep] = renumber(c, d[r * rowstep + c * colstep]);
+    if (g < spans.size()) from = std::max(from, spans[g].last);
   }
-  if (kept == 0)
+  if (out == 0)
     v = rt::Value();
   else
-    v.keep_rows(kept);
+    v.keep_rows(byrow ? out * cols : out);
 }
 
 // As keeprows, for a table whose entries stay as they are: nothing to do when no row goes.
 template <class Same>
-void gone_rows(rt::Value& v, const Gone& gone, Same same) {
-  if (!gone.empty()) keeprows(v, gone, same);
+void gone_rows(rt::Value& v, const Gone& gone, std::size_t cols, bool byrow, Same same) {
+  if (!gone.empty()) keeprows(v, gone, cols, byrow, same);
 }
 
 }  // namespace
@@ -311,14 +353,13 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
   // Which vertices, faces, frontier edges and rows of Indices go: those of the objects that go.
   std::vector<Span> vgone, fgone, egone, rgone;
   {
-    const Set now = current(hfig, s);
-    const rt::Value& ix = now[kIndices];
-    const std::size_t rows = ix.rows();
-    const double nv = static_cast<double>(now[kX].numel()),
-                 nf = static_cast<double>(now[kFaces].rows()),
-                 ne = static_cast<double>(now[kFrontier].rows());
-    for (std::size_t r = 0; r < rows && !ix.isempty(); ++r) {
-      const auto at = [&](std::size_t c) { return ix[r + c * rows]; };
+    const Table ix = current(hfig, s, kIndices);
+    const std::size_t rows = ix.v.isempty() ? 0 : ix.rows();
+    const double nv = static_cast<double>(current(hfig, s, kX).rows()),
+                 nf = static_cast<double>(current(hfig, s, kFaces).rows()),
+                 ne = static_cast<double>(current(hfig, s, kFrontier).rows());
+    for (std::size_t r = 0; r < rows; ++r) {
+      const auto at = [&](std::size_t c) { return ix.at(r, c); };
       if (!gone.contains(at(9))) continue;
       if (at(1) > nv || at(3) > nf || at(5) > ne || at(0) < 1 || at(2) < 1 || at(4) < 1 ||
           at(1) < at(0) - 1 || at(3) < at(2) - 1 || at(5) < at(4) - 1)
@@ -343,13 +384,14 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
     return j % 2 == 0 ? g.renumbered(k - 1) + 1 : g.renumbered(k);
   };
   const auto same = [](std::size_t, double k) { return k; };
-  change(hfig, s, [&](std::size_t k, rt::Value& v) {
+  change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
+    const std::size_t cols = kColumns[k];
     switch (k) {
-      case kFaces: return keeprows(v, faces, vertex);
-      case kFnormals: return gone_rows(v, faces, same);
-      case kFrontier: return keeprows(v, edges, vertex);
-      case kIndices: return keeprows(v, rows, index);
-      default: return gone_rows(v, vertices, same);
+      case kFaces: return keeprows(v, faces, cols, byrow, vertex);
+      case kFnormals: return gone_rows(v, faces, cols, byrow, same);
+      case kFrontier: return keeprows(v, edges, cols, byrow, vertex);
+      case kIndices: return keeprows(v, rows, cols, byrow, index);
+      default: return gone_rows(v, vertices, cols, byrow, same);
     }
   });
 }
