@@ -75,16 +75,21 @@ struct EditsInStep : gn::testing::MainWindowFixture {
   }
   // The same made from the plan's objects: each kind by name, equal names newest first.
   std::vector<std::string> menuofplan() const {
-    const std::vector<std::pair<const char*, const char*>> kinds{
-        {"Images", "Image"},          {"Surface meshes", "Smesh"},     {"Vertical meshes", "Vmesh"},
-        {"Horizontal meshes", "Hmesh"}, {"Solar panels", "Spanel"},    {"STL models", "STL"},
-        {"Prisms", "Prism"},          {"Vertical panels", "Vpanel"},   {"Horizontal panels", "Hpanel"}};
+    const std::vector<std::pair<const char*, const char*>> kinds{{"Images", "Image"},
+                                                                 {"Surface meshes", "Smesh"},
+                                                                 {"Vertical meshes", "Vmesh"},
+                                                                 {"Horizontal meshes", "Hmesh"},
+                                                                 {"Solar panels", "Spanel"},
+                                                                 {"STL models", "STL"},
+                                                                 {"Prisms", "Prism"},
+                                                                 {"Vertical panels", "Vpanel"},
+                                                                 {"Horizontal panels", "Hpanel"}};
     std::vector<std::string> out;
     const hg::Handle menu = hg::get(tagged("object"), "UIContextMenu").scalar();
     for (hg::Handle kindmenu : hg::allchild(menu)) {
       const std::string label = hg::get_string(kindmenu, "Label");
-      const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                     [&](const auto& k) { return label == k.first; });
+      const auto kind =
+          std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return label == k.first; });
       if (kind == kinds.end()) continue;
       std::vector<hg::Handle> objects = hg::findall(ax, {{"Tag", Value(kind->second)}});
       std::stable_sort(objects.begin(), objects.end(),
@@ -93,8 +98,8 @@ struct EditsInStep : gn::testing::MainWindowFixture {
       for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         const hg::Handle h = *it;
         std::string line = label + "/" + name(h) + " " +
-                           rt::debug_text(Value::row({h, flag(h, "active"), flag(h, "visible2D"),
-                                                      flag(h, "visible3D")}));
+                           rt::debug_text(Value::row(
+                               {h, flag(h, "active"), flag(h, "visible2D"), flag(h, "visible3D")}));
         // The operations shown last first, as listed; only three carry a check mark.
         const hg::Handle entry = hg::allchild(kindmenu).empty() ? 0 : hg::allchild(kindmenu)[0];
         for (hg::Handle op : entry ? hg::allchild(entry) : std::vector<hg::Handle>{}) {
@@ -195,8 +200,12 @@ TEST_F(EditsInStep, WhatEachEditLeavesIsWhatReadingTheWholeModelGives) {
     if (op == 0 || op >= 11) {
       what = "a create";
       switch (below(3)) {
-        case 0: gn::createprism(fig, square(x, y)); break;
-        case 1: gn::createhorizontalpanel(fig, square(x, y)); break;
+        case 0:
+          gn::createprism(fig, square(x, y));
+          break;
+        case 1:
+          gn::createhorizontalpanel(fig, square(x, y));
+          break;
         default:
           gn::createverticalpanel(fig, rt::Matrix{{x, y}, {x + 4, y}}.to_value());
           break;

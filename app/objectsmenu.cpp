@@ -74,6 +74,14 @@ const std::vector<Kind>& kinds() {
   return k;
 }
 
+// The place in kinds() of the kind tagged `tag`, when the menu lists it.
+std::optional<std::size_t> kindindex(const std::string& tag) {
+  const std::vector<Kind>& k = kinds();
+  const auto kind = std::find_if(k.begin(), k.end(), [&](const Kind& c) { return tag == c.tag; });
+  if (kind == k.end()) return std::nullopt;
+  return static_cast<std::size_t>(kind - k.begin());
+}
+
 // The kind submenu of the objects menu labelled `label`.
 hg::Handle kindsubmenu(hg::Handle menu, const char* label) {
   for (hg::Handle h : hg::allchild(menu))
@@ -103,8 +111,8 @@ double checkstate(hg::Handle h, const char* key) {
 // Plan object h as its entry shows it.
 Named named(hg::Handle h) {
   return {getappdata1(h, "nom").str(),
-          rt::Value::row({h, checkstate(h, "active"), checkstate(h, "visible2D"),
-                          checkstate(h, "visible3D")}),
+          rt::Value::row(
+              {h, checkstate(h, "active"), checkstate(h, "visible2D"), checkstate(h, "visible3D")}),
           h};
 }
 
@@ -113,13 +121,9 @@ Named named(hg::Handle h) {
 std::vector<std::vector<Named>> objectsbyname(hg::Handle ax) {
   const std::vector<Kind>& k = kinds();
   std::vector<std::vector<Named>> objects(k.size());
-  for (hg::Handle h : hg::allchild(ax)) {
-    const std::string tag = hg::get_string(h, "Tag");
-    const auto kind =
-        std::find_if(k.begin(), k.end(), [&](const Kind& c) { return tag == c.tag; });
-    if (kind == k.end()) continue;
-    objects[static_cast<std::size_t>(kind - k.begin())].push_back(named(h));
-  }
+  for (hg::Handle h : hg::allchild(ax))
+    if (const std::optional<std::size_t> kind = kindindex(hg::get_string(h, "Tag")))
+      objects[*kind].push_back(named(h));
   for (std::vector<Named>& o : objects)
     std::stable_sort(o.begin(), o.end(),
                      [](const Named& a, const Named& b) { return a.name < b.name; });
@@ -237,10 +241,10 @@ std::vector<Item> syncsubmenu(hg::Handle submenu, const Kind& kind,
 class MenuWatch : public hg::ChildWatch {
  public:
   struct Plan {
-    bool all = true;                        // every object to read at the next update
-    std::unordered_set<hg::Handle> dirty;   // the objects changed since the last update
-    std::vector<hg::Handle> submenus;       // one per kind
-    std::vector<std::vector<Item>> shown;   // per kind, in the order shown
+    bool all = true;                       // every object to read at the next update
+    std::unordered_set<hg::Handle> dirty;  // the objects changed since the last update
+    std::vector<hg::Handle> submenus;      // one per kind
+    std::vector<std::vector<Item>> shown;  // per kind, in the order shown
     std::unordered_map<hg::Handle, std::size_t> kindof;  // an object listed -> its kind
   };
 
@@ -282,8 +286,7 @@ class MenuWatch : public hg::ChildWatch {
   void joined(hg::Handle parent, hg::Handle h) override { touch(parent, h); }
   void left(hg::Handle parent, hg::Handle h) override { touch(parent, h); }
   void childchanged(hg::Handle parent, hg::Handle h, std::string_view property) override {
-    if (plans_.contains(parent) ? property == "Tag"
-                                : property == "Label" || property == "UserData")
+    if (plans_.contains(parent) ? property == "Tag" : property == "Label" || property == "UserData")
       touch(parent, h);
   }
   void childappdata(hg::Handle parent, hg::Handle h, std::string_view key) override {
@@ -315,11 +318,9 @@ MenuWatch& menuwatch() {
 // Object h as its entry should show it, when it is a plan object of a listed kind.
 std::optional<std::pair<std::size_t, Named>> listed(hg::Handle ax, hg::Handle h) {
   if (!hg::ishandle(h) || hg::get(h, "Parent") != rt::Value(ax)) return std::nullopt;
-  const std::vector<Kind>& k = kinds();
-  const std::string tag = hg::get_string(h, "Tag");
-  const auto kind = std::find_if(k.begin(), k.end(), [&](const Kind& c) { return tag == c.tag; });
-  if (kind == k.end()) return std::nullopt;
-  return std::make_pair(static_cast<std::size_t>(kind - k.begin()), named(h));
+  const std::optional<std::size_t> kind = kindindex(hg::get_string(h, "Tag"));
+  if (!kind) return std::nullopt;
+  return std::make_pair(*kind, named(h));
 }
 
 // The entries of the objects changed put right: the entry of an object no longer listed goes,
@@ -389,10 +390,16 @@ void updateobjectsmenu(hg::Handle hfig) {
     ~Syncing() { w.syncing = false; }
   } syncing(watch);
   MenuWatch::Plan& p = watch.of(ax, submenus);
-  if (!p.all && p.dirty.size() <= kPlacedEntries) {
-    const std::vector<hg::Handle> dirty(p.dirty.begin(), p.dirty.end());
+  // The objects changed that are or were listed (not the marks of a selection, say).
+  std::vector<hg::Handle> changed;
+  for (hg::Handle h : p.dirty)
+    if (p.kindof.contains(h) || (hg::ishandle(h) && kindindex(hg::get_string(h, "Tag"))))
+      changed.push_back(h);
+  if (!p.all && changed.size() <= kPlacedEntries) {
     p.dirty.clear();
-    placeentries(p, ax, dirty);
+    p.all = true;  // until done: a change cut short by an error is made whole next time
+    placeentries(p, ax, changed);
+    p.all = false;
     return;
   }
   // Every object read: a model opened, a large batch, or the menu changed from outside.

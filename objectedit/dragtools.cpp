@@ -9,16 +9,16 @@
 
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
-#include "objectedit/objectcopy.hpp"
 #include "objectedit/measuringmeshedits.hpp"
 #include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
 #include "objectedit/objectdeletion.hpp"
 #include "objectedit/objectselection.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "objectedit/prismconversion.hpp"
+#include "objectedit/propertydialog.hpp"
 #include "objectedit/solarpaneledits.hpp"
 #include "objectedit/usedvalues.hpp"
-#include "objectedit/panelwindows.hpp"
-#include "objectedit/propertydialog.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -435,8 +435,7 @@ void endmovecp() {
     const std::string kind = hg::get_string(hs, "Tag");
     if (getappdata1(hs, "mode").str() == "resize" && kind != "Vpanel" && kind != "Vmesh") {
       const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
-      const std::vector<hg::Handle> cps =
-          taggedchildren(planaxes(fig), "controlpoints");
+      const std::vector<hg::Handle> cps = taggedchildren(planaxes(fig), "controlpoints");
       // One marker holding every side's point, or a marker per side.
       const std::size_t points = cps.size() == 1 ? hg::get(cps[0], "XData").numel() : 0;
       if (points > 1) {

@@ -97,8 +97,9 @@ void checkset(Set& set) {
     if (v.isempty()) continue;
     const bool column = kColumns[k] == 1;
     if (!v.is_numeric() || v.ndims() != 2 || (column ? !v.is_vector() : v.cols() != kColumns[k]))
-      bad_set(std::string(kKeys[k]) +
-              (column ? " is not a column" : " has not " + std::to_string(kColumns[k]) + " columns"));
+      bad_set(
+          std::string(kKeys[k]) +
+          (column ? " is not a column" : " has not " + std::to_string(kColumns[k]) + " columns"));
     if (!v.is_double() || v.is_complex() || (column && v.cols() != 1))
       v = rt::Value::matrix(v.numel() / kColumns[k], kColumns[k], v.to_doubles());
   }
@@ -155,7 +156,9 @@ struct Table {
   std::size_t cols;
   bool byrow;
   std::size_t rows() const { return byrow ? v.numel() / cols : v.rows(); }
-  double at(std::size_t r, std::size_t c) const { return byrow ? v[r * cols + c] : v[r + c * v.rows()]; }
+  double at(std::size_t r, std::size_t c) const {
+    return byrow ? v[r * cols + c] : v[r + c * v.rows()];
+  }
 };
 Table current(hg::Handle hfig, const State& s, Key k) {
   if (s.pending) return {s.held[k], kColumns[k], true};
@@ -183,7 +186,8 @@ void change(hg::Handle hfig, State& s, const Change& change) {
   Set keys = readkeys(hfig);
   checkset(keys);
   for (std::size_t k = 0; k < kKeys.size(); ++k)
-    if (!same_value(keys[k], hg::getappdata(hfig, kKeys[k]))) hg::setappdata(hfig, kKeys[k], keys[k]);
+    if (!same_value(keys[k], hg::getappdata(hfig, kKeys[k])))
+      hg::setappdata(hfig, kKeys[k], keys[k]);
   keys = Set{};  // the keys' own values alone hold their tables, changed without a copy
   for (std::size_t k = 0; k < kKeys.size(); ++k)
     hg::changeappdata(hfig, kKeys[k], [&](rt::Value& v) { change(k, v, false); });
@@ -236,9 +240,11 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
     nf0 = static_cast<double>(current(hfig, s, kFaces).rows());
     ns0 = static_cast<double>(current(hfig, s, kFrontier).rows());
   }
-  std::vector<double> indices{np0 + 1, np0 + static_cast<double>(x.size()), nf0 + 1,
-                              nf0 + static_cast<double>(faces.size()), ns0 + 1,
-                              ns0 + static_cast<double>(edges.size()), col[0], col[1], col[2], h};
+  std::vector<double> indices{np0 + 1, np0 + static_cast<double>(x.size()),
+                              nf0 + 1, nf0 + static_cast<double>(faces.size()),
+                              ns0 + 1, ns0 + static_cast<double>(edges.size()),
+                              col[0],  col[1],
+                              col[2],  h};
   const auto shifted = [np0](Rows<3> r) {
     for (auto& f : r)
       for (double& k : f) k += np0;
@@ -387,11 +393,16 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
   change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
     const std::size_t cols = kColumns[k];
     switch (k) {
-      case kFaces: return keeprows(v, faces, cols, byrow, vertex);
-      case kFnormals: return gone_rows(v, faces, cols, byrow, same);
-      case kFrontier: return keeprows(v, edges, cols, byrow, vertex);
-      case kIndices: return keeprows(v, rows, cols, byrow, index);
-      default: return gone_rows(v, vertices, cols, byrow, same);
+      case kFaces:
+        return keeprows(v, faces, cols, byrow, vertex);
+      case kFnormals:
+        return gone_rows(v, faces, cols, byrow, same);
+      case kFrontier:
+        return keeprows(v, edges, cols, byrow, vertex);
+      case kIndices:
+        return keeprows(v, rows, cols, byrow, index);
+      default:
+        return gone_rows(v, vertices, cols, byrow, same);
     }
   });
 }

@@ -36,17 +36,29 @@ TEST(TaggedChildren, AreThoseAReadingOfEveryChildFindsAfterEveryChange) {
     const hg::Handle pick = kids.empty() ? 0 : kids[below(kids.size())];
     const char* tag = tags[below(tags.size())];
     switch (kids.size() < 4 ? 0 : below(7)) {
-      case 0: hg::line(ax, {{"Tag", tag}}); break;
-      case 1: hg::delete_object(pick); break;
-      case 2: hg::set(pick, "Tag", tag); break;
-      case 3: hg::set(pick, "HandleVisibility", "off"); break;
+      case 0:
+        hg::line(ax, {{"Tag", tag}});
+        break;
+      case 1:
+        hg::delete_object(pick);
+        break;
+      case 2:
+        hg::set(pick, "Tag", tag);
+        break;
+      case 3:
+        hg::set(pick, "HandleVisibility", "off");
+        break;
       case 4: {
         hg::set(pick, "Parent", other);
         if (below(2) == 0) hg::set(pick, "Parent", ax);
         break;
       }
-      case 5: hg::uistack(pick, below(2) == 0 ? "top" : "bottom"); break;
-      default: hg::patch(ax, {{"Tag", tag}}); break;
+      case 5:
+        hg::uistack(pick, below(2) == 0 ? "top" : "bottom");
+        break;
+      default:
+        hg::patch(ax, {{"Tag", tag}});
+        break;
     }
     for (const char* t : tags)
       ASSERT_EQ(gn::taggedchildren(ax, t), scanned(ax, t)) << t << " at step " << step;

@@ -62,8 +62,7 @@ void ChildWatch::changed(Handle h, std::string_view property) {
 
 void ChildWatch::appdata_changed(Handle h, std::string_view key) {
   if (parent_of_.empty()) return;
-  if (const auto it = parent_of_.find(h); it != parent_of_.end())
-    childappdata(it->second, h, key);
+  if (const auto it = parent_of_.find(h); it != parent_of_.end()) childappdata(it->second, h, key);
 }
 
 }  // namespace hg

@@ -59,7 +59,9 @@ TEST(ChildWatch, SeesTheApplicationDataAndTheOrderOfTheChildren) {
        {"appdata active"}},
       {"restacked", [&] { hg::uistack(a, "top"); }, {"reordered"}},
       {"reordered through Children",
-       [&] { hg::set(ax, "Children", rt::Value::column({a, b})); },
+       [&] {
+         hg::set(ax, "Children", rt::Value::column({a, b}));
+       },
        {"reordered"}},
       {"a child of another parent", [&] { hg::setappdata(c, "nom", rt::Value("y")); }, {}},
       {"the parent's own key", [&] { hg::setappdata(ax, "nom", rt::Value("z")); }, {}},

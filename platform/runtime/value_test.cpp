@@ -227,8 +227,8 @@ TEST(ValueRows, RowsAddedAndCutGiveTheTableMadeWhole) {
     std::vector<std::size_t> added;  // rows added, one batch after the other
     std::size_t kept;                // then cut to this many
   };
-  for (const Case& c : {Case{1, {3, 1, 5}, 4}, {3, {2, 2, 7, 1}, 5}, {3, {1}, 0}, {10, {4, 4}, 8},
-                        {3, {6}, 2}}) {
+  for (const Case& c :
+       {Case{1, {3, 1, 5}, 4}, {3, {2, 2, 7, 1}, 5}, {3, {1}, 0}, {10, {4, 4}, 8}, {3, {6}, 2}}) {
     rt::Value t;
     std::size_t n = 0;
     for (std::size_t k : c.added) {
