@@ -1,6 +1,6 @@
 #include "ui/taggedchildren.hpp"
 
-#include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,18 +33,14 @@ class TagWatch : public hg::ChildWatch {
     if (t == a.bytag.end()) return {};
     std::vector<hg::Handle> out;
     out.reserve(t->second.size());
-    for (auto c = t->second.rbegin(); c != t->second.rend(); ++c) out.push_back(c->h);
+    for (auto c = t->second.rbegin(); c != t->second.rend(); ++c) out.push_back(c->second);
     return out;
   }
 
  private:
-  struct Child {
-    std::size_t joined;  // the order it joined in
-    hg::Handle h;
-  };
-  // Each tag's children in the order they joined, the last the newest.
+  // Each tag's children by the order they joined in, the last the newest.
   struct Axes {
-    std::unordered_map<std::string, std::vector<Child>> bytag;
+    std::unordered_map<std::string, std::map<std::size_t, hg::Handle>> bytag;
     std::unordered_map<hg::Handle, std::pair<std::string, std::size_t>> of;  // tag, order
     std::size_t joins = 0;
     bool reordered = false;
@@ -52,19 +48,13 @@ class TagWatch : public hg::ChildWatch {
 
   // Child h under `tag`, in the place its order of joining gives.
   static void file(Axes& a, hg::Handle h, std::string tag, std::size_t order) {
-    std::vector<Child>& hs = a.bytag[tag];
-    const auto at = std::partition_point(hs.begin(), hs.end(),
-                                         [&](const Child& c) { return c.joined < order; });
-    hs.insert(at, {order, h});
+    a.bytag[tag].emplace(order, h);
     a.of[h] = {std::move(tag), order};
   }
   static void unfile(Axes& a, hg::Handle h) {
     const auto it = a.of.find(h);
     if (it == a.of.end()) return;
-    std::vector<Child>& hs = a.bytag.at(it->second.first);
-    const std::size_t order = it->second.second;
-    hs.erase(std::partition_point(hs.begin(), hs.end(),
-                                  [&](const Child& c) { return c.joined < order; }));
+    a.bytag.at(it->second.first).erase(it->second.second);
     a.of.erase(it);
   }
 
