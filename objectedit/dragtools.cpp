@@ -9,16 +9,16 @@
 
 #include "objectedit/editoperations.hpp"
 #include "objectedit/editservices.hpp"
-#include "objectedit/objectcopy.hpp"
 #include "objectedit/measuringmeshedits.hpp"
 #include "objectedit/meshoffset.hpp"
+#include "objectedit/objectcopy.hpp"
 #include "objectedit/objectdeletion.hpp"
 #include "objectedit/objectselection.hpp"
+#include "objectedit/panelwindows.hpp"
 #include "objectedit/prismconversion.hpp"
+#include "objectedit/propertydialog.hpp"
 #include "objectedit/solarpaneledits.hpp"
 #include "objectedit/usedvalues.hpp"
-#include "objectedit/panelwindows.hpp"
-#include "objectedit/propertydialog.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -28,6 +28,7 @@
 #include "scene/objectrecord.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/taggedchildren.hpp"
 
 namespace gn {
 
@@ -140,8 +141,7 @@ void pressdrag(hg::Handle fig, hg::Handle ho, bool shift) {
   const std::string mode = rt::lower(getappdata1(ho, "mode").str());
   if (shift && mode == "height") return;
   if (shift) {
-    for (const hg::Handle s : hg::findobj(planaxes(fig), {{"Tag", Value("shadowcopy")}}))
-      hg::delete_object(s);
+    deletemarks(planaxes(fig), "shadowcopy");
     copyobject(ho, fig);
   }
   if (mode == "move") {
@@ -214,7 +214,7 @@ void shadowcopy(hg::Handle hs, hg::Handle hfig) {
   } else {
     P = Matrix::from_value(getappdata1(hs, "polygone"));
   }
-  for (const hg::Handle s : hg::findobj(ax, {{"Tag", Value("shadowcopy")}})) hg::delete_object(s);
+  deletemarks(ax, "shadowcopy");
   const double z = planlevel("HShadowCopy");
   if (kind == "Vpanel" || kind == "Vmesh") {
     hg::line(ax, {{"XData", Value::row(P.col(0))},
@@ -435,8 +435,7 @@ void endmovecp() {
     const std::string kind = hg::get_string(hs, "Tag");
     if (getappdata1(hs, "mode").str() == "resize" && kind != "Vpanel" && kind != "Vmesh") {
       const Matrix Q = Matrix::from_value(hg::get(hs, "Vertices"));
-      const std::vector<hg::Handle> cps =
-          hg::findobj(planaxes(fig), {{"Tag", Value("controlpoints")}});
+      const std::vector<hg::Handle> cps = taggedchildren(planaxes(fig), "controlpoints");
       // One marker holding every side's point, or a marker per side.
       const std::size_t points = cps.size() == 1 ? hg::get(cps[0], "XData").numel() : 0;
       if (points > 1) {

@@ -123,7 +123,7 @@ void finish(hg::Handle hfig, const Removal& r) {
   if (!r.any) return;
   removetriangles(hfig, r.triangles);
   const hg::Handle ax = getappdata1(hfig, "axes2D").scalar();
-  hg::delete_objects(hg::findobj(ax, {{"Tag", Value("shadowcopy")}}));
+  deletemarks(ax, "shadowcopy");
   const EditServices& s = edit_services();
   if (r.scene()) s.updatemesh0(hfig);
   if (r.scene() || r.selected) {

@@ -13,6 +13,7 @@
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
+#include "ui/taggedchildren.hpp"
 
 namespace gn {
 
@@ -80,10 +81,6 @@ hg::Handle planaxes(hg::Handle hfig) {
   return getappdata1(hfig, "axes2D").scalar();
 }
 
-void deletetagged(hg::Handle ax, const char* tag) {
-  hg::delete_objects(hg::findobj(ax, {{"Tag", Value(tag)}}));
-}
-
 void controlpoints(hg::Handle hfig, hg::Handle hs, const std::string& mode) {
   const hg::Handle ax = planaxes(hfig);
   const auto colo = foregroundcolor(getappdata1(hfig, "BackGroundColor"));
@@ -128,8 +125,12 @@ void clearselectionmarks(hg::Handle hfig) {
   hg::set(handleof(hfig, "object"), "String", "none");
   hg::set(handleof(hfig, "indicateurM"), {{"String", "--"}, {"Enable", "on"}});
   hg::set(handleof(hfig, "rotatepoint"), "Visible", "off");
-  deletetagged(planaxes(hfig), "controlpoints");
+  deletemarks(planaxes(hfig), "controlpoints");
   hg::delete_objects(modeitems(hfig));
+}
+
+void deletemarks(hg::Handle ax, const char* tag) {
+  hg::delete_objects(taggedchildren(ax, tag));
 }
 
 void setmodeobject(hg::Handle ho) {
@@ -191,7 +192,7 @@ void unselectobject(hg::Handle hfig) {
   if (sel.isempty() || !hg::ishandle(sel.scalar())) return;
   const hg::Handle hs = sel.scalar();
   const Class c = classof(hs);
-  deletetagged(planaxes(hfig), "shadowcopy");
+  deletemarks(planaxes(hfig), "shadowcopy");
   const double zp = restlevel(c);
   setlevel(hs, zp);
   hg::set(hs, {{"LineWidth", 0.5}, {"ButtonDownFcn", "gnomara('DoubleClic')"}});
@@ -234,7 +235,7 @@ void initmodifyobject(hg::Handle hfig) {
   hg::set(modeh, "String", upper(mode));
   const hg::Handle marker = handleof(hfig, "rotatepoint");
   hg::set(marker, "Visible", "off");
-  deletetagged(planaxes(hfig), "controlpoints");
+  deletemarks(planaxes(hfig), "controlpoints");
   auto show = [&](const char* fmt, std::vector<Value> v) {
     hg::set(measure, "String", rt::sprintf(fmt, v));
   };

@@ -24,5 +24,8 @@ void initmodifyobject(hg::Handle hfig = NAN);
 // What a selection shows, taken away: read-outs back to "none" and "--" and enabled, no
 // rotation marker, no control points, no mode menu items.
 void clearselectionmarks(hg::Handle hfig);
+// Deletes the marks of a selection tagged `tag` ("controlpoints", "shadowcopy", the drag
+// outline) among the children of plan axes ax, found without reading the plan's objects.
+void deletemarks(hg::Handle ax, const char* tag);
 
 }  // namespace gn

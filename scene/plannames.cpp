@@ -83,9 +83,16 @@ std::vector<std::string> PlanNames::borne() const {
   return out;
 }
 
+std::vector<hg::Handle> PlanNames::bearers(const std::string& name) const {
+  const auto it = byname_.find(name);
+  if (it == byname_.end()) return {};
+  return {it->second.rbegin(), it->second.rend()};
+}
+
 void PlanNames::bear(hg::Handle h, std::string name) {
   unbear(h);
   add(name);
+  byname_[name].push_back(h);
   bearers_.emplace(h, std::move(name));
 }
 
@@ -93,6 +100,9 @@ void PlanNames::unbear(hg::Handle h) {
   const auto it = bearers_.find(h);
   if (it == bearers_.end()) return;
   remove(it->second);
+  const auto b = byname_.find(it->second);
+  std::erase(b->second, h);
+  if (b->second.empty()) byname_.erase(b);
   bearers_.erase(it);
 }
 

@@ -31,6 +31,8 @@ class PlanNames {
   void release(const std::string& name) { remove(name); }
   // The names borne, sorted, one per bearer (names held are not listed).
   std::vector<std::string> borne() const;
+  // The objects bearing `name`, the last to take it first.
+  std::vector<hg::Handle> bearers(const std::string& name) const;
 
   // Kept in step by the watch of the plan's children (plannames.cpp).
   void bear(hg::Handle h, std::string name);
@@ -47,6 +49,7 @@ class PlanNames {
   };
   std::unordered_map<std::string, int> count_;  // bearers and holds of each name
   std::unordered_map<hg::Handle, std::string> bearers_;
+  std::unordered_map<std::string, std::vector<hg::Handle>> byname_;  // in the order they took it
   std::unordered_map<std::string, Series> series_;
   std::unordered_map<std::string, std::pair<Series*, int>> passed_;  // a front went past it
 };

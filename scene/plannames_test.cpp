@@ -31,15 +31,17 @@ struct PlanNamesTest : ::testing::Test {
   gn::testing::DefaultRecord defaults;
   gn::testing::SceneWindow w = gn::testing::makemodelwindow();
 
-  // The names the plan's objects bear, read from every child of the plan.
-  std::vector<std::string> scanned() const {
+  // Whether child h of the plan bears a name.
+  static bool named(hg::Handle h) {
     static const std::set<std::string> kinds{"Hpanel", "Vpanel", "Prism", "Hmesh", "Vmesh",
                                              "Smesh",  "Image",  "STL",   "Spanel"};
+    return kinds.contains(hg::get_string(h, "Tag")) && hg::get(h, "UserData").is_char();
+  }
+  // The names the plan's objects bear, read from every child of the plan.
+  std::vector<std::string> scanned() const {
     std::vector<std::string> out;
-    for (hg::Handle h : hg::allchild(w.ax2)) {
-      const rt::Value u = hg::get(h, "UserData");
-      if (kinds.contains(hg::get_string(h, "Tag")) && u.is_char()) out.push_back(u.str());
-    }
+    for (hg::Handle h : hg::allchild(w.ax2))
+      if (named(h)) out.push_back(hg::get(h, "UserData").str());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -54,6 +56,14 @@ struct PlanNamesTest : ::testing::Test {
   void expectinstep(const std::string& after) {
     ASSERT_NE(gn::PlanNames::of(w.fig), nullptr);
     EXPECT_EQ(gn::PlanNames::of(w.fig)->borne(), scanned()) << after;
+    for (const std::string& name : scanned()) {
+      std::vector<hg::Handle> bearers = gn::PlanNames::of(w.fig)->bearers(name), found;
+      for (hg::Handle h : hg::allchild(w.ax2))
+        if (named(h) && hg::get(h, "UserData") == rt::Value(name)) found.push_back(h);
+      std::sort(bearers.begin(), bearers.end());
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(bearers, found) << "the bearers of " << name << " after " << after;
+    }
     for (const char* base : {"Prism", "Hpanel", "Vpanel"})
       EXPECT_EQ(gn::newname(w.fig, base), firstfree(base)) << base << " after " << after;
     const std::vector<std::string> names = scanned();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,18 +25,16 @@ enum Key { kX, kY, kZ, kFaces, kFnormals, kFrontier, kIndices };
 template <std::size_t N>
 using Rows = std::vector<std::array<double, N>>;
 
-struct Buffers {
-  std::vector<double> X, Y, Z;
-  Rows<3> faces, fnormals;
-  Rows<2> frontier;
-  Rows<10> indices;
-};
+using Set = std::array<rt::Value, 7>;
 
-// One window's set: the buffers, and the values last stored on the window, by which a
-// change made to the keys from outside (emptied for a new model, colours rewritten) is seen.
+// A window's set is its seven keys, changed where they are kept. While the window's updates
+// are off, the changes go to a set held here, stored on the window when the updates come back
+// on: each table held as a column of its rows one after the other, so that the many objects
+// added in bulk cost the rows added each (a key's own table, by columns, moves its later
+// columns for each row added). `base` is what the keys held when the set held here was made,
+// by which a change made to the keys from outside is seen.
 struct State {
-  Buffers b;
-  std::array<rt::Value, 7> stored;
+  Set held, base;
   bool pending = false;
 };
 
@@ -52,12 +51,6 @@ bool same_value(const rt::Value& a, const rt::Value& b) {
 
 [[noreturn]] void bad_set(const std::string& what) {
   throw rt::RuntimeError("The scene triangle set is malformed: " + what + ".");
-}
-
-std::vector<double> column_of(const rt::Value& v, const char* name) {
-  if (!v.isempty() && (!v.is_numeric() || !v.is_vector()))
-    bad_set(std::string(name) + " is not a column");
-  return v.to_doubles();
 }
 
 template <std::size_t N>
@@ -79,66 +72,129 @@ rt::Value value_of(const Rows<N>& rows) {
   std::vector<double> d(rows.size() * N);
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < N; ++c) d[r + c * rows.size()] = rows[r][c];
-  return rt::Value::matrix(rows.size(), N, d);
+  return rt::Value::matrix(rows.size(), N, std::move(d));
 }
 
-rt::Value column_value(const std::vector<double>& v) {
-  return v.empty() ? rt::Value() : rt::Value::column(v);
-}
+// The columns each key has (X, Y, Z one).
+constexpr std::array<std::size_t, 7> kColumns{1, 1, 1, 3, 3, 2, 10};
 
-void rebuild(State& s, const std::array<rt::Value, 7>& keys) {
-  Buffers b;
-  b.X = column_of(keys[kX], "X");
-  b.Y = column_of(keys[kY], "Y");
-  b.Z = column_of(keys[kZ], "Z");
-  b.faces = rows_of<3>(keys[kFaces], "Faces");
-  b.fnormals = rows_of<3>(keys[kFnormals], "Fnormals");
-  b.frontier = rows_of<2>(keys[kFrontier], "Frontier");
-  b.indices = rows_of<10>(keys[kIndices], "Indices");
-  if (b.Y.size() != b.X.size() || b.Z.size() != b.X.size()) bad_set("X, Y and Z differ in length");
-  if (b.fnormals.size() != b.faces.size()) bad_set("Faces and Fnormals differ in length");
-  s.b = std::move(b);
-  s.stored = keys;
-  s.pending = false;
-}
-
-// The state of hfig, in step with its keys (a missing key raises, as reading it would).
-State& state_of(hg::Handle hfig) {
-  auto& all = states();
-  std::erase_if(all, [](const auto& kv) { return !hg::ishandle(kv.first); });
-  std::array<rt::Value, 7> keys;
+// The keys of hfig (a missing key raises, as reading it would).
+Set readkeys(hg::Handle hfig) {
+  Set keys;
   for (std::size_t k = 0; k < kKeys.size(); ++k) {
     if (!hg::isappdata(hfig, kKeys[k]))
       throw rt::RuntimeError("Reference to non-existent field '" + std::string(kKeys[k]) + "'.");
     keys[k] = hg::getappdata(hfig, kKeys[k]);
   }
-  auto [it, fresh] = all.try_emplace(hfig);
-  State& s = it->second;
-  bool outside = fresh;
-  for (std::size_t k = 0; k < kKeys.size() && !outside; ++k)
-    outside = !same_value(keys[k], s.stored[k]);
-  // What the keys hold wins over changes not stored yet: whoever wrote them meant them.
-  if (outside) rebuild(s, keys);
+  return keys;
+}
+
+// A set's tables checked for their shapes; tables of numbers of another class than double
+// are made double, the only change made here.
+void checkset(Set& set) {
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    rt::Value& v = set[k];
+    if (v.isempty()) continue;
+    const bool column = kColumns[k] == 1;
+    if (!v.is_numeric() || v.ndims() != 2 || (column ? !v.is_vector() : v.cols() != kColumns[k]))
+      bad_set(
+          std::string(kKeys[k]) +
+          (column ? " is not a column" : " has not " + std::to_string(kColumns[k]) + " columns"));
+    if (!v.is_double() || v.is_complex() || (column && v.cols() != 1))
+      v = rt::Value::matrix(v.numel() / kColumns[k], kColumns[k], v.to_doubles());
+  }
+  if (set[kY].numel() != set[kX].numel() || set[kZ].numel() != set[kX].numel())
+    bad_set("X, Y and Z differ in length");
+  if (set[kFnormals].rows() != set[kFaces].rows()) bad_set("Faces and Fnormals differ in length");
+}
+
+// The state of hfig, in step with its keys: what the keys hold wins over changes not stored
+// yet, since whoever wrote them meant them.
+State& state_of(hg::Handle hfig) {
+  auto& all = states();
+  std::erase_if(all, [](const auto& kv) { return !hg::ishandle(kv.first); });
+  const Set keys = readkeys(hfig);
+  State& s = all[hfig];
+  if (s.pending)
+    for (std::size_t k = 0; k < kKeys.size(); ++k)
+      if (!same_value(keys[k], s.base[k])) {
+        s = State{};
+        break;
+      }
   return s;
 }
 
+// Table m (rows x cols, by columns) as a column of its rows one after the other, and back.
+rt::Value byrows(const rt::Value& m, std::size_t cols) {
+  if (cols == 1 || m.isempty()) return m;
+  const std::size_t n = m.rows();
+  std::vector<double> d(n * cols);
+  const double* v = m.data();
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < cols; ++c) d[r * cols + c] = v[r + c * n];
+  return rt::Value::matrix(d.size(), 1, std::move(d));
+}
+rt::Value bycolumns(const rt::Value& t, std::size_t cols) {
+  if (cols == 1 || t.isempty()) return t;
+  const std::size_t n = t.numel() / cols;
+  std::vector<double> d(n * cols);
+  const double* v = t.data();
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < cols; ++c) d[r + c * n] = v[r * cols + c];
+  return rt::Value::matrix(n, cols, std::move(d));
+}
+
 void store(hg::Handle hfig, State& s) {
-  const Buffers& b = s.b;
-  const std::array<rt::Value, 7> v{column_value(b.X),  column_value(b.Y),    column_value(b.Z),
-                                   value_of(b.faces),  value_of(b.fnormals), value_of(b.frontier),
-                                   value_of(b.indices)};
-  for (std::size_t k = 0; k < kKeys.size(); ++k) hg::setappdata(hfig, kKeys[k], v[k]);
-  s.stored = v;
-  s.pending = false;
+  for (std::size_t k = 0; k < kKeys.size(); ++k)
+    hg::setappdata(hfig, kKeys[k], bycolumns(s.held[k], kColumns[k]));
+  s = State{};
+}
+
+// A table of the set as it stands now: that of the set held (by rows) or the key's own.
+struct Table {
+  rt::Value v;
+  std::size_t cols;
+  bool byrow;
+  std::size_t rows() const { return byrow ? v.numel() / cols : v.rows(); }
+  double at(std::size_t r, std::size_t c) const {
+    return byrow ? v[r * cols + c] : v[r + c * v.rows()];
+  }
+};
+Table current(hg::Handle hfig, const State& s, Key k) {
+  if (s.pending) return {s.held[k], kColumns[k], true};
+  return {hg::getappdata(hfig, kKeys[k]), kColumns[k], false};
+}
+
+// What a change does to one table of the set: table `k`, held by rows or not.
+using Change = std::function<void(std::size_t k, rt::Value& v, bool byrow)>;
+
+// Applies `change` to each table of the set, checked first: to the set held while the updates
+// are off, else to the keys where they are kept.
+void change(hg::Handle hfig, State& s, const Change& change) {
+  if (s.pending && !updatesoff(hfig)) store(hfig, s);
+  if (updatesoff(hfig)) {
+    if (!s.pending) {
+      s.base = readkeys(hfig);
+      Set keys = s.base;
+      checkset(keys);
+      for (std::size_t k = 0; k < kKeys.size(); ++k) s.held[k] = byrows(keys[k], kColumns[k]);
+      s.pending = true;
+    }
+    for (std::size_t k = 0; k < kKeys.size(); ++k) change(k, s.held[k], true);
+    return;
+  }
+  Set keys = readkeys(hfig);
+  checkset(keys);
+  for (std::size_t k = 0; k < kKeys.size(); ++k)
+    if (!same_value(keys[k], hg::getappdata(hfig, kKeys[k])))
+      hg::setappdata(hfig, kKeys[k], keys[k]);
+  keys = Set{};  // the keys' own values alone hold their tables, changed without a copy
+  for (std::size_t k = 0; k < kKeys.size(); ++k)
+    hg::changeappdata(hfig, kKeys[k], [&](rt::Value& v) { change(k, v, false); });
 }
 
 bool off(const rt::Value& flag) {
   return flag.is_numeric() && flag.is_scalar() && flag.scalar() == 1;
-}
-
-void changed(hg::Handle hfig, State& s) {
-  s.pending = true;
-  if (!updatesoff(hfig)) store(hfig, s);
 }
 
 // Every entry of `t` (n x N) a whole number in 1..nv.
@@ -178,91 +234,177 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
   if (!col.is_numeric() || col.numel() != 3) throw rt::RuntimeError("couleur must be a colour.");
 
   State& s = state_of(hfig);
-  Buffers& b = s.b;
-  const double np0 = static_cast<double>(b.X.size()), nf0 = static_cast<double>(b.faces.size()),
-               ns0 = static_cast<double>(b.frontier.size());
-  b.X.insert(b.X.end(), x.begin(), x.end());
-  b.Y.insert(b.Y.end(), y.begin(), y.end());
-  b.Z.insert(b.Z.end(), z.begin(), z.end());
-  for (auto f : faces) {
+  double np0 = 0, nf0 = 0, ns0 = 0;
+  {
+    np0 = static_cast<double>(current(hfig, s, kX).rows());
+    nf0 = static_cast<double>(current(hfig, s, kFaces).rows());
+    ns0 = static_cast<double>(current(hfig, s, kFrontier).rows());
+  }
+  std::vector<double> indices{np0 + 1, np0 + static_cast<double>(x.size()),
+                              nf0 + 1, nf0 + static_cast<double>(faces.size()),
+                              ns0 + 1, ns0 + static_cast<double>(edges.size()),
+                              col[0],  col[1],
+                              col[2],  h};
+  const auto shifted = [np0](Rows<3> r) {
+    for (auto& f : r)
+      for (double& k : f) k += np0;
+    return r;
+  };
+  Rows<2> e = edges;
+  for (auto& f : e)
     for (double& k : f) k += np0;
-    b.faces.push_back(f);
-  }
-  b.fnormals.insert(b.fnormals.end(), normals.begin(), normals.end());
-  for (auto e : edges) {
-    for (double& k : e) k += np0;
-    b.frontier.push_back(e);
-  }
-  b.indices.push_back({np0 + 1, np0 + static_cast<double>(x.size()), nf0 + 1,
-                       nf0 + static_cast<double>(faces.size()), ns0 + 1,
-                       ns0 + static_cast<double>(edges.size()), col[0], col[1], col[2], h});
-  changed(hfig, s);
+  const Set added{rt::Value::column(x),
+                  rt::Value::column(y),
+                  rt::Value::column(z),
+                  value_of(shifted(faces)),
+                  value_of(normals),
+                  value_of(e),
+                  rt::Value::matrix(1, 10, std::move(indices))};
+  change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
+    v.append_rows(byrow ? byrows(added[k], kColumns[k]) : added[k]);
+  });
 }
 
 void updatetriangles(hg::Handle hfig, hg::Handle h) {
   removetriangles(hfig, {h});
 }
 
+namespace {
+
+// Rows [first, last) of a table.
+struct Span {
+  std::size_t first, last;
+};
+
+// Rows that go from a table: spans sorted and joined where they touch, and how many rows go
+// before each span. `from`: the first row of the first object that goes, before which the
+// rows keep their places and numbers (an object's rows name its own vertices only).
+class Gone {
+ public:
+  explicit Gone(std::vector<Span> spans) {
+    from_ = spans.empty() ? 0 : spans.front().first;
+    for (const Span& a : spans) from_ = std::min(from_, a.first);
+    std::erase_if(spans, [](const Span& a) { return a.last <= a.first; });
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.first < b.first; });
+    for (const Span& a : spans)
+      if (!spans_.empty() && a.first <= spans_.back().last)
+        spans_.back().last = std::max(spans_.back().last, a.last);
+      else
+        spans_.push_back(a);
+    double n = 0;
+    for (const Span& a : spans_) {
+      before_.push_back(n);
+      n += static_cast<double>(a.last - a.first);
+    }
+  }
+  const std::vector<Span>& spans() const { return spans_; }
+  bool empty() const { return spans_.empty(); }
+  std::size_t from() const { return from_; }
+  // Number k (1-based) once the rows that go before it are taken out.
+  double renumbered(double k) const {
+    const auto it = std::partition_point(spans_.begin(), spans_.end(), [&](const Span& g) {
+      return static_cast<double>(g.first) < k;
+    });
+    if (it == spans_.begin()) return k;
+    const Span& g = *(it - 1);
+    const double inside = std::min(static_cast<double>(g.last), k) - static_cast<double>(g.first);
+    return k - before_[static_cast<std::size_t>(it - spans_.begin()) - 1] - inside;
+  }
+
+ private:
+  std::vector<Span> spans_;
+  std::vector<double> before_;
+  std::size_t from_ = 0;
+};
+
+// The rows of a table outside `gone` kept in order, each entry changed by `renumber(column,
+// entry)`, from the first row of the first object that goes; the table is changed where it is
+// kept. `byrow`: the table is held as a column of its rows (of `cols` entries) one after the
+// other.
+template <class Renumber>
+void keeprows(rt::Value& v, const Gone& gone, std::size_t cols, bool byrow, Renumber renumber) {
+  if (v.isempty()) return;
+  const std::size_t n = byrow ? v.numel() / cols : v.rows();
+  double* d = v.mutable_data();
+  // Entry (r, c) of the table, and how far apart two rows' entries stand.
+  const std::size_t rowstep = byrow ? cols : 1, colstep = byrow ? 1 : n;
+  const std::vector<Span>& spans = gone.spans();
+  std::size_t out = gone.from(), from = gone.from();
+  for (std::size_t g = 0; g <= spans.size(); ++g) {
+    const std::size_t to = g < spans.size() ? spans[g].first : n;
+    for (std::size_t r = from; r < to; ++r, ++out)
+      for (std::size_t c = 0; c < cols; ++c)
+        d[out * rowstep + c * colstep] = renumber(c, d[r * rowstep + c * colstep]);
+    if (g < spans.size()) from = std::max(from, spans[g].last);
+  }
+  if (out == 0)
+    v = rt::Value();
+  else
+    v.keep_rows(byrow ? out * cols : out);
+}
+
+// As keeprows, for a table whose entries stay as they are: nothing to do when no row goes.
+template <class Same>
+void gone_rows(rt::Value& v, const Gone& gone, std::size_t cols, bool byrow, Same same) {
+  if (!gone.empty()) keeprows(v, gone, cols, byrow, same);
+}
+
+}  // namespace
+
 void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
   if (hs.empty()) return;
   State& s = state_of(hfig);
-  Buffers& b = s.b;
   const std::unordered_set<double> gone(hs.begin(), hs.end());
-  // Which vertices, faces and frontier edges go, marked by the rows of the objects that go.
-  std::vector<char> vgone(b.X.size()), fgone(b.faces.size()), egone(b.frontier.size());
-  const auto mark = [](std::vector<char>& v, double first, double last) {
-    std::fill(v.begin() + static_cast<std::ptrdiff_t>(first) - 1,
-              v.begin() + static_cast<std::ptrdiff_t>(last), 1);
-  };
-  bool any = false;
-  for (const auto& row : b.indices) {
-    if (!gone.contains(row[9])) continue;
-    if (row[1] > static_cast<double>(b.X.size()) || row[3] > static_cast<double>(b.faces.size()) ||
-        row[5] > static_cast<double>(b.frontier.size()) || row[0] < 1 || row[2] < 1 ||
-        row[4] < 1 || row[1] < row[0] - 1 || row[3] < row[2] - 1 || row[5] < row[4] - 1)
-      bad_set("a row of Indices reaches past the arrays");
-    mark(vgone, row[0], row[1]);
-    mark(fgone, row[2], row[3]);
-    mark(egone, row[4], row[5]);
-    any = true;
-  }
-  if (!any) return;
-  // gonebefore[k]: how many of the first k entries go, by which the kept numbers shift.
-  const auto gonebefore = [](const std::vector<char>& g) {
-    std::vector<double> out(g.size() + 1, 0);
-    for (std::size_t k = 0; k < g.size(); ++k) out[k + 1] = out[k] + g[k];
-    return out;
-  };
-  const std::vector<double> dv = gonebefore(vgone), df = gonebefore(fgone), de = gonebefore(egone);
-  // Number k (1-based) after the entries before it that go are taken out.
-  const auto renumber = [](const std::vector<double>& d, double k) {
-    const auto i = static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(d.size() - 1)));
-    return k - d[i];
-  };
-  const auto keep = [](auto& v, const std::vector<char>& g, auto change) {
-    std::size_t out = 0;
-    for (std::size_t k = 0; k < v.size(); ++k)
-      if (!g[k]) v[out++] = change(v[k]);
-    v.resize(out);
-  };
-  const auto same = [](const auto& x) { return x; };
-  const auto vertices = [&](auto r) {
-    for (double& k : r) k = renumber(dv, k);
-    return r;
-  };
-  for (auto* v : {&b.X, &b.Y, &b.Z}) keep(*v, vgone, same);
-  keep(b.faces, fgone, vertices);
-  keep(b.fnormals, fgone, same);
-  keep(b.frontier, egone, vertices);
-  std::erase_if(b.indices, [&](const auto& row) { return gone.contains(row[9]); });
-  for (auto& row : b.indices) {
-    const std::array<const std::vector<double>*, 3> d{&dv, &df, &de};
-    for (std::size_t j = 0; j < 3; ++j) {
-      row[2 * j] = renumber(*d[j], row[2 * j] - 1) + 1;
-      row[2 * j + 1] = renumber(*d[j], row[2 * j + 1]);
+  // Which vertices, faces, frontier edges and rows of Indices go: those of the objects that go.
+  std::vector<Span> vgone, fgone, egone, rgone;
+  {
+    const Table ix = current(hfig, s, kIndices);
+    const std::size_t rows = ix.v.isempty() ? 0 : ix.rows();
+    const double nv = static_cast<double>(current(hfig, s, kX).rows()),
+                 nf = static_cast<double>(current(hfig, s, kFaces).rows()),
+                 ne = static_cast<double>(current(hfig, s, kFrontier).rows());
+    for (std::size_t r = 0; r < rows; ++r) {
+      const auto at = [&](std::size_t c) { return ix.at(r, c); };
+      if (!gone.contains(at(9))) continue;
+      if (at(1) > nv || at(3) > nf || at(5) > ne || at(0) < 1 || at(2) < 1 || at(4) < 1 ||
+          at(1) < at(0) - 1 || at(3) < at(2) - 1 || at(5) < at(4) - 1)
+        bad_set("a row of Indices reaches past the arrays");
+      const auto span = [&](std::size_t c) {
+        return Span{static_cast<std::size_t>(at(c)) - 1, static_cast<std::size_t>(at(c + 1))};
+      };
+      vgone.push_back(span(0));
+      fgone.push_back(span(2));
+      egone.push_back(span(4));
+      rgone.push_back({r, r + 1});
     }
   }
-  changed(hfig, s);
+  if (rgone.empty()) return;
+  const Gone vertices(std::move(vgone)), faces(std::move(fgone)), edges(std::move(egone)),
+      rows(std::move(rgone));
+  const auto vertex = [&](std::size_t, double k) { return vertices.renumbered(k); };
+  // Columns 1-6 of Indices: first and last vertex, face and edge numbers.
+  const auto index = [&](std::size_t j, double k) {
+    if (j >= 6) return k;
+    const Gone& g = j < 2 ? vertices : j < 4 ? faces : edges;
+    return j % 2 == 0 ? g.renumbered(k - 1) + 1 : g.renumbered(k);
+  };
+  const auto same = [](std::size_t, double k) { return k; };
+  change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
+    const std::size_t cols = kColumns[k];
+    switch (k) {
+      case kFaces:
+        return keeprows(v, faces, cols, byrow, vertex);
+      case kFnormals:
+        return gone_rows(v, faces, cols, byrow, same);
+      case kFrontier:
+        return keeprows(v, edges, cols, byrow, vertex);
+      case kIndices:
+        return keeprows(v, rows, cols, byrow, index);
+      default:
+        return gone_rows(v, vertices, cols, byrow, same);
+    }
+  });
 }
 
 void flushtriangles(hg::Handle hfig) {

@@ -12,6 +12,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/objectkinds.hpp"
+#include "scene/plannames.hpp"
 #include "scene/sceneevents.hpp"
 #include "scene/scenetriangles.hpp"
 #include "selection/listselection.hpp"
@@ -93,11 +94,11 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
 hg::Handle createfromrecord(hg::Handle hfig, const std::string& type, const rt::Value& record,
                             const std::string& name) {
   if (!createobject(hfig, type, record)) return std::nan("");
-  // The new object is among the newest children of the plan: looked for from there.
+  // Found by its name among the plan's, not by a reading of every object of the plan.
   const rt::Value named(name);
-  const std::vector<hg::Handle> plan = hg::allchild(getappdata1(hfig, "axes2D").scalar());
-  for (hg::Handle h : plan)
-    if (hg::get_string(h, "Tag") == type && hg::getappdata(h, "nom") == named) return h;
+  if (PlanNames* names = PlanNames::of(hfig))
+    for (hg::Handle h : names->bearers(name))
+      if (hg::get_string(h, "Tag") == type && hg::getappdata(h, "nom") == named) return h;
   return std::nan("");
 }
 

@@ -6,6 +6,7 @@
 #include "settings/settingsservices.hpp"
 #include "ui/backgroundpaint.hpp"
 #include "ui/colours.hpp"
+#include "ui/taggedchildren.hpp"
 
 namespace gn {
 

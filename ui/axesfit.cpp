@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -61,7 +62,8 @@ ChildFit fullfit(hg::Handle ax) {
 
 // The fit of each axes fitted, kept with what each child adds, so that a fit after a child
 // was added (a new object) measures that child only, and one after a child changed or went
-// puts the kept measures together again without reading the other children.
+// takes its measure back: each side of the box is the least (or greatest) of the children's
+// sides, kept in order, so that no fit reads every child again.
 class FitWatch : public hg::ChildWatch {
  public:
   ChildFit fit(hg::Handle ax) {
@@ -77,13 +79,15 @@ class FitWatch : public hg::ChildWatch {
     // runs: the list is read as it stands.
     if (k.callbacks > 0 || hg::get_string(hg::kRoot, "ShowHiddenHandles") == "on")
       return fullfit(ax);
-    if (k.rebuild) {
-      k.fit = {};
-      for (const auto& [h, c] : k.kids)
-        if (c.listed) k.fit.add(c.fit);
-      k.rebuild = false;
+    ChildFit f;
+    f.depth = k.deep > 0;
+    if (!k.sides[0].empty()) {
+      const auto least = [&](std::size_t i) { return *k.sides[i].begin(); };
+      const auto greatest = [&](std::size_t i) { return *k.sides[i].rbegin(); };
+      f.b.lo = {least(0), least(1), least(2)};
+      f.b.hi = {greatest(3), greatest(4), greatest(5)};
     }
-    return k.fit;
+    return f;
   }
 
  private:
@@ -95,10 +99,22 @@ class FitWatch : public hg::ChildWatch {
   struct Kept {
     std::unordered_map<hg::Handle, Child> kids;
     std::vector<hg::Handle> stale;
-    ChildFit fit;
-    bool rebuild = false;
+    // The sides of the listed children's boxes: low x, y, z, high x, y, z.
+    std::array<std::multiset<double>, 6> sides;
+    int deep = 0;  // listed children with depth
     int callbacks = 0;
   };
+  // The measure of a listed child added to the kept ones (+1) or taken back (-1).
+  static void count(Kept& k, const ChildFit& f, int sign) {
+    k.deep += f.depth ? sign : 0;
+    if (f.b.empty()) return;
+    const std::array<double, 6> v{f.b.lo.x, f.b.lo.y, f.b.lo.z, f.b.hi.x, f.b.hi.y, f.b.hi.z};
+    for (std::size_t i = 0; i < 6; ++i)
+      if (sign > 0)
+        k.sides[i].insert(v[i]);
+      else
+        k.sides[i].erase(k.sides[i].find(v[i]));
+  }
 
   void measure(Kept& k) {
     for (hg::Handle h : k.stale) {
@@ -113,15 +129,15 @@ class FitWatch : public hg::ChildWatch {
       c.measured = true;
       c.stale = false;
       k.callbacks += c.callback ? 1 : 0;
-      if (c.listed && !k.rebuild) k.fit.add(c.fit);
+      if (c.listed) count(k, c.fit, +1);
     }
     k.stale.clear();
   }
-  // What a child added is taken back: the kept measures are put together again.
+  // What a child added is taken back.
   static void forget(Kept& k, const Child& c) {
     if (!c.measured) return;
     k.callbacks -= c.callback ? 1 : 0;
-    if (c.listed && !c.fit.b.empty()) k.rebuild = true;
+    if (c.listed) count(k, c.fit, -1);
   }
   static bool bounding(std::string_view property) {
     for (std::string_view p : {"Vertices", "XData", "YData", "ZData", "CData", "Position",

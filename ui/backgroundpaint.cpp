@@ -5,18 +5,12 @@
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
+#include "ui/taggedchildren.hpp"
 
 namespace gn {
 
 std::vector<hg::Handle> namedobjects(const rt::Value& handles, const char* tag) {
   return handles.has_field(tag) ? hg::handles_of(handles.field(tag)) : std::vector<hg::Handle>{};
-}
-
-std::vector<hg::Handle> taggedchildren(hg::Handle ax, const char* tag) {
-  std::vector<hg::Handle> out;
-  for (const hg::Handle h : hg::findall(ax, {{"Tag", rt::Value(tag)}}))
-    if (hg::get_double(h, "Parent") == ax) out.push_back(h);
-  return out;
 }
 
 void paintaxes(hg::Handle ax, const rt::Value& colf) {

@@ -14,8 +14,6 @@ namespace gn {
 // The objects a table of tagged objects (guihandles) names under `tag`; none when it names
 // none.
 std::vector<hg::Handle> namedobjects(const rt::Value& handles, const char* tag);
-// The direct children of `ax` that bear `tag`.
-std::vector<hg::Handle> taggedchildren(hg::Handle ax, const char* tag);
 
 // The colour recorded as the window's `BackGroundColor`, window and axes painted with it;
 // gives the contrasting colour.

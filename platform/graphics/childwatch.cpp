@@ -46,6 +46,7 @@ void ChildWatch::deleted(Handle h) {
 
 void ChildWatch::changed(Handle h, std::string_view property) {
   if (parents_.empty()) return;
+  if (property == "Children" && parents_.contains(h)) reordered(h);
   const auto it = parent_of_.find(h);
   if (property == "Parent") {
     if (it != parent_of_.end()) {
@@ -57,6 +58,11 @@ void ChildWatch::changed(Handle h, std::string_view property) {
     return;
   }
   if (it != parent_of_.end()) childchanged(it->second, h, property);
+}
+
+void ChildWatch::appdata_changed(Handle h, std::string_view key) {
+  if (parent_of_.empty()) return;
+  if (const auto it = parent_of_.find(h); it != parent_of_.end()) childappdata(it->second, h, key);
 }
 
 }  // namespace hg

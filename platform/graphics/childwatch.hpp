@@ -1,7 +1,7 @@
 // What is kept about the children of some objects (the names in a plan view, the bounds of
 // a 3D view's content) follows every change from here, the one place that sees them all:
-// a child made under a watched parent or moved there, moved away or deleted, or a property
-// of it changed.
+// a child made under a watched parent or moved there, moved away or deleted, a property or
+// a key of the application data of it changed, the children put in another order.
 #pragma once
 
 #include <string_view>
@@ -30,6 +30,10 @@ class ChildWatch : public Observer {
   virtual void left(Handle parent, Handle child) = 0;
   // A property of a child of `parent` changed, as the property table spells it.
   virtual void childchanged(Handle parent, Handle child, std::string_view property) = 0;
+  // A key of the application data of a child of `parent` was set or removed.
+  virtual void childappdata(Handle parent, Handle child, std::string_view key) {}
+  // The children of `parent` were put in another order (none came or went).
+  virtual void reordered(Handle parent) {}
   // `parent` is being deleted; its children left first. It is watched no more.
   virtual void gone(Handle parent) = 0;
 
@@ -37,6 +41,7 @@ class ChildWatch : public Observer {
   void created(Handle h) override;
   void deleted(Handle h) override;
   void changed(Handle h, std::string_view property) override;
+  void appdata_changed(Handle h, std::string_view key) override;
   // Joins h under parent p when p is watched.
   void arrive(Handle h, Handle p);
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/colorlimits.hpp"
@@ -43,6 +44,11 @@ void notify_changed(const Object& o, std::string_view property) {
   o.stamp = ++g_generation;
   if (!o.announced) return;
   for (Observer* ob : world().observers) ob->changed(o.handle(), property);
+}
+
+void notify_appdata(const Object& o, std::string_view key) {
+  if (!o.announced) return;
+  for (Observer* ob : world().observers) ob->appdata_changed(o.handle(), key);
 }
 
 void forget_focus(Handle fig) {
@@ -355,8 +361,10 @@ void set_one(Object& o, std::string_view name, const Arg& arg) {
     case prop::ApplicationData: {
       if (!v.is_struct() || v.numel() != 1)
         throw rt::RuntimeError("ApplicationData must be a 1x1 struct.");
-      o.appdata() = AppData();
+      const AppData old = std::exchange(o.appdata(), AppData());
       for (const std::string& f : v.field_names()) o.appdata().set(f, v.field(f));
+      for (const auto& [key, value] : old.items()) detail::notify_appdata(o, key);
+      for (const std::string& f : v.field_names()) detail::notify_appdata(o, f);
       return;
     }
     default:
@@ -778,7 +786,9 @@ double get_double(Handle h, std::string_view name) {
 
 // --- application data ------------------------------------------------------------------------
 void setappdata(Handle h, std::string_view key, rt::Value v) {
-  world().at(h).appdata().set(key, std::move(v));
+  Object& o = world().at(h);
+  o.appdata().set(key, std::move(v));
+  detail::notify_appdata(o, key);
 }
 rt::Value getappdata(Handle h, std::string_view key) {
   const rt::Value* v = world().at(h).appdata().find(key);
@@ -787,13 +797,22 @@ rt::Value getappdata(Handle h, std::string_view key) {
 rt::Value getappdata(Handle h) {
   return world().at(h).appdata().as_struct();
 }
+void changeappdata(Handle h, std::string_view key, const std::function<void(rt::Value&)>& change) {
+  Object& o = world().at(h);
+  rt::Value* v = o.appdata().find(key);
+  if (!v) throw rt::RuntimeError("Reference to non-existent field '" + std::string(key) + "'.");
+  change(*v);
+  detail::notify_appdata(o, key);
+}
 bool isappdata(Handle h, std::string_view key) {
   const Object* o = world().find(h);
   return o && o->appdata().find(key) != nullptr;
 }
 void rmappdata(Handle h, std::string_view key) {
-  if (!world().at(h).appdata().remove(key))
+  Object& o = world().at(h);
+  if (!o.appdata().remove(key))
     throw rt::RuntimeError("Invalid application data field: '" + std::string(key) + "'.");
+  detail::notify_appdata(o, key);
 }
 
 // --- current objects -------------------------------------------------------------------------

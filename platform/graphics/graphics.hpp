@@ -101,6 +101,10 @@ rt::Value getappdata(Handle h, std::string_view key);  // [] when absent
 rt::Value getappdata(Handle h);                        // whole store, insertion order
 bool isappdata(Handle h, std::string_view key);
 void rmappdata(Handle h, std::string_view key);
+// Changes the value stored under `key` where it is kept: a large table nothing else shares is
+// changed without a copy. An absent key raises as getappdata1 would; observers are told as for
+// setappdata.
+void changeappdata(Handle h, std::string_view key, const std::function<void(rt::Value&)>& change);
 
 // --- current objects -------------------------------------------------------------------------
 Handle gcf();                      // the current figure (one is created when none exists)

@@ -47,6 +47,8 @@ void remember_focus(Handle fig);
 void forget_focus(Handle fig);
 // Tells the observers of a change of an object they know.
 void notify_changed(const Object& o, std::string_view property);
+// Tells the observers that key of o's application data was set or removed.
+void notify_appdata(const Object& o, std::string_view key);
 // Stores a value without checks or side effects other than the observers' notice.
 // Storing the root's CurrentFigure also puts that figure on top of the focus history.
 void store(Object& o, int index, rt::Value v);

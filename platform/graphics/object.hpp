@@ -23,6 +23,9 @@ class Observer;
 class AppData {
  public:
   const rt::Value* find(std::string_view key) const;
+  rt::Value* find(std::string_view key) {
+    return const_cast<rt::Value*>(std::as_const(*this).find(key));
+  }
   void set(std::string_view key, rt::Value v);
   bool remove(std::string_view key);
   bool empty() const { return items_.empty(); }

@@ -13,6 +13,7 @@ class Observer {
   virtual void created(Handle h) {}
   virtual void deleted(Handle h) {}                             // before the object is freed
   virtual void changed(Handle h, std::string_view property) {}  // property as the table spells it
+  virtual void appdata_changed(Handle h, std::string_view key) {}  // set or removed
   virtual void raised(Handle fig) {}                            // brought to the front
   virtual void focused(Handle control) {}                       // given the keyboard focus
   virtual void drawing_resumed(Handle fig) {}  // its last DrawingHold ended: draw what waited

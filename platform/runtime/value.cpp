@@ -348,6 +348,49 @@ Value Value::reshaped(const Dims& dims) const {
   return out;
 }
 
+namespace {
+
+void check_table(const Value& v, const char* op) {
+  if (!v.is_double() || v.is_complex() || v.ndims() != 2)
+    throw std::invalid_argument(std::string("rt::Value::") + op + ": not a real double matrix");
+}
+
+}  // namespace
+
+void Value::append_rows(const Value& below) {
+  check_table(below, "append_rows");
+  if (below.isempty()) return;
+  if (isempty()) {
+    *this = below;
+    return;
+  }
+  check_table(*this, "append_rows");
+  const std::size_t r0 = rows(), c = cols(), k = below.rows();
+  if (below.cols() != c) throw std::invalid_argument("rt::Value::append_rows: columns differ");
+  Data& d = detach();
+  const std::size_t r = r0 + k;
+  d.re.resize(r * c);
+  // Each column moves to its new start, the last first, so that none is overwritten unread.
+  for (std::size_t j = c; j-- > 1;)
+    std::memmove(d.re.data() + j * r, d.re.data() + j * r0, r0 * sizeof(double));
+  const double* b = below.data();
+  for (std::size_t j = 0; j < c; ++j)
+    std::memcpy(d.re.data() + j * r + r0, b + j * k, k * sizeof(double));
+  d.dims[0] = r;
+}
+
+void Value::keep_rows(std::size_t n) {
+  check_table(*this, "keep_rows");
+  const std::size_t r0 = rows(), c = cols();
+  if (n > r0) throw std::invalid_argument("rt::Value::keep_rows: more rows than there are");
+  if (n == r0) return;
+  Data& d = detach();
+  for (std::size_t j = 1; j < c; ++j)
+    std::memmove(d.re.data() + j * n, d.re.data() + j * r0, n * sizeof(double));
+  d.re.resize(n * c);
+  d.dims[0] = n;
+}
+
 // --- numeric access --------------------------------------------------------------------------
 
 double Value::operator[](std::size_t i) const {

@@ -95,6 +95,13 @@ class Value {
   bool is_string() const { return is_char() && rows() <= 1; }
 
   Value reshaped(const Dims& dims) const;  // same elements, new shape (numel must match)
+  // A real double matrix changed by rows where it is kept: a table that nothing else shares is
+  // changed without a copy, and its storage grows in amortised steps, so that rows added one
+  // object at a time cost the rows added and a move of the columns after the first.
+  // [this; below]: `below` has this one's columns (or this one is empty).
+  void append_rows(const Value& below);
+  // The first n rows kept.
+  void keep_rows(std::size_t n);
 
   // --- numeric access (numeric, logical and char values) ----------------------------------
   double scalar() const;                     // first element; throws when empty

@@ -210,3 +210,45 @@ TEST(ValueMatrix, TakingOverATableGivesTheSameValueAsCopyingIt) {
 }
 
 }  // namespace
+
+// Rows added below a table and rows cut off give what building the table whole gives, for
+// tables of one and of several columns, from empty; a copy made before keeps what it held,
+// and a table nothing else shares is changed where it is kept.
+TEST(ValueRows, RowsAddedAndCutGiveTheTableMadeWhole) {
+  // Row r of a 3-column table: r, 10 r, 100 r.
+  const auto table = [](std::size_t first, std::size_t n, std::size_t cols) {
+    std::vector<double> d(n * cols);
+    for (std::size_t j = 0; j < cols; ++j)
+      for (std::size_t r = 0; r < n; ++r) d[r + j * n] = double(first + r) * std::pow(10.0, j);
+    return rt::Value::matrix(n, cols, d);
+  };
+  struct Case {
+    std::size_t cols;
+    std::vector<std::size_t> added;  // rows added, one batch after the other
+    std::size_t kept;                // then cut to this many
+  };
+  for (const Case& c :
+       {Case{1, {3, 1, 5}, 4}, {3, {2, 2, 7, 1}, 5}, {3, {1}, 0}, {10, {4, 4}, 8}, {3, {6}, 2}}) {
+    rt::Value t;
+    std::size_t n = 0;
+    for (std::size_t k : c.added) {
+      const rt::Value before = t;
+      t.append_rows(table(n, k, c.cols));
+      EXPECT_EQ(before, n == 0 ? rt::Value() : table(0, n, c.cols)) << "a copy keeps its rows";
+      n += k;
+      ASSERT_EQ(t, table(0, n, c.cols)) << c.cols << " columns, " << n << " rows";
+    }
+    const rt::Value before = t;
+    t.keep_rows(c.kept);
+    EXPECT_EQ(t, table(0, c.kept, c.cols)) << c.cols << " columns cut to " << c.kept;
+    EXPECT_EQ(before, table(0, n, c.cols));
+  }
+  rt::Value alone = table(0, 300, 3);
+  const double* kept = alone.data();
+  alone.keep_rows(100);
+  alone.append_rows(table(100, 150, 3));  // within the room the cut rows left
+  EXPECT_EQ(alone.data(), kept) << "changed where it is kept";
+  EXPECT_EQ(alone, table(0, 250, 3));
+  EXPECT_THROW(alone.append_rows(table(0, 1, 2)), std::invalid_argument);
+  EXPECT_THROW(alone.keep_rows(251), std::invalid_argument);
+}
