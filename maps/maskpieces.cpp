@@ -292,20 +292,26 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   std::vector<Tables> kept;
   for (const KeptMask& k : known) kept.push_back(tables(k));
   const Tables freshtables = tables(fresh);
-  // Each face's piece: from which tables, where, and which face it is there.
+  // Each face's piece in turn: from which tables, where, and which face it is there.
   struct From {
-    const Tables* t;
+    const Tables* t = nullptr;
     Piece p;
-    std::size_t face;
+    std::size_t face = 0;
   };
-  std::vector<From> from(nf);
-  std::size_t nv = 0, nt = 0, next = 0;
+  std::size_t next = 0;  // fresh pieces taken so far
+  auto from = [&](std::size_t f) {
+    if (found[f]) return From{&kept[found[f]->mask], found[f]->piece, found[f]->face};
+    const From out{&freshtables, freshpieces[next], next};
+    ++next;
+    return out;
+  };
+  std::size_t nv = 0, nt = 0;
   for (std::size_t f = 0; f < nf; ++f) {
-    if (found[f]) from[f] = {&kept[found[f]->mask], found[f]->piece, found[f]->face};
-    else from[f] = {&freshtables, freshpieces[next], next}, ++next;
-    nv += from[f].p.v1 - from[f].p.v0;
-    nt += from[f].p.t1 - from[f].p.t0;
+    const Piece& p = found[f] ? found[f]->piece : freshpieces[next++];
+    nv += p.v1 - p.v0;
+    nt += p.t1 - p.t0;
   }
+  next = 0;
   // A large mask: its tables are sized once, over the storage given, and every element of
   // them written below.
   ToolMask out = std::move(into);
@@ -313,14 +319,21 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   out.triangles.resize(4 * nt);
   // Faces whose pieces follow each other in one mask, as their faces do, are copied at once.
   std::size_t atv = 0, att = 0;
+  From ahead;  // the face that ended the block before (none: no tables)
   for (std::size_t f = 0; f < nf;) {
-    Piece block = from[f].p;
-    std::size_t g = f + 1;
-    for (; g < nf && from[g].t == from[f].t && from[g].face == from[g - 1].face + 1 &&
-           from[g].p.t0 == block.t1 && from[g].p.v0 == block.v1;
-         ++g)
-      block.t1 = from[g].p.t1, block.v1 = from[g].p.v1;
-    place(out, atv, att, *from[f].t, block, from[f].face, f);
+    const From first = ahead.t ? ahead : from(f);
+    ahead = From{};
+    Piece block = first.p;
+    std::size_t g = f + 1, last = first.face;
+    for (; g < nf; ++g) {
+      const From at = from(g);
+      if (at.t != first.t || at.face != last + 1 || at.p.t0 != block.t1 || at.p.v0 != block.v1) {
+        ahead = at;
+        break;
+      }
+      block.t1 = at.p.t1, block.v1 = at.p.v1, last = at.face;
+    }
+    place(out, atv, att, *first.t, block, first.face, f);
     atv += block.v1 - block.v0;
     att += block.t1 - block.t0;
     f = g;
