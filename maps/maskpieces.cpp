@@ -15,6 +15,14 @@ namespace gn {
 namespace {
 
 constexpr const char* kKeptKey = "ExactMaskPieces";
+
+// The storage each mask patch holds for its next mask (takestorage). Patches that are gone
+// let theirs go at the next mask kept.
+std::unordered_map<hg::Handle, MaskStorage>& storage() {
+  static std::unordered_map<hg::Handle, MaskStorage> held;
+  std::erase_if(held, [](const auto& e) { return !hg::ishandle(e.first); });
+  return held;
+}
 constexpr std::size_t kCorner = 9;  // coordinates a face
 
 // A tool mask's tables where they lie: vertex rows [x y r], triangle rows [three 1-based
@@ -68,15 +76,15 @@ std::optional<std::vector<Piece>> piecesof(const Tables& m, std::size_t nf) {
   return out;
 }
 
-// Appends the pieces of faces [f0, f0 + n) of a tool mask that lie together, as those of
-// faces [g0, g0 + n) (all 0-based): one copy, vertex and face numbers shifted.
-void append(ToolMask& out, const Tables& from, const Piece& p, std::size_t f0, std::size_t g0) {
-  const auto shift = static_cast<std::int64_t>(out.xyr.size() / 3) - std::int64_t(p.v0);
+// Writes the pieces of faces [f0, f0 + n) of a tool mask that lie together, as those of
+// faces [g0, g0 + n) (all 0-based), at vertex row `nv` and triangle row `nt` of `out`, whose
+// tables have room for them: one copy, vertex and face numbers shifted.
+void place(ToolMask& out, std::size_t nv, std::size_t nt, const Tables& from, const Piece& p,
+           std::size_t f0, std::size_t g0) {
+  const auto shift = static_cast<std::int64_t>(nv) - std::int64_t(p.v0);
   const auto faceshift = std::int64_t(g0) - std::int64_t(f0);
-  out.xyr.insert(out.xyr.end(), from.xyr + 3 * p.v0, from.xyr + 3 * p.v1);
-  const std::size_t at = out.triangles.size();
-  out.triangles.resize(at + 4 * (p.t1 - p.t0));
-  std::int32_t* t = out.triangles.data() + at;
+  std::copy(from.xyr + 3 * p.v0, from.xyr + 3 * p.v1, out.xyr.begin() + std::ptrdiff_t(3 * nv));
+  std::int32_t* t = out.triangles.data() + 4 * nt;
   for (std::size_t k = p.t0; k < p.t1; ++k, t += 4) {
     const std::int32_t* s = from.tri + 4 * k;
     for (std::size_t c = 0; c < 3; ++c) t[c] = static_cast<std::int32_t>(s[c] + shift);
@@ -200,20 +208,32 @@ std::vector<std::optional<Found>> findpieces(const std::vector<KeptMask>& known,
 }  // namespace
 
 std::vector<double> facecorners(const std::vector<double>& X, const std::vector<double>& Y,
-                                const std::vector<double>& Z, const rt::Matrix& faces) {
+                                const std::vector<double>& Z, const rt::Matrix& faces,
+                                std::vector<double> into) {
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
-  std::vector<double> out;
-  out.reserve(kCorner * nf);
+  std::vector<double> out = std::move(into);
+  out.resize(kCorner * nf);
+  double* o = out.data();
   for (std::size_t f = 0; f < nf; ++f)
-    for (std::size_t c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c, o += 3) {
       const std::size_t k = static_cast<std::size_t>(faces(f, c)) - 1;
-      out.insert(out.end(), {X.at(k), Y.at(k), Z.at(k)});
+      o[0] = X.at(k), o[1] = Y.at(k), o[2] = Z.at(k);
     }
   return out;
 }
 
 void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corners,
               ToolMask mask) {
+  // What the patch kept so far is let go of, and its storage held for the next mask.
+  MaskStorage spare;
+  if (hg::isappdata(patch, kKeptKey)) {
+    rt::Value old = hg::getappdata(patch, kKeptKey);
+    hg::rmappdata(patch, kKeptKey);
+    rt::Value c = old.field("corners"), xyr = old.field("xyr");
+    old = rt::Value();
+    spare.corners = std::move(c).take_doubles();
+    spare.mask.xyr = std::move(xyr).take_doubles();
+  }
   rt::Value v = rt::Value::structure();
   v.set_field("view", view);
   const std::size_t nf = corners.size() / kCorner;
@@ -222,6 +242,17 @@ void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corne
   v.set_field("xyr", rt::Value::matrix(1, nxyr, std::move(mask.xyr)));
   v.set_field("triangles", rt::Value::typed(rt::ClassId::Int32, {1, ntri}, mask.triangles));
   hg::setappdata(patch, kKeptKey, std::move(v));
+  spare.mask.triangles = std::move(mask.triangles);
+  storage()[patch] = std::move(spare);
+}
+
+MaskStorage takestorage(hg::Handle patch) {
+  auto& all = storage();
+  const auto it = all.find(patch);
+  if (it == all.end()) return {};
+  MaskStorage out = std::move(it->second);
+  all.erase(it);
+  return out;
 }
 
 std::vector<KeptMask> keptmasks(const std::vector<hg::Handle>& patches, const rt::Value& view) {
@@ -236,7 +267,8 @@ std::vector<KeptMask> keptmasks(const std::vector<hg::Handle>& patches, const rt
 }
 
 MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>& corners,
-                   const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run) {
+                   const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run,
+                   ToolMask into) {
   const std::size_t nf = corners.size() / kCorner;
   const std::vector<std::optional<Found>> found = findpieces(known, corners);
   std::vector<std::size_t> missing;
@@ -260,32 +292,50 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   std::vector<Tables> kept;
   for (const KeptMask& k : known) kept.push_back(tables(k));
   const Tables freshtables = tables(fresh);
-  // Each face's piece: from which tables, where, and which face it is there.
+  // Each face's piece in turn: from which tables, where, and which face it is there.
   struct From {
-    const Tables* t;
+    const Tables* t = nullptr;
     Piece p;
-    std::size_t face;
+    std::size_t face = 0;
   };
-  std::vector<From> from(nf);
-  std::size_t nv = 0, nt = 0, next = 0;
+  std::size_t next = 0;  // fresh pieces taken so far
+  auto from = [&](std::size_t f) {
+    if (found[f]) return From{&kept[found[f]->mask], found[f]->piece, found[f]->face};
+    const From out{&freshtables, freshpieces[next], next};
+    ++next;
+    return out;
+  };
+  std::size_t nv = 0, nt = 0;
   for (std::size_t f = 0; f < nf; ++f) {
-    if (found[f]) from[f] = {&kept[found[f]->mask], found[f]->piece, found[f]->face};
-    else from[f] = {&freshtables, freshpieces[next], next}, ++next;
-    nv += from[f].p.v1 - from[f].p.v0;
-    nt += from[f].p.t1 - from[f].p.t0;
+    const Piece& p = found[f] ? found[f]->piece : freshpieces[next++];
+    nv += p.v1 - p.v0;
+    nt += p.t1 - p.t0;
   }
-  ToolMask out;  // a large mask: its tables are made once, at their size
-  out.xyr.reserve(3 * nv);
-  out.triangles.reserve(4 * nt);
+  next = 0;
+  // A large mask: its tables are sized once, over the storage given, and every element of
+  // them written below.
+  ToolMask out = std::move(into);
+  out.xyr.resize(3 * nv);
+  out.triangles.resize(4 * nt);
   // Faces whose pieces follow each other in one mask, as their faces do, are copied at once.
+  std::size_t atv = 0, att = 0;
+  From ahead;  // the face that ended the block before (none: no tables)
   for (std::size_t f = 0; f < nf;) {
-    Piece block = from[f].p;
-    std::size_t g = f + 1;
-    for (; g < nf && from[g].t == from[f].t && from[g].face == from[g - 1].face + 1 &&
-           from[g].p.t0 == block.t1 && from[g].p.v0 == block.v1;
-         ++g)
-      block.t1 = from[g].p.t1, block.v1 = from[g].p.v1;
-    append(out, *from[f].t, block, from[f].face, f);
+    const From first = ahead.t ? ahead : from(f);
+    ahead = From{};
+    Piece block = first.p;
+    std::size_t g = f + 1, last = first.face;
+    for (; g < nf; ++g) {
+      const From at = from(g);
+      if (at.t != first.t || at.face != last + 1 || at.p.t0 != block.t1 || at.p.v0 != block.v1) {
+        ahead = at;
+        break;
+      }
+      block.t1 = at.p.t1, block.v1 = at.p.v1, last = at.face;
+    }
+    place(out, atv, att, *first.t, block, first.face, f);
+    atv += block.v1 - block.v0;
+    att += block.t1 - block.t0;
     f = g;
   }
   return out;

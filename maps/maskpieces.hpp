@@ -19,9 +19,10 @@
 namespace gn {
 
 // The corners of each face (1-based into X, Y, Z), nine coordinates a face: all the tool sees
-// of it besides the view.
+// of it besides the view; written over the storage of `into`.
 std::vector<double> facecorners(const std::vector<double>& X, const std::vector<double>& Y,
-                                const std::vector<double>& Z, const rt::Matrix& faces);
+                                const std::vector<double>& Z, const rt::Matrix& faces,
+                                std::vector<double> into = {});
 
 // An exact mask as a patch keeps it, in its application data: the tool's result (vertex rows
 // [x y r], triangle rows [three vertices, source face]) for the faces with these corners, seen
@@ -31,9 +32,19 @@ struct KeptMask {
 };
 
 // Keeps the mask with the patch that shows it, in place of what it kept before; its tables
-// become the kept values without a copy.
+// become the kept values without a copy (the triangles, of another class, are copied).
 void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corners,
               ToolMask mask);
+
+// The storage the patch's mask before the one it keeps was made in (the corners, the vertex
+// rows, the triangle rows), handed over to make the next one in: a mask of a whole scene
+// made again at each edit then writes over pages it has, instead of taking as many fresh from
+// the system, which clears each. The patch holds it from one mask to the next.
+struct MaskStorage {
+  std::vector<double> corners;
+  ToolMask mask;
+};
+MaskStorage takestorage(hg::Handle patch);
 // What the patches keep for this view.
 std::vector<KeptMask> keptmasks(const std::vector<hg::Handle>& patches, const rt::Value& view);
 
@@ -45,7 +56,9 @@ using MaskRun = std::variant<ToolMask, MaskStopped, std::string>;
 // are paired in order with those of the first kept mask (the patch's own, which an object
 // leaving or joining the scene changes in a few places), so what is looked up by corners, and
 // what costs more than a copy, follows the faces that changed.
+// The mask put together is written over the storage of `into`.
 MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>& corners,
-                   const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run);
+                   const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run,
+                   ToolMask into = {});
 
 }  // namespace gn

@@ -67,9 +67,11 @@ std::vector<double> corners(const std::vector<Object>& objects) {
   return out;
 }
 
-// A mask patch: what it keeps, as the masks keep it.
+// A mask patch: what it keeps, as the masks keep it, and the storage of its mask before that,
+// which the next mask is written over.
 struct Patch {
   std::optional<gn::KeptMask> kept;
+  gn::ToolMask storage;
 };
 
 gn::KeptMask keep(const std::vector<double>& c, const gn::ToolMask& m) {
@@ -82,11 +84,12 @@ gn::ToolMask pieced(Patch& own, const Patch& other, const std::vector<double>& c
   std::vector<gn::KeptMask> known;
   for (const Patch* p : std::initializer_list<const Patch*>{&own, &other})
     if (p->kept) known.push_back(*p->kept);
-  gn::MaskRun r = gn::piecedmask(known, c, [&](const std::vector<std::size_t>& some) {
-    return gn::MaskRun(tool(c, some));
-  });
+  gn::MaskRun r = gn::piecedmask(
+      known, c, [&](const std::vector<std::size_t>& some) { return gn::MaskRun(tool(c, some)); },
+      std::move(own.storage));
   const gn::ToolMask m = std::get<gn::ToolMask>(r);
   own.kept = keep(c, m);
+  own.storage = m;  // written over next time, elements and all
   return m;
 }
 

@@ -52,10 +52,27 @@ void projectpoint(const std::string& projection, double dx, double dy, double dz
   }
 }
 
-// The tool's mask with its depths, turned to north, coloured by source face.
-Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
+void emptymask(hg::Handle patch) {
+  const rt::Value none = rt::Value::empty();
+  hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
+}
+
+// A table of `rows` x `cols` written over the storage of `spare`: every element is written
+// by the caller, so the old ones are neither cleared nor copied, and pages taken once stay.
+rt::Matrix overwrite(rt::Matrix&& spare, std::size_t rows, std::size_t cols) {
+  rt::Matrix m = std::move(spare);
+  m.rows = rows;
+  m.cols = cols;
+  m.data.resize(rows * cols);
+  return m;
+}
+
+// The tool's mask with its depths, turned to north, coloured by source face, written over
+// the tables of `spare` (the mask the patch showed before).
+Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours, Mask spare) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
-  Mask m{rt::Matrix(nv, 3), {}, {}};
+  Mask m{overwrite(std::move(spare.vertices), nv, 3), overwrite(std::move(spare.faces), nt, 3),
+         overwrite(std::move(spare.colours), nt, 3)};
   {
     std::vector<double> r(nv);
     for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
@@ -66,8 +83,6 @@ Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
       m.vertices(i, 2) = depth[i];
     }
   }
-  m.faces = rt::Matrix(nt, 3);
-  m.colours = rt::Matrix(nt, 3);
   for (std::size_t k = 0; k < nt; ++k) {
     for (std::size_t c = 0; c < 3; ++c) m.faces(k, c) = t.triangles[4 * k + c];
     const std::size_t src = static_cast<std::size_t>(t.triangles[4 * k + 3]) - 1;
@@ -77,9 +92,14 @@ Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours) {
   return m;
 }
 
-void emptymask(hg::Handle patch) {
-  const rt::Value none = rt::Value::empty();
-  hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
+// The tables the patch shows, taken off it (it shows nothing until it is drawn again): a new
+// mask is written over them instead of over storage taken fresh from the system.
+Mask takeshown(hg::Handle patch) {
+  rt::Value v = hg::get(patch, "Vertices"), f = hg::get(patch, "Faces"),
+            c = hg::get(patch, "FaceVertexCData");
+  emptymask(patch);  // the patch lets go of them
+  return {rt::Matrix::from_value(std::move(v)), rt::Matrix::from_value(std::move(f)),
+          rt::Matrix::from_value(std::move(c))};
 }
 
 // The tool's mask of some of the faces (0-based rows of `faces`), each face given by its own
@@ -111,9 +131,11 @@ ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
                    const std::vector<double>& X, const std::vector<double>& Y,
                    const std::vector<double>& Z, const rt::Matrix& faces,
                    std::optional<ToolWaitWindow>& wait) {
+  // Written over what the patch's mask before last was made in.
+  MaskStorage spare = takestorage(kept.front());
   ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
                                     rt::Value(tooloption(v.projection))}),
-               facecorners(X, Y, Z, faces), {}};
+               facecorners(X, Y, Z, faces, std::move(spare.corners)), {}};
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
   run.result = piecedmask(keptmasks(kept, run.view), run.corners,
                           [&](const std::vector<std::size_t>& some) {
@@ -122,7 +144,8 @@ ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
                               return runmasktool(v.P0, v.precision, tooloption(v.projection), X,
                                                  Y, Z, faces);
                             return runfaces(v, run.corners, some);
-                          });
+                          },
+                          std::move(spare.mask));
   return run;
 }
 
@@ -148,7 +171,7 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
   }
   ToolMask& tm = std::get<ToolMask>(t);
   const bool empty = tm.triangles.empty();
-  Mask m = empty ? Mask{} : toolmask(v, tm, colours);
+  Mask m = empty ? Mask{} : toolmask(v, tm, colours, takeshown(patch));
   keepmask(patch, run.view, std::move(run.corners), std::move(tm));
   if (empty) emptymask(patch);
   else drawmask(patch, std::move(m));

@@ -16,6 +16,7 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/runtime/sys.hpp"
+#include "scene/scenetriangles.hpp"
 #include "tools/common/le_file.hpp"
 #include "tools/maskcalc/maskcalc.hpp"
 
@@ -252,15 +253,18 @@ TEST_F(MaskWindowTest, DragReleaseAndUnselectRunTheMaskToolOnce) {
 }
 
 // What the tool has not turned for the view asked for goes to it (a new wall's faces only,
-// though its creation asks for the masks too); the mask is the one a run over all faces gives.
+// though its creation asks for the masks too); the mask is the one a run over all faces gives,
+// also where it is written over a larger one.
 TEST_F(MaskWindowTest, AChangedViewOrSceneSendsTheToolWhatIsNew) {
   gn::updatemasks(hfig, "exact");
+  hg::Handle w = 0;
   struct Case {
     const char* what;
     std::function<void()> change;
     int runs;
   } cases[] = {
-      {"a wall added", [&] { wall(-3, 2, -3, 4), gn::updatemesh0(hfig); }, 1},
+      {"a wall added", [&] { w = wall(-3, 2, -3, 4), gn::updatemesh0(hfig); }, 1},
+      {"the wall taken out", [&] { gn::updatetriangles(hfig, w), gn::updatemesh0(hfig); }, 0},
       {"the view point moved", [&] { lookfromelsewhere(), gn::updatemesh0(hfig); }, 1},
       {"another precision", [&] { hg::setappdata(hfig, "MaskPrecision", 4.0); }, 1},
       {"another projection",
@@ -355,11 +359,13 @@ TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
 // What the wait windows were when a patch was given new faces.
 struct WaitSeen : hg::Observer {
   hg::Handle patch;
-  std::vector<std::size_t> open;  // wait windows up at each change of the patch's faces
+  // Wait windows up at each mask drawn on the patch (a mask is written over the tables the
+  // patch let go of just before).
+  std::vector<std::size_t> open;
   explicit WaitSeen(hg::Handle p) : patch(p) { hg::add_observer(this); }
   ~WaitSeen() override { hg::remove_observer(this); }
   void changed(hg::Handle h, std::string_view property) override {
-    if (h == patch && property == "Faces")
+    if (h == patch && property == "Faces" && !hg::get(h, "Faces").isempty())
       open.push_back(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).size());
   }
 };

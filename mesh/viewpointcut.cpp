@@ -37,10 +37,10 @@ rt::Matrix to_matrix(const std::vector<Row>& rows, std::size_t cols) {
 
 }  // namespace
 
-CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
-                const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& Faces,
-                const rt::Matrix& Fnormals, const rt::Matrix& Indices) {
-  CutMesh out{X, Y, Z, {}, {}, rt::Matrix(0, 3)};
+CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vector<double> Y,
+                std::vector<double> Z, const rt::Matrix& Faces, const rt::Matrix& Fnormals,
+                const rt::Matrix& Indices) {
+  CutMesh out{std::move(X), std::move(Y), std::move(Z), {}, {}, rt::Matrix(0, 3)};
   const std::size_t nf0 = Faces.rows;
   if (nf0 == 0) {
     out.Faces = Faces;
@@ -73,7 +73,9 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
   }
 
   const double zobs = P0.at(2) + param_epsilonzviewpoint();
-  auto z = [&](double v) { return Z.at(static_cast<std::size_t>(v) - 1); };
+  // The input vertices, before the points made on the plane are added after them.
+  const std::size_t np = out.X.size();
+  auto z = [&](double v) { return out.Z.at(static_cast<std::size_t>(v) - 1); };
 
   // Faces wholly below go; each face kept remembers the face it comes from, whose normal and
   // colour it takes at the end.
@@ -111,7 +113,6 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
   for (std::size_t r = 0; r < tabc.rows; ++r)
     for (std::size_t c = 2; c < 4; ++c)
       if (const double f = tabc(r, c); f != 0) tabc(r, c) = double(across[std::size_t(f) - 1] + 1);
-  const std::size_t np = X.size();
   // Crossing edges numbered k = 1, 2, ... in table order; the repeated rows of a non-manifold
   // edge share the point of its first row.
   std::vector<std::tuple<std::size_t, int, std::size_t>> touches;  // face, role, k
@@ -124,9 +125,8 @@ CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
     if (a != prevA || b != prevB) {
       const std::size_t ia = static_cast<std::size_t>(a) - 1, ib = static_cast<std::size_t>(b) - 1;
       const double t = (zobs - za) / (zb - za);
-      out.X.push_back(X[ia] + t * (X[ib] - X[ia]));
-      out.Y.push_back(Y[ia] + t * (Y[ib] - Y[ia]));
-      out.Z.push_back(Z[ia] + t * (Z[ib] - Z[ia]));
+      for (std::vector<double>* c : {&out.X, &out.Y, &out.Z})
+        c->push_back((*c)[ia] + t * ((*c)[ib] - (*c)[ia]));
       ends.push_back({a, b});
       prevA = a;
       prevB = b;

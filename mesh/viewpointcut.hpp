@@ -17,9 +17,10 @@ struct CutMesh {
 // rows of the scene triangle set (face range in columns 3-4, colour in 7-9, ranges covering
 // Faces in order) or one colour row. Throws rt::RuntimeError when the object rows do not cover
 // the faces.
-CutMesh cutmesh(const std::vector<double>& P0, const std::vector<double>& X,
-                const std::vector<double>& Y, const std::vector<double>& Z, const rt::Matrix& Faces,
-                const rt::Matrix& Fnormals, const rt::Matrix& Indices);
+// X, Y, Z become the cut's own (a caller that passes tables of its own spares a copy of them).
+CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vector<double> Y,
+                std::vector<double> Z, const rt::Matrix& Faces, const rt::Matrix& Fnormals,
+                const rt::Matrix& Indices);
 
 // Height tolerance of the cut: 1e-10.
 double param_epsilonzviewpoint();

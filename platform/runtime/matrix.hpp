@@ -42,6 +42,8 @@ struct Matrix {
   Value to_value() const& { return Value::matrix(rows, cols, data); }
   Value to_value() && { return Value::matrix(rows, cols, std::move(data)); }  // no copy
   static Matrix from_value(const Value& v);  // any numeric/logical 2-D value
+  // The same, taking over the storage of a double table that no one else holds.
+  static Matrix from_value(Value&& v);
 
   friend bool operator==(const Matrix&, const Matrix&) = default;
 };

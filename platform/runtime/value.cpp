@@ -429,6 +429,16 @@ std::vector<double> Value::to_doubles() const {
   return out;
 }
 
+std::vector<double> Value::take_doubles() && {
+  std::vector<double> out;
+  if (d_->cls == ClassId::Double && !is_complex() && d_.use_count() == 1)
+    out = std::move(const_cast<Data&>(*d_).re);
+  else
+    out = to_doubles();
+  *this = Value();
+  return out;
+}
+
 std::vector<double> Value::imag_doubles() const {
   if (is_complex()) return d_->im;
   return std::vector<double>(numel(), 0.0);

@@ -109,6 +109,9 @@ class Value {
   double at(std::size_t r, std::size_t c) const { return (*this)[r + c * rows()]; }
   std::complex<double> complex_at(std::size_t i) const;
   std::vector<double> to_doubles() const;    // every element as double (real part)
+  // The same, taking over the storage of a real double value that holds it alone (a table
+  // taken off an object to be written over, without a copy); the value is left as [].
+  std::vector<double> take_doubles() &&;
   std::vector<double> imag_doubles() const;  // imaginary parts (zeros when real)
   // Direct storage of a double value (real part); throws for other classes.
   const double* data() const;

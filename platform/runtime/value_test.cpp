@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/matrix.hpp"
 
 namespace {
 
@@ -42,6 +43,23 @@ TEST(Value, CopiesShareUntilWritten) {
   b.mutable_data()[0] = 9;
   EXPECT_EQ(a[0], 1);
   EXPECT_EQ(b[0], 9);
+}
+
+// A table taken off a value is its very storage only when nothing else holds it: a copy
+// still sharing it keeps its elements.
+TEST(Value, TakenDoublesAreTheStorageOnlyOfAnUnsharedValue) {
+  rt::Value a = rt::Value::row({1, 2, 3});
+  const double* at = a.data();
+  rt::Value b = a;
+  std::vector<double> shared = std::move(b).take_doubles();
+  EXPECT_NE(shared.data(), at);
+  EXPECT_TRUE(b.isempty());
+  shared[0] = 9;
+  EXPECT_EQ(a, rt::Value::row({1, 2, 3}));
+  const rt::Matrix m = rt::Matrix::from_value(std::move(a));
+  EXPECT_EQ(m.data.data(), at);
+  EXPECT_EQ(m, rt::Matrix({{1, 2, 3}}));
+  EXPECT_EQ(rt::Value(rt::Value::logical(true)).take_doubles(), std::vector<double>{1});
 }
 
 TEST(Value, StructFieldsKeepTheirOrderAcrossElements) {
