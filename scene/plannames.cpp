@@ -31,11 +31,7 @@ bool bornename(hg::Handle h, std::string& name) {
 class Watch : public hg::ChildWatch {
  public:
   PlanNames& of(hg::Handle ax) {
-    if (const auto it = names_.find(ax); it != names_.end()) return *it->second;
-    std::erase_if(names_, [](const auto& e) { return !hg::ishandle(e.first); });
-    PlanNames& n = *names_.emplace(ax, std::make_unique<PlanNames>()).first->second;
-    watch(ax);
-    return n;
+    return *keptfor(names_, ax, [] { return std::make_unique<PlanNames>(); });
   }
 
  private:

@@ -67,13 +67,7 @@ ChildFit fullfit(hg::Handle ax) {
 class FitWatch : public hg::ChildWatch {
  public:
   ChildFit fit(hg::Handle ax) {
-    auto it = kept_.find(ax);
-    if (it == kept_.end()) {
-      std::erase_if(kept_, [](const auto& e) { return !hg::ishandle(e.first); });
-      it = kept_.emplace(ax, Kept{}).first;
-      watch(ax);
-    }
-    Kept& k = it->second;
+    Kept& k = keptfor(kept_, ax);
     measure(k);
     // Hidden children are listed then too, and those shown to callbacks only while one
     // runs: the list is read as it stands.

@@ -16,13 +16,7 @@ namespace {
 class TagWatch : public hg::ChildWatch {
  public:
   std::vector<hg::Handle> children(hg::Handle ax, const char* tag) {
-    auto it = axes_.find(ax);
-    if (it == axes_.end()) {
-      std::erase_if(axes_, [](const auto& e) { return !hg::ishandle(e.first); });
-      it = axes_.emplace(ax, Axes{}).first;
-      watch(ax);
-    }
-    Axes& a = it->second;
+    Axes& a = keptfor(axes_, ax);
     if (a.reordered) {
       // Kept in the order they joined: read again in the new order.
       a = Axes{};

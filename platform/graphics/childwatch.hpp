@@ -12,6 +12,8 @@
 
 namespace hg {
 
+bool ishandle(Handle h);
+
 class ChildWatch : public Observer {
  public:
   ChildWatch();
@@ -23,6 +25,22 @@ class ChildWatch : public Observer {
   // joins at once. Watching a parent watched already changes nothing.
   void watch(Handle parent);
   bool watching(Handle parent) const { return parents_.contains(parent); }
+
+  // What `kept` holds for `parent`: on first asking, what was kept for parents deleted since
+  // is let go, make() is kept for it and the parent is watched (its children join then).
+  template <class Map, class Make>
+  typename Map::mapped_type& keptfor(Map& kept, Handle parent, Make make) {
+    auto it = kept.find(parent);
+    if (it != kept.end()) return it->second;
+    std::erase_if(kept, [](const auto& e) { return !ishandle(e.first); });
+    typename Map::mapped_type& k = kept.emplace(parent, make()).first->second;
+    watch(parent);
+    return k;
+  }
+  template <class Map>
+  typename Map::mapped_type& keptfor(Map& kept, Handle parent) {
+    return keptfor(kept, parent, [] { return typename Map::mapped_type{}; });
+  }
 
  protected:
   // `child` is now a child of `parent`, or left it (deleted: told before it is freed).
