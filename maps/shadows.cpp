@@ -71,14 +71,15 @@ void castplan(const Points& m, const rt::Value& faces, double zview,
 
 // What the scene's shadows are drawn from, and how much each of their patches holds. While
 // it stays the same (through the drag of a selected object, which is out of the scene) the
-// patches already show those shadows. The tables are the window's own values, compared by
-// their storage first; the patches' tables are not held, so they stay free for reuse.
+// patches already show those shadows. The scene's tables are known by their stamps, not held:
+// a held table would be copied whole by the next change of the scene made where it is kept.
+// The patches' tables are not held either, so they stay free for reuse.
 rt::Value scenesource(hg::Handle hfig, const std::array<double, 3>& d, const ShadowStyles& s,
                       const ShadowPatches& p) {
   std::vector<rt::Value> v;
-  for (const char* k : {"ProjectionType", "X", "Y", "Z", "Faces", "Frontier", "X0", "Y0", "Z0",
-                        "Faces0", "ViewPointPosition"})
-    v.push_back(hg::getappdata(hfig, k));
+  for (const char* k : {"ProjectionType", "ViewPointPosition"}) v.push_back(hg::getappdata(hfig, k));
+  for (const char* k : {"X", "Y", "Z", "Faces", "Frontier", "X0", "Y0", "Z0", "Faces0"})
+    v.push_back(rt::Value(static_cast<double>(hg::appdatastamp(hfig, k))));
   v.push_back(rt::Value::row({d[0], d[1], d[2]}));
   for (const ShadowStyle* x : {&s.ground, &s.solid, &s.plan})
     v.insert(v.end(), {rt::Value(x->on ? 1.0 : 0.0), x->colour, x->alpha});

@@ -230,6 +230,8 @@ TEST_F(ShadowWindowTest, SceneShadowsAreCastAgainOnlyWhenWhatTheyComeFromChanged
       {"the sun moved", [&] { sun(0.3, -0.6, 0.74); }},
       {"another shadow colour", [&] { hg::setappdata(hfig, "Shadow3DColor", marked); }},
       {"the patches emptied", [&] { hg::set(patch("shadows3D"), "Faces", rt::Value()); }},
+      {"the scene changed where it is kept",
+       [&] { hg::changeappdata(hfig, "Z", [](rt::Value& v) { v.mutable_data()[0] += 0.5; }); }},
       {"the object back in the scene", [&] { gn::unselectobject(hfig); }},
   };
   for (const Case& c : cases) {
@@ -240,6 +242,23 @@ TEST_F(ShadowWindowTest, SceneShadowsAreCastAgainOnlyWhenWhatTheyComeFromChanged
     EXPECT_FALSE(hg::get(patch("shadows3D"), "Faces").isempty()) << c.what;
   }
   EXPECT_NE(hg::get(patch("shadows3D"), "Vertices"), scene);
+}
+
+// The scene's shadows know what they were cast from without holding the scene's tables, so a
+// change of the scene's vertices made where they are kept copies none of them.
+TEST_F(ShadowWindowTest, TheSceneShadowsHoldNoTableOfTheScene) {
+  wall(0, 0, 4, 0);
+  prism({{0, 3}, {2, 3}, {2, 5}, {0, 5}});
+  gn::updateshadows(hfig);
+  ASSERT_FALSE(hg::get(patch("shadows3D"), "Faces").isempty());
+  for (const char* k : {"X", "Y", "Z"}) {
+    bool copied = true;
+    hg::changeappdata(hfig, k, [&](rt::Value& v) {
+      const double* before = v.data();
+      copied = v.mutable_data() != before;
+    });
+    EXPECT_FALSE(copied) << k;
+  }
 }
 
 }  // namespace

@@ -802,7 +802,11 @@ void changeappdata(Handle h, std::string_view key, const std::function<void(rt::
   rt::Value* v = o.appdata().find(key);
   if (!v) throw rt::RuntimeError("Reference to non-existent field '" + std::string(key) + "'.");
   change(*v);
+  o.appdata().touch(key);
   detail::notify_appdata(o, key);
+}
+std::uint64_t appdatastamp(Handle h, std::string_view key) {
+  return world().at(h).appdata().stamp(key);
 }
 bool isappdata(Handle h, std::string_view key) {
   const Object* o = world().find(h);

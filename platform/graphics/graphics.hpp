@@ -105,6 +105,11 @@ void rmappdata(Handle h, std::string_view key);
 // changed without a copy. An absent key raises as getappdata1 would; observers are told as for
 // setappdata.
 void changeappdata(Handle h, std::string_view key, const std::function<void(rt::Value&)>& change);
+// A number that the value under `key` takes each time it is set or changed, never taken by
+// another value; 0 while the key is absent. What was made from a value can be known to be
+// still true by its stamp, without holding the value (a held table is copied by the next
+// change made where it is kept).
+std::uint64_t appdatastamp(Handle h, std::string_view key);
 
 // --- current objects -------------------------------------------------------------------------
 Handle gcf();                      // the current figure (one is created when none exists)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/properties.hpp"
@@ -265,6 +266,42 @@ TEST(AppData, OrderedStoreOnEveryObjectAndTheRoot) {
   EXPECT_EQ(hg::getappdata(fig).field_names(), (std::vector<std::string>{"Alpha"}));
   EXPECT_EQ(hg::get(fig, "ApplicationData").field("Alpha").str(), "a");
   EXPECT_TRUE(hg::getappdata(hg::figure()).field_names().empty());
+}
+
+// A value's stamp tells whether it was touched since, whatever it holds: every way of setting
+// or changing it gives a number no value had, another key's change leaves it.
+TEST(AppData, EachSettingOrChangeGivesTheValueANewStamp) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  EXPECT_EQ(hg::appdatastamp(fig, "X"), 0u);
+  hg::setappdata(fig, "X", rt::Value::row({1, 2, 3}));
+  hg::setappdata(fig, "Other", 1.0);
+  std::set<std::uint64_t> seen{hg::appdatastamp(fig, "X"), hg::appdatastamp(fig, "Other")};
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen.contains(0));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"set again to the same", [&] { hg::setappdata(fig, "X", rt::Value::row({1, 2, 3})); }},
+      {"changed where it is kept",
+       [&] { hg::changeappdata(fig, "X", [](rt::Value& v) { v.mutable_data()[0] = 5; }); }},
+      {"the whole store set",
+       [&] { hg::set(fig, "ApplicationData", hg::getappdata(fig)); }},
+      {"removed and set again", [&] {
+         hg::rmappdata(fig, "X");
+         EXPECT_EQ(hg::appdatastamp(fig, "X"), 0u);
+         hg::setappdata(fig, "X", 1.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t other = hg::appdatastamp(fig, "Other");
+    c.change();
+    EXPECT_TRUE(seen.insert(hg::appdatastamp(fig, "X")).second) << c.what;
+    if (std::string_view(c.what) != "the whole store set") {
+      EXPECT_EQ(hg::appdatastamp(fig, "Other"), other) << c.what;
+    }
+  }
 }
 
 TEST(Tree, ChildrenAndFindobjNewestFirst) {

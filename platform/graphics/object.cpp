@@ -15,21 +15,42 @@ const rt::Value* AppData::find(std::string_view key) const {
   return nullptr;
 }
 
+namespace {
+std::uint64_t next_stamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+}  // namespace
+
 void AppData::set(std::string_view key, rt::Value v) {
-  for (auto& [k, old] : items_)
-    if (k == key) {
-      old = std::move(v);
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].first == key) {
+      items_[i].second = std::move(v);
+      stamps_[i] = next_stamp();
       return;
     }
   items_.emplace_back(std::string(key), std::move(v));
+  stamps_.push_back(next_stamp());
 }
 
 bool AppData::remove(std::string_view key) {
   auto it =
       std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return kv.first == key; });
   if (it == items_.end()) return false;
+  stamps_.erase(stamps_.begin() + (it - items_.begin()));
   items_.erase(it);
   return true;
+}
+
+std::uint64_t AppData::stamp(std::string_view key) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].first == key) return stamps_[i];
+  return 0;
+}
+
+void AppData::touch(std::string_view key) {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].first == key) stamps_[i] = next_stamp();
 }
 
 rt::Value AppData::as_struct() const {

@@ -28,12 +28,17 @@ class AppData {
   }
   void set(std::string_view key, rt::Value v);
   bool remove(std::string_view key);
+  // The stamp of the value under key (0 when absent): a number no other value took, given
+  // anew each time the value is set or touched (changed where it is kept).
+  std::uint64_t stamp(std::string_view key) const;
+  void touch(std::string_view key);
   bool empty() const { return items_.empty(); }
   rt::Value as_struct() const;
   const std::vector<std::pair<std::string, rt::Value>>& items() const { return items_; }
 
  private:
   std::vector<std::pair<std::string, rt::Value>> items_;
+  std::vector<std::uint64_t> stamps_;  // beside items_
 };
 
 class Object;
