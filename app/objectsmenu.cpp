@@ -175,11 +175,8 @@ std::vector<Shown> shownentries(hg::Handle submenu) {
 constexpr std::size_t kPlacedEntries = 16;
 
 // An object as its entry shows it, and the entry.
-struct Item {
-  std::string name;
-  rt::Value state;
-  hg::Handle h;
-  hg::Handle entry;
+struct Item : Named {
+  hg::Handle entry = 0;
 };
 
 // The submenu made to list `objects`: entries still true stay, the others go, the missing ones
@@ -215,9 +212,9 @@ std::vector<Item> syncsubmenu(hg::Handle submenu, const Kind& kind,
   hg::delete_objects(gone);
   std::vector<Item> items;
   items.reserve(objects.size());
-  for (const Named& o : objects) items.push_back({o.name, o.state, o.h, 0});
+  for (const Named& o : objects) items.push_back({o});
   if (anew) {
-    for (Item& i : items) i.entry = addobject(submenu, kind, objects[&i - items.data()]);
+    for (Item& i : items) i.entry = addobject(submenu, kind, i);
     return items;
   }
   // Children are listed newest first: the entry i of the list belongs that far from the end.
@@ -250,15 +247,9 @@ class MenuWatch : public hg::ChildWatch {
 
   // The plan of axes ax, its menu made of `submenus`; watched from now on.
   Plan& of(hg::Handle ax, const std::vector<hg::Handle>& submenus) {
-    auto it = plans_.find(ax);
-    if (it == plans_.end()) {
-      std::erase_if(plans_, [](const auto& e) { return !hg::ishandle(e.first); });
-      std::erase_if(owner_, [](const auto& e) { return !hg::ishandle(e.first); });
-      it = plans_.emplace(ax, Plan{}).first;
-      watch(ax);
-    }
-    Plan& p = it->second;
+    Plan& p = keptfor(plans_, ax);
     if (p.submenus != submenus) {
+      std::erase_if(owner_, [](const auto& e) { return !hg::ishandle(e.first); });
       p.all = true;
       p.submenus = submenus;
       for (hg::Handle m : submenus) {
@@ -348,7 +339,7 @@ void placeentries(MenuWatch::Plan& p, hg::Handle ax, const std::vector<hg::Handl
   std::unordered_map<hg::Handle, std::size_t> rank;  // read only for names borne twice
   for (const auto& [k, o] : made) {
     std::vector<Item>& items = p.shown[k];
-    const Item item{o.name, o.state, o.h, 0};
+    const Item item{o};
     auto [first, last] = std::equal_range(items.begin(), items.end(), item, byname);
     if (first != last) {
       // Equal names keep the order of the plan's children: the newest first.
@@ -358,7 +349,7 @@ void placeentries(MenuWatch::Plan& p, hg::Handle ax, const std::vector<hg::Handl
     }
     const auto pos = static_cast<std::size_t>(first - items.begin());
     const hg::Handle entry = addobject(p.submenus[k], kinds()[k], o);
-    items.insert(first, {o.name, o.state, o.h, entry});
+    items.insert(first, {o, entry});
     p.kindof.emplace(o.h, k);
     // Children are listed newest first: the entry shown at pos is that far from the end.
     if (items.size() - 1 - pos > 0)
