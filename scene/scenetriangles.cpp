@@ -124,24 +124,24 @@ State& state_of(hg::Handle hfig) {
   return s;
 }
 
+// The entries of an n x m table stored by columns, stored by rows (that is, by the columns of
+// the m x n table).
+std::vector<double> transposed(const double* v, std::size_t n, std::size_t m) {
+  std::vector<double> d(n * m);
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < m; ++c) d[r * m + c] = v[r + c * n];
+  return d;
+}
+
 // Table m (rows x cols, by columns) as a column of its rows one after the other, and back.
 rt::Value byrows(const rt::Value& m, std::size_t cols) {
   if (cols == 1 || m.isempty()) return m;
-  const std::size_t n = m.rows();
-  std::vector<double> d(n * cols);
-  const double* v = m.data();
-  for (std::size_t r = 0; r < n; ++r)
-    for (std::size_t c = 0; c < cols; ++c) d[r * cols + c] = v[r + c * n];
-  return rt::Value::matrix(d.size(), 1, std::move(d));
+  return rt::Value::matrix(m.numel(), 1, transposed(m.data(), m.rows(), cols));
 }
 rt::Value bycolumns(const rt::Value& t, std::size_t cols) {
   if (cols == 1 || t.isempty()) return t;
   const std::size_t n = t.numel() / cols;
-  std::vector<double> d(n * cols);
-  const double* v = t.data();
-  for (std::size_t r = 0; r < n; ++r)
-    for (std::size_t c = 0; c < cols; ++c) d[r + c * n] = v[r * cols + c];
-  return rt::Value::matrix(n, cols, std::move(d));
+  return rt::Value::matrix(n, cols, transposed(t.data(), cols, n));
 }
 
 void store(hg::Handle hfig, State& s) {
@@ -234,31 +234,26 @@ void updatetriangles(hg::Handle hfig, hg::Handle h, const rt::Value& Xt, const r
   if (!col.is_numeric() || col.numel() != 3) throw rt::RuntimeError("couleur must be a colour.");
 
   State& s = state_of(hfig);
-  double np0 = 0, nf0 = 0, ns0 = 0;
-  {
-    np0 = static_cast<double>(current(hfig, s, kX).rows());
-    nf0 = static_cast<double>(current(hfig, s, kFaces).rows());
-    ns0 = static_cast<double>(current(hfig, s, kFrontier).rows());
-  }
+  const double np0 = static_cast<double>(current(hfig, s, kX).rows()),
+               nf0 = static_cast<double>(current(hfig, s, kFaces).rows()),
+               ns0 = static_cast<double>(current(hfig, s, kFrontier).rows());
   std::vector<double> indices{np0 + 1, np0 + static_cast<double>(x.size()),
                               nf0 + 1, nf0 + static_cast<double>(faces.size()),
                               ns0 + 1, ns0 + static_cast<double>(edges.size()),
                               col[0],  col[1],
                               col[2],  h};
-  const auto shifted = [np0](Rows<3> r) {
-    for (auto& f : r)
+  // The object's faces and edges name its vertices after those of the set.
+  const auto shifted = [np0](auto rows) {
+    for (auto& f : rows)
       for (double& k : f) k += np0;
-    return r;
+    return rows;
   };
-  Rows<2> e = edges;
-  for (auto& f : e)
-    for (double& k : f) k += np0;
   const Set added{rt::Value::column(x),
                   rt::Value::column(y),
                   rt::Value::column(z),
                   value_of(shifted(faces)),
                   value_of(normals),
-                  value_of(e),
+                  value_of(shifted(edges)),
                   rt::Value::matrix(1, 10, std::move(indices))};
   change(hfig, s, [&](std::size_t k, rt::Value& v, bool byrow) {
     v.append_rows(byrow ? byrows(added[k], kColumns[k]) : added[k]);
