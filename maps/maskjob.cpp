@@ -145,9 +145,9 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
   if (const std::optional<ToolFailure> f = run.run("maskcalc", {option, "-straight"}, kMaskWaiting))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
+  // The tool has joined every triangle that shows straight: the result is read as it stands.
   std::variant<ToolMask, std::string> read =
-      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows, precision + 2,
-                     maskcalc::kShowsStraight);
+      readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows);
   if (ToolMask* m = std::get_if<ToolMask>(&read)) return std::move(*m);
   return std::get<std::string>(read);
 }
