@@ -15,6 +15,12 @@ rt::Matrix matrix(hg::Handle h, std::string_view key) {
   return rt::Matrix::from_value(getappdata1(h, key));
 }
 
+rt::Value table(hg::Handle h, std::string_view key) {
+  rt::Value v = getappdata1(h, key);
+  if (v.is_double() && !v.is_complex() && v.ndims() <= 2) return v;
+  return matrix(h, key).to_value();
+}
+
 bool flag(hg::Handle h, std::string_view key) {
   const rt::Value v = getappdata1(h, key);
   return !v.isempty() && v.scalar() != 0;

@@ -14,6 +14,9 @@ namespace gn::maps {
 
 std::vector<double> doubles(hg::Handle h, std::string_view key);
 rt::Matrix matrix(hg::Handle h, std::string_view key);
+// The key's table as a real double value, shared with where it is kept (one of another class
+// is made double), to be read through rt::MatrixView::of without a copy.
+rt::Value table(hg::Handle h, std::string_view key);
 // A 0/1 key; an empty value reads as false.
 bool flag(hg::Handle h, std::string_view key);
 std::string text(hg::Handle h, std::string_view key);

@@ -41,8 +41,8 @@ void writerows(tools::LeWriter& out, std::size_t n, const Row& row) {
 
 // The job as the tool reads it: nv, nf, p; P0; the faces; the vertices, row after row.
 bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
-              const std::vector<double>& X, const std::vector<double>& Y,
-              const std::vector<double>& Z, const rt::Matrix& faces) {
+              std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
+              rt::MatrixView faces) {
   std::optional<tools::LeWriter> out = tools::LeWriter::create(job);
   if (!out) return false;
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
@@ -137,8 +137,8 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
 
 std::variant<ToolMask, MaskStopped, std::string> runmasktool(
     const std::vector<double>& P0, int precision, const std::string& option,
-    const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& Z,
-    const rt::Matrix& faces) {
+    std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
+    rt::MatrixView faces) {
   ToolJob run("mask", ".masks");
   if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
     return failure("its job file cannot be written.");

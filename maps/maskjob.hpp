@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,15 +27,13 @@ inline constexpr const char* kMaskWaiting = "Computing the sky mask. Please wait
 // The user stopped the tool from its wait window: nothing to draw and nothing to say.
 struct MaskStopped {};
 
-// The mask of the faces (1-based, into X, Y, Z) seen from P0; the option names the projection
-// ("-ste", "-ortho" or "-equ"). A wait window is shown while the tool works, and its Stop
-// button kills the tool. On failure, the text to show the user.
-std::variant<ToolMask, MaskStopped, std::string> runmasktool(const std::vector<double>& P0, int precision,
-                                                const std::string& option,
-                                                const std::vector<double>& X,
-                                                const std::vector<double>& Y,
-                                                const std::vector<double>& Z,
-                                                const rt::Matrix& faces);
+// The mask of the faces (1-based, into X, Y, Z) seen from P0, the tables read where they are
+// kept; the option names the projection ("-ste", "-ortho" or "-equ"). A wait window is shown while
+// the tool works, and its Stop button kills the tool. On failure, the text to show the user.
+std::variant<ToolMask, MaskStopped, std::string> runmasktool(
+    const std::vector<double>& P0, int precision, const std::string& option,
+    std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
+    rt::MatrixView faces);
 
 // Reads and checks a result file of the tool for a job of nf faces: counts that match the
 // file's size exactly, finite values, vertex numbers within the vertices read, source faces

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -44,9 +45,9 @@ Tables tables(const KeptMask& k) {
 }
 
 // Where the piece of one face lies in a tool mask: triangle rows [t0, t1) on vertex rows
-// [v0, v1), both 0-based.
+// [v0, v1), both 0-based (the tool numbers both in 32 bits).
 struct Piece {
-  std::size_t t0 = 0, t1 = 0, v0 = 0, v1 = 0;
+  std::uint32_t t0 = 0, t1 = 0, v0 = 0, v1 = 0;
 };
 
 // The piece of each of the nf faces, or nothing when the mask is not made as the tool makes
@@ -59,8 +60,8 @@ std::optional<std::vector<Piece>> piecesof(const Tables& m, std::size_t nf) {
     const std::int64_t face = m.tri[4 * t + 3];
     if (face <= std::int64_t(last) || face > std::int64_t(nf)) return std::nullopt;
     Piece& p = out[static_cast<std::size_t>(face) - 1];
-    p.t0 = t;
-    p.v0 = used;
+    p.t0 = static_cast<std::uint32_t>(t);
+    p.v0 = static_cast<std::uint32_t>(used);
     auto top = std::int64_t(used);
     for (; t < m.nt && m.tri[4 * t + 3] == face; ++t)
       for (std::size_t c = 0; c < 3; ++c) {
@@ -68,8 +69,9 @@ std::optional<std::vector<Piece>> piecesof(const Tables& m, std::size_t nf) {
         if (k <= std::int64_t(used)) return std::nullopt;
         top = std::max(top, k);
       }
-    p.t1 = t;
-    p.v1 = used = static_cast<std::size_t>(top);
+    p.t1 = static_cast<std::uint32_t>(t);
+    used = static_cast<std::size_t>(top);
+    p.v1 = static_cast<std::uint32_t>(used);
     last = static_cast<std::size_t>(face);
   }
   if (used != m.nv) return std::nullopt;
@@ -83,7 +85,8 @@ void place(ToolMask& out, std::size_t nv, std::size_t nt, const Tables& from, co
            std::size_t f0, std::size_t g0) {
   const auto shift = static_cast<std::int64_t>(nv) - std::int64_t(p.v0);
   const auto faceshift = std::int64_t(g0) - std::int64_t(f0);
-  std::copy(from.xyr + 3 * p.v0, from.xyr + 3 * p.v1, out.xyr.begin() + std::ptrdiff_t(3 * nv));
+  std::copy(from.xyr + std::size_t{3} * p.v0, from.xyr + std::size_t{3} * p.v1,
+            out.xyr.begin() + std::ptrdiff_t(3 * nv));
   std::int32_t* t = out.triangles.data() + 4 * nt;
   for (std::size_t k = p.t0; k < p.t1; ++k, t += 4) {
     const std::int32_t* s = from.tri + 4 * k;
@@ -113,16 +116,19 @@ struct SameCorners {
   }
 };
 
-// Where a face's piece was found: in which kept mask, and where in it.
+// Where a face's piece was found: in which kept mask, and which face it is there (0-based).
 struct Found {
-  std::size_t mask = 0;
-  Piece piece;
-  std::size_t face = 0;  // 0-based, in that mask
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t mask = kNone;
+  std::uint32_t face = 0;
+  explicit operator bool() const { return mask != kNone; }
 };
 
+using MaskPieces = std::vector<std::optional<std::vector<Piece>>>;
+
 // The pieces of each kept mask, or nothing for a mask not made of per-face pieces.
-std::vector<std::optional<std::vector<Piece>>> piecesofall(const std::vector<KeptMask>& known) {
-  std::vector<std::optional<std::vector<Piece>>> out;
+MaskPieces piecesofall(const std::vector<KeptMask>& known) {
+  MaskPieces out;
   for (const KeptMask& k : known) out.push_back(piecesof(tables(k), k.corners.numel() / kCorner));
   return out;
 }
@@ -137,19 +143,18 @@ bool samecorners(const double* a, const double* b) {
 // so an object that left or joined the scene costs its own faces. When they never agree again
 // the rest is left to the look-up by corners. A face is only ever paired with one of the same
 // corners, so the pairing can miss pieces but never give a wrong one.
-void alignpieces(const KeptMask& kept, const std::vector<Piece>& pieces,
-                 const std::vector<double>& corners, std::size_t mask,
-                 std::vector<std::optional<Found>>& out) {
+void alignpieces(const KeptMask& kept, std::size_t no, const std::vector<double>& corners,
+                 std::uint32_t mask, std::vector<Found>& out) {
   const double* o = kept.corners.data();
   const double* c = corners.data();
-  const std::size_t no = pieces.size(), nf = out.size();
+  const std::size_t nf = out.size();
   auto same = [&](std::size_t i, std::size_t j) {
     return samecorners(o + kCorner * i, c + kCorner * j);
   };
   std::size_t i = 0, j = 0;
   while (i < no && j < nf) {
     if (same(i, j)) {
-      out[j++] = Found{mask, pieces[i], i};
+      out[j++] = Found{mask, static_cast<std::uint32_t>(i)};
       ++i;
       continue;
     }
@@ -165,9 +170,8 @@ void alignpieces(const KeptMask& kept, const std::vector<Piece>& pieces,
 // Looks the faces not found yet up by their corners in the kept masks, the last one first
 // (the patch's own, which the pairing has already walked, is the first); stops once every face
 // is found.
-void lookuppieces(const std::vector<KeptMask>& known,
-                  const std::vector<std::optional<std::vector<Piece>>>& pieces,
-                  const std::vector<double>& corners, std::vector<std::optional<Found>>& out) {
+void lookuppieces(const std::vector<KeptMask>& known, const MaskPieces& pieces,
+                  const std::vector<double>& corners, std::vector<Found>& out) {
   const std::size_t nf = out.size();
   // The faces still asked for, by their corners; a repeated face follows the first one.
   std::unordered_map<Corners, std::size_t, CornersHash, SameCorners> asked;
@@ -185,7 +189,7 @@ void lookuppieces(const std::vector<KeptMask>& known,
     for (std::size_t f = 0; f < nk && left > 0; ++f) {
       const auto it = asked.find(Corners{c + kCorner * f});
       if (it != asked.end() && !out[it->second]) {
-        out[it->second] = Found{k, (*pieces[k])[f], f};
+        out[it->second] = Found{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(f)};
         --left;
       }
     }
@@ -194,21 +198,26 @@ void lookuppieces(const std::vector<KeptMask>& known,
     if (!out[f]) out[f] = out[asked.find(Corners{&corners[kCorner * f]})->second];
 }
 
-// For each face (corners), its piece in the kept masks, or nothing when none holds it. The
-// first kept mask is the one the asked faces are paired with in order.
-std::vector<std::optional<Found>> findpieces(const std::vector<KeptMask>& known,
-                                             const std::vector<double>& corners) {
-  std::vector<std::optional<Found>> out(corners.size() / kCorner);
-  const std::vector<std::optional<std::vector<Piece>>> pieces = piecesofall(known);
-  if (!known.empty() && pieces[0]) alignpieces(known[0], *pieces[0], corners, 0, out);
-  lookuppieces(known, pieces, corners, out);
+// The pieces of the kept masks, and for each face (corners) where its piece is among them
+// (none when no mask holds it). The first kept mask is the one the asked faces are paired with
+// in order.
+struct FoundPieces {
+  MaskPieces pieces;
+  std::vector<Found> found;
+  const Piece& piece(const Found& f) const { return (*pieces[f.mask])[f.face]; }
+};
+FoundPieces findpieces(const std::vector<KeptMask>& known, const std::vector<double>& corners) {
+  FoundPieces out{piecesofall(known), std::vector<Found>(corners.size() / kCorner)};
+  if (!known.empty() && out.pieces[0])
+    alignpieces(known[0], out.pieces[0]->size(), corners, 0, out.found);
+  lookuppieces(known, out.pieces, corners, out.found);
   return out;
 }
 
 }  // namespace
 
-std::vector<double> facecorners(const std::vector<double>& X, const std::vector<double>& Y,
-                                const std::vector<double>& Z, const rt::Matrix& faces,
+std::vector<double> facecorners(std::span<const double> X, std::span<const double> Y,
+                                std::span<const double> Z, rt::MatrixView faces,
                                 std::vector<double> into) {
   const std::size_t nf = faces.empty() ? 0 : faces.rows;
   std::vector<double> out = std::move(into);
@@ -217,7 +226,9 @@ std::vector<double> facecorners(const std::vector<double>& X, const std::vector<
   for (std::size_t f = 0; f < nf; ++f)
     for (std::size_t c = 0; c < 3; ++c, o += 3) {
       const std::size_t k = static_cast<std::size_t>(faces(f, c)) - 1;
-      o[0] = X.at(k), o[1] = Y.at(k), o[2] = Z.at(k);
+      if (k >= X.size() || k >= Y.size() || k >= Z.size())
+        throw std::out_of_range("facecorners: a face names no vertex");
+      o[0] = X[k], o[1] = Y[k], o[2] = Z[k];
     }
   return out;
 }
@@ -231,8 +242,8 @@ void keepmask(hg::Handle patch, const rt::Value& view, std::vector<double> corne
     hg::rmappdata(patch, kKeptKey);
     rt::Value c = old.field("corners"), xyr = old.field("xyr");
     old = rt::Value();
-    spare.corners = std::move(c).take_doubles();
-    spare.mask.xyr = std::move(xyr).take_doubles();
+    spare.corners = std::move(c).take_storage();
+    spare.mask.xyr = std::move(xyr).take_storage();
   }
   rt::Value v = rt::Value::structure();
   v.set_field("view", view);
@@ -270,7 +281,8 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
                    const std::function<MaskRun(const std::vector<std::size_t>& faces)>& run,
                    ToolMask into) {
   const std::size_t nf = corners.size() / kCorner;
-  const std::vector<std::optional<Found>> found = findpieces(known, corners);
+  const FoundPieces where = findpieces(known, corners);
+  const std::vector<Found>& found = where.found;
   std::vector<std::size_t> missing;
   for (std::size_t f = 0; f < nf; ++f)
     if (!found[f]) missing.push_back(f);
@@ -300,14 +312,14 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   };
   std::size_t next = 0;  // fresh pieces taken so far
   auto from = [&](std::size_t f) {
-    if (found[f]) return From{&kept[found[f]->mask], found[f]->piece, found[f]->face};
+    if (found[f]) return From{&kept[found[f].mask], where.piece(found[f]), found[f].face};
     const From out{&freshtables, freshpieces[next], next};
     ++next;
     return out;
   };
   std::size_t nv = 0, nt = 0;
   for (std::size_t f = 0; f < nf; ++f) {
-    const Piece& p = found[f] ? found[f]->piece : freshpieces[next++];
+    const Piece& p = found[f] ? where.piece(found[f]) : freshpieces[next++];
     nv += p.v1 - p.v0;
     nt += p.t1 - p.t0;
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,8 +21,8 @@ namespace gn {
 
 // The corners of each face (1-based into X, Y, Z), nine coordinates a face: all the tool sees
 // of it besides the view; written over the storage of `into`.
-std::vector<double> facecorners(const std::vector<double>& X, const std::vector<double>& Y,
-                                const std::vector<double>& Z, const rt::Matrix& faces,
+std::vector<double> facecorners(std::span<const double> X, std::span<const double> Y,
+                                std::span<const double> Z, rt::MatrixView faces,
                                 std::vector<double> into = {});
 
 // An exact mask as a patch keeps it, in its application data: the tool's result (vertex rows

@@ -57,22 +57,13 @@ void emptymask(hg::Handle patch) {
   hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
 }
 
-// A table of `rows` x `cols` written over the storage of `spare`: every element is written
-// by the caller, so the old ones are neither cleared nor copied, and pages taken once stay.
-rt::Matrix overwrite(rt::Matrix&& spare, std::size_t rows, std::size_t cols) {
-  rt::Matrix m = std::move(spare);
-  m.rows = rows;
-  m.cols = cols;
-  m.data.resize(rows * cols);
-  return m;
-}
-
 // The tool's mask with its depths, turned to north, coloured by source face, written over
 // the tables of `spare` (the mask the patch showed before).
-Mask toolmask(const MaskView& v, const ToolMask& t, const rt::Matrix& colours, Mask spare) {
+Mask toolmask(const MaskView& v, const ToolMask& t, rt::MatrixView colours, Mask spare) {
   const std::size_t nv = t.xyr.size() / 3, nt = t.triangles.size() / 4;
-  Mask m{overwrite(std::move(spare.vertices), nv, 3), overwrite(std::move(spare.faces), nt, 3),
-         overwrite(std::move(spare.colours), nt, 3)};
+  Mask m{rt::Matrix::over(std::move(spare.vertices.data), nv, 3),
+         rt::Matrix::over(std::move(spare.faces.data), nt, 3),
+         rt::Matrix::over(std::move(spare.colours.data), nt, 3)};
   {
     std::vector<double> r(nv);
     for (std::size_t i = 0; i < nv; ++i) r[i] = t.xyr[3 * i + 2];
@@ -98,8 +89,8 @@ Mask takeshown(hg::Handle patch) {
   rt::Value v = hg::get(patch, "Vertices"), f = hg::get(patch, "Faces"),
             c = hg::get(patch, "FaceVertexCData");
   emptymask(patch);  // the patch lets go of them
-  return {rt::Matrix::from_value(std::move(v)), rt::Matrix::from_value(std::move(f)),
-          rt::Matrix::from_value(std::move(c))};
+  auto storage = [](rt::Value&& t) { return rt::Matrix::over(std::move(t).take_storage(), 0, 0); };
+  return {storage(std::move(v)), storage(std::move(f)), storage(std::move(c))};
 }
 
 // The tool's mask of some of the faces (0-based rows of `faces`), each face given by its own
@@ -128,9 +119,8 @@ struct ExactRun {
   MaskRun result;
 };
 ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
-                   const std::vector<double>& X, const std::vector<double>& Y,
-                   const std::vector<double>& Z, const rt::Matrix& faces,
-                   std::optional<ToolWaitWindow>& wait) {
+                   std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
+                   rt::MatrixView faces, std::optional<ToolWaitWindow>& wait) {
   // Written over what the patch's mask before last was made in.
   MaskStorage spare = takestorage(kept.front());
   ExactRun run{rt::Value::cell_row({rt::Value::row(v.P0), rt::Value(double(v.precision)),
@@ -152,8 +142,8 @@ ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
 // Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
 // leaves the patch as it was and tells the user. The patch keeps the tool's pieces it shows.
 void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept, bool fast,
-             const std::vector<double>& X, const std::vector<double>& Y,
-             const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
+             std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
+             rt::MatrixView faces, rt::MatrixView colours) {
   if (fast) {
     drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
@@ -216,14 +206,19 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
       hg::getappdata(patch, kFastMaskKey) == fastmasksource(hfig, v, hg::get(patch, "Faces")))
     return;
   if (hg::isappdata(patch, kFastMaskKey)) hg::rmappdata(patch, kFastMaskKey);
-  const rt::Matrix faces = maps::matrix(hfig, "Faces0");
-  if (faces.empty()) {
+  // The cut's tables are read where the figure keeps them.
+  const rt::Value faces = maps::table(hfig, "Faces0");
+  if (faces.isempty()) {
     emptymask(patch);
     return;
   }
-  updateM(v, patch, maskpatches(hfig, patch), fast, maps::doubles(hfig, "X0"),
-          maps::doubles(hfig, "Y0"), maps::doubles(hfig, "Z0"), faces,
-          maps::matrix(hfig, "FaceColors0"));
+  const rt::Value X = maps::table(hfig, "X0"), Y = maps::table(hfig, "Y0"),
+                  Z = maps::table(hfig, "Z0"), colours = maps::table(hfig, "FaceColors0");
+  auto column = [](const rt::Value& c) {
+    return std::span<const double>(c.isempty() ? nullptr : c.data(), c.numel());
+  };
+  updateM(v, patch, maskpatches(hfig, patch), fast, column(X), column(Y), column(Z),
+          rt::MatrixView::of(faces), rt::MatrixView::of(colours));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));
 }
 
@@ -276,11 +271,11 @@ void northturn(rt::Matrix& vertices, double north) {
   }
 }
 
-Mask fastmask(const MaskView& v, const std::vector<double>& X, const std::vector<double>& Y,
-              const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours) {
+Mask fastmask(const MaskView& v, std::span<const double> X, std::span<const double> Y,
+              std::span<const double> Z, rt::MatrixView faces, rt::MatrixView colours) {
   const std::size_t n = X.size();
   std::vector<double> r(n);
-  Mask m{rt::Matrix(n, 3), faces, colours};
+  Mask m{rt::Matrix(n, 3), faces.copy(), colours.copy()};
   for (std::size_t i = 0; i < n; ++i) {
     const double dx = X[i] - v.P0[0], dy = Y[i] - v.P0[1], dz = Z[i] - v.P0[2];
     r[i] = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ struct MaskView {
 };
 
 // Projects the vertices (fast form); the depth is spread over [zmin, -1] by distance.
-Mask fastmask(const MaskView& v, const std::vector<double>& X, const std::vector<double>& Y,
-              const std::vector<double>& Z, const rt::Matrix& faces, const rt::Matrix& colours);
+Mask fastmask(const MaskView& v, std::span<const double> X, std::span<const double> Y,
+              std::span<const double> Z, rt::MatrixView faces, rt::MatrixView colours);
 
 // Depth of each distance: for the exact mask the true distance below -1 while the farthest
 // stays within [zmin, -1]; else (and always for the fast mask) spread linearly from -1

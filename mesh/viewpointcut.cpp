@@ -22,29 +22,22 @@ namespace {
 
 using Row = std::array<double, 3>;
 
-Row row3(const rt::Matrix& m, std::size_t r) {
+Row row3(rt::MatrixView m, std::size_t r) {
   Row x{};
   for (std::size_t c = 0; c < 3 && c < m.cols; ++c) x[c] = m(r, c);
   return x;
 }
 
-rt::Matrix to_matrix(const std::vector<Row>& rows, std::size_t cols) {
-  rt::Matrix m(rows.size(), cols);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t c = 0; c < cols; ++c) m(r, c) = rows[r][c];
-  return m;
-}
-
 }  // namespace
 
 CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vector<double> Y,
-                std::vector<double> Z, const rt::Matrix& Faces, const rt::Matrix& Fnormals,
-                const rt::Matrix& Indices) {
+                std::vector<double> Z, rt::MatrixView Faces, rt::MatrixView Fnormals,
+                rt::MatrixView Indices, CutMesh spare) {
   CutMesh out{std::move(X), std::move(Y), std::move(Z), {}, {}, rt::Matrix(0, 3)};
   const std::size_t nf0 = Faces.rows;
   if (nf0 == 0) {
-    out.Faces = Faces;
-    out.Fnormals = Fnormals;
+    out.Faces = Faces.copy();
+    out.Fnormals = Fnormals.copy();
     return out;
   }
 
@@ -77,42 +70,38 @@ CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vecto
   const std::size_t np = out.X.size();
   auto z = [&](double v) { return out.Z.at(static_cast<std::size_t>(v) - 1); };
 
-  // Faces wholly below go; each face kept remembers the face it comes from, whose normal and
-  // colour it takes at the end.
-  std::vector<Row> faces;
-  std::vector<std::size_t> source;
-  faces.reserve(nf0);
+  // Faces wholly below go; each face kept is known by the face it comes from, whose corners,
+  // normal and colour it takes at the end. Only the faces with corners on both sides of the
+  // cut (`across`, numbers among the kept faces) are changed: their rows are kept apart.
+  std::vector<std::uint32_t> source;
+  std::vector<std::size_t> across;
+  std::vector<Row> acrossrows;
   source.reserve(nf0);
   for (std::size_t f = 0; f < nf0; ++f) {
     const Row v = row3(Faces, f);
-    if (std::max({z(v[0]), z(v[1]), z(v[2])}) < zobs) continue;
-    faces.push_back(v);
-    source.push_back(f);
+    const double z0 = z(v[0]), z1 = z(v[1]), z2 = z(v[2]);
+    if (std::max({z0, z1, z2}) < zobs) continue;
+    if (z0 < zobs || z1 < zobs || z2 < zobs) {
+      across.push_back(source.size());
+      acrossrows.push_back(v);
+    }
+    source.push_back(static_cast<std::uint32_t>(f));
   }
-  if (faces.empty()) {
+  if (source.empty()) {
     out.Faces = rt::Matrix(0, Faces.cols);
     out.Fnormals = rt::Matrix(0, Fnormals.cols);
     return out;
   }
 
-  // Only the faces with corners on both sides of the cut have a crossing edge, and every face
-  // at such an edge is one of them: the edge table of those alone gives the crossing edges,
-  // in the same order and with the same faces (numbered back), at a cost that follows the
-  // cut, not the scene.
-  std::vector<std::size_t> across;  // 0-based numbers of those faces among `faces`
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    const Row& v = faces[f];
-    const bool below = z(v[0]) < zobs || z(v[1]) < zobs || z(v[2]) < zobs;
-    const bool above = z(v[0]) > zobs || z(v[1]) > zobs || z(v[2]) > zobs;
-    if (below && above) across.push_back(f);
-  }
+  // Every face at a crossing edge is one of `across`: the edge table of those alone gives the
+  // crossing edges, in the same order and with the same faces, at a cost that follows the
+  // cut, not the scene. Its faces are numbered as in `across` (1-based).
   rt::Matrix crossing(across.size(), 3);
   for (std::size_t i = 0; i < across.size(); ++i)
-    for (std::size_t c = 0; c < 3; ++c) crossing(i, c) = faces[across[i]][c];
-  rt::Matrix tabc = mesh_edgetabletri(crossing);
-  for (std::size_t r = 0; r < tabc.rows; ++r)
-    for (std::size_t c = 2; c < 4; ++c)
-      if (const double f = tabc(r, c); f != 0) tabc(r, c) = double(across[std::size_t(f) - 1] + 1);
+    for (std::size_t c = 0; c < 3; ++c) crossing(i, c) = acrossrows[i][c];
+  const rt::Matrix tabc = mesh_edgetabletri(crossing);
+  // The points made on the plane follow the vertices, in room taken once.
+  for (std::vector<double>* c : {&out.X, &out.Y, &out.Z}) c->reserve(np + tabc.rows);
   // Crossing edges numbered k = 1, 2, ... in table order; the repeated rows of a non-manifold
   // edge share the point of its first row.
   std::vector<std::tuple<std::size_t, int, std::size_t>> touches;  // face, role, k
@@ -141,46 +130,59 @@ CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vecto
   std::sort(touches.begin(), touches.end());
 
   std::vector<Row> extraFaces;
-  std::vector<std::size_t> extraSource;
+  std::vector<std::uint32_t> extraSource;
   auto point = [&](std::size_t k) { return static_cast<double>(np + k); };
   for (std::size_t i = 0; i < touches.size();) {
-    const std::size_t f = std::get<0>(touches[i]);
+    const std::size_t f = std::get<0>(touches[i]);  // among `across`
     std::vector<std::size_t> ii;
     for (; i < touches.size() && std::get<0>(touches[i]) == f; ++i) {
       const std::size_t k = std::get<2>(touches[i]);
       if (std::find(ii.begin(), ii.end(), k) == ii.end()) ii.push_back(k);
     }
-    const Row fac = faces[f];
+    Row& fac = acrossrows[f];
     std::vector<double> below, above;
     for (double v : fac) (z(v) < zobs ? below : above).push_back(v);
     if (below.size() == 2 && ii.size() == 2) {
-      faces[f] = {above[0], point(ii[0]), point(ii[1])};
+      fac = {above[0], point(ii[0]), point(ii[1])};
     } else if (below.size() == 1 && ii.size() == 2) {
       const double nd = below[0];
       auto other = [&](std::size_t k) {
         return ends[k - 1][0] == nd ? ends[k - 1][1] : ends[k - 1][0];
       };
       const double a1 = other(ii[0]), a2 = other(ii[1]);
-      faces[f] = {a1, point(ii[0]), a2};
+      fac = {a1, point(ii[0]), a2};
       extraFaces.push_back({a2, point(ii[0]), point(ii[1])});
-      extraSource.push_back(source[f]);
+      extraSource.push_back(source[across[f]]);
     } else if (below.size() == 1 && ii.size() == 1) {
       // One vertex exactly at the cut height, one below, one above: a single crossing edge.
       // The piece above is the face with its vertex below moved to the crossing point, in
       // place, so the orientation is kept.
-      for (double& v : faces[f])
+      for (double& v : fac)
         if (v == below[0]) v = point(ii[0]);
     }
   }
-  faces.insert(faces.end(), extraFaces.begin(), extraFaces.end());
+
+  // The tables, written over the storage of the cut before: the kept faces (those across
+  // the cut as changed), then the added pieces.
+  const std::size_t nkept = source.size(), nf = nkept + extraFaces.size();
   source.insert(source.end(), extraSource.begin(), extraSource.end());
-  out.Faces = to_matrix(faces, 3);
-  const std::size_t nf = faces.size();
-  out.Fnormals = rt::Matrix(nf, 3);
-  for (std::size_t c = 0; c < 3 && c < Fnormals.cols; ++c)
-    for (std::size_t f = 0; f < nf; ++f) out.Fnormals(f, c) = Fnormals(source[f], c);
+  out.Faces = rt::Matrix::over(std::move(spare.Faces.data), nf, 3);
+  for (std::size_t f = 0, j = 0; f < nf; ++f) {
+    Row v;
+    if (f >= nkept)
+      v = extraFaces[f - nkept];
+    else if (j < across.size() && across[j] == f)
+      v = acrossrows[j++];
+    else
+      v = row3(Faces, source[f]);
+    for (std::size_t c = 0; c < 3; ++c) out.Faces(f, c) = v[c];
+  }
+  const std::size_t nc = std::min<std::size_t>(3, Fnormals.cols);
+  out.Fnormals = rt::Matrix::over(std::move(spare.Fnormals.data), nf, 3);
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t f = 0; f < nf; ++f) out.Fnormals(f, c) = c < nc ? Fnormals(source[f], c) : 0.0;
   if (withColors) {
-    out.FaceColors = rt::Matrix(nf, 3);
+    out.FaceColors = rt::Matrix::over(std::move(spare.FaceColors.data), nf, 3);
     for (std::size_t c = 0; c < 3; ++c)
       for (std::size_t f = 0; f < nf; ++f)
         out.FaceColors(f, c) = palette[colourrow[source[f]]][c];

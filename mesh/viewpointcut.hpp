@@ -18,9 +18,11 @@ struct CutMesh {
 // Faces in order) or one colour row. Throws rt::RuntimeError when the object rows do not cover
 // the faces.
 // X, Y, Z become the cut's own (a caller that passes tables of its own spares a copy of them).
+// The face tables are written over those of `spare` (a cut made before, whose storage is used
+// again rather than taken fresh).
 CutMesh cutmesh(const std::vector<double>& P0, std::vector<double> X, std::vector<double> Y,
-                std::vector<double> Z, const rt::Matrix& Faces, const rt::Matrix& Fnormals,
-                const rt::Matrix& Indices);
+                std::vector<double> Z, rt::MatrixView Faces, rt::MatrixView Fnormals,
+                rt::MatrixView Indices, CutMesh spare = {});
 
 // Height tolerance of the cut: 1e-10.
 double param_epsilonzviewpoint();

@@ -55,6 +55,25 @@ TEST(ViewpointCut, SplitsCrossingFacesAndKeepsColoursAndNormals) {
   EXPECT_EQ(c.FaceColors, Matrix({{1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
 }
 
+// A cut written over the tables of a cut before (larger or smaller) gives the same tables,
+// in that cut's storage where it has room.
+TEST(ViewpointCut, ACutWrittenOverAnotherGivesTheSameTables) {
+  const Scene s = three_faces();
+  const Matrix rows = object_rows({{1, 1, 1, 0, 0}, {2, 3, 0, 1, 0}});
+  const gn::CutMesh fresh = gn::cutmesh({7, 7, 1}, s.X, s.Y, s.Z, s.faces, s.normals, rows);
+  for (const double h : {-1.0, 1.0, 1.5}) {
+    gn::CutMesh spare = gn::cutmesh({7, 7, h}, s.X, s.Y, s.Z, s.faces, s.normals, rows);
+    spare.Faces.data.reserve(64);
+    const double* at = spare.Faces.data.data();
+    const gn::CutMesh over =
+        gn::cutmesh({7, 7, 1}, s.X, s.Y, s.Z, s.faces, s.normals, rows, std::move(spare));
+    EXPECT_EQ(over.Faces, fresh.Faces) << h;
+    EXPECT_EQ(over.Fnormals, fresh.Fnormals) << h;
+    EXPECT_EQ(over.FaceColors, fresh.FaceColors) << h;
+    EXPECT_EQ(over.Faces.data.data(), at) << h;
+  }
+}
+
 TEST(ViewpointCut, WhollyAboveOrBelowAndOneColourRow) {
   const Scene s = three_faces();
   const gn::CutMesh above =

@@ -15,6 +15,15 @@ Matrix::Matrix(std::initializer_list<std::initializer_list<double>> rowsList) {
   }
 }
 
+Matrix Matrix::over(std::vector<double>&& storage, std::size_t r, std::size_t c) {
+  Matrix m;
+  m.rows = r;
+  m.cols = c;
+  m.data = std::move(storage);
+  m.data.resize(r * c);
+  return m;
+}
+
 Matrix Matrix::column(const std::vector<double>& v) {
   Matrix m;
   m.rows = v.size();
@@ -76,6 +85,24 @@ Matrix Matrix::from_value(Value&& v) {
   m.rows = v.rows();
   m.cols = v.cols();
   m.data = std::move(v).take_doubles();
+  return m;
+}
+
+MatrixView MatrixView::of(const Value& v) {
+  if (!v.is_double() || v.is_complex() || v.ndims() > 2)
+    throw std::invalid_argument("rt::MatrixView::of: not a real double table");
+  MatrixView m;
+  m.rows = v.rows();
+  m.cols = v.cols();
+  m.data = v.isempty() ? nullptr : v.data();
+  return m;
+}
+
+Matrix MatrixView::copy() const {
+  Matrix m;
+  m.rows = rows;
+  m.cols = cols;
+  if (data) m.data.assign(data, data + rows * cols);
   return m;
 }
 

@@ -22,6 +22,11 @@ struct Matrix {
   // Row-major literal, convenient in tests: Matrix({{1, 2, 3}, {4, 5, 6}}).
   Matrix(std::initializer_list<std::initializer_list<double>> rowsList);
 
+  // A table of r x c written over the storage given: its elements are whatever the storage
+  // held, so the caller writes every one; pages the storage already had are used again,
+  // neither cleared nor copied.
+  static Matrix over(std::vector<double>&& storage, std::size_t r, std::size_t c);
+
   static Matrix column(const std::vector<double>& v);
   static Matrix row(const std::vector<double>& v);
 
@@ -46,6 +51,24 @@ struct Matrix {
   static Matrix from_value(Value&& v);
 
   friend bool operator==(const Matrix&, const Matrix&) = default;
+};
+
+// A real double table read where it is kept (a Matrix, or a double Value that outlives the
+// view), column-major like Matrix: reading a large table of an object costs no copy.
+struct MatrixView {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  const double* data = nullptr;
+
+  MatrixView() = default;
+  MatrixView(const Matrix& m) : rows(m.rows), cols(m.cols), data(m.data.data()) {}  // NOLINT
+  // A real double value of at most two dimensions; throws std::invalid_argument otherwise.
+  static MatrixView of(const Value& v);
+
+  double operator()(std::size_t r, std::size_t c) const { return data[r + c * rows]; }
+  std::size_t numel() const { return rows * cols; }
+  bool empty() const { return rows * cols == 0; }
+  Matrix copy() const;
 };
 
 }  // namespace rt

@@ -439,6 +439,14 @@ std::vector<double> Value::take_doubles() && {
   return out;
 }
 
+std::vector<double> Value::take_storage() && {
+  std::vector<double> out;
+  if (d_->cls == ClassId::Double && !is_complex() && d_.use_count() == 1)
+    out = std::move(const_cast<Data&>(*d_).re);
+  *this = Value();
+  return out;
+}
+
 std::vector<double> Value::imag_doubles() const {
   if (is_complex()) return d_->im;
   return std::vector<double>(numel(), 0.0);

@@ -112,6 +112,10 @@ class Value {
   // The same, taking over the storage of a real double value that holds it alone (a table
   // taken off an object to be written over, without a copy); the value is left as [].
   std::vector<double> take_doubles() &&;
+  // Only the storage of a real double value that holds it alone, to be written over (its
+  // elements are not read): nothing when another value shares it, so no copy is made for
+  // storage that would be overwritten anyway. The value is left as [] either way.
+  std::vector<double> take_storage() &&;
   std::vector<double> imag_doubles() const;  // imaginary parts (zeros when real)
   // Direct storage of a double value (real part); throws for other classes.
   const double* data() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ TEST(Value, TakenDoublesAreTheStorageOnlyOfAnUnsharedValue) {
   EXPECT_EQ(m.data.data(), at);
   EXPECT_EQ(m, rt::Matrix({{1, 2, 3}}));
   EXPECT_EQ(rt::Value(rt::Value::logical(true)).take_doubles(), std::vector<double>{1});
+  // Storage to be written over is given only when it is the value's alone: a shared table is
+  // neither copied nor changed.
+  rt::Value c = rt::Value::row({4, 5});
+  const double* cat = c.data();
+  rt::Value d = c;
+  EXPECT_TRUE(std::move(d).take_storage().empty());
+  EXPECT_TRUE(d.isempty());
+  EXPECT_EQ(c, rt::Value::row({4, 5}));
+  EXPECT_EQ(std::move(c).take_storage().data(), cat);
+  EXPECT_TRUE(rt::Value("text").take_storage().empty());
 }
 
 TEST(Value, StructFieldsKeepTheirOrderAcrossElements) {
@@ -269,4 +280,34 @@ TEST(ValueRows, RowsAddedAndCutGiveTheTableMadeWhole) {
   EXPECT_EQ(alone, table(0, 250, 3));
   EXPECT_THROW(alone.append_rows(table(0, 1, 2)), std::invalid_argument);
   EXPECT_THROW(alone.keep_rows(251), std::invalid_argument);
+}
+
+// A view reads a double table where the value keeps it; other classes and shapes are refused
+// rather than read as doubles.
+TEST(ValueMatrix, AViewReadsADoubleTableWhereItIsKept) {
+  const rt::Value v = rt::Value::matrix(2, 3, std::vector<double>{1, 2, 3, 4, 5, 6});
+  const rt::MatrixView m = rt::MatrixView::of(v);
+  EXPECT_EQ(m.data, v.data());
+  EXPECT_EQ(m(1, 2), 6);
+  EXPECT_EQ(m.copy(), rt::Matrix::from_value(v));
+  EXPECT_TRUE(rt::MatrixView::of(rt::Value::empty()).empty());
+  rt::Value complex = rt::Value::row({1, 2});
+  complex.mutable_imag()[0] = 1;
+  for (const rt::Value& bad :
+       {rt::Value::typed(rt::ClassId::Int32, {1, 2}, std::vector<std::int32_t>{1, 2}),
+        rt::Value("ab"), complex, rt::Value::cell(1, 1)})
+    EXPECT_THROW(rt::MatrixView::of(bad), std::invalid_argument) << rt::debug_text(bad);
+}
+
+// A table made over storage keeps that storage when it has room, whatever size it takes.
+TEST(ValueMatrix, ATableOverStorageKeepsItsPages) {
+  std::vector<double> storage(12, 7.0);
+  const double* at = storage.data();
+  rt::Matrix m = rt::Matrix::over(std::move(storage), 2, 3);
+  EXPECT_EQ(m.data.data(), at);
+  EXPECT_EQ(m.numel(), 6u);
+  EXPECT_EQ(m(1, 2), 7.0);
+  m = rt::Matrix::over(std::move(m.data), 4, 3);
+  EXPECT_EQ(m.data.data(), at);
+  EXPECT_EQ(m.rows, 4u);
 }
