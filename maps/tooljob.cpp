@@ -25,11 +25,8 @@ void print(const std::string& output) {
 
 ToolWaitWindow::ToolWaitWindow(const std::string& waiting) {
   for (const char* tag : {"WaitBar2", "WaitBar"}) {
-    const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value(tag)}});
-    if (!open.empty()) {
-      h_ = open.front();
-      return;
-    }
+    h_ = findwaitwindow(tag);
+    if (hg::ishandle(h_)) return;
   }
   h_ = waitbar2(waiting);
   own_ = true;

@@ -22,12 +22,6 @@ void request_stop() {
   if (hg::ishandle(fig)) hg::setappdata(fig, "Stop", rt::Value(1.0));
 }
 
-hg::Handle find_window(const char* tag) {
-  const std::vector<hg::Handle> f =
-      hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value(tag)}});
-  return f.empty() ? NAN : f.front();
-}
-
 hg::Handle make_window(const char* tag, bool close_stops) {
   const auto bg = param_windowsbackgroundcolor();
   const hg::Callback stop(request_stop, "setappdata(gcf,'Stop',1)");
@@ -115,8 +109,14 @@ hg::Handle item(hg::Handle fig, const char* name) {
 
 }  // namespace
 
+hg::Handle findwaitwindow(const char* tag) {
+  const std::vector<hg::Handle> f =
+      hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}, {"Tag", rt::Value(tag)}});
+  return f.empty() ? NAN : f.front();
+}
+
 hg::Handle waitbar1(const std::string& texte, double npour) {
-  hg::Handle fig = find_window("WaitBar");
+  hg::Handle fig = findwaitwindow("WaitBar");
   if (!hg::ishandle(fig)) fig = create_wb(texte);
   hg::set(item(fig, "texte"), "String", texte);
   const double n = rt::round(npour);
@@ -128,7 +128,7 @@ hg::Handle waitbar1(const std::string& texte, double npour) {
 }
 
 hg::Handle waitbar2(const std::string& texte) {
-  hg::Handle fig = find_window("WaitBar2");
+  hg::Handle fig = findwaitwindow("WaitBar2");
   if (!hg::ishandle(fig)) fig = create_wb2();
   hg::set(item(fig, "texte"), "String", texte);
   const double Lfig = message_width(fig, texte);

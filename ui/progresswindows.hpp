@@ -16,6 +16,8 @@ hg::Handle waitbar1(const std::string& texte, double npour);
 
 // The message window (tag "WaitBar2"), sized to each new message and centred on the screen.
 hg::Handle waitbar2(const std::string& texte);
+// The open wait window of that tag ("WaitBar" for waitbar1's, "WaitBar2"), NaN when none.
+hg::Handle findwaitwindow(const char* tag);
 
 // The message window for the length of a scope: opened with `texte`, closed when the scope
 // ends, by return or by error; `say` shows another message in it.

@@ -578,19 +578,26 @@ class Wanted {
   mutable std::array<int, kTypeCount> index_;
 };
 
-void search(Object& o, const std::vector<Wanted>& wanted, bool all, std::vector<Handle>& out) {
+void search(Object& o, const std::vector<Wanted>& wanted, bool all, bool figures,
+            std::vector<Handle>& out) {
   if (std::all_of(wanted.begin(), wanted.end(), [&](const Wanted& w) { return w.met_by(o); }))
     out.push_back(o.handle());
+  // No figure holds a figure: a search for figures does not walk the objects they hold.
+  if (figures && o.type() == Type::Figure) return;
   for (Object* c : o.children())
-    if (all || handle_visible(*c)) search(*c, wanted, all, out);
+    if (all || handle_visible(*c)) search(*c, wanted, all, figures, out);
 }
 
 std::vector<Handle> search(const std::vector<Handle>& start, const Criteria& criteria, bool all) {
   std::vector<Wanted> wanted;
   wanted.reserve(criteria.size());
-  for (const auto& [name, want] : criteria) wanted.emplace_back(name, want);
+  bool figures = false;
+  for (const auto& [name, want] : criteria) {
+    wanted.emplace_back(name, want);
+    figures = figures || (iequals(name, "Type") && want.is_char() && iequals(want.str(), "figure"));
+  }
   std::vector<Handle> out;
-  for (Handle h : start) search(world().at(h), wanted, all, out);
+  for (Handle h : start) search(world().at(h), wanted, all, figures, out);
   return out;
 }
 

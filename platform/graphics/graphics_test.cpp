@@ -327,6 +327,21 @@ TEST(Tree, ChildrenAndFindobjNewestFirst) {
   EXPECT_NE(rt_error([&] { hg::set(ax, "Children", hg::handles_value({c, b})); }), "");
 }
 
+// A search for figures, which walks none of the objects they hold, finds what a full walk
+// finds: hidden figures for findall, the starting figure itself, never an object inside one.
+TEST(Tree, FiguresAreFoundWithoutWalkingWhatTheyHold) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure({{"Tag", "w"}});
+  const Handle hidden = hg::figure({{"Tag", "w"}, {"HandleVisibility", "off"}});
+  const Handle ax = hg::axes(fig, {{"Tag", "w"}});
+  hg::line(ax, {{"Tag", "w"}});
+  EXPECT_EQ(hg::findall(hg::kRoot, {{"Type", "figure"}, {"Tag", "w"}}),
+            (std::vector<Handle>{hidden, fig}));
+  EXPECT_EQ(hg::findobj(hg::kRoot, {{"Tag", "w"}, {"type", "Figure"}}), (std::vector<Handle>{fig}));
+  EXPECT_EQ(hg::findobj(fig, {{"Type", "figure"}}), (std::vector<Handle>{fig}));
+  EXPECT_EQ(hg::findobj(hg::kRoot, {{"Tag", "w"}}).size(), 3u);
+}
+
 TEST(Tree, HiddenHandles) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();
