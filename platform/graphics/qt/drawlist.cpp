@@ -673,21 +673,38 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
     set_alpha(c, alpha);
     return c;
   };
-  // Every face's edges by their two vertices, the face's edge k as slot 3 j + k.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges(3 * nf);
-  for (std::size_t j = 0; j < nf; ++j)
-    for (std::size_t k = 0; k < 3; ++k) {
-      const std::uint64_t a = vertex(j, k), b = vertex(j, k + 1);
-      edges[3 * j + k] = {std::min(a, b) << 32 | std::max(a, b), static_cast<std::uint32_t>(3 * j + k)};
+  // Every face's edge k is slot 3 j + k. The slots are listed by their lower vertex (a
+  // counting sort, linear in the faces), so that the edges two faces share, named by the
+  // same two vertices, meet in the short list of that vertex.
+  const std::size_t nv = V.rows(), ns = 3 * nf;
+  auto ends = [&](std::size_t slot) {
+    const std::uint32_t a = vertex(slot / 3, slot % 3), b = vertex(slot / 3, slot % 3 + 1);
+    return std::pair{std::min(a, b), std::max(a, b)};
+  };
+  std::vector<std::uint32_t> first(nv + 1, 0), slots(ns);
+  for (std::size_t e = 0; e < ns; ++e) ++first[ends(e).first + 1];
+  for (std::size_t v = 0; v < nv; ++v) first[v + 1] += first[v];
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t e = 0; e < ns; ++e)
+      slots[next[ends(e).first]++] = static_cast<std::uint32_t>(e);
+  }
+  // Within a vertex's list the slots are ordered by their other vertex; an edge named exactly
+  // twice, by faces of one colour, is inner to both.
+  std::vector<char> inner(ns, 0);
+  for (std::size_t v = 0; v < nv; ++v) {
+    const auto b = slots.begin() + first[v], e = slots.begin() + first[v + 1];
+    if (e - b < 2) continue;
+    std::sort(b, e, [&](std::uint32_t x, std::uint32_t y) {
+      return std::pair{ends(x).second, x} < std::pair{ends(y).second, y};
+    });
+    for (auto i = b; i != e;) {
+      auto j = i + 1;
+      while (j != e && ends(*j).second == ends(*i).second) ++j;
+      if (j - i == 2 && same_bits(colour(*i / 3), colour(*(i + 1) / 3)))
+        inner[*i] = inner[*(i + 1)] = 1;
+      i = j;
     }
-  std::sort(edges.begin(), edges.end());
-  std::vector<char> inner(3 * nf, 0);
-  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-    const bool pair = edges[i].first == edges[i + 1].first &&
-                      (i + 2 == edges.size() || edges[i + 2].first != edges[i].first) &&
-                      (i == 0 || edges[i - 1].first != edges[i].first);
-    if (pair && same_bits(colour(edges[i].second / 3), colour(edges[i + 1].second / 3)))
-      inner[edges[i].second] = inner[edges[i + 1].second] = 1;
   }
   // Sized once: a mask of millions of faces would otherwise copy its segments as they grow.
   const auto outer = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), 0));

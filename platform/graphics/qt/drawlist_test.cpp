@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -144,6 +145,34 @@ TEST_F(DrawListTest, FaceWithNaNVertexIsNotFilledAndEdgesStayOpenAcrossNaN) {
   EXPECT_TRUE(it.tri_xyz.empty());
   ASSERT_EQ(it.seg_xyz.size(), 2u * 6) << "two pieces, no closing edge";
   EXPECT_FLOAT_EQ(it.seg_xyz[6], 2.f);
+}
+
+// Edges drawn in their faces' colours leave out those that two faces of one colour share, and
+// only those: a fan of 40 faces about one vertex (two colours, 20 faces each) and a third face
+// on one of its edges. Inner: the 19 + 19 edges between faces of one colour; the edge of
+// three faces and the two between colours stay.
+TEST_F(DrawListTest, EdgesInFaceColoursLeaveOutOnlyThoseTwoFacesOfOneColourShare) {
+  std::vector<double> v{0, 0, 0}, f, c;
+  for (int i = 0; i < 40; ++i) {
+    const double a = 2 * std::numbers::pi * i / 40;
+    v.insert(v.end(), {std::cos(a), std::sin(a), 0});
+  }
+  v.insert(v.end(), {1, -1, 0});
+  for (int k = 0; k < 40; ++k) {
+    f.insert(f.end(), {1, double(k + 2), double(k == 39 ? 2 : k + 3)});
+    c.insert(c.end(), {k < 20 ? 1.0 : 0.0, 0, k < 20 ? 0.0 : 1.0});
+  }
+  f.insert(f.end(), {1, 2, 42});
+  c.insert(c.end(), {1, 0, 0});
+  const hg::Handle p = hg::patch(ax, {{"Vertices", mat(42, 3, v)},
+                                      {"Faces", mat(41, 3, f)},
+                                      {"FaceVertexCData", mat(41, 3, c)},
+                                      {"FaceColor", "flat"},
+                                      {"EdgeColor", "flat"},
+                                      {"FaceLighting", "none"}});
+  const DrawItem it = build_item(p, {});
+  EXPECT_EQ(it.tri_xyz.size(), 41u * 9);
+  EXPECT_EQ(it.seg_xyz.size(), (41u * 3 - 2 * 38) * 6);
 }
 
 TEST_F(DrawListTest, IndexedColoursGoThroughTheLimitsAndTheMap) {
