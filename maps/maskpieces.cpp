@@ -319,7 +319,7 @@ MaskRun piecedmask(const std::vector<KeptMask>& known, const std::vector<double>
   };
   std::size_t nv = 0, nt = 0;
   for (std::size_t f = 0; f < nf; ++f) {
-    const Piece& p = found[f] ? where.piece(found[f]) : freshpieces[next++];
+    const Piece p = from(f).p;
     nv += p.v1 - p.v0;
     nt += p.t1 - p.t0;
   }

@@ -214,9 +214,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
   }
   const rt::Value X = maps::table(hfig, "X0"), Y = maps::table(hfig, "Y0"),
                   Z = maps::table(hfig, "Z0"), colours = maps::table(hfig, "FaceColors0");
-  auto column = [](const rt::Value& c) {
-    return std::span<const double>(c.isempty() ? nullptr : c.data(), c.numel());
-  };
+  auto column = [](const rt::Value& c) { return rt::MatrixView::of(c).elements(); };
   updateM(v, patch, maskpatches(hfig, patch), fast, column(X), column(Y), column(Z),
           rt::MatrixView::of(faces), rt::MatrixView::of(colours));
   if (fast) hg::setappdata(patch, kFastMaskKey, fastmasksource(hfig, v, hg::get(patch, "Faces")));

@@ -22,8 +22,8 @@ std::vector<double> takencut(hg::Handle hfig, const char* key) {
 // A scene coordinate copied into the storage of the cut's own before.
 std::vector<double> coordinate(hg::Handle hfig, const char* key, std::vector<double> into) {
   const rt::Value v = maps::table(hfig, key);
-  const rt::MatrixView m = rt::MatrixView::of(v);
-  into.assign(m.data, m.data + m.numel());
+  const std::span<const double> c = rt::MatrixView::of(v).elements();
+  into.assign(c.begin(), c.end());
   return into;
 }
 

@@ -9,10 +9,15 @@
 
 namespace hg {
 
+std::size_t AppData::index_of(std::string_view key) const {
+  std::size_t i = 0;
+  while (i < items_.size() && items_[i].first != key) ++i;
+  return i;
+}
+
 const rt::Value* AppData::find(std::string_view key) const {
-  for (const auto& [k, v] : items_)
-    if (k == key) return &v;
-  return nullptr;
+  const std::size_t i = index_of(key);
+  return i < items_.size() ? &items_[i].second : nullptr;
 }
 
 namespace {
@@ -23,34 +28,32 @@ std::uint64_t next_stamp() {
 }  // namespace
 
 void AppData::set(std::string_view key, rt::Value v) {
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].first == key) {
-      items_[i].second = std::move(v);
-      stamps_[i] = next_stamp();
-      return;
-    }
-  items_.emplace_back(std::string(key), std::move(v));
-  stamps_.push_back(next_stamp());
+  const std::size_t i = index_of(key);
+  if (i == items_.size()) {
+    items_.emplace_back(std::string(key), std::move(v));
+    stamps_.push_back(next_stamp());
+    return;
+  }
+  items_[i].second = std::move(v);
+  stamps_[i] = next_stamp();
 }
 
 bool AppData::remove(std::string_view key) {
-  auto it =
-      std::find_if(items_.begin(), items_.end(), [&](const auto& kv) { return kv.first == key; });
-  if (it == items_.end()) return false;
-  stamps_.erase(stamps_.begin() + (it - items_.begin()));
-  items_.erase(it);
+  const std::size_t i = index_of(key);
+  if (i == items_.size()) return false;
+  stamps_.erase(stamps_.begin() + std::ptrdiff_t(i));
+  items_.erase(items_.begin() + std::ptrdiff_t(i));
   return true;
 }
 
 std::uint64_t AppData::stamp(std::string_view key) const {
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].first == key) return stamps_[i];
-  return 0;
+  const std::size_t i = index_of(key);
+  return i < items_.size() ? stamps_[i] : 0;
 }
 
 void AppData::touch(std::string_view key) {
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].first == key) stamps_[i] = next_stamp();
+  const std::size_t i = index_of(key);
+  if (i < items_.size()) stamps_[i] = next_stamp();
 }
 
 rt::Value AppData::as_struct() const {

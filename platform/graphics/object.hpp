@@ -37,6 +37,8 @@ class AppData {
   const std::vector<std::pair<std::string, rt::Value>>& items() const { return items_; }
 
  private:
+  // The place of key in items_, or items_.size() when absent.
+  std::size_t index_of(std::string_view key) const;
   std::vector<std::pair<std::string, rt::Value>> items_;
   std::vector<std::uint64_t> stamps_;  // beside items_
 };

@@ -79,15 +79,6 @@ Matrix Matrix::from_value(const Value& v) {
   return m;
 }
 
-Matrix Matrix::from_value(Value&& v) {
-  if (v.ndims() > 2) throw std::invalid_argument("rt::Matrix::from_value: more than 2 dimensions");
-  Matrix m;
-  m.rows = v.rows();
-  m.cols = v.cols();
-  m.data = std::move(v).take_doubles();
-  return m;
-}
-
 MatrixView MatrixView::of(const Value& v) {
   if (!v.is_double() || v.is_complex() || v.ndims() > 2)
     throw std::invalid_argument("rt::MatrixView::of: not a real double table");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -47,8 +48,6 @@ struct Matrix {
   Value to_value() const& { return Value::matrix(rows, cols, data); }
   Value to_value() && { return Value::matrix(rows, cols, std::move(data)); }  // no copy
   static Matrix from_value(const Value& v);  // any numeric/logical 2-D value
-  // The same, taking over the storage of a double table that no one else holds.
-  static Matrix from_value(Value&& v);
 
   friend bool operator==(const Matrix&, const Matrix&) = default;
 };
@@ -68,6 +67,8 @@ struct MatrixView {
   double operator()(std::size_t r, std::size_t c) const { return data[r + c * rows]; }
   std::size_t numel() const { return rows * cols; }
   bool empty() const { return rows * cols == 0; }
+  // Every element, column after column.
+  std::span<const double> elements() const { return {data, numel()}; }
   Matrix copy() const;
 };
 

@@ -429,20 +429,20 @@ std::vector<double> Value::to_doubles() const {
   return out;
 }
 
+bool Value::holds_doubles_alone() const {
+  return d_->cls == ClassId::Double && !is_complex() && d_.use_count() == 1;
+}
+
 std::vector<double> Value::take_doubles() && {
-  std::vector<double> out;
-  if (d_->cls == ClassId::Double && !is_complex() && d_.use_count() == 1)
-    out = std::move(const_cast<Data&>(*d_).re);
-  else
-    out = to_doubles();
+  if (holds_doubles_alone()) return std::move(*this).take_storage();
+  std::vector<double> out = to_doubles();
   *this = Value();
   return out;
 }
 
 std::vector<double> Value::take_storage() && {
   std::vector<double> out;
-  if (d_->cls == ClassId::Double && !is_complex() && d_.use_count() == 1)
-    out = std::move(const_cast<Data&>(*d_).re);
+  if (holds_doubles_alone()) out = std::move(const_cast<Data&>(*d_).re);
   *this = Value();
   return out;
 }

@@ -169,6 +169,8 @@ class Value {
 
  private:
   Data& detach();
+  // Whether this is a real double value whose storage no other value shares.
+  bool holds_doubles_alone() const;
   std::shared_ptr<const Data> d_;
 };
 

@@ -57,9 +57,9 @@ TEST(Value, TakenDoublesAreTheStorageOnlyOfAnUnsharedValue) {
   EXPECT_TRUE(b.isempty());
   shared[0] = 9;
   EXPECT_EQ(a, rt::Value::row({1, 2, 3}));
-  const rt::Matrix m = rt::Matrix::from_value(std::move(a));
-  EXPECT_EQ(m.data.data(), at);
-  EXPECT_EQ(m, rt::Matrix({{1, 2, 3}}));
+  const std::vector<double> alone = std::move(a).take_doubles();
+  EXPECT_EQ(alone.data(), at);
+  EXPECT_EQ(alone, (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(rt::Value(rt::Value::logical(true)).take_doubles(), std::vector<double>{1});
   // Storage to be written over is given only when it is the value's alone: a shared table is
   // neither copied nor changed.
