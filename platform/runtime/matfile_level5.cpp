@@ -67,18 +67,21 @@ class Budget {
   }
   // `count` values or elements of `each` bytes.
   void values(std::uint64_t count, std::uint64_t each) {
-    take(values_, count, each, kTooMuch);
-    take(left_, count, each, too_large());
+    if (!take(values_, count, each)) throw Bad(kTooMuch);
+    if (!take(left_, count, each)) throw Bad(too_large());
   }
-  void inflated(std::uint64_t bytes) { take(left_, bytes, 1, too_large()); }
+  void inflated(std::uint64_t bytes) {
+    if (!take(left_, bytes, 1)) throw Bad(too_large());
+  }
   // Inflated bytes that are no longer held.
   void released(std::uint64_t bytes) { left_ = std::min(memory_, left_ + bytes); }
 
  private:
-  static void take(std::uint64_t& left, std::uint64_t count, std::uint64_t each,
-                   const std::string& why) {
-    if (each && count > left / each) throw Bad(why);
+  // Takes `count` times `each` bytes from `left`; false when they are not there.
+  static bool take(std::uint64_t& left, std::uint64_t count, std::uint64_t each) {
+    if (each && count > left / each) return false;
     left -= count * each;
+    return true;
   }
   std::string too_large() const {
     return "it holds more data than can be read in the " + std::to_string(memory_ >> 20) +

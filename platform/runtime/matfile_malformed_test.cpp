@@ -329,16 +329,6 @@ TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByWhatTheyHoldOnceInflated) 
 
 namespace shape = gn_test::matshape;
 
-// A compressed double array "x" of rows x cols elements, whose stream holds its head only.
-shape::Bytes declared_only(std::uint32_t rows, std::uint32_t cols) {
-  shape::Bytes head = shape::array_head(6, {rows, cols}, "x");
-  shape::put32(head, 9);
-  shape::put32(head, 0xFFFFFF00u);
-  shape::Bytes tag = shape::matrix_tag(0xFFFFFFF0u);
-  shape::append(tag, head);
-  return shape::file({shape::compressed(tag)});
-}
-
 // Small files whose values or compressed streams would take more memory than the read may
 // take are refused before it is spent, saying so; files that declare more than they hold are
 // refused as damaged; the same shapes at sizes that fit are read.
@@ -363,7 +353,7 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
       {"4 million empty cells", shape::empty_cells(4 << 20), 256 << 20, ""},
       {"40 million doubles stored as int8", shape::int8_doubles(40 << 20), 256 << 20, too_large},
       {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), 256 << 20, ""},
-      {"2^40 doubles declared", declared_only(1 << 20, 1 << 20), machine,
+      {"2^40 doubles declared", shape::declared_only(1 << 20, 1 << 20), machine,
        "it holds more data than can be read in the "},
       {"a scalar whose stream runs on with 100 MB of zeros", shape::zeros_past_end(100), machine,
        longer},
@@ -382,7 +372,7 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
   }
   // Through the file, the same words.
   const fs::path p = scratch("declares.mat");
-  write_all(p, declared_only(1 << 20, 1 << 20));
+  write_all(p, shape::declared_only(1 << 20, 1 << 20));
   try {
     rt::matfile::load(p);
     ADD_FAILURE() << "read";
