@@ -4,48 +4,16 @@
 // is refused before it is inflated. Counters: the file's size (file_kB), the peak of heap
 // bytes during one read (peak_MB) and whether the file was read (read = 1) or refused (0).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
+#include "bench/heappeak.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
-
-namespace {
-
-std::atomic<std::int64_t> g_heap{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void* counted(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  const std::int64_t now = g_heap += static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void uncounted(void* p) {
-  if (!p) return;
-  g_heap -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { uncounted(p); }
-void operator delete[](void* p) noexcept { uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -66,8 +34,7 @@ void read_shape(benchmark::State& state, Make make) {
   bool read = false;
   std::int64_t peak = 0;
   for (auto _ : state) {
-    const std::int64_t before = g_heap.load();
-    g_peak = before;
+    const gn::bench::HeapPeak heap;
     try {
       const rt::Value v = rt::matfile::load(file);
       benchmark::DoNotOptimize(v);
@@ -75,7 +42,7 @@ void read_shape(benchmark::State& state, Make make) {
     } catch (const rt::matfile::Error&) {
       read = false;
     }
-    peak = std::max(peak, g_peak.load() - before);
+    peak = std::max(peak, heap.bytes());
   }
   fs::remove(file);
   state.counters["file_kB"] = static_cast<double>(size) / 1024;

@@ -8,19 +8,17 @@
 // program writes the models and Octave's files there and runs no benchmark, for measuring
 // both readers from outside (/usr/bin/time -v).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "bench/benchtown.hpp"
+#include "bench/heappeak.hpp"
 #include "bench/benchwindow.hpp"
 #include "bench/prismsmodel.hpp"
 #include "platform/runtime/matfile.hpp"
@@ -28,36 +26,6 @@
 #include "scene/measuringmesh.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/stlobject.hpp"
-
-namespace {
-
-std::atomic<std::int64_t> g_heap{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void* counted(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  const std::int64_t now = g_heap += static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void uncounted(void* p) {
-  if (!p) return;
-  g_heap -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { uncounted(p); }
-void operator delete[](void* p) noexcept { uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -142,14 +110,13 @@ void BM_OpenOctaveCompressed(benchmark::State& state, const std::string& name) {
   std::int64_t peak = 0;
   std::size_t variables = 0;
   for (auto _ : state) {
-    const std::int64_t before = g_heap.load();
-    g_peak = before;
+    const gn::bench::HeapPeak heap;
     try {
       variables = rt::matfile::load(theirs).field_names().size();
     } catch (const rt::matfile::Error& e) {
       state.SkipWithError(e.what());
     }
-    peak = std::max(peak, g_peak.load() - before);
+    peak = std::max(peak, heap.bytes());
   }
   state.counters["file_MB"] = double(fs::file_size(ours)) / 1e6;
   state.counters["v7_MB"] = double(fs::file_size(theirs)) / 1e6;
