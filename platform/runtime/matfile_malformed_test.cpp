@@ -19,10 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of this run's own folder, removed with what it holds when the tests end.
 fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
+  static const struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } folder;
+  fs::create_directories(folder.dir);
+  return folder.dir / name;
 }
 
 std::vector<char> read_all(const fs::path& p) {
