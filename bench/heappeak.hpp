@@ -43,9 +43,21 @@ class HeapPeak {
 
 }  // namespace gn::bench
 
-void* operator new(std::size_t n) { return gn::bench::counted(n); }
-void* operator new[](std::size_t n) { return gn::bench::counted(n); }
-void operator delete(void* p) noexcept { gn::bench::uncounted(p); }
-void operator delete[](void* p) noexcept { gn::bench::uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { gn::bench::uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { gn::bench::uncounted(p); }
+void* operator new(std::size_t n) {
+  return gn::bench::counted(n);
+}
+void* operator new[](std::size_t n) {
+  return gn::bench::counted(n);
+}
+void operator delete(void* p) noexcept {
+  gn::bench::uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+  gn::bench::uncounted(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  gn::bench::uncounted(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  gn::bench::uncounted(p);
+}

@@ -54,18 +54,29 @@ constexpr std::int64_t M = 1 << 20;
 
 // A cell of n empty cells, compressed (8 bytes each once inflated, 16 once read).
 BENCHMARK_CAPTURE(read_shape, EmptyCells, [](std::uint64_t n) { return shape::empty_cells(n); })
-    ->Arg(1 * M)->Arg(4 * M)->Arg(16 * M)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(1 * M)
+    ->Arg(4 * M)
+    ->Arg(16 * M)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // A double array of n elements stored as int8, compressed (100 MB to 600 MB of doubles).
 BENCHMARK_CAPTURE(read_shape, Int8Doubles, [](std::uint64_t n) { return shape::int8_doubles(n); })
-    ->Arg(12 * M)->Arg(40 * M)->Arg(75 * M)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(12 * M)
+    ->Arg(40 * M)
+    ->Arg(75 * M)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // A compressed double array of n x n elements whose stream holds its head only: refused before
 // anything is inflated once its values pass the memory the program may use.
 BENCHMARK_CAPTURE(read_shape, DeclaredOnly,
-                  [](std::uint64_t n) { return shape::declared_only(std::uint32_t(n), std::uint32_t(n)); })
-    ->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+                  [](std::uint64_t n) {
+                    return shape::declared_only(std::uint32_t(n), std::uint32_t(n));
+                  })
+    ->Arg(1 << 10)
+    ->Arg(1 << 16)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // A struct of n fields, plain and compressed.
 BENCHMARK_CAPTURE(read_shape, ManyFields,
                   [](std::uint64_t n) { return shape::many_fields(n); })

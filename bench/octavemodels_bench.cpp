@@ -18,8 +18,8 @@
 #include <string>
 
 #include "bench/benchtown.hpp"
-#include "bench/heappeak.hpp"
 #include "bench/benchwindow.hpp"
+#include "bench/heappeak.hpp"
 #include "bench/prismsmodel.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
@@ -36,8 +36,8 @@ using gn::bench::MainWindowRun;
 // given by value(i) for point i.
 rt::Value gridmesh(std::size_t side, const std::function<double(std::size_t)>& value) {
   const double s = double(side - 1);
-  rt::Value rec = gn::newmeshrecord("Hmesh", "Hmesh1",
-                                    rt::Matrix({{0, 0}, {s, 0}, {s, s}, {0, s}}), 0, {"move"});
+  rt::Value rec = gn::newmeshrecord("Hmesh", "Hmesh1", rt::Matrix({{0, 0}, {s, 0}, {s, s}, {0, s}}),
+                                    0, {"move"});
   std::vector<double> X, Y, Z(side * side, 0.0), v(side * side);
   for (std::size_t j = 0; j < side; ++j)
     for (std::size_t i = 0; i < side; ++i) X.push_back(double(i)), Y.push_back(double(j));
@@ -84,14 +84,17 @@ fs::path writemodel(const std::string& name, const fs::path& folder) {
   return file;
 }
 
-fs::path octave() { return "/usr/bin/octave-cli"; }
+fs::path octave() {
+  return "/usr/bin/octave-cli";
+}
 
 // Octave loads `from` and saves its variables with -v7 into `to`; returns its load's seconds.
 double octavecompressed(const fs::path& from, const fs::path& to) {
   const fs::path out = to.string() + ".txt";
   const std::string code = "t = tic; s = load('" + from.string() + "'); e = toc(t); save('-v7', '" +
                            to.string() + "', '-struct', 's'); t = tic; load('" + to.string() +
-                           "'); f = fopen('" + out.string() + "', 'w'); fprintf(f, '%g', toc(t)); "
+                           "'); f = fopen('" + out.string() +
+                           "', 'w'); fprintf(f, '%g', toc(t)); "
                            "fclose(f);";
   rt::sys::run_program(octave(), {"--no-gui", "--norc", "--quiet", "--eval", code});
   std::ifstream in(out);

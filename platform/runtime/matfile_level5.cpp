@@ -195,8 +195,7 @@ struct Head {
 // The bytes an array's own elements take once read, as far as its head tells them.
 std::uint64_t declared_bytes(const Head& h) {
   if (h.cls != 1 && h.cls != 4 && (h.cls < 6 || h.cls > 15)) return 0;
-  const std::uint64_t each =
-      h.cls == 1 ? sizeof(Value) : element_cost(h.cls, h.logical, h.complex);
+  const std::uint64_t each = h.cls == 1 ? sizeof(Value) : element_cost(h.cls, h.logical, h.complex);
   return h.count > std::numeric_limits<std::uint64_t>::max() / each
              ? std::numeric_limits<std::uint64_t>::max()
              : h.count * each;
