@@ -91,9 +91,9 @@ fs::path octave() {
 // Octave loads `from` and saves its variables with -v7 into `to`; returns its load's seconds.
 double octavecompressed(const fs::path& from, const fs::path& to) {
   const fs::path out = to.string() + ".txt";
-  const std::string code = "s = load('" + from.string() + "'); save('-v7', '" +
-                           to.string() + "', '-struct', 's'); t = tic; load('" + to.string() +
-                           "'); f = fopen('" + out.string() +
+  const std::string code = "s = load('" + from.string() + "'); save('-v7', '" + to.string() +
+                           "', '-struct', 's'); t = tic; load('" + to.string() + "'); f = fopen('" +
+                           out.string() +
                            "', 'w'); fprintf(f, '%g', toc(t)); "
                            "fclose(f);";
   rt::sys::run_program(octave(), {"--no-gui", "--norc", "--quiet", "--eval", code});
