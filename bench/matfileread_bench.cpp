@@ -1,50 +1,19 @@
 // Reading MAT-files of the shapes that cost the most per byte of file, each at three sizes or
-// more: the time and the peak of heap memory must grow with the file, not with what it
-// declares. Counters: the file's size (file_kB), the peak of heap bytes during one read
-// (peak_MB) and whether the file was read (read = 1) or refused (read = 0).
+// more: the time and the peak of heap memory must grow with what the file holds once inflated,
+// not with what it declares, and a compressed array larger than the memory the program may use
+// is refused before it is inflated. Counters: the file's size (file_kB), the peak of heap
+// bytes during one read (peak_MB) and whether the file was read (read = 1) or refused (0).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
+#include "bench/heappeak.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
-
-namespace {
-
-std::atomic<std::int64_t> g_heap{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void* counted(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  const std::int64_t now = g_heap += static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void uncounted(void* p) {
-  if (!p) return;
-  g_heap -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { uncounted(p); }
-void operator delete[](void* p) noexcept { uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -65,8 +34,7 @@ void read_shape(benchmark::State& state, Make make) {
   bool read = false;
   std::int64_t peak = 0;
   for (auto _ : state) {
-    const std::int64_t before = g_heap.load();
-    g_peak = before;
+    const gn::bench::HeapPeak heap;
     try {
       const rt::Value v = rt::matfile::load(file);
       benchmark::DoNotOptimize(v);
@@ -74,7 +42,7 @@ void read_shape(benchmark::State& state, Make make) {
     } catch (const rt::matfile::Error&) {
       read = false;
     }
-    peak = std::max(peak, g_peak.load() - before);
+    peak = std::max(peak, heap.bytes());
   }
   fs::remove(file);
   state.counters["file_kB"] = static_cast<double>(size) / 1024;
@@ -84,14 +52,31 @@ void read_shape(benchmark::State& state, Make make) {
 
 constexpr std::int64_t M = 1 << 20;
 
-// A cell of n empty cells, compressed.
+// A cell of n empty cells, compressed (8 bytes each once inflated, 16 once read).
 BENCHMARK_CAPTURE(read_shape, EmptyCells, [](std::uint64_t n) { return shape::empty_cells(n); })
-    ->Arg(1 * M)->Arg(4 * M)->Arg(16 * M)->Arg(60 * M)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-// A double array of n elements stored as int8, compressed (600 MB to 4 GB of doubles).
+    ->Arg(1 * M)
+    ->Arg(4 * M)
+    ->Arg(16 * M)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// A double array of n elements stored as int8, compressed (100 MB to 600 MB of doubles).
 BENCHMARK_CAPTURE(read_shape, Int8Doubles, [](std::uint64_t n) { return shape::int8_doubles(n); })
-    ->Arg(75 * M)->Arg(150 * M)->Arg(500 * M)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Arg(12 * M)
+    ->Arg(40 * M)
+    ->Arg(75 * M)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// A compressed double array of n x n elements whose stream holds its head only: refused before
+// anything is inflated once its values pass the memory the program may use.
+BENCHMARK_CAPTURE(read_shape, DeclaredOnly,
+                  [](std::uint64_t n) {
+                    return shape::declared_only(std::uint32_t(n), std::uint32_t(n));
+                  })
+    ->Arg(1 << 10)
+    ->Arg(1 << 16)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // A struct of n fields, plain and compressed.
 BENCHMARK_CAPTURE(read_shape, ManyFields,
                   [](std::uint64_t n) { return shape::many_fields(n); })

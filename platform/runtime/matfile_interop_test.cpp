@@ -130,4 +130,27 @@ TEST_F(MatFileInterop, WeReadShortTextsOctaveWritesInsideRecordsAndLists) {
   EXPECT_EQ(loaded.field("u").field("m"), square);
 }
 
+// Octave's compressed files read whatever they inflate to: 72 MB of zeros in 70 kB, and 2,000
+// records in a few hundred kilobytes, once refused for holding more than their size on disk.
+// Sparse arrays, logical ones included, leave their variables out and the rest is read.
+TEST_F(MatFileInterop, WeReadCompressedFilesOfAnySizeOnceInflatedAndLeaveSparseArraysOut) {
+  ASSERT_EQ(run("x = zeros(3000, 3000); save('-v7', 'z.mat', 'x');\n"
+                "r = struct('nom', 'Prism', 'polygone', [0 0; 4 0; 4 4; 0 4], 'hauteur', 3);\n"
+                "m = repmat({r}, 1, 2000); save('-v7', 'm.mat', 'm');\n"
+                "a = 1; s = sparse(logical([1 0; 0 1])); d = sparse([0 2]); b = 'kept';\n"
+                "save('-v7', 'sparse.mat', 'a', 's', 'd', 'b');\n"
+                "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n"),
+            "saved");
+  ASSERT_LT(fs::file_size(dir_ / "z.mat"), 200000u);
+  const rt::Value z = rt::matfile::load(dir_ / "z.mat").field("x");
+  EXPECT_EQ(z.dims(), (rt::Dims{3000, 3000}));
+  EXPECT_EQ(z.data()[8999999], 0.0);
+  const rt::Value m = rt::matfile::load(dir_ / "m.mat").field("m");
+  ASSERT_EQ(m.numel(), 2000u);
+  EXPECT_EQ(m.cell_at(1999).field("polygone").data()[1], 4.0);
+  const rt::Value kept = rt::matfile::load(dir_ / "sparse.mat");
+  EXPECT_EQ(kept.field_names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(kept.field("b").str(), "kept");
+}
+
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int kMaxRank = 32;
-// What a read may spend beyond its file's bytes: the memory of the values it makes, and
-// the bytes it inflates, are each bounded by this many bytes per byte of the file plus a
-// fixed spare. The program's files hold 1 to 5 bytes of values per byte (a model's records
-// about 4, the icon libraries 1).
+// What the values of a read may take beyond the bytes the file holds once inflated: this many
+// bytes per byte plus a fixed spare. The program's files hold 1 to 5 bytes of values per byte
+// (a model's records about 4, the icon libraries 1).
 constexpr std::uint64_t kBytesPerFileByte = 8;
 constexpr std::uint64_t kSpareBytes = std::uint64_t(64) << 20;
 constexpr const char* kTooMuch = "it declares more data than it holds";
+constexpr const char* kSparse = "sparse arrays are not read";
 // A value's own data beyond its handle: the shared block, its control block, its dimensions.
 constexpr std::uint64_t kValueCost = sizeof(Value::Data) + 64;
 // A field name beyond its characters: the struct's copy, its index entry, the read's copy.
@@ -45,22 +45,47 @@ struct Unread : Bad {
   using Bad::Bad;
 };
 
-// The bytes one read may still spend, charged before each value is made and as data inflates.
+// What one read may still spend, charged before each value is made and as data inflates. Two
+// bounds: the values may take so many bytes per byte the file holds once inflated (a file
+// past it declares more than it holds), and the values with the data inflated and held may
+// not pass the memory the program may use (a file past it holds more than can be read).
 class Budget {
  public:
-  explicit Budget(std::uint64_t file_bytes)
-      : values_(file_bytes * kBytesPerFileByte + kSpareBytes), inflated_(values_) {}
+  Budget(std::uint64_t file_bytes, std::uint64_t memory)
+      : values_(file_bytes * kBytesPerFileByte + kSpareBytes), memory_(memory), left_(memory) {}
+  // A compressed element that declares `bytes` once inflated: refused before it is inflated
+  // when they cannot be held; the values may take as much more as they justify.
+  void inflating(std::uint64_t bytes) {
+    fits(bytes);
+    values_ += std::min(bytes, std::uint64_t(1) << 40) * kBytesPerFileByte;
+  }
+  // Refuses values declared to take `bytes` before anything of them is inflated.
+  void fits(std::uint64_t bytes) const {
+    if (bytes > left_) throw Bad(too_large());
+  }
   // `count` values or elements of `each` bytes.
-  void values(std::uint64_t count, std::uint64_t each) { take(values_, count, each); }
-  void inflated(std::uint64_t bytes) { take(inflated_, bytes, 1); }
-  std::uint64_t inflatable() const { return inflated_; }
+  void values(std::uint64_t count, std::uint64_t each) {
+    if (!take(values_, count, each)) throw Bad(kTooMuch);
+    if (!take(left_, count, each)) throw Bad(too_large());
+  }
+  void inflated(std::uint64_t bytes) {
+    if (!take(left_, bytes, 1)) throw Bad(too_large());
+  }
+  // Inflated bytes that are no longer held.
+  void released(std::uint64_t bytes) { left_ = std::min(memory_, left_ + bytes); }
 
  private:
-  static void take(std::uint64_t& left, std::uint64_t count, std::uint64_t each) {
-    if (each && count > left / each) throw Bad(kTooMuch);
+  // Takes `count` times `each` bytes from `left`; false when they are not there.
+  static bool take(std::uint64_t& left, std::uint64_t count, std::uint64_t each) {
+    if (each && count > left / each) return false;
     left -= count * each;
+    return true;
   }
-  std::uint64_t values_, inflated_;
+  std::string too_large() const {
+    return "it holds more data than can be read in the " + std::to_string(memory_ >> 20) +
+           " MB of memory this program may use";
+  }
+  std::uint64_t values_, memory_, left_;
 };
 
 std::uint64_t type_size(std::uint32_t t) {
@@ -158,18 +183,35 @@ std::uint64_t element_cost(std::uint32_t cls, bool logical, bool complex) {
   return class_element_size(c) * (complex ? 2 : 1);
 }
 
+// An array's flags and dimensions, the first elements of its body.
+struct Head {
+  std::uint32_t cls;
+  bool complex, logical;
+  Dims shape;
+  std::uint64_t count;  // elements
+  std::size_t next;     // offset after the dimensions
+};
+
+// The bytes an array's own elements take once read, as far as its head tells them.
+std::uint64_t declared_bytes(const Head& h) {
+  if (h.cls != 1 && h.cls != 4 && (h.cls < 6 || h.cls > 15)) return 0;
+  const std::uint64_t each = h.cls == 1 ? sizeof(Value) : element_cost(h.cls, h.logical, h.complex);
+  return h.count > std::numeric_limits<std::uint64_t>::max() / each
+             ? std::numeric_limits<std::uint64_t>::max()
+             : h.count * each;
+}
+
 // Walks the elements as the MAT library reads them, refusing every form it would read
 // differently (small elements where it expects full tags, names it would not skip,
 // dimensions it would take for another rank); given a value to fill, it reads them too.
 class Walker {
  public:
-  // `file_bytes`: size of the file on disk, the bound of elements that hold no data.
   // `mend`: nested sizes that a writer overstated are read to where their contents end (as
   // the library does outside compressed elements); without it they are refused.
   // `budget`: charged for every value read, when given.
-  Walker(const unsigned char* p, std::size_t n, bool swap, std::uint64_t file_bytes,
-         bool mend = false, Budget* budget = nullptr)
-      : p_(p), n_(n), swap_(swap), file_bytes_(file_bytes), mend_(mend), budget_(budget) {}
+  Walker(const unsigned char* p, std::size_t n, bool swap, bool mend = false,
+         Budget* budget = nullptr)
+      : p_(p), n_(n), swap_(swap), mend_(mend), budget_(budget) {}
 
   std::uint32_t u32(std::size_t at) const {
     if (at + 4 > n_) throw Bad("truncated");
@@ -202,6 +244,31 @@ class Walker {
     return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next), false};
   }
 
+  // The flags and dimensions of the array whose body starts at `at`.
+  Head head(std::size_t at, std::size_t end) const {
+    // Array flags: always a full 8-byte element; the library reads 16 bytes blindly.
+    const Sub flags = sub(at, end);
+    if (flags.small || flags.type != miUINT32 || flags.bytes != 8) throw Bad("bad array flags");
+    const std::uint32_t f = u32(flags.data);
+    Head h{f & 0xFF, (f & 0x0800) != 0, (f & 0x0200) != 0, {}, 1, 0};
+    // Dimensions: a full int32 element of rank 2 or more. The library takes a small
+    // element for rank 0, which no array has.
+    const Sub dims = sub(flags.next, end);
+    if (dims.small || dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 < 2 ||
+        dims.bytes / 4 > kMaxRank)
+      throw Bad("bad dimensions");
+    for (std::uint64_t i = 0; i < dims.bytes / 4; ++i) {
+      const auto d = static_cast<std::int32_t>(u32(dims.data + 4 * i));
+      if (d < 0) throw Bad("negative dimension");
+      if (d && h.count > std::numeric_limits<std::uint64_t>::max() / std::uint64_t(d))
+        throw Bad("too many elements");
+      h.count *= std::uint64_t(d);
+      h.shape.push_back(static_cast<std::size_t>(d));
+    }
+    h.next = dims.next;
+    return h;
+  }
+
   // The body of a matrix element spanning [at, end); returns where its contents end. With
   // `out`, the array is read into it, and its name into `name` when given.
   std::size_t matrix(std::size_t at, std::size_t end, int depth, Value* out = nullptr,
@@ -211,34 +278,15 @@ class Walker {
       if (out) *out = Value();
       return end;
     }
-    // Array flags: always a full 8-byte element; the library reads 16 bytes blindly.
-    const Sub flags = sub(at, end);
-    if (flags.small || flags.type != miUINT32 || flags.bytes != 8) throw Bad("bad array flags");
-    const std::uint32_t f = u32(flags.data);
-    const std::uint32_t cls = f & 0xFF;
-    const bool complex = (f & 0x0800) != 0;
-    const bool logical = (f & 0x0200) != 0;
-    // Dimensions: a full int32 element of rank 2 or more. The library takes a small
-    // element for rank 0, which no array has.
-    const Sub dims = sub(flags.next, end);
-    if (dims.small || dims.type != miINT32 || dims.bytes % 4 || dims.bytes / 4 < 2 ||
-        dims.bytes / 4 > kMaxRank)
-      throw Bad("bad dimensions");
-    std::uint64_t count = 1;
-    Dims shape;
-    for (std::uint64_t i = 0; i < dims.bytes / 4; ++i) {
-      const auto d = static_cast<std::int32_t>(u32(dims.data + 4 * i));
-      if (d < 0) throw Bad("negative dimension");
-      if (d && count > std::numeric_limits<std::uint64_t>::max() / std::uint64_t(d))
-        throw Bad("too many elements");
-      count *= std::uint64_t(d);
-      shape.push_back(static_cast<std::size_t>(d));
-    }
+    const Head h = head(at, end);
+    const std::uint32_t cls = h.cls;
+    const bool complex = h.complex, logical = h.logical;
+    const Dims& shape = h.shape;
+    const std::uint64_t count = h.count;
     // Name: int8 text; inside cells and structs it must be empty or packed in its tag, as
     // the library reads 8 bytes there and nothing more.
-    const Sub name = sub(dims.next, end);
-    if (name.type != miINT8 || (depth > 0 && name.next != dims.next + 8))
-      throw Bad("bad array name");
+    const Sub name = sub(h.next, end);
+    if (name.type != miINT8 || (depth > 0 && name.next != h.next + 8)) throw Bad("bad array name");
     if (name_out) *name_out = text(name);
     std::size_t pos = name.next;
     const std::uint64_t room = end - pos;
@@ -265,16 +313,17 @@ class Walker {
         if (names.type != miINT8 || names.bytes % fl) throw Bad("bad field names");
         const std::uint64_t nf = names.bytes / fl;
         pos = names.next;
-        // Every field of every element is an element of at least a tag; elements without
-        // fields hold nothing, so their number is bounded by the file's size alone.
-        if (nf ? count > (end - pos) / 8 / nf : count > file_bytes_)
+        // Every field of every element is an element of at least a tag. Elements without
+        // fields hold nothing in the file: each is charged a byte, so that their number is
+        // bounded as the values are.
+        if (nf && count > (end - pos) / 8 / nf)
           throw Bad("more struct elements than the file holds");
         if (!out) {
           for (std::uint64_t i = 0; i < count * nf; ++i) pos = child(pos, end, depth);
           return pos;
         }
         charge(nf, kFieldCost + fl);
-        charge(count * nf, sizeof(Value));
+        charge(count, nf ? nf * sizeof(Value) : 1);
         // A name given twice is one field holding the last value (as Octave reads it).
         std::vector<std::string> fields;
         for (std::uint64_t k = 0; k < nf; ++k) fields.push_back(text(names, k * fl, fl));
@@ -288,9 +337,11 @@ class Walker {
         *out = std::move(record);
         return pos;
       }
-      case 5: throw Unread("sparse arrays are not read");
+      case 5:
+        throw Unread(kSparse);
       case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
       case 15: {  // char and numeric arrays
+        if (logical && sparse_parts(pos, end, shape)) throw Unread(kSparse);
         if (complex && !logical && cls != 4 && cls != 6)
           throw Unread(std::string("complex ") + class_name(numeric_class(cls)) +
                        " values are not read");
@@ -337,6 +388,17 @@ class Walker {
  private:
   void charge(std::uint64_t count, std::uint64_t each) const {
     if (budget_) budget_->values(count, each);
+  }
+
+  // Whether the contents at `at` are the parts of a sparse array: row indices and column
+  // starts as int32 elements, the values after them. Octave writes a sparse logical array so,
+  // under the flags of a logical array of its numeric class.
+  bool sparse_parts(std::size_t at, std::size_t end, const Dims& shape) const {
+    if (shape.size() != 2 || at + 8 > end) return false;
+    const Sub rows = sub(at, end);
+    if (rows.type != miINT32 || rows.next + 8 > end) return false;
+    const Sub starts = sub(rows.next, end);
+    return starts.type == miINT32 && starts.bytes == 4 * (std::uint64_t(shape[1]) + 1);
   }
 
   // The int8 text of an element (or `size` bytes of it from `from`), up to its first NUL.
@@ -424,14 +486,25 @@ class Walker {
   const unsigned char* p_;
   std::size_t n_;
   bool swap_;
-  std::uint64_t file_bytes_;
   bool mend_;
   Budget* budget_;
 };
 
+// The bytes the values of the array at the start of inflated data `p` (its tag, then its
+// body) declare; 0 when its head is not all there or tells nothing.
+std::uint64_t declared_bytes(const std::vector<unsigned char>& p, bool swap) {
+  try {
+    return declared_bytes(Walker(p.data(), p.size(), swap).head(8, p.size()));
+  } catch (const Bad&) {
+    return 0;  // the whole element, once read, tells what is wrong with it
+  }
+}
+
 // Inflates a compressed element: its tag first, then its contents up to the size the tag
-// declares. Every byte inflated is charged to the budget as it comes, and a declared size
-// beyond what is left of it is refused before anything more is inflated.
+// declares. What the tag declares, and what the values of the array its first bytes hold
+// declare, must fit in the memory left before more is inflated; every byte inflated is
+// charged as it comes. The stream must end where the declared size ends: data beyond it is
+// refused as soon as a byte of it comes.
 std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n, bool swap,
                                            Budget& budget) {
   z_stream z{};
@@ -453,32 +526,47 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
   };
   const std::uint64_t most = std::uint64_t(n) * 1100 + 64;  // beyond deflate's best ratio
   std::uint64_t limit = 8;
-  bool sized = false;
   std::vector<unsigned char> out;
   int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    if (!sized && out.size() >= 8) {
-      const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap, 0).u32(4));
-      if (declared - out.size() > budget.inflatable()) throw Bad(kTooMuch);
-      limit = std::min(most, declared);
-      out.reserve(static_cast<std::size_t>(limit));  // within the budget: grown without copies
-      sized = true;
-    }
-    if (out.size() >= limit) break;
+  while (rc != Z_STREAM_END && out.size() < limit) {
     const std::size_t have = out.size();
-    out.resize(std::min<std::uint64_t>(limit, sized ? have + 65536 + have : 8));
+    out.resize(std::min<std::uint64_t>(limit, have ? have + 65536 + have : 8));
     rc = step(out.data() + have, out.size() - have);
     out.resize(out.size() - z.avail_out);
+    if (have == 0 && out.size() == 8) {  // the tag
+      const std::uint64_t declared = 8 + std::uint64_t(Walker(out.data(), 8, swap).u32(4));
+      budget.inflating(declared);
+      limit = std::min(most, declared);
+      out.reserve(static_cast<std::size_t>(limit));  // within the budget: grown without copies
+    } else if (have == 8) {  // the array's head: its values and the rest of its data must fit
+      const std::uint64_t values = declared_bytes(out, swap), rest = limit - out.size();
+      budget.fits(values > std::numeric_limits<std::uint64_t>::max() - rest ? values
+                                                                            : values + rest);
+    }
     if (rc == Z_BUF_ERROR && z.avail_in == 0) return out;  // the stream ended early
   }
-  // The rest of the stream is inflated only to check it: damaged data must not pass for data
-  // because it inflates.
-  unsigned char rest[4096];
-  for (std::uint64_t left = most; rc == Z_OK && left > 0;
-       left -= std::min<std::uint64_t>(left, sizeof rest))
+  // The rest of the stream must hold no more data; it is inflated to its end to check it:
+  // damaged data must not pass for data because it inflates.
+  unsigned char rest[64];
+  while (rc == Z_OK) {
     rc = step(rest, sizeof rest);
-  if (rc == Z_OK) throw Bad("corrupt compressed data");
+    if (z.avail_out != sizeof rest) throw Bad("compressed data longer than its element");
+  }
   return out;
+}
+
+// What is wrong with a file's 128-byte header, empty when it opens a level 5 file; `swap`
+// tells its byte order. A MAT 7.3 file (HDF5 after a header of the same form) is named as
+// such, with the way to a file that is read.
+std::string header_problem(const unsigned char* head, bool& swap) {
+  swap = head[126] == 'M' && head[127] == 'I';
+  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return "not a level 5 MAT-file";
+  const unsigned version = swap ? (head[124] << 8 | head[125]) : (head[125] << 8 | head[124]);
+  if (version == 0x0200)
+    return "it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave or "
+           "MATLAB) it can be read";
+  if (version != 0x0100) return "only level 5 MAT-files are read";
+  return {};
 }
 
 }  // namespace
@@ -486,14 +574,14 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
 std::string check_level5_outline(std::istream& in, std::uint64_t size) {
   unsigned char head[128];
   if (size < 128 || !in.read(reinterpret_cast<char*>(head), 128)) return "too short for a MAT-file";
-  const bool swap = head[126] == 'M' && head[127] == 'I';
-  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return "not a level 5 MAT-file";
+  bool swap = false;
+  if (std::string problem = header_problem(head, swap); !problem.empty()) return problem;
   std::uint64_t pos = 128;
   while (pos + 8 <= size) {
     unsigned char tag[8];
     in.seekg(static_cast<std::streamoff>(pos));
     if (!in.read(reinterpret_cast<char*>(tag), 8)) return "cannot be read";
-    const Walker w(tag, 8, swap, size);
+    const Walker w(tag, 8, swap);
     const std::uint32_t type = w.u32(0);
     std::uint64_t bytes = w.u32(4);
     // An array's contents come in whole 8-byte words; a size past the last word counts the
@@ -509,8 +597,8 @@ namespace {
 
 // Walks the variables of the file's bytes, reading each into `content` when given. A
 // repeated name keeps the last value, in the place of the first (as Octave reads them; the
-// MAT library gives both).
-Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
+// MAT library gives both). The read may take `memory` bytes.
+Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content, std::uint64_t memory) {
   Level5Check r;
   auto bad = [&r](std::string what) {
     r.problem = std::move(what);
@@ -518,12 +606,10 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
   };
   try {
     if (b.size() < 128) return bad("too short for a MAT-file");
-    const bool swap = b[126] == 'M' && b[127] == 'I';
-    if (!swap && !(b[126] == 'I' && b[127] == 'M')) return bad("not a level 5 MAT-file");
-    const unsigned version = swap ? (b[124] << 8 | b[125]) : (b[125] << 8 | b[124]);
-    if (version != 0x0100) return bad("only level 5 MAT-files are read");
-    Budget budget(b.size());
-    const Walker top(b.data(), b.size(), swap, b.size(), true, &budget);
+    bool swap = false;
+    if (std::string problem = header_problem(b.data(), swap); !problem.empty()) return bad(problem);
+    Budget budget(b.size(), memory);
+    const Walker top(b.data(), b.size(), swap, true, &budget);
     std::size_t pos = 128;
     Value value;
     std::string name;
@@ -551,12 +637,13 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
         if (pos + 8 + bytes > b.size()) return bad("truncated");
         const std::vector<unsigned char> in =
             inflate_element(b.data() + pos + 8, bytes, swap, budget);
-        const Walker w(in.data(), in.size(), swap, b.size(), false, &budget);
+        const Walker w(in.data(), in.size(), swap, false, &budget);
         if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
         variable([&] {
           return w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0,
                           content ? &value : nullptr, &name);
         });
+        budget.released(in.size());
         pos += 8 + bytes;
       } else if (type == miMATRIX) {
         // The next variable starts where the size declares (the bytes inside are no
@@ -588,12 +675,13 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content) {
 }  // namespace
 
 Level5Check check_level5(const std::vector<unsigned char>& bytes) {
-  return walk_level5(bytes, nullptr);
+  return walk_level5(bytes, nullptr, sys::memory_limit());
 }
 
-Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content) {
+Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
+                        std::uint64_t memory) {
   content = Value::structure();
-  return walk_level5(bytes, &content);
+  return walk_level5(bytes, &content, memory);
 }
 
 }  // namespace rt::matfile

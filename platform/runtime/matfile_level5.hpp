@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/sys.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace rt::matfile {
@@ -26,8 +27,11 @@ Level5Check check_level5(const std::vector<unsigned char>& bytes);
 // The variables of a level 5 file's bytes, checked as they are read, into `content` (a 1x1
 // struct, one field per variable, in file order). The problem found is empty when the file
 // was read whole; `content` then holds every variable not left out. The memory of the values
-// and the bytes inflated are bounded by the file's size: a file that declares more is refused.
-Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content);
+// is bounded by what the file holds once inflated (a file that declares more is refused as
+// damaged), and with the data inflated by `memory`, the bytes the read may take (a file that
+// holds more is refused as such, a compressed array before its data is inflated).
+Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
+                        std::uint64_t memory = sys::memory_limit());
 
 // The outline of a level 5 file of `size` bytes read from `in` before its content: the
 // header and the chain of top-level element tags, each of which must end within the file.

@@ -10,6 +10,8 @@
 #include <zlib.h>
 
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/matfile_level5.hpp"
+#include "platform/runtime/sys.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
 
@@ -17,10 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of this run's own folder, removed with what it holds when the tests end.
 fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
+  static const struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } folder;
+  fs::create_directories(folder.dir);
+  return folder.dir / name;
 }
 
 std::vector<char> read_all(const fs::path& p) {
@@ -97,6 +106,30 @@ TEST(MatFileMalformed, EachBadFileGivesAnError) {
     EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << c.name;
   }
   EXPECT_THROW(rt::matfile::load(scratch("missing.mat")), rt::matfile::Error);
+}
+
+// A MAT 7.3 file (HDF5 after a header of the level 5 form) is named for what it is.
+TEST(MatFileMalformed, Mat73FilesAreNamedAndTheWayToReadThemGiven) {
+  std::vector<char> b(116, ' ');
+  const std::string text = "MATLAB 7.3 MAT-file, Platform: GLNXA64, HDF5 schema 1.00 .";
+  std::copy(text.begin(), text.end(), b.begin());
+  b.resize(124, 0);
+  for (char c : {'\x00', '\x02', 'I', 'M'}) b.push_back(c);
+  b.resize(512, 0);
+  for (char c : {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'}) b.push_back(c);
+  std::mt19937 gen(73);
+  for (int i = 0; i < 4000; ++i) b.push_back(static_cast<char>(gen()));
+  const fs::path p = scratch("v73.mat");
+  write_all(p, b);
+  try {
+    rt::matfile::load(p);
+    ADD_FAILURE() << "read";
+  } catch (const rt::matfile::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "MAT-file " + p.string() +
+                  ": it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave "
+                  "or MATLAB) it can be read");
+  }
 }
 
 TEST(MatFileMalformed, CorruptedBytesNeverCrash) {
@@ -266,32 +299,29 @@ std::vector<char> compressed_zeros(std::uint64_t n) {
   return element;
 }
 
-// Small files that claim gigabytes: refused from their outline or their inflated sizes, before
-// the memory is taken.
-TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByABudgetForInflatedData) {
+// Small files that claim gigabytes: refused from their outline or from what they hold once
+// inflated, before the memory is taken.
+TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByWhatTheyHoldOnceInflated) {
   std::vector<char> header = lying_file(1, 1);
   header.resize(128);
 
-  // A few megabytes of zeros, compressed: read while they stay small, refused once they
-  // inflate beyond what the reader takes, in one variable or in several together.
+  // Megabytes of zeros in a few kilobytes: read, however far they inflate, while they fit in
+  // the memory of the read (one variable after another); refused when they do not.
   std::vector<char> small = header;
   const std::vector<char> mb = compressed_zeros(1 << 17);
   small.insert(small.end(), mb.begin(), mb.end());
   const fs::path p = scratch("zeros.mat");
   write_all(p, small);
   EXPECT_EQ(rt::matfile::load(p).field("x").numel(), 1u << 17);
-
-  std::vector<char> one = header;
-  const std::vector<char> big = compressed_zeros(std::uint64_t(80) << 20);  // 640 MB inflated
-  one.insert(one.end(), big.begin(), big.end());
   std::vector<char> three = header;
-  const std::vector<char> part = compressed_zeros(std::uint64_t(25) << 20);  // 200 MB
+  const std::vector<char> part = compressed_zeros(std::uint64_t(1) << 20);  // 8 MB inflated
   for (int k = 0; k < 3; ++k) three.insert(three.end(), part.begin(), part.end());
-  for (const auto& [name, bytes] : {std::pair{"one", one}, {"three", three}}) {
-    ASSERT_LT(bytes.size(), 2u << 20) << name;
-    write_all(p, bytes);
-    EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << name;
-  }
+  const std::vector<unsigned char> bytes(three.begin(), three.end());
+  rt::Value content;
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, std::uint64_t(34) << 20).problem, "");
+  EXPECT_EQ(content.field("x").numel(), 1u << 20);
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, std::uint64_t(28) << 20).problem,
+            "it holds more data than can be read in the 28 MB of memory this program may use");
 
   // A 3 GB file (sparse) whose first element claims more than the file holds.
   const fs::path huge = scratch("huge.mat");
@@ -306,42 +336,56 @@ TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByABudgetForInflatedData) {
 
 namespace shape = gn_test::matshape;
 
-bool refused_as_too_large(const fs::path& p, std::string* what) {
-  try {
-    rt::matfile::load(p);
-    return false;
-  } catch (const rt::matfile::Error& e) {
-    *what = e.what();
-    return *what == "MAT-file " + p.string() + ": it declares more data than it holds";
-  }
-}
-
-// Small files whose values or compressed streams would take far more memory or time than
-// their bytes justify are refused before it is spent, with that reason; the same shapes at
-// sizes their files justify are read.
-TEST(MatFileMalformed, FilesThatDeclareMoreThanTheyHoldAreRefused) {
+// Small files whose values or compressed streams would take more memory than the read may
+// take are refused before it is spent, saying so; files that declare more than they hold are
+// refused as damaged; the same shapes at sizes that fit are read.
+TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
+  const std::string too_large =
+      "it holds more data than can be read in the 256 MB of memory this program may use";
+  const std::string damaged = "it declares more data than it holds";
+  const std::string longer = "compressed data longer than its element";
+  const std::uint64_t machine = rt::sys::memory_limit();
   struct Case {
     const char* name;
     shape::Bytes bytes;
-    bool read;
+    std::uint64_t memory;
+    std::string problem;  // the start of the problem found; empty: read
   };
+  shape::Bytes fieldless = shape::array_head(2, {1000, 1000000}, "s");
+  shape::put32(fieldless, (4u << 16) | 5);
+  shape::put32(fieldless, 1);
+  shape::append(fieldless, shape::element(1, {}));
   const Case cases[] = {
-      {"16 million empty cells", shape::empty_cells(16 << 20), false},
-      {"64 thousand empty cells", shape::empty_cells(1 << 16), true},
-      {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), false},
-      {"a million doubles stored as int8", shape::int8_doubles(1 << 20), true},
-      {"a scalar whose stream runs on with 100 MB of zeros", shape::zeros_past_end(100), false},
-      {"a scalar whose stream runs on with 1 MB of zeros", shape::zeros_past_end(1), true},
+      {"16 million empty cells", shape::empty_cells(16 << 20), 256 << 20, too_large},
+      {"4 million empty cells", shape::empty_cells(4 << 20), 256 << 20, ""},
+      {"40 million doubles stored as int8", shape::int8_doubles(40 << 20), 256 << 20, too_large},
+      {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), 256 << 20, ""},
+      {"2^40 doubles declared", shape::declared_only(1 << 20, 1 << 20), machine,
+       "it holds more data than can be read in the "},
+      {"a scalar whose stream runs on with 100 MB of zeros", shape::zeros_past_end(100), machine,
+       longer},
+      {"a scalar whose stream runs on with 1 MB of zeros", shape::zeros_past_end(1), machine,
+       longer},
+      {"10^9 struct elements without fields", shape::file({shape::matrix(fieldless)}), machine,
+       damaged},
   };
-  const fs::path p = scratch("declares.mat");
   for (const Case& c : cases) {
     ASSERT_LT(c.bytes.size(), 200u << 10) << c.name;
-    write_all(p, c.bytes);
-    std::string what;
-    if (c.read)
-      EXPECT_NO_THROW(rt::matfile::load(p)) << c.name;
-    else
-      EXPECT_TRUE(refused_as_too_large(p, &what)) << c.name << ": " << what;
+    rt::Value content;
+    const std::string problem =
+        rt::matfile::read_level5({c.bytes.begin(), c.bytes.end()}, content, c.memory).problem;
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << c.name << ": " << problem;
+    EXPECT_EQ(problem.empty(), c.problem.empty()) << c.name << ": " << problem;
+  }
+  // Through the file, the same words.
+  const fs::path p = scratch("declares.mat");
+  write_all(p, shape::declared_only(1 << 20, 1 << 20));
+  try {
+    rt::matfile::load(p);
+    ADD_FAILURE() << "read";
+  } catch (const rt::matfile::Error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("MAT-file " + p.string() + ": it holds more data", 0), 0u)
+        << e.what();
   }
 }
 
@@ -389,6 +433,23 @@ shape::Bytes sparse(const std::string& name) {
   return shape::matrix(shape::array_head(5, {2, 2}, name), body);
 }
 
+// A 2 x 2 sparse logical array holding two trues, as Octave writes it: the flags of a uint8
+// logical array over the parts of a sparse one (row indices, column starts, values as doubles).
+shape::Bytes sparse_logical(const std::string& name) {
+  shape::Bytes ir, jc, pr(16);
+  for (std::uint32_t i : {0u, 1u}) shape::put32(ir, i);
+  for (std::uint32_t j : {0u, 1u, 2u}) shape::put32(jc, j);
+  const double one = 1;
+  std::memcpy(pr.data(), &one, 8);
+  std::memcpy(pr.data() + 8, &one, 8);
+  shape::Bytes head = shape::array_head(9, {2, 2}, name, 0x0200);
+  head[12] = 2;  // the number of values, where a sparse array keeps it
+  shape::Bytes body = shape::element(5, ir);
+  shape::append(body, shape::element(5, jc));
+  shape::append(body, shape::element(9, pr));
+  return shape::matrix(head, body);
+}
+
 // A 1x1 struct "s" whose fields, named `names` (8 characters at most), hold 1, 2, 3, ...
 shape::Bytes record(const std::vector<std::string>& names) {
   shape::Bytes body = shape::array_head(2, {1, 1}, "s");
@@ -424,14 +485,21 @@ TEST(MatFileMalformed, AmbiguousFilesReadAsOctaveReadsThem) {
       {"element of type 0 before a variable", {type0, a1}, nullptr},
       {"empty element of type 0 before a variable", {shape::element(0, {}), a1}, nullptr},
       {"element of type 0 after the variables", {a1, type0}, "struct 1x1 {a: double 1x1 [1]}"},
-      {"repeated variable", {a1, a2, shape::scalar("b", 3)},
+      {"repeated variable",
+       {a1, a2, shape::scalar("b", 3)},
        "struct 1x1 {a: double 1x1 [2], b: double 1x1 [3]}"},
-      {"repeated field", {record({"a", "a", "b"})},
+      {"repeated field",
+       {record({"a", "a", "b"})},
        "struct 1x1 {s: struct 1x1 {a: double 1x1 [2], b: double 1x1 [3]}}"},
       {"complex single", {complex_single("c"), a1}, "struct 1x1 {a: double 1x1 [1]}"},
-      {"complex single, compressed", {shape::compressed(complex_single("c")), a1},
+      {"complex single, compressed",
+       {shape::compressed(complex_single("c")), a1},
        "struct 1x1 {a: double 1x1 [1]}"},
       {"sparse", {a1, sparse("sp")}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"sparse logical", {a1, sparse_logical("sl")}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"sparse logical, compressed",
+       {shape::compressed(sparse_logical("sl")), a1},
+       "struct 1x1 {a: double 1x1 [1]}"},
   };
   const fs::path p = scratch("ambiguous.mat");
   for (const Case& c : cases) {

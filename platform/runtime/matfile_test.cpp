@@ -11,6 +11,7 @@
 #include "platform/runtime/matfile_libwrite_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
+#include "platform/runtime/value_data.hpp"
 
 namespace {
 
@@ -69,6 +70,77 @@ TEST_F(MatFile, WrittenBytesAreTheLibrarysAndTheLibraryReadsThemBack) {
       EXPECT_EQ(read.field_names()[i], vars[i].first);
       EXPECT_EQ(read.field(vars[i].first), vars[i].second) << vars[i].first;
     }
+  }
+}
+
+// A value of class `kind` and size `dims` whose elements differ from one another.
+rt::Value filled(const std::string& kind, const rt::Dims& dims) {
+  const rt::Value shape = rt::Value::zeros(dims);
+  const std::size_t n = shape.numel();
+  if (kind == "cell") {
+    rt::Value v = rt::Value::cell(dims);
+    for (std::size_t i = 0; i < n; ++i)
+      v.cell_ref(i) = i % 3 ? rt::Value(double(i)) : rt::Value("t" + std::to_string(i));
+    return v;
+  }
+  if (kind == "struct" || kind == "fieldless struct") {
+    rt::Value v = rt::Value::struct_array(
+        dims, kind == "struct" ? std::vector<std::string>{"a", "bb"} : std::vector<std::string>{});
+    if (kind == "struct")
+      for (std::size_t i = 0; i < n; ++i) v.set_field(i % 2 ? "a" : "bb", rt::Value(double(i)), i);
+    return v;
+  }
+  if (kind == "char") {
+    std::u16string t(n, u'a');
+    for (std::size_t i = 0; i < n; ++i)
+      t[i] = static_cast<char16_t>(u'a' + i % 26 + (i % 7 ? 0 : 0x3A0));
+    return rt::Value::chars(dims, t);
+  }
+  if (kind == "complex") {
+    std::vector<double> re(n), im(n);
+    for (std::size_t i = 0; i < n; ++i) re[i] = double(i) / 3, im[i] = -double(i);
+    return rt::Value::complex_array(dims, re, im);
+  }
+  rt::ClassId cls = rt::ClassId::Logical;
+  for (rt::ClassId c :
+       {rt::ClassId::Double, rt::ClassId::Single, rt::ClassId::Int8, rt::ClassId::UInt8,
+        rt::ClassId::Int16, rt::ClassId::UInt16, rt::ClassId::Int32, rt::ClassId::UInt32,
+        rt::ClassId::Int64, rt::ClassId::UInt64})
+    if (kind == rt::class_name(c)) cls = c;
+  rt::Value v = rt::Value::zeros(dims, cls);
+  auto* bytes = static_cast<unsigned char*>(v.mutable_raw_data());
+  const std::size_t each = rt::class_element_size(cls);
+  for (std::size_t i = 0; i < n * each; ++i)
+    bytes[i] = cls == rt::ClassId::Logical ? i % 3 == 0 : static_cast<unsigned char>(i * 37 + 11);
+  if (cls == rt::ClassId::Double || cls == rt::ClassId::Single)  // no NaN bit patterns
+    for (std::size_t i = 0; i < n; ++i)
+      cls == rt::ClassId::Double ? v.mutable_data()[i] = double(i) * 1.5
+                                 : v.mutable_typed_data<float>()[i] = float(i) / 4;
+  return v;
+}
+
+// Whatever the writer writes, the reader reads back equal: every class the program writes, at
+// every kind of size (empty ones, a scalar, N-d, rows longer than the file has bytes).
+TEST_F(MatFile, EveryClassAtEverySizeReadsBackAsWritten) {
+  const std::vector<std::string> kinds{
+      "double", "complex", "single", "int8",    "uint8", "int16", "uint16", "int32",
+      "uint32", "int64",   "uint64", "logical", "char",  "cell",  "struct", "fieldless struct"};
+  const std::vector<rt::Dims> sizes{{0, 0},    {1, 0},   {0, 3},    {1, 1},   {3, 4},
+                                    {2, 3, 4}, {1, 200}, {2, 0, 3}, {300, 70}};
+  const fs::path file = dir_ / "sizes.mat";
+  for (const std::string& kind : kinds) {
+    rt::matfile::Variables vars;
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+      vars.emplace_back("v" + std::to_string(k), filled(kind, sizes[k]));
+    for (const auto& [name, value] : vars) {  // alone, the smallest file of its size
+      rt::matfile::save(file, {{name, value}});
+      rt::Value back;
+      ASSERT_NO_THROW(back = rt::matfile::load(file)) << kind << " " << name;
+      EXPECT_EQ(back.field(name), value) << kind << " " << name;
+    }
+    rt::matfile::save(file, vars);
+    const rt::Value all = rt::matfile::load(file);
+    for (const auto& [name, value] : vars) EXPECT_EQ(all.field(name), value) << kind << " " << name;
   }
 }
 

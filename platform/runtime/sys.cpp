@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <vector>
@@ -44,6 +46,26 @@ void setenv(const std::string& name, const std::string& value) {
 
 void unsetenv(const std::string& name) {
   ::unsetenv(name.c_str());
+}
+
+std::uint64_t memory_limit() {
+  std::uint64_t most =
+      std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGE_SIZE));
+  for (const int resource : {RLIMIT_DATA, RLIMIT_AS}) {
+    rlimit r{};
+    if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+      most = std::min<std::uint64_t>(most, r.rlim_cur);
+  }
+  // The control group (version 2) of the process: "0::<path>" in /proc/self/cgroup.
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(groups, line)) {
+    if (line.rfind("0::", 0) != 0) continue;
+    std::ifstream max("/sys/fs/cgroup" + line.substr(3) + "/memory.max");
+    std::uint64_t bytes = 0;
+    if (max >> bytes) most = std::min(most, bytes);  // "max" reads as no number
+  }
+  return most;
 }
 
 namespace {
@@ -150,6 +172,21 @@ mode_t target_mode(const fs::path& file) {
   return 0666 & ~mask;
 }
 
+// The file a save of `file` replaces: `file` itself, or the file a symbolic link names, through
+// every link of a chain (a relative link read from the link's folder); nullopt for a loop of
+// links. Replacing the link instead would leave the file it names as it was.
+std::optional<fs::path> linked_file(const fs::path& file) {
+  fs::path p = file;
+  for (int hops = 0; hops < 40; ++hops) {  // the system's own bound on a chain of links
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
 // Copies the whole of `from` into `to`, checking every read and every write.
 bool copy_all(int from, AtomicFile& to) {
   std::vector<char> buf(1 << 20);
@@ -166,15 +203,23 @@ bool copy_all(int from, AtomicFile& to) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& file) : file_(file) {
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+AtomicFile::AtomicFile(const fs::path& file) {
+  const std::optional<fs::path> named = linked_file(file);
+  if (!named) {
+    errno = ELOOP;
+    return;
+  }
+  file_ = *named;
+  const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  // A name of its own, not the file's with a suffix: that would be longer than the longest
+  // name the file system takes.
+  std::string pattern = (folder / ".gnomara-save-XXXXXX").string();
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) return;
   temp_ = pattern;
   // mkstemp makes the file private; the result gets the mode of target_mode() where the
   // file system keeps modes at all.
-  (void)::fchmod(fd_, target_mode(file));
+  (void)::fchmod(fd_, target_mode(file_));
 }
 
 AtomicFile::~AtomicFile() {

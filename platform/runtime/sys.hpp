@@ -34,6 +34,10 @@ bool delete_file(const std::filesystem::path& file);
 // Creates the folder and missing parents; an existing folder is not an error.
 void make_dir(const std::filesystem::path& dir);
 
+// The bytes of memory this program may take: the machine's memory, or less where a limit of
+// the process (its data or its address space) or of its control group says so.
+std::uint64_t memory_limit();
+
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
 // temporary, every write, the flush to the disk and the close checked, and the complete
@@ -45,7 +49,10 @@ bool write_atomically(const std::filesystem::path& file,
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
 // pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
 // the disk and renames it over `file`. Without a successful commit the temporary is removed
-// and `file` keeps its content. Failures leave the reason in errno.
+// and `file` keeps its content. Failures leave the reason in errno. When `file` is a symbolic
+// link (or a chain of them), the file it names is written, its temporary made beside it: the
+// link stays. The temporary's name does not grow with the file's, so any name the file system
+// takes can be written.
 class AtomicFile {
  public:
   explicit AtomicFile(const std::filesystem::path& file);

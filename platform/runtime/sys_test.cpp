@@ -347,3 +347,103 @@ TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string text_of(const fs::path& p) { return read_all(p); }
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// A save through a symbolic link (or a chain of them) replaces the file the link names, beside
+// which its temporary is made; the link stays a link and the file keeps its mode.
+TEST(Sys, AtomicWriteThroughALinkReplacesTheFileItNames) {
+  const fs::path dir = fresh_dir();
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "mine");
+  const fs::path model = dir / "shared" / "model.gnomara";
+  write_all(model, "old");
+  fs::permissions(model, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../shared/model.gnomara", dir / "mine" / "link.gnomara");
+  fs::create_symlink(dir / "mine" / "link.gnomara", dir / "chain.gnomara");
+  fs::create_symlink("shared/new.gnomara", dir / "dangling.gnomara");
+  fs::create_symlink("shared", dir / "folder.gnomara");
+  const auto write_text = [](const std::string& text) {
+    return [text](const fs::path& temp) { return bool(std::ofstream(temp) << text); };
+  };
+
+  struct Case { fs::path through, written; const char* text; };
+  for (const Case& c : {Case{dir / "mine" / "link.gnomara", model, "one"},
+                        Case{dir / "chain.gnomara", model, "two"},
+                        Case{dir / "dangling.gnomara", dir / "shared" / "new.gnomara", "three"}}) {
+    ASSERT_TRUE(rt::sys::write_atomically(c.through, write_text(c.text))) << c.through;
+    EXPECT_TRUE(fs::is_symlink(c.through)) << c.through;
+    EXPECT_EQ(text_of(c.written), c.text) << c.through;
+  }
+  {
+    rt::sys::AtomicFile out(dir / "chain.gnomara");
+    ASSERT_TRUE(out.write("four") && out.commit());
+  }
+  EXPECT_EQ(text_of(model), "four");
+  EXPECT_EQ(fs::status(model).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(dir / "mine" / "link.gnomara"));
+  EXPECT_TRUE(fs::is_symlink(dir / "chain.gnomara"));
+
+  // A link to a folder cannot be saved to, and stays what it was.
+  EXPECT_FALSE(rt::sys::write_atomically(dir / "folder.gnomara", write_text("five")));
+  EXPECT_TRUE(fs::is_symlink(dir / "folder.gnomara"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder.gnomara"));
+
+  // A loop of links is refused and left as it was.
+  fs::create_symlink("loop2.gnomara", dir / "loop1.gnomara");
+  fs::create_symlink("loop1.gnomara", dir / "loop2.gnomara");
+  EXPECT_FALSE(rt::sys::write_atomically(dir / "loop1.gnomara", write_text("six")));
+  EXPECT_TRUE(fs::is_symlink(dir / "loop1.gnomara"));
+
+  // No temporary is left anywhere.
+  EXPECT_EQ(entries(dir / "shared"), 2u);
+  EXPECT_EQ(entries(dir / "mine"), 1u);
+  EXPECT_EQ(entries(dir), 7u);
+  fs::remove_all(dir);
+}
+
+// The longest name the file system takes can be saved, whatever the temporary is called.
+TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
+  const fs::path dir = fresh_dir();
+  const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  for (long size : {longest - 8, longest - 1, longest}) {
+    const fs::path file = dir / (std::string(static_cast<std::size_t>(size) - 4, 'n') + ".mat");
+    ASSERT_TRUE(rt::sys::write_atomically(
+        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "saved"); }))
+        << size;
+    EXPECT_EQ(text_of(file), "saved") << size;
+    fs::remove(file);
+  }
+  EXPECT_EQ(entries(dir), 0u);
+  fs::remove_all(dir);
+}
+
+// The memory a read may take follows the limits the process is given.
+TEST(Sys, MemoryLimitFollowsTheLimitsOfTheProcess) {
+  const std::uint64_t machine = std::uint64_t(::sysconf(_SC_PHYS_PAGES)) *
+                                std::uint64_t(::sysconf(_SC_PAGE_SIZE));
+  const std::uint64_t before = rt::sys::memory_limit();
+  EXPECT_GT(before, 0u);
+  EXPECT_LE(before, machine);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_DATA, &old), 0);
+  const std::uint64_t lower = machine / 4;
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < lower) GTEST_SKIP() << "limit too low";
+  rlimit set = old;
+  set.rlim_cur = lower;
+  ASSERT_EQ(::setrlimit(RLIMIT_DATA, &set), 0);
+  const std::uint64_t limited = rt::sys::memory_limit();
+  ASSERT_EQ(::setrlimit(RLIMIT_DATA, &old), 0);
+  EXPECT_EQ(limited, std::min(before, lower));
+}
+
+}  // namespace

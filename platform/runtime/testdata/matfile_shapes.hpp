@@ -205,4 +205,14 @@ inline Bytes zeros_past_end(std::uint64_t mb) {
   return file({compressed(scalar("x", 1.0), Bytes(1 << 20, 0), mb)});
 }
 
+// A compressed double array "x" of rows x cols elements, whose stream holds its head only.
+inline Bytes declared_only(std::uint32_t rows, std::uint32_t cols) {
+  Bytes head = array_head(6, {rows, cols}, "x");
+  put32(head, 9);
+  put32(head, 0xFFFFFF00u);
+  Bytes tag = matrix_tag(0xFFFFFFF0u);
+  append(tag, head);
+  return file({compressed(tag)});
+}
+
 }  // namespace gn_test::matshape
