@@ -232,8 +232,8 @@ TEST_F(Menus, CheckMarksShowTheRecordsWhoeverSwitches) {
   const auto item = [&](const char* tag) {
     return hg::findall(items(kind("Horizontal panels")).at(0), {{"Tag", rt::Value(tag)}}).at(0);
   };
-  for (const auto& [tag, key] : {std::pair{"preOBJ4", "active"}, {"preOBJ5", "visible2D"},
-                                 {"preOBJ6", "visible3D"}}) {
+  for (const auto& [tag, key] :
+       {std::pair{"preOBJ4", "active"}, {"preOBJ5", "visible2D"}, {"preOBJ6", "visible3D"}}) {
     app.click(item(tag));
     ASSERT_TRUE(app.errors().empty()) << app.errors().front();
     EXPECT_EQ(hg::getappdata(h, key), rt::Value(0.0)) << tag;

@@ -102,7 +102,7 @@ bool has_triangles(const std::string& kind) {
 void switch_active(const CommandContext& c, hg::Handle hs) {
   const bool on = !truth(getappdata1(hs, "active"));
   hg::setappdata(hs, "active", rt::Value(on ? 1.0 : 0.0));
-  updateobjectsmenu(c.hfig);  // the menu sets its marks from the records
+  updateobjectsmenu(c.hfig);                     // the menu sets its marks from the records
   if (hg::ishandle(c.hs) && c.hs == hs) return;  // a selected object is out of the set already
   hg::set(hs, "LineStyle", on ? "-" : "--");
   if (!has_triangles(getappdata1(hs, "type").str())) return;

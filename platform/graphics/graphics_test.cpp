@@ -317,21 +317,28 @@ TEST(AppData, HeldKeysArePutInPlaceBeforeAnyUse) {
   const Case cases[] = {
       {"the key read", [](Handle f) { return hg::getappdata(f, "X"); }, true},
       {"the whole store read", [](Handle f) { return hg::getappdata(f).field("X"); }, true},
-      {"the ApplicationData property", [](Handle f) { return hg::get(f, "ApplicationData").field("X"); }, true},
-      {"its stamp", [](Handle f) {
+      {"the ApplicationData property",
+       [](Handle f) { return hg::get(f, "ApplicationData").field("X"); }, true},
+      {"its stamp",
+       [](Handle f) {
          hg::appdatastamp(f, "X");
          return hg::getappdata(f, "X");
-       }, true},
+       },
+       true},
       {"changed where it is kept",
        [](Handle f) {
          hg::changeappdata(f, "X", [](rt::Value& v) { v = rt::Value(v.scalar() + 1); });
          return rt::Value(hg::getappdata(f, "X").scalar() - 1);
-       }, true},
-      {"the object copied", [](Handle f) { return hg::getappdata(hg::copyobj(f, hg::kRoot), "X"); }, true},
-      {"another key written", [](Handle f) {
+       },
+       true},
+      {"the object copied", [](Handle f) { return hg::getappdata(hg::copyobj(f, hg::kRoot), "X"); },
+       true},
+      {"another key written",
+       [](Handle f) {
          hg::setappdata(f, "Other", 3.0);
          return rt::Value(hg::getappdata(f, "Other").scalar() == 3 ? 1.0 : 0.0);
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     const Handle fig = hg::figure();

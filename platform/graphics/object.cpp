@@ -138,8 +138,8 @@ void Object::hold_appdata(std::vector<std::string> keys, std::function<void()> s
 }
 
 void Object::settle_appdata(std::string_view key) const {
-  if (!held_ || (!key.empty() && std::find(held_->keys.begin(), held_->keys.end(), key) ==
-                                     held_->keys.end()))
+  if (!held_ ||
+      (!key.empty() && std::find(held_->keys.begin(), held_->keys.end(), key) == held_->keys.end()))
     return;
   // Dropped first: the store sets those keys itself.
   const std::unique_ptr<HeldAppData> held = std::move(held_);
