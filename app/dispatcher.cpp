@@ -46,6 +46,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "selection/listselection.hpp"
 #include "selection/objectsunderpointer.hpp"
 #include "settings/graphicsettings.hpp"
 #include "settings/customviews.hpp"
@@ -619,6 +620,12 @@ void register_gnomara() {
                             // The grid and its read-outs are the main window's.
                             if (hg::get_string(f, "Tag") == "Gnomara") updategrid(f);
                           }});
+  // The "Select objects" window, whichever way it opens (list or rubber band), keeps this
+  // window's objects menu and plan in step with what its actions change.
+  SelectionServices selection;
+  selection.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); };
+  selection.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { frameplan(f, hh); };
+  set_selection_services(std::move(selection));
   set_edit_services(
       {[](hg::Handle f) { updateshadows(f); },
        [](hg::Handle f, const std::string& m, hg::Handle ho) { updatemasks(f, m, ho); },

@@ -129,7 +129,6 @@ struct EditsInStep : gn::testing::MainWindowFixture {
   // The triangle set made anew in a bare window, from the objects the window's set holds, in
   // its order; and whether those are the active objects of the scene but the selected one.
   void expectsetasmadeanew(const std::string& after) {
-    gn::flushtriangles(fig);
     const hg::Handle bare = hg::figure({{"Visible", "off"}});
     for (const char* k : kSetKeys) hg::setappdata(bare, k, Value());
     hg::setappdata(bare, "NoUpdates", Value(0.0));

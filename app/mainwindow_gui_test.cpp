@@ -212,7 +212,6 @@ TEST_F(MainWindowGui, InputDialogAnsweredTwentyTimesOverALargeScene) {
   hg::setappdata(fig, "NoUpdates", 1.0);
   gn::createstl(fig, gn::bench::townimport(100000), "create");
   hg::setappdata(fig, "NoUpdates", 0.0);
-  gn::flushtriangles(fig);
   QWidget* main = window(fig);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main, 5000));
   settle();

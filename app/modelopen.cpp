@@ -88,7 +88,6 @@ void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
     const RefitOnce fit(hfig);
     for (const rt::Value& rec : records) restoreobject(hfig, rec);
   }
-  flushtriangles(hfig);
   updateshadows(hfig, "force");
   updatemesh0(hfig, "force");
 }

@@ -153,6 +153,19 @@ hg::Handle addobject(hg::Handle submenu, const Kind& kind, const Named& o) {
   return entry;
 }
 
+// The check marks of an entry kept for object o set again from its record, with the states
+// the entry keeps: the entry and the item the user chose stay (the menu is rebuilt from an
+// item's own command).
+void markobject(hg::Handle entry, const Kind& kind, const Named& o) {
+  static const EntryValues v;
+  hg::set(entry, "UserData", o.state);
+  const std::vector<hg::Handle> items = hg::allchild(entry);  // newest first
+  for (std::size_t i = 0; i < kind.entries.size() && i < items.size(); ++i) {
+    const Operation& op = kind.entries[kind.entries.size() - 1 - i].op;
+    if (*op.check) hg::set(items[i], "Checked", checked(o.h, op.check) ? v.on : v.off);
+  }
+}
+
 // An entry of the submenu as it stands.
 struct Shown {
   hg::Handle entry;
@@ -326,9 +339,13 @@ void placeentries(MenuWatch::Plan& p, hg::Handle ax, const std::vector<hg::Handl
       std::vector<Item>& items = p.shown[was->second];
       const auto it =
           std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.h == h; });
-      if (now && now->first == was->second && it->name == now->second.name &&
-          it->state == now->second.state)
+      if (now && now->first == was->second && it->name == now->second.name) {
+        if (it->state != now->second.state) {
+          markobject(it->entry, kinds()[was->second], now->second);
+          it->state = now->second.state;
+        }
         continue;
+      }
       hg::delete_object(it->entry);
       items.erase(it);
       p.kindof.erase(was);

@@ -223,4 +223,29 @@ TEST_F(Menus, OneChangedObjectChangesItsEntryOnly) {
   EXPECT_EQ(hg::get_string(items(after[1])[3], "Checked"), "off") << "its check mark follows";
 }
 
+// The check marks show the records, whoever switches a state: an operation chosen from the
+// menu switches its object off, another window (the "Select objects" window) switches it back
+// on and brings the menu up to date.
+TEST_F(Menus, CheckMarksShowTheRecordsWhoeverSwitches) {
+  const hg::Handle h = panel("p");
+  gn::updateobjectsmenu(fig);
+  const auto item = [&](const char* tag) {
+    return hg::findall(items(kind("Horizontal panels")).at(0), {{"Tag", rt::Value(tag)}}).at(0);
+  };
+  for (const auto& [tag, key] :
+       {std::pair{"preOBJ4", "active"}, {"preOBJ5", "visible2D"}, {"preOBJ6", "visible3D"}}) {
+    app.click(item(tag));
+    ASSERT_TRUE(app.errors().empty()) << app.errors().front();
+    EXPECT_EQ(hg::getappdata(h, key), rt::Value(0.0)) << tag;
+    EXPECT_EQ(hg::get_string(item(tag), "Checked"), "off") << tag;
+    hg::setappdata(h, key, rt::Value(1.0));
+    gn::updateobjectsmenu(fig);
+    EXPECT_EQ(hg::get_string(item(tag), "Checked"), "on") << tag;
+    const std::vector<std::string> shown = menushown(*this);
+    hg::delete_objects(items(kind("Horizontal panels")));
+    gn::updateobjectsmenu(fig);
+    EXPECT_EQ(shown, menushown(*this)) << tag;
+  }
+}
+
 }  // namespace

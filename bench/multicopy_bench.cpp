@@ -33,7 +33,6 @@ void BM_MultipleCopy(benchmark::State& state) {
     gn::createstl(fig, gn::bench::townimport(1000), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
     hg::setappdata(fig, "ActiveSun", rt::Value(0.0));
-    gn::flushtriangles(fig);
     const std::vector<hg::Handle> objects = hg::handles_of(gn::listobjects2d(fig));
     const gn::SelectionServices saved = gn::selection_services();
     int cuts = 0;

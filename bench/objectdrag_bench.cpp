@@ -39,7 +39,6 @@ struct MoveWindow {
     prism = hg::findobj(ax, {{"Tag", rt::Value("Prism")}}).front();
     gn::setmodeobject(prism);
     hg::setappdata(fig, "NoUpdates", 0.0);
-    gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({1480, 780, 1.5}));
     gn::updatemesh0(fig);
     gn::updatemasks(fig, "fast");

@@ -63,7 +63,6 @@ struct PrismsWindow {
     for (; made < n; ++made) gn::createprism(fig, square(made));
     setup_s = seconds(t);
     hg::setappdata(fig, "NoUpdates", 0.0);
-    gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({502, 52, 1.5}));
     gn::updatemesh0(fig);
     gn::updatemasks(fig, "exact");

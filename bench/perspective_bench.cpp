@@ -23,7 +23,6 @@ void BM_PerspectiveStep(benchmark::State& state) {
   hg::setappdata(fig, "NoUpdates", 1.0);
   gn::createstl(fig, gn::bench::townimport(100000), "create");
   hg::setappdata(fig, "NoUpdates", 0.0);
-  gn::flushtriangles(fig);
   gn::perspective(fig);
   const std::vector<hg::Handle> open = hg::findall(hg::kRoot, {{"Tag", rt::Value("Perspective")}});
   if (open.empty()) {

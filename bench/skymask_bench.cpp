@@ -38,7 +38,6 @@ void BM_SkyMaskOfALongPrism(benchmark::State& state) {
   hg::setappdata(fig, "NoUpdates", 1.0);
   gn::createprism(fig, outline.to_value());
   hg::setappdata(fig, "NoUpdates", 0.0);
-  gn::flushtriangles(fig);
   hg::setappdata(fig, "ViewPointPosition", rt::Value::row({50, 0, 1.5}));
   gn::updatemesh0(fig);
   settle_all();

@@ -48,7 +48,6 @@ struct DragWindow {
     hg::setappdata(fig, "NoUpdates", 1.0);
     gn::createstl(fig, gn::bench::townimport(100000), "create");
     hg::setappdata(fig, "NoUpdates", 0.0);
-    gn::flushtriangles(fig);
     hg::setappdata(fig, "ViewPointPosition", rt::Value::row({1500, 800, 1.5}));
     gn::updatemesh0(fig);
     gn::updatemasks(fig, "fast");
@@ -121,7 +120,6 @@ void BM_SunStep3DWindow(benchmark::State& state) {
   hg::setappdata(main, "NoUpdates", 1.0);
   gn::createstl(main, gn::bench::townimport(static_cast<std::size_t>(state.range(1))), "create");
   hg::setappdata(main, "NoUpdates", 0.0);
-  gn::flushtriangles(main);
   hg::setappdata(main, "SolidShadows", solid ? 1.0 : 0.0);
   hg::figure(main);
   gn::gnomara3d();

@@ -7,9 +7,7 @@
 #include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
 #include "app/newmodel.hpp"
-#include "app/objectsmenu.hpp"
 #include "colormaps/colormapeditor.hpp"
-#include "commands/keyboard.hpp"
 #include "config/windows/configwindow.hpp"
 #include "mesh/stlwriters.hpp"
 #include "objectedit/dragtools.hpp"
@@ -161,11 +159,6 @@ void addfilecommands(CommandTable& t) {
     return After::Return;
   };
   t["ListSelection"] = [](const CommandContext&) {
-    // The selection window's actions rebuild the objects menu of this window.
-    SelectionServices menu;
-    menu.updateobjectsmenu = [](hg::Handle f) { updateobjectsmenu(f); };
-    menu.focusplan = [](hg::Handle f, const std::vector<hg::Handle>& hh) { frameplan(f, hh); };
-    set_selection_services(std::move(menu));
     listselection();
     return After::Return;
   };

@@ -18,6 +18,8 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/sys.hpp"
 #include "scene/horizontalpanel.hpp"
+#include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
 #include "sunchart/compass.hpp"
 #include "sunchart/sunchart.hpp"
 #include "ui/filechoosers.hpp"
@@ -239,6 +241,19 @@ TEST_F(Keyboard, SpaceUpdatesEverythingBehindItsWaitMessage) {
   type(' ');
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
   EXPECT_TRUE(app.errors().empty());
+}
+
+// SPACE forces all three from the scene as it stands: an object made while the updates are
+// off casts its shadow and is cut at the view point's height.
+TEST_F(Keyboard, SpaceWithUpdatesOffComputesFromTheObjectsMadeMeanwhile) {
+  hg::setappdata(fig, "directionS", rt::Value::row({0.5, 0.5, 0.7}));
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1}));
+  gn::setnoupdates(fig, rt::Value(1.0));
+  gn::createprism(fig, rt::Matrix({{5, 5}, {9, 5}, {9, 9}, {5, 9}}).to_value());
+  type(' ');
+  EXPECT_TRUE(app.errors().empty());
+  EXPECT_FALSE(key("Faces0").isempty()) << "the cut mesh";
+  EXPECT_FALSE(hg::get(tagged("shadows3D"), "Faces").isempty()) << "the shadows";
 }
 
 TEST_F(Keyboard, IShowsTheVersionAndTheSizeOfTheModel) {

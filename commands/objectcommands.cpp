@@ -102,7 +102,7 @@ bool has_triangles(const std::string& kind) {
 void switch_active(const CommandContext& c, hg::Handle hs) {
   const bool on = !truth(getappdata1(hs, "active"));
   hg::setappdata(hs, "active", rt::Value(on ? 1.0 : 0.0));
-  hg::set(c.hb, "Checked", on ? "on" : "off");
+  updateobjectsmenu(c.hfig);                     // the menu sets its marks from the records
   if (hg::ishandle(c.hs) && c.hs == hs) return;  // a selected object is out of the set already
   hg::set(hs, "LineStyle", on ? "-" : "--");
   if (!has_triangles(getappdata1(hs, "type").str())) return;
@@ -122,7 +122,7 @@ void show_2d(const CommandContext& c, hg::Handle hs) {
   const bool on = !truth(getappdata1(hs, "visible2D"));
   hg::set(hs, "Visible", on ? "on" : "off");
   hg::setappdata(hs, "visible2D", rt::Value(on ? 1.0 : 0.0));
-  hg::set(c.hb, "Checked", on ? "on" : "off");
+  updateobjectsmenu(c.hfig);  // the menu sets its marks from the records
   if (!on && hg::ishandle(c.hs) && c.hs == hs) unselectobject(c.hfig);
 }
 
@@ -131,7 +131,7 @@ void show_3d(const CommandContext& c, hg::Handle hs) {
   const hg::Handle h3 = getappdata1(hs, "handle3D").scalar();
   hg::set(h3, "Visible", on ? "on" : "off");
   hg::setappdata(hs, "visible3D", rt::Value(on ? 1.0 : 0.0));
-  hg::set(c.hb, "Checked", on ? "on" : "off");
+  updateobjectsmenu(c.hfig);  // the menu sets its marks from the records
 }
 
 // One entry of the objects menu: the object is the entry's user data.

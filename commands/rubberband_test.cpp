@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/objectsmenu.hpp"
 #include "commands/commands_testutil.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/objectkinds.hpp"
@@ -97,6 +98,30 @@ TEST_F(RubberBand, RightToLeftOverHalfAPanelTakesIt) {
   app.clickAt(plan(), 1, 3);
   EXPECT_FALSE(opened);  // nothing taken, nothing opened
   expect_given_back(h);
+}
+
+// The "Select objects" window that the tool opens on the objects taken keeps the objects menu
+// in step with what its actions change, as the one opened on the list of all objects does.
+TEST_F(RubberBand, TheWindowItOpensKeepsTheObjectsMenuInStep) {
+  const hg::Handle h = panel(0, 4);
+  gn::updateobjectsmenu(fig);
+  const auto mark = [&] {
+    const hg::Handle menu = hg::get(control("object"), "UIContextMenu").scalar();
+    return hg::get_string(hg::findall(menu, {{"Tag", rt::Value("preOBJ4")}}).at(0), "Checked");
+  };
+  ASSERT_EQ(mark(), "on");
+  app.whenWaiting([&] {
+    const hg::Handle w = hg::findall(hg::kRoot, {{"Tag", rt::Value("ListSelection")}}).at(0);
+    app.click(hg::findall(w, {{"Tag", rt::Value("add_all")}}).at(0));
+    app.click(hg::findall(w, {{"Tag", rt::Value("active")}}).at(0));
+    if (hg::ishandle(w)) app.key(w, 27);
+  });
+  app.click(item("InteractiveMultiSelection"));
+  app.clickAt(plan(), 1, 3);
+  app.clickAt(plan(), -1, -1);
+  EXPECT_TRUE(app.errors().empty());
+  EXPECT_EQ(hg::getappdata(h, "active"), rt::Value(0.0));
+  EXPECT_EQ(mark(), "off");
 }
 
 TEST_F(RubberBand, EscapeEndsItBeforeAndAfterTheFirstCorner) {

@@ -10,8 +10,10 @@
 
 #include "commands/commands_testutil.hpp"
 #include "objectedit/objectdeletion.hpp"
+#include "objectedit/objectselection.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "scene/prism.hpp"
 
 namespace {
@@ -232,6 +234,48 @@ TEST_F(ViewCommands, UpdatesTurnedBackOnShowTheSceneAsItIsNow) {
   for (std::size_t i = 0; i < v.rows; ++i) {
     EXPECT_GE(v(i, 0), 20) << "no shadow of the prism deleted meanwhile";
     EXPECT_LE(v(i, 0), 24);
+  }
+}
+
+// The selected object's tinted shadows go with its selection: ended while the updates are
+// off, nothing of it stays drawn, then or when they come back on (with nothing selected, with
+// the sun switched off meanwhile, or with an object that casts no shadow selected).
+TEST_F(ViewCommands, ASelectionEndedWhileUpdatesAreOffLeavesNoShadowOfItsOwn) {
+  const double c45 = std::sqrt(0.5);
+  hg::setappdata(fig, "directionS", rt::Value::row({0, -c45, c45}));
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));  // no mask tool run
+  const hg::Handle ax = hg::getappdata(fig, "axes2D").scalar();
+  gn::createprism(fig, rt::Matrix({{0, 0}, {4, 0}, {4, 4}, {0, 4}}).to_value());
+  const hg::Handle prism = hg::findobj(ax, {{"Tag", rt::Value("Prism")}}).at(0);
+  gn::createhorizontalmesh(fig, rt::Matrix({{10, 0}, {14, 0}, {14, 4}, {10, 4}}).to_value());
+  const hg::Handle mesh = hg::findobj(ax, {{"Tag", rt::Value("Hmesh")}}).at(0);
+  const auto tinted = [&] {
+    std::size_t n = 0;
+    for (const char* p : {"Sshadows3D", "SSolidshadows3D", "Sshadows2D"})
+      n += hg::get(hg::getappdata(fig, "handles").field(p).scalar(), "Faces").numel();
+    return n;
+  };
+  const hg::Handle updates = item("updates");
+  struct Case {
+    const char* what;
+    hg::Handle next;  // selected after the prism, NaN for none
+    double sun;       // ActiveSun when the updates come back on
+  };
+  for (const Case& c : {Case{"nothing selected", NAN, 1}, Case{"the sun off", NAN, 0},
+                        Case{"a mesh selected", mesh, 1}}) {
+    hg::setappdata(fig, "ActiveSun", rt::Value(1.0));
+    gn::setmodeobject(prism);
+    ASSERT_GT(tinted(), 0u) << c.what;
+    run(updates);
+    ASSERT_EQ(key("NoUpdates"), rt::Value(1.0));
+    gn::unselectobject(fig);
+    if (!std::isnan(c.next)) gn::setmodeobject(c.next);
+    hg::setappdata(fig, "ActiveSun", rt::Value(c.sun));
+    EXPECT_EQ(tinted(), 0u) << c.what << ", updates off";
+    run(updates);
+    ASSERT_EQ(key("NoUpdates"), rt::Value(0.0));
+    EXPECT_EQ(tinted(), 0u) << c.what << ", updates on again";
+    gn::unselectobject(fig);
   }
 }
 

@@ -122,10 +122,7 @@ bool castsnoshadow(const std::string& type) {
 void selectedshadows(hg::Handle hfig, const std::array<double, 3>& d, ShadowStyles s,
                      const ShadowPatches& p) {
   const hg::Handle hs = maps::selectedobject(hfig);
-  if (std::isnan(hs)) {
-    emptyall(p);
-    return;
-  }
+  if (std::isnan(hs)) return;  // emptied as the selection ended
   if (castsnoshadow(maps::text(hs, "type"))) return;
   tintall(s, maps::doubles(hs, "couleur"));
   const std::vector<double> X = maps::doubles(hs, "X"), Y = maps::doubles(hs, "Y"),
@@ -144,6 +141,9 @@ void selectedshadows(hg::Handle hfig, const std::array<double, 3>& d, ShadowStyl
 void updateshadows(hg::Handle hfig, const std::string& mode) {
   const hg::Handle ax3 = getappdata1(hfig, "axes3D").scalar();
   const ShadowPatches scene = patches(hfig, ""), selected = patches(hfig, "S");
+  // The selected object's layers go with its selection whatever NoUpdates and the sun: a
+  // selection ended while the updates are off leaves nothing of its own drawn.
+  if (std::isnan(maps::selectedobject(hfig))) emptyall(selected);
   if (mode.empty() && maps::flag(hfig, "NoUpdates")) return;
   if (!maps::flag(hfig, "ActiveSun")) {
     emptyall(scene);

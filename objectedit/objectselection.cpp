@@ -133,6 +133,16 @@ void deletemarks(hg::Handle ax, const char* tag) {
   hg::delete_objects(taggedchildren(ax, tag));
 }
 
+void takeoutofscene(hg::Handle hfig, hg::Handle ho) {
+  if (castsshadows(classof(ho))) updatetriangles(hfig, ho);
+}
+
+void putbackinscene(hg::Handle hfig, hg::Handle ho) {
+  if (castsshadows(classof(ho)) && appnumber(ho, "active") == 1)
+    updatetriangles(hfig, ho, getappdata1(ho, "X"), getappdata1(ho, "Y"), getappdata1(ho, "Z"),
+                    getappdata1(ho, "tri"), getappdata1(ho, "tabc"), getappdata1(ho, "vnor"));
+}
+
 void setmodeobject(hg::Handle ho) {
   hg::Handle hfig;
   if (std::isnan(ho)) {
@@ -168,7 +178,7 @@ void setmodeobject(hg::Handle ho) {
   }
   hg::setappdata(hfig, "SelectedObject", Value(ho));
   if (castsshadows(c)) {
-    updatetriangles(hfig, ho);
+    takeoutofscene(hfig, ho);
     const EditServices& s = edit_services();
     s.updatemesh0(hfig);
     s.updateshadows(hfig);
@@ -209,9 +219,7 @@ void unselectobject(hg::Handle hfig) {
     if (!h3.isempty() && hg::ishandle(h3.scalar())) hg::set(h3.scalar(), "Visible", "off");
   }
   if (!castsshadows(c)) return;
-  if (appnumber(hs, "active") == 1)
-    updatetriangles(hfig, hs, getappdata1(hs, "X"), getappdata1(hs, "Y"), getappdata1(hs, "Z"),
-                    getappdata1(hs, "tri"), getappdata1(hs, "tabc"), getappdata1(hs, "vnor"));
+  putbackinscene(hfig, hs);
   const EditServices& s = edit_services();
   s.updatemesh0(hfig);
   s.updateshadows(hfig);

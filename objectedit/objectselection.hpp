@@ -18,6 +18,12 @@ void setmodeobject(hg::Handle ho = NAN);
 // Ends the selection of hfig (the current figure when NaN): the object goes back to its
 // layer and, when active, its triangles back into the scene, which is then recomputed.
 void unselectobject(hg::Handle hfig = NAN);
+// What a selection does to the scene triangle set, for an object of a kind that casts shadows
+// (nothing for the others): its triangles taken out, and put back as its record then holds
+// them when it is active. For bulk work that edits an object whose selection a drawing tool
+// refused, so that the set follows its record all the same.
+void takeoutofscene(hg::Handle hfig, hg::Handle ho);
+void putbackinscene(hg::Handle hfig, hg::Handle ho);
 // Enters the mode stored in the selected object's record (hfig: the current figure when NaN).
 void initmodifyobject(hg::Handle hfig = NAN);
 

@@ -49,7 +49,6 @@ std::vector<rt::Value> records(hg::Handle fig) {
 
 // Indices without its last column (the plan patch of each row).
 rt::Value indiceswithoutpatches(hg::Handle fig) {
-  gn::flushtriangles(fig);
   const rt::Value I = hg::getappdata(fig, "Indices");
   std::vector<double> v = I.to_doubles();
   v.resize(I.rows() * (I.cols() - 1));
@@ -93,7 +92,6 @@ bool has(const Strings& lines, const std::string& line) {
 // What the map of every mesh leaves out of the obstacles, and the normal it looks along.
 Strings mapfaces(hg::Handle fig) {
   Strings out;
-  gn::flushtriangles(fig);
   for (hg::Handle h : objects(fig)) {
     const std::string type = hg::getappdata(h, "type").str();
     if (type != "Hmesh" && type != "Vmesh" && type != "Smesh") continue;

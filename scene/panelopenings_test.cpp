@@ -154,7 +154,6 @@ TEST_F(PanelOpenings, HorizontalPanelTrianglesLeaveEachOpeningOut) {
     for (const gn::PlanPolygon& o : holes) EXPECT_EQ(f.inside(o), 0u) << c.what;
     EXPECT_NEAR(f.area(), 12 - c.open, 1e-9) << c.what;
     // The scene's triangle set holds the panel with its openings.
-    gn::flushtriangles(w.fig);
     const Flat s =
         flat(rt::Matrix::from_value(gn::getappdata1(w.fig, "Faces")),
              gn::getappdata1(w.fig, "X").to_doubles(), gn::getappdata1(w.fig, "Y").to_doubles(),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/heldappdata.hpp"
 #include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
 
@@ -28,15 +29,17 @@ using Rows = std::vector<std::array<double, N>>;
 using Set = std::array<rt::Value, 7>;
 
 // A window's set is its seven keys, changed where they are kept. While the window's updates
-// are off, the changes go to a set held here, stored on the window when the updates come back
-// on: each table held as a column of its rows one after the other, so that the many objects
-// added in bulk cost the rows added each (a key's own table, by columns, moves its later
-// columns for each row added). `base` is what the keys held when the set held here was made,
-// by which a change made to the keys from outside is seen.
+// are off, the changes go to a set held here: each table held as a column of its rows one
+// after the other, so that the many objects added in bulk cost the rows added each (a key's
+// own table, by columns, moves its later columns for each row added). The window's keys wait
+// for it (hg::holdappdata): the set held is stored on them before anything reads or writes
+// them, when the updates come back on, or at the next change made with them on.
 struct State {
-  Set held, base;
+  Set held;
   bool pending = false;
 };
+
+void flushtriangles(hg::Handle hfig);
 
 std::unordered_map<double, State>& states() {
   static std::unordered_map<double, State> s;
@@ -108,20 +111,12 @@ void checkset(Set& set) {
   if (set[kFnormals].rows() != set[kFaces].rows()) bad_set("Faces and Fnormals differ in length");
 }
 
-// The state of hfig, in step with its keys: what the keys hold wins over changes not stored
-// yet, since whoever wrote them meant them.
+// The state of hfig. Whoever writes its keys from outside has the set held stored first, so
+// the keys and a set held never differ but by the changes held.
 State& state_of(hg::Handle hfig) {
   auto& all = states();
   std::erase_if(all, [](const auto& kv) { return !hg::ishandle(kv.first); });
-  const Set keys = readkeys(hfig);
-  State& s = all[hfig];
-  if (s.pending)
-    for (std::size_t k = 0; k < kKeys.size(); ++k)
-      if (!same_value(keys[k], s.base[k])) {
-        s = State{};
-        break;
-      }
-  return s;
+  return all[hfig];
 }
 
 // The entries of an n x m table stored by columns, stored by rows (that is, by the columns of
@@ -145,6 +140,7 @@ rt::Value bycolumns(const rt::Value& t, std::size_t cols) {
 }
 
 void store(hg::Handle hfig, State& s) {
+  hg::releaseappdata(hfig);  // the keys are written here
   for (std::size_t k = 0; k < kKeys.size(); ++k)
     hg::setappdata(hfig, kKeys[k], bycolumns(s.held[k], kColumns[k]));
   s = State{};
@@ -174,11 +170,11 @@ void change(hg::Handle hfig, State& s, const Change& change) {
   if (s.pending && !updatesoff(hfig)) store(hfig, s);
   if (updatesoff(hfig)) {
     if (!s.pending) {
-      s.base = readkeys(hfig);
-      Set keys = s.base;
+      Set keys = readkeys(hfig);
       checkset(keys);
       for (std::size_t k = 0; k < kKeys.size(); ++k) s.held[k] = byrows(keys[k], kColumns[k]);
       s.pending = true;
+      hg::holdappdata(hfig, {kKeys.begin(), kKeys.end()}, [hfig] { flushtriangles(hfig); });
     }
     for (std::size_t k = 0; k < kKeys.size(); ++k) change(k, s.held[k], true);
     return;
@@ -191,6 +187,12 @@ void change(hg::Handle hfig, State& s, const Change& change) {
   keys = Set{};  // the keys' own values alone hold their tables, changed without a copy
   for (std::size_t k = 0; k < kKeys.size(); ++k)
     hg::changeappdata(hfig, kKeys[k], [&](rt::Value& v) { change(k, v, false); });
+}
+
+// The set held stored on the window's keys.
+void flushtriangles(hg::Handle hfig) {
+  State& s = state_of(hfig);
+  if (s.pending) store(hfig, s);
 }
 
 bool off(const rt::Value& flag) {
@@ -402,11 +404,6 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs) {
   });
 }
 
-void flushtriangles(hg::Handle hfig) {
-  State& s = state_of(hfig);
-  if (s.pending) store(hfig, s);
-}
-
 bool updatesoff(hg::Handle hfig) {
   return off(hg::getappdata(hfig, "NoUpdates"));
 }
@@ -439,6 +436,7 @@ UpdatesHeld::~UpdatesHeld() noexcept(false) {
 
 void emptytriangles(hg::Handle hfig) {
   states().erase(hfig);
+  hg::releaseappdata(hfig);
   for (const char* k : kKeys) hg::setappdata(hfig, k, rt::Value());
 }
 

@@ -31,10 +31,10 @@ void removetriangles(hg::Handle hfig, const std::vector<hg::Handle>& hs);
 
 // The set grows in buffers of its own, so adding an object never copies the whole set into
 // new arrays. While the window's NoUpdates is 1 (bulk work, or the user's updates off) the
-// keys are left as they were and are stored once, by the first change made with NoUpdates
-// back to 0, by `setnoupdates` turning the updates on, or by this call; a caller that reads
-// the set while the updates are off calls it first.
-void flushtriangles(hg::Handle hfig);
+// changes are held apart from the keys and stored on them once, by whatever comes first: the
+// first use of the keys or of the window's whole store (any reader, through the platform's
+// application data), `setnoupdates` turning the updates on, or the first change made with
+// NoUpdates back to 0. A reader sees the set as it stands without asking for it.
 
 // Whether the window's automatic updates are off (its NoUpdates is 1).
 bool updatesoff(hg::Handle hfig);

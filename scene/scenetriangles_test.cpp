@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/errors.hpp"
 #include "scene/scenewindow_testutil.hpp"
@@ -198,37 +200,65 @@ TEST_F(SceneTriangles, WhatIsWrittenToTheKeysFromOutsideIsWhatTheNextChangeStart
   hg::setappdata(w.fig, "Indices", ind.to_value());
   add(square);
   EXPECT_EQ(key("Indices")(0, 6), 0.5);
+  // A key written while changes are held is written over the set they make.
+  hg::setappdata(w.fig, "NoUpdates", 1.0);
+  gn::updatetriangles(w.fig, triangle.h);
+  ind = rt::Matrix({{1, 4, 1, 2, 1, 4, 0.25, 0, 0, square.h}});
+  hg::setappdata(w.fig, "Indices", ind.to_value());
+  add(triangle);
+  EXPECT_EQ(key("Indices").col(6), (std::vector<double>{0.25, 0}));
+  EXPECT_EQ(key("Faces").rows, 3u);
 }
 
-TEST_F(SceneTriangles, DuringBulkWorkTheKeysAreStoredOnceAtTheEnd) {
-  hg::setappdata(w.fig, "NoUpdates", 1.0);
-  add(square);
-  add(triangle);
-  EXPECT_TRUE(hg::getappdata(w.fig, "Indices").isempty()) << "stored while NoUpdates is 1";
-  gn::flushtriangles(w.fig);
-  EXPECT_EQ(key("Indices").rows, 2u);
-  EXPECT_EQ(key("Faces").rows, 3u);
-  gn::updatetriangles(w.fig, square.h);
-  hg::setappdata(w.fig, "NoUpdates", 0.0);
-  add(square);
-  EXPECT_EQ(key("Indices").col(9), (std::vector<double>{triangle.h, square.h}));
+// While the updates are off the changes are held apart from the keys; whoever reads the set,
+// by whatever road, reads it as it stands (a forced refresh, a map, an export, a new window).
+TEST_F(SceneTriangles, WhileTheUpdatesAreOffEveryReaderSeesTheSetAsItStands) {
+  struct Case {
+    const char* what;
+    std::function<rt::Matrix(const char* k)> read;
+  };
+  const Case cases[] = {
+      {"a key", [&](const char* k) { return key(k); }},
+      {"the window's whole record",
+       [&](const char* k) { return rt::Matrix::from_value(hg::getappdata(w.fig).field(k)); }},
+      {"a key's stamp first",
+       [&](const char* k) {
+         const std::uint64_t before = hg::appdatastamp(w.fig, k);
+         EXPECT_NE(before, 0u);
+         return key(k);
+       }},
+  };
+  for (const Case& c : cases) {
+    gn::emptytriangles(w.fig);
+    hg::setappdata(w.fig, "NoUpdates", 1.0);
+    add(square);
+    add(triangle);
+    EXPECT_EQ(c.read("Indices").rows, 2u) << c.what;
+    EXPECT_EQ(c.read("Faces").rows, 3u) << c.what;
+    // Changes after a read are held again, and read again as they stand.
+    gn::updatetriangles(w.fig, square.h);
+    add(square);
+    EXPECT_EQ(c.read("Indices").col(9), (std::vector<double>{triangle.h, square.h})) << c.what;
+    EXPECT_EQ(c.read("X").rows, 7u) << c.what;
+    hg::setappdata(w.fig, "NoUpdates", 0.0);
+    gn::updatetriangles(w.fig, triangle.h);
+    EXPECT_EQ(c.read("Indices").col(9), std::vector<double>{square.h}) << c.what;
+  }
 }
 
 // However the updates come back on (the toggle, the end of bulk work, by return or by error),
-// what changed while they were off is in the keys before anything reads them.
+// what changed while they were off is in the keys, and the flag is what it was.
 TEST_F(SceneTriangles, UpdatesBackOnStoreWhatChangedWhileTheyWereOff) {
   auto rows = [&] { return key("Indices").rows; };
   auto flag = [&] { return hg::getappdata(w.fig, "NoUpdates"); };
   gn::setnoupdates(w.fig, 1.0);
   add(square);
-  EXPECT_EQ(rows(), 0u);
   gn::setnoupdates(w.fig, 0.0);
   EXPECT_EQ(rows(), 1u) << "the toggle";
   {
     const gn::UpdatesHeld held(w.fig);
     EXPECT_EQ(flag(), rt::Value(1.0));
     add(triangle);
-    EXPECT_EQ(rows(), 1u);
   }
   EXPECT_EQ(flag(), rt::Value(0.0));
   EXPECT_EQ(rows(), 2u) << "the end of bulk work";
@@ -247,7 +277,6 @@ TEST_F(SceneTriangles, UpdatesBackOnStoreWhatChangedWhileTheyWereOff) {
     add(square);
   }
   EXPECT_EQ(flag(), rt::Value(1.0));
-  EXPECT_EQ(rows(), 1u);
   gn::setnoupdates(w.fig, 0.0);
   EXPECT_EQ(rows(), 2u);
 }

@@ -187,7 +187,6 @@ TEST_F(SelectObjects, ActiveOnAMixedSelectionActivatesAllWithOneRecompute) {
   // comes back this way): activating it must not add them a second time.
   hg::setappdata(a, "active", rt::Value(0.0));
   hg::setappdata(a, "active", rt::Value(1.0));
-  gn::flushtriangles(fig);
   run([&] {
     press("add_all");
     EXPECT_EQ(hg::get(control("active"), "ForegroundColor"), rt::Value::row({0.5, 0.5, 0.5}))
@@ -195,7 +194,6 @@ TEST_F(SelectObjects, ActiveOnAMixedSelectionActivatesAllWithOneRecompute) {
     hg::setappdata(a, "active", rt::Value(0.0));
     press("active");
   });
-  gn::flushtriangles(fig);
   const rt::Value indices = gn::getappdata1(fig, "Indices");
   ASSERT_EQ(indices.rows(), 2u) << "each prism once in the scene set";
   EXPECT_EQ(gn::appnumber(a, "active"), 1);
@@ -210,7 +208,6 @@ TEST_F(SelectObjects, ActiveOnAMixedSelectionActivatesAllWithOneRecompute) {
     press("add_all");
     press("active");  // all active: all inactive
   });
-  gn::flushtriangles(fig);
   EXPECT_TRUE(gn::getappdata1(fig, "Indices").isempty());
   EXPECT_EQ(hg::get_string(a, "LineStyle"), "--");
   EXPECT_EQ(cuts, 2);
@@ -546,7 +543,6 @@ TEST_F(SelectObjects, AColourMapGivesEachObjectOneOfItsColoursResampled) {
     gn::listselection(rt::Value("cmap"));
     hg::delete_object(chooser);
   });
-  gn::flushtriangles(fig);
   const rt::Matrix indices = rt::Matrix::from_value(gn::getappdata1(fig, "Indices"));
   ASSERT_EQ(indices.rows, 3u);
   std::multiset<double> greys;

@@ -5,6 +5,7 @@
 
 #include "config/texthelpers.hpp"
 #include "maps/masks.hpp"
+#include "objectedit/objectselection.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/generators.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -65,10 +66,14 @@ rt::Value turnmatrix(double alpha) {
 }
 
 // One step on an object through the edit operations, as a user would make it: the object
-// selected, moved, lifted, turned about the rotation centre, and left.
+// selected, moved, lifted, turned about the rotation centre, and left. The edit operations
+// leave the scene triangle set to the selection; while a drawing tool runs, which refuses the
+// selection, the object's triangles leave the set and come back here.
 void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
   const SelectionServices& S = selection_services();
   S.setmodeobject(hs, hfig);
+  const bool refused = hg::getappdata(hfig, "SelectedObject") != rt::Value(hs);
+  if (refused) takeoutofscene(hfig, hs);
   if (op.translation == 1) {
     if (op.dx != 0 || op.dy != 0)
       S.updateselectedobject(hs, "move", rt::Value::row({op.dx, op.dy}), hfig);
@@ -88,6 +93,7 @@ void editstep(hg::Handle hfig, hg::Handle hs, const CopyOperation& op) {
     hg::setappdata(hs, "centreRotation", c0);
   }
   S.unselectobject(hfig);
+  if (refused) putbackinscene(hfig, hs);
 }
 
 // The new object of a record, by the creator of its kind; NaN for a kind without one.

@@ -357,18 +357,24 @@ struct CopiesInTheScene : gn::testing::MainWindowFixture {
   }
 };
 
+// Whatever tool runs: a drawing tool (the prism tool with one corner clicked) refuses the
+// selection that the edit steps make.
 TEST_F(CopiesInTheScene, CopiesAndMovedObjectsAreInTheSetAtTheEnd) {
   struct Case {
     double nbcopy;
     std::vector<double> lowest;  // the source first, then its copies
+    const char* tool;
   };
-  for (const Case& c : {Case{3, {0, 5, 10, 15}}, Case{0, {5}}}) {
-    SCOPED_TRACE(c.nbcopy);
+  for (const Case& c : {Case{3, {0, 5, 10, 15}, ""}, Case{0, {5}, ""},
+                        Case{3, {0, 5, 10, 15}, "CreatePolygon"}, Case{0, {5}, "CreatePolygon"}}) {
+    SCOPED_TRACE(std::to_string(c.nbcopy) + " " + c.tool);
     gn::createprism(fig, square(0, 0));
     const hg::Handle ax = gn::getappdata1(fig, "axes2D").scalar();
     const hg::Handle tower = hg::findall(ax, {{"Tag", rt::Value("Prism")}}).at(0);
+    hg::setappdata(fig, "CurrentFunction", *c.tool ? rt::Value(c.tool) : rt::Value());
     const std::vector<hg::Handle> made = gn::applycopies(
         fig, {tower}, {.nbcopy = c.nbcopy, .translation = 1, .dx = 5, .dy = 0, .dz = 0});
+    hg::setappdata(fig, "CurrentFunction", rt::Value());
     std::map<hg::Handle, double> want{{tower, c.lowest[0]}};
     for (std::size_t k = 0; k < made.size(); ++k) want[made[k]] = c.lowest.at(k + 1);
     const std::map<hg::Handle, double> low = lowestx();

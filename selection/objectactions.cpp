@@ -109,7 +109,6 @@ std::size_t setobjectsactive(hg::Handle hfig, const std::vector<ActedObject>& ob
 
 void recolourobjects(hg::Handle hfig, const std::vector<ActedObject>& objects,
                      const std::vector<rt::Value>& colours, bool solidcopiesonly) {
-  flushtriangles(hfig);
   rt::Value indices = hg::getappdata(hfig, "Indices");
   withprogress(kUpdating, [&] {
     for (std::size_t k = 0; k < objects.size() && k < colours.size(); ++k) {

@@ -29,7 +29,6 @@ struct Keys3D : View3DTest {
     View3DTest::SetUp();
     w = gn::testing::makemodelwindow();
     gn::testing::everykind(w.fig);
-    gn::flushtriangles(w.fig);
     hg::figure(w.fig);
     gn::gnomara3d();
     fig = windows3d().front();

@@ -65,7 +65,6 @@ struct MapType : View3DTest {
     hg::setappdata(w.fig, "Period", period(182, 182));
     hg::setappdata(w.fig, "OneDayPeriod", rt::Value(7.0));
     hg::setappdata(w.fig, "IsochronalMapTime", rt::Value(14.25));
-    gn::flushtriangles(w.fig);
     hg::figure(w.fig);
     gn::gnomara3d();
     fig = windows3d().front();

@@ -140,7 +140,6 @@ struct MeshLinks : View3DTest {
     }
   }
   hg::Handle open() {
-    gn::flushtriangles(w.fig);
     hg::figure(w.fig);
     gn::gnomara3d();
     return windows3d().front();

@@ -20,7 +20,6 @@ struct Sisters3D : gn::testing::View3DTest {
     View3DTest::SetUp();
     w = gn::testing::makemodelwindow();
     gn::testing::everykind(w.fig);
-    gn::flushtriangles(w.fig);
     hg::setappdata(w.fig, "ProjectionType", rt::Value("stereography"));
     for (hg::Handle* h : {&A, &B, &C}) {
       hg::figure(w.fig);

@@ -104,7 +104,6 @@ inline hg::Handle prismwindow3d() {
   hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
   wholedays(w.fig);
   createprism(w.fig, points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
-  flushtriangles(w.fig);
   hg::figure(w.fig);
   gnomara3d();
   return hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara3D")}}).front();

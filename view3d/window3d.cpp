@@ -173,7 +173,6 @@ void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
       whole = whole && rec.has_field(k);
     if (whole) joinscene(fig, h, rec, false);
   }
-  flushtriangles(fig);  // stored whatever the window's own flag
 }
 
 // The number of maps shown; mesh copies without one are hidden.

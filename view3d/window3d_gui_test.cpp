@@ -131,7 +131,6 @@ hg::Handle prismwindow() {
   hg::setappdata(m.fig, "NoUpdates", rt::Value(1.0));
   gn::createprism(m.fig, gn::testing::points({{0, 0}, {8, 0}, {8, 6}, {0, 6}}));
   hg::setappdata(m.fig, "SolidShadows", rt::Value(1.0));
-  gn::flushtriangles(m.fig);
   return m.fig;
 }
 

@@ -349,7 +349,6 @@ TEST_F(View3DTest, ModelFileWindowGathersTheSceneTriangles) {
     hg::setappdata(w.fig, "NoUpdates", rt::Value(1.0));
     gn::createprism(w.fig, gn::testing::points({{10, 0}, {14, 0}, {14, 4}, {10, 4}}));
     gn::createhorizontalpanel(w.fig, gn::testing::points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
-    gn::flushtriangles(w.fig);
     hg::setappdata(w.fig, "NoUpdates", rt::Value(0.0));
     ASSERT_EQ(gn::gnomarasave(w.fig, file), 1);
     hg::delete_object(w.fig);

@@ -14,6 +14,7 @@
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/colorlimits.hpp"
 #include "platform/graphics/events.hpp"
+#include "platform/graphics/heldappdata.hpp"
 #include "platform/graphics/internal.hpp"
 #include "platform/graphics/toolkit.hpp"
 #include "platform/graphics/observer.hpp"
@@ -361,6 +362,7 @@ void set_one(Object& o, std::string_view name, const Arg& arg) {
     case prop::ApplicationData: {
       if (!v.is_struct() || v.numel() != 1)
         throw rt::RuntimeError("ApplicationData must be a 1x1 struct.");
+      o.settle_appdata();
       const AppData old = std::exchange(o.appdata(), AppData());
       for (const std::string& f : v.field_names()) o.appdata().set(f, v.field(f));
       for (const auto& [key, value] : old.items()) detail::notify_appdata(o, key);
@@ -442,6 +444,7 @@ rt::Value get_one(const Object& o, std::string_view name) {
     case prop::BeingDeleted:
       return rt::Value(o.deleting ? "on" : "off");
     case prop::ApplicationData:
+      o.settle_appdata();
       return o.appdata().as_struct();
     default:
       break;
@@ -794,18 +797,24 @@ double get_double(Handle h, std::string_view name) {
 // --- application data ------------------------------------------------------------------------
 void setappdata(Handle h, std::string_view key, rt::Value v) {
   Object& o = world().at(h);
+  o.settle_appdata(key);
   o.appdata().set(key, std::move(v));
   detail::notify_appdata(o, key);
 }
 rt::Value getappdata(Handle h, std::string_view key) {
-  const rt::Value* v = world().at(h).appdata().find(key);
+  const Object& o = world().at(h);
+  o.settle_appdata(key);
+  const rt::Value* v = o.appdata().find(key);
   return v ? *v : rt::Value();
 }
 rt::Value getappdata(Handle h) {
-  return world().at(h).appdata().as_struct();
+  const Object& o = world().at(h);
+  o.settle_appdata();
+  return o.appdata().as_struct();
 }
 void changeappdata(Handle h, std::string_view key, const std::function<void(rt::Value&)>& change) {
   Object& o = world().at(h);
+  o.settle_appdata(key);
   rt::Value* v = o.appdata().find(key);
   if (!v) throw rt::RuntimeError("Reference to non-existent field '" + std::string(key) + "'.");
   change(*v);
@@ -813,7 +822,15 @@ void changeappdata(Handle h, std::string_view key, const std::function<void(rt::
   detail::notify_appdata(o, key);
 }
 std::uint64_t appdatastamp(Handle h, std::string_view key) {
-  return world().at(h).appdata().stamp(key);
+  const Object& o = world().at(h);
+  o.settle_appdata(key);
+  return o.appdata().stamp(key);
+}
+void holdappdata(Handle h, std::vector<std::string> keys, std::function<void()> store) {
+  world().at(h).hold_appdata(std::move(keys), std::move(store));
+}
+void releaseappdata(Handle h) {
+  if (Object* o = world().find(h)) o->release_appdata();
 }
 bool isappdata(Handle h, std::string_view key) {
   const Object* o = world().find(h);
@@ -821,6 +838,7 @@ bool isappdata(Handle h, std::string_view key) {
 }
 void rmappdata(Handle h, std::string_view key) {
   Object& o = world().at(h);
+  o.settle_appdata(key);
   if (!o.appdata().remove(key))
     throw rt::RuntimeError("Invalid application data field: '" + std::string(key) + "'.");
   detail::notify_appdata(o, key);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/graphics/heldappdata.hpp"
 #include "platform/graphics/observer.hpp"
 #include "platform/graphics/properties.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
@@ -302,6 +303,72 @@ TEST(AppData, EachSettingOrChangeGivesTheValueANewStamp) {
       EXPECT_EQ(hg::appdatastamp(fig, "Other"), other) << c.what;
     }
   }
+}
+
+// Keys whose values their owner keeps elsewhere for a while: every road by which the values
+// are used puts them in place first, once; a road to other keys leaves them waiting.
+TEST(AppData, HeldKeysArePutInPlaceBeforeAnyUse) {
+  hg::HeadlessApp app;
+  struct Case {
+    const char* what;
+    std::function<rt::Value(Handle fig)> use;  // what the use sees of "X"
+    bool stores;
+  };
+  const Case cases[] = {
+      {"the key read", [](Handle f) { return hg::getappdata(f, "X"); }, true},
+      {"the whole store read", [](Handle f) { return hg::getappdata(f).field("X"); }, true},
+      {"the ApplicationData property",
+       [](Handle f) { return hg::get(f, "ApplicationData").field("X"); }, true},
+      {"its stamp",
+       [](Handle f) {
+         hg::appdatastamp(f, "X");
+         return hg::getappdata(f, "X");
+       },
+       true},
+      {"changed where it is kept",
+       [](Handle f) {
+         hg::changeappdata(f, "X", [](rt::Value& v) { v = rt::Value(v.scalar() + 1); });
+         return rt::Value(hg::getappdata(f, "X").scalar() - 1);
+       },
+       true},
+      {"the object copied", [](Handle f) { return hg::getappdata(hg::copyobj(f, hg::kRoot), "X"); },
+       true},
+      {"another key written",
+       [](Handle f) {
+         hg::setappdata(f, "Other", 3.0);
+         return rt::Value(hg::getappdata(f, "Other").scalar() == 3 ? 1.0 : 0.0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    const Handle fig = hg::figure();
+    hg::setappdata(fig, "X", 1.0);
+    hg::setappdata(fig, "Other", 1.0);
+    int stores = 0;
+    hg::holdappdata(fig, {"X", "Y"}, [&] {
+      ++stores;
+      hg::setappdata(fig, "X", 2.0);
+      hg::setappdata(fig, "Y", 2.0);
+    });
+    const rt::Value seen = c.use(fig);
+    EXPECT_EQ(stores, c.stores ? 1 : 0) << c.what;
+    if (c.stores) {
+      EXPECT_EQ(seen, rt::Value(2.0)) << c.what;
+      EXPECT_EQ(hg::getappdata(fig, "Y"), rt::Value(2.0)) << c.what;
+      EXPECT_EQ(stores, 1) << c.what << ": stored once";
+    }
+  }
+  // A key written from outside is written over what was held; releasing drops what waits.
+  const Handle fig = hg::figure();
+  int stores = 0;
+  hg::holdappdata(fig, {"X"}, [&] { ++stores, hg::setappdata(fig, "X", 2.0); });
+  hg::setappdata(fig, "X", 5.0);
+  EXPECT_EQ(stores, 1);
+  EXPECT_EQ(hg::getappdata(fig, "X"), rt::Value(5.0));
+  hg::holdappdata(fig, {"X"}, [&] { ++stores; });
+  hg::releaseappdata(fig);
+  EXPECT_EQ(hg::getappdata(fig, "X"), rt::Value(5.0));
+  EXPECT_EQ(stores, 1);
 }
 
 TEST(Tree, ChildrenAndFindobjNewestFirst) {

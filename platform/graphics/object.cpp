@@ -133,7 +133,21 @@ void Object::store_callback(int index, Callback cb) {
   callbacks_.emplace_back(static_cast<std::uint16_t>(index), std::move(cb));
 }
 
+void Object::hold_appdata(std::vector<std::string> keys, std::function<void()> store) {
+  held_ = std::make_unique<HeldAppData>(HeldAppData{std::move(keys), std::move(store)});
+}
+
+void Object::settle_appdata(std::string_view key) const {
+  if (!held_ ||
+      (!key.empty() && std::find(held_->keys.begin(), held_->keys.end(), key) == held_->keys.end()))
+    return;
+  // Dropped first: the store sets those keys itself.
+  const std::unique_ptr<HeldAppData> held = std::move(held_);
+  held->store();
+}
+
 void Object::copy_state_from(const Object& o) {
+  o.settle_appdata();
   values_ = o.values_;
   pending_ = o.pending_;
   pending_writes_ = o.pending_writes_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -109,6 +110,13 @@ class Object {
 
   AppData& appdata() { return appdata_; }
   const AppData& appdata() const { return appdata_; }
+  // Application data its owner keeps elsewhere for a while (heldappdata.hpp): `store` puts
+  // the values of `keys` in place. Not copied with the object.
+  void hold_appdata(std::vector<std::string> keys, std::function<void()> store);
+  void release_appdata() { held_.reset(); }
+  // Runs the store of the held keys, once, when `key` is one of them or is empty (the whole
+  // store is wanted); before anything reads or writes the object's application data.
+  void settle_appdata(std::string_view key = {}) const;
   // `Default…` properties set on this object, for children of type `type`.
   struct DefaultValue {
     Type type;
@@ -141,6 +149,11 @@ class Object {
   std::vector<std::pair<std::uint16_t, rt::Value>> values_;
   std::vector<std::pair<std::uint16_t, Callback>> callbacks_;
   AppData appdata_;
+  struct HeldAppData {
+    std::vector<std::string> keys;
+    std::function<void()> store;
+  };
+  mutable std::unique_ptr<HeldAppData> held_;
   std::vector<DefaultValue> defaults_;
   mutable std::vector<std::shared_ptr<const Derivation>> pending_;
   // The properties the deferred derivations write, so that reading any other property does
