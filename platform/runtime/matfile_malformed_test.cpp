@@ -1,7 +1,6 @@
 // Malformed MAT-files: each must give an error, never a crash nor a huge allocation.
 // This file also runs in an AddressSanitizer build.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <zlib.h>
 
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/sys.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
 
@@ -17,10 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of the run's own temporary folder, which goes when the program ends.
 fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
+  return rt::sys::temp_dir() / name;
 }
 
 std::vector<char> read_all(const fs::path& p) {

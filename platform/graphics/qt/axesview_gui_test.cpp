@@ -55,6 +55,7 @@ class AxesViewTest : public ::testing::Test {
     area->resize(kW, kH);
     view = static_cast<AxesView*>(create_axes_view(ax, area.get()));
     area->show();
+    settle();  // each test starts on a window on the screen, its view ready to draw
   }
   void TearDown() override {
     area.reset();
@@ -63,12 +64,7 @@ class AxesViewTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
-  static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
-  }
+  static void settle() { testing::settle(); }
   // The window's picture, as getframe takes it.
   QImage frame() {
     settle();
