@@ -951,6 +951,8 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   const hg::Handle moving = square(0.05, 0.6, 0.05, 0.95, 0, "r");
   const hg::Handle still = square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
   settle();
+  // A picture is kept once the view stood still for a frame: one more frame, nothing changed.
+  view->request_frame();
   settle();
   const std::uint64_t mine = view->frames_shown(), theirs = other->frames_shown();
   ASSERT_GT(mine, 0u);
