@@ -25,7 +25,8 @@ gui_tests() {
     XDG_DATA_HOME=$home/.local/share openbox --sm-disable >"$home/said" 2>&1 &
   local wm=$! rc=0
   # Until the manager owns the screen, windows would open undecorated.
-  for _ in $(seq 50); do
+  local end=$((${EPOCHREALTIME/./} + 5000000))
+  while ((${EPOCHREALTIME/./} < end)); do
     if wm_running || ! kill -0 "$wm" 2>/dev/null; then break; fi
     sleep 0.1
   done
