@@ -212,6 +212,7 @@ class QtTest : public ::testing::Test {
     session = std::make_unique<Session>();
   }
   void TearDown() override {
+    scope_.reset();
     session.reset();
     hg::reset();
     hg::set_error_sink([](const std::string&) {});
@@ -280,7 +281,7 @@ class QtTest : public ::testing::Test {
   // Runs `action` once the figure tagged `tag` is on the screen (looked for every 50 ms), so
   // that a test can drive a modal window that the call under test opens and waits for.
   void whenShown(const std::string& tag, std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, tag, action] {
+    QTimer::singleShot(50, scope(), [this, tag, action] {
       const hg::Handle fig = tagged_figure(tag);
       if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
         action(fig);
@@ -290,8 +291,18 @@ class QtTest : public ::testing::Test {
   }
   QWidget* widget(hg::Handle h) const { return session->widget(h); }
 
+  // The context of what a test leaves waiting on the event loop (a look for a window, a timer
+  // that ends a wait a failed check left): it ends with the test. In a program that runs many
+  // tests it would otherwise act in a later one, on objects already gone.
+  QObject* scope() const {
+    return scope_.get();
+  }
+
   std::unique_ptr<Session> session;
   std::vector<std::string> errors;
+
+ private:
+  std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
 };
 
 }  // namespace hgqt::testing
