@@ -10,29 +10,51 @@ cd "$build"
 jobs=$(nproc)
 status=0
 ctest --output-on-failure --parallel "$jobs" -LE gui || status=1
+# Each test program runs in folders of its own (home, desktop folders, temporary folder),
+# removed when it ends (tests/testmain.cpp).
+# Whether a window manager owns the screen (it names its check window on the root window).
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # The window tests run one at a time under a light window manager, as on a user's desktop:
-# windows are mapped, decorated, placed and focused by it.
+# windows are mapped, decorated, placed and focused by it. Without one they would test
+# another program: the run fails instead.
 gui_tests() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  local wm=$!
+  # The manager keeps its settings, log and cache in a home of the run's own.
+  local home
+  home=$(mktemp -d)
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+    XDG_DATA_HOME=$home/.local/share openbox --sm-disable >"$home/said" 2>&1 &
+  local wm=$! rc=0
   # Until the manager owns the screen, windows would open undecorated.
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  local end=$((${EPOCHREALTIME/./} + 5000000))
+  while ((${EPOCHREALTIME/./} < end)); do
+    if wm_running || ! kill -0 "$wm" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  local rc=0
-  # Once each: a window test that fails now and then shows a race a user meets too.
-  ctest --output-on-failure -L gui || rc=1
+  if wm_running; then
+    # Once each: a window test that fails now and then shows a race a user meets too.
+    ctest --output-on-failure -L gui || rc=1
+  elif kill -0 "$wm" 2>/dev/null; then
+    echo "test.sh: openbox did not take the screen within 5 s; the window tests need a window manager and were not run" >&2
+    rc=1
+  else
+    echo "test.sh: openbox ended before it took the screen; the window tests need a window manager and were not run. openbox said:" >&2
+    cat "$home/said" >&2
+    rc=1
+  fi
   kill "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
+  rm -rf "$home"
   return $rc
 }
 if [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
-  if [[ -n "${DISPLAY:-}" ]]; then
+  if [[ -z "${DISPLAY:-}" ]]; then
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
+      status=1
+  elif wm_running; then
     ctest --output-on-failure -L gui || status=1
   else
-    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f gui_tests); gui_tests" ||
-      status=1
+    echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
+    status=1
   fi
 fi
 exit $status

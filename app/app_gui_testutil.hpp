@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "app/dispatcher.hpp"
@@ -38,8 +39,8 @@ struct MainWindowQtTest : hgqt::testing::QtTest {
 
   void SetUp() override {
     QtTest::SetUp();
-    char tmpl[] = "/tmp/gnomara-gui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gnomara-gui-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     home = tmpl;
     env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
     ASSERT_EQ(createconfiggnomara(), 0);

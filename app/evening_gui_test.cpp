@@ -80,7 +80,7 @@ struct EveningGui : gn::testing::DispatchedQtTest {
   }
   // Runs `action` once a window named `name` is on the screen (looked for every 50 ms).
   void whenNamed(const std::string& name, std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, name, action] {
+    QTimer::singleShot(50, scope(), [this, name, action] {
       const std::vector<hg::Handle> f = hg::findall(hg::kRoot, {{"Name", rt::Value(name)}});
       if (!f.empty() && window(f.front()) && window(f.front())->isVisible())
         action(f.front());
@@ -98,7 +98,7 @@ struct EveningGui : gn::testing::DispatchedQtTest {
       QTest::mouseClick(widget(tag(w, "update")), Qt::LeftButton);
       updated = true;
     });
-    QTimer::singleShot(30000, [] {  // a failed step must not leave the window waiting
+    QTimer::singleShot(30000, scope(), [] {  // a failed step must not leave the window waiting
       for (hg::Handle w : hg::findall(hg::kRoot, {{"Name", rt::Value("Update active meshes")}}))
         hg::delete_object(w);
     });
@@ -242,7 +242,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
     townseen = true;
   });
-  QTimer::singleShot(15000, [] {  // a failed step must not leave the editor waiting
+  QTimer::singleShot(15000, scope(), [] {  // a failed step must not leave the editor waiting
     if (hg::Handle f = tagged_figure("TownDatabase")) hg::delete_object(f);
   });
   hg::choose(tag(fig, "towns"));
@@ -275,7 +275,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
       QTest::mouseClick(widget(h), Qt::LeftButton);
     dateseen = true;
   });
-  QTimer::singleShot(15000, [] {
+  QTimer::singleShot(15000, scope(), [] {
     if (hg::Handle f = tagged_figure("SetDate")) hg::delete_object(f);
   });
   hg::choose(tag(fig, "date"));
@@ -291,7 +291,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     answer(d, "Edit1", ev::kHour, "OK");
     hourseen = true;
   });
-  QTimer::singleShot(15000, [] {
+  QTimer::singleShot(15000, scope(), [] {
     if (hg::Handle f = tagged_figure("Set current time")) hg::delete_object(f);
   });
   hg::choose(tag(fig, "heure"));
@@ -343,7 +343,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     hg::key(ed, hg::key_of_character(27));
     openingseen = true;
   });
-  QTimer::singleShot(15000, [] {
+  QTimer::singleShot(15000, scope(), [] {
     if (hg::Handle f = tagged_figure("PanelWindows")) hg::delete_object(f);
   });
   // The entry "edit windows" of the wall in the objects menu.
@@ -379,7 +379,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
     hg::choose(tag(stl, "gnomara"));
   };
   whenShown("STL", stlshown);
-  QTimer::singleShot(30000, [] {  // a failed step must not leave the windows waiting
+  QTimer::singleShot(30000, scope(), [] {  // a failed step must not leave the windows waiting
     for (const char* t : {"Import2Gnomara", "STL"})
       if (hg::Handle f = tagged_figure(t)) hg::delete_object(f);
   });
@@ -417,7 +417,7 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
       QTest::keyClick(f ? f : widget(dlg), Qt::Key_Escape);
       done = true;
     });
-    QTimer::singleShot(15000, [] {
+    QTimer::singleShot(15000, scope(), [] {
       if (hg::Handle f = tagged_figure("EditSelectedObject")) hg::delete_object(f);
     });
     hg::Handle entry = 0;

@@ -3,7 +3,8 @@
 #   gn_library(NAME <target> [DEPS <targets...>])
 #     A static library of the folder's *.cpp (tests excluded), public include root = repo root.
 #   gn_tests(NAME <target> DEPS <targets...>)
-#     One test program per label from the folder's test files:
+#     One test program per label from the folder's test files, each with the main of
+#     tests/testmain.cpp (folders of the run's own):
 #       *_test.cpp          label unit      (no display)
 #       *_gui_test.cpp      label gui       (needs a display)
 #       *_tool_test.cpp     label tool      (runs a built console tool)
@@ -19,6 +20,11 @@
 #     Stops the configuration when the libraries of gn_library link in a cycle.
 
 set_property(GLOBAL PROPERTY GN_LIBRARIES "")
+
+# The main of every test program: the tests run with a home, desktop folders and a temporary
+# folder of the run's own, removed when the run ends (tests/testmain.cpp).
+add_library(gn_testmain STATIC ${CMAKE_SOURCE_DIR}/tests/testmain.cpp)
+target_link_libraries(gn_testmain PUBLIC GTest::gtest)
 
 function(gn_library)
   cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
@@ -55,7 +61,7 @@ function(gn_tests)
     if(files)
       set(exe ${A_NAME}_${label}_tests)
       add_executable(${exe} ${files})
-      target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+      target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest gn_testmain GTest::gmock)
       target_compile_definitions(${exe} PRIVATE
         GN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GN_STAGE_DIR="${GN_STAGE}"
         GN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
@@ -98,7 +104,7 @@ function(gn_sanitized_tests)
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${A_NAME} PRIVATE ${GN_SANITIZE_FLAGS})
   target_link_options(${A_NAME} PRIVATE -fsanitize=address,undefined)
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest gn_testmain)
   target_compile_definitions(${A_NAME} PRIVATE
     GN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" GN_STAGE_DIR="${GN_STAGE}"
     GN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")

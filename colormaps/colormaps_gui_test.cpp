@@ -35,8 +35,8 @@ struct ColourWindows : hgqt::testing::QtTest {
 
   void SetUp() override {
     QtTest::SetUp();
-    char tmpl[] = "/tmp/gnomara-colours-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gnomara-colours-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     home = tmpl;
     env.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home.string());
     ASSERT_EQ(gn::createconfiggnomara(), 0);

@@ -12,6 +12,7 @@
 #include "commands/commands_testutil.hpp"
 #include "scene/stlobject.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -167,17 +168,15 @@ TEST_F(StlReload, AMissingFileIsAskedForAndAnUnreadableOneChangesNothing) {
   std::vector<std::string> messages;
   for (int k = 0; k < 2; ++k)
     app.whenWaiting([&] {
-      std::string text;  // the box wraps long lines
-      for (const std::string& line : hg::get(app.byTag("MessageBox"), "String").cellstr_items())
-        text += (text.empty() ? "" : " ") + line;
-      messages.push_back(text);
+      messages.push_back(gn::testing::boxtext(app.byTag("MessageBox")));
       app.click(app.byTag("OKButton"));
     });
   gn::updateobjectstlfromfile(fig, hs);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Unable to read STL model " + (dir / "moved.stl").string() + ".");
-  EXPECT_EQ(messages[1],
-            "Unable to read STL file " + (dir / "moved.stl").string() + ". Aborting update.");
+  EXPECT_EQ(messages[0],
+            gn::testing::asboxed("Unable to read STL model " + (dir / "moved.stl").string() + "."));
+  EXPECT_EQ(messages[1], gn::testing::asboxed("Unable to read STL file " +
+                                              (dir / "moved.stl").string() + ". Aborting update."));
   EXPECT_EQ(vertices(hs), placed);
 }
 

@@ -31,7 +31,7 @@ struct PeriodEditorGui : gn::testing::MainWindowQtTest {
   }
   // Runs `action` once the editor is on the screen.
   void whenShown(std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, action] {
+    QTimer::singleShot(50, scope(), [this, action] {
       const hg::Handle fig = editor();
       if (fig && window(fig) && window(fig)->isVisible())
         action(fig);
@@ -79,7 +79,7 @@ TEST_F(PeriodEditorGui, RedPeriodRectangleAndControlBar) {
     without = redpixels(w->grab().toImage());
     hg::request_close(ed);
   });
-  QTimer::singleShot(15000, [] {  // a failed check above must not leave the editor waiting
+  QTimer::singleShot(15000, scope(), [] {  // a failed check above must not leave the editor waiting
     if (hg::Handle f = editor()) hg::delete_object(f);
   });
   gn::editperiod(fig);

@@ -82,14 +82,15 @@ TEST_F(PanelWindowsGui, TheEditorShowsTheOpeningsOfAWall) {
   // A click on the right distance opens its entry with the keyboard focus: typing goes in.
   const hg::Handle rect = hg::findobj(ax, {{"Tag", rt::Value("window")}}).back();
   // The dialog's own focus widget, whichever window of the display is active meanwhile.
-  QTimer::singleShot(300, [this, d = dlg[0]] {
+  QTimer::singleShot(300, scope(), [this, d = dlg[0]] {
     QWidget* f = window(d) ? window(d)->focusWidget() : nullptr;
     ASSERT_NE(f, nullptr);
     QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(f, "1");
     QTest::keyClick(f, Qt::Key_Return);
   });
-  QTimer::singleShot(5000, [d = dlg[0]] {  // a failed check must not leave the entry waiting
+  // A failed check must not leave the entry waiting.
+  QTimer::singleShot(5000, scope(), [d = dlg[0]] {
     for (hg::Handle h : hg::findall(d, {{"Tag", rt::Value("TempEditButton")}}))
       hg::delete_object(h);
   });

@@ -58,7 +58,7 @@ struct PropertyDialogGui : gn::testing::MainWindowQtTest {
   }
   // Runs `action` once the temporary edit field of the dialog is on the screen.
   void whenField(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(50, [this, action] {
+    QTimer::singleShot(50, scope(), [this, action] {
       const std::vector<hg::Handle> f = hg::findall(hg::kRoot, {{"Tag", Value("TempEditButton")}});
       if (!f.empty() && widget(f[0]) && widget(f[0])->isVisible())
         action(widget(f[0]));
@@ -78,7 +78,7 @@ struct PropertyDialogGui : gn::testing::MainWindowQtTest {
   }
   // Runs `action` once the property dialog is on the screen.
   void whenDialog(std::function<void(hg::Handle)> action, int tries = 200) {
-    QTimer::singleShot(50, [this, action, tries] {
+    QTimer::singleShot(50, scope(), [this, action, tries] {
       const std::vector<hg::Handle> d =
           hg::findall(hg::kRoot, {{"Tag", Value("EditSelectedObject")}});
       if (!d.empty() && window(d[0]) && window(d[0])->isVisible())

@@ -38,7 +38,7 @@ class DialogWindows : public hgqt::testing::QtTest {
 TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(GN_STAGE_DIR) / "icons" / "error.ico"));
   bool seen = false;
-  QTimer::singleShot(200, [&] {
+  QTimer::singleShot(200, scope(), [&] {
     const std::vector<hg::Handle> figs = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}});
     ASSERT_EQ(figs.size(), 1u);
     QWidget* w = window(figs.front());
@@ -56,7 +56,7 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
     seen = true;
     hg::key(figs.front(), hg::key_of_character(13));
   });
-  QTimer::singleShot(5000, [] {  // a failed check above must not leave the box waiting
+  QTimer::singleShot(5000, scope(), [] {  // a failed check above must not leave the box waiting
     for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
       hg::delete_object(f);
   });

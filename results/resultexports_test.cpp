@@ -16,6 +16,7 @@
 #include "results/evolutionexport.hpp"
 #include "results/mapresults.hpp"
 #include "results/resultfiles.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace fs = std::filesystem;
@@ -244,8 +245,7 @@ struct ResultExport : ::testing::Test {
   void expecterror() {
     app.whenWaiting([this] {
       const auto t = hg::findall(hg::kRoot, {{"Tag", rt::Value("MessageBox")}});
-      if (!t.empty())
-        errors.push_back(rt::Value(hg::get(t.front(), "String")).cellstr_items().at(0));
+      if (!t.empty()) errors.push_back(gn::testing::boxtext(t.front()));
       for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
         if (f != fig) app.key(f, 13);
     });
@@ -401,8 +401,8 @@ TEST_F(ResultExport, FailedWriteShowsTheErrorAndKeepsTheOldFile) {
   choose("x.csv", dir / "missing");
   expecterror();
   gn::exportmapresults(fig);
-  EXPECT_EQ(errors, std::vector<std::string>{"Unable to open file " +
-                                             (dir / "missing" / "x.csv").string() + "."});
+  EXPECT_EQ(errors, std::vector<std::string>{gn::testing::asboxed(
+                        "Unable to open file " + (dir / "missing" / "x.csv").string() + ".")});
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 

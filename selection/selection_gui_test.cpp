@@ -72,7 +72,7 @@ TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
     EXPECT_TRUE(picture.save(QString::fromStdString((dir / "selection.png").string())));
     hg::key(fig, hg::key_of_character(27));
   });
-  QTimer::singleShot(10000, [] {  // a failed check above must not leave the window waiting
+  QTimer::singleShot(10000, scope(), [] {  // a failed check above must not leave the window waiting
     if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
   });
   hg::set(hg::kRoot, "CurrentFigure", main);
@@ -102,7 +102,7 @@ TEST_F(SelectionGui, CopyButtonOpensTheMultipleCopyPreview) {
     hg::activate(control("add"));
     hg::activate(control("copy"));  // the selection window goes, the copy window comes
   });
-  QTimer::singleShot(10000, [] {
+  QTimer::singleShot(10000, scope(), [] {
     if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
   });
   hg::set(hg::kRoot, "CurrentFigure", main);

@@ -25,8 +25,8 @@ namespace gn::testing {
 class Installation {
  public:
   Installation() {
-    char tmpl[] = "/tmp/gn_dlg_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gn_dlg_XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(icons());
     env_.set("GNOMARA", root_.string());
   }

@@ -61,24 +61,21 @@ TEST_F(Icons, IconLibrary) {
   std::string shown;
   const auto read_message = [&] {
     const hg::Handle box = hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).front();
-    shown =
-        rt::Value(hg::get(hg::findall(box, {{"Tag", rt::Value("MessageBox")}}).front(), "String"))
-            .cellstr_items()
-            .at(0);
+    shown = gn::testing::boxtext(hg::findall(box, {{"Tag", rt::Value("MessageBox")}}).front());
     app.key(box, 13);
   };
+  const std::string missing = gn::testing::asboxed(
+      " Icon Library (" + (install.icons() / "IconLibrary.mat").string() + ") is missing.");
   app.whenWaiting(read_message);
   EXPECT_TRUE(gn::loadiconlibrary().isempty());
-  EXPECT_EQ(shown,
-            " Icon Library (" + (install.icons() / "IconLibrary.mat").string() + ") is missing.");
+  EXPECT_EQ(shown, missing);
 
   // A damaged library reads as a missing one.
   std::ofstream(install.icons() / "IconLibrary.mat", std::ios::binary) << "MATLAB 5.0 but no more";
   shown.clear();
   app.whenWaiting(read_message);
   EXPECT_TRUE(gn::loadiconlibrary().isempty());
-  EXPECT_EQ(shown,
-            " Icon Library (" + (install.icons() / "IconLibrary.mat").string() + ") is missing.");
+  EXPECT_EQ(shown, missing);
 
   rt::Value S = rt::Value::structure();
   S.set_field("icon16_new", rt::Value::zeros({16, 16, 3}));

@@ -37,14 +37,17 @@ void wrap_line(const std::string& line, std::size_t columns, std::vector<std::st
     i = j + 1;
   }
   std::string current;
-  bool any = false;
+  // Whether `current` holds its line's first word: an empty first word stands for a leading
+  // blank, which is kept.
+  bool started = false;
   for (std::string w : words) {
     while (length(w) > columns) {  // a word longer than a line is cut
-      if (!current.empty()) out.push_back(current), current.clear();
+      if (!current.empty()) out.push_back(current);
       out.push_back(w.substr(0, offset(w, columns)));
       w = w.substr(offset(w, columns));
+      current.clear(), started = false;  // the rest of the word starts the next line
     }
-    if (current.empty() && !any) {
+    if (!started) {
       current = w;
     } else if (length(current) + 1 + length(w) <= columns) {
       current += " " + w;
@@ -52,7 +55,7 @@ void wrap_line(const std::string& line, std::size_t columns, std::vector<std::st
       out.push_back(current);
       current = w;
     }
-    any = true;
+    started = true;
   }
   out.push_back(current);
 }

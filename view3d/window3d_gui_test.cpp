@@ -262,7 +262,7 @@ TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {
   hg::figure(main);
   settle();
   bool typed = false;
-  QTimer::singleShot(300, [&] {
+  QTimer::singleShot(300, scope(), [&] {
     const std::vector<hg::Handle> d = hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}});
     ASSERT_EQ(d.size(), 1u);
     QWidget* w = window(d.front());
@@ -278,7 +278,7 @@ TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {
     QTest::keyClick(field, Qt::Key_Return);
     typed = true;
   });
-  QTimer::singleShot(6000, [] {  // a failed check above must not leave the dialog waiting
+  QTimer::singleShot(6000, scope(), [] {  // a failed check above must not leave the dialog waiting
     for (hg::Handle f : hg::findall(hg::kRoot, {{"Tag", rt::Value("SaveCustomView")}}))
       hg::delete_object(f);
   });

@@ -106,7 +106,7 @@ TEST_F(ConfigWindows, TownEditorFiltersRefusesADuplicateAndChoosesADoubleClicked
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
     steps.push_back("chosen");
   });
-  QTimer::singleShot(8000, [] {  // a failed check above must not leave the editor waiting
+  QTimer::singleShot(8000, scope(), [] {  // a failed check above must not leave the editor waiting
     if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
   });
   const std::string chosen = gn::towns();
@@ -149,7 +149,7 @@ TEST_F(ConfigWindows, TownListKeepsItsScrollAndTakesTheArrowKeys) {
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
     steps.push_back("chosen");
   });
-  QTimer::singleShot(8000, [] {  // a failed check above must not leave the editor waiting
+  QTimer::singleShot(8000, scope(), [] {  // a failed check above must not leave the editor waiting
     if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
   });
   EXPECT_EQ(gn::towns(), "Stockholm");

@@ -1,7 +1,6 @@
 // Malformed MAT-files: each must give an error, never a crash nor a huge allocation.
 // This file also runs in an AddressSanitizer build.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -19,17 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of this run's own folder, removed with what it holds when the tests end.
+// A file of the run's own temporary folder, which goes when the program ends.
 fs::path scratch(const std::string& name) {
-  static const struct Folder {
-    fs::path dir = fs::temp_directory_path() / ("gn_matbad_" + std::to_string(::getpid()));
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } folder;
-  fs::create_directories(folder.dir);
-  return folder.dir / name;
+  return rt::sys::temp_dir() / name;
 }
 
 std::vector<char> read_all(const fs::path& p) {

@@ -55,6 +55,7 @@ class AxesViewTest : public ::testing::Test {
     area->resize(kW, kH);
     view = static_cast<AxesView*>(create_axes_view(ax, area.get()));
     area->show();
+    settle();  // each test starts on a window on the screen, its view ready to draw
   }
   void TearDown() override {
     area.reset();
@@ -63,12 +64,7 @@ class AxesViewTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
-  static void settle() {
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
-  }
+  static void settle() { testing::settle(); }
   // The window's picture, as getframe takes it.
   QImage frame() {
     settle();
@@ -955,6 +951,8 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   const hg::Handle moving = square(0.05, 0.6, 0.05, 0.95, 0, "r");
   const hg::Handle still = square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
   settle();
+  // A picture is kept once the view stood still for a frame: one more frame, nothing changed.
+  view->request_frame();
   settle();
   const std::uint64_t mine = view->frames_shown(), theirs = other->frames_shown();
   ASSERT_GT(mine, 0u);

@@ -630,7 +630,7 @@ TEST_F(QtModal, FigureBlocksTheProgramUntilAClickClosesIt) {
   const hg::Handle ok = hg::uicontrol(fig, {{"String", "OK"}, {"Position", rect(60, 30, 80, 30)},
                                             {"Callback", [fig] { hg::delete_object(fig); }}});
   std::vector<std::string> steps;
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(50, scope(), [&] {
     steps.push_back(QApplication::activeModalWidget() == window(fig) ? "modal shown" : "not modal");
     QTest::mouseClick(widget(ok), Qt::LeftButton);
     steps.push_back("clicked");
@@ -650,7 +650,7 @@ TEST_F(QtModal, UiwaitReturnsOnUiresumeFromACallback) {
     hg::uiresume(hg::gcbf());
     return Value();
   });
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(50, scope(), [&] {
     clicked = true;
     QTest::mouseClick(widget(ok), Qt::LeftButton);
   });

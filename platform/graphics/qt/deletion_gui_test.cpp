@@ -33,10 +33,10 @@ TEST_F(QtDeletion, AControlDeletedUnderAWaitInItsOwnPressOutlivesThePress) {
   QPointer<QWidget> pressed = widget(label);
   bool alive_after_wait = false;
   hg::set(label, "ButtonDownFcn", [&] {
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(50, scope(), [&] {
       QTest::mouseClick(widget(step), Qt::LeftButton);
       // The wait ends once what the click left behind has been delivered.
-      QTimer::singleShot(50, [fig] { hg::uiresume(fig); });
+      QTimer::singleShot(50, scope(), [fig] { hg::uiresume(fig); });
     });
     hg::uiwait(fig);
     alive_after_wait = !pressed.isNull();

@@ -153,6 +153,44 @@ inline std::vector<double> text_agreements_on_screen(hg::Handle fig) {
   return agreements;
 }
 
+// Whether every shown window is on the screen (exposed), a view's own native window within a
+// widget included, minimised ones left out. Until its first expose a view has no GL context
+// and draws nothing: its pictures would be blank.
+inline bool windows_exposed() {
+  for (const QWindow* w : QGuiApplication::allWindows())
+    if (w->isVisible() && !(w->windowStates() & Qt::WindowMinimized) && !w->isExposed())
+      return false;
+  return true;
+}
+
+// Whether every shown top-level widget stands where its widget was put.
+inline bool windows_placed() {
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowHandle() && w->windowHandle()->geometry() != w->geometry())
+      return false;
+  return true;
+}
+
+// Lets Qt deliver what is pending (showing, painting, posted events), as every window test
+// waits before it looks. The X server exposes a window in its own time, and a window manager
+// frames, moves or resizes it in its own: the events are processed until every shown window
+// is exposed (for at most five seconds, as QTest waits for an expose) and stands where its
+// widget was put (for at most a second: a manager may keep a window elsewhere).
+inline void settle() {
+  QElapsedTimer waited;
+  waited.start();
+  auto waiting = [&] {
+    return (!windows_exposed() && waited.elapsed() < 5000) ||
+           (!windows_placed() && waited.elapsed() < 1000);
+  };
+  do {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  } while (waiting() && (QTest::qWait(5), true));
+}
+
 // One QApplication per test program, with the program's own style, whichever fixture of the
 // program runs first.
 inline void ensure_application() {
@@ -174,6 +212,7 @@ class QtTest : public ::testing::Test {
     session = std::make_unique<Session>();
   }
   void TearDown() override {
+    scope_.reset();
     session.reset();
     hg::reset();
     hg::set_error_sink([](const std::string&) {});
@@ -181,28 +220,8 @@ class QtTest : public ::testing::Test {
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
-  // Lets Qt deliver what is pending (showing, painting, posted events).
-  // Under a window manager, a window is framed, moved or resized once the manager has done
-  // it: the events are processed until every shown window is mapped (a framing manager maps
-  // a window once it has put it in its frame) and stands where its widget was put (for at
-  // most a second).
-  static void settle() {
-    QElapsedTimer waited;
-    waited.start();
-    do {
-      for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-      }
-    } while (!windows_placed() && waited.elapsed() < 1000 && (QTest::qWait(5), true));
-  }
-  static bool windows_placed() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowHandle() &&
-          (!w->windowHandle()->isExposed() || w->windowHandle()->geometry() != w->geometry()))
-        return false;
-    return true;
-  }
+  // Lets Qt deliver what is pending, until the windows are on the screen (see settle()).
+  static void settle() { hgqt::testing::settle(); }
 
   // Types `text` over what a field holds and presses Return, as a user does, then lets the
   // window follow.
@@ -262,7 +281,7 @@ class QtTest : public ::testing::Test {
   // Runs `action` once the figure tagged `tag` is on the screen (looked for every 50 ms), so
   // that a test can drive a modal window that the call under test opens and waits for.
   void whenShown(const std::string& tag, std::function<void(hg::Handle)> action) {
-    QTimer::singleShot(50, [this, tag, action] {
+    QTimer::singleShot(50, scope(), [this, tag, action] {
       const hg::Handle fig = tagged_figure(tag);
       if (fig && hg::get_string(fig, "Visible") == "on" && window(fig) && window(fig)->isVisible())
         action(fig);
@@ -272,8 +291,18 @@ class QtTest : public ::testing::Test {
   }
   QWidget* widget(hg::Handle h) const { return session->widget(h); }
 
+  // The context of what a test leaves waiting on the event loop (a look for a window, a timer
+  // that ends a wait a failed check left): it ends with the test. In a program that runs many
+  // tests it would otherwise act in a later one, on objects already gone.
+  QObject* scope() const {
+    return scope_.get();
+  }
+
   std::unique_ptr<Session> session;
   std::vector<std::string> errors;
+
+ private:
+  std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
 };
 
 }  // namespace hgqt::testing

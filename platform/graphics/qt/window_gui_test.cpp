@@ -289,7 +289,7 @@ class QtStdDialogs : public QtTest {
  protected:
   // Runs `answer` on the dialog once it is shown.
   void whenShown(std::function<void(QDialog*)> answer) {
-    QTimer::singleShot(50, [answer] {
+    QTimer::singleShot(50, scope(), [answer] {
       auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       ASSERT_TRUE(d);
       answer(d);

@@ -49,7 +49,7 @@ class WindowPicturesTest : public ::testing::Test {
     area->resize(kW, kH);
     create_axes_view(ax, area.get());
     area->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    hgqt::testing::settle();
   }
   void TearDown() override {
     area.reset();
