@@ -2,6 +2,8 @@
 // repeated, each with a name and a place of its own.
 #pragma once
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <string>
 
@@ -40,6 +42,11 @@ inline std::string prismsmodel(const MainWindowRun& run, std::size_t n) {
   model.set_field("propOBJ", objects);
   gn::writemodel(file, model);
   settle_all();
+  // What the making and writing freed goes back to the system: the step timed next starts
+  // from a heap as a program's first opening finds it, whatever writer made the file (one
+  // that left freed memory behind spared the next step the system's clearing of fresh pages,
+  // four times the reading of 10^4 prisms).
+  malloc_trim(0);
   return file;
 }
 

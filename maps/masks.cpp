@@ -11,6 +11,7 @@
 #include "maps/maskpieces.hpp"
 #include "maps/tooljob.hpp"
 #include "mesh/viewpointcut.hpp"
+#include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
@@ -298,6 +299,9 @@ void drawmask(hg::Handle patch, Mask m) {
 void updatemasks(hg::Handle hfig, const std::string& mode, hg::Handle ho) {
   if (mode == "none") return;
   if (mode != "force" && maps::flag(hfig, "NoUpdates")) return;
+  // The exact mask's tool runs with the event loop turning: the window's views would draw the
+  // scene half refreshed (the new objects and cut, the old masks), and again once done.
+  const hg::DrawingHold held(hfig);
   const MaskView v = maskview(hfig);
   const bool fast = lower(mode) == "fast";
   // The selected object's mask first: as it is selected, its pieces are still in the scene's.

@@ -4,13 +4,21 @@
 
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "app/mainwindow.hpp"
 #include "maps/mapkeys.hpp"
 #include "maps/maps_gui_testutil.hpp"
+#include "maps/masks.hpp"
 #include "maps/maskseam_testutil.hpp"
+#include "maps/viewpointmesh.hpp"
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/prism.hpp"
+#include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -48,6 +56,34 @@ TEST_F(MasksGui, MasksMeetingAlongOneRayLeaveNoSkyBetweenThem) {
         << name;
     hg::delete_object(fig);
   }
+}
+
+// A prism made while the exact masks' tool turns the event loop: the window's views wait for
+// the mask and draw the new scene once, never the new prism over the old mask in between.
+TEST_F(MasksGui, TheViewsDrawNothingWhileTheExactMaskIsMade) {
+  const hg::Handle fig = gn::createmainwindow();
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -8, 1.5}));
+  gn::createprism(fig, rt::Matrix({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}}).to_value());
+  hg::set(fig, "Visible", "on");
+  settle();
+  QWidget* area = widget(fig);
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(area->window(), 5000));
+  settle();
+  hgqt::AxesView* plan = hgqt::axes_view(gn::getappdata1(fig, "axes2D").scalar());
+  ASSERT_NE(plan, nullptr);
+
+  gn::setnoupdates(fig, rt::Value(1.0));
+  gn::createprism(fig, rt::Matrix({{6, 4}, {9, 4}, {9, 7}, {6, 7}}).to_value());
+  gn::setnoupdates(fig, rt::Value(0.0));
+  gn::updatemesh0(fig);
+  // The frames drawn while the mask is made (the tool's wait window draws the screen): those
+  // asked for afterwards wait for the event loop.
+  const std::uint64_t before = plan->frames_shown();
+  gn::updatemasks(fig, "exact");
+  EXPECT_EQ(plan->frames_shown(), before) << "the plan drawn before its mask was made";
+  settle();
+  EXPECT_GT(plan->frames_shown(), before) << "the new prism never drawn";
 }
 
 }  // namespace

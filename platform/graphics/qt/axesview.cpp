@@ -1833,7 +1833,17 @@ void AxesView::draw_frame(const Frame& f) {
     // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
     const bool steady = key == g.layer.last_key;
     g.layer.last_key = key;
-    if (!current && steady) {
+    // Objects that joined the kept picture after all those it holds (new objects come last)
+    // are drawn onto it: the same picture as drawing them all again, for the cost of the new.
+    const bool grown = !current && g.layer.fbo && key == g.layer.key &&
+                       held.size() > g.layer.items.size() &&
+                       std::equal(g.layer.items.begin(), g.layer.items.end(), held.begin());
+    if (grown) {
+      g.layer.fbo->bind();
+      draw_items(std::vector<const DrawItem*>(
+          layered.begin() + static_cast<std::ptrdiff_t>(g.layer.items.size()), layered.end()));
+      g.layer.items = std::move(held);
+    } else if (!current && steady) {
       if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
         QOpenGLFramebufferObjectFormat fmt;
         fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -1845,7 +1855,7 @@ void AxesView::draw_frame(const Frame& f) {
       g.layer.key = std::move(key);
       g.layer.items = std::move(held);
     }
-    use_layer = current || steady;
+    use_layer = current || grown || steady;
   }
   if (use_layer) {
     QOpenGLExtraFunctions* ex = context_->extraFunctions();

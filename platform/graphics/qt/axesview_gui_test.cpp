@@ -899,6 +899,38 @@ TEST_F(AxesViewTest, FramesFromTheKeptPictureMatchFullDrawings) {
   EXPECT_TRUE(view->drew_from_layer());
 }
 
+// An object added to a large scene that stays: once it joins the kept picture it is drawn onto
+// that picture alone, never the whole scene again, and the frames match full drawings.
+TEST_F(AxesViewTest, AnObjectJoiningTheKeptPictureIsDrawnOntoIt) {
+  hg::set(ax, {{"View", row({-37.5, 30})},
+               {"ZLim", row({-1, 1})},
+               {"XTick", rt::Value::empty()},
+               {"YTick", rt::Value::empty()},
+               {"ZTick", rt::Value::empty()}});
+  big_surface();
+  square(0.05, 0.6, 0.05, 0.95, 0, "r");
+  settle();
+  view->grab_frame();
+  view->grab_frame();
+  ASSERT_TRUE(view->drew_from_layer());
+  view->render_image(1.0);  // every object drawn
+  const std::size_t whole = view->triangles_drawn();
+  square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
+  // Drawn live over the kept picture, then, unchanged, added to it.
+  for (int frame = 0; frame < 2; ++frame) {
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->drew_from_layer()) << frame;
+    EXPECT_LT(view->triangles_drawn(), whole / 10) << "the scene drawn again, frame " << frame;
+    const QImage drawn = view->render_image(1.0);
+    ASSERT_EQ(shown.size(), drawn.size());
+    int differ = 0;
+    for (int py = 0; py < shown.height(); ++py)
+      for (int px = 0; px < shown.width(); ++px)
+        differ += shown.pixel(px, py) != drawn.pixel(px, py);
+    EXPECT_EQ(differ, 0) << frame;
+  }
+}
+
 using testing::on_screen;
 
 // The view draws on a window of its own: controls over it must still be seen, wherever they
