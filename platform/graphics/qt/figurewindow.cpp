@@ -302,20 +302,22 @@ void Session::Impl::focused(hg::Handle control) {
   if (auto* field = qobject_cast<QLineEdit*>(n->widget)) field->selectAll();
 }
 
-// A window that opens larger than the screen, its frame counted, is made as large as the
-// screen allows (a window the user cannot resize excepted), as a window manager resizes it:
-// its ResizeFcn lays it out, and it is moved onto the screen.
+// A window opens wholly on the screen's work area, its frame counted, whatever place and size
+// its figure asks for: one larger than the area is made as large as the area allows (a window
+// the user cannot resize excepted), as a window manager resizes it, so that its ResizeFcn lays
+// it out; then any window reaching beyond the area, under a task bar or off the screen, is
+// moved onto it.
 void Session::Impl::fit_on_screen(hg::Handle fig) {
   FigureWindow* w = figure_window(fig);
-  QScreen* screen = w ? w->screen() : nullptr;
-  if (!screen || w->fixed) return;
-  const QRect room = screen->availableGeometry();
+  if (!w) return;
+  const std::optional<std::array<double, 4>> room = toolkit.work_area();
+  if (!room) return;
   const hg::WindowFrame f = window_frame(fig);
   const hg::Rect r = hg::pixel_position(fig);
-  const double wmax = room.width() - f.left - f.right, hmax = room.height() - f.top - f.bottom;
-  if (r[2] <= wmax && r[3] <= hmax) return;
+  const double wmax = (*room)[2] - f.left - f.right, hmax = (*room)[3] - f.top - f.bottom;
   guarded([&] {
-    hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
+    if (!w->fixed && (r[2] > wmax || r[3] > hmax))
+      hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
     if (hg::ishandle(fig)) hg::movegui(fig, "onscreen");
   });
 }
