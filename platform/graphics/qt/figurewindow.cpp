@@ -167,6 +167,18 @@ void FigureWindow::moveEvent(QMoveEvent* e) {
   });
 }
 
+// Once the window manager has framed a window just shown (it is exposed), the window is fitted
+// on the work area again with the frame it really has: the first fit could only estimate it.
+bool FigureWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Expose && fit_when_framed && watched == windowHandle() &&
+      windowHandle()->isExposed()) {
+    fit_when_framed = false;
+    QMetaObject::invokeMethod(
+        this, [this] { impl_.fit_on_screen(handle_); }, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
 // Closing goes through the figure's CloseRequestFcn; the window goes when the figure does.
 void FigureWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
@@ -286,6 +298,8 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->raise();
       w->activateWindow();
       fit_on_screen(h);
+      w->fit_when_framed = true;
+      w->windowHandle()->installEventFilter(w);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
@@ -308,8 +322,8 @@ void Session::Impl::focused(hg::Handle control) {
 // it out; then any window reaching beyond the area, under a task bar or off the screen, is
 // moved onto it.
 void Session::Impl::fit_on_screen(hg::Handle fig) {
-  FigureWindow* w = figure_window(fig);
-  if (!w) return;
+  FigureWindow* w = hg::ishandle(fig) ? figure_window(fig) : nullptr;
+  if (!w || !w->isVisible()) return;
   const std::optional<std::array<double, 4>> room = toolkit.work_area();
   if (!room) return;
   const hg::WindowFrame f = window_frame(fig);

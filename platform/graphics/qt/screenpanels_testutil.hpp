@@ -78,6 +78,14 @@ class ScreenPanels {
                         XCB_ATOM_CARDINAL, 32, 12, strut.data());
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
                         32, 4, strut.data());
+    // Its place and size as given (USPosition, USSize, PPosition, PSize): a window manager
+    // would otherwise place the panel as it places a window.
+    std::array<std::uint32_t, 18> hints{};
+    hints[0] = 1 | 2 | 4 | 8;
+    hints[1] = std::uint32_t(x), hints[2] = std::uint32_t(y);
+    hints[3] = std::uint32_t(w), hints[4] = std::uint32_t(h);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints.data());
     xcb_map_window(c_, win);
     panels_.push_back(win);
   }
