@@ -1,16 +1,13 @@
 // The plan and sky-chart windows opened by the keys of a real main window, drawn on screen;
-// their pictures are kept in build/screenshots/planwindow.png and skychartwindow.png, and the
-// sky chart as the screen shows it in skychartwindow-screen.png.
+// their pictures are kept in build/screenshots/planwindow.png and skychartwindow.png.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
 
-#include <array>
 #include <cmath>
 
 #include "app/mainwindow.hpp"
 #include "maps/maps_gui_testutil.hpp"
-#include "maps/masks.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "platform/graphics/events.hpp"
@@ -51,60 +48,6 @@ std::size_t edgepixels(hg::Handle chart, hg::Handle axs, const QImage& picture) 
   return black;
 }
 
-// Breaks of the sky chart's sharp edges (Xav, Yav) in a picture, walked a pixel at a time: runs
-// of at most four pixels that are not dark between dark ones along one edge. An edge that goes
-// behind a nearer piece of the mask leaves a longer run; one covered every few pixels by the
-// outlines of the mask's pieces breaks into dashes. `walked` counts the pixels looked at.
-std::size_t edgebreaks(hg::Handle chart, hg::Handle axs, const QImage& picture,
-                       std::size_t& walked) {
-  const std::vector<double> X = gn::getappdata1(chart, "Xav").to_doubles(),
-                            Y = gn::getappdata1(chart, "Yav").to_doubles();
-  std::size_t breaks = 0;
-  std::vector<bool> along;  // dark or not, pixel by pixel along one edge
-  auto count = [&] {
-    std::size_t k = 0;
-    while (k < along.size()) {
-      if (along[k]) {
-        ++k;
-        continue;
-      }
-      std::size_t end = k;
-      while (end < along.size() && !along[end]) ++end;
-      breaks += k > 0 && end < along.size() && end - k <= 4;
-      k = end;
-    }
-    along.clear();
-  };
-  for (std::size_t k = 0; k < X.size(); ++k) {
-    if (std::isnan(X[k]) || k + 1 == X.size() || std::isnan(X[k + 1])) {
-      count();
-      continue;
-    }
-    // The picture's pixel of a chart point, through the axes' own transform.
-    const auto at = [&](double x, double y) {
-      const std::array<double, 4> f = hg::data_to_pixels(axs, x, y);
-      return QPoint(static_cast<int>(std::lround(f[0] - 1)),
-                    static_cast<int>(std::lround(picture.height() - f[1])));
-    };
-    const QPoint a = at(X[k], Y[k]), b = at(X[k + 1], Y[k + 1]);
-    const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
-    const bool steep = std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
-    for (int i = 0; i < steps; ++i) {
-      const double s = static_cast<double>(i) / steps;
-      const QPoint p = at(X[k] + s * (X[k + 1] - X[k]), Y[k] + s * (Y[k + 1] - Y[k]));
-      // The line may pass a pixel beside the point, across its direction.
-      bool dark = false;
-      for (int d = -1; d <= 1 && !dark; ++d) {
-        const QPoint q = steep ? QPoint(p.x() + d, p.y()) : QPoint(p.x(), p.y() + d);
-        dark = picture.valid(q) && qGray(picture.pixel(q)) < 80;
-      }
-      along.push_back(dark);
-      ++walked;
-    }
-  }
-  return breaks;
-}
-
 TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   const hg::Handle fig = gn::createmainwindow();
   // Objects drawn with the view point above them (no mask to compute), then the view point
@@ -118,7 +61,6 @@ TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
       fig, "directionS",
       rt::Value::row({std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)}));
   gn::updatemesh0(fig);
-  gn::updatemasks(fig, "exact");
   gn::updateshadows(fig);
   hg::setappdata(fig, "ActiveSun", 1.0);
   hg::setappdata(fig, "Shadow2D", 1.0);
@@ -157,20 +99,6 @@ TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   EXPECT_LT(edgepixels(chart, axs, bare), edged / 4);
   hg::key(chart, hg::key_of_character('e'));
   EXPECT_GT(edgepixels(chart, axs, showandsave(chart, "skychartwindow")), edged * 3 / 4);
-
-  // Over the view point's sky mask the edges stay whole on the screen: the outlines of the
-  // mask's pieces, drawn in their colours, never cover them.
-  const std::vector<hg::Handle> masks = hg::findall(axs, {{"Tag", rt::Value("masks")}});
-  ASSERT_EQ(masks.size(), 1u);
-  ASSERT_FALSE(hg::get(masks.front(), "Faces").isempty());
-  const QImage screen = hgqt::testing::on_screen(window(chart), window(chart)->rect());
-  save_screen(window(chart), "skychartwindow-screen");
-  std::size_t walked = 0;
-  const std::size_t breaks = edgebreaks(chart, axs, screen, walked);
-  // Dashes broke them 60 times in 831 pixels; a pixel where the walk and the drawn line part at
-  // a corner may count, a few in all.
-  EXPECT_GT(walked, 200u);
-  EXPECT_LT(breaks * 50, walked) << breaks << " breaks in " << walked << " pixels along the edges";
 }
 
 }  // namespace

@@ -314,25 +314,6 @@ void main() {
 }
 )";
 
-// The outlines of faces drawn in the faces' colours: they give way to other lines at the
-// same depth as their faces do (the faces' polygon offset of 1, 1: one pixel's change of
-// depth and one step of the depth buffer further), so that an edge drawn along a face's
-// border stays whole instead of alternating with the border.
-const char* kFaceOutlineFragment = R"(#version 120
-varying vec4 v_color;
-varying vec3 v_data;
-uniform bool u_clip_box;
-uniform vec3 u_lo;
-uniform vec3 u_hi;
-void main() {
-  if (u_clip_box && (any(lessThan(v_data, u_lo)) || any(greaterThan(v_data, u_hi)))) discard;
-  if (v_color.a <= 0.0) discard;
-  gl_FragColor = v_color;
-  float z = gl_FragCoord.z;
-  gl_FragDepth = z + max(abs(dFdx(z)), abs(dFdy(z))) + 1.0 / 16777216.0;
-}
-)";
-
 const char* kMarkVertex = R"(#version 120
 attribute vec3 a_pos;
 attribute vec4 a_edge;
@@ -630,7 +611,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lean, solid, marks, face_outline;
+  QOpenGLShaderProgram plain, lean, solid, marks;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -1192,13 +1173,9 @@ bool AxesView::initialize_gl() {
        g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
-  ok = ok && g.face_outline.addShaderFromSourceCode(QOpenGLShader::Vertex, kPlainVertex) &&
-       g.face_outline.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceOutlineFragment) &&
-       g.face_outline.link();
   if (!ok) {
-    hg::report_error(
-        "The axes' shaders do not build: " +
-        utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log() + g.face_outline.log()));
+    hg::report_error("The axes' shaders do not build: " +
+                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -1659,7 +1636,7 @@ void AxesView::draw_frame(const Frame& f) {
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
   gl->glEnable(0x8861);  // GL_POINT_SPRITE
 
-  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks, &g.face_outline}) {
+  for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", f.clip);
     prog->setUniformValue("u_lo", f.lo_pad);
@@ -1784,23 +1761,19 @@ void AxesView::draw_frame(const Frame& f) {
     fp.bind();
     fp.setUniformValue("u_clip_box", it.clipping);
     if (b.seg_xyz) {
-      QOpenGLShaderProgram& lp = it.seg_as_faces ? g.face_outline : fp;
-      lp.bind();
-      lp.setUniformValue("u_clip_box", it.clipping);
       gl->glLineWidth(static_cast<float>(std::max(1.0, it.line_width * ppt)));
       if (it.dash != 0xFFFF) {
         gl->glEnable(GL_LINE_STIPPLE);
         gl->glLineStipple(std::max(1, static_cast<int>(std::lround(std::max(1.0, it.line_width * ppt)))), it.dash);
       }
-      g.attribute(lp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
-      g.attribute(lp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
-      lp.setUniformValue("u_bias", rank_bias);
+      g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
+      g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
+      fp.setUniformValue("u_bias", rank_bias);
       gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
       ++calls;
-      lp.setUniformValue("u_bias", 0.f);
+      fp.setUniformValue("u_bias", 0.f);
       gl->glDisable(GL_LINE_STIPPLE);
-      g.disable_all(lp);
-      fp.bind();
+      g.disable_all(fp);
     }
     if (b.mark_xyz && it.marker != MarkerShape::None)
       draw_marks(it, b.mark_xyz, b.mark_edge, b.mark_face, it.mark_xyz.size() / 3);

@@ -787,10 +787,7 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   if (triangles && (!edges || outline)) {
     const ColorSource* flat = face.mode == Paint::Mode::Flat ? &colors : nullptr;
     build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);
-    if (outline) {
-      outline_segments(it, F, V, flat, face.solid, face_alpha);
-      it.seg_as_faces = true;
-    }
+    if (outline) outline_segments(it, F, V, flat, face.solid, face_alpha);
     return;
   }
   if (fill) {

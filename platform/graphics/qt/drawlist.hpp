@@ -65,9 +65,6 @@ struct DrawItem {
   std::vector<Rgba> seg_rgba;
   float line_width = 0.5f;  // points
   std::uint16_t dash = 0xFFFF;
-  // The segments are the outlines of the item's faces in the faces' colours (closing the
-  // hairlines between pieces): they give way in depth to other lines as the faces do.
-  bool seg_as_faces = false;
 
   std::vector<float> mark_xyz;  // 3 floats per marker
   std::vector<Rgba> mark_edge, mark_face;  // per marker; alpha 0 draws nothing
