@@ -177,7 +177,7 @@ void EditIndicateurM(hg::Handle hfig, hg::Handle hb) {
     if (!a) return;
     const rt::Str2Num n = rt::str2numfinite(*a);
     if (!n.ok || n.rows != 1 || n.cols != 2) {
-      refusetypednumber(*a);
+      refusetyped(*a, kTypedMove);
       return;
     }
     readout(rt::sprintf("%8.2f %8.2f [m]", {rt::Value(n.values[0]), rt::Value(n.values[1])}));

@@ -188,7 +188,7 @@ std::optional<double> typedlatitude(const std::string& answer) {
   if (const std::optional<double> l = rt::firstfinite(answer))
     return std::min(std::max(*l, -90.0), 90.0);
   const std::optional<double> l = convertdmh2l(answer);
-  if (!l) refusetypednumber(answer);
+  if (!l) refusetyped(answer, kTypedLatitude);
   return l;
 }
 
@@ -222,7 +222,7 @@ std::optional<double> typedhourangle(const std::string& answer, double lo, doubl
   const std::optional<double> m =
       colon == std::string::npos ? std::nullopt : rt::firstfinite(answer.substr(colon + 1));
   if (!h || !m) {
-    refusetypednumber(answer);
+    refusetyped(answer, kTypedTime);
     return std::nullopt;
   }
   return hourangle(*h, *m, lo, hi);

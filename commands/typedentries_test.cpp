@@ -20,6 +20,7 @@ struct TypedEntries : gn::testing::CommandsTest {
     std::function<void(const std::string&)> type;
     bool marks;            // the command marks the model modified whatever is typed
     bool leading = false;  // read for its leading number ("1/0" is 1 there)
+    const char* expected = "a number.";  // what the refusal says follows "' is not "
   };
   hg::Handle wall = NAN;
   std::vector<std::string> boxes;  // the error boxes' texts
@@ -56,19 +57,19 @@ struct TypedEntries : gn::testing::CommandsTest {
          answerDialog(t);
          run(item("latitude"));
        },
-       false},
+       false, false, "a latitude: type a number of degrees, or degrees and minutes (45°30'N)."},
       {"hour",
        [this](const std::string& t) {
          answerDialog(t + ":00");
          run(item("heure"));
        },
-       false},
+       false, false, "a time: type hours and minutes as hh:mm (14:30)."},
       {"minutes",
        [this](const std::string& t) {
          answerDialog("12:" + t);
          run(item("heure"));
        },
-       false},
+       false, false, "a time: type hours and minutes as hh:mm (14:30)."},
       {"view point x",
        [this](const std::string& t) {
          answerField(t);
@@ -111,7 +112,8 @@ struct TypedEntries : gn::testing::CommandsTest {
          gn::setaltitude(fig);
        },
        false},
-      {"wall move", [this](const std::string& t) { editWall("move", t + " 1"); }, true},
+      {"wall move", [this](const std::string& t) { editWall("move", t + " 1"); }, true, false,
+       "a move: type two numbers, along x and along y (2 -1.5)."},
       {"wall length", [this](const std::string& t) { editWall("resize", t); }, true},
       {"wall rotation", [this](const std::string& t) { editWall("rotate", t); }, true},
       {"wall lift", [this](const std::string& t) { editWall("lift", t); }, true},
@@ -156,11 +158,13 @@ TEST_F(TypedEntries, LettersAreRefusedWithAMessageAndTheOldValueKept) {
     if (!e.marks) {
       EXPECT_FALSE(modified()) << e.name;
     }
-    // The whole text typed is quoted (the hour's ":00" and the move's second number too).
+    // The whole text typed is quoted (the hour's ":00" and the move's second number too),
+    // and what was expected is said.
     ASSERT_EQ(boxes.size(), 1u) << e.name;
     EXPECT_EQ(boxes[0].rfind("'", 0), 0u) << e.name << ": " << boxes[0];
     EXPECT_NE(boxes[0].find("abc"), std::string::npos) << e.name << ": " << boxes[0];
-    EXPECT_TRUE(boxes[0].ends_with("' is not a number.")) << e.name << ": " << boxes[0];
+    EXPECT_TRUE(boxes[0].ends_with("' is not " + std::string(e.expected)))
+        << e.name << ": " << boxes[0];
     saved();
     for (const std::string& err : app.takeErrors()) ADD_FAILURE() << e.name << ": " << err;
   }
@@ -168,6 +172,51 @@ TEST_F(TypedEntries, LettersAreRefusedWithAMessageAndTheOldValueKept) {
   boxes.clear();
   editWall("height", "");
   EXPECT_TRUE(boxes.empty());
+}
+
+// A text of the wrong form is refused for what it lacks, and the box quotes a short text.
+TEST_F(TypedEntries, RefusalsSayWhatIsExpectedAndQuoteAShortText) {
+  const std::string pasted(10000, '7');
+  struct Case {
+    const char* name;
+    std::function<void()> type;
+    std::string said;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"one number for a move", [this] { editWall("move", "1"); },
+                          "'1' is not a move: type two numbers, along x and along y (2 -1.5)."},
+                         {"an hour without minutes",
+                          [this] {
+                            answerDialog("12");
+                            run(item("heure"));
+                          },
+                          "'12' is not a time: type hours and minutes as hh:mm (14:30)."},
+                         {"a hexadecimal view point x",
+                          [this] {
+                            answerField("0x10");
+                            run(control("Xposition"));
+                          },
+                          "'0x10' is not a number."},
+                         {"a pasted page",
+                          [&] {
+                            answerDialog("x" + pasted);
+                            run(item("gsize"));
+                          },
+                          "'x" + pasted.substr(0, 39) + "...' is not a number."},
+                         {"pasted lines",
+                          [this] {
+                            answerDialog("a\nb\tc");
+                            run(item("gsize"));
+                          },
+                          "'a b c' is not a number."}}) {
+    const std::vector<rt::Value> before = state();
+    boxes.clear();
+    c.type();
+    EXPECT_EQ(state(), before) << c.name;
+    EXPECT_EQ(boxes, std::vector<std::string>{c.said}) << c.name;
+    saved();
+    for (const std::string& err : app.takeErrors()) ADD_FAILURE() << c.name << ": " << err;
+  }
 }
 
 }  // namespace

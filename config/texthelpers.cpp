@@ -41,8 +41,38 @@ std::optional<double> readtypednumber(std::string_view text) {
 }
 
 void refusetypednumber(std::string_view text) {
-  if (rt::strtrim(text).empty()) return;  // nothing typed: nothing to refuse
-  show_errordialog(rt::sprintf("'%s' is not a number.", {rt::Value(std::string(text))}));
+  refusetyped(text, kTypedNumber);
+}
+
+namespace {
+
+// The text on one line, cut after `limit` characters (UTF-8 sequences kept whole).
+std::string quoted(std::string_view text, std::size_t limit) {
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool starts = (c & 0xC0) != 0x80;
+    if (starts && characters++ == limit) return out + "...";
+    out += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string refusaltext(std::string_view text, const TypedForm& form) {
+  const std::string how(form.how);
+  if (rt::strtrim(text).empty())
+    return "Nothing typed: type " + (how.empty() ? std::string(form.what) : how) + ".";
+  std::string m =
+      "'" + quoted(rt::strtrim(text), kQuotedLength) + "' is not " + std::string(form.what);
+  return m + (how.empty() ? "." : ": type " + how + ".");
+}
+
+void refusetyped(std::string_view text, const TypedForm& form, BlankText blank) {
+  if (blank == BlankText::Silent && rt::strtrim(text).empty()) return;  // nothing to refuse
+  show_errordialog(refusaltext(text, form));
 }
 
 }  // namespace gn

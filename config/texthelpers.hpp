@@ -22,6 +22,32 @@ struct Str2Num1 {
 // between them skipped; stops at the first text that is not a number.
 Str2Num1 str2num1(std::string_view st, std::optional<std::size_t> n = std::nullopt);
 
+// What a typed text must be, named when it is refused: `what` with its article, and how to
+// type it where the form is not plain ("hours and minutes as hh:mm (14:30)").
+struct TypedForm {
+  std::string_view what;
+  std::string_view how;
+};
+inline constexpr TypedForm kTypedNumber{"a number", ""};
+inline constexpr TypedForm kTypedLatitude{"a latitude",
+                                          "a number of degrees, or degrees and minutes (45°30'N)"};
+inline constexpr TypedForm kTypedAltitude{"an altitude", "a number of metres"};
+inline constexpr TypedForm kTypedTime{"a time", "hours and minutes as hh:mm (14:30)"};
+inline constexpr TypedForm kTypedHour{"an hour", "hh:mm, or hours from 0 to 24 (14:30)"};
+inline constexpr TypedForm kTypedMove{"a move", "two numbers, along x and along y (2 -1.5)"};
+
+// Whether a refusal speaks for a text that is empty or blank.
+enum class BlankText { Silent, Refused };
+
+// The words of a refusal: "'<text>' is not <what>." or "'<text>' is not <what>: type <how>.",
+// and "Nothing typed: type <how, else what>." for a blank text. The quoted text is one line
+// (line ends and tabs as blanks) of at most kQuotedLength characters, longer ones cut with
+// "...": a pasted page would otherwise make a box taller than the screen.
+inline constexpr std::size_t kQuotedLength = 40;
+std::string refusaltext(std::string_view text, const TypedForm& form);
+// The error box of a refused text (refusaltext); none for a blank text unless `blank` says so.
+void refusetyped(std::string_view text, const TypedForm& form, BlankText blank = BlankText::Silent);
+
 // A number the user typed, read with the safe parser: its first value when every value is
 // finite (`rt::firstfinite`). A text that gives none is refused with the error box
 // "'<text>' is not a number." and gives nothing, so that the caller keeps the old value (an

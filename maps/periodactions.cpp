@@ -68,7 +68,7 @@ std::optional<double> typedhour(const EditPE& e, hg::Handle h) {
   const std::optional<std::string> t = typedvalue(e.fig, h, hg::get_string(h, "String"));
   if (!t) return std::nullopt;
   const std::optional<double> hour = decodhour(*t);
-  if (!hour) refusetypednumber(*t);
+  if (!hour) refusetyped(*t, kTypedHour);
   return hour;
 }
 

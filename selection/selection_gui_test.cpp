@@ -1,5 +1,7 @@
 // The "Select objects" window in a real window over a real main window: part of the scene
-// selected, the preview widened, and its picture kept in build/screenshots/selection.png.
+// selected, the preview widened, and its picture kept in build/screenshots/selection.png; on
+// small screens with a task bar, as the screen shows it, in selection-1366x768.png and
+// selection-1280x800.png.
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -15,6 +17,7 @@
 #include "app/mainwindow.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/screenpanels_testutil.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/prism.hpp"
@@ -85,6 +88,51 @@ TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
   for (int x = picture.width() / 3; x < picture.width(); x += 3)
     for (int y = 0; y < picture.height(); y += 3) colours.insert(picture.pixel(x, y));
   EXPECT_GT(colours.size(), 5u) << "no preview drawn";
+}
+
+// On a small screen whose task bar takes its bottom, the main window and the "Select objects"
+// window open wholly on the work area: the screen shows the action row (copy, delete, ...) as
+// the buttons draw themselves.
+TEST_F(SelectionGui, OpensWhollyOnTheWorkAreaOfASmallScreen) {
+  for (const QSize screen : {QSize(1366, 768), QSize(1280, 800)}) {
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    const hgqt::testing::ScreenPanels panels(screen.width(), screen.height() - 30);
+    if (!panels.ready()) GTEST_SKIP() << "no window manager to leave a work area";
+    const QRect room = panels.area();
+    const hg::Handle main = scene();
+    hg::set(main, "Visible", "on");
+    settle();
+    const auto frame = [this](hg::Handle fig) {
+      return window(fig)->windowHandle()->frameGeometry();
+    };
+    EXPECT_TRUE(room.contains(frame(main))) << size << ": the main window";
+    bool checked = false;
+    whenShown("ListSelection", [&](hg::Handle fig) {
+      settle();
+      QTest::qWait(200);
+      settle();
+      const QRect outer = frame(fig);
+      EXPECT_TRUE(room.contains(outer)) << size << ": frame " << outer.x() << "," << outer.y()
+                                        << " " << outer.width() << "x" << outer.height();
+      for (const char* tag : {"active", "focus3D", "color", "copy", "delete"}) {
+        QWidget* button = widget(hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0));
+        const QImage own = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = hgqt::testing::on_screen(button, button->rect());
+        EXPECT_EQ(hgqt::testing::shapes_apart(shown, own), 0) << size << ": " << tag;
+      }
+      save_screen(window(fig), "selection-" + size);
+      checked = true;
+      hg::key(fig, hg::key_of_character(27));
+    });
+    QTimer::singleShot(10000, [] {
+      if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
+    });
+    hg::set(hg::kRoot, "CurrentFigure", main);
+    gn::listselection();
+    EXPECT_TRUE(checked) << size;
+    hg::delete_object(main);
+    settle();
+  }
 }
 
 // The "copy" button of the selection window opens the multiple copy window on the selected

@@ -112,19 +112,19 @@ std::optional<double> plain_number(const std::string& text) {
   return r.values[0];
 }
 
-// A plain number as typed, else degrees and minutes ("32°45'S", "45 30"); anything else is
-// refused with a message.
+// A plain number as typed, else degrees and minutes ("32°45'S", "45 30"); anything else, an
+// empty text included, is refused with a message.
 std::optional<double> typed_latitude(const std::string& text) {
   if (const std::optional<double> v = plain_number(text)) return v;
   if (const std::optional<double> v = convertdmh2l(text)) return v;
-  refusetypednumber(text);
+  refusetyped(text, kTypedLatitude, BlankText::Refused);
   return std::nullopt;
 }
 
-// One plain number, else refused with a message.
+// One plain number, else (an empty text included) refused with a message.
 std::optional<double> typed_altitude(const std::string& text) {
   const std::optional<double> v = plain_number(text);
-  if (!v) refusetypednumber(text);
+  if (!v) refusetyped(text, kTypedAltitude, BlankText::Refused);
   return v;
 }
 
@@ -373,14 +373,11 @@ bool handle_event(hg::Handle fig, hg::Handle obj) {
     const std::vector<std::string> w = words(typed(obj));
     put(fig, "stag", w.empty() ? rt::Value() : cell_row(w));
   } else if (tag == "latitude" || tag == "altitude") {
+    // A town always has both: an emptied field is refused as a wrong text is.
     const std::string t = typed(obj);
-    const std::optional<double> v =
-        t.empty() ? std::nullopt : (tag == "latitude" ? typed_latitude(t) : typed_altitude(t));
-    const std::string key = tag == "latitude" ? "slatitude" : "saltitude";
-    if (t.empty())
-      put(fig, key, rt::Value());
-    else if (v)
-      put(fig, key, rt::Value(*v));
+    const bool latitude = tag == "latitude";
+    const std::optional<double> v = latitude ? typed_latitude(t) : typed_altitude(t);
+    if (v) put(fig, latitude ? "slatitude" : "saltitude", rt::Value(*v));
   } else if (tag == "new") {
     put(fig, "stown", rt::Value(kNew));
     put(fig, "sname", rt::Value(kNew));

@@ -162,6 +162,9 @@ TEST_F(TownEditor, NewTownsAreCheckedSavedAndShown) {
 }
 
 TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
+  const std::string no_latitude =
+      "' is not a latitude: type a number of degrees, or degrees and minutes (45°30'N).";
+  const std::string no_altitude = "' is not an altitude: type a number of metres.";
   struct Case {
     const char* typed;
     const char* latitude;  // shown after the edit
@@ -175,25 +178,41 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
                           Case{"32°45'S", "32° 45' S", "-32.75", false, true},
                           Case{"abc", "32° 45' S", "-32.75", true, true},
                           Case{"45 30", "45° 30' N", "-32.75", false, true},  // degrees, minutes
-                          Case{"1e3", "90° 0' N", "1000", false, false},  // a number as typed
-                          Case{"2*3", "6° 0' N", "6", false, false},      // plain arithmetic
-                          Case{"exit", "6° 0' N", "6", true, true},       // never run as code
-                          Case{"", "", "", false, false}}) {
+                          Case{"1e3", "90° 0' N", "1000", false, false},      // a number as typed
+                          Case{"2*3", "6° 0' N", "6", false, false},          // plain arithmetic
+                          Case{"exit", "6° 0' N", "6", true, true},           // never run as code
+                          Case{"0x10", "6° 0' N", "6", true, true}}) {        // decimal only
       errors.clear();
       app.typeInto(tagged("latitude"), c.typed);
       app.typeInto(tagged("altitude"), c.typed);
       EXPECT_EQ(field("latitude"), c.latitude) << c.typed;
       EXPECT_EQ(field("altitude"), c.altitude) << c.typed;
       std::vector<std::string> said;
-      for (bool refused : {c.latitude_refused, c.altitude_refused})
-        if (refused) said.push_back("'" + std::string(c.typed) + "' is not a number.");
+      if (c.latitude_refused) said.push_back("'" + std::string(c.typed) + no_latitude);
+      if (c.altitude_refused) said.push_back("'" + std::string(c.typed) + no_altitude);
       EXPECT_EQ(errors, said) << c.typed;
     }
+    // A town keeps both: emptied fields are refused and show the old values again.
+    errors.clear();
+    app.typeInto(tagged("latitude"), "");
+    app.typeInto(tagged("altitude"), "  ");
+    EXPECT_EQ(field("latitude"), "6° 0' N");
+    EXPECT_EQ(field("altitude"), "6");
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Nothing typed: type a number of degrees, or degrees and minutes "
+                          "(45°30'N).",
+                          "Nothing typed: type a number of metres."}));
     // Clicking another town drops the unsaved edits.
     app.select(tagged("liste"), "Tokyo");
     app.select(tagged("liste"), "Paris");
     EXPECT_EQ(field("latitude"), "48° 52' N");
+    // Saved after an emptied field, the town keeps its latitude and altitude.
+    const rt::Value before = storedTowns();
+    app.typeInto(tagged("latitude"), "");
+    app.typeInto(tagged("altitude"), "");
+    app.click(tagged("save"));
     app.key(fig, 27);
+    EXPECT_EQ(storedTowns(), before);
   });
 }
 

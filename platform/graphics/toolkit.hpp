@@ -50,6 +50,10 @@ class Toolkit {
   // Where the pointer is now, in screen pixels from the bottom left (1-based); none when the
   // window system does not say (the model's last pointer event stands then).
   virtual std::optional<std::array<double, 2>> pointer_location() { return std::nullopt; }
+  // The part of the screen windows may take (panels and task bars left out), as a Position
+  // in screen pixels from the bottom left (1-based); none when the window system does not say
+  // (the whole ScreenSize stands then).
+  virtual std::optional<std::array<double, 4>> work_area() { return std::nullopt; }
 };
 
 // The services in use; until some are installed, each raises rt::RuntimeError.

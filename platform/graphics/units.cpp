@@ -231,35 +231,40 @@ void movegui(Handle fig, std::string_view where) {
   if (f.type() != Type::Figure) throw rt::RuntimeError("movegui: a figure is expected.");
   // The window frame around the client area: borders, the title bar, menu bar and tool bars.
   const WindowFrame fr = toolkit().window_frame(fig);
+  // The places are taken within the screen's work area: a window put at the bottom of the
+  // screen would go under a task bar there.
   const rt::Value s = detail::value_of(world().root(), "ScreenSize");
-  const double sw = s[2], sh = s[3];
+  const std::array<double, 4> a =
+      toolkit().work_area().value_or(std::array<double, 4>{1, 1, s[2], s[3]});
+  const double ax = a[0], ay = a[1], aw = a[2], ah = a[3];
   Rect r = pixel_position(fig);
   const double ow = r[2] + fr.left + fr.right, oh = r[3] + fr.bottom + fr.top;
   double left = r[0] - fr.left, bottom = r[1] - fr.bottom;  // outer corner, 1-based
   const std::string w = lower(where);
-  const double cx = 1 + (sw - ow) / 2, cy = 1 + (sh - oh) / 2;
-  const double east = 1 + sw - ow, north = 1 + sh - oh;
+  const double cx = ax + (aw - ow) / 2, cy = ay + (ah - oh) / 2;
+  const double east = ax + aw - ow, north = ay + ah - oh;
   if (w == "center")
     left = cx, bottom = cy;
   else if (w == "north")
     left = cx, bottom = north;
   else if (w == "south")
-    left = cx, bottom = 1;
+    left = cx, bottom = ay;
   else if (w == "east")
     left = east, bottom = cy;
   else if (w == "west")
-    left = 1, bottom = cy;
+    left = ax, bottom = cy;
   else if (w == "northwest")
-    left = 1, bottom = north;
+    left = ax, bottom = north;
   else if (w == "northeast")
     left = east, bottom = north;
   else if (w == "southeast")
-    left = east, bottom = 1;
+    left = east, bottom = ay;
   else if (w == "southwest")
-    left = 1, bottom = 1;
+    left = ax, bottom = ay;
   else if (w == "onscreen") {
-    left = std::max(1.0, std::min(left, east));
-    bottom = std::max(1.0, std::min(bottom, north));
+    // Wholly within the area; a window larger than it shows its top left corner (its title).
+    left = std::max(ax, std::min(left, east));
+    bottom = std::min(north, std::max(bottom, ay));
   } else {
     throw rt::RuntimeError("movegui: unknown position '" + std::string(where) + "'.");
   }

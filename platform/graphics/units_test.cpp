@@ -59,6 +59,32 @@ TEST(Units, ExtentThroughTheTextMeasure) {
   EXPECT_NEAR(hg::get(c, "Extent")[2], 54 * 1.1, 1e-9);
 }
 
+// With panels along the screen's left and bottom (a work area from x 51 and y 31, 900 x 740),
+// the places are taken within the area.
+TEST(Units, MoveguiPlacesTheWindowFrameOnTheWorkArea) {
+  hg::HeadlessApp app;
+  hg::set(hg::kRoot, "ScreenSize", rt::Value::row({1, 1, 1000, 800}));
+  app.services().area = std::array<double, 4>{51, 31, 900, 740};
+  const Handle fig = hg::figure({{"Position", rt::Value::row({1, 1, 400, 300})}});
+  struct Case {
+    const char* where;
+    double x, y;
+  };
+  for (const Case& k : {Case{"onscreen", 55, 35},
+                        {"center", 51 + (900 - 408) / 2.0 + 4, 31 + (740 - 334) / 2.0 + 4},
+                        {"southeast", 51 + 900 - 408 + 4, 35},
+                        {"northwest", 55, 31 + 740 - 334 + 4}}) {
+    hg::movegui(fig, k.where);
+    const rt::Value p = hg::get(fig, "Position");
+    EXPECT_DOUBLE_EQ(p[0], k.x) << k.where;
+    EXPECT_DOUBLE_EQ(p[1], k.y) << k.where;
+  }
+  // Taller than the area: its top (the title bar) stays on it.
+  hg::set(fig, "Position", rt::Value::row({1, 1, 400, 900}));
+  hg::movegui(fig, "onscreen");
+  EXPECT_EQ(hg::get(fig, "Position"), rt::Value::row({55, 31 + 740 - 934 + 4, 400, 900}));
+}
+
 TEST(Units, MoveguiPlacesTheWindowFrameOnTheScreen) {
   hg::HeadlessApp app;
   hg::set(hg::kRoot, "ScreenSize", rt::Value::row({1, 1, 1000, 800}));

@@ -373,15 +373,45 @@ bool blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+bool digit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Length of the decimal number %g reads at the start of s (sign, digits, fraction, exponent,
+// or inf / infinity / nan in any case); 0 when none starts there. A hexadecimal form ("0x10",
+// "0x1p3") starts no number: strtod would read it as 16 and 8.
+std::size_t decimal_length(std::string_view s) {
+  std::size_t e = 0;
+  if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+  const std::string rest = lower(s.substr(e, 8));
+  for (const char* word : {"infinity", "inf", "nan"})
+    if (rest.starts_with(word)) return e + std::string_view(word).size();
+  const std::size_t first = e;
+  while (e < s.size() && digit(s[e])) ++e;
+  const std::size_t whole = e - first;
+  if (whole == 1 && s[first] == '0' && e < s.size() && (s[e] == 'x' || s[e] == 'X')) return 0;
+  std::size_t fraction = 0;
+  if (e < s.size() && s[e] == '.')
+    for (++e; e < s.size() && digit(s[e]); ++e) ++fraction;
+  if (whole == 0 && fraction == 0) return 0;
+  if (e < s.size() && (s[e] == 'e' || s[e] == 'E')) {
+    std::size_t k = e + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    if (k < s.size() && digit(s[k])) {
+      while (k < s.size() && digit(s[k])) ++k;
+      e = k;
+    }
+  }
+  return e;
+}
+
 // One number as %g reads it (sign, digits, fraction, exponent, inf, nan), C locale.
 bool read_number(std::string_view s, std::size_t& pos, double& value) {
-  if (pos >= s.size() || blank(s[pos])) return false;  // strtod would skip blanks itself
-  const std::string text(s.substr(pos));
-  char* end = nullptr;
-  const double v = strtod_l(text.c_str(), &end, c_locale());
-  if (end == text.c_str()) return false;
-  value = v;
-  pos += static_cast<std::size_t>(end - text.c_str());
+  const std::size_t n = pos < s.size() ? decimal_length(s.substr(pos)) : 0;
+  if (n == 0) return false;
+  const std::string text(s.substr(pos, n));
+  value = strtod_l(text.c_str(), nullptr, c_locale());
+  pos += n;
   return true;
 }
 

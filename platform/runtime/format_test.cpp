@@ -152,6 +152,19 @@ TEST(Format, Str2num1ReadsLeadingNumbersOnly) {
   EXPECT_TRUE(rt::str2num1("exit").empty());
   EXPECT_TRUE(rt::str2num1("").empty());
   EXPECT_EQ(rt::str2num1("2*3"), (std::vector<double>{2}));  // nothing is evaluated
+  EXPECT_EQ(rt::str2num1("-.5 1. 2e 3"), (std::vector<double>{-0.5, 1, 2}));
+}
+
+TEST(Format, HexadecimalTextIsNoNumber) {
+  // The C library would read these as 16, 26, -16 and 8; typed values are decimal only.
+  for (const char* text : {"0x10", "0X1A", "-0x10", "0x1p3", "  0x10 5"}) {
+    EXPECT_TRUE(rt::str2num1(text).empty()) << text;
+    EXPECT_FALSE(rt::str2num(text).ok) << text;
+    EXPECT_FALSE(rt::firstfinite(text)) << text;
+  }
+  EXPECT_EQ(rt::str2num1("5 0x10"), (std::vector<double>{5}));
+  EXPECT_EQ(rt::str2num1("010 0.5x"), (std::vector<double>{10, 0.5}));
+  EXPECT_EQ(rt::str2num1("Infinity -inf"), (std::vector<double>{INFINITY, -INFINITY}));
 }
 
 TEST(Format, Str2numAcceptsNumbersAndArithmeticOnly) {

@@ -167,6 +167,18 @@ void FigureWindow::moveEvent(QMoveEvent* e) {
   });
 }
 
+// Once the window manager has framed a window just shown (it is exposed), the window is fitted
+// on the work area again with the frame it really has: the first fit could only estimate it.
+bool FigureWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Expose && fit_when_framed && watched == windowHandle() &&
+      windowHandle()->isExposed()) {
+    fit_when_framed = false;
+    QMetaObject::invokeMethod(
+        this, [this] { impl_.fit_on_screen(handle_); }, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
 // Closing goes through the figure's CloseRequestFcn; the window goes when the figure does.
 void FigureWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
@@ -286,6 +298,8 @@ void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {
       w->raise();
       w->activateWindow();
       fit_on_screen(h);
+      w->fit_when_framed = true;
+      w->windowHandle()->installEventFilter(w);
     } else if (!visible && w->isVisible()) {
       w->hide();
     }
@@ -302,20 +316,22 @@ void Session::Impl::focused(hg::Handle control) {
   if (auto* field = qobject_cast<QLineEdit*>(n->widget)) field->selectAll();
 }
 
-// A window that opens larger than the screen, its frame counted, is made as large as the
-// screen allows (a window the user cannot resize excepted), as a window manager resizes it:
-// its ResizeFcn lays it out, and it is moved onto the screen.
+// A window opens wholly on the screen's work area, its frame counted, whatever place and size
+// its figure asks for: one larger than the area is made as large as the area allows (a window
+// the user cannot resize excepted), as a window manager resizes it, so that its ResizeFcn lays
+// it out; then any window reaching beyond the area, under a task bar or off the screen, is
+// moved onto it.
 void Session::Impl::fit_on_screen(hg::Handle fig) {
-  FigureWindow* w = figure_window(fig);
-  QScreen* screen = w ? w->screen() : nullptr;
-  if (!screen || w->fixed) return;
-  const QRect room = screen->availableGeometry();
+  FigureWindow* w = hg::ishandle(fig) ? figure_window(fig) : nullptr;
+  if (!w || !w->isVisible()) return;
+  const std::optional<std::array<double, 4>> room = toolkit.work_area();
+  if (!room) return;
   const hg::WindowFrame f = window_frame(fig);
   const hg::Rect r = hg::pixel_position(fig);
-  const double wmax = room.width() - f.left - f.right, hmax = room.height() - f.top - f.bottom;
-  if (r[2] <= wmax && r[3] <= hmax) return;
+  const double wmax = (*room)[2] - f.left - f.right, hmax = (*room)[3] - f.top - f.bottom;
   guarded([&] {
-    hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
+    if (!w->fixed && (r[2] > wmax || r[3] > hmax))
+      hg::resize(fig, std::min(r[2], wmax), std::min(r[3], hmax));
     if (hg::ishandle(fig)) hg::movegui(fig, "onscreen");
   });
 }

@@ -189,4 +189,14 @@ std::optional<std::array<double, 2>> QtToolkit::pointer_location() {
   return std::array<double, 2>{p.x() + 1.0, double(s->geometry().height() - p.y())};
 }
 
+// The primary screen's available geometry (what the window manager leaves beside its panels,
+// from _NET_WORKAREA under X11), turned to the platform's bottom-left, 1-based pixels.
+std::optional<std::array<double, 4>> QtToolkit::work_area() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return std::nullopt;
+  const QRect g = s->geometry(), a = s->availableGeometry();
+  return std::array<double, 4>{double(a.left() - g.left() + 1), double(g.bottom() - a.bottom() + 1),
+                               double(a.width()), double(a.height())};
+}
+
 }  // namespace hgqt

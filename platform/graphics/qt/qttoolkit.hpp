@@ -17,6 +17,7 @@ class QtToolkit : public hg::Toolkit {
     return frame_of ? frame_of(fig) : hg::WindowFrame{};
   }
   std::optional<std::array<double, 2>> pointer_location() override;
+  std::optional<std::array<double, 4>> work_area() override;
   std::function<hg::WindowFrame(hg::Handle)> frame_of;  // set by the session
 };
 

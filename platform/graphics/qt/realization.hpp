@@ -182,6 +182,8 @@ class FigureWindow : public QMainWindow {
   // whether the user has let go of the window, to give it the model's size then.
   QTimer* holding = nullptr;
   int holding_ticks = 0;
+  // Shown, and not yet fitted on the work area with the frame the window manager gave it.
+  bool fit_when_framed = false;
 
   // Gives the window a size (fixed when Resize is off).
   void apply_size(QSize s);
@@ -197,6 +199,7 @@ class FigureWindow : public QMainWindow {
  protected:
   void moveEvent(QMoveEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   Session::Impl& impl_;

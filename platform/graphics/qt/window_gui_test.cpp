@@ -19,6 +19,7 @@
 
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/screenpanels_testutil.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/graphics/toolkit.hpp"
 #include "platform/runtime/sys.hpp"
@@ -118,6 +119,51 @@ TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
   const hg::Handle small = hg::figure({{"Position", rect(101, 101, 300, 200)}});
   settle();
   EXPECT_EQ(hg::pixel_position(small), (hg::Rect{101, 101, 300, 200}));
+}
+
+// On a small screen whose task bar takes its bottom, every window opens wholly on the work
+// area the window manager leaves, wherever its figure asks to be and however large: what the
+// screen shows of its drawing area is the window's own colour, not the panel over it.
+TEST_F(QtWindows, WindowsOpenWhollyOnTheWorkAreaOfASmallScreen) {
+  for (const QSize screen : {QSize(1366, 768), QSize(1280, 800)}) {
+    const hgqt::testing::ScreenPanels panels(screen.width(), screen.height() - 30);
+    if (!panels.ready()) GTEST_SKIP() << "no window manager to leave a work area";
+    const QRect room = panels.area();
+    const double H = hg::get(hg::kRoot, "ScreenSize")[3];
+    struct Case {
+      const char* name;
+      Value position;
+      const char* resize;
+    };
+    for (const Case& c : {Case{"bottom left", rect(1, 1, 400, 300), "on"},
+                          Case{"off the right", rect(room.width() - 100, H - 400, 400, 300), "on"},
+                          Case{"above the top", rect(200, H - 100, 400, 300), "on"},
+                          Case{"taller than the area", rect(1, 1, 500, 900), "on"},
+                          Case{"fixed, at the bottom", rect(300, 1, 400, 300), "off"}}) {
+      const hg::Handle fig = hg::figure({{"Visible", "off"},
+                                         {"Color", Value::row({1, 0, 0})},
+                                         {"Resize", c.resize},
+                                         {"Position", c.position}});
+      hg::set(fig, "Visible", "on");
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window(fig), 5000)) << c.name;
+      settle();
+      QTest::qWait(100);
+      settle();
+      const std::string at = std::string(c.name) + " at " + std::to_string(screen.width()) + "x" +
+                             std::to_string(screen.height());
+      const QRect outer = window(fig)->windowHandle()->frameGeometry();
+      EXPECT_TRUE(room.contains(outer)) << at << ": frame " << outer.x() << "," << outer.y() << " "
+                                        << outer.width() << "x" << outer.height();
+      const QRect area(widget(fig)->mapToGlobal(QPoint(0, 0)), widget(fig)->size());
+      const QImage shown = hgqt::testing::on_screen(widget(fig), widget(fig)->rect());
+      int red = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) red += shown.pixelColor(x, y) == QColor(Qt::red);
+      EXPECT_EQ(red, area.width() * area.height()) << at;
+      hg::delete_object(fig);
+      settle();
+    }
+  }
 }
 
 // The frame the window manager announces is the frame used to place the window, also when

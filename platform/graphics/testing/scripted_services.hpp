@@ -28,6 +28,7 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   std::map<std::string, Picture> pictures;  // by file name; others cannot be read
   std::map<std::string, rt::Value> infos;   // imfinfo by file name
   rt::Value renderer;                       // opengl('data'); [] raises
+  std::optional<std::array<double, 4>> area;  // the screen's work area; none: all of it
 
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                       const std::string& start, bool many) override;
@@ -41,6 +42,7 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   Picture read_picture(const std::string& file) override;
   rt::Value picture_info(const std::string& file) override;
   rt::Value renderer_info() override;
+  std::optional<std::array<double, 4>> work_area() override { return area; }
 };
 
 }  // namespace hg
