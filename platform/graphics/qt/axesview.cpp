@@ -591,6 +591,44 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_in_sight(const QMatrix4x4&
   return runs;
 }
 
+// The box of every vertex an item draws (triangles, lines, markers): inverted when it draws
+// none, without bounds when some coordinate is not a finite number.
+Box vertex_box(const DrawItem& it) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Box b{inf, inf, inf, -inf, -inf, -inf};
+  for (const std::vector<float>* xyz : {&it.tri_xyz, &it.seg_xyz, &it.mark_xyz})
+    for (std::size_t k = 0; k + 2 < xyz->size(); k += 3)
+      for (std::size_t a = 0; a < 3; ++a) {
+        const float v = (*xyz)[k + a];
+        if (!std::isfinite(v)) return {-inf, -inf, -inf, inf, inf, inf};
+        b[a] = std::min(b[a], v), b[3 + a] = std::max(b[3 + a], v);
+      }
+  return b;
+}
+
+// The pixels of a frame `width` x `height` (counted from its lower left, as the GL counts them)
+// that vertices in box `b` may colour under the clip matrix, their lines and markers reaching
+// `reach` pixels beyond them: the whole frame when a corner of the box lies behind the eye or
+// has no place on screen. Two pixels more each way cover the GL's own rounding.
+QRect pixels_in_reach(const QMatrix4x4& m, const Box& b, double reach, int width, int height) {
+  const QRect frame(0, 0, width, height);
+  if (b[0] > b[3] || b[1] > b[4] || b[2] > b[5]) return {};
+  double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double hi[2] = {-lo[0], -lo[1]};
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const double px[2] = {(double(c.x()) / c.w() + 1) * 0.5 * width,
+                          (double(c.y()) / c.w() + 1) * 0.5 * height};
+    if (!(c.w() > 0) || !std::isfinite(px[0]) || !std::isfinite(px[1])) return frame;
+    for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], px[a]), hi[a] = std::max(hi[a], px[a]);
+  }
+  const double pad = std::ceil(std::max(reach, 1.0)) + 2;
+  auto at = [&](double v, int size) { return static_cast<int>(std::clamp(v, -1.0, size + 1.0)); };
+  const QRect r(QPoint(at(std::floor(lo[0] - pad), width), at(std::floor(lo[1] - pad), height)),
+                QPoint(at(std::ceil(hi[0] + pad), width), at(std::ceil(hi[1] + pad), height)));
+  return r & frame;
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -628,6 +666,9 @@ struct AxesView::Gpu {
     // Boxes of the triangles' pieces (piece_boxes), made when a frame first shows only part of
     // the item.
     std::vector<Box> pieces;
+    // The box of every vertex the item draws (vertex_box) and the item it was made for.
+    Box extent{};
+    std::uint64_t extent_serial = 0;
   };
   std::unordered_map<hg::Handle, Buffers> items;
 
@@ -638,7 +679,16 @@ struct AxesView::Gpu {
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::vector<float> key;  // the numbers the picture was drawn from
     std::vector<float> last_key;  // those of the last frame drawn
-    std::vector<std::pair<hg::Handle, std::uint64_t>> items;  // what it holds, with serials
+    // What it holds, in drawing order: the items as built (serial) and placed among the
+    // coplanar ones (rank), and the pixels each may have touched.
+    struct Held {
+      hg::Handle handle = 0;
+      std::uint64_t serial = 0;
+      int rank = 0;
+      bool operator==(const Held&) const = default;
+    };
+    std::vector<Held> items;
+    std::vector<QRect> reach;
     bool broken = false;  // the driver cannot copy depths: drawn in full every time
   } layer;
   // Item serials and lights of the previous frame: what changes from frame to frame stays out
@@ -1812,6 +1862,60 @@ void AxesView::draw_frame(const Frame& f) {
                  g.stream(r.mark_face, run_face), run_xyz.size() / 3);
     }
   };
+  // The pixels an item may colour in this frame (see pixels_in_reach).
+  auto reach_of = [&](const DrawItem& it) {
+    Gpu::Buffers& b = g.items[it.handle];
+    if (b.extent_serial != it.serial) b.extent = vertex_box(it), b.extent_serial = it.serial;
+    double px = 0;
+    if (!it.seg_xyz.empty()) px = it.line_width * ppt;
+    if (!it.mark_xyz.empty()) px = std::max({px, 2.0 * scale, it.marker_size * ppt});
+    return pixels_in_reach(f.clip, b.extent, px, width, height);
+  };
+  // Where the kept picture differs from one of the items `held` now (f.layered): the pixels in
+  // reach of the items that left it, came or changed (their place among coplanar ones
+  // included), as rectangles apart from each other; none when those that stayed come in
+  // another order. `reach` gets each item's.
+  auto changed_pixels = [&](const std::vector<Gpu::Layer::Held>& held,
+                            std::vector<QRect>& reach) -> std::optional<std::vector<QRect>> {
+    const Gpu::Layer& kept = g.layer;
+    std::unordered_map<hg::Handle, std::size_t> before;
+    before.reserve(kept.items.size());
+    for (std::size_t i = 0; i < kept.items.size(); ++i) before.emplace(kept.items[i].handle, i);
+    std::vector<bool> stayed(kept.items.size());
+    std::vector<QRect> changed;
+    std::size_t next = 0;  // held items that stay come after this place in the kept ones
+    reach.assign(held.size(), QRect());
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      const auto was = before.find(held[k].handle);
+      if (was != before.end() && kept.items[was->second] == held[k]) {
+        if (was->second < next) return std::nullopt;
+        next = was->second + 1;
+        stayed[was->second] = true;
+        reach[k] = kept.reach[was->second];
+      } else {
+        reach[k] = reach_of(*f.layered[k]);
+        changed.push_back(reach[k]);
+      }
+    }
+    for (std::size_t i = 0; i < kept.items.size(); ++i)
+      if (!stayed[i]) changed.push_back(kept.reach[i]);
+    std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
+    // Rectangles that overlap much become one, so that few pixels are drawn twice; past some
+    // hundreds the picture is drawn whole anyway.
+    if (changed.size() > 256) return changed;
+    auto area = [](const QRect& r) { return std::int64_t{r.width()} * r.height(); };
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t a = 0; a < changed.size() && !merged; ++a)
+        for (std::size_t b = a + 1; b < changed.size() && !merged; ++b)
+          if (area(changed[a] | changed[b]) <= area(changed[a]) + area(changed[b])) {
+            changed[a] |= changed[b];
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(b));
+            merged = true;
+          }
+    }
+    return changed;
+  };
   std::vector<const DrawItem*> live = f.live;
   const std::vector<const DrawItem*>& layered = f.layered;
   const std::size_t layer_vertices = f.layer_vertices;
@@ -1826,34 +1930,68 @@ void AxesView::draw_frame(const Frame& f) {
       key.insert(key.end(), d->xyz.begin(), d->xyz.end());
       for (const Rgba& c : d->rgba) key.push_back(float(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24));
     }
-    std::vector<std::pair<hg::Handle, std::uint64_t>> held;
-    for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
-    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
+    std::vector<Gpu::Layer::Held> held;
+    held.reserve(layered.size());
+    for (const DrawItem* it : layered) {
+      const auto placed = f.coplanar_rank.find(it);
+      held.push_back(
+          {it->handle, it->serial, placed == f.coplanar_rank.end() ? 0 : placed->second});
+    }
+    Gpu::Layer& kept = g.layer;
+    const bool same_view = kept.fbo && key == kept.key;
+    const bool current = same_view && held == kept.items;
     // A picture drawn again pays only when the view stood still since the last frame: during a
     // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
-    const bool steady = key == g.layer.last_key;
-    g.layer.last_key = key;
+    const bool steady = key == kept.last_key;
+    kept.last_key = key;
     // Objects that joined the kept picture after all those it holds (new objects come last)
     // are drawn onto it: the same picture as drawing them all again, for the cost of the new.
-    const bool grown = !current && g.layer.fbo && key == g.layer.key &&
-                       held.size() > g.layer.items.size() &&
-                       std::equal(g.layer.items.begin(), g.layer.items.end(), held.begin());
+    const bool grown = !current && same_view && held.size() > kept.items.size() &&
+                       std::equal(kept.items.begin(), kept.items.end(), held.begin());
     if (grown) {
-      g.layer.fbo->bind();
-      draw_items(std::vector<const DrawItem*>(
-          layered.begin() + static_cast<std::ptrdiff_t>(g.layer.items.size()), layered.end()));
-      g.layer.items = std::move(held);
+      kept.fbo->bind();
+      const std::vector<const DrawItem*> joined(
+          layered.begin() + static_cast<std::ptrdiff_t>(kept.items.size()), layered.end());
+      draw_items(joined);
+      for (const DrawItem* it : joined) kept.reach.push_back(reach_of(*it));
+      kept.items = std::move(held);
     } else if (!current && steady) {
-      if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
-        QOpenGLFramebufferObjectFormat fmt;
-        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        g.layer.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+      std::vector<QRect> reach;
+      const std::optional<std::vector<QRect>> changed =
+          same_view ? changed_pixels(held, reach) : std::nullopt;
+      std::int64_t area = 0;
+      for (const QRect& r : changed ? *changed : std::vector<QRect>{})
+        area += std::int64_t{r.width()} * r.height();
+      if (changed && changed->size() <= 64 && 2 * area <= std::int64_t{width} * height) {
+        // Only the objects that left, came or changed differ: the picture is drawn again where
+        // they reach, from every object reaching there, in order; elsewhere it stays.
+        kept.fbo->bind();
+        gl->glEnable(GL_SCISSOR_TEST);
+        std::vector<const DrawItem*> touching;
+        for (const QRect& r : *changed) {
+          gl->glScissor(r.x(), r.y(), r.width(), r.height());
+          draw_backdrop();
+          touching.clear();
+          for (std::size_t k = 0; k < layered.size(); ++k)
+            if (reach[k].intersects(r)) touching.push_back(layered[k]);
+          draw_items(touching);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+      } else {
+        if (!kept.fbo || kept.fbo->size() != QSize(width, height)) {
+          QOpenGLFramebufferObjectFormat fmt;
+          fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+          kept.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+        }
+        kept.fbo->bind();
+        draw_backdrop();
+        draw_items(layered);
+        reach.clear();
+        for (const DrawItem* it : layered) reach.push_back(reach_of(*it));
+        kept.key = std::move(key);
       }
-      g.layer.fbo->bind();
-      draw_backdrop();
-      draw_items(layered);
-      g.layer.key = std::move(key);
-      g.layer.items = std::move(held);
+      kept.items = std::move(held);
+      kept.reach = std::move(reach);
     }
     use_layer = current || grown || steady;
   }

@@ -931,6 +931,70 @@ TEST_F(AxesViewTest, AnObjectJoiningTheKeptPictureIsDrawnOntoIt) {
   }
 }
 
+// Many objects that stay, as a plan of many prisms: a change of one of them (a selection
+// recolours it), its return to the kept picture and the removal of another draw the picture
+// again only where they reach, from the objects reaching there (a thick line with markers over
+// them among those), and the frames match full drawings.
+TEST_F(AxesViewTest, AChangeInTheKeptPictureIsDrawnAgainWhereItReaches) {
+  hg::set(ax,
+          {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({-1, 1})}});
+  // 12 x 12 tiles of 20 x 20 squares in two triangles each, each tile over its neighbours'
+  // edges and at its own height, in colours that run across it.
+  const std::size_t tiles = 12, n = 21;
+  std::vector<hg::Handle> tile;
+  for (std::size_t i = 0; i < tiles; ++i)
+    for (std::size_t j = 0; j < tiles; ++j) {
+      const double x0 = double(i) / tiles - 0.01, y0 = double(j) / tiles - 0.01,
+                   d = 1.0 / tiles + 0.02;
+      const double z = 0.001 * double((i * tiles + j) * 5 % (tiles * tiles));
+      std::vector<double> v, f, c;
+      for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = 0; b < n; ++b) {
+          v.insert(v.end(), {x0 + d * double(a) / (n - 1), y0 + d * double(b) / (n - 1), z});
+          c.insert(c.end(), {double(a) / (n - 1), double(b) / (n - 1), double((i + j) % 3) / 2});
+        }
+      for (std::size_t a = 0; a + 1 < n; ++a)
+        for (std::size_t b = 0; b + 1 < n; ++b) {
+          const double p = double(a * n + b + 1), q = p + 1, r = p + double(n), s = r + 1;
+          f.insert(f.end(), {p, q, s, p, s, r});
+        }
+      tile.push_back(hg::patch(ax, {{"Vertices", table(v, 3)},
+                                    {"Faces", table(f, 3)},
+                                    {"FaceVertexCData", table(c, 3)},
+                                    {"FaceColor", "interp"},
+                                    {"EdgeColor", "none"}}));
+    }
+  hg::line(ax, {{"XData", row({0.1, 0.45, 0.9})},
+                {"YData", row({0.3, 0.41, 0.8})},
+                {"ZData", row({0.5, 0.5, 0.5})},
+                {"LineWidth", 4},
+                {"Marker", "o"},
+                {"MarkerSize", 12},
+                {"Color", "k"}});
+  settle();
+  view->grab_frame();
+  view->grab_frame();
+  ASSERT_TRUE(view->drew_from_layer());
+  view->render_image(1.0);  // every object drawn
+  const std::size_t whole = view->triangles_drawn();
+  const hg::Handle changed = tile[5 * tiles + 4], removed = tile[3 * tiles + 7];
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"recoloured", [&] { hg::set(changed, "FaceColor", "r"); }},
+      {"back in the kept picture", [] {}},
+      {"removed", [&] { hg::delete_object(removed); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->drew_from_layer()) << what;
+    EXPECT_LT(view->triangles_drawn(), whole / 10) << "the scene drawn again: " << what;
+    const auto [differ, red] =
+        compare(shown, view->render_image(1.0), [](QRgb q) { return q == qRgb(255, 0, 0); });
+    EXPECT_EQ(differ, 0) << what;
+    EXPECT_GT(red, 100) << what;
+  }
+}
+
 using testing::on_screen;
 
 // The view draws on a window of its own: controls over it must still be seen, wherever they
