@@ -499,9 +499,23 @@ bool on_a_solid_face(const DrawItem& flat, const std::vector<const DrawItem*>& i
 // are pulled towards the eye by that many steps, so that they cover the earlier ones. A face
 // of a solid item in that plane comes first, whatever the order: what lies on a solid's face
 // covers it. Planes count as one within a millionth of the limits' extent.
-std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const DrawItem*>& items,
-                                                        const hg::Vec3& lo, const hg::Vec3& hi) {
-  std::unordered_map<const DrawItem*, int> rank;
+class CoplanarRanks {
+ public:
+  // The place of `it` (0: first in its plane, or in none).
+  int of(const DrawItem* it) const {
+    const auto p = std::lower_bound(placed_.begin(), placed_.end(), std::pair{it, 0});
+    return p != placed_.end() && p->first == it ? p->second : 0;
+  }
+
+ private:
+  friend CoplanarRanks coplanar_ranks(const std::vector<const DrawItem*>&, const hg::Vec3&,
+                                      const hg::Vec3&);
+  std::vector<std::pair<const DrawItem*, int>> placed_;  // by item, those not first
+};
+
+CoplanarRanks coplanar_ranks(const std::vector<const DrawItem*>& items, const hg::Vec3& lo,
+                             const hg::Vec3& hi) {
+  CoplanarRanks rank;
   const hg::Vec3 span = hi - lo;
   const double step = std::max(1e-6 * std::sqrt(dot(span, span)), 1e-12);
   std::map<std::array<long long, 4>, int> seen;
@@ -512,8 +526,9 @@ std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const 
     auto [place, first] = seen.try_emplace(key, 0);
     if (first && !it->bounds.empty() && on_a_solid_face(*it, items, step)) place->second = 1;
     const int r = place->second++;
-    if (r > 0) rank[it] = r;
+    if (r > 0) rank.placed_.emplace_back(it, r);
   }
+  std::sort(rank.placed_.begin(), rank.placed_.end());
   return rank;
 }
 
@@ -692,8 +707,9 @@ struct AxesView::Gpu {
     bool broken = false;  // the driver cannot copy depths: drawn in full every time
   } layer;
   // Item serials and lights of the previous frame: what changes from frame to frame stays out
-  // of the layer.
-  std::unordered_map<hg::Handle, std::uint64_t> last_serial;
+  // of the layer. Items are built with serials that only grow, so that the items of the
+  // previous frame that stayed are those of serials up to its newest.
+  std::uint64_t last_serial = 0;
   std::vector<float> last_lights;
 
   // Bytes of the model's arrays sent to buffers and textures so far (lit colours, which a
@@ -882,7 +898,7 @@ struct AxesView::Frame {
   std::vector<const DrawItem*> layered, live;
   std::size_t layer_vertices = 0, vertices = 0;
   // Place of an item among the earlier items in its plane (none: 0).
-  std::unordered_map<const DrawItem*, int> coplanar_rank;
+  CoplanarRanks coplanar_rank;
 };
 
 // Copying the kept picture costs about as much as drawing some tens of thousands of vertices.
@@ -1435,30 +1451,32 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   Gpu& g = *gpu_;
   const bool lights_moved = f.lights != g.last_lights;
   LiveDepths live_depths(f.is_2d);
-  std::unordered_set<const DrawItem*> in_layer;
-  for (const DrawItem* it : f.items) {
+  std::vector<bool> in_layer(f.items.size());
+  std::uint64_t newest = 0;
+  for (std::size_t k = 0; k < f.items.size(); ++k) {
+    const DrawItem* it = f.items[k];
+    newest = std::max(newest, it->serial);
     if (!it->visible || it->translucent) continue;
     const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
     if (n == 0 && it->texture.empty()) continue;
-    const auto last = g.last_serial.find(it->handle);
-    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
-                         (lights_moved && it->lighting != Lighting::None);
+    const bool changed =
+        it->serial > g.last_serial || (lights_moved && it->lighting != Lighting::None);
     const bool apart = !changed && live_depths.apart(*it);
     if (apart) {
       layered.push_back(it);
-      in_layer.insert(it);
+      in_layer[k] = true;
       f.layer_vertices += n;
     } else {
       live.push_back(it);
       live_depths.add(*it);
     }
   }
-  g.last_serial.clear();
-  for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
+  g.last_serial = std::max(g.last_serial, newest);
   g.last_lights = f.lights;
   // What is drawn besides the kept picture: the work of the frame.
-  for (const DrawItem* it : f.items) {
-    if (!it->visible || in_layer.count(it)) continue;
+  for (std::size_t k = 0; k < f.items.size(); ++k) {
+    const DrawItem* it = f.items[k];
+    if (!it->visible || in_layer[k]) continue;
     const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
     f.vertices += corners + it->seg_xyz.size() / 3;
   }
@@ -1756,9 +1774,7 @@ void AxesView::draw_frame(const Frame& f) {
     Gpu::Buffers& b = g.buffers(it);
     // A later surface in the plane of earlier ones comes that many depth steps nearer, its
     // edges with it.
-    const auto placed = f.coplanar_rank.find(&it);
-    const float rank_bias =
-        placed == f.coplanar_rank.end() ? 0.f : -kCoplanarStep * static_cast<float>(placed->second);
+    const float rank_bias = -kCoplanarStep * static_cast<float>(f.coplanar_rank.of(&it));
     if (b.tri_xyz) {
       const bool lit = f.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
       const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
@@ -1933,9 +1949,7 @@ void AxesView::draw_frame(const Frame& f) {
     std::vector<Gpu::Layer::Held> held;
     held.reserve(layered.size());
     for (const DrawItem* it : layered) {
-      const auto placed = f.coplanar_rank.find(it);
-      held.push_back(
-          {it->handle, it->serial, placed == f.coplanar_rank.end() ? 0 : placed->second});
+      held.push_back({it->handle, it->serial, f.coplanar_rank.of(it)});
     }
     Gpu::Layer& kept = g.layer;
     const bool same_view = kept.fbo && key == kept.key;
@@ -2026,11 +2040,9 @@ void AxesView::draw_frame(const Frame& f) {
     if (it->visible && it->translucent) translucent.push_back(it);
   draw_items(translucent);
   gl->glDepthMask(GL_TRUE);
-  // Buffers of objects that are gone.
-  std::unordered_set<hg::Handle> drawn;
-  for (const DrawItem* d : f.items) drawn.insert(d->handle);
+  // Buffers of objects that are gone (the draw list holds the frame's items while it is drawn).
   for (auto it = g.items.begin(); it != g.items.end();) {
-    if (f.held || drawn.count(it->first)) {
+    if (f.held || list_->holds(it->first)) {
       ++it;
     } else {
       g.release(it->second);
