@@ -1019,6 +1019,7 @@ std::vector<AxesView*> axes_views() { return registry(); }
 QWidget* create_axes_view(hg::Handle axes, QWidget* parent) { return new AxesView(axes, parent); }
 
 void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
+  list_stale_ = true;
   if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
   if (everything) list_->invalidate_all();
   if (make_room_for_text(h) || geometry) place();
@@ -1438,7 +1439,10 @@ QImage AxesView::render_image(double scale) {
 }
 
 AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
-  Frame f = frame_of_look(list_->update(), width, height, scale);
+  // The draw list reads the model again after a change noticed only: a frame the window system
+  // alone asks for (a window over the view went away) draws what the last one drew.
+  const AxesLook& look = std::exchange(list_stale_, false) ? list_->update() : list_->look();
+  Frame f = frame_of_look(look, width, height, scale);
   laid_out_ = true;
   f.items = list_->items();
   f.coplanar_rank = coplanar_ranks(f.items, f.lo, f.hi);

@@ -1063,6 +1063,28 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
 }
 
+// A frame the window system alone asks for (a window over the view went away) shows what the
+// last one showed, and the next change shows as well.
+TEST_F(AxesViewTest, AFrameAskedForWithoutAChangeShowsTheLastPicture) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});  // no texts
+  const hg::Handle sq = square(0.2, 0.8, 0.2, 0.8, 0, "r");
+  settle();
+  const QRect inside = view->rect() & QRect(-view->pos(), area->size());
+  for (const auto& [colour, rgb] : {std::pair{"g", QColor(0, 255, 0)}, {"b", QColor(0, 0, 255)}}) {
+    hg::set(sq, "FaceColor", colour);
+    settle();
+    const std::uint64_t shown = view->frames_shown();
+    view->request_frame();
+    settle();
+    ASSERT_GT(view->frames_shown(), shown) << colour;
+    const QImage screen = on_screen(view, inside).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(compare(screen, view->render_image(1.0).copy(inside), [](QRgb) { return 0; }).first,
+              0)
+        << colour;
+    EXPECT_EQ(at(render_area(area.get(), 1.0), 160, 120), rgb) << colour;
+  }
+}
+
 // While the figure's drawing is held, its views draw nothing, drawnow included; when the last
 // of the nested holds ends they draw once, what changed meanwhile included.
 TEST_F(AxesViewTest, AHeldFigureDrawsOnceWhenItsLastHoldEnds) {
