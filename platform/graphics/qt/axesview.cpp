@@ -897,12 +897,16 @@ struct AxesView::Frame {
   // pays), and the others; the vertices of the items that are drawn.
   std::vector<const DrawItem*> layered, live;
   std::size_t layer_vertices = 0, vertices = 0;
+  std::size_t layer_work = 0;  // of drawing the layered items, in vertices (kItemWork)
   // Place of an item among the earlier items in its plane (none: 0).
   CoplanarRanks coplanar_rank;
 };
 
 // Copying the kept picture costs about as much as drawing some tens of thousands of vertices.
 constexpr std::size_t kLayerWorth = 50000;
+// An item's draw calls with their state (buffers, shaders, uniforms) cost about as much as
+// drawing a hundred vertices: a thousand small objects are worth keeping too.
+constexpr std::size_t kItemWork = 100;
 
 // --- the view ----------------------------------------------------------------------------------
 
@@ -1470,6 +1474,7 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
       layered.push_back(it);
       in_layer[k] = true;
       f.layer_vertices += n;
+      f.layer_work += n + kItemWork;
     } else {
       live.push_back(it);
       live_depths.add(*it);
@@ -1484,7 +1489,7 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
     const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
     f.vertices += corners + it->seg_xyz.size() / 3;
   }
-  if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
+  if (f.layer_work < kLayerWorth) f.vertices += f.layer_vertices;
   return f;
 }
 
@@ -1938,9 +1943,8 @@ void AxesView::draw_frame(const Frame& f) {
   };
   std::vector<const DrawItem*> live = f.live;
   const std::vector<const DrawItem*>& layered = f.layered;
-  const std::size_t layer_vertices = f.layer_vertices;
   bool from_layer = false, use_layer = false;
-  if (f.on_screen && !g.layer.broken && layer_vertices >= kLayerWorth) {
+  if (f.on_screen && !g.layer.broken && f.layer_work >= kLayerWorth) {
     std::vector<float> key(f.clip.constData(), f.clip.constData() + 16);
     key.insert(key.end(), {float(width), float(height), float(scale), f.lo_pad.x(), f.lo_pad.y(),
                            f.lo_pad.z(), f.hi_pad.x(), f.hi_pad.y(), f.hi_pad.z(), float(figc.redF()),

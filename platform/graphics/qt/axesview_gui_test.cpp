@@ -995,6 +995,32 @@ TEST_F(AxesViewTest, AChangeInTheKeptPictureIsDrawnAgainWhereItReaches) {
   }
 }
 
+// Many small objects, each one draw call, are kept in a picture as a large one is: a change of
+// one draws it alone, and the frames match full drawings.
+TEST_F(AxesViewTest, ManySmallObjectsAreKeptInAPicture) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});
+  std::vector<hg::Handle> squares;
+  const int n = 25;  // 625 squares of four corners
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      squares.push_back(square(double(i) / n, double(i + 0.8) / n, double(j) / n,
+                               double(j + 0.8) / n, 0.0001 * ((i * n + j) * 7 % (n * n)),
+                               row({double(i) / n, double(j) / n, 0.5})));
+  settle();
+  view->grab_frame();
+  view->grab_frame();
+  EXPECT_TRUE(view->drew_from_layer());
+  view->render_image(1.0);
+  const std::size_t whole = view->triangles_drawn();
+  hg::set(squares[300], "FaceColor", "r");
+  for (int frame = 0; frame < 2; ++frame) {
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->drew_from_layer()) << frame;
+    EXPECT_LT(view->triangles_drawn(), whole / 10) << frame;
+    EXPECT_EQ(compare(shown, view->render_image(1.0), [](QRgb) { return 0; }).first, 0) << frame;
+  }
+}
+
 using testing::on_screen;
 
 // The view draws on a window of its own: controls over it must still be seen, wherever they
