@@ -134,6 +134,17 @@ class AxesViewTest : public ::testing::Test {
                           {"CDataMapping", "direct"}});
   }
 
+  // Two frames once the view settled, after which it keeps a picture of what stays (see
+  // drew_from_layer; a picture at scale 1 leaves that as it is), then the triangles of a full
+  // drawing.
+  std::size_t kept_then_whole() {
+    settle();
+    view->grab_frame();
+    view->grab_frame();
+    view->render_image(1.0);  // every object drawn
+    return view->triangles_drawn();
+  }
+
   hg::Handle fig = 0, ax = 0;
   std::unique_ptr<QWidget> area;
   AxesView* view = nullptr;
@@ -909,12 +920,8 @@ TEST_F(AxesViewTest, AnObjectJoiningTheKeptPictureIsDrawnOntoIt) {
                {"ZTick", rt::Value::empty()}});
   big_surface();
   square(0.05, 0.6, 0.05, 0.95, 0, "r");
-  settle();
-  view->grab_frame();
-  view->grab_frame();
+  const std::size_t whole = kept_then_whole();
   ASSERT_TRUE(view->drew_from_layer());
-  view->render_image(1.0);  // every object drawn
-  const std::size_t whole = view->triangles_drawn();
   square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
   // Drawn live over the kept picture, then, unchanged, added to it.
   for (int frame = 0; frame < 2; ++frame) {
@@ -971,12 +978,8 @@ TEST_F(AxesViewTest, AChangeInTheKeptPictureIsDrawnAgainWhereItReaches) {
                 {"Marker", "o"},
                 {"MarkerSize", 12},
                 {"Color", "k"}});
-  settle();
-  view->grab_frame();
-  view->grab_frame();
+  const std::size_t whole = kept_then_whole();
   ASSERT_TRUE(view->drew_from_layer());
-  view->render_image(1.0);  // every object drawn
-  const std::size_t whole = view->triangles_drawn();
   const hg::Handle changed = tile[5 * tiles + 4], removed = tile[3 * tiles + 7];
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"recoloured", [&] { hg::set(changed, "FaceColor", "r"); }},
@@ -1006,12 +1009,8 @@ TEST_F(AxesViewTest, ManySmallObjectsAreKeptInAPicture) {
       squares.push_back(square(double(i) / n, double(i + 0.8) / n, double(j) / n,
                                double(j + 0.8) / n, 0.0001 * ((i * n + j) * 7 % (n * n)),
                                row({double(i) / n, double(j) / n, 0.5})));
-  settle();
-  view->grab_frame();
-  view->grab_frame();
+  const std::size_t whole = kept_then_whole();
   EXPECT_TRUE(view->drew_from_layer());
-  view->render_image(1.0);
-  const std::size_t whole = view->triangles_drawn();
   hg::set(squares[300], "FaceColor", "r");
   for (int frame = 0; frame < 2; ++frame) {
     const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
