@@ -406,6 +406,21 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// How far back the depth of the pixels an item's edges take is set once they are drawn, when
+// the edges only fill out the faces (`edges_as_faces`): this share of the item's own span of
+// depths. Lines get no polygon offset, as faces do: the edges and another object's line drawn
+// later along them, each a chain of straight pieces between points of its own, would meet at
+// nearly the same depths and either could show. Set back by more than such chains part, the
+// edges let the line show as the faces alone would.
+constexpr float kEdgesAsFacesBack = 1.f / 256;
+
+// The z range of an item in a 2-D view, widened by how far back its depths may be set.
+std::pair<double, double> z_range(const DrawItem& it) {
+  const double lo = it.bounds.lo.z, hi = it.bounds.hi.z;
+  const double back = it.edges_as_faces ? kEdgesAsFacesBack * (hi - lo) : 0;
+  return {lo - back, hi + back};
+}
+
 // True when two opaque items can never give the same pixel the same depth, so that the order
 // in which they are drawn does not matter: in a 2-D view (depth is z) their z ranges are
 // apart; in 3-D their boxes are apart along some axis, and neither draws lines or markers,
@@ -413,15 +428,17 @@ std::string joined(const std::vector<std::string>& lines) {
 bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
   if (a.offset_bias != 0 || b.offset_bias != 0 || a.bounds.empty() || b.bounds.empty())
     return false;
-  auto gap = [&](int k) {
-    const double lo = std::max(a.bounds.lo[k], b.bounds.lo[k]);
-    const double hi = std::min(a.bounds.hi[k], b.bounds.hi[k]);
-    const double span = std::max(a.bounds.hi[k], b.bounds.hi[k]) - std::min(a.bounds.lo[k], b.bounds.lo[k]);
-    return lo - hi > 1e-6 * span;
+  using Range = std::pair<double, double>;
+  auto apart = [](Range p, Range q) {
+    const double span = std::max(p.second, q.second) - std::min(p.first, q.first);
+    return std::max(p.first, q.first) - std::min(p.second, q.second) > 1e-6 * span;
   };
-  if (is_2d) return gap(2);
+  if (is_2d) return apart(z_range(a), z_range(b));
   if (!a.seg_xyz.empty() || !a.mark_xyz.empty() || !b.seg_xyz.empty() || !b.mark_xyz.empty())
     return false;
+  auto gap = [&](int k) {
+    return apart({a.bounds.lo[k], a.bounds.hi[k]}, {b.bounds.lo[k], b.bounds.hi[k]});
+  };
   return gap(0) || gap(1) || gap(2);
 }
 
@@ -453,7 +470,8 @@ class LiveDepths {
   }
   Key key(const DrawItem& it) const {
     const hg::Vec3 &lo = it.bounds.lo, &hi = it.bounds.hi;
-    return is_2d_ ? Key{0, 0, lo.z, 0, 0, hi.z} : Key{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    const auto [zlo, zhi] = z_range(it);
+    return is_2d_ ? Key{0, 0, zlo, 0, 0, zhi} : Key{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
   }
   bool is_2d_;
   bool blocked_ = false;
@@ -565,6 +583,21 @@ Sight sight_of(const QMatrix4x4& m, const Box& b) {
   if (beyond[4] == 8) return Sight::Beyond;
   if (beyond[4] == 0 && std::any_of(beyond, beyond + 4, [](int n) { return n == 8; })) return Sight::Beyond;
   return within ? Sight::Within : Sight::Across;
+}
+
+// The span of normalized depths a box takes under the clip matrix (its corners in front of the
+// eye).
+float depth_span(const QMatrix4x4& m, const hg::Bounds& b) {
+  if (b.empty()) return 0;
+  float lo = 1, hi = -1;
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c = m.map(QVector4D(float(i & 1 ? b.hi.x : b.lo.x), float(i & 2 ? b.hi.y : b.lo.y),
+                                        float(i & 4 ? b.hi.z : b.lo.z), 1.f));
+    if (!(c.w() > 0)) continue;
+    lo = std::min(lo, std::clamp(c.z() / c.w(), -1.f, 1.f));
+    hi = std::max(hi, std::clamp(c.z() / c.w(), -1.f, 1.f));
+  }
+  return std::max(0.f, hi - lo);
 }
 
 // The runs (first corner, corners) of an item's triangles to draw under the clip matrix: all of
@@ -1667,7 +1700,9 @@ void AxesView::draw_frame(const Frame& f) {
                      static_cast<float>(figc.blueF()), 1.f);
     gl->glDepthMask(GL_TRUE);
     gl->glClearDepth(1.0);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glClearStencil(0);
+    gl->glStencilMask(0xFF);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     fp.bind();
     fp.setUniformValue("u_clip_box", false);
     gl->glDepthMask(GL_FALSE);
@@ -1769,8 +1804,29 @@ void AxesView::draw_frame(const Frame& f) {
       g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
       g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
       fp.setUniformValue("u_bias", rank_bias);
+      // Edges that only fill out their faces mark the pixels they take (the item's own picture
+      // is as without), then leave there a depth set back (kEdgesAsFacesBack).
+      const bool set_back = it.edges_as_faces && !it.translucent;
+      if (set_back) {
+        gl->glEnable(GL_STENCIL_TEST);
+        gl->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      }
       gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
       ++calls;
+      if (set_back) {
+        // Each marked pixel once, its mark cleared.
+        gl->glStencilFunc(GL_EQUAL, 1, 0xFF);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+        gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl->glDepthFunc(GL_ALWAYS);
+        fp.setUniformValue("u_bias", rank_bias + kEdgesAsFacesBack * depth_span(f.clip, it.bounds));
+        gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+        ++calls;
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl->glDisable(GL_STENCIL_TEST);
+      }
       fp.setUniformValue("u_bias", 0.f);
       gl->glDisable(GL_LINE_STIPPLE);
       g.disable_all(fp);
