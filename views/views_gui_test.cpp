@@ -65,10 +65,11 @@ std::size_t edgepixels(hg::Handle chart, hg::Handle axs, const QImage& picture) 
 
 // The sharp edges where they cross the sky mask, as `shown` has them against `unoutlined` (the
 // same chart with the masks drawn without their outlines): the steps on the mask that are black
-// there, and the breaks, runs of such steps that `shown` does not draw black. The mask's pixels
-// are those of `bare` (the chart without the edges) in a colour of the mask's faces.
+// there, and the breaks, runs of such steps that `shown` does not draw black; the steps not
+// black there (edges behind the mask), and those of them that `shown` draws black. The mask's
+// pixels are those of `bare` (the chart without the edges) in a colour of the mask's faces.
 struct EdgeBreaks {
-  std::size_t steps = 0, breaks = 0;
+  std::size_t steps = 0, breaks = 0, hidden = 0, showing = 0;
 };
 EdgeBreaks edgebreaks(hg::Handle chart, hg::Handle axs, hg::Handle masks, const QImage& shown,
                       const QImage& unoutlined, const QImage& bare) {
@@ -87,6 +88,8 @@ EdgeBreaks edgebreaks(hg::Handle chart, hg::Handle axs, hg::Handle masks, const 
   bool broken = false;
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (!want[i].black || !on_mask(want[i].at)) {
+      e.hidden += on_mask(want[i].at);
+      e.showing += on_mask(want[i].at) && got[i].black;
       broken = false;
       continue;
     }
@@ -168,6 +171,8 @@ TEST_F(ViewsGui, PlanAndSkyChartWindowsOfAMainWindow) {
   const EdgeBreaks over = edgebreaks(chart, axs, masks[0], sky, unoutlined, bare);
   EXPECT_GT(over.steps, 100u);
   EXPECT_EQ(over.breaks, 0u) << "of " << over.steps << " pixels of edge over the mask";
+  EXPECT_GT(over.hidden, 100u);
+  EXPECT_EQ(over.showing, 0u) << "of " << over.hidden << " pixels of edge behind the mask";
 
   // "e" takes the sharp edges off the chart, and "e" again brings them back.
   EXPECT_LT(edgepixels(chart, axs, bare), edged / 4);

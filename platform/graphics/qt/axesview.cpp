@@ -1700,9 +1700,7 @@ void AxesView::draw_frame(const Frame& f) {
                      static_cast<float>(figc.blueF()), 1.f);
     gl->glDepthMask(GL_TRUE);
     gl->glClearDepth(1.0);
-    gl->glClearStencil(0);
-    gl->glStencilMask(0xFF);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fp.bind();
     fp.setUniformValue("u_clip_box", false);
     gl->glDepthMask(GL_FALSE);
@@ -1805,25 +1803,33 @@ void AxesView::draw_frame(const Frame& f) {
       g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
       fp.setUniformValue("u_bias", rank_bias);
       // Edges that only fill out their faces mark the pixels they take (the item's own picture
-      // is as without), then leave there a depth set back (kEdgesAsFacesBack).
+      // is as without), then set the depth there back (kEdgesAsFacesBack).
       const bool set_back = it.edges_as_faces && !it.translucent;
+      const GLsizei count = static_cast<GLsizei>(it.seg_xyz.size() / 3);
       if (set_back) {
         gl->glEnable(GL_STENCIL_TEST);
+        gl->glStencilMask(0xFF);
+        gl->glClearStencil(0);
+        gl->glClear(GL_STENCIL_BUFFER_BIT);
         gl->glStencilFunc(GL_ALWAYS, 1, 0xFF);
         gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       }
-      gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      gl->glDrawArrays(GL_LINES, 0, count);
       ++calls;
       if (set_back) {
-        // Each marked pixel once, its mark cleared.
+        // The nearest edge at a marked pixel is the one that shows there: the depth is taken
+        // as far, then the nearest of the edges set back.
         gl->glStencilFunc(GL_EQUAL, 1, 0xFF);
-        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         gl->glDepthFunc(GL_ALWAYS);
-        fp.setUniformValue("u_bias", rank_bias + kEdgesAsFacesBack * depth_span(f.clip, it.bounds));
-        gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
-        ++calls;
+        gl->glDepthRange(1.0, 1.0);
+        gl->glDrawArrays(GL_LINES, 0, count);
+        gl->glDepthRange(0.0, 1.0);
         gl->glDepthFunc(GL_LEQUAL);
+        fp.setUniformValue("u_bias", rank_bias + kEdgesAsFacesBack * depth_span(f.clip, it.bounds));
+        gl->glDrawArrays(GL_LINES, 0, count);
+        calls += 2;
         gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl->glDisable(GL_STENCIL_TEST);
       }
