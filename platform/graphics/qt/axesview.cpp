@@ -296,6 +296,18 @@ void main() {
 }
 )";
 
+// The depth of an edge set back (the colour is not written): its slope times `u_slopes`, plus
+// `u_steps`, at most `u_most` (window depths).
+const char* kSetBackFragment = R"(#version 120
+uniform float u_slopes;
+uniform float u_steps;
+uniform float u_most;
+void main() {
+  gl_FragColor = vec4(0.0);
+  gl_FragDepth = gl_FragCoord.z + min(u_slopes * fwidth(gl_FragCoord.z) + u_steps, u_most);
+}
+)";
+
 const char* kFaceFragment = R"(#version 120
 varying vec4 v_color;
 varying vec2 v_uv;
@@ -407,12 +419,16 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // How far back the depth of the pixels an item's edges take is set once they are drawn, when
-// the edges only fill out the faces (`edges_as_faces`): this share of the item's own span of
-// depths. Lines get no polygon offset, as faces do: the edges and another object's line drawn
-// later along them, each a chain of straight pieces between points of its own, would meet at
-// nearly the same depths and either could show. Set back by more than such chains part, the
-// edges let the line show as the faces alone would.
-constexpr float kEdgesAsFacesBack = 1.f / 256;
+// the edges only fill out the faces (`edges_as_faces`). Lines get no polygon offset, as faces
+// do: the edges and another object's line drawn later along them, each a chain of straight
+// pieces between points of its own, would meet at nearly the same depths and either could
+// show. Set back, as a polygon offset sets faces back, by their slope (four pixels' worth, as
+// far as such chains part) and a few steps of a 24-bit depth buffer, the edges let the line show
+// as the faces alone would; at most by a share of the item's own span of depths, so that what
+// lies behind the item stays hidden along its edges.
+constexpr float kEdgesAsFacesSlopes = 4.f;
+constexpr float kEdgesAsFacesSteps = 4.f / 16777216.f;
+constexpr float kEdgesAsFacesBack = 1.f / 64;
 
 // The z range of an item in a 2-D view, widened by how far back its depths may be set.
 std::pair<double, double> z_range(const DrawItem& it) {
@@ -644,7 +660,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lean, solid, marks;
+  QOpenGLShaderProgram plain, lean, solid, marks, set_back;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -1206,9 +1222,13 @@ bool AxesView::initialize_gl() {
        g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
+  ok = ok && g.set_back.addShaderFromSourceCode(QOpenGLShader::Vertex, solid_vertex) &&
+       g.set_back.addShaderFromSourceCode(QOpenGLShader::Fragment, kSetBackFragment) &&
+       g.set_back.link();
   if (!ok) {
     hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log()));
+                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log() +
+                          g.set_back.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -1669,6 +1689,10 @@ void AxesView::draw_frame(const Frame& f) {
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
   gl->glEnable(0x8861);  // GL_POINT_SPRITE
 
+  g.set_back.bind();
+  g.set_back.setUniformValue("u_clip", f.clip);
+  g.set_back.setUniformValue("u_slopes", kEdgesAsFacesSlopes);
+  g.set_back.setUniformValue("u_steps", kEdgesAsFacesSteps);
   for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", f.clip);
@@ -1827,8 +1851,16 @@ void AxesView::draw_frame(const Frame& f) {
         gl->glDrawArrays(GL_LINES, 0, count);
         gl->glDepthRange(0.0, 1.0);
         gl->glDepthFunc(GL_LEQUAL);
-        fp.setUniformValue("u_bias", rank_bias + kEdgesAsFacesBack * depth_span(f.clip, it.bounds));
+        g.disable_all(fp);
+        QOpenGLShaderProgram& sb = g.set_back;
+        sb.bind();
+        sb.setUniformValue("u_bias", rank_bias);
+        // Window depths span half the normalized ones.
+        sb.setUniformValue("u_most", kEdgesAsFacesBack * depth_span(f.clip, it.bounds) / 2);
+        g.attribute(sb, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
         gl->glDrawArrays(GL_LINES, 0, count);
+        g.disable_all(sb);
+        fp.bind();
         calls += 2;
         gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl->glDisable(GL_STENCIL_TEST);
