@@ -60,7 +60,8 @@ std::vector<EdgeStep> edgesteps(hg::Handle chart, hg::Handle axs, const QImage& 
 
 std::size_t edgepixels(hg::Handle chart, hg::Handle axs, const QImage& picture) {
   const std::vector<EdgeStep> steps = edgesteps(chart, axs, picture);
-  return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const EdgeStep& s) { return s.black; }));
+  return static_cast<std::size_t>(
+      std::count_if(steps.begin(), steps.end(), [](const EdgeStep& s) { return s.black; }));
 }
 
 // The sharp edges where they cross the sky mask, as `shown` has them against `unoutlined` (the
@@ -78,12 +79,13 @@ EdgeBreaks edgebreaks(hg::Handle chart, hg::Handle axs, hg::Handle masks, const 
     if (!bare.valid(p)) return false;
     const QColor c = bare.pixelColor(p);
     for (std::size_t r = 0; r < colours.rows; ++r)
-      if (std::abs(c.redF() - colours(r, 0)) < 0.01 && std::abs(c.greenF() - colours(r, 1)) < 0.01 &&
-          std::abs(c.blueF() - colours(r, 2)) < 0.01)
+      if (std::abs(c.redF() - colours(r, 0)) < 0.01 &&
+          std::abs(c.greenF() - colours(r, 1)) < 0.01 && std::abs(c.blueF() - colours(r, 2)) < 0.01)
         return true;
     return false;
   };
-  const std::vector<EdgeStep> want = edgesteps(chart, axs, unoutlined), got = edgesteps(chart, axs, shown);
+  const std::vector<EdgeStep> want = edgesteps(chart, axs, unoutlined),
+                              got = edgesteps(chart, axs, shown);
   EdgeBreaks e;
   bool broken = false;
   for (std::size_t i = 0; i < want.size(); ++i) {

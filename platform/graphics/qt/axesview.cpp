@@ -607,8 +607,9 @@ float depth_span(const QMatrix4x4& m, const hg::Bounds& b) {
   if (b.empty()) return 0;
   float lo = 1, hi = -1;
   for (int i = 0; i < 8; ++i) {
-    const QVector4D c = m.map(QVector4D(float(i & 1 ? b.hi.x : b.lo.x), float(i & 2 ? b.hi.y : b.lo.y),
-                                        float(i & 4 ? b.hi.z : b.lo.z), 1.f));
+    const QVector4D c =
+        m.map(QVector4D(float(i & 1 ? b.hi.x : b.lo.x), float(i & 2 ? b.hi.y : b.lo.y),
+                        float(i & 4 ? b.hi.z : b.lo.z), 1.f));
     if (!(c.w() > 0)) continue;
     lo = std::min(lo, std::clamp(c.z() / c.w(), -1.f, 1.f));
     hi = std::max(hi, std::clamp(c.z() / c.w(), -1.f, 1.f));
@@ -1226,9 +1227,9 @@ bool AxesView::initialize_gl() {
        g.set_back.addShaderFromSourceCode(QOpenGLShader::Fragment, kSetBackFragment) &&
        g.set_back.link();
   if (!ok) {
-    hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log() +
-                          g.set_back.log()));
+    hg::report_error(
+        "The axes' shaders do not build: " +
+        utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log() + g.set_back.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||

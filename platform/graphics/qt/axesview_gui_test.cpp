@@ -722,10 +722,12 @@ TEST_F(AxesViewTest, EdgesInTheirFacesColoursDrawAsTheirSegments) {
 // over faces without edges: the two chains of straight pieces, between points of their own,
 // meet at nearly the same depths.
 TEST_F(AxesViewTest, ALineAlongEdgesInTheirFacesColoursShowsWhole) {
-  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({0, 1})}});
+  hg::set(ax,
+          {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({0, 1})}});
   // A band under a curve whose depth bends, as a sky mask's border does.
   auto curve = [](double t) {
-    return hg::Vec3{0.1 + 0.8 * t, 0.55 + 0.25 * std::sin(M_PI * t), 0.2 + 0.5 * std::sqrt(0.01 + (t - 0.5) * (t - 0.5))};
+    return hg::Vec3{0.1 + 0.8 * t, 0.55 + 0.25 * std::sin(M_PI * t),
+                    0.2 + 0.5 * std::sqrt(0.01 + (t - 0.5) * (t - 0.5))};
   };
   const std::size_t n = 16;
   std::vector<double> v, f, c;
@@ -738,9 +740,12 @@ TEST_F(AxesViewTest, ALineAlongEdgesInTheirFacesColoursShowsWhole) {
     f.insert(f.end(), {a, d, e, a, e, b});
     for (int t = 0; t < 2; ++t) c.insert(c.end(), {1, 0.6, 0});
   }
-  const hg::Handle band = hg::patch(ax, {{"Vertices", table(v, 3)}, {"Faces", table(f, 3)},
-                                         {"FaceVertexCData", table(c, 3)}, {"FaceColor", "flat"},
-                                         {"EdgeColor", "flat"}, {"FaceLighting", "none"}});
+  const hg::Handle band = hg::patch(ax, {{"Vertices", table(v, 3)},
+                                         {"Faces", table(f, 3)},
+                                         {"FaceVertexCData", table(c, 3)},
+                                         {"FaceColor", "flat"},
+                                         {"EdgeColor", "flat"},
+                                         {"FaceLighting", "none"}});
   std::vector<double> lx, ly, lz;
   const std::size_t m = 25;
   for (std::size_t k = 0; k <= m; ++k) {
@@ -753,13 +758,16 @@ TEST_F(AxesViewTest, ALineAlongEdgesInTheirFacesColoursShowsWhole) {
     int missing = 0, steps = 0;
     for (std::size_t k = 0; k < m; ++k) {
       const hg::Vec3 a = hg::data_to_pixel(view->draw_list().look().view, {lx[k], ly[k], lz[k]}),
-                     b = hg::data_to_pixel(view->draw_list().look().view, {lx[k + 1], ly[k + 1], lz[k + 1]});
-      const int count = static_cast<int>(std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))));
+                     b = hg::data_to_pixel(view->draw_list().look().view,
+                                           {lx[k + 1], ly[k + 1], lz[k + 1]});
+      const int count =
+          static_cast<int>(std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))));
       for (int i = 0; i < count; ++i, ++steps) {
         const double s = double(i) / count, px = a.x + s * (b.x - a.x), py = a.y + s * (b.y - a.y);
         bool black = false;
         for (int dy = -1; dy <= 1 && !black; ++dy)
-          for (int dx = -1; dx <= 1 && !black; ++dx) black = at(img, px + dx, py + dy) == QColor(Qt::black);
+          for (int dx = -1; dx <= 1 && !black; ++dx)
+            black = at(img, px + dx, py + dy) == QColor(Qt::black);
         missing += !black;
       }
     }
