@@ -296,6 +296,18 @@ void main() {
 }
 )";
 
+// The depth of an edge set back (the colour is not written): its slope times `u_slopes`, plus
+// `u_steps`, at most `u_most` (window depths).
+const char* kSetBackFragment = R"(#version 120
+uniform float u_slopes;
+uniform float u_steps;
+uniform float u_most;
+void main() {
+  gl_FragColor = vec4(0.0);
+  gl_FragDepth = gl_FragCoord.z + min(u_slopes * fwidth(gl_FragCoord.z) + u_steps, u_most);
+}
+)";
+
 const char* kFaceFragment = R"(#version 120
 varying vec4 v_color;
 varying vec2 v_uv;
@@ -406,6 +418,25 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// How far back the depth of the pixels an item's edges take is set once they are drawn, when
+// the edges only fill out the faces (`edges_as_faces`). Lines get no polygon offset, as faces
+// do: the edges and another object's line drawn later along them, each a chain of straight
+// pieces between points of its own, would meet at nearly the same depths and either could
+// show. Set back, as a polygon offset sets faces back, by their slope (four pixels' worth, as
+// far as such chains part) and a few steps of a 24-bit depth buffer, the edges let the line show
+// as the faces alone would; at most by a share of the item's own span of depths, so that what
+// lies behind the item stays hidden along its edges.
+constexpr float kEdgesAsFacesSlopes = 4.f;
+constexpr float kEdgesAsFacesSteps = 4.f / 16777216.f;
+constexpr float kEdgesAsFacesBack = 1.f / 64;
+
+// The z range of an item in a 2-D view, widened by how far back its depths may be set.
+std::pair<double, double> z_range(const DrawItem& it) {
+  const double lo = it.bounds.lo.z, hi = it.bounds.hi.z;
+  const double back = it.edges_as_faces ? kEdgesAsFacesBack * (hi - lo) : 0;
+  return {lo - back, hi + back};
+}
+
 // True when two opaque items can never give the same pixel the same depth, so that the order
 // in which they are drawn does not matter: in a 2-D view (depth is z) their z ranges are
 // apart; in 3-D their boxes are apart along some axis, and neither draws lines or markers,
@@ -413,15 +444,17 @@ std::string joined(const std::vector<std::string>& lines) {
 bool apart_in_depth(const DrawItem& a, const DrawItem& b, bool is_2d) {
   if (a.offset_bias != 0 || b.offset_bias != 0 || a.bounds.empty() || b.bounds.empty())
     return false;
-  auto gap = [&](int k) {
-    const double lo = std::max(a.bounds.lo[k], b.bounds.lo[k]);
-    const double hi = std::min(a.bounds.hi[k], b.bounds.hi[k]);
-    const double span = std::max(a.bounds.hi[k], b.bounds.hi[k]) - std::min(a.bounds.lo[k], b.bounds.lo[k]);
-    return lo - hi > 1e-6 * span;
+  using Range = std::pair<double, double>;
+  auto apart = [](Range p, Range q) {
+    const double span = std::max(p.second, q.second) - std::min(p.first, q.first);
+    return std::max(p.first, q.first) - std::min(p.second, q.second) > 1e-6 * span;
   };
-  if (is_2d) return gap(2);
+  if (is_2d) return apart(z_range(a), z_range(b));
   if (!a.seg_xyz.empty() || !a.mark_xyz.empty() || !b.seg_xyz.empty() || !b.mark_xyz.empty())
     return false;
+  auto gap = [&](int k) {
+    return apart({a.bounds.lo[k], a.bounds.hi[k]}, {b.bounds.lo[k], b.bounds.hi[k]});
+  };
   return gap(0) || gap(1) || gap(2);
 }
 
@@ -453,7 +486,8 @@ class LiveDepths {
   }
   Key key(const DrawItem& it) const {
     const hg::Vec3 &lo = it.bounds.lo, &hi = it.bounds.hi;
-    return is_2d_ ? Key{0, 0, lo.z, 0, 0, hi.z} : Key{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    const auto [zlo, zhi] = z_range(it);
+    return is_2d_ ? Key{0, 0, zlo, 0, 0, zhi} : Key{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
   }
   bool is_2d_;
   bool blocked_ = false;
@@ -582,6 +616,22 @@ Sight sight_of(const QMatrix4x4& m, const Box& b) {
   return within ? Sight::Within : Sight::Across;
 }
 
+// The span of normalized depths a box takes under the clip matrix (its corners in front of the
+// eye).
+float depth_span(const QMatrix4x4& m, const hg::Bounds& b) {
+  if (b.empty()) return 0;
+  float lo = 1, hi = -1;
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c =
+        m.map(QVector4D(float(i & 1 ? b.hi.x : b.lo.x), float(i & 2 ? b.hi.y : b.lo.y),
+                        float(i & 4 ? b.hi.z : b.lo.z), 1.f));
+    if (!(c.w() > 0)) continue;
+    lo = std::min(lo, std::clamp(c.z() / c.w(), -1.f, 1.f));
+    hi = std::max(hi, std::clamp(c.z() / c.w(), -1.f, 1.f));
+  }
+  return std::max(0.f, hi - lo);
+}
+
 // The runs (first corner, corners) of an item's triangles to draw under the clip matrix: all of
 // them, or for a large item partly out of the frame (a view zoomed in on a town) the pieces that
 // reach into the frame, in their order; the others give no pixel. `pieces` holds the pieces'
@@ -664,7 +714,7 @@ struct Deco {
 
 struct AxesView::Gpu {
   QOpenGLFunctions_2_1* gl = nullptr;
-  QOpenGLShaderProgram plain, lean, solid, marks;
+  QOpenGLShaderProgram plain, lean, solid, marks, set_back;
   bool ready = false;
   bool depth_clamp = false;
 
@@ -1244,9 +1294,13 @@ bool AxesView::initialize_gl() {
        g.solid.addShaderFromSourceCode(QOpenGLShader::Fragment, kSolidFragment) && g.solid.link();
   ok = ok && g.marks.addShaderFromSourceCode(QOpenGLShader::Vertex, kMarkVertex) &&
        g.marks.addShaderFromSourceCode(QOpenGLShader::Fragment, kMarkFragment) && g.marks.link();
+  ok = ok && g.set_back.addShaderFromSourceCode(QOpenGLShader::Vertex, solid_vertex) &&
+       g.set_back.addShaderFromSourceCode(QOpenGLShader::Fragment, kSetBackFragment) &&
+       g.set_back.link();
   if (!ok) {
-    hg::report_error("The axes' shaders do not build: " +
-                     utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log()));
+    hg::report_error(
+        "The axes' shaders do not build: " +
+        utf8(g.plain.log() + g.lean.log() + g.solid.log() + g.marks.log() + g.set_back.log()));
     return false;
   }
   g.depth_clamp = context_->format().version() >= qMakePair(3, 2) ||
@@ -1713,6 +1767,10 @@ void AxesView::draw_frame(const Frame& f) {
   gl->glEnable(0x8642);  // GL_VERTEX_PROGRAM_POINT_SIZE
   gl->glEnable(0x8861);  // GL_POINT_SPRITE
 
+  g.set_back.bind();
+  g.set_back.setUniformValue("u_clip", f.clip);
+  g.set_back.setUniformValue("u_slopes", kEdgesAsFacesSlopes);
+  g.set_back.setUniformValue("u_steps", kEdgesAsFacesSteps);
   for (QOpenGLShaderProgram* prog : {&g.plain, &g.lean, &g.solid, &g.marks}) {
     prog->bind();
     prog->setUniformValue("u_clip", f.clip);
@@ -1844,8 +1902,45 @@ void AxesView::draw_frame(const Frame& f) {
       g.attribute(fp, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
       g.attribute(fp, "a_color", b.seg_rgba, 4, GL_UNSIGNED_BYTE, true);
       fp.setUniformValue("u_bias", rank_bias);
-      gl->glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(it.seg_xyz.size() / 3));
+      // Edges that only fill out their faces mark the pixels they take (the item's own picture
+      // is as without), then set the depth there back (kEdgesAsFacesBack).
+      const bool set_back = it.edges_as_faces && !it.translucent;
+      const GLsizei count = static_cast<GLsizei>(it.seg_xyz.size() / 3);
+      if (set_back) {
+        gl->glEnable(GL_STENCIL_TEST);
+        gl->glStencilMask(0xFF);
+        gl->glClearStencil(0);
+        gl->glClear(GL_STENCIL_BUFFER_BIT);
+        gl->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      }
+      gl->glDrawArrays(GL_LINES, 0, count);
       ++calls;
+      if (set_back) {
+        // The nearest edge at a marked pixel is the one that shows there: the depth is taken
+        // as far, then the nearest of the edges set back.
+        gl->glStencilFunc(GL_EQUAL, 1, 0xFF);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl->glDepthFunc(GL_ALWAYS);
+        gl->glDepthRange(1.0, 1.0);
+        gl->glDrawArrays(GL_LINES, 0, count);
+        gl->glDepthRange(0.0, 1.0);
+        gl->glDepthFunc(GL_LEQUAL);
+        g.disable_all(fp);
+        QOpenGLShaderProgram& sb = g.set_back;
+        sb.bind();
+        sb.setUniformValue("u_bias", rank_bias);
+        // Window depths span half the normalized ones.
+        sb.setUniformValue("u_most", kEdgesAsFacesBack * depth_span(f.clip, it.bounds) / 2);
+        g.attribute(sb, "a_pos", b.seg_xyz, 3, GL_FLOAT, false);
+        gl->glDrawArrays(GL_LINES, 0, count);
+        g.disable_all(sb);
+        fp.bind();
+        calls += 2;
+        gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl->glDisable(GL_STENCIL_TEST);
+      }
       fp.setUniformValue("u_bias", 0.f);
       gl->glDisable(GL_LINE_STIPPLE);
       g.disable_all(fp);

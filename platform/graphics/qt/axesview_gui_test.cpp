@@ -729,6 +729,67 @@ TEST_F(AxesViewTest, EdgesInTheirFacesColoursDrawAsTheirSegments) {
   }
 }
 
+// A line drawn along the border of faces whose edges have their faces' colours shows whole, as
+// over faces without edges: the two chains of straight pieces, between points of their own,
+// meet at nearly the same depths.
+TEST_F(AxesViewTest, ALineAlongEdgesInTheirFacesColoursShowsWhole) {
+  hg::set(ax,
+          {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({0, 1})}});
+  // A band under a curve whose depth bends, as a sky mask's border does.
+  auto curve = [](double t) {
+    return hg::Vec3{0.1 + 0.8 * t, 0.55 + 0.25 * std::sin(M_PI * t),
+                    0.2 + 0.5 * std::sqrt(0.01 + (t - 0.5) * (t - 0.5))};
+  };
+  const std::size_t n = 16;
+  std::vector<double> v, f, c;
+  for (std::size_t k = 0; k <= n; ++k) {
+    const hg::Vec3 p = curve(double(k) / double(n));
+    v.insert(v.end(), {p.x, p.y, p.z, p.x, p.y - 0.3, p.z - 0.15});
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double a = double(2 * k + 1), b = a + 1, d = a + 2, e = a + 3;
+    f.insert(f.end(), {a, d, e, a, e, b});
+    for (int t = 0; t < 2; ++t) c.insert(c.end(), {1, 0.6, 0});
+  }
+  const hg::Handle band = hg::patch(ax, {{"Vertices", table(v, 3)},
+                                         {"Faces", table(f, 3)},
+                                         {"FaceVertexCData", table(c, 3)},
+                                         {"FaceColor", "flat"},
+                                         {"EdgeColor", "flat"},
+                                         {"FaceLighting", "none"}});
+  std::vector<double> lx, ly, lz;
+  const std::size_t m = 25;
+  for (std::size_t k = 0; k <= m; ++k) {
+    const hg::Vec3 p = curve(double(k) / double(m));
+    lx.push_back(p.x), ly.push_back(p.y), lz.push_back(p.z);
+  }
+  hg::line(ax, {{"XData", row(lx)}, {"YData", row(ly)}, {"ZData", row(lz)}, {"Color", "k"}});
+  // The line's pixels a pixel apart, and whether some pixel at most a pixel away is black.
+  auto breaks = [&](const QImage& img) {
+    int missing = 0, steps = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+      const hg::Vec3 a = hg::data_to_pixel(view->draw_list().look().view, {lx[k], ly[k], lz[k]}),
+                     b = hg::data_to_pixel(view->draw_list().look().view,
+                                           {lx[k + 1], ly[k + 1], lz[k + 1]});
+      const int count =
+          static_cast<int>(std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))));
+      for (int i = 0; i < count; ++i, ++steps) {
+        const double s = double(i) / count, px = a.x + s * (b.x - a.x), py = a.y + s * (b.y - a.y);
+        bool black = false;
+        for (int dy = -1; dy <= 1 && !black; ++dy)
+          for (int dx = -1; dx <= 1 && !black; ++dx)
+            black = at(img, px + dx, py + dy) == QColor(Qt::black);
+        missing += !black;
+      }
+    }
+    EXPECT_GT(steps, 150);
+    return missing;
+  };
+  EXPECT_EQ(breaks(frame()), 0);
+  hg::set(band, "EdgeColor", "none");
+  EXPECT_EQ(breaks(frame()), 0) << "the line over the faces alone";
+}
+
 // A large object seen in part (a town zoomed in on, a view from within it) draws only the pieces
 // of its triangles that reach into the frame: the picture is that of the faces near the view
 // alone, pixel for pixel, and far fewer triangles go to the GL.

@@ -782,8 +782,9 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   // Unlit edges coloured as their faces: the faces as one-colour triangles, and of the edges
   // those that show (`outline_segments`), unless a face left out of the triangles (a
   // non-finite corner) still has edges to show.
-  const bool outline = edges && triangles && !lit && edge_alpha == face_alpha &&
-                       edges_as_faces(face, edge, colors.per()) && every_face_usable(F, V);
+  it.edges_as_faces =
+      edges && fill && !lit && edge_alpha == face_alpha && edges_as_faces(face, edge, colors.per());
+  const bool outline = it.edges_as_faces && triangles && every_face_usable(F, V);
   if (triangles && (!edges || outline)) {
     const ColorSource* flat = face.mode == Paint::Mode::Flat ? &colors : nullptr;
     build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);

@@ -60,6 +60,10 @@ struct DrawItem {
   BackFace back_face = BackFace::ReverseLit;
   Material material;
   float offset_bias = 0;  // FaceOffsetBias: pulls faces towards the viewer
+  // Every edge has its own face's colour: the edges only fill out the faces (the pixels along
+  // a seam between two of them), and a line of another object along them shows as over the
+  // faces (the renderer sets the whole item a few depth steps back).
+  bool edges_as_faces = false;
 
   std::vector<float> seg_xyz;  // 3 floats per vertex, 2 vertices per segment
   std::vector<Rgba> seg_rgba;

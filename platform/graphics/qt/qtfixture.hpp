@@ -14,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/session.hpp"
@@ -28,14 +30,11 @@
 
 namespace hgqt::testing {
 
-// The picture's pixel of the data point (x, y) of a 2-D axes, the plot box filling the axes.
+// The picture's pixel of the data point (x, y) of a 2-D axes, where the axes' camera puts it
+// (an equal-aspect plot box, as a chart's, does not fill its axes).
 inline QPoint pixelof(hg::Handle ax, double x, double y, int height) {
-  const hg::Rect p = hg::pixel_position(ax);
-  const std::vector<double> xl = hg::get(ax, "XLim").to_doubles(),
-                            yl = hg::get(ax, "YLim").to_doubles();
-  const double px = p[0] + (x - xl[0]) / (xl[1] - xl[0]) * p[2];
-  const double py = p[1] + (y - yl[0]) / (yl[1] - yl[0]) * p[3];
-  return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(height - py))};
+  const std::array<double, 4> p = hg::data_to_pixels(ax, x, y);
+  return {static_cast<int>(std::lround(p[0])), static_cast<int>(std::lround(height - p[1]))};
 }
 
 // Saves a grey 8-bit picture file whose rows, top row first, hold `rows`.
