@@ -3,7 +3,8 @@
 // refresh and OpenGL drawing included). The steps are those of objectedits_bench, which times
 // the same edits on the headless loop: the create of a prism as the drawing command makes it,
 // its select, its unselect and its delete. For comparison, one redraw of every view of the
-// main window at that size (each view drawing all its objects anew). The model of n prisms is
+// main window at that size: as a frame on screen (a view that keeps a picture of its objects
+// copies it) and with each view drawing all its objects anew. The model of n prisms is
 // opened from a file as the user opens it; the opening is timed too. The view point stands
 // among the prisms, so the exact scene mask holds pieces of them all.
 // Run under a display: xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/windowedits_bench
@@ -85,19 +86,29 @@ struct EditWindow {
     gn::updateobjectsmenu(fig);
     gn::updatebuttons(fig);
   }
-  // Every view of the window drawing all its objects anew, as a frame at its size on screen.
+  // Every view of the window drawn now as a frame at its size on screen (from the picture it
+  // keeps of its objects that stay, when it keeps one).
   void redraw() const {
+    for (hgqt::AxesView* v : views()) v->grab_frame();
+  }
+  // Every view of the window drawing all its objects anew, at its size.
+  void full_redraw() const {
+    for (hgqt::AxesView* v : views()) v->render_image(1.0);
+  }
+  std::vector<hgqt::AxesView*> views() const {
+    std::vector<hgqt::AxesView*> out;
     for (hgqt::AxesView* v : hgqt::axes_views())
-      if (hg::ancestor_figure(v->axes()) == fig && v->isVisible()) v->grab_frame();
+      if (hg::ancestor_figure(v->axes()) == fig && v->isVisible()) out.push_back(v);
+    return out;
   }
 };
 
 // In a window holding n prisms, three rounds of: a prism created, selected, unselected and
-// deleted, then one redraw of the window's views. The counters give each step's median in
-// ms, and the opening of the model.
+// deleted, then the two redraws of the window's views. The counters give each step's median
+// in ms, and the opening of the model.
 void BM_WindowEditOnePrism(benchmark::State& state) {
   EditWindow w(state, static_cast<std::size_t>(state.range(0)));
-  std::vector<double> create, select, unselect, remove, redraw;
+  std::vector<double> create, select, unselect, remove, redraw, full_redraw;
   for (auto _ : state) {
     const rt::Value name(gn::newname(w.fig, "Prism"));
     create.push_back(timed([&] { w.create(); }));
@@ -107,12 +118,14 @@ void BM_WindowEditOnePrism(benchmark::State& state) {
     unselect.push_back(timed([&] { gn::unselectobject(w.fig); }));
     remove.push_back(timed([&] { gn::deleteobject(h, w.fig); }));
     redraw.push_back(timed([&] { w.redraw(); }));
+    full_redraw.push_back(timed([&] { w.full_redraw(); }));
   }
   state.counters["create_ms"] = median(create);
   state.counters["select_ms"] = median(select);
   state.counters["unselect_ms"] = median(unselect);
   state.counters["delete_ms"] = median(remove);
   state.counters["redraw_ms"] = median(redraw);
+  state.counters["full_redraw_ms"] = median(full_redraw);
   state.counters["open_ms"] = w.open_ms;
 }
 BENCHMARK(BM_WindowEditOnePrism)

@@ -533,9 +533,23 @@ bool on_a_solid_face(const DrawItem& flat, const std::vector<const DrawItem*>& i
 // are pulled towards the eye by that many steps, so that they cover the earlier ones. A face
 // of a solid item in that plane comes first, whatever the order: what lies on a solid's face
 // covers it. Planes count as one within a millionth of the limits' extent.
-std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const DrawItem*>& items,
-                                                        const hg::Vec3& lo, const hg::Vec3& hi) {
-  std::unordered_map<const DrawItem*, int> rank;
+class CoplanarRanks {
+ public:
+  // The place of `it` (0: first in its plane, or in none).
+  int of(const DrawItem* it) const {
+    const auto p = std::lower_bound(placed_.begin(), placed_.end(), std::pair{it, 0});
+    return p != placed_.end() && p->first == it ? p->second : 0;
+  }
+
+ private:
+  friend CoplanarRanks coplanar_ranks(const std::vector<const DrawItem*>&, const hg::Vec3&,
+                                      const hg::Vec3&);
+  std::vector<std::pair<const DrawItem*, int>> placed_;  // by item, those not first
+};
+
+CoplanarRanks coplanar_ranks(const std::vector<const DrawItem*>& items, const hg::Vec3& lo,
+                             const hg::Vec3& hi) {
+  CoplanarRanks rank;
   const hg::Vec3 span = hi - lo;
   const double step = std::max(1e-6 * std::sqrt(dot(span, span)), 1e-12);
   std::map<std::array<long long, 4>, int> seen;
@@ -546,8 +560,9 @@ std::unordered_map<const DrawItem*, int> coplanar_ranks(const std::vector<const 
     auto [place, first] = seen.try_emplace(key, 0);
     if (first && !it->bounds.empty() && on_a_solid_face(*it, items, step)) place->second = 1;
     const int r = place->second++;
-    if (r > 0) rank[it] = r;
+    if (r > 0) rank.placed_.emplace_back(it, r);
   }
+  std::sort(rank.placed_.begin(), rank.placed_.end());
   return rank;
 }
 
@@ -641,6 +656,44 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_in_sight(const QMatrix4x4&
   return runs;
 }
 
+// The box of every vertex an item draws (triangles, lines, markers): inverted when it draws
+// none, without bounds when some coordinate is not a finite number.
+Box vertex_box(const DrawItem& it) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Box b{inf, inf, inf, -inf, -inf, -inf};
+  for (const std::vector<float>* xyz : {&it.tri_xyz, &it.seg_xyz, &it.mark_xyz})
+    for (std::size_t k = 0; k + 2 < xyz->size(); k += 3)
+      for (std::size_t a = 0; a < 3; ++a) {
+        const float v = (*xyz)[k + a];
+        if (!std::isfinite(v)) return {-inf, -inf, -inf, inf, inf, inf};
+        b[a] = std::min(b[a], v), b[3 + a] = std::max(b[3 + a], v);
+      }
+  return b;
+}
+
+// The pixels of a frame `width` x `height` (counted from its lower left, as the GL counts them)
+// that vertices in box `b` may colour under the clip matrix, their lines and markers reaching
+// `reach` pixels beyond them: the whole frame when a corner of the box lies behind the eye or
+// has no place on screen. Two pixels more each way cover the GL's own rounding.
+QRect pixels_in_reach(const QMatrix4x4& m, const Box& b, double reach, int width, int height) {
+  const QRect frame(0, 0, width, height);
+  if (b[0] > b[3] || b[1] > b[4] || b[2] > b[5]) return {};
+  double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double hi[2] = {-lo[0], -lo[1]};
+  for (int i = 0; i < 8; ++i) {
+    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const double px[2] = {(double(c.x()) / c.w() + 1) * 0.5 * width,
+                          (double(c.y()) / c.w() + 1) * 0.5 * height};
+    if (!(c.w() > 0) || !std::isfinite(px[0]) || !std::isfinite(px[1])) return frame;
+    for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], px[a]), hi[a] = std::max(hi[a], px[a]);
+  }
+  const double pad = std::ceil(std::max(reach, 1.0)) + 2;
+  auto at = [&](double v, int size) { return static_cast<int>(std::clamp(v, -1.0, size + 1.0)); };
+  const QRect r(QPoint(at(std::floor(lo[0] - pad), width), at(std::floor(lo[1] - pad), height)),
+                QPoint(at(std::ceil(hi[0] + pad), width), at(std::ceil(hi[1] + pad), height)));
+  return r & frame;
+}
+
 struct Deco {
   std::vector<float> xyz;
   std::vector<Rgba> rgba;
@@ -678,6 +731,9 @@ struct AxesView::Gpu {
     // Boxes of the triangles' pieces (piece_boxes), made when a frame first shows only part of
     // the item.
     std::vector<Box> pieces;
+    // The box of every vertex the item draws (vertex_box) and the item it was made for.
+    Box extent{};
+    std::uint64_t extent_serial = 0;
   };
   std::unordered_map<hg::Handle, Buffers> items;
 
@@ -688,12 +744,22 @@ struct AxesView::Gpu {
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::vector<float> key;  // the numbers the picture was drawn from
     std::vector<float> last_key;  // those of the last frame drawn
-    std::vector<std::pair<hg::Handle, std::uint64_t>> items;  // what it holds, with serials
+    // What it holds, in drawing order: the items as built (serial) and placed among the
+    // coplanar ones (rank), and the pixels each may have touched.
+    struct Held {
+      hg::Handle handle = 0;
+      std::uint64_t serial = 0;
+      int rank = 0;
+      bool operator==(const Held&) const = default;
+    };
+    std::vector<Held> items;
+    std::vector<QRect> reach;
     bool broken = false;  // the driver cannot copy depths: drawn in full every time
   } layer;
   // Item serials and lights of the previous frame: what changes from frame to frame stays out
-  // of the layer.
-  std::unordered_map<hg::Handle, std::uint64_t> last_serial;
+  // of the layer. Items are built with serials that only grow, so that the items of the
+  // previous frame that stayed are those of serials up to its newest.
+  std::uint64_t last_serial = 0;
   std::vector<float> last_lights;
 
   // Bytes of the model's arrays sent to buffers and textures so far (lit colours, which a
@@ -881,12 +947,16 @@ struct AxesView::Frame {
   // pays), and the others; the vertices of the items that are drawn.
   std::vector<const DrawItem*> layered, live;
   std::size_t layer_vertices = 0, vertices = 0;
+  std::size_t layer_work = 0;  // of drawing the layered items, in vertices (kItemWork)
   // Place of an item among the earlier items in its plane (none: 0).
-  std::unordered_map<const DrawItem*, int> coplanar_rank;
+  CoplanarRanks coplanar_rank;
 };
 
 // Copying the kept picture costs about as much as drawing some tens of thousands of vertices.
 constexpr std::size_t kLayerWorth = 50000;
+// An item's draw calls with their state (buffers, shaders, uniforms) cost about as much as
+// drawing a hundred vertices: a thousand small objects are worth keeping too.
+constexpr std::size_t kItemWork = 100;
 
 // --- the view ----------------------------------------------------------------------------------
 
@@ -1003,6 +1073,7 @@ std::vector<AxesView*> axes_views() { return registry(); }
 QWidget* create_axes_view(hg::Handle axes, QWidget* parent) { return new AxesView(axes, parent); }
 
 void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
+  list_stale_ = true;
   if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
   if (everything) list_->invalidate_all();
   if (make_room_for_text(h) || geometry) place();
@@ -1426,7 +1497,10 @@ QImage AxesView::render_image(double scale) {
 }
 
 AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
-  Frame f = frame_of_look(list_->update(), width, height, scale);
+  // The draw list reads the model again after a change noticed only: a frame the window system
+  // alone asks for (a window over the view went away) draws what the last one drew.
+  const AxesLook& look = std::exchange(list_stale_, false) ? list_->update() : list_->look();
+  Frame f = frame_of_look(look, width, height, scale);
   laid_out_ = true;
   f.items = list_->items();
   f.coplanar_rank = coplanar_ranks(f.items, f.lo, f.hi);
@@ -1439,34 +1513,37 @@ AxesView::Frame AxesView::prepare_frame(int width, int height, double scale) {
   Gpu& g = *gpu_;
   const bool lights_moved = f.lights != g.last_lights;
   LiveDepths live_depths(f.is_2d);
-  std::unordered_set<const DrawItem*> in_layer;
-  for (const DrawItem* it : f.items) {
+  std::vector<bool> in_layer(f.items.size());
+  std::uint64_t newest = 0;
+  for (std::size_t k = 0; k < f.items.size(); ++k) {
+    const DrawItem* it = f.items[k];
+    newest = std::max(newest, it->serial);
     if (!it->visible || it->translucent) continue;
     const std::size_t n = it->tri_xyz.size() / 3 + it->seg_xyz.size() / 3 + it->mark_xyz.size() / 3;
     if (n == 0 && it->texture.empty()) continue;
-    const auto last = g.last_serial.find(it->handle);
-    const bool changed = last == g.last_serial.end() || last->second != it->serial ||
-                         (lights_moved && it->lighting != Lighting::None);
+    const bool changed =
+        it->serial > g.last_serial || (lights_moved && it->lighting != Lighting::None);
     const bool apart = !changed && live_depths.apart(*it);
     if (apart) {
       layered.push_back(it);
-      in_layer.insert(it);
+      in_layer[k] = true;
       f.layer_vertices += n;
+      f.layer_work += n + kItemWork;
     } else {
       live.push_back(it);
       live_depths.add(*it);
     }
   }
-  g.last_serial.clear();
-  for (const DrawItem* it : f.items) g.last_serial[it->handle] = it->serial;
+  g.last_serial = std::max(g.last_serial, newest);
   g.last_lights = f.lights;
   // What is drawn besides the kept picture: the work of the frame.
-  for (const DrawItem* it : f.items) {
-    if (!it->visible || in_layer.count(it)) continue;
+  for (std::size_t k = 0; k < f.items.size(); ++k) {
+    const DrawItem* it = f.items[k];
+    if (!it->visible || in_layer[k]) continue;
     const std::size_t corners = it->tri_index.empty() ? it->tri_xyz.size() / 3 : it->tri_index.size();
     f.vertices += corners + it->seg_xyz.size() / 3;
   }
-  if (f.layer_vertices < kLayerWorth) f.vertices += f.layer_vertices;
+  if (f.layer_work < kLayerWorth) f.vertices += f.layer_vertices;
   return f;
 }
 
@@ -1764,9 +1841,7 @@ void AxesView::draw_frame(const Frame& f) {
     Gpu::Buffers& b = g.buffers(it);
     // A later surface in the plane of earlier ones comes that many depth steps nearer, its
     // edges with it.
-    const auto placed = f.coplanar_rank.find(&it);
-    const float rank_bias =
-        placed == f.coplanar_rank.end() ? 0.f : -kCoplanarStep * static_cast<float>(placed->second);
+    const float rank_bias = -kCoplanarStep * static_cast<float>(f.coplanar_rank.of(&it));
     if (b.tri_xyz) {
       const bool lit = f.lit && it.lighting != Lighting::None && !it.tri_normal.empty();
       const bool inside = !it.bounds.empty() && it.bounds.lo.x >= lo.x && it.bounds.lo.y >= lo.y &&
@@ -1907,11 +1982,64 @@ void AxesView::draw_frame(const Frame& f) {
                  g.stream(r.mark_face, run_face), run_xyz.size() / 3);
     }
   };
+  // The pixels an item may colour in this frame (see pixels_in_reach).
+  auto reach_of = [&](const DrawItem& it) {
+    Gpu::Buffers& b = g.items[it.handle];
+    if (b.extent_serial != it.serial) b.extent = vertex_box(it), b.extent_serial = it.serial;
+    double px = 0;
+    if (!it.seg_xyz.empty()) px = it.line_width * ppt;
+    if (!it.mark_xyz.empty()) px = std::max({px, 2.0 * scale, it.marker_size * ppt});
+    return pixels_in_reach(f.clip, b.extent, px, width, height);
+  };
+  // Where the kept picture differs from one of the items `held` now (f.layered): the pixels in
+  // reach of the items that left it, came or changed (their place among coplanar ones
+  // included), as rectangles apart from each other; none when those that stayed come in
+  // another order. `reach` gets each item's.
+  auto changed_pixels = [&](const std::vector<Gpu::Layer::Held>& held,
+                            std::vector<QRect>& reach) -> std::optional<std::vector<QRect>> {
+    const Gpu::Layer& kept = g.layer;
+    std::unordered_map<hg::Handle, std::size_t> before;
+    before.reserve(kept.items.size());
+    for (std::size_t i = 0; i < kept.items.size(); ++i) before.emplace(kept.items[i].handle, i);
+    std::vector<bool> stayed(kept.items.size());
+    std::vector<QRect> changed;
+    std::size_t next = 0;  // held items that stay come after this place in the kept ones
+    reach.assign(held.size(), QRect());
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      const auto was = before.find(held[k].handle);
+      if (was != before.end() && kept.items[was->second] == held[k]) {
+        if (was->second < next) return std::nullopt;
+        next = was->second + 1;
+        stayed[was->second] = true;
+        reach[k] = kept.reach[was->second];
+      } else {
+        reach[k] = reach_of(*f.layered[k]);
+        changed.push_back(reach[k]);
+      }
+    }
+    for (std::size_t i = 0; i < kept.items.size(); ++i)
+      if (!stayed[i]) changed.push_back(kept.reach[i]);
+    std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
+    // Rectangles that overlap much become one, so that few pixels are drawn twice; past some
+    // hundreds the picture is drawn whole anyway.
+    if (changed.size() > 256) return changed;
+    auto area = [](const QRect& r) { return std::int64_t{r.width()} * r.height(); };
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t a = 0; a < changed.size() && !merged; ++a)
+        for (std::size_t b = a + 1; b < changed.size() && !merged; ++b)
+          if (area(changed[a] | changed[b]) <= area(changed[a]) + area(changed[b])) {
+            changed[a] |= changed[b];
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(b));
+            merged = true;
+          }
+    }
+    return changed;
+  };
   std::vector<const DrawItem*> live = f.live;
   const std::vector<const DrawItem*>& layered = f.layered;
-  const std::size_t layer_vertices = f.layer_vertices;
   bool from_layer = false, use_layer = false;
-  if (f.on_screen && !g.layer.broken && layer_vertices >= kLayerWorth) {
+  if (f.on_screen && !g.layer.broken && f.layer_work >= kLayerWorth) {
     std::vector<float> key(f.clip.constData(), f.clip.constData() + 16);
     key.insert(key.end(), {float(width), float(height), float(scale), f.lo_pad.x(), f.lo_pad.y(),
                            f.lo_pad.z(), f.hi_pad.x(), f.hi_pad.y(), f.hi_pad.z(), float(figc.redF()),
@@ -1921,34 +2049,66 @@ void AxesView::draw_frame(const Frame& f) {
       key.insert(key.end(), d->xyz.begin(), d->xyz.end());
       for (const Rgba& c : d->rgba) key.push_back(float(c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24));
     }
-    std::vector<std::pair<hg::Handle, std::uint64_t>> held;
-    for (const DrawItem* it : layered) held.emplace_back(it->handle, it->serial);
-    const bool current = g.layer.fbo && key == g.layer.key && held == g.layer.items;
+    std::vector<Gpu::Layer::Held> held;
+    held.reserve(layered.size());
+    for (const DrawItem* it : layered) {
+      held.push_back({it->handle, it->serial, f.coplanar_rank.of(it)});
+    }
+    Gpu::Layer& kept = g.layer;
+    const bool same_view = kept.fbo && key == kept.key;
+    const bool current = same_view && held == kept.items;
     // A picture drawn again pays only when the view stood still since the last frame: during a
     // pan, a zoom or an orbit every frame would draw it anew and copy it as well.
-    const bool steady = key == g.layer.last_key;
-    g.layer.last_key = key;
+    const bool steady = key == kept.last_key;
+    kept.last_key = key;
     // Objects that joined the kept picture after all those it holds (new objects come last)
     // are drawn onto it: the same picture as drawing them all again, for the cost of the new.
-    const bool grown = !current && g.layer.fbo && key == g.layer.key &&
-                       held.size() > g.layer.items.size() &&
-                       std::equal(g.layer.items.begin(), g.layer.items.end(), held.begin());
+    const bool grown = !current && same_view && held.size() > kept.items.size() &&
+                       std::equal(kept.items.begin(), kept.items.end(), held.begin());
     if (grown) {
-      g.layer.fbo->bind();
-      draw_items(std::vector<const DrawItem*>(
-          layered.begin() + static_cast<std::ptrdiff_t>(g.layer.items.size()), layered.end()));
-      g.layer.items = std::move(held);
+      kept.fbo->bind();
+      const std::vector<const DrawItem*> joined(
+          layered.begin() + static_cast<std::ptrdiff_t>(kept.items.size()), layered.end());
+      draw_items(joined);
+      for (const DrawItem* it : joined) kept.reach.push_back(reach_of(*it));
+      kept.items = std::move(held);
     } else if (!current && steady) {
-      if (!g.layer.fbo || g.layer.fbo->size() != QSize(width, height)) {
-        QOpenGLFramebufferObjectFormat fmt;
-        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        g.layer.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+      std::vector<QRect> reach;
+      const std::optional<std::vector<QRect>> changed =
+          same_view ? changed_pixels(held, reach) : std::nullopt;
+      std::int64_t area = 0;
+      for (const QRect& r : changed ? *changed : std::vector<QRect>{})
+        area += std::int64_t{r.width()} * r.height();
+      if (changed && changed->size() <= 64 && 2 * area <= std::int64_t{width} * height) {
+        // Only the objects that left, came or changed differ: the picture is drawn again where
+        // they reach, from every object reaching there, in order; elsewhere it stays.
+        kept.fbo->bind();
+        gl->glEnable(GL_SCISSOR_TEST);
+        std::vector<const DrawItem*> touching;
+        for (const QRect& r : *changed) {
+          gl->glScissor(r.x(), r.y(), r.width(), r.height());
+          draw_backdrop();
+          touching.clear();
+          for (std::size_t k = 0; k < layered.size(); ++k)
+            if (reach[k].intersects(r)) touching.push_back(layered[k]);
+          draw_items(touching);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+      } else {
+        if (!kept.fbo || kept.fbo->size() != QSize(width, height)) {
+          QOpenGLFramebufferObjectFormat fmt;
+          fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+          kept.fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fmt);
+        }
+        kept.fbo->bind();
+        draw_backdrop();
+        draw_items(layered);
+        reach.clear();
+        for (const DrawItem* it : layered) reach.push_back(reach_of(*it));
+        kept.key = std::move(key);
       }
-      g.layer.fbo->bind();
-      draw_backdrop();
-      draw_items(layered);
-      g.layer.key = std::move(key);
-      g.layer.items = std::move(held);
+      kept.items = std::move(held);
+      kept.reach = std::move(reach);
     }
     use_layer = current || grown || steady;
   }
@@ -1983,11 +2143,9 @@ void AxesView::draw_frame(const Frame& f) {
     if (it->visible && it->translucent) translucent.push_back(it);
   draw_items(translucent);
   gl->glDepthMask(GL_TRUE);
-  // Buffers of objects that are gone.
-  std::unordered_set<hg::Handle> drawn;
-  for (const DrawItem* d : f.items) drawn.insert(d->handle);
+  // Buffers of objects that are gone (the draw list holds the frame's items while it is drawn).
   for (auto it = g.items.begin(); it != g.items.end();) {
-    if (f.held || drawn.count(it->first)) {
+    if (f.held || list_->holds(it->first)) {
       ++it;
     } else {
       g.release(it->second);

@@ -141,6 +141,7 @@ class AxesView : public QWidget {
   bool drawn_ = false;  // a frame waits to be shown
   bool held_ = false;   // a frame waits for the figure's drawing hold to end
   bool laid_out_ = false;  // a frame has read the look of the axes
+  bool list_stale_ = true;  // a change was noticed since the draw list last read the model
   bool on_thread_ = false;  // its GL part was drawn (or is being drawn) on the drawing thread
   bool texts_due_ = false;  // its texts are painted when it is shown
   bool in_flight_ = false;  // the drawing thread holds the context

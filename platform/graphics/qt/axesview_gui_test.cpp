@@ -134,6 +134,17 @@ class AxesViewTest : public ::testing::Test {
                           {"CDataMapping", "direct"}});
   }
 
+  // Two frames once the view settled, after which it keeps a picture of what stays (see
+  // drew_from_layer; a picture at scale 1 leaves that as it is), then the triangles of a full
+  // drawing.
+  std::size_t kept_then_whole() {
+    settle();
+    view->grab_frame();
+    view->grab_frame();
+    view->render_image(1.0);  // every object drawn
+    return view->triangles_drawn();
+  }
+
   hg::Handle fig = 0, ax = 0;
   std::unique_ptr<QWidget> area;
   AxesView* view = nullptr;
@@ -970,12 +981,8 @@ TEST_F(AxesViewTest, AnObjectJoiningTheKeptPictureIsDrawnOntoIt) {
                {"ZTick", rt::Value::empty()}});
   big_surface();
   square(0.05, 0.6, 0.05, 0.95, 0, "r");
-  settle();
-  view->grab_frame();
-  view->grab_frame();
+  const std::size_t whole = kept_then_whole();
   ASSERT_TRUE(view->drew_from_layer());
-  view->render_image(1.0);  // every object drawn
-  const std::size_t whole = view->triangles_drawn();
   square(0.7, 0.9, 0.7, 0.9, 0.05, "g");
   // Drawn live over the kept picture, then, unchanged, added to it.
   for (int frame = 0; frame < 2; ++frame) {
@@ -989,6 +996,88 @@ TEST_F(AxesViewTest, AnObjectJoiningTheKeptPictureIsDrawnOntoIt) {
       for (int px = 0; px < shown.width(); ++px)
         differ += shown.pixel(px, py) != drawn.pixel(px, py);
     EXPECT_EQ(differ, 0) << frame;
+  }
+}
+
+// Many objects that stay, as a plan of many prisms: a change of one of them (a selection
+// recolours it), its return to the kept picture and the removal of another draw the picture
+// again only where they reach, from the objects reaching there (a thick line with markers over
+// them among those), and the frames match full drawings.
+TEST_F(AxesViewTest, AChangeInTheKeptPictureIsDrawnAgainWhereItReaches) {
+  hg::set(ax,
+          {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}, {"ZLim", row({-1, 1})}});
+  // 12 x 12 tiles of 20 x 20 squares in two triangles each, each tile over its neighbours'
+  // edges and at its own height, in colours that run across it.
+  const std::size_t tiles = 12, n = 21;
+  std::vector<hg::Handle> tile;
+  for (std::size_t i = 0; i < tiles; ++i)
+    for (std::size_t j = 0; j < tiles; ++j) {
+      const double x0 = double(i) / tiles - 0.01, y0 = double(j) / tiles - 0.01,
+                   d = 1.0 / tiles + 0.02;
+      const double z = 0.001 * double((i * tiles + j) * 5 % (tiles * tiles));
+      std::vector<double> v, f, c;
+      for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = 0; b < n; ++b) {
+          v.insert(v.end(), {x0 + d * double(a) / (n - 1), y0 + d * double(b) / (n - 1), z});
+          c.insert(c.end(), {double(a) / (n - 1), double(b) / (n - 1), double((i + j) % 3) / 2});
+        }
+      for (std::size_t a = 0; a + 1 < n; ++a)
+        for (std::size_t b = 0; b + 1 < n; ++b) {
+          const double p = double(a * n + b + 1), q = p + 1, r = p + double(n), s = r + 1;
+          f.insert(f.end(), {p, q, s, p, s, r});
+        }
+      tile.push_back(hg::patch(ax, {{"Vertices", table(v, 3)},
+                                    {"Faces", table(f, 3)},
+                                    {"FaceVertexCData", table(c, 3)},
+                                    {"FaceColor", "interp"},
+                                    {"EdgeColor", "none"}}));
+    }
+  hg::line(ax, {{"XData", row({0.1, 0.45, 0.9})},
+                {"YData", row({0.3, 0.41, 0.8})},
+                {"ZData", row({0.5, 0.5, 0.5})},
+                {"LineWidth", 4},
+                {"Marker", "o"},
+                {"MarkerSize", 12},
+                {"Color", "k"}});
+  const std::size_t whole = kept_then_whole();
+  ASSERT_TRUE(view->drew_from_layer());
+  const hg::Handle changed = tile[5 * tiles + 4], removed = tile[3 * tiles + 7];
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"recoloured", [&] { hg::set(changed, "FaceColor", "r"); }},
+      {"back in the kept picture", [] {}},
+      {"removed", [&] { hg::delete_object(removed); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->drew_from_layer()) << what;
+    EXPECT_LT(view->triangles_drawn(), whole / 10) << "the scene drawn again: " << what;
+    const auto [differ, red] =
+        compare(shown, view->render_image(1.0), [](QRgb q) { return q == qRgb(255, 0, 0); });
+    EXPECT_EQ(differ, 0) << what;
+    EXPECT_GT(red, 100) << what;
+  }
+}
+
+// Many small objects, each one draw call, are kept in a picture as a large one is: a change of
+// one draws it alone, and the frames match full drawings.
+TEST_F(AxesViewTest, ManySmallObjectsAreKeptInAPicture) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});
+  std::vector<hg::Handle> squares;
+  const int n = 25;  // 625 squares of four corners
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      squares.push_back(square(double(i) / n, double(i + 0.8) / n, double(j) / n,
+                               double(j + 0.8) / n, 0.0001 * ((i * n + j) * 7 % (n * n)),
+                               row({double(i) / n, double(j) / n, 0.5})));
+  const std::size_t whole = kept_then_whole();
+  EXPECT_TRUE(view->drew_from_layer());
+  hg::set(squares[300], "FaceColor", "r");
+  for (int frame = 0; frame < 2; ++frame) {
+    const QImage shown = view->grab_frame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(view->drew_from_layer()) << frame;
+    EXPECT_LT(view->triangles_drawn(), whole / 10) << frame;
+    EXPECT_EQ(compare(shown, view->render_image(1.0), [](QRgb) { return 0; }).first, 0) << frame;
   }
 }
 
@@ -1058,6 +1147,28 @@ TEST_F(AxesViewTest, OneFramePerTurnForTheViewsThatChanged) {
   EXPECT_EQ(view->frames_shown(), mine + 1);
   EXPECT_EQ(other->frames_shown(), theirs) << "nothing of the other view changed";
   EXPECT_TRUE(view->drew_from_layer()) << "the surface was drawn again instead of copied";
+}
+
+// A frame the window system alone asks for (a window over the view went away) shows what the
+// last one showed, and the next change shows as well.
+TEST_F(AxesViewTest, AFrameAskedForWithoutAChangeShowsTheLastPicture) {
+  hg::set(ax, {{"XTick", rt::Value::empty()}, {"YTick", rt::Value::empty()}});  // no texts
+  const hg::Handle sq = square(0.2, 0.8, 0.2, 0.8, 0, "r");
+  settle();
+  const QRect inside = view->rect() & QRect(-view->pos(), area->size());
+  for (const auto& [colour, rgb] : {std::pair{"g", QColor(0, 255, 0)}, {"b", QColor(0, 0, 255)}}) {
+    hg::set(sq, "FaceColor", colour);
+    settle();
+    const std::uint64_t shown = view->frames_shown();
+    view->request_frame();
+    settle();
+    ASSERT_GT(view->frames_shown(), shown) << colour;
+    const QImage screen = on_screen(view, inside).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(compare(screen, view->render_image(1.0).copy(inside), [](QRgb) { return 0; }).first,
+              0)
+        << colour;
+    EXPECT_EQ(at(render_area(area.get(), 1.0), 160, 120), rgb) << colour;
+  }
 }
 
 // While the figure's drawing is held, its views draw nothing, drawnow included; when the last

@@ -1229,7 +1229,6 @@ const AxesLook& DrawList::update() {
 
   std::vector<hg::Handle> kids = hg::allchild(axes_);
   std::reverse(kids.begin(), kids.end());  // oldest first: the drawing order
-  std::unordered_set<hg::Handle> alive;
   texts_.clear();
   look_.lights.clear();
   std::vector<hg::Handle> drawable;
@@ -1253,13 +1252,11 @@ const AxesLook& DrawList::update() {
     }
     if (type != "patch" && type != "surface" && type != "line" && type != "image") continue;
     drawable.push_back(h);
-    alive.insert(h);
   }
-  for (auto it = items_.begin(); it != items_.end();)
-    it = alive.count(it->first) ? std::next(it) : items_.erase(it);
 
   // Items coloured through the map also follow a change of the map or of the limits.
   const bool colors_changed = !(cc == look_.colors);
+  order_.clear();
   for (hg::Handle h : drawable) {
     auto found = items_.find(h);
     const bool changed = all_dirty_ || dirty_.count(h) || found == items_.end();
@@ -1267,25 +1264,30 @@ const AxesLook& DrawList::update() {
       DrawItem& item = found->second;
       item.serial = item.rgba_serial = ++serial_;
       ++rebuilt_;
-      continue;
-    }
-    if (changed || (colors_changed && found->second.uses_colormap)) {
-      DrawItem item = build_item(h, cc, found == items_.end() ? nullptr : &found->second);
-      item.serial = ++serial_;
+    } else if (changed || (colors_changed && found->second.uses_colormap)) {
       const bool had = found != items_.end();
+      DrawItem item = build_item(h, cc, had ? &found->second : nullptr);
+      item.serial = ++serial_;
       item.index_serial = had && item.kept_index ? found->second.index_serial : item.serial;
       item.rgba_serial = had && item.kept_rgba ? found->second.rgba_serial : item.serial;
       item.shape_serial = item.serial;
-      items_[h] = std::move(item);
+      if (had)
+        found->second = std::move(item);
+      else
+        found = items_.emplace(h, std::move(item)).first;
       ++rebuilt_;
     }
+    order_.push_back(&found->second);  // items stay where they are in the map
   }
   look_.colors = cc;
   all_dirty_ = false;
   dirty_.clear();
-
-  order_.clear();
-  for (hg::Handle h : drawable) order_.push_back(&items_[h]);
+  // The items of objects no longer drawn go; while none went, every item is listed once.
+  if (items_.size() > order_.size()) {
+    const std::unordered_set<hg::Handle> alive(drawable.begin(), drawable.end());
+    for (auto it = items_.begin(); it != items_.end();)
+      it = alive.count(it->first) ? std::next(it) : items_.erase(it);
+  }
   // Automatic limits come from the model, so that presses are hit-tested with the limits
   // the picture is drawn with.
   std::array<double, 2> lim[3];

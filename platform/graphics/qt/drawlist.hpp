@@ -167,6 +167,8 @@ class DrawList {
   const AxesLook& look() const { return look_; }
   // Items in drawing order: the children of the axes oldest first.
   const std::vector<const DrawItem*>& items() const { return order_; }
+  // Whether an object has an item.
+  bool holds(hg::Handle h) const { return items_.count(h) != 0; }
   // Text children, oldest first (drawn by the painter, over the picture).
   const std::vector<hg::Handle>& texts() const { return texts_; }
   // How many items the last update rebuilt.
