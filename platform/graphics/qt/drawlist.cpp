@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -657,12 +658,13 @@ bool every_face_usable(const Numbers& F, const Numbers& V) {
   return true;
 }
 
-// The edges of triangle faces whose edges have their faces' colours, as segments: all but
-// those that two faces of one colour share (named by the same two vertices), which would be
-// drawn in that colour over that colour. A sky mask's pieces keep their outlines, not the
-// inner edges of their subdivision.
+// The edges of triangle faces [a, b) whose edges have their faces' colours, as segments: all
+// but those that two faces of one colour share (named by the same two vertices), which would
+// be drawn in that colour over that colour; which edges each face draws goes to `face_edges`.
+// A sky mask's pieces keep their outlines, not the inner edges of their subdivision. The faces
+// outside [a, b) are taken to share no vertex with those inside.
 void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
-                      Rgba solid, double alpha) {
+                      Rgba solid, double alpha, std::size_t a, std::size_t b) {
   const std::size_t nf = F.rows();
   const double* f = F.data();
   auto vertex = [&](std::size_t j, std::size_t c) {
@@ -673,13 +675,20 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
     set_alpha(c, alpha);
     return c;
   };
-  // Every face's edge k is slot 3 j + k. The slots are listed by their lower vertex (a
+  if (a >= b) return;
+  // The vertices the faces name lie within [lo, hi].
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (std::size_t j = a; j < b; ++j)
+    for (std::size_t c = 0; c < 3; ++c)
+      lo = std::min(lo, vertex(j, c)), hi = std::max(hi, vertex(j, c));
+  // Slot 3 k + e is edge e of face a + k. The slots are listed by their lower vertex (a
   // counting sort, linear in the faces), so that the edges two faces share, named by the
   // same two vertices, meet in the short list of that vertex.
-  const std::size_t nv = V.rows(), ns = 3 * nf;
+  const std::size_t nv = std::size_t{hi} - lo + 1, ns = 3 * (b - a);
   auto ends = [&](std::size_t slot) {
-    const std::uint32_t a = vertex(slot / 3, slot % 3), b = vertex(slot / 3, slot % 3 + 1);
-    return std::pair{std::min(a, b), std::max(a, b)};
+    const std::size_t j = a + slot / 3;
+    const std::uint32_t p = vertex(j, slot % 3) - lo, q = vertex(j, slot % 3 + 1) - lo;
+    return std::pair{std::min(p, q), std::max(p, q)};
   };
   std::vector<std::uint32_t> first(nv + 1, 0), slots(ns);
   for (std::size_t e = 0; e < ns; ++e) ++first[ends(e).first + 1];
@@ -693,15 +702,15 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
   // twice, by faces of one colour, is inner to both.
   std::vector<char> inner(ns, 0);
   for (std::size_t v = 0; v < nv; ++v) {
-    const auto b = slots.begin() + first[v], e = slots.begin() + first[v + 1];
-    if (e - b < 2) continue;
-    std::sort(b, e, [&](std::uint32_t x, std::uint32_t y) {
+    const auto s = slots.begin() + first[v], e = slots.begin() + first[v + 1];
+    if (e - s < 2) continue;
+    std::sort(s, e, [&](std::uint32_t x, std::uint32_t y) {
       return std::pair{ends(x).second, x} < std::pair{ends(y).second, y};
     });
-    for (auto i = b; i != e;) {
+    for (auto i = s; i != e;) {
       auto j = i + 1;
       while (j != e && ends(*j).second == ends(*i).second) ++j;
-      if (j - i == 2 && same_bits(colour(*i / 3), colour(*(i + 1) / 3)))
+      if (j - i == 2 && same_bits(colour(a + *i / 3), colour(a + *(i + 1) / 3)))
         inner[*i] = inner[*(i + 1)] = 1;
       i = j;
     }
@@ -710,11 +719,215 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
   const auto outer = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), 0));
   it.seg_xyz.reserve(it.seg_xyz.size() + 6 * outer);
   it.seg_rgba.reserve(it.seg_rgba.size() + 2 * outer);
-  for (std::size_t j = 0; j < nf; ++j) {
+  it.face_edges.reserve(it.face_edges.size() + (b - a));
+  for (std::size_t j = a; j < b; ++j) {
     const Rgba c = colour(j);
+    std::uint8_t drawn = 0;
     for (std::size_t k = 0; k < 3; ++k)
-      if (!inner[3 * j + k]) add_segment(it, point(V, vertex(j, k)), point(V, vertex(j, k + 1)), c, c);
+      if (!inner[3 * (j - a) + k]) {
+        add_segment(it, point(V, vertex(j, k)), point(V, vertex(j, k + 1)), c, c);
+        drawn = static_cast<std::uint8_t>(drawn | (1u << k));
+      }
+    it.face_edges.push_back(drawn);
   }
+}
+
+// The vertex of each corner, kept with an outline drawn from a list of every face (unlit), so
+// that a later build can find the faces that stayed (`relist_changed_faces`).
+void keep_corner_vertices(DrawItem& it, const Numbers& F) {
+  it.tri_vertex.clear();
+  if (!it.every_face_listed || !it.tri_normal.empty() || !it.tri_index.empty()) {
+    it.face_edges.clear();
+    return;
+  }
+  const std::size_t nf = F.rows();
+  it.tri_vertex.resize(3 * nf);
+  for (std::size_t j = 0; j < nf; ++j)
+    for (std::size_t c = 0; c < 3; ++c)
+      it.tri_vertex[3 * j + c] = static_cast<std::uint32_t>(F.data()[j + nf * c]) - 1;
+}
+
+// Replaces elements [at, at + was) of `v` by the `n` of `mid`, moving those after them.
+template <class T>
+void replace_range(std::vector<T>& v, std::size_t at, std::size_t was, const T* mid,
+                   std::size_t n) {
+  const auto b = static_cast<std::ptrdiff_t>(at), e = static_cast<std::ptrdiff_t>(at + was);
+  if (n > was) {
+    const std::size_t size = v.size();
+    v.resize(size + n - was);
+    std::move_backward(v.begin() + e, v.begin() + static_cast<std::ptrdiff_t>(size), v.end());
+  } else if (n < was) {
+    v.erase(v.begin() + b + static_cast<std::ptrdiff_t>(n), v.begin() + e);
+  }
+  std::copy_n(mid, n, v.begin() + b);
+}
+
+// Segments the outline draws for the faces whose edge bits these are.
+std::size_t drawn_edges(const std::uint8_t* edges, std::size_t n) {
+  std::size_t out = 0;
+  for (std::size_t j = 0; j < n; ++j) out += static_cast<std::size_t>(std::popcount(edges[j]));
+  return out;
+}
+
+// The faces a patch's previous build (every face listed, unlit) had at both ends still there:
+// the first `head` faces as they were, the last `tail` ones too with their vertex numbers
+// moved by `shift`. With an outline the faces must also name the same vertices, and the ends
+// share no vertex with the faces between, so that their outline stays as it was.
+struct SameEnds {
+  std::size_t head = 0, tail = 0;
+  std::int64_t shift = 0;
+};
+
+// Whether face `face` (read, of colour `col`) draws as face `i` of the previous build did, its
+// vertices `shift` further on when they count.
+bool listed_as(const ListedFace& face, Rgba col, const DrawItem& old, std::size_t i,
+               std::int64_t shift, bool vertices) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (!same_bits(face.corner[c], old.tri_xyz.data() + 9 * i + 3 * c) ||
+        !same_bits(col, old.tri_rgba[3 * i + c]))
+      return false;
+    if (vertices && std::int64_t(face.id[c]) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
+      return false;
+  }
+  return true;
+}
+
+// The lowest and highest vertex of some faces (none: lo > hi).
+struct VertexRange {
+  std::int64_t lo = INT64_MAX, hi = -1;
+  void add(std::int64_t v) { lo = std::min(lo, v), hi = std::max(hi, v); }
+};
+
+// The vertices (0-based) of face j of a table, and of face i of a previous build.
+std::array<std::int64_t, 3> face_vertices(const Numbers& F, std::size_t j) {
+  const std::size_t nf = F.rows();
+  const double* f = F.data();
+  return {std::int64_t(f[j]) - 1, std::int64_t(f[j + nf]) - 1, std::int64_t(f[j + 2 * nf]) - 1};
+}
+std::array<std::int64_t, 3> face_vertices(const DrawItem& old, std::size_t i) {
+  const std::uint32_t* v = old.tri_vertex.data() + 3 * i;
+  return {v[0], v[1], v[2]};
+}
+
+// The ends given back to the faces between until neither shares a vertex with the rest, now
+// and before (an end may stop inside a piece that changed, whose other faces share its
+// vertices). Every face of an outlined patch names vertices (`every_face_usable`).
+void keep_ends_apart(SameEnds& e, const DrawItem& old, const Numbers& F,
+                     const std::vector<std::int64_t>& head_top,
+                     const std::vector<std::int64_t>& tail_bottom) {
+  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
+  VertexRange now, before;  // the faces between
+  for (std::size_t j = e.head; j < nf - e.tail; ++j)
+    for (const std::int64_t v : face_vertices(F, j)) now.add(v);
+  for (std::size_t i = e.head; i < was - e.tail; ++i)
+    for (const std::int64_t v : face_vertices(old, i)) before.add(v);
+  // The tail's vertices are numbered alike now and before but for the shift.
+  const std::int64_t tail_lo = e.tail > 0 ? tail_bottom[e.tail - 1] : INT64_MAX;
+  std::int64_t rest =
+      std::min({now.lo, before.lo, tail_lo, e.tail > 0 ? tail_lo - e.shift : INT64_MAX});
+  for (; e.head > 0 && head_top[e.head - 1] >= rest; --e.head)
+    for (const std::int64_t v : face_vertices(F, e.head - 1))
+      rest = std::min(rest, v), now.add(v), before.add(v);
+  std::int64_t below = std::max(e.head > 0 ? head_top[e.head - 1] : -1, now.hi),
+               below_before = std::max(e.head > 0 ? head_top[e.head - 1] : -1, before.hi);
+  for (; e.tail > 0 &&
+         (tail_bottom[e.tail - 1] <= below || tail_bottom[e.tail - 1] - e.shift <= below_before);
+       --e.tail)
+    for (const std::int64_t v : face_vertices(F, nf - e.tail))
+      below = std::max(below, v), below_before = std::max(below_before, v - e.shift);
+}
+
+std::optional<SameEnds> same_ends(const DrawItem& old, const Numbers& F, const Numbers& V,
+                                  const ColorSource* flat, Rgba solid, double alpha, bool outline) {
+  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
+  if (!old.every_face_listed || !old.tri_index.empty() || !old.tri_normal.empty() ||
+      old.tri_xyz.size() != 9 * was ||
+      (outline ? old.tri_vertex.size() != 3 * was || old.face_edges.size() != was
+               : !old.seg_xyz.empty()))
+    return std::nullopt;
+  SameEnds e;
+  ListedFace face;
+  // With an outline: the highest vertex of the first faces, the lowest of the last ones.
+  std::vector<std::int64_t> head_top, tail_bottom;
+  const std::size_t most = std::min(nf, was);
+  for (; e.head < most && face.read(F, V, e.head) &&
+         listed_as(face, face.color(flat, solid, alpha), old, e.head, 0, outline);
+       ++e.head)
+    if (outline)
+      head_top.push_back(
+          std::max({head_top.empty() ? -1 : head_top.back(), std::int64_t(face.id[0]),
+                    std::int64_t(face.id[1]), std::int64_t(face.id[2])}));
+  for (; e.head + e.tail < most && face.read(F, V, nf - 1 - e.tail); ++e.tail) {
+    const std::size_t i = was - 1 - e.tail;
+    if (e.tail == 0 && outline)
+      e.shift = std::int64_t(face.id[0]) - std::int64_t(old.tri_vertex[3 * i]);
+    if (!listed_as(face, face.color(flat, solid, alpha), old, i, e.shift, outline)) break;
+    if (outline)
+      tail_bottom.push_back(
+          std::min({tail_bottom.empty() ? INT64_MAX : tail_bottom.back(), std::int64_t(face.id[0]),
+                    std::int64_t(face.id[1]), std::int64_t(face.id[2])}));
+  }
+  if (outline) keep_ends_apart(e, old, F, head_top, tail_bottom);
+  if (e.head + e.tail == 0) return std::nullopt;
+  return e;
+}
+
+// A patch built again on mostly the same faces (a sky mask with an object's pieces put in or
+// taken out): the faces at both ends that draw as they did keep their triangles and outline
+// in the previous build's arrays, and only the faces between are listed (and outlined) anew.
+// False, nothing changed, when the previous build cannot be written over that way or a face
+// between is left out.
+bool relist_changed_faces(DrawItem& it, DrawItem& spare, const Numbers& F, const Numbers& V,
+                          const ColorSource* flat, Rgba solid, double alpha, bool outline) {
+  Rgba listed = solid;  // the colour of every face without flat colours
+  set_alpha(listed, alpha);
+  const std::optional<SameEnds> e = same_ends(spare, F, V, flat, listed, alpha, outline);
+  if (!e) return false;
+  const std::size_t nf = F.rows(), was = spare.tri_rgba.size() / 3, b = nf - e->tail;
+  // The faces between, listed on their own.
+  DrawItem mid;
+  mid.tri_xyz.reserve(9 * (b - e->head));
+  ListedFace face;
+  for (std::size_t j = e->head; j < b; ++j) {
+    if (!face.read(F, V, j)) return false;
+    const Rgba col = face.color(flat, listed, alpha);
+    for (std::size_t c = 0; c < 3; ++c) {
+      mid.tri_xyz.insert(mid.tri_xyz.end(), face.corner[c], face.corner[c] + 3);
+      mid.tri_rgba.push_back(col);
+      if (outline) mid.tri_vertex.push_back(static_cast<std::uint32_t>(face.id[c]));
+    }
+  }
+  if (outline) outline_segments(mid, F, V, flat, solid, alpha, e->head, b);
+  it.tri_xyz.swap(spare.tri_xyz);
+  it.tri_rgba.swap(spare.tri_rgba);
+  it.tri_vertex.swap(spare.tri_vertex);
+  it.face_edges.swap(spare.face_edges);
+  it.seg_xyz.swap(spare.seg_xyz);
+  it.seg_rgba.swap(spare.seg_rgba);
+  const std::size_t gone = was - e->tail - e->head;  // faces of the previous build between
+  const std::size_t head_segments = outline ? drawn_edges(it.face_edges.data(), e->head) : 0;
+  const std::size_t gone_segments = outline ? drawn_edges(it.face_edges.data() + e->head, gone) : 0;
+  auto replace = [&](auto& v, std::size_t per, std::size_t at, std::size_t n, const auto& with) {
+    replace_range(v, per * at, per * n, with.data(), with.size());
+  };
+  replace(it.tri_xyz, 9, e->head, gone, mid.tri_xyz);
+  replace(it.tri_rgba, 3, e->head, gone, mid.tri_rgba);
+  if (outline) {
+    replace(it.tri_vertex, 3, e->head, gone, mid.tri_vertex);
+    // The trailing faces' vertices moved with the faces between.
+    for (std::size_t k = 3 * (nf - e->tail); k < 3 * nf; ++k)
+      it.tri_vertex[k] = static_cast<std::uint32_t>(std::int64_t(it.tri_vertex[k]) + e->shift);
+    replace(it.face_edges, 1, e->head, gone, mid.face_edges);
+    replace(it.seg_xyz, 6, head_segments, gone_segments, mid.seg_xyz);
+    replace(it.seg_rgba, 2, head_segments, gone_segments, mid.seg_rgba);
+  }
+  it.every_face_listed = true;
+  it.patched_from = spare.serial;
+  it.head_corners = 3 * e->head;
+  it.tail_corners = 3 * e->tail;
+  it.head_segments = head_segments;
+  it.tail_segments = it.seg_rgba.size() / 2 - head_segments - mid.seg_rgba.size() / 2;
+  return true;
 }
 
 void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {
@@ -786,8 +999,14 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
                        edges_as_faces(face, edge, colors.per()) && every_face_usable(F, V);
   if (triangles && (!edges || outline)) {
     const ColorSource* flat = face.mode == Paint::Mode::Flat ? &colors : nullptr;
+    if (!lit && spare &&
+        relist_changed_faces(it, *spare, F, V, flat, face.solid, face_alpha, outline))
+      return;
     build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);
-    if (outline) outline_segments(it, F, V, flat, face.solid, face_alpha);
+    if (outline) {
+      outline_segments(it, F, V, flat, face.solid, face_alpha, 0, nf);
+      keep_corner_vertices(it, F);
+    }
     return;
   }
   if (fill) {
