@@ -769,164 +769,225 @@ std::size_t drawn_edges(const std::uint8_t* edges, std::size_t n) {
   return out;
 }
 
-// The faces a patch's previous build (every face listed, unlit) had at both ends still there:
-// the first `head` faces as they were, the last `tail` ones too with their vertex numbers
-// moved by `shift`. With an outline the faces must also name the same vertices, and the ends
-// share no vertex with the faces between, so that their outline stays as it was.
-struct SameEnds {
-  std::size_t head = 0, tail = 0;
+// Faces of a patch that draw as faces of its previous build (every face listed, unlit) did:
+// new faces [at, at + n) are the old faces [from, from + n), with the same corners and colours
+// and, when the outline is drawn, the same vertices `shift` further on.
+struct KeptRun {
+  std::size_t at = 0, from = 0, n = 0;
   std::int64_t shift = 0;
 };
 
-// Whether face `face` (read, of colour `col`) draws as face `i` of the previous build did, its
-// vertices `shift` further on when they count.
-bool listed_as(const ListedFace& face, Rgba col, const DrawItem& old, std::size_t i,
-               std::int64_t shift, bool vertices) {
-  for (std::size_t c = 0; c < 3; ++c) {
-    if (!same_bits(face.corner[c], old.tri_xyz.data() + 9 * i + 3 * c) ||
-        !same_bits(col, old.tri_rgba[3 * i + c]))
-      return false;
-    if (vertices && std::int64_t(face.id[c]) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
-      return false;
-  }
-  return true;
-}
+// What a build reads of the new faces and the previous build it compares them with.
+struct FaceMatch {
+  const DrawItem& old;
+  const Numbers &F, &V;
+  const ColorSource* flat;
+  Rgba solid;  // alpha applied
+  double alpha;
+  bool outline;
+  ListedFace face;
 
-// The lowest and highest vertex of some faces (none: lo > hi).
-struct VertexRange {
-  std::int64_t lo = INT64_MAX, hi = -1;
-  void add(std::int64_t v) { lo = std::min(lo, v), hi = std::max(hi, v); }
+  // Whether new face j draws as old face i, its vertices `shift` further on.
+  bool same(std::size_t j, std::size_t i, std::int64_t shift) {
+    if (!face.read(F, V, j)) return false;
+    const Rgba col = face.color(flat, solid, alpha);
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (!same_bits(face.corner[c], old.tri_xyz.data() + 9 * i + 3 * c) ||
+          !same_bits(col, old.tri_rgba[3 * i + c]))
+        return false;
+      if (outline && std::int64_t(face.id[c]) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
+        return false;
+    }
+    return true;
+  }
+  // The same with whatever shift its first vertex gives; `shift` set when so.
+  bool same_shifted(std::size_t j, std::size_t i, std::int64_t& shift) {
+    if (!face.read(F, V, j)) return false;
+    const std::int64_t s =
+        outline ? std::int64_t(face.id[0]) - std::int64_t(old.tri_vertex[3 * i]) : 0;
+    if (!same(j, i, s)) return false;
+    shift = s;
+    return true;
+  }
 };
 
-// The vertices (0-based) of face j of a table, and of face i of a previous build.
-std::array<std::int64_t, 3> face_vertices(const Numbers& F, std::size_t j) {
-  const std::size_t nf = F.rows();
-  const double* f = F.data();
-  return {std::int64_t(f[j]) - 1, std::int64_t(f[j + nf]) - 1, std::int64_t(f[j + 2 * nf]) - 1};
-}
-std::array<std::int64_t, 3> face_vertices(const DrawItem& old, std::size_t i) {
-  const std::uint32_t* v = old.tri_vertex.data() + 3 * i;
-  return {v[0], v[1], v[2]};
-}
-
-// The ends given back to the faces between until neither shares a vertex with the rest, now
-// and before (an end may stop inside a piece that changed, whose other faces share its
-// vertices). Every face of an outlined patch names vertices (`every_face_usable`).
-void keep_ends_apart(SameEnds& e, const DrawItem& old, const Numbers& F,
-                     const std::vector<std::int64_t>& head_top,
-                     const std::vector<std::int64_t>& tail_bottom) {
-  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
-  VertexRange now, before;  // the faces between
-  for (std::size_t j = e.head; j < nf - e.tail; ++j)
-    for (const std::int64_t v : face_vertices(F, j)) now.add(v);
-  for (std::size_t i = e.head; i < was - e.tail; ++i)
-    for (const std::int64_t v : face_vertices(old, i)) before.add(v);
-  // The tail's vertices are numbered alike now and before but for the shift.
-  const std::int64_t tail_lo = e.tail > 0 ? tail_bottom[e.tail - 1] : INT64_MAX;
-  std::int64_t rest =
-      std::min({now.lo, before.lo, tail_lo, e.tail > 0 ? tail_lo - e.shift : INT64_MAX});
-  for (; e.head > 0 && head_top[e.head - 1] >= rest; --e.head)
-    for (const std::int64_t v : face_vertices(F, e.head - 1))
-      rest = std::min(rest, v), now.add(v), before.add(v);
-  std::int64_t below = std::max(e.head > 0 ? head_top[e.head - 1] : -1, now.hi),
-               below_before = std::max(e.head > 0 ? head_top[e.head - 1] : -1, before.hi);
-  for (; e.tail > 0 &&
-         (tail_bottom[e.tail - 1] <= below || tail_bottom[e.tail - 1] - e.shift <= below_before);
-       --e.tail)
-    for (const std::int64_t v : face_vertices(F, nf - e.tail))
-      below = std::max(below, v), below_before = std::max(below_before, v - e.shift);
-}
-
-std::optional<SameEnds> same_ends(const DrawItem& old, const Numbers& F, const Numbers& V,
-                                  const ColorSource* flat, Rgba solid, double alpha, bool outline) {
-  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
-  if (!old.every_face_listed || !old.tri_index.empty() || !old.tri_normal.empty() ||
-      old.tri_xyz.size() != 9 * was ||
-      (outline ? old.tri_vertex.size() != 3 * was || old.face_edges.size() != was
-               : !old.seg_xyz.empty()))
-    return std::nullopt;
-  SameEnds e;
-  ListedFace face;
-  // With an outline: the highest vertex of the first faces, the lowest of the last ones.
-  std::vector<std::int64_t> head_top, tail_bottom;
-  const std::size_t most = std::min(nf, was);
-  for (; e.head < most && face.read(F, V, e.head) &&
-         listed_as(face, face.color(flat, solid, alpha), old, e.head, 0, outline);
-       ++e.head)
-    if (outline)
-      head_top.push_back(
-          std::max({head_top.empty() ? -1 : head_top.back(), std::int64_t(face.id[0]),
-                    std::int64_t(face.id[1]), std::int64_t(face.id[2])}));
-  for (; e.head + e.tail < most && face.read(F, V, nf - 1 - e.tail); ++e.tail) {
-    const std::size_t i = was - 1 - e.tail;
-    if (e.tail == 0 && outline)
-      e.shift = std::int64_t(face.id[0]) - std::int64_t(old.tri_vertex[3 * i]);
-    if (!listed_as(face, face.color(flat, solid, alpha), old, i, e.shift, outline)) break;
-    if (outline)
-      tail_bottom.push_back(
-          std::min({tail_bottom.empty() ? INT64_MAX : tail_bottom.back(), std::int64_t(face.id[0]),
-                    std::int64_t(face.id[1]), std::int64_t(face.id[2])}));
+// The runs of faces that stayed, in order: from where the two lists part, the nearest faces
+// where they agree again are looked for (faces taken out, put in, or replaced by others),
+// within a bounded distance, so that a patch whose faces all changed (a moving shadow) costs
+// little more than its fresh build (nothing is looked for when the first and the last face
+// both changed); the last faces are first matched from the end. A face
+// is only ever paired with one that draws alike, so a pairing can miss faces that stayed but
+// never keeps a wrong one.
+constexpr std::size_t kNearChange = 64;
+std::vector<KeptRun> kept_runs(FaceMatch& m) {
+  const std::size_t nf = m.F.rows(), was = m.old.tri_rgba.size() / 3;
+  KeptRun last{nf, was, 0, 0};
+  while (last.n < std::min(nf, was) &&
+         (last.n > 0 ? m.same(nf - 1 - last.n, was - 1 - last.n, last.shift)
+                     : m.same_shifted(nf - 1, was - 1, last.shift)))
+    ++last.n;
+  last.at -= last.n, last.from -= last.n;
+  const std::size_t reach = std::max<std::size_t>(1024, (nf + was) / 64);
+  std::vector<KeptRun> out;
+  std::size_t i = 0, j = 0;
+  std::int64_t shift = 0;
+  while (i < last.from && j < last.at) {
+    bool again = m.same_shifted(j, i, shift);
+    // The first and the last face changed: most likely every face did (a moving shadow).
+    if (!again && out.empty() && last.n == 0 && i == 0 && j == 0) break;
+    // a faces taken out and b put in, a + b = d: every pair while d is small (faces replaced
+    // by others), then faces only taken out or only put in.
+    for (std::size_t d = 1; !again && d <= reach && (i + d < last.from || j + d < last.at); ++d)
+      for (std::size_t a = 0; !again && a <= d; a += d <= kNearChange ? 1 : d) {
+        const std::size_t b = d - a;
+        if (i + a < last.from && j + b < last.at && m.same_shifted(j + b, i + a, shift))
+          i += a, j += b, again = true;
+      }
+    if (!again) break;
+    KeptRun r{j, i, 0, shift};
+    while (i < last.from && j < last.at && m.same(j, i, shift)) ++i, ++j, ++r.n;
+    out.push_back(r);
   }
-  if (outline) keep_ends_apart(e, old, F, head_top, tail_bottom);
-  if (e.head + e.tail == 0) return std::nullopt;
-  return e;
+  if (last.n > 0) out.push_back(last);
+  return out;
+}
+
+// Where a list of faces can be cut without parting faces that share a vertex: cut k (before
+// face k, 0 to nf) is clean when every vertex of the faces before it is lower than every
+// vertex of the faces after it. `vertex(j, c)` is corner c's vertex of face j.
+template <class Vertex>
+std::vector<char> clean_cuts(std::size_t nf, Vertex vertex) {
+  std::vector<char> clean(nf + 1, 1);
+  std::vector<std::int64_t> top(nf + 1, -1);  // the highest vertex before each cut
+  for (std::size_t j = 0; j < nf; ++j)
+    top[j + 1] = std::max({top[j], vertex(j, 0), vertex(j, 1), vertex(j, 2)});
+  std::int64_t bottom = INT64_MAX;  // the lowest vertex after the cut
+  for (std::size_t j = nf; j-- > 0;) {
+    bottom = std::min({bottom, vertex(j, 0), vertex(j, 1), vertex(j, 2)});
+    clean[j] = top[j] < bottom;
+  }
+  return clean;
+}
+
+// With an outline, a run keeps its outline only when it shares no vertex with the other
+// faces, now and before: each run shrinks to the clean cuts within it, in both lists.
+void keep_runs_apart(std::vector<KeptRun>& runs, const DrawItem& old, const Numbers& F) {
+  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
+  const double* f = F.data();
+  const std::vector<char> now =
+      clean_cuts(nf, [&](std::size_t j, std::size_t c) { return std::int64_t(f[j + nf * c]) - 1; });
+  const std::vector<char> before = clean_cuts(
+      was, [&](std::size_t i, std::size_t c) { return std::int64_t(old.tri_vertex[3 * i + c]); });
+  for (KeptRun& r : runs) {
+    for (; r.n > 0 && !(now[r.at] && before[r.from]); --r.n) ++r.at, ++r.from;
+    for (; r.n > 0 && !(now[r.at + r.n] && before[r.from + r.n]);) --r.n;
+  }
+  std::erase_if(runs, [](const KeptRun& r) { return r.n == 0; });
+}
+
+// Units moved from one place to another (first unit and count, `per` elements a unit).
+struct Place {
+  std::size_t from = 0, at = 0, n = 0;
+};
+
+// Rewrites `v` (`per` elements a unit) to `size` units: the units of each run move from
+// `from` to `at`, and those of each gap (from `mid`, at `from`) fill the places between. The
+// runs are in order both ways, so those moving towards the front go front first and the
+// others back first, and none is written over before it moved.
+template <class T>
+void rearrange(std::vector<T>& v, std::size_t per, const std::vector<Place>& runs,
+               const std::vector<Place>& gaps, const std::vector<T>& mid, std::size_t size) {
+  auto at = [&](std::size_t unit) { return v.begin() + static_cast<std::ptrdiff_t>(per * unit); };
+  v.resize(std::max(v.size(), per * size));
+  for (const Place& p : runs)
+    if (p.at < p.from) std::copy(at(p.from), at(p.from + p.n), at(p.at));
+  for (auto p = runs.rbegin(); p != runs.rend(); ++p)
+    if (p->at > p->from) std::copy_backward(at(p->from), at(p->from + p->n), at(p->at + p->n));
+  for (const Place& g : gaps)
+    std::copy_n(mid.begin() + static_cast<std::ptrdiff_t>(per * g.from), per * g.n, at(g.at));
+  v.resize(per * size);
 }
 
 // A patch built again on mostly the same faces (a sky mask with an object's pieces put in or
-// taken out): the faces at both ends that draw as they did keep their triangles and outline
-// in the previous build's arrays, and only the faces between are listed (and outlined) anew.
-// False, nothing changed, when the previous build cannot be written over that way or a face
-// between is left out.
+// taken out): the faces that draw as they did keep their triangles and outline in the
+// previous build's arrays, moved to their new places, and only the others are listed (and
+// outlined) anew. False, nothing changed, when the previous build cannot be written over that
+// way, no face stayed, or a new face is left out.
 bool relist_changed_faces(DrawItem& it, DrawItem& spare, const Numbers& F, const Numbers& V,
                           const ColorSource* flat, Rgba solid, double alpha, bool outline) {
+  const std::size_t nf = F.rows(), was = spare.tri_rgba.size() / 3;
+  if (!spare.every_face_listed || !spare.tri_index.empty() || !spare.tri_normal.empty() ||
+      spare.tri_xyz.size() != 9 * was ||
+      (outline ? spare.tri_vertex.size() != 3 * was || spare.face_edges.size() != was
+               : !spare.seg_xyz.empty()))
+    return false;
   Rgba listed = solid;  // the colour of every face without flat colours
   set_alpha(listed, alpha);
-  const std::optional<SameEnds> e = same_ends(spare, F, V, flat, listed, alpha, outline);
-  if (!e) return false;
-  const std::size_t nf = F.rows(), was = spare.tri_rgba.size() / 3, b = nf - e->tail;
-  // The faces between, listed on their own.
+  FaceMatch m{spare, F, V, flat, listed, alpha, outline, {}};
+  std::vector<KeptRun> runs = kept_runs(m);
+  if (outline) keep_runs_apart(runs, spare, F);
+  if (runs.empty()) return false;
+  // The faces between the runs, listed on their own one gap after another (faces, segments).
   DrawItem mid;
-  mid.tri_xyz.reserve(9 * (b - e->head));
-  ListedFace face;
-  for (std::size_t j = e->head; j < b; ++j) {
-    if (!face.read(F, V, j)) return false;
-    const Rgba col = face.color(flat, listed, alpha);
-    for (std::size_t c = 0; c < 3; ++c) {
-      mid.tri_xyz.insert(mid.tri_xyz.end(), face.corner[c], face.corner[c] + 3);
-      mid.tri_rgba.push_back(col);
-      if (outline) mid.tri_vertex.push_back(static_cast<std::uint32_t>(face.id[c]));
+  std::vector<Place> face_gaps, seg_gaps;
+  auto list = [&](std::size_t j, std::size_t end) {
+    if (j >= end) return true;
+    face_gaps.push_back({mid.tri_rgba.size() / 3, j, end - j});
+    const std::size_t segments = mid.seg_rgba.size() / 2;
+    for (std::size_t k = j; k < end; ++k) {
+      if (!m.face.read(F, V, k)) return false;
+      const Rgba col = m.face.color(flat, listed, alpha);
+      for (std::size_t c = 0; c < 3; ++c) {
+        mid.tri_xyz.insert(mid.tri_xyz.end(), m.face.corner[c], m.face.corner[c] + 3);
+        mid.tri_rgba.push_back(col);
+        if (outline) mid.tri_vertex.push_back(static_cast<std::uint32_t>(m.face.id[c]));
+      }
     }
+    if (outline) outline_segments(mid, F, V, flat, solid, alpha, j, end);
+    seg_gaps.push_back({segments, 0, mid.seg_rgba.size() / 2 - segments});
+    return true;
+  };
+  std::size_t next = 0;
+  for (const KeptRun& r : runs) {
+    if (!list(next, r.at)) return false;
+    next = r.at + r.n;
   }
-  if (outline) outline_segments(mid, F, V, flat, solid, alpha, e->head, b);
+  if (!list(next, nf)) return false;
+  // Where each run's faces and segments lie before and now, and each gap's segments now.
+  std::vector<Place> face_runs, seg_runs;
+  std::size_t seg_before = 0, seg_now = 0, face_before = 0, g = 0;
+  for (const KeptRun& r : runs) {
+    face_runs.push_back({r.from, r.at, r.n});
+    if (!outline) continue;
+    for (; g < face_gaps.size() && face_gaps[g].at < r.at; ++g)
+      seg_gaps[g].at = seg_now, seg_now += seg_gaps[g].n;
+    seg_before += drawn_edges(spare.face_edges.data() + face_before, r.from - face_before);
+    const std::size_t n = drawn_edges(spare.face_edges.data() + r.from, r.n);
+    seg_runs.push_back({seg_before, seg_now, n});
+    seg_before += n, seg_now += n, face_before = r.from + r.n;
+  }
+  for (; outline && g < face_gaps.size(); ++g) seg_gaps[g].at = seg_now, seg_now += seg_gaps[g].n;
   it.tri_xyz.swap(spare.tri_xyz);
   it.tri_rgba.swap(spare.tri_rgba);
-  it.tri_vertex.swap(spare.tri_vertex);
-  it.face_edges.swap(spare.face_edges);
-  it.seg_xyz.swap(spare.seg_xyz);
-  it.seg_rgba.swap(spare.seg_rgba);
-  const std::size_t gone = was - e->tail - e->head;  // faces of the previous build between
-  const std::size_t head_segments = outline ? drawn_edges(it.face_edges.data(), e->head) : 0;
-  const std::size_t gone_segments = outline ? drawn_edges(it.face_edges.data() + e->head, gone) : 0;
-  auto replace = [&](auto& v, std::size_t per, std::size_t at, std::size_t n, const auto& with) {
-    replace_range(v, per * at, per * n, with.data(), with.size());
-  };
-  replace(it.tri_xyz, 9, e->head, gone, mid.tri_xyz);
-  replace(it.tri_rgba, 3, e->head, gone, mid.tri_rgba);
+  rearrange(it.tri_xyz, 9, face_runs, face_gaps, mid.tri_xyz, nf);
+  rearrange(it.tri_rgba, 3, face_runs, face_gaps, mid.tri_rgba, nf);
   if (outline) {
-    replace(it.tri_vertex, 3, e->head, gone, mid.tri_vertex);
-    // The trailing faces' vertices moved with the faces between.
-    for (std::size_t k = 3 * (nf - e->tail); k < 3 * nf; ++k)
-      it.tri_vertex[k] = static_cast<std::uint32_t>(std::int64_t(it.tri_vertex[k]) + e->shift);
-    replace(it.face_edges, 1, e->head, gone, mid.face_edges);
-    replace(it.seg_xyz, 6, head_segments, gone_segments, mid.seg_xyz);
-    replace(it.seg_rgba, 2, head_segments, gone_segments, mid.seg_rgba);
+    it.tri_vertex.swap(spare.tri_vertex);
+    it.face_edges.swap(spare.face_edges);
+    it.seg_xyz.swap(spare.seg_xyz);
+    it.seg_rgba.swap(spare.seg_rgba);
+    rearrange(it.tri_vertex, 3, face_runs, face_gaps, mid.tri_vertex, nf);
+    // The vertices of the faces that stayed moved with those put in or taken out before them.
+    for (const KeptRun& r : runs)
+      for (std::size_t k = 3 * r.at; r.shift != 0 && k < 3 * (r.at + r.n); ++k)
+        it.tri_vertex[k] = static_cast<std::uint32_t>(std::int64_t(it.tri_vertex[k]) + r.shift);
+    rearrange(it.face_edges, 1, face_runs, face_gaps, mid.face_edges, nf);
+    rearrange(it.seg_xyz, 6, seg_runs, seg_gaps, mid.seg_xyz, seg_now);
+    rearrange(it.seg_rgba, 2, seg_runs, seg_gaps, mid.seg_rgba, seg_now);
   }
   it.every_face_listed = true;
   it.patched_from = spare.serial;
-  it.head_corners = 3 * e->head;
-  it.tail_corners = 3 * e->tail;
-  it.head_segments = head_segments;
-  it.tail_segments = it.seg_rgba.size() / 2 - head_segments - mid.seg_rgba.size() / 2;
+  it.relisted_corners = mid.tri_rgba.size();
   return true;
 }
 

@@ -113,11 +113,10 @@ struct DrawItem {
   // outline and lists only the faces between (a sky mask with pieces put in or taken out).
   std::vector<std::uint32_t> tri_vertex;
   std::vector<std::uint8_t> face_edges;
-  // Set by such a build: the item is the one of serial `patched_from` with only triangle
-  // corners [head_corners, size - tail_corners) and segments [head_segments, size -
-  // tail_segments) written anew (the tails moved when the counts changed).
+  // Set by such a build: the item was written over that of serial `patched_from`, in which
+  // it listed `relisted_corners` triangle corners anew (the others moved or stayed).
   std::uint64_t patched_from = 0;
-  std::size_t head_corners = 0, tail_corners = 0, head_segments = 0, tail_segments = 0;
+  std::size_t relisted_corners = 0;
 };
 
 // The colour context of an axes: the figure colour map and the colour limits.

@@ -577,6 +577,25 @@ TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
       {"a piece of more faces between", [&] { pieces[8].triangles += 1; }, 15},
       {"a piece recoloured", [&] { pieces[2].red = 0.95; }, 12},
       {"the first piece taken out", [&] { pieces.erase(pieces.begin()); }, 0},
+      {"pieces put in at two places",
+       [&] {
+         pieces.insert(pieces.begin() + 2, {9, 9, 2, 0.4});
+         pieces.push_back({70, 1, 3, 0.6});
+       },
+       15},
+      {"pieces taken out at two places",
+       [&] {
+         pieces.erase(pieces.begin() + 2);
+         pieces.erase(pieces.begin() + 6);
+       },
+       0},
+      {"a piece put in, one of four faces recoloured and one of five given a sixth",
+       [&] {
+         pieces.insert(pieces.begin() + 1, {4, 4, 1, 0.7});
+         pieces[4].red = 0.05;
+         pieces[7].triangles += 1;
+       },
+       3 + 3 * 4 + 3 * 6},
       {"the same pieces", [] {}, 0},
       {"every piece moved",
        [&] {
@@ -604,9 +623,7 @@ TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
     EXPECT_EQ(it->seg_rgba, fresh.seg_rgba) << s.what;
     EXPECT_EQ(it->patched_from == before, s.listed != kWhole) << s.what;
     if (s.listed == kWhole) continue;
-    const std::size_t corners = it->tri_rgba.size(), segments = it->seg_rgba.size() / 2;
-    EXPECT_EQ(corners - it->head_corners - it->tail_corners, std::size_t(s.listed)) << s.what;
-    EXPECT_LE(segments - it->head_segments - it->tail_segments, std::size_t(s.listed)) << s.what;
+    EXPECT_EQ(it->relisted_corners, std::size_t(s.listed)) << s.what;
   }
 }
 
