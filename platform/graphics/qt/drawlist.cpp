@@ -658,24 +658,53 @@ bool every_face_usable(const Numbers& F, const Numbers& V) {
   return true;
 }
 
+// Segments the outline draws for the faces whose edge bits these are.
+std::size_t drawn_edges(const std::uint8_t* edges, std::size_t n) {
+  std::size_t out = 0;
+  for (std::size_t j = 0; j < n; ++j) out += static_cast<std::size_t>(std::popcount(edges[j]));
+  return out;
+}
+
+// Corner c's vertex (0-based) of triangle face j (c taken round the face), and the colour of
+// the face's edges when they have its colour.
+std::uint32_t corner_vertex(const Numbers& F, std::size_t j, std::size_t c) {
+  return static_cast<std::uint32_t>(F.data()[j + F.rows() * (c % 3)]) - 1;
+}
+Rgba face_edge_colour(const Numbers& F, const ColorSource* flat, Rgba solid, double alpha,
+                      std::size_t j) {
+  Rgba c = flat ? flat->at(j, 0, corner_vertex(F, j, 0)) : solid;
+  set_alpha(c, alpha);
+  return c;
+}
+
+// The segments of faces [a, a + n) that their bytes `edges` name (bit k: edge k), in their
+// faces' colours; the bytes go to `face_edges`.
+void draw_edges(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
+                Rgba solid, double alpha, std::size_t a, const std::uint8_t* edges, std::size_t n) {
+  const std::size_t segments = drawn_edges(edges, n);
+  it.seg_xyz.reserve(it.seg_xyz.size() + 6 * segments);
+  it.seg_rgba.reserve(it.seg_rgba.size() + 2 * segments);
+  it.face_edges.insert(it.face_edges.end(), edges, edges + n);
+  for (std::size_t j = a; j < a + n; ++j) {
+    const Rgba c = face_edge_colour(F, flat, solid, alpha, j);
+    for (std::size_t k = 0; k < 3; ++k)
+      if (edges[j - a] & (1u << k))
+        add_segment(it, point(V, corner_vertex(F, j, k)), point(V, corner_vertex(F, j, k + 1)), c,
+                    c);
+  }
+}
+
 // The edges of triangle faces [a, b) whose edges have their faces' colours, as segments: all
 // but those that two faces of one colour share (named by the same two vertices), which would
-// be drawn in that colour over that colour; which edges each face draws goes to `face_edges`.
-// A sky mask's pieces keep their outlines, not the inner edges of their subdivision. The faces
-// outside [a, b) are taken to share no vertex with those inside.
+// be drawn in that colour over that colour. A sky mask's pieces keep their outlines, not the
+// inner edges of their subdivision. The faces outside [a, b) are taken to share no vertex
+// with those inside.
 void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
                       Rgba solid, double alpha, std::size_t a, std::size_t b) {
-  const std::size_t nf = F.rows();
-  const double* f = F.data();
-  auto vertex = [&](std::size_t j, std::size_t c) {
-    return static_cast<std::uint32_t>(f[j + nf * (c % 3)]) - 1;
-  };
-  auto colour = [&](std::size_t j) {
-    Rgba c = flat ? flat->at(j, 0, vertex(j, 0)) : solid;
-    set_alpha(c, alpha);
-    return c;
-  };
   if (a >= b) return;
+  it.outlined_faces += b - a;
+  auto vertex = [&](std::size_t j, std::size_t c) { return corner_vertex(F, j, c); };
+  auto colour = [&](std::size_t j) { return face_edge_colour(F, flat, solid, alpha, j); };
   // The vertices the faces name lie within [lo, hi].
   std::uint32_t lo = UINT32_MAX, hi = 0;
   for (std::size_t j = a; j < b; ++j)
@@ -699,8 +728,8 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
       slots[next[ends(e).first]++] = static_cast<std::uint32_t>(e);
   }
   // Within a vertex's list the slots are ordered by their other vertex; an edge named exactly
-  // twice, by faces of one colour, is inner to both.
-  std::vector<char> inner(ns, 0);
+  // twice, by faces of one colour, is inner to both: it leaves its faces' bytes.
+  std::vector<std::uint8_t> edges(b - a, 7);
   for (std::size_t v = 0; v < nv; ++v) {
     const auto s = slots.begin() + first[v], e = slots.begin() + first[v + 1];
     if (e - s < 2) continue;
@@ -711,25 +740,12 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
       auto j = i + 1;
       while (j != e && ends(*j).second == ends(*i).second) ++j;
       if (j - i == 2 && same_bits(colour(a + *i / 3), colour(a + *(i + 1) / 3)))
-        inner[*i] = inner[*(i + 1)] = 1;
+        for (const std::uint32_t slot : {*i, *(i + 1)})
+          edges[slot / 3] = static_cast<std::uint8_t>(edges[slot / 3] & ~(1u << (slot % 3)));
       i = j;
     }
   }
-  // Sized once: a mask of millions of faces would otherwise copy its segments as they grow.
-  const auto outer = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), 0));
-  it.seg_xyz.reserve(it.seg_xyz.size() + 6 * outer);
-  it.seg_rgba.reserve(it.seg_rgba.size() + 2 * outer);
-  it.face_edges.reserve(it.face_edges.size() + (b - a));
-  for (std::size_t j = a; j < b; ++j) {
-    const Rgba c = colour(j);
-    std::uint8_t drawn = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      if (!inner[3 * (j - a) + k]) {
-        add_segment(it, point(V, vertex(j, k)), point(V, vertex(j, k + 1)), c, c);
-        drawn = static_cast<std::uint8_t>(drawn | (1u << k));
-      }
-    it.face_edges.push_back(drawn);
-  }
+  draw_edges(it, F, V, flat, solid, alpha, a, edges.data(), b - a);
 }
 
 // The vertex of each corner, kept with an outline drawn from a list of every face (unlit), so
@@ -762,13 +778,6 @@ void replace_range(std::vector<T>& v, std::size_t at, std::size_t was, const T* 
   std::copy_n(mid, n, v.begin() + b);
 }
 
-// Segments the outline draws for the faces whose edge bits these are.
-std::size_t drawn_edges(const std::uint8_t* edges, std::size_t n) {
-  std::size_t out = 0;
-  for (std::size_t j = 0; j < n; ++j) out += static_cast<std::size_t>(std::popcount(edges[j]));
-  return out;
-}
-
 // Faces of a patch that draw as faces of its previous build (every face listed, unlit) did:
 // new faces [at, at + n) are the old faces [from, from + n), with the same corners and colours
 // and, when the outline is drawn, the same vertices `shift` further on.
@@ -785,10 +794,14 @@ struct FaceMatch {
   Rgba solid;  // alpha applied
   double alpha;
   bool outline;
+  // False: the faces' corners are not compared, only their vertices and colours (faces that
+  // keep their outline while their vertices move).
+  bool corners = true;
   ListedFace face;
 
   // Whether new face j draws as old face i, its vertices `shift` further on.
   bool same(std::size_t j, std::size_t i, std::int64_t shift) {
+    if (!corners) return same_shape(j, i, shift);
     if (!face.read(F, V, j)) return false;
     const Rgba col = face.color(flat, solid, alpha);
     for (std::size_t c = 0; c < 3; ++c) {
@@ -800,11 +813,20 @@ struct FaceMatch {
     }
     return true;
   }
+  // Whether new face j names the vertices of old face i, `shift` further on, and has its
+  // colour (an outlined face: every face names vertices).
+  bool same_shape(std::size_t j, std::size_t i, std::int64_t shift) const {
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::int64_t(corner_vertex(F, j, c)) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
+        return false;
+    Rgba col = solid;
+    if (flat) col = flat->at(j, 0, corner_vertex(F, j, 0)), set_alpha(col, alpha);
+    return same_bits(col, old.tri_rgba[3 * i]);
+  }
   // The same with whatever shift its first vertex gives; `shift` set when so.
   bool same_shifted(std::size_t j, std::size_t i, std::int64_t& shift) {
-    if (!face.read(F, V, j)) return false;
     const std::int64_t s =
-        outline ? std::int64_t(face.id[0]) - std::int64_t(old.tri_vertex[3 * i]) : 0;
+        outline ? std::int64_t(corner_vertex(F, j, 0)) - std::int64_t(old.tri_vertex[3 * i]) : 0;
     if (!same(j, i, s)) return false;
     shift = s;
     return true;
@@ -885,6 +907,51 @@ void keep_runs_apart(std::vector<KeptRun>& runs, const DrawItem& old, const Numb
   std::erase_if(runs, [](const KeptRun& r) { return r.n == 0; });
 }
 
+// Whether a previous build can be compared face by face: every face listed, unlit, no index
+// list, and with an outline its vertices and edges kept (else none).
+bool listed_face_by_face(const DrawItem& old, bool outline) {
+  const std::size_t was = old.tri_rgba.size() / 3;
+  return old.every_face_listed && old.tri_index.empty() && old.tri_normal.empty() &&
+         old.tri_xyz.size() == 9 * was &&
+         (outline ? old.tri_vertex.size() == 3 * was && old.face_edges.size() == was
+                  : old.seg_xyz.empty());
+}
+
+// The edges an outline draws of each face (a byte a face, `face_edges`) when faces of the
+// previous build stayed on their vertices, in their colours, though the vertices moved (a sky
+// mask's depths spread anew over a farther obstacle): those faces draw the edges they drew,
+// and only the others are outlined anew. Empty when no face stayed so.
+std::vector<std::uint8_t> reshaped_edges(DrawItem& it, const DrawItem& old, const Numbers& F,
+                                         const Numbers& V, const ColorSource* flat, Rgba solid,
+                                         double alpha) {
+  if (!listed_face_by_face(old, true)) return {};
+  Rgba listed = solid;
+  set_alpha(listed, alpha);
+  FaceMatch m{old, F, V, flat, listed, alpha, true, false, {}};
+  std::vector<KeptRun> runs = kept_runs(m);
+  keep_runs_apart(runs, old, F);
+  if (runs.empty()) return {};
+  const std::size_t nf = F.rows();
+  std::vector<std::uint8_t> edges(nf);
+  std::size_t next = 0;
+  auto outline_gap = [&](std::size_t end) {
+    if (next >= end) return;
+    DrawItem gap;
+    outline_segments(gap, F, V, flat, solid, alpha, next, end);
+    it.outlined_faces += gap.outlined_faces;
+    std::copy(gap.face_edges.begin(), gap.face_edges.end(),
+              edges.begin() + static_cast<std::ptrdiff_t>(next));
+  };
+  for (const KeptRun& r : runs) {
+    outline_gap(r.at);
+    std::copy_n(old.face_edges.begin() + static_cast<std::ptrdiff_t>(r.from), r.n,
+                edges.begin() + static_cast<std::ptrdiff_t>(r.at));
+    next = r.at + r.n;
+  }
+  outline_gap(nf);
+  return edges;
+}
+
 // Units moved from one place to another (first unit and count, `per` elements a unit).
 struct Place {
   std::size_t from = 0, at = 0, n = 0;
@@ -915,15 +982,12 @@ void rearrange(std::vector<T>& v, std::size_t per, const std::vector<Place>& run
 // way, no face stayed, or a new face is left out.
 bool relist_changed_faces(DrawItem& it, DrawItem& spare, const Numbers& F, const Numbers& V,
                           const ColorSource* flat, Rgba solid, double alpha, bool outline) {
-  const std::size_t nf = F.rows(), was = spare.tri_rgba.size() / 3;
-  if (!spare.every_face_listed || !spare.tri_index.empty() || !spare.tri_normal.empty() ||
-      spare.tri_xyz.size() != 9 * was ||
-      (outline ? spare.tri_vertex.size() != 3 * was || spare.face_edges.size() != was
-               : !spare.seg_xyz.empty()))
-    return false;
+  const std::size_t nf = F.rows();
+  if (!listed_face_by_face(spare, outline)) return false;
+
   Rgba listed = solid;  // the colour of every face without flat colours
   set_alpha(listed, alpha);
-  FaceMatch m{spare, F, V, flat, listed, alpha, outline, {}};
+  FaceMatch m{spare, F, V, flat, listed, alpha, outline, true, {}};
   std::vector<KeptRun> runs = kept_runs(m);
   if (outline) keep_runs_apart(runs, spare, F);
   if (runs.empty()) return false;
@@ -988,6 +1052,7 @@ bool relist_changed_faces(DrawItem& it, DrawItem& spare, const Numbers& F, const
   it.every_face_listed = true;
   it.patched_from = spare.serial;
   it.relisted_corners = mid.tri_rgba.size();
+  it.outlined_faces = mid.outlined_faces;
   return true;
 }
 
@@ -1063,9 +1128,15 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
     if (!lit && spare &&
         relist_changed_faces(it, *spare, F, V, flat, face.solid, face_alpha, outline))
       return;
+    const std::vector<std::uint8_t> edges =
+        outline && spare ? reshaped_edges(it, *spare, F, V, flat, face.solid, face_alpha)
+                         : std::vector<std::uint8_t>{};
     build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);
     if (outline) {
-      outline_segments(it, F, V, flat, face.solid, face_alpha, 0, nf);
+      if (edges.empty())
+        outline_segments(it, F, V, flat, face.solid, face_alpha, 0, nf);
+      else
+        draw_edges(it, F, V, flat, face.solid, face_alpha, 0, edges.data(), nf);
       keep_corner_vertices(it, F);
     }
     return;

@@ -117,6 +117,9 @@ struct DrawItem {
   // it listed `relisted_corners` triangle corners anew (the others moved or stayed).
   std::uint64_t patched_from = 0;
   std::size_t relisted_corners = 0;
+  // Faces whose outline edges the build looked for anew among their neighbours (the others
+  // drew the edges they drew before).
+  std::size_t outlined_faces = 0;
 };
 
 // The colour context of an axes: the figure colour map and the colour limits.

@@ -539,7 +539,8 @@ MaskTables mask_tables(const std::vector<MaskPiece>& pieces) {
 // A patch built again with faces put in, taken out or changed between faces that stayed draws
 // exactly what a fresh build draws, and lists anew only the faces between, when the faces that
 // stayed share no vertex with them; else, when every face changed and when the build before
-// left faces out, the whole patch is built anew.
+// left faces out, the whole patch is listed anew. Faces that stayed on their vertices while
+// these moved keep the outline edges they drew.
 TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
   std::vector<MaskPiece> pieces;
   for (int k = 0; k < 12; ++k) pieces.push_back({3.0 * k, 0, 2 + k % 3, 0.1 * k});
@@ -561,56 +562,57 @@ TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
     const char* what;
     std::function<void()> change;
     int listed;  // corners listed anew, or kWhole
+    std::size_t outlined;  // faces whose outline edges were looked for anew
   };
   const Step steps[] = {
       {"a piece put at the end",
        [&] {
          pieces.push_back({50, 5, 4, 0.9});
        },
-       12},
-      {"a piece taken out between", [&] { pieces.erase(pieces.begin() + 3); }, 0},
+       12, 4},
+      {"a piece taken out between", [&] { pieces.erase(pieces.begin() + 3); }, 0, 0},
       {"a piece put in between",
        [&] {
          pieces.insert(pieces.begin() + 5, {7, 7, 3, 0.3});
        },
-       9},
-      {"a piece of more faces between", [&] { pieces[8].triangles += 1; }, 15},
-      {"a piece recoloured", [&] { pieces[2].red = 0.95; }, 12},
-      {"the first piece taken out", [&] { pieces.erase(pieces.begin()); }, 0},
+       9, 3},
+      {"a piece of more faces between", [&] { pieces[8].triangles += 1; }, 15, 5},
+      {"a piece recoloured", [&] { pieces[2].red = 0.95; }, 12, 4},
+      {"the first piece taken out", [&] { pieces.erase(pieces.begin()); }, 0, 0},
       {"pieces put in at two places",
        [&] {
          pieces.insert(pieces.begin() + 2, {9, 9, 2, 0.4});
          pieces.push_back({70, 1, 3, 0.6});
        },
-       15},
+       15, 5},
       {"pieces taken out at two places",
        [&] {
          pieces.erase(pieces.begin() + 2);
          pieces.erase(pieces.begin() + 6);
        },
-       0},
+       0, 0},
       {"a piece put in, one of four faces recoloured and one of five given a sixth",
        [&] {
          pieces.insert(pieces.begin() + 1, {4, 4, 1, 0.7});
          pieces[4].red = 0.05;
          pieces[7].triangles += 1;
        },
-       3 + 3 * 4 + 3 * 6},
-      {"the same pieces", [] {}, 0},
+       3 + 3 * 4 + 3 * 6, 1 + 4 + 6},
+      {"the same pieces", [] {}, 0, 0},
       {"every piece moved",
        [&] {
          for (MaskPiece& m : pieces) m.y += 0.5;
        },
-       kWhole},
-      {"a piece of faces of no area", [&] { pieces[4].size = 0; }, kWhole},
+       kWhole, 0},
+      {"a piece of faces of no area", [&] { pieces[4].size = 0; }, kWhole, 0},
       {"a piece put at the end after faces left out",
        [&] {
          pieces.push_back({60, 5, 2, 0.2});
        },
-       kWhole},
-      {"the faces of no area gone", [&] { pieces.erase(pieces.begin() + 4); }, kWhole},
-      {"one piece", [&] { pieces.resize(1); }, 0},
-      {"a face more on its vertices", [&] { pieces[0].triangles += 1; }, kWhole},
+       kWhole, 44},
+      {"the faces of no area gone", [&] { pieces.erase(pieces.begin() + 4); }, kWhole, 40},
+      {"one piece", [&] { pieces.resize(1); }, 0, 0},
+      {"a face more on its vertices", [&] { pieces[0].triangles += 1; }, kWhole, 4},
   };
   for (const Step& s : steps) {
     const std::uint64_t before = it->serial;
@@ -622,6 +624,7 @@ TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
     EXPECT_EQ(it->seg_xyz, fresh.seg_xyz) << s.what;
     EXPECT_EQ(it->seg_rgba, fresh.seg_rgba) << s.what;
     EXPECT_EQ(it->patched_from == before, s.listed != kWhole) << s.what;
+    EXPECT_EQ(it->outlined_faces, s.outlined) << s.what;
     if (s.listed == kWhole) continue;
     EXPECT_EQ(it->relisted_corners, std::size_t(s.listed)) << s.what;
   }
