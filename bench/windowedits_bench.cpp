@@ -5,7 +5,8 @@
 // its select, its unselect and its delete. For comparison, one redraw of every view of the
 // main window at that size (each view drawing all its objects anew). The model of n prisms is
 // opened from a file as the user opens it; the opening is timed too. The view point stands
-// among the prisms, so the exact scene mask holds pieces of them all.
+// among the prisms, so the exact scene mask holds pieces of them all; the mask's draw item
+// after one edit is timed on its own too.
 // Run under a display: xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/windowedits_bench
 #include <benchmark/benchmark.h>
 
