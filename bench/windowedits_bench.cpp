@@ -6,7 +6,8 @@
 // main window at that size: as a frame on screen (a view that keeps a picture of its objects
 // copies it) and with each view drawing all its objects anew. The model of n prisms is
 // opened from a file as the user opens it; the opening is timed too. The view point stands
-// among the prisms, so the exact scene mask holds pieces of them all.
+// among the prisms, so the exact scene mask holds pieces of them all; the mask's draw item
+// after one edit is timed on its own too.
 // Run under a display: xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/windowedits_bench
 #include <benchmark/benchmark.h>
 
@@ -24,12 +25,14 @@
 #include "bench/benchwindow.hpp"
 #include "bench/prismsmodel.hpp"
 #include "commands/commandcontext.hpp"
+#include "maps/mapkeys.hpp"
 #include "maps/masks.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/objectdeletion.hpp"
 #include "objectedit/objectselection.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/drawlist.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 
@@ -37,13 +40,21 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// Milliseconds of `step`.
+template <class Step>
+double elapsed(Step&& step) {
+  const auto t = clock_type::now();
+  step();
+  return 1e3 * std::chrono::duration<double>(clock_type::now() - t).count();
+}
+
 // Milliseconds of `step` and of the drawing the event loop does after it.
 template <class Step>
 double timed(Step&& step) {
-  const auto t = clock_type::now();
-  step();
-  gn::bench::settle_all();
-  return 1e3 * std::chrono::duration<double>(clock_type::now() - t).count();
+  return elapsed([&] {
+    step();
+    gn::bench::settle_all();
+  });
 }
 
 double median(std::vector<double> t) {
@@ -129,6 +140,52 @@ void BM_WindowEditOnePrism(benchmark::State& state) {
   state.counters["open_ms"] = w.open_ms;
 }
 BENCHMARK(BM_WindowEditOnePrism)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The sun chart's scene mask (the view point among the n prisms) drawn again after one edit,
+// a prism created and then deleted: its draw item built over the item before the edit, as the
+// draw list builds it (`partial_ms`; `relisted` is the share of its triangle corners listed
+// anew), and, interleaved, built whole over an item that cannot be written over, as it was
+// built before the faces that stayed were kept (`whole_ms`). Medians of both edits of three
+// rounds.
+void BM_WindowEditMaskItem(benchmark::State& state) {
+  EditWindow w(state, static_cast<std::size_t>(state.range(0)));
+  const hg::Handle mask = gn::maps::handlesfield(w.fig, "masks");
+  std::vector<double> partial, whole, relisted;
+  auto both = [&](const hgqt::DrawItem& before) {
+    hgqt::DrawItem spare = before, built;
+    partial.push_back(elapsed([&] { built = hgqt::build_item(mask, {}, &spare); }));
+    const double corners = static_cast<double>(built.tri_rgba.size());
+    relisted.push_back(corners > 0 && built.patched_from == before.serial
+                           ? double(built.relisted_corners) / corners
+                           : 1.0);
+    spare = before;
+    spare.every_face_listed = false;
+    whole.push_back(elapsed([&] { built = hgqt::build_item(mask, {}, &spare); }));
+  };
+  for (auto _ : state) {
+    const rt::Value name(gn::newname(w.fig, "Prism"));
+    hgqt::DrawItem before = hgqt::build_item(mask, {});
+    before.serial = 1;
+    timed([&] { w.create(); });
+    both(before);
+    const hg::Handle h = w.newest(name);
+    if (h == 0) state.SkipWithError("the prism was not made");
+    before = hgqt::build_item(mask, {});
+    before.serial = 1;
+    timed([&] { gn::deleteobject(h, w.fig); });
+    both(before);
+  }
+  state.counters["partial_ms"] = median(partial);
+  state.counters["whole_ms"] = median(whole);
+  state.counters["relisted"] = median(relisted);
+}
+BENCHMARK(BM_WindowEditMaskItem)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -657,29 +658,66 @@ bool every_face_usable(const Numbers& F, const Numbers& V) {
   return true;
 }
 
-// The edges of triangle faces whose edges have their faces' colours, as segments: all but
-// those that two faces of one colour share (named by the same two vertices), which would be
-// drawn in that colour over that colour. A sky mask's pieces keep their outlines, not the
-// inner edges of their subdivision.
+// Segments the outline draws for the faces whose edge bits these are.
+std::size_t drawn_edges(const std::uint8_t* edges, std::size_t n) {
+  std::size_t out = 0;
+  for (std::size_t j = 0; j < n; ++j) out += static_cast<std::size_t>(std::popcount(edges[j]));
+  return out;
+}
+
+// Corner c's vertex (0-based) of triangle face j (c taken round the face), and the colour of
+// the face's edges when they have its colour.
+std::uint32_t corner_vertex(const Numbers& F, std::size_t j, std::size_t c) {
+  return static_cast<std::uint32_t>(F.data()[j + F.rows() * (c % 3)]) - 1;
+}
+Rgba face_edge_colour(const Numbers& F, const ColorSource* flat, Rgba solid, double alpha,
+                      std::size_t j) {
+  Rgba c = flat ? flat->at(j, 0, corner_vertex(F, j, 0)) : solid;
+  set_alpha(c, alpha);
+  return c;
+}
+
+// The segments of faces [a, a + n) that their bytes `edges` name (bit k: edge k), in their
+// faces' colours; the bytes go to `face_edges`.
+void draw_edges(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
+                Rgba solid, double alpha, std::size_t a, const std::uint8_t* edges, std::size_t n) {
+  const std::size_t segments = drawn_edges(edges, n);
+  it.seg_xyz.reserve(it.seg_xyz.size() + 6 * segments);
+  it.seg_rgba.reserve(it.seg_rgba.size() + 2 * segments);
+  it.face_edges.insert(it.face_edges.end(), edges, edges + n);
+  for (std::size_t j = a; j < a + n; ++j) {
+    const Rgba c = face_edge_colour(F, flat, solid, alpha, j);
+    for (std::size_t k = 0; k < 3; ++k)
+      if (edges[j - a] & (1u << k))
+        add_segment(it, point(V, corner_vertex(F, j, k)), point(V, corner_vertex(F, j, k + 1)), c,
+                    c);
+  }
+}
+
+// The edges of triangle faces [a, b) whose edges have their faces' colours, as segments: all
+// but those that two faces of one colour share (named by the same two vertices), which would
+// be drawn in that colour over that colour. A sky mask's pieces keep their outlines, not the
+// inner edges of their subdivision. The faces outside [a, b) are taken to share no vertex
+// with those inside.
 void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const ColorSource* flat,
-                      Rgba solid, double alpha) {
-  const std::size_t nf = F.rows();
-  const double* f = F.data();
-  auto vertex = [&](std::size_t j, std::size_t c) {
-    return static_cast<std::uint32_t>(f[j + nf * (c % 3)]) - 1;
-  };
-  auto colour = [&](std::size_t j) {
-    Rgba c = flat ? flat->at(j, 0, vertex(j, 0)) : solid;
-    set_alpha(c, alpha);
-    return c;
-  };
-  // Every face's edge k is slot 3 j + k. The slots are listed by their lower vertex (a
+                      Rgba solid, double alpha, std::size_t a, std::size_t b) {
+  if (a >= b) return;
+  it.outlined_faces += b - a;
+  auto vertex = [&](std::size_t j, std::size_t c) { return corner_vertex(F, j, c); };
+  auto colour = [&](std::size_t j) { return face_edge_colour(F, flat, solid, alpha, j); };
+  // The vertices the faces name lie within [lo, hi].
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (std::size_t j = a; j < b; ++j)
+    for (std::size_t c = 0; c < 3; ++c)
+      lo = std::min(lo, vertex(j, c)), hi = std::max(hi, vertex(j, c));
+  // Slot 3 k + e is edge e of face a + k. The slots are listed by their lower vertex (a
   // counting sort, linear in the faces), so that the edges two faces share, named by the
   // same two vertices, meet in the short list of that vertex.
-  const std::size_t nv = V.rows(), ns = 3 * nf;
+  const std::size_t nv = std::size_t{hi} - lo + 1, ns = 3 * (b - a);
   auto ends = [&](std::size_t slot) {
-    const std::uint32_t a = vertex(slot / 3, slot % 3), b = vertex(slot / 3, slot % 3 + 1);
-    return std::pair{std::min(a, b), std::max(a, b)};
+    const std::size_t j = a + slot / 3;
+    const std::uint32_t p = vertex(j, slot % 3) - lo, q = vertex(j, slot % 3 + 1) - lo;
+    return std::pair{std::min(p, q), std::max(p, q)};
   };
   std::vector<std::uint32_t> first(nv + 1, 0), slots(ns);
   for (std::size_t e = 0; e < ns; ++e) ++first[ends(e).first + 1];
@@ -690,31 +728,332 @@ void outline_segments(DrawItem& it, const Numbers& F, const Numbers& V, const Co
       slots[next[ends(e).first]++] = static_cast<std::uint32_t>(e);
   }
   // Within a vertex's list the slots are ordered by their other vertex; an edge named exactly
-  // twice, by faces of one colour, is inner to both.
-  std::vector<char> inner(ns, 0);
+  // twice, by faces of one colour, is inner to both: it leaves its faces' bytes.
+  std::vector<std::uint8_t> edges(b - a, 7);
   for (std::size_t v = 0; v < nv; ++v) {
-    const auto b = slots.begin() + first[v], e = slots.begin() + first[v + 1];
-    if (e - b < 2) continue;
-    std::sort(b, e, [&](std::uint32_t x, std::uint32_t y) {
+    const auto s = slots.begin() + first[v], e = slots.begin() + first[v + 1];
+    if (e - s < 2) continue;
+    std::sort(s, e, [&](std::uint32_t x, std::uint32_t y) {
       return std::pair{ends(x).second, x} < std::pair{ends(y).second, y};
     });
-    for (auto i = b; i != e;) {
+    for (auto i = s; i != e;) {
       auto j = i + 1;
       while (j != e && ends(*j).second == ends(*i).second) ++j;
-      if (j - i == 2 && same_bits(colour(*i / 3), colour(*(i + 1) / 3)))
-        inner[*i] = inner[*(i + 1)] = 1;
+      if (j - i == 2 && same_bits(colour(a + *i / 3), colour(a + *(i + 1) / 3)))
+        for (const std::uint32_t slot : {*i, *(i + 1)})
+          edges[slot / 3] = static_cast<std::uint8_t>(edges[slot / 3] & ~(1u << (slot % 3)));
       i = j;
     }
   }
-  // Sized once: a mask of millions of faces would otherwise copy its segments as they grow.
-  const auto outer = static_cast<std::size_t>(std::count(inner.begin(), inner.end(), 0));
-  it.seg_xyz.reserve(it.seg_xyz.size() + 6 * outer);
-  it.seg_rgba.reserve(it.seg_rgba.size() + 2 * outer);
-  for (std::size_t j = 0; j < nf; ++j) {
-    const Rgba c = colour(j);
-    for (std::size_t k = 0; k < 3; ++k)
-      if (!inner[3 * j + k]) add_segment(it, point(V, vertex(j, k)), point(V, vertex(j, k + 1)), c, c);
+  draw_edges(it, F, V, flat, solid, alpha, a, edges.data(), b - a);
+}
+
+// The vertex of each corner, kept with an outline drawn from a list of every face (unlit), so
+// that a later build can find the faces that stayed (`relist_changed_faces`).
+void keep_corner_vertices(DrawItem& it, const Numbers& F) {
+  it.tri_vertex.clear();
+  if (!it.every_face_listed || !it.tri_normal.empty() || !it.tri_index.empty()) {
+    it.face_edges.clear();
+    return;
   }
+  const std::size_t nf = F.rows();
+  it.tri_vertex.resize(3 * nf);
+  for (std::size_t j = 0; j < nf; ++j)
+    for (std::size_t c = 0; c < 3; ++c)
+      it.tri_vertex[3 * j + c] = static_cast<std::uint32_t>(F.data()[j + nf * c]) - 1;
+}
+
+// Replaces elements [at, at + was) of `v` by the `n` of `mid`, moving those after them.
+template <class T>
+void replace_range(std::vector<T>& v, std::size_t at, std::size_t was, const T* mid,
+                   std::size_t n) {
+  const auto b = static_cast<std::ptrdiff_t>(at), e = static_cast<std::ptrdiff_t>(at + was);
+  if (n > was) {
+    const std::size_t size = v.size();
+    v.resize(size + n - was);
+    std::move_backward(v.begin() + e, v.begin() + static_cast<std::ptrdiff_t>(size), v.end());
+  } else if (n < was) {
+    v.erase(v.begin() + b + static_cast<std::ptrdiff_t>(n), v.begin() + e);
+  }
+  std::copy_n(mid, n, v.begin() + b);
+}
+
+// Faces of a patch that draw as faces of its previous build (every face listed, unlit) did:
+// new faces [at, at + n) are the old faces [from, from + n), with the same corners and colours
+// and, when the outline is drawn, the same vertices `shift` further on.
+struct KeptRun {
+  std::size_t at = 0, from = 0, n = 0;
+  std::int64_t shift = 0;
+};
+
+// What a build reads of the new faces and the previous build it compares them with.
+struct FaceMatch {
+  const DrawItem& old;
+  const Numbers &F, &V;
+  const ColorSource* flat;
+  Rgba solid;  // alpha applied
+  double alpha;
+  bool outline;
+  // False: the faces' corners are not compared, only their vertices and colours (faces that
+  // keep their outline while their vertices move).
+  bool corners = true;
+  ListedFace face;
+
+  // Whether new face j draws as old face i, its vertices `shift` further on.
+  bool same(std::size_t j, std::size_t i, std::int64_t shift) {
+    if (!corners) return same_shape(j, i, shift);
+    if (!face.read(F, V, j)) return false;
+    const Rgba col = face.color(flat, solid, alpha);
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (!same_bits(face.corner[c], old.tri_xyz.data() + 9 * i + 3 * c) ||
+          !same_bits(col, old.tri_rgba[3 * i + c]))
+        return false;
+      if (outline && std::int64_t(face.id[c]) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
+        return false;
+    }
+    return true;
+  }
+  // Whether new face j names the vertices of old face i, `shift` further on, and has its
+  // colour (an outlined face: every face names vertices).
+  bool same_shape(std::size_t j, std::size_t i, std::int64_t shift) const {
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::int64_t(corner_vertex(F, j, c)) != std::int64_t(old.tri_vertex[3 * i + c]) + shift)
+        return false;
+    Rgba col = solid;
+    if (flat) col = flat->at(j, 0, corner_vertex(F, j, 0)), set_alpha(col, alpha);
+    return same_bits(col, old.tri_rgba[3 * i]);
+  }
+  // The same with whatever shift its first vertex gives; `shift` set when so.
+  bool same_shifted(std::size_t j, std::size_t i, std::int64_t& shift) {
+    const std::int64_t s =
+        outline ? std::int64_t(corner_vertex(F, j, 0)) - std::int64_t(old.tri_vertex[3 * i]) : 0;
+    if (!same(j, i, s)) return false;
+    shift = s;
+    return true;
+  }
+};
+
+// The runs of faces that stayed, in order: from where the two lists part, the nearest faces
+// where they agree again are looked for (faces taken out, put in, or replaced by others),
+// within a bounded distance, so that a patch whose faces all changed (a moving shadow) costs
+// little more than its fresh build (nothing is looked for when the first and the last face
+// both changed); the last faces are first matched from the end. A face
+// is only ever paired with one that draws alike, so a pairing can miss faces that stayed but
+// never keeps a wrong one.
+constexpr std::size_t kNearChange = 64;
+std::vector<KeptRun> kept_runs(FaceMatch& m) {
+  const std::size_t nf = m.F.rows(), was = m.old.tri_rgba.size() / 3;
+  KeptRun last{nf, was, 0, 0};
+  while (last.n < std::min(nf, was) &&
+         (last.n > 0 ? m.same(nf - 1 - last.n, was - 1 - last.n, last.shift)
+                     : m.same_shifted(nf - 1, was - 1, last.shift)))
+    ++last.n;
+  last.at -= last.n, last.from -= last.n;
+  const std::size_t reach = std::max<std::size_t>(1024, (nf + was) / 64);
+  std::vector<KeptRun> out;
+  std::size_t i = 0, j = 0;
+  std::int64_t shift = 0;
+  while (i < last.from && j < last.at) {
+    bool again = m.same_shifted(j, i, shift);
+    // The first and the last face changed: most likely every face did (a moving shadow).
+    if (!again && out.empty() && last.n == 0 && i == 0 && j == 0) break;
+    // a faces taken out and b put in, a + b = d: every pair while d is small (faces replaced
+    // by others), then faces only taken out or only put in.
+    for (std::size_t d = 1; !again && d <= reach && (i + d < last.from || j + d < last.at); ++d)
+      for (std::size_t a = 0; !again && a <= d; a += d <= kNearChange ? 1 : d) {
+        const std::size_t b = d - a;
+        if (i + a < last.from && j + b < last.at && m.same_shifted(j + b, i + a, shift))
+          i += a, j += b, again = true;
+      }
+    if (!again) break;
+    KeptRun r{j, i, 0, shift};
+    while (i < last.from && j < last.at && m.same(j, i, shift)) ++i, ++j, ++r.n;
+    out.push_back(r);
+  }
+  if (last.n > 0) out.push_back(last);
+  return out;
+}
+
+// Where a list of faces can be cut without parting faces that share a vertex: cut k (before
+// face k, 0 to nf) is clean when every vertex of the faces before it is lower than every
+// vertex of the faces after it. `vertex(j, c)` is corner c's vertex of face j.
+template <class Vertex>
+std::vector<char> clean_cuts(std::size_t nf, Vertex vertex) {
+  std::vector<char> clean(nf + 1, 1);
+  std::vector<std::int64_t> top(nf + 1, -1);  // the highest vertex before each cut
+  for (std::size_t j = 0; j < nf; ++j)
+    top[j + 1] = std::max({top[j], vertex(j, 0), vertex(j, 1), vertex(j, 2)});
+  std::int64_t bottom = INT64_MAX;  // the lowest vertex after the cut
+  for (std::size_t j = nf; j-- > 0;) {
+    bottom = std::min({bottom, vertex(j, 0), vertex(j, 1), vertex(j, 2)});
+    clean[j] = top[j] < bottom;
+  }
+  return clean;
+}
+
+// With an outline, a run keeps its outline only when it shares no vertex with the other
+// faces, now and before: each run shrinks to the clean cuts within it, in both lists.
+void keep_runs_apart(std::vector<KeptRun>& runs, const DrawItem& old, const Numbers& F) {
+  const std::size_t nf = F.rows(), was = old.tri_rgba.size() / 3;
+  const double* f = F.data();
+  const std::vector<char> now =
+      clean_cuts(nf, [&](std::size_t j, std::size_t c) { return std::int64_t(f[j + nf * c]) - 1; });
+  const std::vector<char> before = clean_cuts(
+      was, [&](std::size_t i, std::size_t c) { return std::int64_t(old.tri_vertex[3 * i + c]); });
+  for (KeptRun& r : runs) {
+    for (; r.n > 0 && !(now[r.at] && before[r.from]); --r.n) ++r.at, ++r.from;
+    for (; r.n > 0 && !(now[r.at + r.n] && before[r.from + r.n]);) --r.n;
+  }
+  std::erase_if(runs, [](const KeptRun& r) { return r.n == 0; });
+}
+
+// Whether a previous build can be compared face by face: every face listed, unlit, no index
+// list, and with an outline its vertices and edges kept (else none).
+bool listed_face_by_face(const DrawItem& old, bool outline) {
+  const std::size_t was = old.tri_rgba.size() / 3;
+  return old.every_face_listed && old.tri_index.empty() && old.tri_normal.empty() &&
+         old.tri_xyz.size() == 9 * was &&
+         (outline ? old.tri_vertex.size() == 3 * was && old.face_edges.size() == was
+                  : old.seg_xyz.empty());
+}
+
+// The edges an outline draws of each face (a byte a face, `face_edges`) when faces of the
+// previous build stayed on their vertices, in their colours, though the vertices moved (a sky
+// mask's depths spread anew over a farther obstacle): those faces draw the edges they drew,
+// and only the others are outlined anew. Empty when no face stayed so.
+std::vector<std::uint8_t> reshaped_edges(DrawItem& it, const DrawItem& old, const Numbers& F,
+                                         const Numbers& V, const ColorSource* flat, Rgba solid,
+                                         double alpha) {
+  if (!listed_face_by_face(old, true)) return {};
+  Rgba listed = solid;
+  set_alpha(listed, alpha);
+  FaceMatch m{old, F, V, flat, listed, alpha, true, false, {}};
+  std::vector<KeptRun> runs = kept_runs(m);
+  keep_runs_apart(runs, old, F);
+  if (runs.empty()) return {};
+  const std::size_t nf = F.rows();
+  std::vector<std::uint8_t> edges(nf);
+  std::size_t next = 0;
+  auto outline_gap = [&](std::size_t end) {
+    if (next >= end) return;
+    DrawItem gap;
+    outline_segments(gap, F, V, flat, solid, alpha, next, end);
+    it.outlined_faces += gap.outlined_faces;
+    std::copy(gap.face_edges.begin(), gap.face_edges.end(),
+              edges.begin() + static_cast<std::ptrdiff_t>(next));
+  };
+  for (const KeptRun& r : runs) {
+    outline_gap(r.at);
+    std::copy_n(old.face_edges.begin() + static_cast<std::ptrdiff_t>(r.from), r.n,
+                edges.begin() + static_cast<std::ptrdiff_t>(r.at));
+    next = r.at + r.n;
+  }
+  outline_gap(nf);
+  return edges;
+}
+
+// Units moved from one place to another (first unit and count, `per` elements a unit).
+struct Place {
+  std::size_t from = 0, at = 0, n = 0;
+};
+
+// Rewrites `v` (`per` elements a unit) to `size` units: the units of each run move from
+// `from` to `at`, and those of each gap (from `mid`, at `from`) fill the places between. The
+// runs are in order both ways, so those moving towards the front go front first and the
+// others back first, and none is written over before it moved.
+template <class T>
+void rearrange(std::vector<T>& v, std::size_t per, const std::vector<Place>& runs,
+               const std::vector<Place>& gaps, const std::vector<T>& mid, std::size_t size) {
+  auto at = [&](std::size_t unit) { return v.begin() + static_cast<std::ptrdiff_t>(per * unit); };
+  v.resize(std::max(v.size(), per * size));
+  for (const Place& p : runs)
+    if (p.at < p.from) std::copy(at(p.from), at(p.from + p.n), at(p.at));
+  for (auto p = runs.rbegin(); p != runs.rend(); ++p)
+    if (p->at > p->from) std::copy_backward(at(p->from), at(p->from + p->n), at(p->at + p->n));
+  for (const Place& g : gaps)
+    std::copy_n(mid.begin() + static_cast<std::ptrdiff_t>(per * g.from), per * g.n, at(g.at));
+  v.resize(per * size);
+}
+
+// A patch built again on mostly the same faces (a sky mask with an object's pieces put in or
+// taken out): the faces that draw as they did keep their triangles and outline in the
+// previous build's arrays, moved to their new places, and only the others are listed (and
+// outlined) anew. False, nothing changed, when the previous build cannot be written over that
+// way, no face stayed, or a new face is left out.
+bool relist_changed_faces(DrawItem& it, DrawItem& spare, const Numbers& F, const Numbers& V,
+                          const ColorSource* flat, Rgba solid, double alpha, bool outline) {
+  const std::size_t nf = F.rows();
+  if (!listed_face_by_face(spare, outline)) return false;
+
+  Rgba listed = solid;  // the colour of every face without flat colours
+  set_alpha(listed, alpha);
+  FaceMatch m{spare, F, V, flat, listed, alpha, outline, true, {}};
+  std::vector<KeptRun> runs = kept_runs(m);
+  if (outline) keep_runs_apart(runs, spare, F);
+  if (runs.empty()) return false;
+  // The faces between the runs, listed on their own one gap after another (faces, segments).
+  DrawItem mid;
+  std::vector<Place> face_gaps, seg_gaps;
+  auto list = [&](std::size_t j, std::size_t end) {
+    if (j >= end) return true;
+    face_gaps.push_back({mid.tri_rgba.size() / 3, j, end - j});
+    const std::size_t segments = mid.seg_rgba.size() / 2;
+    for (std::size_t k = j; k < end; ++k) {
+      if (!m.face.read(F, V, k)) return false;
+      const Rgba col = m.face.color(flat, listed, alpha);
+      for (std::size_t c = 0; c < 3; ++c) {
+        mid.tri_xyz.insert(mid.tri_xyz.end(), m.face.corner[c], m.face.corner[c] + 3);
+        mid.tri_rgba.push_back(col);
+        if (outline) mid.tri_vertex.push_back(static_cast<std::uint32_t>(m.face.id[c]));
+      }
+    }
+    if (outline) outline_segments(mid, F, V, flat, solid, alpha, j, end);
+    seg_gaps.push_back({segments, 0, mid.seg_rgba.size() / 2 - segments});
+    return true;
+  };
+  std::size_t next = 0;
+  for (const KeptRun& r : runs) {
+    if (!list(next, r.at)) return false;
+    next = r.at + r.n;
+  }
+  if (!list(next, nf)) return false;
+  // Where each run's faces and segments lie before and now, and each gap's segments now.
+  std::vector<Place> face_runs, seg_runs;
+  std::size_t seg_before = 0, seg_now = 0, face_before = 0, g = 0;
+  for (const KeptRun& r : runs) {
+    face_runs.push_back({r.from, r.at, r.n});
+    if (!outline) continue;
+    for (; g < face_gaps.size() && face_gaps[g].at < r.at; ++g)
+      seg_gaps[g].at = seg_now, seg_now += seg_gaps[g].n;
+    seg_before += drawn_edges(spare.face_edges.data() + face_before, r.from - face_before);
+    const std::size_t n = drawn_edges(spare.face_edges.data() + r.from, r.n);
+    seg_runs.push_back({seg_before, seg_now, n});
+    seg_before += n, seg_now += n, face_before = r.from + r.n;
+  }
+  for (; outline && g < face_gaps.size(); ++g) seg_gaps[g].at = seg_now, seg_now += seg_gaps[g].n;
+  it.tri_xyz.swap(spare.tri_xyz);
+  it.tri_rgba.swap(spare.tri_rgba);
+  rearrange(it.tri_xyz, 9, face_runs, face_gaps, mid.tri_xyz, nf);
+  rearrange(it.tri_rgba, 3, face_runs, face_gaps, mid.tri_rgba, nf);
+  if (outline) {
+    it.tri_vertex.swap(spare.tri_vertex);
+    it.face_edges.swap(spare.face_edges);
+    it.seg_xyz.swap(spare.seg_xyz);
+    it.seg_rgba.swap(spare.seg_rgba);
+    rearrange(it.tri_vertex, 3, face_runs, face_gaps, mid.tri_vertex, nf);
+    // The vertices of the faces that stayed moved with those put in or taken out before them.
+    for (const KeptRun& r : runs)
+      for (std::size_t k = 3 * r.at; r.shift != 0 && k < 3 * (r.at + r.n); ++k)
+        it.tri_vertex[k] = static_cast<std::uint32_t>(std::int64_t(it.tri_vertex[k]) + r.shift);
+    rearrange(it.face_edges, 1, face_runs, face_gaps, mid.face_edges, nf);
+    rearrange(it.seg_xyz, 6, seg_runs, seg_gaps, mid.seg_xyz, seg_now);
+    rearrange(it.seg_rgba, 2, seg_runs, seg_gaps, mid.seg_rgba, seg_now);
+  }
+  it.every_face_listed = true;
+  it.patched_from = spare.serial;
+  it.relisted_corners = mid.tri_rgba.size();
+  it.outlined_faces = mid.outlined_faces;
+  return true;
 }
 
 void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* spare) {
@@ -787,8 +1126,20 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   const bool outline = it.edges_as_faces && triangles && every_face_usable(F, V);
   if (triangles && (!edges || outline)) {
     const ColorSource* flat = face.mode == Paint::Mode::Flat ? &colors : nullptr;
+    if (!lit && spare &&
+        relist_changed_faces(it, *spare, F, V, flat, face.solid, face_alpha, outline))
+      return;
+    const std::vector<std::uint8_t> edges =
+        outline && spare ? reshaped_edges(it, *spare, F, V, flat, face.solid, face_alpha)
+                         : std::vector<std::uint8_t>{};
     build_triangles(it, F, V, flat, face.solid, face_alpha, lit, vnormal, spare);
-    if (outline) outline_segments(it, F, V, flat, face.solid, face_alpha);
+    if (outline) {
+      if (edges.empty())
+        outline_segments(it, F, V, flat, face.solid, face_alpha, 0, nf);
+      else
+        draw_edges(it, F, V, flat, face.solid, face_alpha, 0, edges.data(), nf);
+      keep_corner_vertices(it, F);
+    }
     return;
   }
   if (fill) {

@@ -111,6 +111,19 @@ struct DrawItem {
   // Set by a build that listed the corners of every face, three a face in face order (shared
   // through `tri_index` or not): the next build on as many faces may write over them.
   bool every_face_listed = false;
+  // With an outline drawn from a list of every face (unlit): each corner's vertex of the patch
+  // (0-based) and, a byte a face, which of its edges the outline draws (bit k: edge k). A
+  // build that finds the leading and trailing faces as they were keeps their triangles and
+  // outline and lists only the faces between (a sky mask with pieces put in or taken out).
+  std::vector<std::uint32_t> tri_vertex;
+  std::vector<std::uint8_t> face_edges;
+  // Set by such a build: the item was written over that of serial `patched_from`, in which
+  // it listed `relisted_corners` triangle corners anew (the others moved or stayed).
+  std::uint64_t patched_from = 0;
+  std::size_t relisted_corners = 0;
+  // Faces whose outline edges the build looked for anew among their neighbours (the others
+  // drew the edges they drew before).
+  std::size_t outlined_faces = 0;
 };
 
 // The colour context of an axes: the figure colour map and the colour limits.

@@ -507,6 +507,129 @@ TEST_F(DrawListTest, MovedFlatLitFacesDrawAsAFreshBuild) {
   }
 }
 
+// A patch made of pieces as a sky mask is: each piece a fan of triangles on vertices of its
+// own, one colour a face, outlined in the faces' colours. A piece of size 0 has faces of no
+// area.
+struct MaskPiece {
+  double x = 0, y = 0;
+  int triangles = 2;
+  double red = 1, size = 1;
+};
+struct MaskTables {
+  std::vector<double> v, f, c;
+};
+MaskTables mask_tables(const std::vector<MaskPiece>& pieces) {
+  MaskTables t;
+  for (const MaskPiece& p : pieces) {
+    const double first = double(t.v.size() / 3) + 1;
+    t.v.insert(t.v.end(), {p.x, p.y, -1});
+    for (int k = 0; k <= p.triangles; ++k) {
+      const double a = 0.4 * k;
+      t.v.insert(t.v.end(),
+                 {p.x + p.size * std::cos(a), p.y + p.size * std::sin(a), -1 - 0.1 * k * p.size});
+    }
+    for (int k = 0; k < p.triangles; ++k) {
+      t.f.insert(t.f.end(), {first, first + k + 1, first + k + 2});
+      t.c.insert(t.c.end(), {p.red, 0.5, 0});
+    }
+  }
+  return t;
+}
+
+// A patch built again with faces put in, taken out or changed between faces that stayed draws
+// exactly what a fresh build draws, and lists anew only the faces between, when the faces that
+// stayed share no vertex with them; else, when every face changed and when the build before
+// left faces out, the whole patch is listed anew. Faces that stayed on their vertices while
+// these moved keep the outline edges they drew.
+TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
+  std::vector<MaskPiece> pieces;
+  for (int k = 0; k < 12; ++k) pieces.push_back({3.0 * k, 0, 2 + k % 3, 0.1 * k});
+  DrawList list(ax);
+  const hg::Handle p =
+      hg::patch(ax, {{"FaceColor", "flat"}, {"EdgeColor", "flat"}, {"FaceLighting", "none"}});
+  auto show = [&] {
+    const MaskTables t = mask_tables(pieces);
+    hg::set(p, {{"Vertices", mat(t.v.size() / 3, 3, t.v)},
+                {"Faces", mat(t.f.size() / 3, 3, t.f)},
+                {"FaceVertexCData", mat(t.c.size() / 3, 3, t.c)}});
+    list.invalidate(p);
+    list.update();
+    return list.items().at(0);
+  };
+  const DrawItem* it = show();
+  constexpr int kWhole = -1;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int listed;  // corners listed anew, or kWhole
+    std::size_t outlined;  // faces whose outline edges were looked for anew
+  };
+  const Step steps[] = {
+      {"a piece put at the end",
+       [&] {
+         pieces.push_back({50, 5, 4, 0.9});
+       },
+       12, 4},
+      {"a piece taken out between", [&] { pieces.erase(pieces.begin() + 3); }, 0, 0},
+      {"a piece put in between",
+       [&] {
+         pieces.insert(pieces.begin() + 5, {7, 7, 3, 0.3});
+       },
+       9, 3},
+      {"a piece of more faces between", [&] { pieces[8].triangles += 1; }, 15, 5},
+      {"a piece recoloured", [&] { pieces[2].red = 0.95; }, 12, 4},
+      {"the first piece taken out", [&] { pieces.erase(pieces.begin()); }, 0, 0},
+      {"pieces put in at two places",
+       [&] {
+         pieces.insert(pieces.begin() + 2, {9, 9, 2, 0.4});
+         pieces.push_back({70, 1, 3, 0.6});
+       },
+       15, 5},
+      {"pieces taken out at two places",
+       [&] {
+         pieces.erase(pieces.begin() + 2);
+         pieces.erase(pieces.begin() + 6);
+       },
+       0, 0},
+      {"a piece put in, one of four faces recoloured and one of five given a sixth",
+       [&] {
+         pieces.insert(pieces.begin() + 1, {4, 4, 1, 0.7});
+         pieces[4].red = 0.05;
+         pieces[7].triangles += 1;
+       },
+       3 + 3 * 4 + 3 * 6, 1 + 4 + 6},
+      {"the same pieces", [] {}, 0, 0},
+      {"every piece moved",
+       [&] {
+         for (MaskPiece& m : pieces) m.y += 0.5;
+       },
+       kWhole, 0},
+      {"a piece of faces of no area", [&] { pieces[4].size = 0; }, kWhole, 0},
+      {"a piece put at the end after faces left out",
+       [&] {
+         pieces.push_back({60, 5, 2, 0.2});
+       },
+       kWhole, 44},
+      {"the faces of no area gone", [&] { pieces.erase(pieces.begin() + 4); }, kWhole, 40},
+      {"one piece", [&] { pieces.resize(1); }, 0, 0},
+      {"a face more on its vertices", [&] { pieces[0].triangles += 1; }, kWhole, 4},
+  };
+  for (const Step& s : steps) {
+    const std::uint64_t before = it->serial;
+    s.change();
+    it = show();
+    const DrawItem fresh = build_item(p, {});
+    EXPECT_EQ(it->tri_xyz, fresh.tri_xyz) << s.what;
+    EXPECT_EQ(it->tri_rgba, fresh.tri_rgba) << s.what;
+    EXPECT_EQ(it->seg_xyz, fresh.seg_xyz) << s.what;
+    EXPECT_EQ(it->seg_rgba, fresh.seg_rgba) << s.what;
+    EXPECT_EQ(it->patched_from == before, s.listed != kWhole) << s.what;
+    EXPECT_EQ(it->outlined_faces, s.outlined) << s.what;
+    if (s.listed == kWhole) continue;
+    EXPECT_EQ(it->relisted_corners, std::size_t(s.listed)) << s.what;
+  }
+}
+
 TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {
   DrawList list(ax);
   const hg::Handle solid = hg::patch(ax, {{"Vertices", square()}, {"Faces", mat(1, 3, {1, 2, 3})}});
