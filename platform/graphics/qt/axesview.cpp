@@ -184,6 +184,11 @@ class DrawThread {
     std::lock_guard<std::mutex> lock(m_);
     return state_ == State::Beginning || state_ == State::Drawing;
   }
+  // Returns once no work is being drawn: the work handed over (if any) is drawn.
+  void wait_drawn() {
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return state_ != State::Beginning && state_ != State::Drawing; });
+  }
   // Hands over work while the thread holds none; returns once its `begin` has run.
   void start(Work work) {
     std::unique_lock<std::mutex> lock(m_);
@@ -235,6 +240,19 @@ bool& thread_drawing() {
   static bool on = true;
   return on;
 }
+
+}  // namespace
+
+// The software GL is not safe with two contexts drawing at once on two threads (lines drawn
+// on both crashed it): the GUI thread takes a context only once the drawing thread has drawn
+// the work it holds. The drawing thread starts work only from the GUI thread, after it gave
+// its context back, so that no GL call of one thread ever runs beside one of the other.
+bool make_current_on_gui(QOpenGLContext& context, QSurface* surface) {
+  if (DrawThread* t = DrawThread::get()) t->wait_drawn();
+  return context.makeCurrent(surface);
+}
+
+namespace {
 
 // --- shaders -----------------------------------------------------------------------------------
 
@@ -1211,14 +1229,14 @@ bool AxesView::make_current() {
     request_frame();
   }
   if (!context_ || !gpu_) return false;
-  if (surface_->handle()) return context_->makeCurrent(surface_);
+  if (surface_->handle()) return make_current_on_gui(*context_, surface_);
   // The window is gone (its figure's window is being made anew): pictures still draw off screen.
   if (!offscreen_) {
     offscreen_ = std::make_unique<QOffscreenSurface>();
     offscreen_->setFormat(context_->format());
     offscreen_->create();
   }
-  return context_->makeCurrent(offscreen_.get());
+  return make_current_on_gui(*context_, offscreen_.get());
 }
 
 void AxesView::place() {
@@ -1274,7 +1292,7 @@ bool AxesView::initialize_gl() {
   context_ = std::make_unique<QOpenGLContext>();
   context_->setFormat(surface_->requestedFormat());
   Gpu& g = *gpu_;
-  if (!context_->create() || !context_->makeCurrent(surface_)) {
+  if (!context_->create() || !make_current_on_gui(*context_, surface_)) {
     hg::report_error("The axes cannot draw: no OpenGL context.");
     return false;
   }
@@ -1340,7 +1358,7 @@ void AxesView::show_frame() {
   update_mask();
   finish_thread_drawing();
   deferred_.reset();
-  if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
+  if (!initialize_gl() || !make_current_on_gui(*context_, surface_)) return;
   const double dpr = surface_->devicePixelRatio();
   // The model is read here; a drawing thread that is free then draws while this thread goes
   // on. The context goes with the work and comes back at its end.
@@ -1392,7 +1410,7 @@ void AxesView::show_backdrop() {
   update_mask();
   // The drawing thread gives every context back: the window system takes one thread at a time.
   for (AxesView* v : registry()) v->finish_thread_drawing();
-  if (!initialize_gl() || !context_->makeCurrent(surface_)) return;
+  if (!initialize_gl() || !make_current_on_gui(*context_, surface_)) return;
   const double dpr = surface_->devicePixelRatio();
   const int w = static_cast<int>(std::lround(width() * dpr));
   const int h = static_cast<int>(std::lround(height() * dpr));
@@ -1428,14 +1446,14 @@ void AxesView::swap_drawn_frames() {
   // The last of the frames asked for shows them all.
   if (any_pending()) return;
   for (AxesView* v : registry()) {
-    if (!v->deferred_ || !v->context_->makeCurrent(v->surface_)) continue;
+    if (!v->deferred_ || !make_current_on_gui(*v->context_, v->surface_)) continue;
     v->draw_here(v->deferred_.get(), v->surface_->devicePixelRatio());
     v->deferred_.reset();
   }
   // Texts over the frames drawn on the thread: painting reads the model.
   for (AxesView* v : registry()) {
     v->finish_thread_drawing();
-    if (!std::exchange(v->texts_due_, false) || !v->drawn_ || !v->context_->makeCurrent(v->surface_))
+    if (!std::exchange(v->texts_due_, false) || !v->drawn_ || !make_current_on_gui(*v->context_, v->surface_))
       continue;
     const double dpr = v->surface_->devicePixelRatio();
     v->context_->functions()->glBindFramebuffer(GL_FRAMEBUFFER,
@@ -1445,7 +1463,7 @@ void AxesView::swap_drawn_frames() {
   }
   for (AxesView* v : registry()) {
     if (!std::exchange(v->drawn_, false)) continue;
-    if (!v->surface_->isExposed() || !v->context_->makeCurrent(v->surface_)) continue;
+    if (!v->surface_->isExposed() || !make_current_on_gui(*v->context_, v->surface_)) continue;
     v->context_->swapBuffers(v->surface_);
     ++v->frames_;
   }

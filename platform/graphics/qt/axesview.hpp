@@ -20,6 +20,7 @@
 
 class QOpenGLContext;
 class QOffscreenSurface;
+class QSurface;
 
 namespace hgqt {
 
@@ -30,6 +31,10 @@ struct AxesLook;
 // (whose height is the figure's height in pixels). The view follows the model until the axes
 // or the widget go away.
 QWidget* create_axes_view(hg::Handle axes, QWidget* parent);
+
+// Makes `context` current on the GUI thread once the views' drawing thread is not drawing:
+// every GL context the GUI thread uses is taken through here.
+bool make_current_on_gui(QOpenGLContext& context, QSurface* surface);
 
 class AxesView : public QWidget {
  public:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/runtime/errors.hpp"
@@ -142,7 +143,7 @@ rt::Value QtToolkit::renderer_info() {
   if (!context.create()) throw rt::RuntimeError("No OpenGL context can be made.");
   surface.setFormat(context.format());
   surface.create();
-  if (!context.makeCurrent(&surface)) throw rt::RuntimeError("No OpenGL context can be made.");
+  if (!make_current_on_gui(context, &surface)) throw rt::RuntimeError("No OpenGL context can be made.");
   QOpenGLFunctions* gl = context.functions();
   auto text = [gl](GLenum name) {
     const auto* s = reinterpret_cast<const char*>(gl->glGetString(name));
