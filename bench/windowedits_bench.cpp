@@ -117,6 +117,11 @@ struct EditWindow {
 // In a window holding n prisms, three rounds of: a prism created, selected, unselected and
 // deleted, then the two redraws of the window's views. The counters give each step's median
 // in ms, and the opening of the model.
+// Among 10^3, 3·10^3 and 10^4 prisms, three rounds each, in milliseconds of the clock.
+void three_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 void BM_WindowEditOnePrism(benchmark::State& state) {
   EditWindow w(state, static_cast<std::size_t>(state.range(0)));
   std::vector<double> create, select, unselect, remove, redraw, full_redraw;
@@ -139,13 +144,7 @@ void BM_WindowEditOnePrism(benchmark::State& state) {
   state.counters["full_redraw_ms"] = median(full_redraw);
   state.counters["open_ms"] = w.open_ms;
 }
-BENCHMARK(BM_WindowEditOnePrism)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_WindowEditOnePrism)->Apply(three_sizes);
 
 // The sun chart's scene mask (the view point among the n prisms) drawn again after one edit,
 // a prism created and then deleted: its draw item built over the item before the edit, as the
@@ -185,13 +184,7 @@ void BM_WindowEditMaskItem(benchmark::State& state) {
   state.counters["whole_ms"] = median(whole);
   state.counters["relisted"] = median(relisted);
 }
-BENCHMARK(BM_WindowEditMaskItem)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_WindowEditMaskItem)->Apply(three_sizes);
 
 }  // namespace
 
