@@ -613,11 +613,16 @@ std::vector<Box> piece_boxes(const DrawItem& it) {
 // corners are in front of the eye). Depth does not count: depths beyond the limits are clamped,
 // not clipped.
 enum class Sight : std::uint8_t { Within, Beyond, Across };
+// Corner `i` of box `b` under the clip matrix (bits 0, 1, 2 of `i`: its x, y, z at the high end).
+QVector4D clip_corner(const QMatrix4x4& m, const Box& b, int i) {
+  return m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+}
+
 Sight sight_of(const QMatrix4x4& m, const Box& b) {
   int beyond[5] = {0, 0, 0, 0, 0};
   bool within = true;
   for (int i = 0; i < 8; ++i) {
-    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const QVector4D c = clip_corner(m, b, i);
     const float w = c.w();
     if (!(w > 0)) {
       beyond[4] += w < 0;
@@ -636,13 +641,13 @@ Sight sight_of(const QMatrix4x4& m, const Box& b) {
 
 // The span of normalized depths a box takes under the clip matrix (its corners in front of the
 // eye).
-float depth_span(const QMatrix4x4& m, const hg::Bounds& b) {
-  if (b.empty()) return 0;
+float depth_span(const QMatrix4x4& m, const hg::Bounds& bounds) {
+  if (bounds.empty()) return 0;
+  const Box b{float(bounds.lo.x), float(bounds.lo.y), float(bounds.lo.z),
+              float(bounds.hi.x), float(bounds.hi.y), float(bounds.hi.z)};
   float lo = 1, hi = -1;
   for (int i = 0; i < 8; ++i) {
-    const QVector4D c =
-        m.map(QVector4D(float(i & 1 ? b.hi.x : b.lo.x), float(i & 2 ? b.hi.y : b.lo.y),
-                        float(i & 4 ? b.hi.z : b.lo.z), 1.f));
+    const QVector4D c = clip_corner(m, b, i);
     if (!(c.w() > 0)) continue;
     lo = std::min(lo, std::clamp(c.z() / c.w(), -1.f, 1.f));
     hi = std::max(hi, std::clamp(c.z() / c.w(), -1.f, 1.f));
@@ -699,7 +704,7 @@ QRect pixels_in_reach(const QMatrix4x4& m, const Box& b, double reach, int width
   double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   double hi[2] = {-lo[0], -lo[1]};
   for (int i = 0; i < 8; ++i) {
-    const QVector4D c = m.map(QVector4D(b[i & 1 ? 3 : 0], b[i & 2 ? 4 : 1], b[i & 4 ? 5 : 2], 1.f));
+    const QVector4D c = clip_corner(m, b, i);
     const double px[2] = {(double(c.x()) / c.w() + 1) * 0.5 * width,
                           (double(c.y()) / c.w() + 1) * 0.5 * height};
     if (!(c.w() > 0) || !std::isfinite(px[0]) || !std::isfinite(px[1])) return frame;
