@@ -13,8 +13,7 @@
 #include "app/startup.hpp"
 #include "commands/keyboard.hpp"
 #include "config/parameters.hpp"
-#include "maps/shadows.hpp"
-#include "maps/viewpointmesh.hpp"
+#include "maps/sceneupdate.hpp"
 #include "objectedit/dragtools.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/measuringmeshedits.hpp"
@@ -80,16 +79,16 @@ void deleteobjects(hg::Handle hfig) {
   }
 }
 
-// Every record recreated under NoUpdates, then one forced refresh of the whole scene.
-void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records) {
+// Every record recreated under NoUpdates, then one forced refresh of the whole scene; `masks`
+// false leaves the masks to the caller, which sets the projection next.
+void recreateobjects(hg::Handle hfig, const std::vector<rt::Value>& records, bool masks) {
   emptytriangles(hfig);
   const UpdatesHeld held(hfig);
   {
     const RefitOnce fit(hfig);
-    for (const rt::Value& rec : records) restoreobject(hfig, rec);
+    remakefrontfirst(records, [hfig](const rt::Value& rec) { restoreobject(hfig, rec); });
   }
-  updateshadows(hfig, "force");
-  updatemesh0(hfig, "force");
+  updatescene(hfig, masks);
 }
 
 // The ties of the recreated scene made again by name; the console says which could not be.
@@ -127,7 +126,7 @@ void showmodel(hg::Handle hfig, const ModelRestore& m) {
   if (!std::isnan(vp) && pos.is_numeric() && pos.numel() >= 2)
     hg::set(vp, {{"XData", rt::Value(pos[0])}, {"YData", rt::Value(pos[1])}});
   refreshwindow(hfig);
-  recreateobjects(hfig, m.records);
+  recreateobjects(hfig, m.records, false);
   changeprojection(hfig, hg::getappdata(hfig, "ProjectionType").str());
   relinkmeshes(hfig);
   illuminationmodele3d(hfig, hg::getappdata(hfig, "IlluminationModele3D").str());
@@ -162,7 +161,7 @@ void restorewindow(hg::Handle hfig, const WindowState& s) {
   for (const std::string& k : now.field_names())
     if (!s.keys.has_field(k)) hg::rmappdata(hfig, k);
   for (const std::string& k : s.keys.field_names()) hg::setappdata(hfig, k, s.keys.field(k));
-  recreateobjects(hfig, s.records);
+  recreateobjects(hfig, s.records, true);
   relinkmeshes(hfig);
   hg::set(hfig, "Pointer", s.pointer);
 }

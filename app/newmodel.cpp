@@ -9,9 +9,7 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
-#include "maps/masks.hpp"
-#include "maps/shadows.hpp"
-#include "maps/viewpointmesh.hpp"
+#include "maps/sceneupdate.hpp"
 #include "objectedit/dragtools.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/measuringmeshedits.hpp"
@@ -49,9 +47,7 @@ double reinit(hg::Handle hfig, bool noquestion) {
     if (hg::ishandle(h)) hg::delete_object(h);
   hg::setappdata(hfig, "DataFile", rt::Value::empty_string());
   emptytriangles(hfig);
-  updatemesh0(hfig, "force");
-  updatemasks(hfig, "force");
-  updateshadows(hfig, "force");
+  updatescene(hfig);
   updateobjectsmenu(hfig);
   hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
   hg::set(hfig, {{"Name", figurename("Untitled.gnomara", hfig)}, {"Pointer", "arrow"}});

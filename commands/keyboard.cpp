@@ -21,9 +21,9 @@
 #include "maps/masks.hpp"
 #include "maps/meshupdatewindow.hpp"
 #include "maps/resets.hpp"
+#include "maps/sceneupdate.hpp"
 #include "maps/shadows.hpp"
 #include "maps/valuesatpoints.hpp"
-#include "maps/viewpointmesh.hpp"
 #include "objectedit/dragtools.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/measuringmeshedits.hpp"
@@ -291,9 +291,7 @@ void refresh_value_type(const Keys& k) {
 // SPACE: shadows, cut mesh and masks recomputed even while updates are off.
 void full_update(const Keys& k) {
   const ScopedWaitWindow wait("Updating shadows and projection. Please wait ...");
-  updateshadows(k.fig, "force");
-  updatemesh0(k.fig, "force");
-  updatemasks(k.fig, "force");
+  updatescene(k.fig);
 }
 
 void flip(const Keys& k, std::string_view key) {

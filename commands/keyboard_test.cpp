@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "app/dispatcher.hpp"
 #include "commands/commands_testutil.hpp"
 #include "commands/keyhelp.hpp"
+#include "objectedit/objectdeletion.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/sys.hpp"
@@ -254,6 +256,41 @@ TEST_F(Keyboard, SpaceWithUpdatesOffComputesFromTheObjectsMadeMeanwhile) {
   EXPECT_TRUE(app.errors().empty());
   EXPECT_FALSE(key("Faces0").isempty()) << "the cut mesh";
   EXPECT_FALSE(hg::get(tagged("shadows3D"), "Faces").isempty()) << "the shadows";
+}
+
+// The plan's shadows are cast from the cut at the view point: SPACE with the updates off gives
+// them as turning the updates back on does, for a prism made and for one deleted meanwhile.
+TEST_F(Keyboard, SpaceGivesThePlanTheShadowsThatUpdatesBackOnGive) {
+  hg::setappdata(fig, "directionS", rt::Value::row({0.5, 0.5, 0.7}));
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, 0, 1}));
+  hg::setappdata(fig, "Shadow2D", rt::Value(1.0));
+  const auto prism = [&](double x) {
+    gn::createprism(fig, rt::Matrix({{x, 5}, {x + 4, 5}, {x + 4, 9}, {x, 9}}).to_value());
+    return hg::findobj(plan(), {{"Tag", rt::Value("Prism")}}).at(0);
+  };
+  const hg::Handle first = prism(-9);
+  const hg::Handle shadow = tagged("shadows2D");
+  const auto drawn = [&] {
+    return std::vector<rt::Value>{hg::get(shadow, "Faces"), hg::get(shadow, "Vertices")};
+  };
+  const hg::Handle updates = item("updates");
+  const std::vector<std::pair<const char*, std::function<void()>>> edits{
+      {"a prism made", [&] { prism(5); }}, {"a prism deleted", [&] { gn::deleteobject(first, fig); }}};
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    const std::vector<rt::Value> before = drawn();
+    ASSERT_FALSE(before[0].isempty());
+    run(updates);
+    ASSERT_EQ(key("NoUpdates"), rt::Value(1.0));
+    edit();
+    type(' ');
+    const std::vector<rt::Value> bySpace = drawn();
+    run(updates);
+    ASSERT_EQ(key("NoUpdates"), rt::Value(0.0));
+    EXPECT_NE(drawn(), before) << "the edit changes the plan's shadows";
+    EXPECT_EQ(bySpace, drawn());
+  }
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(Keyboard, IShowsTheVersionAndTheSizeOfTheModel) {

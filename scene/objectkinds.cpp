@@ -113,6 +113,21 @@ rt::Value listobjects3d(hg::Handle hfig) {
 rt::Value listallobjects2d(hg::Handle hfig) {
   return list_of(hfig, "axes2D", kListAll2d);
 }
+void remakefrontfirst(const std::vector<rt::Value>& records,
+                      const std::function<void(const rt::Value& record)>& make) {
+  const auto kind = [](const rt::Value& r) {
+    const rt::Value t = r.is_struct() ? r.field_or("type", rt::Value()) : rt::Value();
+    return t.is_char() ? t.str() : std::string();
+  };
+  // Each run of records of one kind, from its last.
+  for (std::size_t first = 0; first < records.size();) {
+    std::size_t end = first + 1;
+    while (end < records.size() && kind(records[end]) == kind(records[first])) ++end;
+    for (std::size_t r = end; r > first; --r) make(records[r - 1]);
+    first = end;
+  }
+}
+
 rt::Value listobjects2d() {
   return listobjects2d(hg::gcf());
 }

@@ -31,6 +31,14 @@ rt::Value listobjects2d();
 rt::Value listobjects3d();
 rt::Value listallobjects2d();
 
+// Objects made again from records listed as listobjects2d lists them and a model file stores
+// them: kind by kind, each kind front first. Each object made is put in front of those made
+// before, so each kind's records are made from its last: its first ends in front, and the
+// plan shows the objects of a kind in their order. The kinds are made in the order listed, as
+// before (later kinds in front: the prisms drawn on a ground panel stay over it).
+void remakefrontfirst(const std::vector<rt::Value>& records,
+                      const std::function<void(const rt::Value& record)>& make);
+
 // The first of base0001, base0002, ... that no object of the plan view bears. Past base9999
 // the count goes on (base10000, base10001, ...) until a free name is found.
 std::string newname(hg::Handle hfig, const std::string& base);

@@ -8,6 +8,7 @@
 
 #include "config/paths.hpp"
 #include "maps/masks.hpp"
+#include "maps/sceneupdate.hpp"
 #include "maps/shadows.hpp"
 #include "maps/viewpointmesh.hpp"
 #include "objectedit/dragtools.hpp"
@@ -48,6 +49,7 @@ SelectionServices& services() {
     d.updatemesh0 = [](hg::Handle f, const std::string& m) { updatemesh0(f, m); };
     d.updatemasks = [](hg::Handle f, const std::string& m) { updatemasks(f, m); };
     d.updateshadows = [](hg::Handle f, const std::string& m) { updateshadows(f, m); };
+    d.updatescene = [](hg::Handle f) { updatescene(f); };
     d.updateobjectsmenu = [](hg::Handle) {};
     d.unselectobject = [](hg::Handle f) { unselectobject(f); };
     d.setmodeobject = [](hg::Handle h, hg::Handle) { setmodeobject(h); };
@@ -518,6 +520,7 @@ void set_selection_services(SelectionServices s) {
   if (s.updatemesh0) d.updatemesh0 = std::move(s.updatemesh0);
   if (s.updatemasks) d.updatemasks = std::move(s.updatemasks);
   if (s.updateshadows) d.updateshadows = std::move(s.updateshadows);
+  if (s.updatescene) d.updatescene = std::move(s.updatescene);
   if (s.updateobjectsmenu) d.updateobjectsmenu = std::move(s.updateobjectsmenu);
   if (s.unselectobject) d.unselectobject = std::move(s.unselectobject);
   if (s.setmodeobject) d.setmodeobject = std::move(s.setmodeobject);

@@ -20,6 +20,8 @@ struct SelectionServices {
   std::function<void(hg::Handle hfig, const std::string& mode)> updatemesh0;
   std::function<void(hg::Handle hfig, const std::string& mode)> updatemasks;
   std::function<void(hg::Handle hfig, const std::string& mode)> updateshadows;
+  // All three forced, in the order the updates give them (the cut first).
+  std::function<void(hg::Handle hfig)> updatescene;
   std::function<void(hg::Handle hfig)> updateobjectsmenu;
   std::function<void(hg::Handle hfig)> unselectobject;
   // Deletes the live objects of the list without asking, then refreshes the main window

@@ -38,7 +38,7 @@ rt::Value square(double x, double y, double s = 4) {
 struct SelectObjects : gn::testing::MainWindowFixture {
   hg::Handle ax2 = NAN;
   gn::SelectionServices saved = gn::selection_services();
-  int cuts = 0, masks = 0, shadows = 0, menus = 0;
+  int cuts = 0, masks = 0, shadows = 0, scenes = 0, menus = 0;
   std::vector<std::string> deleted;
   std::vector<hg::Handle> unselected;
 
@@ -52,6 +52,7 @@ struct SelectObjects : gn::testing::MainWindowFixture {
         {.updatemesh0 = [this](hg::Handle, const std::string& m) { cuts += m == "force"; },
          .updatemasks = [this](hg::Handle, const std::string& m) { masks += m == "force"; },
          .updateshadows = [this](hg::Handle, const std::string& m) { shadows += m == "force"; },
+         .updatescene = [this](hg::Handle) { ++scenes; },
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
          .unselectobject = [this](hg::Handle f) { unselected.push_back(f); },
          .deleteobjects =
@@ -199,9 +200,7 @@ TEST_F(SelectObjects, ActiveOnAMixedSelectionActivatesAllWithOneRecompute) {
   EXPECT_EQ(gn::appnumber(a, "active"), 1);
   EXPECT_EQ(gn::appnumber(b, "active"), 1);
   EXPECT_EQ(hg::get_string(b, "LineStyle"), "-");
-  EXPECT_EQ(cuts, 1);
-  EXPECT_EQ(masks, 1);
-  EXPECT_EQ(shadows, 1);
+  EXPECT_EQ(scenes, 1);
   EXPECT_EQ(gn::appnumber(fig, "SaveStatus"), 0);
 
   run([&] {
@@ -210,7 +209,7 @@ TEST_F(SelectObjects, ActiveOnAMixedSelectionActivatesAllWithOneRecompute) {
   });
   EXPECT_TRUE(gn::getappdata1(fig, "Indices").isempty());
   EXPECT_EQ(hg::get_string(a, "LineStyle"), "--");
-  EXPECT_EQ(cuts, 2);
+  EXPECT_EQ(scenes, 2);
 }
 
 std::size_t facets(const fs::path& file) {
@@ -267,7 +266,7 @@ TEST_F(SelectObjects, DeletingEveryListedObjectClosesTheWindow) {
     gn::createprism(fig, square(0, 0));
     gn::createprism(fig, square(10, 0));
     gn::setnoupdates(fig, rt::Value(off));
-    cuts = masks = shadows = 0;
+    scenes = 0;
     deleted.clear();
     app.whenWaiting([&] {
       press("add_all");
@@ -279,10 +278,7 @@ TEST_F(SelectObjects, DeletingEveryListedObjectClosesTheWindow) {
     EXPECT_FALSE(hg::ishandle(window()));
     EXPECT_EQ(deleted.size(), 2u);
     EXPECT_TRUE(hg::findall(ax2, {{"Tag", rt::Value("Prism")}}).empty());
-    const int forced = off == 1 ? 1 : 0;
-    EXPECT_EQ(cuts, forced);
-    EXPECT_EQ(masks, forced);
-    EXPECT_EQ(shadows, forced);
+    EXPECT_EQ(scenes, off == 1 ? 1 : 0);
   }
 }
 
@@ -314,6 +310,9 @@ struct DeleteSelected : gn::testing::MainWindowFixture {
     };
     counted.updateshadows = [this](hg::Handle f, const std::string& m) {
       ++shadows, savedselection.updateshadows(f, m);
+    };
+    counted.updatescene = [this](hg::Handle f) {
+      ++cuts, ++masks, ++shadows, savedselection.updatescene(f);
     };
     gn::set_selection_services(counted);
   }

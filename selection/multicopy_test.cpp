@@ -131,6 +131,7 @@ struct MultipleCopy : gn::testing::MainWindowFixture {
         {.updatemesh0 = [this](hg::Handle, const std::string&) { ++cuts; },
          .updatemasks = [this](hg::Handle, const std::string& m) { masks += m == "exact"; },
          .updateshadows = [this](hg::Handle, const std::string&) { ++shadows; },
+         .updatescene = [this](hg::Handle) { ++cuts, ++shadows; },
          .updateobjectsmenu = [this](hg::Handle) { ++menus; },
          .unselectobject =
              [this](hg::Handle f) {

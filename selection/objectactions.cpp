@@ -65,9 +65,7 @@ void deleteselectedobjects(hg::Handle hfig, const std::vector<hg::Handle>& objec
   hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
   hg::drawnow();
   if (!updatesoff(hfig)) return;
-  S.updatemesh0(hfig, "force");
-  S.updateshadows(hfig, "force");
-  S.updatemasks(hfig, "force");
+  S.updatescene(hfig);
 }
 
 hg::Handle colormapchoosertarget() {
@@ -97,9 +95,7 @@ std::size_t setobjectsactive(hg::Handle hfig, const std::vector<ActedObject>& ob
         updatetriangles(hfig, o.h);
     }
     if (count == 0 && !recomputeanyway) return;
-    sv.updatemesh0(hfig, "force");
-    sv.updatemasks(hfig, "force");
-    sv.updateshadows(hfig, "force");
+    sv.updatescene(hfig);
     hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
   });
   sv.updateobjectsmenu(hfig);

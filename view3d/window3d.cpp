@@ -160,8 +160,8 @@ std::vector<hg::Handle> drawcopies(hg::Handle fig, hg::Handle ax, std::vector<rt
 }
 
 // A model file does not store the scene triangle set: the window gathers it from its copies of
-// the real objects (each holding its completed record), in record order, as a main window does
-// when it recreates the objects. A copy stands for its object in Indices.
+// the real objects (each holding its completed record), in record order. A copy stands for its
+// object in Indices.
 void gathertriangles(hg::Handle fig, const std::vector<hg::Handle>& real) {
   emptytriangles(fig);
   const UpdatesHeld held(fig);

@@ -133,7 +133,7 @@ hg::Handle build(const PlanSource& s) {
   const hg::Handle ax = createaxes2d(hfig);
   hg::setappdata(hfig, "axes2D", rt::Value(ax));
   hg::set(ax, {{"Units", "normalized"}, {"Position", rt::Value::row({0, 0, 1, 1})}});
-  for (const rt::Value& rec : s.objects) drawrecord(hfig, ax, rec);
+  remakefrontfirst(s.objects, [&](const rt::Value& rec) { drawrecord(hfig, ax, rec); });
 
   const rt::Value size = getfield1(s.record, "FigureSize2D");
   hg::set(hfig, {{"Position", rt::Value::row({1, 1, size[0], size[1]})},

@@ -65,12 +65,11 @@ TEST_F(ViewsTest, KeyTwoOpensAPlanWindowOfTheMainWindowsObjects) {
   EXPECT_EQ(hg::get_string(outlines[2], "Tag"), "Vpanel");
   const std::vector<hg::Handle> objects = hg::handles_of(gn::listrealobjects2d(fig));
   ASSERT_EQ(objects.size(), 3u);
+  // In the main window's order: the one in front there is in front here.
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(hg::get_double(outlines[i], "Parent"), ax);
-    const std::string name = hg::get_string(outlines[i], "UserData");
-    std::size_t j = 0;
-    while (j < 2 && hg::get_string(objects[j], "UserData") != name) ++j;
-    EXPECT_EQ(hg::getappdata(outlines[i]), hg::getappdata(objects[j])) << name;
+    EXPECT_EQ(hg::getappdata(outlines[i]), hg::getappdata(objects[i]))
+        << hg::get_string(outlines[i], "UserData");
     EXPECT_EQ(hg::get_string(outlines[i], "HitTest"), "on");
     EXPECT_EQ(hg::get_callback(outlines[i], "ButtonDownFcn").text(), "gnomara2d('EditObject')");
   }
