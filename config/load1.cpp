@@ -17,14 +17,20 @@ rt::Value load1(const std::string& file, std::string& why) {
     return rt::matfile::load(file);
   } catch (const std::exception& e) {
     if (::access(file.c_str(), F_OK) != 0) {
-      why = "missing";
+      why = "it is missing, damaged or no MAT-file.";
     } else if (::access(file.c_str(), R_OK) != 0) {
-      why = "permission denied";
+      why = "permission denied: it may not be read.";
     } else {
       // The reader names the file first; the caller names it already.
       const std::string prefix = "MAT-file " + file + ": ";
-      why = e.what();
-      if (why.starts_with(prefix)) why.erase(0, prefix.size());
+      std::string reason = e.what();
+      if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+      const auto* refusal = dynamic_cast<const rt::matfile::Error*>(&e);
+      // Only a damaged file is called damaged: a sound one is refused for what it is.
+      if (refusal && refusal->kind() != rt::matfile::Error::Kind::Damaged)
+        why = reason + ".";
+      else
+        why = "it is damaged or no MAT-file (" + reason + ").";
     }
     return rt::Value();
   }

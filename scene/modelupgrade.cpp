@@ -69,12 +69,7 @@ ModelCheck checkmodelfile(const std::string& file) {
   std::string why;
   const rt::Value S = load1(file, why);
   if (!S.is_struct() || S.numel() != 1) {
-    if (why == "missing")
-      r.why = "it is missing, damaged or no MAT-file.";
-    else if (why == "permission denied")
-      r.why = "permission denied: it may not be read.";
-    else
-      r.why = "it is damaged or no MAT-file (" + (why.empty() ? "no variables" : why) + ").";
+    r.why = why.empty() ? "it is damaged or no MAT-file (no variables)." : why;
     return r;
   }
   if (iver == kDevelopmentVersion) {

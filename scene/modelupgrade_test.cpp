@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "platform/graphics/testing/headless_app.hpp"
-#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
+#include "platform/runtime/testdata/matfile_shapes.hpp"
 #include "scene/modelwindow_testutil.hpp"
 
 namespace {
@@ -172,8 +174,16 @@ TEST_F(ModelUpgrade, ReadOnlyOlderFileIsConvertedInMemoryOnly) {
   EXPECT_EQ(bytes(file), before);
 }
 
+// Only a damaged file is called damaged: a sound file the reader does not read, or one too
+// large for this computer, is refused for what it is.
 TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
   std::ofstream(tmp.file("text.gnomara")) << "not a model\n";
+  const auto withbytes = [this](const char* name, const gn_test::matshape::Bytes& b) {
+    std::ofstream(tmp.file(name), std::ios::binary).write(b.data(), std::streamsize(b.size()));
+  };
+  withbytes("v73.gnomara", gn_test::matshape::mat73());
+  // 2^40 doubles declared in a few bytes: more than any computer of now can hold.
+  withbytes("toolarge.gnomara", gn_test::matshape::declared_only(1 << 20, 1 << 20));
   const auto withversion = [this](const char* name, double v) {
     rt::matfile::save(tmp.file(name), oldmodel(v, twoimagesandaprism(0.5)));
   };
@@ -188,6 +198,12 @@ TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
   for (const Case& c :
        {Case{"missing.gnomara", "it is missing, damaged or no MAT-file."},
         {"text.gnomara", "it is damaged or no MAT-file (too short for a MAT-file)."},
+        {"v73.gnomara",
+         "it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave or MATLAB) "
+         "it can be read."},
+        {"toolarge.gnomara", "it holds more data than can be read in the " +
+                                 std::to_string(rt::sys::memory_limit() >> 20) +
+                                 " MB of memory this program may use."},
         {"inf.gnomara", "its version number (Inf) is not valid."},
         {"huge.gnomara", "its version number (1e+300) is not valid."},
         {"nan.gnomara", "its version number (NaN) is not valid."},

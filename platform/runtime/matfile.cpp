@@ -18,19 +18,23 @@ namespace rt::matfile {
 
 namespace {
 
-[[noreturn]] void fail(const std::filesystem::path& file, const std::string& what) {
-  throw Error("MAT-file " + file.string() + ": " + what);
+[[noreturn]] void fail(const std::filesystem::path& file, const std::string& what,
+                       Error::Kind kind = Error::Kind::Damaged) {
+  throw Error("MAT-file " + file.string() + ": " + what, kind);
 }
 
 // The whole content of a file, its top-level structure checked first, so that a damaged file
-// is refused before its content is read into memory.
-std::vector<unsigned char> read_bytes(const std::filesystem::path& file) {
+// is refused before its content is read into memory; a file whose bytes do not fit in what is
+// free of `memory` is refused before they are read.
+std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
+                                      const sys::MemoryRoom& memory) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);  // a folder has none
   std::ifstream in(file, std::ios::binary);
   if (ec || !in) fail(file, "cannot be read");
-  const std::string problem = check_level5_outline(in, static_cast<std::uint64_t>(size));
-  if (!problem.empty()) fail(file, problem);
+  const Refusal outline = check_level5_outline(in, static_cast<std::uint64_t>(size));
+  if (!outline.problem.empty()) fail(file, outline.problem, outline.kind);
+  if (size > memory.free) fail(file, too_large(memory.limit), Error::Kind::TooLarge);
   in.clear();
   in.seekg(0);
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
@@ -39,10 +43,13 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file) {
   return bytes;
 }
 
-Value load_checked(const std::filesystem::path& file) {
+// The file's bytes are held while its values are made: the values may take what they leave.
+Value load_checked(const std::filesystem::path& file, sys::MemoryRoom memory) {
   Value out;
-  const Level5Check read = read_level5(read_bytes(file), out);
-  if (!read.problem.empty()) fail(file, read.problem);
+  const std::vector<unsigned char> bytes = read_bytes(file, memory);
+  memory.free -= bytes.size();
+  const Level5Check read = read_level5(bytes, out, memory);
+  if (!read.problem.empty()) fail(file, read.problem, read.kind);
   for (const std::string& line : read.left_out)
     std::cerr << "MAT-file " << file.string() << ": " << line << '\n';
   return out;
@@ -51,13 +58,17 @@ Value load_checked(const std::filesystem::path& file) {
 }  // namespace
 
 Value load(const std::filesystem::path& file) {
+  // The memory the read may take, measured before anything is read.
+  const sys::MemoryRoom memory = sys::memory_room();
   // Whatever goes wrong while reading, the caller gets the one error this function promises.
   try {
-    return load_checked(file);
+    return load_checked(file, memory);
   } catch (const Error&) {
     throw;
   } catch (const std::bad_alloc&) {
-    fail(file, "too large to be read");
+    // An allocation that fails within the read's bounds (memory taken meanwhile, what the
+    // allocator itself takes) is the same refusal as the bounds make.
+    fail(file, too_large(memory.limit), Error::Kind::TooLarge);
   } catch (const std::exception& e) {
     fail(file, e.what());
   }

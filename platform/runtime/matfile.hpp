@@ -11,10 +11,20 @@
 
 namespace rt::matfile {
 
-// Any failure to read or write a MAT-file.
+// Any failure to read or write a MAT-file, and of a read, what kind of refusal it is.
 class Error : public RuntimeError {
  public:
-  using RuntimeError::RuntimeError;
+  enum class Kind {
+    Damaged,      // a damaged file or no MAT-file, one that could not be read, a failed save
+    Unsupported,  // a sound MAT-file of a form that is not read (MAT 7.3)
+    TooLarge,     // a sound file holding more than the memory this program may use
+  };
+  explicit Error(const std::string& what, Kind kind = Kind::Damaged)
+      : RuntimeError(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 using Variables = std::vector<std::pair<std::string, Value>>;
@@ -22,6 +32,8 @@ using Variables = std::vector<std::pair<std::string, Value>>;
 // Reads every variable of the file into a 1x1 struct, one field per variable, in file order.
 // Accepts level 5 files, compressed or not, of either byte order. Sizes and nesting depth are
 // bounded: a malformed file raises Error, it never crashes nor allocates what it does not hold.
+// A file that holds more than fits in the memory this program may use is refused as TooLarge,
+// before its values are made or when an allocation fails, naming that memory.
 Value load(const std::filesystem::path& file);
 
 // Writes the variables in the order given as an uncompressed little-endian level 5 file.

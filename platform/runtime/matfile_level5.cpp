@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 
@@ -36,7 +37,9 @@ enum : std::uint32_t {
 };
 
 struct Bad : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit Bad(const std::string& what, Error::Kind kind = Error::Kind::Damaged)
+      : std::runtime_error(what), kind(kind) {}
+  Error::Kind kind;
 };
 
 // A sound array of a kind the program does not hold (sparse, complex other than double): its
@@ -51,8 +54,12 @@ struct Unread : Bad {
 // not pass the memory the program may use (a file past it holds more than can be read).
 class Budget {
  public:
-  Budget(std::uint64_t file_bytes, std::uint64_t memory)
-      : values_(file_bytes * kBytesPerFileByte + kSpareBytes), memory_(memory), left_(memory) {}
+  // The memory the read may take is what is free of `memory`; a refusal names its limit.
+  Budget(std::uint64_t file_bytes, sys::MemoryRoom memory)
+      : values_(file_bytes * kBytesPerFileByte + kSpareBytes),
+        memory_(memory.limit),
+        free_(memory.free),
+        left_(memory.free) {}
   // A compressed element that declares `bytes` once inflated: refused before it is inflated
   // when they cannot be held; the values may take as much more as they justify.
   void inflating(std::uint64_t bytes) {
@@ -61,18 +68,18 @@ class Budget {
   }
   // Refuses values declared to take `bytes` before anything of them is inflated.
   void fits(std::uint64_t bytes) const {
-    if (bytes > left_) throw Bad(too_large());
+    if (bytes > left_) throw refused();
   }
   // `count` values or elements of `each` bytes.
   void values(std::uint64_t count, std::uint64_t each) {
     if (!take(values_, count, each)) throw Bad(kTooMuch);
-    if (!take(left_, count, each)) throw Bad(too_large());
+    if (!take(left_, count, each)) throw refused();
   }
   void inflated(std::uint64_t bytes) {
-    if (!take(left_, bytes, 1)) throw Bad(too_large());
+    if (!take(left_, bytes, 1)) throw refused();
   }
   // Inflated bytes that are no longer held.
-  void released(std::uint64_t bytes) { left_ = std::min(memory_, left_ + bytes); }
+  void released(std::uint64_t bytes) { left_ = std::min(free_, left_ + bytes); }
 
  private:
   // Takes `count` times `each` bytes from `left`; false when they are not there.
@@ -81,11 +88,8 @@ class Budget {
     left -= count * each;
     return true;
   }
-  std::string too_large() const {
-    return "it holds more data than can be read in the " + std::to_string(memory_ >> 20) +
-           " MB of memory this program may use";
-  }
-  std::uint64_t values_, memory_, left_;
+  Bad refused() const { return Bad(too_large(memory_), Error::Kind::TooLarge); }
+  std::uint64_t values_, memory_, free_, left_;
 };
 
 std::uint64_t type_size(std::uint32_t t) {
@@ -508,7 +512,11 @@ std::uint64_t declared_bytes(const std::vector<unsigned char>& p, bool swap) {
 std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n, bool swap,
                                            Budget& budget) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw Bad("cannot inflate");
+  // zlib's own memory failing is memory running out, not damaged data.
+  if (const int rc = inflateInit(&z); rc != Z_OK) {
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    throw Bad("cannot inflate");
+  }
   struct End {
     z_stream& z;
     ~End() { inflateEnd(&z); }
@@ -520,6 +528,7 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
     z.next_out = to;
     z.avail_out = static_cast<uInt>(size);
     const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw Bad("corrupt compressed data");
     budget.inflated(size - z.avail_out);
     return rc;
@@ -558,36 +567,44 @@ std::vector<unsigned char> inflate_element(const unsigned char* p, std::size_t n
 // What is wrong with a file's 128-byte header, empty when it opens a level 5 file; `swap`
 // tells its byte order. A MAT 7.3 file (HDF5 after a header of the same form) is named as
 // such, with the way to a file that is read.
-std::string header_problem(const unsigned char* head, bool& swap) {
+Refusal header_problem(const unsigned char* head, bool& swap) {
   swap = head[126] == 'M' && head[127] == 'I';
-  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return "not a level 5 MAT-file";
+  if (!swap && !(head[126] == 'I' && head[127] == 'M')) return {"not a level 5 MAT-file"};
   const unsigned version = swap ? (head[124] << 8 | head[125]) : (head[125] << 8 | head[124]);
   if (version == 0x0200)
-    return "it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave or "
-           "MATLAB) it can be read";
-  if (version != 0x0100) return "only level 5 MAT-files are read";
+    return {
+        "it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave or "
+        "MATLAB) it can be read",
+        Error::Kind::Unsupported};
+  if (version != 0x0100) return {"only level 5 MAT-files are read"};
   return {};
 }
 
 }  // namespace
 
-std::string check_level5_outline(std::istream& in, std::uint64_t size) {
+std::string too_large(std::uint64_t memory) {
+  return "it holds more data than can be read in the " + std::to_string(memory >> 20) +
+         " MB of memory this program may use";
+}
+
+Refusal check_level5_outline(std::istream& in, std::uint64_t size) {
   unsigned char head[128];
-  if (size < 128 || !in.read(reinterpret_cast<char*>(head), 128)) return "too short for a MAT-file";
+  if (size < 128 || !in.read(reinterpret_cast<char*>(head), 128))
+    return {"too short for a MAT-file"};
   bool swap = false;
-  if (std::string problem = header_problem(head, swap); !problem.empty()) return problem;
+  if (Refusal header = header_problem(head, swap); !header.problem.empty()) return header;
   std::uint64_t pos = 128;
   while (pos + 8 <= size) {
     unsigned char tag[8];
     in.seekg(static_cast<std::streamoff>(pos));
-    if (!in.read(reinterpret_cast<char*>(tag), 8)) return "cannot be read";
+    if (!in.read(reinterpret_cast<char*>(tag), 8)) return {"cannot be read"};
     const Walker w(tag, 8, swap);
     const std::uint32_t type = w.u32(0);
     std::uint64_t bytes = w.u32(4);
     // An array's contents come in whole 8-byte words; a size past the last word counts the
     // padding of a small element that ends the array, as some writers do.
     if (type == miMATRIX) bytes &= ~std::uint64_t(7);
-    if (pos + 8 + bytes > size) return "truncated";
+    if (pos + 8 + bytes > size) return {"truncated"};
     pos += 8 + bytes;
   }
   return {};
@@ -597,17 +614,20 @@ namespace {
 
 // Walks the variables of the file's bytes, reading each into `content` when given. A
 // repeated name keeps the last value, in the place of the first (as Octave reads them; the
-// MAT library gives both). The read may take `memory` bytes.
-Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content, std::uint64_t memory) {
+// MAT library gives both). The read may take what is free of `memory`.
+Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content,
+                        sys::MemoryRoom memory) {
   Level5Check r;
-  auto bad = [&r](std::string what) {
+  auto bad = [&r](std::string what, Error::Kind kind = Error::Kind::Damaged) {
     r.problem = std::move(what);
+    r.kind = kind;
     return r;
   };
   try {
     if (b.size() < 128) return bad("too short for a MAT-file");
     bool swap = false;
-    if (std::string problem = header_problem(b.data(), swap); !problem.empty()) return bad(problem);
+    if (Refusal header = header_problem(b.data(), swap); !header.problem.empty())
+      return bad(std::move(header.problem), header.kind);
     Budget budget(b.size(), memory);
     const Walker top(b.data(), b.size(), swap, true, &budget);
     std::size_t pos = 128;
@@ -668,18 +688,18 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content, std
     if (pos != b.size()) return bad("truncated");
     return r;
   } catch (const Bad& e) {
-    return bad(e.what());
+    return bad(e.what(), e.kind);
   }
 }
 
 }  // namespace
 
 Level5Check check_level5(const std::vector<unsigned char>& bytes) {
-  return walk_level5(bytes, nullptr, sys::memory_limit());
+  return walk_level5(bytes, nullptr, sys::memory_room());
 }
 
 Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
-                        std::uint64_t memory) {
+                        sys::MemoryRoom memory) {
   content = Value::structure();
   return walk_level5(bytes, &content, memory);
 }

@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace rt::matfile {
 
-struct Level5Check {
-  std::string problem;         // empty when the file is sound
+// What is wrong with a file, and what kind of refusal it makes.
+struct Refusal {
+  std::string problem;  // empty when the file is sound
+  Error::Kind kind = Error::Kind::Damaged;
+};
+
+struct Level5Check : Refusal {
   std::size_t variables = 0;   // number of variables the file holds
   // One line for each variable left out, holding an array the program does not hold.
   std::vector<std::string> left_out;
@@ -28,14 +34,18 @@ Level5Check check_level5(const std::vector<unsigned char>& bytes);
 // struct, one field per variable, in file order). The problem found is empty when the file
 // was read whole; `content` then holds every variable not left out. The memory of the values
 // is bounded by what the file holds once inflated (a file that declares more is refused as
-// damaged), and with the data inflated by `memory`, the bytes the read may take (a file that
-// holds more is refused as such, a compressed array before its data is inflated).
+// damaged), and with the data inflated by what is free of `memory` (a file that holds more is
+// refused as TooLarge, a compressed array before its data is inflated, naming memory.limit).
 Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
-                        std::uint64_t memory = sys::memory_limit());
+                        sys::MemoryRoom memory = sys::memory_room());
 
 // The outline of a level 5 file of `size` bytes read from `in` before its content: the
 // header and the chain of top-level element tags, each of which must end within the file.
 // The problem found, empty when the outline is sound.
-std::string check_level5_outline(std::istream& in, std::uint64_t size);
+Refusal check_level5_outline(std::istream& in, std::uint64_t size);
+
+// The refusal of a sound file that holds more than can be read in the `memory` bytes this
+// program may use.
+std::string too_large(std::uint64_t memory);
 
 }  // namespace rt::matfile

@@ -77,15 +77,26 @@ TEST(MatFileMalformed, EachBadFileGivesAnError) {
   rt::matfile::save(good, gn_test::sample_variables());
   const std::vector<char> bytes = read_all(good);
 
-  struct Case { const char* name; std::vector<char> bytes; };
+  using Kind = rt::matfile::Error::Kind;
+  struct Case {
+    const char* name;
+    std::vector<char> bytes;
+    Kind kind = Kind::Damaged;
+  };
   std::vector<char> random(4096);
   std::mt19937 gen(7);
   for (char& c : random) c = static_cast<char>(gen());
   const Case cases[] = {
       {"truncated", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
       {"header and half a tag", std::vector<char>(bytes.begin(), bytes.begin() + 132)},
-      {"level 7.3 header", [&] { auto h = std::vector<char>(bytes.begin(), bytes.begin() + 128);
-                                 h[125] = 0x02; h[124] = 0; return h; }()},
+      {"level 7.3 header",
+       [&] {
+         auto h = std::vector<char>(bytes.begin(), bytes.begin() + 128);
+         h[125] = 0x02;
+         h[124] = 0;
+         return h;
+       }(),
+       Kind::Unsupported},
       {"random bytes", random},
       {"empty", {}},
       {"2^40 elements", lying_file(1u << 20, 1u << 20)},
@@ -94,24 +105,20 @@ TEST(MatFileMalformed, EachBadFileGivesAnError) {
   for (const Case& c : cases) {
     const fs::path p = scratch("bad.mat");
     write_all(p, c.bytes);
-    EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << c.name;
+    try {
+      rt::matfile::load(p);
+      ADD_FAILURE() << c.name << " read";
+    } catch (const rt::matfile::Error& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.name << ": " << e.what();
+    }
   }
   EXPECT_THROW(rt::matfile::load(scratch("missing.mat")), rt::matfile::Error);
 }
 
 // A MAT 7.3 file (HDF5 after a header of the level 5 form) is named for what it is.
 TEST(MatFileMalformed, Mat73FilesAreNamedAndTheWayToReadThemGiven) {
-  std::vector<char> b(116, ' ');
-  const std::string text = "MATLAB 7.3 MAT-file, Platform: GLNXA64, HDF5 schema 1.00 .";
-  std::copy(text.begin(), text.end(), b.begin());
-  b.resize(124, 0);
-  for (char c : {'\x00', '\x02', 'I', 'M'}) b.push_back(c);
-  b.resize(512, 0);
-  for (char c : {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'}) b.push_back(c);
-  std::mt19937 gen(73);
-  for (int i = 0; i < 4000; ++i) b.push_back(static_cast<char>(gen()));
   const fs::path p = scratch("v73.mat");
-  write_all(p, b);
+  write_all(p, gn_test::matshape::mat73());
   try {
     rt::matfile::load(p);
     ADD_FAILURE() << "read";
@@ -120,6 +127,7 @@ TEST(MatFileMalformed, Mat73FilesAreNamedAndTheWayToReadThemGiven) {
               "MAT-file " + p.string() +
                   ": it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave "
                   "or MATLAB) it can be read");
+    EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::Unsupported);
   }
 }
 
@@ -249,6 +257,11 @@ TEST(MatFileMalformed, OverstatedArraySizesNeverCrash) {
   EXPECT_EQ(rt::matfile::load(p).field("propF").field("Ville").str(), "Nice");
 }
 
+// `mb` megabytes of memory the program may use, all of them free.
+rt::sys::MemoryRoom room(std::uint64_t mb) {
+  return {mb << 20, mb << 20};
+}
+
 // A compressed element holding an array "x" of n doubles, all zero.
 std::vector<char> compressed_zeros(std::uint64_t n) {
   std::vector<char> m;
@@ -309,10 +322,13 @@ TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByWhatTheyHoldOnceInflated) 
   for (int k = 0; k < 3; ++k) three.insert(three.end(), part.begin(), part.end());
   const std::vector<unsigned char> bytes(three.begin(), three.end());
   rt::Value content;
-  EXPECT_EQ(rt::matfile::read_level5(bytes, content, std::uint64_t(34) << 20).problem, "");
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, room(34)).problem, "");
   EXPECT_EQ(content.field("x").numel(), 1u << 20);
-  EXPECT_EQ(rt::matfile::read_level5(bytes, content, std::uint64_t(28) << 20).problem,
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, room(28)).problem,
             "it holds more data than can be read in the 28 MB of memory this program may use");
+  // The memory named is what the program may use; the read may take what of it is free.
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, {std::uint64_t(34) << 20, 28 << 20}).problem,
+            "it holds more data than can be read in the 34 MB of memory this program may use");
 
   // A 3 GB file (sparse) whose first element claims more than the file holds.
   const fs::path huge = scratch("huge.mat");
@@ -335,11 +351,11 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
       "it holds more data than can be read in the 256 MB of memory this program may use";
   const std::string damaged = "it declares more data than it holds";
   const std::string longer = "compressed data longer than its element";
-  const std::uint64_t machine = rt::sys::memory_limit();
+  const rt::sys::MemoryRoom machine = rt::sys::memory_room();
   struct Case {
     const char* name;
     shape::Bytes bytes;
-    std::uint64_t memory;
+    rt::sys::MemoryRoom memory;
     std::string problem;  // the start of the problem found; empty: read
   };
   shape::Bytes fieldless = shape::array_head(2, {1000, 1000000}, "s");
@@ -347,10 +363,10 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
   shape::put32(fieldless, 1);
   shape::append(fieldless, shape::element(1, {}));
   const Case cases[] = {
-      {"16 million empty cells", shape::empty_cells(16 << 20), 256 << 20, too_large},
-      {"4 million empty cells", shape::empty_cells(4 << 20), 256 << 20, ""},
-      {"40 million doubles stored as int8", shape::int8_doubles(40 << 20), 256 << 20, too_large},
-      {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), 256 << 20, ""},
+      {"16 million empty cells", shape::empty_cells(16 << 20), room(256), too_large},
+      {"4 million empty cells", shape::empty_cells(4 << 20), room(256), ""},
+      {"40 million doubles stored as int8", shape::int8_doubles(40 << 20), room(256), too_large},
+      {"12 million doubles stored as int8", shape::int8_doubles(12 << 20), room(256), ""},
       {"2^40 doubles declared", shape::declared_only(1 << 20, 1 << 20), machine,
        "it holds more data than can be read in the "},
       {"a scalar whose stream runs on with 100 MB of zeros", shape::zeros_past_end(100), machine,
@@ -363,10 +379,15 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
   for (const Case& c : cases) {
     ASSERT_LT(c.bytes.size(), 200u << 10) << c.name;
     rt::Value content;
-    const std::string problem =
-        rt::matfile::read_level5({c.bytes.begin(), c.bytes.end()}, content, c.memory).problem;
+    const rt::matfile::Level5Check check =
+        rt::matfile::read_level5({c.bytes.begin(), c.bytes.end()}, content, c.memory);
+    const std::string& problem = check.problem;
     EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << c.name << ": " << problem;
     EXPECT_EQ(problem.empty(), c.problem.empty()) << c.name << ": " << problem;
+    EXPECT_EQ(check.kind, problem.starts_with("it holds more data")
+                              ? rt::matfile::Error::Kind::TooLarge
+                              : rt::matfile::Error::Kind::Damaged)
+        << c.name;
   }
   // Through the file, the same words.
   const fs::path p = scratch("declares.mat");
@@ -377,6 +398,7 @@ TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
   } catch (const rt::matfile::Error& e) {
     EXPECT_EQ(std::string(e.what()).rfind("MAT-file " + p.string() + ": it holds more data", 0), 0u)
         << e.what();
+    EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::TooLarge);
   }
 }
 

@@ -1,16 +1,22 @@
 #include "platform/runtime/matfile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/runtime/matfile_libread_testutil.hpp"
 #include "platform/runtime/matfile_libwrite_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
+#include "platform/runtime/testdata/matfile_shapes.hpp"
 #include "platform/runtime/value_data.hpp"
 
 namespace {
@@ -217,6 +223,65 @@ TEST_F(MatFile, OctavesShortTextsInsideRecordsAreRead) {
   const fs::path bad = dir_ / "overstated.gnomara";
   std::ofstream(bad, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   EXPECT_THROW(rt::matfile::load(bad), rt::matfile::Error);
+}
+
+// The bytes of the process's status line `key` ("VmSize:", "VmData:"), given there in kB.
+std::uint64_t status_bytes(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string word;
+  std::uint64_t kb = 0;
+  while (in >> word)
+    if (word == key && in >> kb) return kb << 10;
+  return 0;
+}
+
+// Run in a child: the process's `resource` limit set 512 MB above what it holds now, 256 MB of
+// them then taken, `file` is read. Exits 0 when it is refused with the read's own words for
+// the memory this program may use; otherwise writes what happened and exits 1.
+[[noreturn]] void refused_under_limit(int resource, const fs::path& file) {
+  const std::uint64_t held = status_bytes(resource == RLIMIT_AS ? "VmSize:" : "VmData:");
+  rlimit lim{};
+  ::getrlimit(resource, &lim);
+  lim.rlim_cur = held + (std::uint64_t(512) << 20);
+  if (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < lim.rlim_cur) std::_Exit(0);  // no room
+  if (::setrlimit(resource, &lim) != 0) std::_Exit(2);
+  // Address space and data, not touched: they count against both limits all the same.
+  if (::mmap(nullptr, std::size_t(256) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+             -1, 0) == MAP_FAILED)
+    std::_Exit(3);
+  const std::string want =
+      "MAT-file " + file.string() + ": it holds more data than can be read in the " +
+      std::to_string(rt::sys::memory_limit() >> 20) + " MB of memory this program may use";
+  try {
+    rt::matfile::load(file);
+    std::fputs("read\n", stderr);
+  } catch (const rt::matfile::Error& e) {
+    if (e.what() == want) std::_Exit(0);
+    std::fprintf(stderr, "refused with \"%s\"\n", e.what());
+  }
+  std::_Exit(1);
+}
+
+// Under a limit of its address space or of its data, the program reads no more than fits in
+// what the limit leaves: a file whose values (a compressed element of 160 MB of doubles) or
+// whose bytes (300 MB) do not fit in what is left is refused as the read's bound refuses it,
+// naming the memory this program may use, not by an allocation that fails.
+TEST_F(MatFile, UnderAProcessLimitAFileTooLargeIsRefusedForTheMemoryThisProgramMayUse) {
+  namespace shape = gn_test::matshape;
+  const fs::path packed = dir_ / "packed.mat", plain = dir_ / "plain.mat";
+  const shape::Bytes doubles = shape::stored_doubles(20 << 20, 9, 8);
+  std::ofstream(packed, std::ios::binary).write(doubles.data(), std::streamsize(doubles.size()));
+  {
+    const std::uint64_t bytes = std::uint64_t(300) << 20;
+    shape::Bytes head = shape::header();
+    shape::append(head, shape::matrix_tag(bytes));
+    std::ofstream(plain, std::ios::binary).write(head.data(), std::streamsize(head.size()));
+    fs::resize_file(plain, head.size() + bytes);  // the rest reads as zeros, and takes no disk
+  }
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA})
+    for (const fs::path& file : {packed, plain})
+      EXPECT_EXIT(refused_under_limit(resource, file), ::testing::ExitedWithCode(0), "")
+          << (resource == RLIMIT_AS ? "address space, " : "data, ") << file.filename();
 }
 
 }  // namespace

@@ -38,6 +38,17 @@ void make_dir(const std::filesystem::path& dir);
 // the process (its data or its address space) or of its control group says so.
 std::uint64_t memory_limit();
 
+// The memory this program may take (`limit`, as memory_limit gives it) and how much of it is
+// still free: the least, over those bounds, of each bound less what the process already holds
+// against it (its address space against its address-space limit, its data against its data
+// limit, its resident memory against the machine's memory and its control group's). Measured
+// without allocating, so it can be asked when memory has run out.
+struct MemoryRoom {
+  std::uint64_t limit = 0;
+  std::uint64_t free = 0;
+};
+MemoryRoom memory_room() noexcept;
+
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
 // temporary, every write, the flush to the disk and the close checked, and the complete

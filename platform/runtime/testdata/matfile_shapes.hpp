@@ -22,13 +22,12 @@ inline void put32(Bytes& b, std::uint32_t v) {
 
 inline void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
-// The 128-byte header of a little-endian level 5 file.
-inline Bytes header() {
+// The 128-byte header of a little-endian level 5 file (of a MAT 7.3 file with version 2).
+inline Bytes header(const std::string& text = "MAT-file made by a test", char version = 1) {
   Bytes b(116, ' ');
-  const std::string text = "MAT-file made by a test";
   std::copy(text.begin(), text.end(), b.begin());
   b.resize(124, 0);
-  for (char c : {'\x00', '\x01', 'I', 'M'}) b.push_back(c);
+  for (char c : {'\x00', version, 'I', 'M'}) b.push_back(c);
   return b;
 }
 
@@ -150,15 +149,21 @@ inline Bytes empty_cells(std::uint64_t n, bool packed = true) {
                           repeated(empty, n % kPerChunk))});
 }
 
+// A double array "x" of n x 1 zeros stored as elements of `type` of `size` bytes each,
+// compressed.
+inline Bytes stored_doubles(std::uint64_t n, std::uint32_t type, std::uint64_t size) {
+  Bytes head = array_head(6, {static_cast<std::uint32_t>(n), 1}, "x");
+  put32(head, type);
+  put32(head, static_cast<std::uint32_t>(n * size));
+  Bytes tag = matrix_tag(head.size() + (n * size + 7) / 8 * 8);
+  append(tag, head);
+  return file({compressed(tag, Bytes(kPerChunk * size, 0), n / kPerChunk,
+                          Bytes((n % kPerChunk * size + 7) / 8 * 8, 0))});
+}
+
 // A double array "x" of n x 1 elements stored as int8 zeros, compressed.
 inline Bytes int8_doubles(std::uint64_t n) {
-  Bytes head = array_head(6, {static_cast<std::uint32_t>(n), 1}, "x");
-  put32(head, 1);
-  put32(head, static_cast<std::uint32_t>(n));
-  Bytes tag = matrix_tag(head.size() + (n + 7) / 8 * 8);
-  append(tag, head);
-  return file({compressed(tag, Bytes(kPerChunk, 0), n / kPerChunk,
-                          Bytes((n % kPerChunk + 7) / 8 * 8, 0))});
+  return stored_doubles(n, 1, 1);
 }
 
 // A 1x1 struct "s" of n fields named f0, f1, ... (8 characters at most), each [].
@@ -197,6 +202,17 @@ inline Bytes many_variables(std::uint64_t n) {
   std::vector<Bytes> vars;
   for (std::uint64_t k = 0; k < n; ++k) vars.push_back(scalar("v" + std::to_string(k), 1.0));
   return file(vars);
+}
+
+// A MAT 7.3 file: HDF5 data after a header of the level 5 form, of version 0x0200.
+inline Bytes mat73() {
+  Bytes b = header("MATLAB 7.3 MAT-file, Platform: GLNXA64, HDF5 schema 1.00 .", 2);
+  b.resize(512, 0);
+  for (char c : {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'}) b.push_back(c);
+  std::uint32_t x = 73;  // the rest of an HDF5 file, as far as the reader cares: noise
+  for (int i = 0; i < 4000; ++i)
+    b.push_back(static_cast<char>((x = x * 1664525u + 1013904223u) >> 24));
+  return b;
 }
 
 // A compressed element holding a scalar "x", whose stream then runs on with `mb` megabytes
