@@ -31,7 +31,7 @@
 #include "platform/graphics/eventloop.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
-#include "scene/measuringmesh.hpp"
+#include "scene/horizontalmesh.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/stlobject.hpp"
 
@@ -40,37 +40,25 @@ namespace {
 namespace fs = std::filesystem;
 using gn::bench::MainWindowRun;
 
-// A horizontal measuring mesh of a side x side grid of points 1 m apart, its map values
-// given by value(i) for point i.
-rt::Value gridmesh(std::size_t side, const std::function<double(std::size_t)>& value) {
+// Writes the main window's model to `file` with its horizontal measuring mesh made, as a user
+// makes one, over the square [0, side - 1]^2, then meshed again by the program at 1 m (side x
+// side points) and given the map values value(i) at point i.
+void writegridmesh(const MainWindowRun& run, std::size_t side,
+                   const std::function<double(std::size_t)>& value, const fs::path& file) {
   const double s = double(side - 1);
-  rt::Value rec = gn::newmeshrecord("Hmesh", "Hmesh1", rt::Matrix({{0, 0}, {s, 0}, {s, s}, {0, s}}),
-                                    0, {"move"});
-  std::vector<double> X, Y, Z(side * side, 0.0), v(side * side);
-  for (std::size_t j = 0; j < side; ++j)
-    for (std::size_t i = 0; i < side; ++i) X.push_back(double(i)), Y.push_back(double(j));
-  rt::Matrix tri(2 * (side - 1) * (side - 1), 3);
-  std::size_t f = 0;
-  for (std::size_t j = 0; j + 1 < side; ++j)
-    for (std::size_t i = 0; i + 1 < side; ++i) {
-      const double a = double(j * side + i + 1), b = a + 1, c = a + double(side), d = c + 1;
-      tri(f, 0) = a, tri(f, 1) = b, tri(f, 2) = d, ++f;
-      tri(f, 0) = a, tri(f, 1) = d, tri(f, 2) = c, ++f;
-    }
-  gn::setmeshpoints(rec, X, Y, Z, tri);
-  for (std::size_t i = 0; i < v.size(); ++i) v[i] = value(i);
-  rec.set_field("cdata", rt::Value::column(v));
-  return rec;
-}
-
-// The main window's model with `records` added to its objects, written to `file`.
-void writewith(const MainWindowRun& run, const std::vector<rt::Value>& records,
-               const fs::path& file) {
+  gn::createhorizontalmesh(run.fig, rt::Matrix({{0, 0}, {s, 0}, {s, s}, {0, s}}).to_value());
   rt::Value model = gn::modelcontent(run.fig, file.string());
-  const rt::Value held = model.field("propOBJ");
-  rt::Value objects = rt::Value::cell(1, held.numel() + records.size());
-  for (std::size_t k = 0; k < held.numel(); ++k) objects.set_cell(k, held.cell_at(k));
-  for (std::size_t k = 0; k < records.size(); ++k) objects.set_cell(held.numel() + k, records[k]);
+  rt::Value objects = model.field("propOBJ");
+  for (std::size_t k = 0; k < objects.numel(); ++k) {
+    rt::Value rec = objects.cell_at(k);
+    if (rec.field("type").str() != "Hmesh") continue;
+    rec.set_field("size", 1.0);
+    gn::meshhorizontalmesh(rec);
+    std::vector<double> v(rec.field("X").numel());
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = value(i);
+    rec.set_field("cdata", rt::Value::column(v));
+    objects.set_cell(k, rec);
+  }
   model.set_field("propOBJ", objects);
   gn::writemodel(file, model);
 }
@@ -83,9 +71,9 @@ fs::path writemodel(const MainWindowRun& run, const std::string& name, const fs:
                   fs::copy_options::overwrite_existing);
   } else if (name == "stltown") {  // 10^6 triangles, a map of 10^5 points (sun hours)
     gn::createstl(run.fig, gn::bench::townimport(1000000), "create");
-    writewith(run, {gridmesh(317, [](std::size_t i) { return double((i * 7) % 49) / 4; })}, file);
+    writegridmesh(run, 317, [](std::size_t i) { return double((i * 7) % 49) / 4; }, file);
   } else {  // "zeromesh": a mesh of 4 10^6 points whose map values are all 0
-    writewith(run, {gridmesh(2000, [](std::size_t) { return 0.0; })}, file);
+    writegridmesh(run, 2000, [](std::size_t) { return 0.0; }, file);
   }
   gn::bench::settle_all();
   return file;
