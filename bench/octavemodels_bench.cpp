@@ -43,8 +43,8 @@ using gn::bench::MainWindowRun;
 // Writes the main window's model to `file` with its horizontal measuring mesh made, as a user
 // makes one, over the square [0, side - 1]^2, then meshed again by the program at 1 m (side x
 // side points) and given the map values value(i) at point i.
-void writegridmesh(const MainWindowRun& run, std::size_t side,
-                   const std::function<double(std::size_t)>& value, const fs::path& file) {
+void writegridmesh(const MainWindowRun& run, std::size_t side, const fs::path& file,
+                   const std::function<double(std::size_t)>& value) {
   const double s = double(side - 1);
   gn::createhorizontalmesh(run.fig, rt::Matrix({{0, 0}, {s, 0}, {s, s}, {0, s}}).to_value());
   rt::Value model = gn::modelcontent(run.fig, file.string());
@@ -71,9 +71,9 @@ fs::path writemodel(const MainWindowRun& run, const std::string& name, const fs:
                   fs::copy_options::overwrite_existing);
   } else if (name == "stltown") {  // 10^6 triangles, a map of 10^5 points (sun hours)
     gn::createstl(run.fig, gn::bench::townimport(1000000), "create");
-    writegridmesh(run, 317, [](std::size_t i) { return double((i * 7) % 49) / 4; }, file);
+    writegridmesh(run, 317, file, [](std::size_t i) { return double((i * 7) % 49) / 4; });
   } else {  // "zeromesh": a mesh of 4 10^6 points whose map values are all 0
-    writegridmesh(run, 2000, [](std::size_t) { return 0.0; }, file);
+    writegridmesh(run, 2000, file, [](std::size_t) { return 0.0; });
   }
   gn::bench::settle_all();
   return file;
@@ -135,9 +135,8 @@ std::string runoctave(const std::string& code, const fs::path& scratch) {
 
 // Octave loads `from` and saves its variables with -v7 into `to`.
 void octavecompressed(const fs::path& from, const fs::path& to) {
-  runoctave("s = load('" + from.string() + "'); save('-v7', '" + to.string() +
-                "', '-struct', 's');",
-            to);
+  runoctave(
+      "s = load('" + from.string() + "'); save('-v7', '" + to.string() + "', '-struct', 's');", to);
 }
 
 // Seconds of Octave's `load` of `file`; -1 when it did not report.
