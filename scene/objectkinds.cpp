@@ -113,6 +113,16 @@ rt::Value listobjects3d(hg::Handle hfig) {
 rt::Value listallobjects2d(hg::Handle hfig) {
   return list_of(hfig, "axes2D", kListAll2d);
 }
+rt::Value listobjects2d() {
+  return listobjects2d(hg::gcf());
+}
+rt::Value listobjects3d() {
+  return listobjects3d(hg::gcf());
+}
+rt::Value listallobjects2d() {
+  return listallobjects2d(hg::gcf());
+}
+
 void remakefrontfirst(const std::vector<rt::Value>& records,
                       const std::function<void(const rt::Value& record)>& make) {
   const auto kind = [](const rt::Value& r) {
@@ -126,16 +136,6 @@ void remakefrontfirst(const std::vector<rt::Value>& records,
     for (std::size_t r = end; r > first; --r) make(records[r - 1]);
     first = end;
   }
-}
-
-rt::Value listobjects2d() {
-  return listobjects2d(hg::gcf());
-}
-rt::Value listobjects3d() {
-  return listobjects3d(hg::gcf());
-}
-rt::Value listallobjects2d() {
-  return listallobjects2d(hg::gcf());
 }
 
 TakenNames::TakenNames(hg::Handle hfig) : names_(PlanNames::of(hfig)) {
