@@ -3,12 +3,15 @@
 // with a small scene, mainwindow-loaded.png.
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
@@ -44,14 +47,18 @@
 #include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
+#include "ui/messageboxes.hpp"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #undef None
 #undef Bool
 #undef Status
 #undef Always
+#undef KeyPress
+#undef KeyRelease
 
 namespace {
 
@@ -539,6 +546,13 @@ struct Hand {
     XFlush(display);
     QTest::qWait(40);
   }
+  // A key of the display pressed or released, as on the keyboard.
+  void key(unsigned long keysym, bool down) const {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False,
+                      CurrentTime);
+    XFlush(display);
+    QTest::qWait(40);
+  }
   // A drag of the window's bottom right corner, the frame's grip, by `by` in ten steps.
   void dragcorner(QWidget* w, QPoint by) const {
     const QPoint grip = w->frameGeometry().bottomRight() - QPoint(1, 1);
@@ -596,6 +610,77 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
     // The 3D view is under the slider band, not cut off: its axes has some height.
     const rt::Value v3 = hg::get(gn::getappdata1(fig, "axes3D").scalar(), "Position");
     EXPECT_GT(v3[3], 20) << c.how;
+  }
+  closeunsaved(fig);
+}
+
+// The program's boxes close on a key, and a modifier pressed alone is no key: Alt, AltGr,
+// Shift, Control, Super or Caps Lock leaves the key list, an error box and an information box
+// open. Alt+F4 on a box, through the window manager, closes that box, not the main window
+// under it.
+TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
+  const hg::Handle fig = shownmainwindow();
+  hg::setappdata(fig, "SaveStatus", 1.0);  // a close of the main window would not ask
+  const Hand hand;
+  const bool managed = window(fig)->frameGeometry() != window(fig)->geometry() && hand.display;
+  struct Box {
+    const char* name;
+    std::function<void()> open;  // returns at once, or once the box is closed (modal)
+  };
+  const Box boxes[] = {
+      {"key list", [&] { QTest::keyClick(widget(fig), Qt::Key_Question, Qt::ShiftModifier); }},
+      {"error box", [] { gn::errordialog(rt::Value("Nothing is wrong."), "Error"); }},
+      {"information box", [] { gn::infodialog(rt::Value("Nothing to say.")); }},
+  };
+  const std::pair<Qt::Key, const char*> modifiers[] = {
+      {Qt::Key_Alt, "Alt"},         {Qt::Key_AltGr, "AltGr"},      {Qt::Key_Shift, "Shift"},
+      {Qt::Key_Control, "Control"}, {Qt::Key_Super_L, "Super"},   {Qt::Key_Meta, "Meta"},
+      {Qt::Key_CapsLock, "Caps Lock"}};
+  for (const Box& b : boxes) {
+    std::string closed_by;  // the key that closed the box
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      std::vector<hg::Handle> shown;
+      for (hg::Handle h : hg::allchild(hg::kRoot))
+        if (h != fig && window(h) && window(h)->isVisible()) shown.push_back(h);
+      if (shown.size() != 1 || !QTest::qWaitForWindowActive(window(shown[0]), 2000)) return;
+      poll.stop();
+      const hg::Handle box = shown[0];
+      for (const auto& [k, name] : modifiers) {
+        // A modifier's key types no text (the test library's key click knows only some).
+        const QPointer<QWidget> to = QApplication::focusWidget();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent e(type, k, Qt::NoModifier);
+          if (to) QApplication::sendEvent(to, &e);
+        }
+        settle();
+        if (!hg::ishandle(box)) {
+          closed_by = name;
+          break;
+        }
+      }
+      if (closed_by.empty() && managed) {
+        hand.key(XK_Alt_L, true);
+        hand.key(XK_F4, true);
+        hand.key(XK_F4, false);
+        hand.key(XK_Alt_L, false);
+        for (int i = 0; i < 60 && hg::ishandle(box); ++i) QTest::qWait(50), settle();
+        EXPECT_FALSE(hg::ishandle(box)) << "Alt+F4 left the " << b.name << " open";
+      } else if (closed_by.empty()) {
+        hg::request_close(box);
+      }
+      acted = true;
+    });
+    poll.start();
+    b.open();
+    for (int i = 0; i < 100 && !acted; ++i) QTest::qWait(50), settle();
+    poll.stop();
+    ASSERT_TRUE(acted) << "the " << b.name << " never showed";
+    ASSERT_EQ(closed_by, "") << closed_by << " alone closed the " << b.name;
+    ASSERT_TRUE(hg::ishandle(fig)) << "Alt+F4 on the " << b.name << " closed the main window";
+    EXPECT_EQ(hg::allchild(hg::kRoot), std::vector<hg::Handle>{fig}) << b.name;
   }
   closeunsaved(fig);
 }

@@ -11,6 +11,9 @@
 #       *_interop_test.cpp  label interop   (GNU Octave as the peer)
 #   gn_tool(NAME <program> [DEPS ...])
 #     A console program built into the stage's exec/ folder.
+#   gn_runs_stage(<target>)
+#     The target runs programs of the stage (its windows start the console tools and load the
+#     icons): building it alone builds every console tool and the icon library first.
 #   gn_sanitized_tests(NAME <target> FOLDERS <folders> TESTS <test files> [DEPS <targets>])
 #     The given tests once more, built with the library sources of FOLDERS under
 #     AddressSanitizer and UndefinedBehaviorSanitizer (GN_SANITIZE); label sanitize.
@@ -20,6 +23,7 @@
 #     Stops the configuration when the libraries of gn_library link in a cycle.
 
 set_property(GLOBAL PROPERTY GN_LIBRARIES "")
+set_property(GLOBAL PROPERTY GN_TOOLS "")
 
 # The main of every test program: the tests run with a home, desktop folders and a temporary
 # folder of the run's own, removed when the run ends (tests/testmain.cpp).
@@ -78,6 +82,14 @@ function(gn_tool)
   add_executable(${A_NAME} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GN_STAGE}/exec)
+  set_property(GLOBAL APPEND PROPERTY GN_TOOLS ${A_NAME})
+endfunction()
+
+# The icon library is made in resources/, a later folder: a dependency may be named before it
+# is defined.
+function(gn_runs_stage target)
+  get_property(tools GLOBAL PROPERTY GN_TOOLS)
+  add_dependencies(${target} gn_icons ${tools})
 endfunction()
 
 # The library sources of the given folders (tests, fuzz harnesses and program mains left out).

@@ -38,6 +38,9 @@ hg::KeyEvent key_event_of(int qt_key, Qt::KeyboardModifiers m, const QString& te
       {Qt::Key_Insert, 0, "insert"},    {Qt::Key_Shift, 0, "shift"},
       {Qt::Key_Control, 0, "control"},  {Qt::Key_Alt, 0, "alt"},
       {Qt::Key_CapsLock, 0, "capslock"}, {Qt::Key_Pause, 0, "pause"},
+      {Qt::Key_AltGr, 0, "altgr"},      {Qt::Key_Mode_switch, 0, "altgr"},
+      {Qt::Key_Super_L, 0, "windows"},  {Qt::Key_Super_R, 0, "windows"},
+      {Qt::Key_Meta, 0, "windows"},
   };
   hg::KeyEvent e;
   e.modifiers = modifiers_of(m);

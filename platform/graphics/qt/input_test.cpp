@@ -21,6 +21,9 @@ TEST(QtKeyTranslation, ModifiedKeysKeepTheirNames) {
       {Qt::Key_Enter, Qt::NoModifier, "\r", 13, "return", false, false},
       {Qt::Key_PageDown, Qt::NoModifier, "", 0, "pagedown", false, false},
       {Qt::Key_Shift, Qt::ShiftModifier, "", 0, "shift", true, false},
+      {Qt::Key_AltGr, Qt::NoModifier, "", 0, "altgr", false, false},
+      {Qt::Key_Super_L, Qt::NoModifier, "", 0, "windows", false, false},
+      {Qt::Key_Meta, Qt::NoModifier, "", 0, "windows", false, false},
       {Qt::Key_Question, Qt::ShiftModifier, "?", '?', "?", true, false},
   };
   for (const Case& c : cases) {
