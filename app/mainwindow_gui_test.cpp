@@ -46,6 +46,7 @@
 #include "scene/stlobject.hpp"
 #include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
+#include "ui/choicedialog.hpp"
 #include "ui/inputdialog.hpp"
 #include "ui/messageboxes.hpp"
 
@@ -615,8 +616,8 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
 }
 
 // The program's boxes close on a key, and a modifier pressed alone is no key: Alt, AltGr,
-// Shift, Control, Super or Caps Lock leaves the key list, an error box and an information box
-// open. Alt+F4 on a box, through the window manager, closes that box, not the main window
+// Shift, Control, Super or Caps Lock leaves the key list, an error box, an information box
+// and a choice box open. Alt+F4 on a box, through the window manager, closes that box, not the main window
 // under it.
 TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
   const hg::Handle fig = shownmainwindow();
@@ -631,6 +632,7 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
       {"key list", [&] { QTest::keyClick(widget(fig), Qt::Key_Question, Qt::ShiftModifier); }},
       {"error box", [] { gn::errordialog(rt::Value("Nothing is wrong."), "Error"); }},
       {"information box", [] { gn::infodialog(rt::Value("Nothing to say.")); }},
+      {"choice box", [] { gn::choixmultiple("Select", rt::Value::cellstr({"One", "Two"})); }},
   };
   const std::pair<Qt::Key, const char*> modifiers[] = {
       {Qt::Key_Alt, "Alt"},         {Qt::Key_AltGr, "AltGr"},      {Qt::Key_Shift, "Shift"},
@@ -639,6 +641,7 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
   for (const Box& b : boxes) {
     std::string closed_by;  // the key that closed the box
     bool acted = false;
+    hg::Handle box = std::nan("");
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -647,7 +650,7 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
         if (h != fig && window(h) && window(h)->isVisible()) shown.push_back(h);
       if (shown.size() != 1 || !QTest::qWaitForWindowActive(window(shown[0]), 2000)) return;
       poll.stop();
-      const hg::Handle box = shown[0];
+      box = shown[0];
       for (const auto& [k, name] : modifiers) {
         // A modifier's key types no text (the test library's key click knows only some).
         const QPointer<QWidget> to = QApplication::focusWidget();
@@ -666,8 +669,6 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
         hand.key(XK_F4, true);
         hand.key(XK_F4, false);
         hand.key(XK_Alt_L, false);
-        for (int i = 0; i < 60 && hg::ishandle(box); ++i) QTest::qWait(50), settle();
-        EXPECT_FALSE(hg::ishandle(box)) << "Alt+F4 left the " << b.name << " open";
       } else if (closed_by.empty()) {
         hg::request_close(box);
       }
@@ -679,6 +680,9 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
     poll.stop();
     ASSERT_TRUE(acted) << "the " << b.name << " never showed";
     ASSERT_EQ(closed_by, "") << closed_by << " alone closed the " << b.name;
+    // A modal box ends its wait, and is deleted, once the key action above has returned.
+    for (int i = 0; i < 60 && hg::ishandle(box); ++i) QTest::qWait(50), settle();
+    ASSERT_FALSE(hg::ishandle(box)) << "Alt+F4 left the " << b.name << " open";
     ASSERT_TRUE(hg::ishandle(fig)) << "Alt+F4 on the " << b.name << " closed the main window";
     EXPECT_EQ(hg::allchild(hg::kRoot), std::vector<hg::Handle>{fig}) << b.name;
   }

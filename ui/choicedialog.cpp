@@ -8,6 +8,7 @@
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "ui/anykey.hpp"
 #include "ui/icons.hpp"
 
 namespace gn {
@@ -98,7 +99,7 @@ int choixmultiple(const std::string& titre, const rt::Value& choix, const rt::Va
        {"MenuBar", "none"},
        {"WindowStyle", "modal"},
        {"CloseRequestFcn", hg::Callback([] { set_answer(0); }, "set(gcbf,'userdata',0)")},
-       {"KeyPressFcn", hg::Callback([] { set_answer(0); }, "set(gcbf,'userdata',0)")}});
+       {"KeyPressFcn", onanykey([] { set_answer(0); }, "set(gcbf,'userdata',0)")}});
   const rt::Value window_colour = hg::get(fig, "Color");
   hg::set(fig, {{"DefaultUIControlHitTest", "off"},
                 {"DefaultUIControlFontName", "arial"},

@@ -10,6 +10,7 @@
 #include "platform/graphics/textmeasure.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "ui/anykey.hpp"
 #include "ui/icons.hpp"
 #include "ui/textwrap.hpp"
 
@@ -213,7 +214,7 @@ rt::Value inputdialog(const rt::Value& Prompt, const std::string& Title, const r
     if (width_column) width = widest;
     width = std::max(width, kMinButtons);
     hg::set(fig, {{"Position", rt::Value::row({1, 1, width, H})},
-                  {"KeyPressFcn", hg::Callback([] { answer("Cancel"); },
+                  {"KeyPressFcn", onanykey([] { answer("Cancel"); },
                                                "set(gcbf,'UserData','Cancel');uiresume")}});
     hg::uicontrol(
         fig, {{"Style", "pushbutton"},

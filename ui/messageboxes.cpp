@@ -8,6 +8,7 @@
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/textmeasure.hpp"
+#include "ui/anykey.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/icons.hpp"
 #include "ui/questiondialog.hpp"
@@ -123,7 +124,7 @@ hg::Handle make_box(const rt::Value& st, const std::string& title, bool modal, S
             {"Position", rt::Value::row({(width - kButtonW) / 2, kMargin, kButtonW, kButtonH})},
             {"Callback", hg::Callback(close_current_box, "delete(gcbf)")},
             {"Tag", "OKButton"}});
-  hg::set(fig, "KeyPressFcn", hg::Callback(close_current_box, "delete(gcf)"));
+  hg::set(fig, "KeyPressFcn", onanykey(close_current_box, "delete(gcf)"));
   hg::movegui(fig, "center");  // where a new box appears before it is placed
   return fig;
 }

@@ -332,7 +332,6 @@ bool is_modifier_key(const std::string& key) {
 void key(Handle target, const KeyEvent& e) {
   const Handle fig = ancestor_figure(target);
   if (std::isnan(fig)) throw rt::RuntimeError("key: the object is in no figure.");
-  if (is_modifier_key(e.key)) return;
   deliver(fig, fig, Delivery::Normal, [fig, target, e] {
     if (!ishandle(fig)) return;
     Object& f = world().at(fig);

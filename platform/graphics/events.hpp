@@ -52,12 +52,10 @@ void press_on(Handle target, const PointerEvent& e);
 // the control's: its own KeyPressFcn runs when it has one; without one, the window's
 // KeyPressFcn runs only for a key the control does not act on itself (control_uses_key), so
 // that one key never has two effects. The program gives keys back to the window by taking
-// the focus from the control. A modifier pressed alone (is_modifier_key) is no key typed: no
-// KeyPressFcn runs for it, so that a window which acts on any key (a box that closes) waits
-// for the key it modifies, and Alt+F4 reaches the window manager for that window.
+// the focus from the control.
 void key(Handle target, const KeyEvent& e);
-// Whether a key name is a modifier's: shift, control, alt, altgr, windows (the Super key) or
-// capslock.
+// Whether a key name (CurrentKey) is a modifier's: shift, control, alt, altgr, windows (the
+// Super key) or capslock. Pressed alone, a modifier runs the KeyPressFcn as any key does.
 bool is_modifier_key(const std::string& key);
 // Whether a control acts on a key itself: an edit field on every key but Escape (the
 // window's, to cancel); a slider on the arrows, page up/down, home and end; a list box or
