@@ -3,14 +3,15 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
+#include "config/databasefile.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/existence.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "platform/runtime/matfile.hpp"
 
 namespace gn {
 
@@ -82,33 +83,32 @@ rt::Value loadcolormaps() {
 }
 
 int savecolormaps(const rt::Value& ColorMaps) {
-  const std::string file = getpathtext("DBFile");
-  if (!is_file(file)) return 1;
-  const rt::Value db = load1(file);
-  if (db.isempty()) return 1;
-  // The towns live in the same file: without them the file is left alone.
-  if (!db.is_struct() || !db.has_field("Towns") || !db.has_field("Version")) {
-    show_errordialog(
-        rt::sprintf("Color maps not saved: the database %s holds no towns or no version.", {file}));
-    return 1;
-  }
   // Maps the read left out are the user's still: a save does not drop them.
-  rt::Value kept = ColorMaps;
-  const rt::Value stored = db.field_or("ColorMaps", rt::Value());
-  if (kept.is_struct() && stored.is_struct() && stored.numel() == 1)
-    for (const std::string& name : stored.field_names())
-      if (!kept.has_field(name) && !colormapproblem(stored.field(name)).empty())
-        kept.set_field(name, stored.field(name));
-  try {
-    rt::matfile::save(
-        file,
-        {{"ColorMaps", kept}, {"Towns", db.field("Towns")}, {"Version", db.field("Version")}});
-  } catch (const std::exception& e) {
-    show_errordialog(rt::sprintf(
-        "Color maps not saved in database %s (%s). The database is unchanged.", {file, e.what()}));
-    return 1;
+  const DatabaseSave saved =
+      savedatabaserecord("ColorMaps", [&](const rt::Value& stored) -> std::optional<rt::Value> {
+        rt::Value kept = ColorMaps;
+        if (kept.is_struct() && stored.is_struct() && stored.numel() == 1)
+          for (const std::string& name : stored.field_names())
+            if (!kept.has_field(name) && !colormapproblem(stored.field(name)).empty())
+              kept.set_field(name, stored.field(name));
+        return kept;
+      });
+  switch (saved.status) {
+    case DatabaseSave::Saved:
+      return 0;
+    case DatabaseSave::Incomplete:  // the towns live in the same file: it is left alone
+      show_errordialog(rt::sprintf(
+          "Color maps not saved: the database %s holds no towns or no version.", {saved.file}));
+      break;
+    case DatabaseSave::Failed:
+      show_errordialog(
+          rt::sprintf("Color maps not saved in database %s (%s). The database is unchanged.",
+                      {saved.file, saved.error}));
+      break;
+    default:  // a missing or empty database: silently
+      break;
   }
-  return 0;
+  return 1;
 }
 
 rt::Value setfield1(const rt::Value& C, const std::string& name, const rt::Value& va) {

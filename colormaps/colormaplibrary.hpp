@@ -21,11 +21,12 @@ std::string colormapproblem(const rt::Value& m);
 // Never raises.
 rt::Value loadcolormaps();
 
-// Rewrites the database file with exactly `ColorMaps`, its `Towns` and its `Version`, in
-// that order, through an atomic save: 0 when written. The maps of the file that the read
-// left out are kept after those of `ColorMaps`, unless it names them. 1 when nothing was written:
-// the file is missing or loads empty (silently), or it lacks its towns or version, or the write
-// failed (both after an error box naming the file; the file then keeps its former content).
+// Rewrites the database file with exactly `ColorMaps`, its `Towns` and its `Version` (as it
+// holds them when saving), in that order, through an atomic save: 0 when written. The maps of
+// the file that the read left out are kept after those of `ColorMaps`, unless it names them.
+// 1 when nothing was written: the file is missing or loads empty (silently), or it lacks its
+// towns or version, or the write failed (both after an error box naming the file; the file
+// then keeps its former content).
 int savecolormaps(const rt::Value& ColorMaps);
 
 // `C` with the field `name` holding `va`: replaced in place when present, else added last.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "config/dialoghooks.hpp"
@@ -55,18 +56,30 @@ constexpr std::array<Folder, 3> kFolders{{
     {"StlPath", "stlpath", "stlpathS", "preSFO", "Select STL folder"},
 }};
 
-// The application folder also joins the list of remembered folders (exact comparison).
+const char* const kRemembered = "ListOfApplicationFolders";
+
+std::vector<rt::Value> items_of(const rt::Value& list) {
+  std::vector<rt::Value> items;
+  for (std::size_t i = 0; list.is_cell() && i < list.numel(); ++i) items.push_back(list.cell_at(i));
+  return items;
+}
+
+bool holds(const std::vector<rt::Value>& items, const rt::Value& item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// Adds a folder to the remembered application folders unless it is there (exact comparison).
+void remember(rt::Value& param, const rt::Value& folder) {
+  std::vector<rt::Value> items = items_of(param.field_or(kRemembered, rt::Value()));
+  if (holds(items, folder)) return;
+  items.push_back(folder);
+  param.set_field(kRemembered, rt::Value::cell_row(items));
+}
+
+// The application folder also joins the list of remembered folders.
 void set_folder(rt::Value& param, const Folder& f, const std::string& folder) {
   param.set_field(f.field, rt::Value(folder));
-  if (f.field != kFolders[0].field || folder.empty()) return;
-  const rt::Value list = param.field_or("ListOfApplicationFolders", rt::Value::cell(0, 0));
-  std::vector<rt::Value> items;
-  for (std::size_t i = 0; list.is_cell() && i < list.numel(); ++i) {
-    if (list.cell_at(i).is_char() && list.cell_at(i).str() == folder) return;
-    items.push_back(list.cell_at(i));
-  }
-  items.emplace_back(folder);
-  param.set_field("ListOfApplicationFolders", rt::Value::cell_row(items));
+  if (f.field == kFolders[0].field && !folder.empty()) remember(param, rt::Value(folder));
 }
 
 // --- refresh -------------------------------------------------------------------------------
@@ -90,17 +103,54 @@ void UpdateButtons(hg::Handle fig) {
   }
 }
 
+// --- the configuration file ----------------------------------------------------------------
+
+// A record with the list of remembered folders, empty when it had none.
+rt::Value with_remembered_list(rt::Value param) {
+  if (!param.has_field(kRemembered)) param.set_field(kRemembered, rt::Value::cell(0, 0));
+  return param;
+}
+
+// The record the configuration file holds now; nullopt when it holds none that can be read.
+std::optional<rt::Value> stored_parameters() {
+  const rt::Value param = load1(getpathtext("ConfigFile")).field_or("param", rt::Value());
+  if (!param.is_struct()) return std::nullopt;
+  return with_remembered_list(param);
+}
+
+// The window's edits over `param`: the fields that differ between the record read at opening
+// and the window's one, and the folders the window added to the remembered ones. Another
+// program sharing the configuration folder may have written the file meanwhile: what it
+// wrote to other fields stays.
+rt::Value with_edits(rt::Value param, const rt::Value& opened, const rt::Value& edited) {
+  for (const std::string& name : edited.field_names()) {
+    const rt::Value& value = edited.field(name);
+    const rt::Value before = opened.field_or(name, rt::Value());
+    if (value == before) continue;
+    if (name != kRemembered) {
+      param.set_field(name, value);
+      continue;
+    }
+    const std::vector<rt::Value> known = items_of(before);
+    for (const rt::Value& folder : items_of(value))
+      if (!holds(known, folder)) remember(param, folder);
+  }
+  return param;
+}
+
 // --- closing -------------------------------------------------------------------------------
 
-// Writes the record only when the window changed it, so that closing one window never undoes
-// what another wrote meanwhile.
+// Writes the window's edits, when it made any, over the record the file then holds (the one
+// read at opening when the file holds none any more).
 void closeCFG(hg::Handle fig) {
   const rt::Value param = parameters(fig);
-  if (!(param == getappdata1(fig, "ParametersAtOpening"))) {
+  const rt::Value opened = getappdata1(fig, "ParametersAtOpening");
+  if (!(param == opened)) {
     const std::string file = getpathtext("ConfigFile");
     try {
       rt::matfile::save(file,
-                        {{"param", param}, {"Version", rt::Value(getversion().version_number)}});
+                        {{"param", with_edits(stored_parameters().value_or(opened), opened, param)},
+                         {"Version", rt::Value(getversion().version_number)}});
     } catch (const std::exception&) {
       show_errordialog(rt::sprintf(
           "Unable to save GNOMARA configuration file %s: the changes are lost.", {file}));
@@ -272,10 +322,8 @@ void folder_row(hg::Handle fig, const Folder& f, double y, const char* title, co
 
 void initCFG() {
   if (checkgnomara() != 0) return;
-  rt::Value param = load1(getpathtext("ConfigFile")).field_or("param", rt::Value::structure());
-  if (!param.is_struct()) param = rt::Value::structure();
-  if (!param.has_field("ListOfApplicationFolders"))
-    param.set_field("ListOfApplicationFolders", rt::Value::cell(0, 0));
+  const rt::Value param =
+      stored_parameters().value_or(with_remembered_list(rt::Value::structure()));
   const rt::Value library = loadiconlibrary();
   const std::array<double, 3> bg = param_windowsbackgroundcolor();
   const rt::Value colb = rt::Value::row(

@@ -161,6 +161,49 @@ TEST_F(ConfigWindow, EscapeWritesParamAndVersionOnlyAfterAChange) {
   EXPECT_TRUE(remembered(file.field("param")).empty());  // added as an empty list
 }
 
+// Two windows open on one configuration folder, as two programs sharing it have them, both
+// edited before either closes: each close writes its own edits over what the file then holds.
+TEST_F(ConfigWindow, EachCloseWritesItsOwnEditsOverWhatTheFileHolds) {
+  const std::string a = folder("a"), b = folder("b"), stl = folder("stl");
+  struct Edit {
+    const char* tag;
+    std::string folder;
+  };
+  struct Case {
+    const char* what;
+    Edit first, second;  // the first window closes first
+    std::string application, stl;
+    std::vector<std::string> remembered;
+  };
+  for (const Case& c : {Case{"two fields", {"applicationpath", a}, {"stlpath", stl}, a, stl, {a}},
+                        Case{"one field: the later close wins, both folders remembered",
+                             {"applicationpath", a},
+                             {"applicationpath", b},
+                             b,
+                             "",
+                             {a, b}}}) {
+    rt::Value param = gn::param_configparameters();
+    param.set_field("Video", rt::Value(3.0));
+    writeParam(param);
+    const hg::Handle first = open(), second = open();
+    app.typeInto(tagged(first, c.first.tag), c.first.folder);
+    app.typeInto(tagged(second, c.second.tag), c.second.folder);
+    app.close(first);
+    // Another program writes a field neither window shows.
+    rt::Value written = rt::matfile::load(configFile()).field("param");
+    written.set_field("Video", rt::Value(4.0));
+    writeParam(written);
+    app.close(second);
+
+    const rt::Value stored = rt::matfile::load(configFile()).field("param");
+    EXPECT_EQ(stored.field("ApplicationPath").str(), c.application) << c.what;
+    EXPECT_EQ(stored.field("StlPath").str(), c.stl) << c.what;
+    EXPECT_EQ(remembered(stored), c.remembered) << c.what;
+    EXPECT_EQ(stored.field("Video"), rt::Value(4.0)) << c.what;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ConfigWindow, AFailedWriteOnCloseSaysSo) {
   const hg::Handle fig = open();
   app.click(tagged(fig, "imagepathS"));  // the chooser is cancelled

@@ -4,10 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <exception>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "config/databasefile.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
@@ -17,7 +18,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "platform/runtime/matfile.hpp"
 #include "ui/appdata.hpp"
 #include "ui/buttonframes.hpp"
 #include "ui/controlsizing.hpp"
@@ -36,6 +36,10 @@ const char* const kCallback = "towns('set')";
 using Row = std::vector<rt::Value>;
 
 // --- the town table as rows ----------------------------------------------------------------
+
+bool is_town_table(const rt::Value& D) {
+  return D.is_cell() && (D.rows() == 0 || D.cols() == kColumns);
+}
 
 std::vector<Row> rows_of(const rt::Value& D) {
   std::vector<Row> rows;
@@ -58,6 +62,16 @@ rt::Value table_of(const std::vector<Row>& rows) {
 
 std::string name_of(const Row& row) {
   return row[kName].is_char() ? row[kName].str() : std::string();
+}
+
+// The first row of the town `name`, in a table of rows or in a const one.
+template <class Rows>
+auto named(Rows& rows, const std::string& name) {
+  return std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return name_of(r) == name; });
+}
+
+void drop(std::vector<Row>& rows, const std::string& name) {
+  std::erase_if(rows, [&](const Row& r) { return name_of(r) == name; });
 }
 
 std::vector<std::string> texts_of(const rt::Value& v) {
@@ -218,29 +232,65 @@ void UpdateTOW(hg::Handle fig) {
   hg::set(control(fig, "altitude"), "String", number_text(get(fig, "saltitude")));
 }
 
-// --- closing -------------------------------------------------------------------------------
+// --- saving --------------------------------------------------------------------------------
 
-// Writes the working copy into the database file; false when the file could not be read or
+// The towns added, edited or deleted in the window: those whose row differs between the table
+// read at opening and the window's one, in the window's order, the deleted ones last.
+std::vector<std::string> edited_towns(const std::vector<Row>& opened, const std::vector<Row>& now) {
+  std::vector<std::string> names;
+  for (const Row& row : now) {
+    const auto before = named(opened, name_of(row));
+    if (before == opened.end() || *before != row) names.push_back(name_of(row));
+  }
+  for (const Row& row : opened)
+    if (named(now, name_of(row)) == now.end()) names.push_back(name_of(row));
+  return names;
+}
+
+bool has_edits(hg::Handle fig) {
+  return !text_key(fig, "chosen").empty() ||
+         !edited_towns(rows_of(get(fig, "DAtOpening")), rows_of(get(fig, "D"))).empty();
+}
+
+// The window's edits over the table the file holds now, town by town: an edited town replaces
+// the row of its name, an added one comes last, a deleted one goes; the chosen town is moved
+// last. The towns the window did not touch stay as the file holds them, whoever wrote them.
+// nullopt for a stored table that is no town table.
+std::optional<rt::Value> with_edits(const rt::Value& stored, hg::Handle fig) {
+  if (!is_town_table(stored)) return std::nullopt;
+  std::vector<Row> rows = rows_of(stored);
+  std::vector<Row> now = rows_of(get(fig, "D"));
+  for (const std::string& name : edited_towns(rows_of(get(fig, "DAtOpening")), now)) {
+    const auto edited = named(now, name);
+    const auto row = named(rows, name);
+    if (edited == now.end())
+      drop(rows, name);
+    else if (row != rows.end())
+      *row = *edited;
+    else
+      rows.push_back(*edited);
+  }
+  const std::string chosen = text_key(fig, "chosen");
+  const auto row = named(rows, chosen);
+  if (!chosen.empty() && row != rows.end()) std::rotate(row, row + 1, rows.end());
+  return table_of(rows);
+}
+
+// Writes the window's edits into the database file; false when the file could not be read or
 // written (nothing is changed then).
 bool save_towns(hg::Handle fig) {
-  const std::string file = getpathtext("DBFile");
-  const rt::Value db = load1(file);
-  if (!db.is_struct() || !db.has_field("ColorMaps") || !db.has_field("Version")) return false;
-  try {
-    rt::matfile::save(file, {{"ColorMaps", db.field("ColorMaps")},
-                             {"Towns", get(fig, "D")},
-                             {"Version", db.field("Version")}});
-  } catch (const std::exception&) {
-    return false;
-  }
-  rt::fprintf(stdout, "Saving towns in database %s ...\n", {file});
+  const DatabaseSave saved = savedatabaserecord(
+      "Towns", [fig](const rt::Value& stored) { return with_edits(stored, fig); });
+  if (saved.status != DatabaseSave::Saved) return false;
+  rt::fprintf(stdout, "Saving towns in database %s ...\n", {saved.file});
   std::fflush(stdout);
   return true;
 }
 
+// --- closing -------------------------------------------------------------------------------
+
 void stopTOW(hg::Handle fig) {
-  const rt::Value ischange = get(fig, "ischange");
-  if (ischange.is_numeric() && !ischange.isempty() && ischange.scalar() != 0 && !save_towns(fig)) {
+  if (has_edits(fig) && !save_towns(fig)) {
     // Without a way out the window could never close while the file stays unreadable.
     const std::string answer = ask_questiondialog(
         rt::sprintf("Unable to save the towns in Gnomara database %s. Close without saving?",
@@ -274,17 +324,13 @@ std::string clicked_town(hg::Handle list) {
   return items[static_cast<std::size_t>(k) - 1];
 }
 
-// Chooses the selected town: its row moves to the end and the window closes, writing the file.
+// Chooses the selected town: the window closes, writing the file with the town's row last.
 void choose(hg::Handle fig) {
   const std::string town = text_key(fig, "stown");
   if (town.empty() || town == kNew) return;
   std::vector<Row> rows = rows_of(get(fig, "D"));
-  const auto it =
-      std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return name_of(r) == town; });
-  if (it == rows.end()) return;
-  std::rotate(it, it + 1, rows.end());
-  put(fig, "D", table_of(rows));
-  put(fig, "ischange", rt::Value(1.0));
+  if (named(rows, town) == rows.end()) return;
+  put(fig, "chosen", rt::Value(town));
   hg::setappdata(hg::kRoot, "stown", rt::Value(town));
   stopTOW(fig);
 }
@@ -298,7 +344,6 @@ bool save(hg::Handle fig) {
                                   get(fig, "stag"), get(fig, "slatitude"), get(fig, "saltitude"));
   if (D.isempty() && isnew) return false;
   put(fig, "D", D);
-  put(fig, "ischange", rt::Value(1.0));
   if (isnew) {
     put(fig, "stown", get(fig, "sname"));
     put(fig, "tags", rt::Value());
@@ -318,10 +363,9 @@ bool remove(hg::Handle fig) {
       rt::sprintf("Remove town %s from database?", {stown}), "---Delete", {"Yes", "No"}, "No");
   if (rt::lower(answer) != "yes") return false;
   std::vector<Row> rows = rows_of(get(fig, "D"));
-  std::erase_if(rows, [&](const Row& r) { return name_of(r) == stown; });
+  drop(rows, stown);
   put(fig, "D", table_of(rows));
   unselect(fig);
-  put(fig, "ischange", rt::Value(1.0));
   return true;
 }
 
@@ -496,13 +540,14 @@ hg::Handle build(const rt::Value& D, const rt::Value& library, std::optional<hg:
 
   put(fig, "handles", hg::guihandles(fig));
   put(fig, "D", D);
+  put(fig, "DAtOpening", D);
   put(fig, "tags", rt::Value());
   unselect(fig);
   put(fig, "sname", rt::Value::empty_string());
   put(fig, "stag", rt::Value());
   put(fig, "slatitude", rt::Value());
   put(fig, "saltitude", rt::Value());
-  put(fig, "ischange", rt::Value(0.0));
+  put(fig, "chosen", rt::Value::empty_string());
   UpdateTOW(fig);
   seticonfile(fig, "earth2.ico");
   place(fig, caller, W, H);
@@ -513,8 +558,7 @@ hg::Handle build(const rt::Value& D, const rt::Value& library, std::optional<hg:
 std::string initTOW(std::optional<hg::Handle> caller) {
   const std::string file = getpathtext("DBFile");
   const rt::Value db = load1(file);
-  if (!db.is_struct() || !db.has_field("Towns") || !db.field("Towns").is_cell() ||
-      (db.field("Towns").rows() > 0 && db.field("Towns").cols() != kColumns))
+  if (!db.is_struct() || !db.has_field("Towns") || !is_town_table(db.field("Towns")))
     throw rt::RuntimeError(rt::sprintf("Unable to load towns in Gnomara database (%s).", {file}));
   const rt::Value library = loadiconlibrary();
   if (!library.is_struct() || !library.has_field("icon16_delete"))
@@ -564,9 +608,8 @@ rt::Value SaveTownTOW(const rt::Value& D, bool isnew, const std::string& name,
     show_errordialog("Type in a valid name to save the town");
     return {};
   }
-  const auto named =
-      std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return name_of(r) == name; });
-  if (isnew && named != rows.end()) {
+  const auto it = named(rows, name);
+  if (isnew && it != rows.end()) {
     show_errordialog(
         rt::sprintf("Town %s already in database. Select another name.", {rt::Value(name)}));
     return {};
@@ -575,8 +618,8 @@ rt::Value SaveTownTOW(const rt::Value& D, bool isnew, const std::string& name,
   if (isnew) {
     rows.emplace_back(kColumns);
     row = &rows.back();
-  } else if (named != rows.end()) {
-    row = &*named;
+  } else if (it != rows.end()) {
+    row = &*it;
   } else {
     return table_of(rows);
   }

@@ -228,6 +228,158 @@ TEST_F(TownEditor, DoubleClickChoosesTheTownAndMovesItLast) {
   EXPECT_EQ(db.field("ColorMaps"), gn::param_databaseparameters().ColorMaps);
 }
 
+// Two editors open at once, as two programs sharing the per-user folder have them: the
+// first opened, then the second, which is edited and closed before the first is; meanwhile
+// a colour-map save rewrites the file's ColorMaps. Each close writes only its own edits.
+class TwoTownEditors : public TownEditor {
+ protected:
+  using Steps = std::function<void()>;
+  void runTwo(const Steps& second, const Steps& first) {
+    run([&](hg::Handle one) {
+      app.whenWaiting([&] {
+        EXPECT_NE(tagged("TownDatabase"), one);
+        rt::Value db = gn::load1(dbFile());
+        rt::Value maps = db.field("ColorMaps");
+        maps.set_field("Added", rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
+        db.set_field("ColorMaps", maps);
+        rt::matfile::save(dbFile(), rt::matfile::variables_of(db));
+        second();
+      });
+      gn::towns();
+      first();
+    });
+  }
+  void add(const char* town, const char* altitude) {
+    app.click(tagged("new"));
+    app.typeInto(tagged("name"), town);
+    app.typeInto(tagged("altitude"), altitude);
+    app.click(tagged("save"));
+  }
+  void edit(const char* town, const char* altitude) {
+    app.select(tagged("liste"), town);
+    app.typeInto(tagged("altitude"), altitude);
+    app.click(tagged("save"));
+  }
+  void remove(const char* town) {
+    answer = "Yes";
+    app.select(tagged("liste"), town);
+    app.click(tagged("delete"));
+  }
+  void close() { app.key(tagged("TownDatabase"), 27); }
+  // The altitude of each town named: 0 for none, -1 for a town not in the file.
+  std::vector<double> altitudes(const std::vector<std::string>& towns) const {
+    const rt::Value stored = storedTowns();
+    const std::vector<std::string> all = names(stored);
+    std::vector<double> out;
+    for (const std::string& t : towns) {
+      const auto at = std::find(all.begin(), all.end(), t);
+      if (at == all.end()) {
+        out.push_back(-1);
+        continue;
+      }
+      const rt::Value& a =
+          stored.cell_at(static_cast<std::size_t>(at - all.begin()) + 4 * stored.rows());
+      out.push_back(a.isempty() ? 0 : a.scalar());
+    }
+    return out;
+  }
+};
+
+TEST_F(TwoTownEditors, EachCloseWritesItsOwnEditsTownByTown) {
+  const rt::matfile::Variables original = rt::matfile::variables_of(gn::load1(dbFile()));
+  const std::vector<std::string> towns{"Oslo", "Quito", "Paris", "Tokyo"};
+  struct Case {
+    const char* what;
+    std::function<void()> second, first;  // the second editor closes first
+    std::vector<double> altitudes;        // of `towns`
+    std::size_t count;
+    const char* last;  // the town last in the file
+  };
+  const std::vector<Case> cases = {
+      {"both add a town",
+       [&] {
+         add("Oslo", "23");
+         close();
+       },
+       [&] {
+         add("Quito", "2850");
+         close();
+       },
+       {23, 2850, 0, 0},
+       26,
+       "Quito"},
+      {"one deletes a town, the other edits another",
+       [&] {
+         remove("Paris");
+         close();
+       },
+       [&] {
+         edit("Tokyo", "50");
+         close();
+       },
+       {-1, -1, -1, 50},
+       23,
+       "Tokyo"},
+      {"one edits a town, the other deletes it later",
+       [&] {
+         edit("Paris", "99");
+         close();
+       },
+       [&] {
+         remove("Paris");
+         close();
+       },
+       {-1, -1, -1, 0},
+       23,
+       "Tokyo"},
+      // The file no longer holds it: it comes back last.
+      {"one deletes a town, the other edits it later",
+       [&] {
+         remove("Paris");
+         close();
+       },
+       [&] {
+         edit("Paris", "7");
+         close();
+       },
+       {-1, -1, 7, 0},
+       24,
+       "Paris"},
+      {"both edit one town: the later close wins",
+       [&] {
+         edit("Paris", "1");
+         edit("Tokyo", "5");
+         close();
+       },
+       [&] {
+         edit("Paris", "2");
+         close();
+       },
+       {-1, -1, 2, 5},
+       24,
+       "Tokyo"},
+      {"one adds a town, the other chooses one",
+       [&] {
+         add("Oslo", "23");
+         close();
+       },
+       [&] { app.doubleClick(tagged("liste"), "Paris"); },
+       {23, -1, 0, 0},
+       25,
+       "Paris"},
+  };
+  for (const Case& c : cases) {
+    rt::matfile::save(dbFile(), original);
+    runTwo(c.second, c.first);
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty()) << c.what;
+    EXPECT_EQ(altitudes(towns), c.altitudes) << c.what;
+    EXPECT_EQ(storedTowns().rows(), c.count) << c.what;
+    EXPECT_EQ(names(storedTowns()).back(), c.last) << c.what;
+    EXPECT_TRUE(gn::load1(dbFile()).field("ColorMaps").has_field("Added")) << c.what;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TownEditor, DeletionAsksFirst) {
   run([&](hg::Handle fig) {
     app.select(tagged("liste"), "Paris");

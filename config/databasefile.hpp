@@ -1,0 +1,39 @@
+// Writing one record of the user's database file, which holds exactly `ColorMaps`, `Towns`
+// and `Version`, in that order. Several windows, of this program or of another one sharing
+// the per-user folder, may each change a record: a save reads the file again and writes
+// over what it then holds, so that what the others wrote since is kept.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/value.hpp"
+
+namespace gn {
+
+struct DatabaseSave {
+  enum Status {
+    Saved,
+    Missing,     // no database file
+    Empty,       // the file loads empty (damaged, or no MAT-file)
+    Incomplete,  // it lacks one of the other records, which could not be kept
+    Refused,     // the change refused the record the file holds
+    Failed,      // the write failed; the file keeps its former content
+  };
+  Status status = Saved;
+  std::string file;   // the database file
+  std::string error;  // why the write failed
+};
+
+// What a save makes of the record the file holds now ([] when it holds none); nullopt
+// refuses it, and nothing is written then.
+using RecordChange = std::function<std::optional<rt::Value>(const rt::Value& stored)>;
+
+// Reads the database file again and rewrites it atomically with `record` ("ColorMaps" or
+// "Towns") replaced by `change` of the one the file holds now, and the other records as the
+// file holds them. Shows nothing: each caller says what it saves.
+DatabaseSave savedatabaserecord(std::string_view record, const RecordChange& change);
+
+}  // namespace gn
