@@ -80,8 +80,7 @@ class Subreaper {
 inline bool ended_within(int pid, double seconds) {
   int status = 0;
   pid_t r = 0;
-  if (within(seconds, [&] { return (r = ::waitpid(pid, &status, WNOHANG)) != 0; }))
-    return r == pid;
+  if (within(seconds, [&] { return (r = ::waitpid(pid, &status, WNOHANG)) != 0; })) return r == pid;
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
   return false;

@@ -148,7 +148,8 @@ bool run_folder_name(std::string_view name) {
 
 // Whether the folder open as `fd` is the one `name` (in the folder open as `at`) names now.
 bool still_named(int at, const char* name, int fd) {
-  struct stat named{}, open{};
+  struct stat named{};
+  struct stat open{};
   return ::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
          S_ISDIR(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }

@@ -109,8 +109,8 @@ int run_program(const std::filesystem::path& exe, const std::vector<std::string>
 // The program is tied to the life of its starter: the system kills it (SIGKILL) when the thread
 // that made the Child ends, and with it our process, however that ends (kill -9 included). So
 // a Child is made on a thread that outlives it: hg::run_tool makes the Children of its tools on
-// the GUI thread, the program's main thread. The tie is the starter's: a program started otherwise (a
-// tool run by hand, under nohup) is not tied to anything.
+// the GUI thread, the program's main thread. The tie is the starter's: a program started
+// otherwise (a tool run by hand, under nohup) is not tied to anything.
 class Child {
  public:
   // Throws rt::RuntimeError when the program cannot be started.
