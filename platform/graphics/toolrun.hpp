@@ -19,6 +19,8 @@ struct ToolRun {
 // Between short waits for the tool, events are delivered as in waitfor (also those of a
 // window whose callback started the run) and `go_on` is asked; a false answer kills the tool
 // and the programs it started. Throws rt::RuntimeError when the tool cannot be started.
+// Called on the GUI thread, which delivers the events: the tool is tied to that thread's life
+// (rt::sys::Child), so it ends when the program ends, however that ends.
 ToolRun run_tool(const std::filesystem::path& exe, const std::vector<std::string>& args,
                  const std::filesystem::path& workdir, const std::function<bool()>& go_on);
 

@@ -1,10 +1,14 @@
 #include "platform/runtime/sys.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,7 +22,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/errors.hpp"
@@ -123,38 +129,151 @@ std::uint64_t memory_limit() {
 
 namespace {
 
-// The private folder of this run; removed when the program ends normally.
+constexpr std::string_view kRunPrefix = "gnomara-";
+
+// The folder run folders are made in: $TMPDIR when it names a folder, else /tmp.
+std::string temp_base() {
+  std::string base = getenv("TMPDIR");
+  if (base.empty() || !fs::is_directory(base)) base = "/tmp";
+  return base;
+}
+
+// Whether `name` has the shape mkdtemp gives a run folder: the prefix and six letters or digits.
+bool run_folder_name(std::string_view name) {
+  if (name.size() != kRunPrefix.size() + 6 || !name.starts_with(kRunPrefix)) return false;
+  return std::all_of(name.begin() + kRunPrefix.size(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// Whether the folder open as `fd` is the one `name` (in the folder open as `at`) names now.
+bool still_named(int at, const char* name, int fd) {
+  struct stat named{};
+  struct stat open{};
+  return ::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         S_ISDIR(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// The names in the folder open as `dir` ("." and ".." left out).
+std::vector<std::string> entries_of(int dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::fdopendir(::dup(dir))) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+// Removes everything inside the folder open as `dir`, never following a symbolic link (a link
+// is removed, not what it names), then the folder `name` in the folder open as `at`, when that
+// name still names it.
+void remove_folder(int at, const char* name, int dir) {
+  for (const std::string& e : entries_of(dir)) {
+    if (::unlinkat(dir, e.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
+    const int sub = ::openat(dir, e.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    remove_folder(dir, e.c_str(), sub);
+    ::close(sub);
+  }
+  if (still_named(at, name, dir)) ::unlinkat(at, name, AT_REMOVEDIR);
+}
+
+// The private folder of this run. It holds an exclusive lock on its folder for as long as it
+// lives: a start that removes the folders of ended programs takes only those whose lock it
+// gets. Removed when the program ends normally, or by end_run.
 class TempFolder {
  public:
   TempFolder() {
-    std::string base = getenv("TMPDIR");
-    if (base.empty() || !fs::is_directory(base)) base = "/tmp";
-    std::string templ = (fs::path(base) / "gnomara-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr)
-      throw RuntimeError("Cannot create a temporary folder in " + base + ": " +
-                         std::strerror(errno));
-    path_ = templ;
+    const std::string base = temp_base();
+    // Between mkdtemp and the lock, a start that removes ended runs' folders may take the new
+    // folder for an ended one and remove it: the lock is taken, then the name is checked to
+    // still name the folder locked, else another is made.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      std::string templ = (fs::path(base) / (std::string(kRunPrefix) + "XXXXXX")).string();
+      if (::mkdtemp(templ.data()) == nullptr)
+        throw RuntimeError("Cannot create a temporary folder in " + base + ": " +
+                           std::strerror(errno));
+      const int fd = ::open(templ.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0 && errno != ENOENT) {
+        const int e = errno;
+        ::rmdir(templ.c_str());
+        throw RuntimeError("Cannot open the temporary folder " + templ + ": " + std::strerror(e));
+      }
+      if (fd < 0) continue;  // taken away before it was opened
+      // A file system without locks leaves the folder unlocked: no start can lock it either,
+      // so none removes it.
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      if (!still_named(AT_FDCWD, templ.c_str(), fd)) {
+        ::close(fd);
+        continue;
+      }
+      fd_ = fd;
+      path_ = templ;
+    }
+    if (fd_ < 0) throw RuntimeError("Cannot create a temporary folder in " + base);
     owner_ = ::getpid();
+    made() = this;
   }
   ~TempFolder() {
-    if (::getpid() != owner_) return;  // a forked child never removes its parent's folder
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    remove();
+    made() = nullptr;
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const fs::path& path() const { return path_; }
 
+  // Removes the folder and its contents (once) and gives up its lock. A forked child never
+  // removes its parent's folder.
+  void remove() {
+    if (::getpid() != owner_ || std::exchange(removed_, true)) return;
+    remove_folder(AT_FDCWD, path_.c_str(), fd_);
+    ::close(fd_);
+  }
+  // The run's folder once made, else nullptr.
+  static std::atomic<TempFolder*>& made() {
+    static std::atomic<TempFolder*> folder{nullptr};
+    return folder;
+  }
+
  private:
   fs::path path_;
+  int fd_ = -1;
   pid_t owner_ = 0;
+  bool removed_ = false;
 };
+
+// Removes the run folder `name` (in the folder open as `base`) when it is of our user and
+// nobody holds its lock.
+void remove_when_ended(int base, const char* name) {
+  struct stat st{};
+  if (::fstatat(base, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::geteuid())
+    return;
+  const int fd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat open{};
+  if (::fstat(fd, &open) == 0 && open.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    remove_folder(base, name, fd);
+  ::close(fd);
+}
 
 }  // namespace
 
 const fs::path& temp_dir() {
   static const TempFolder folder;
   return folder.path();
+}
+
+void remove_ended_runs() {
+  const int base = ::open(temp_base().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return;
+  for (const std::string& name : entries_of(base))
+    if (run_folder_name(name)) remove_when_ended(base, name.c_str());
+  ::close(base);
 }
 
 fs::path temp_name(std::string_view prefix, std::string_view ext) {
@@ -336,45 +455,121 @@ struct StartMode {
   // child and never becomes a zombie.
   bool detached = false;
   // When >= 0 (not detached): the program's standard output and error go to this
-  // descriptor, its input comes from /dev/null, and it leads a process group of its own.
+  // descriptor, its input comes from /dev/null, it leads a process group of its own and it is
+  // killed when the thread that starts it ends (a Child).
   int output_fd = -1;
 };
 
-// Starts the program at `path` as our child without copying our memory map: after a fork,
-// every page of a large model's process that is written faults once more, until the child
-// has started the program. With `output_fd` >= 0 its output and errors go there, its input
-// comes from /dev/null and it leads a process group of its own. A folder it cannot enter or
-// a program it cannot start is an error.
-pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::string& dir,
-            int output_fd) {
-  const int null_in = output_fd >= 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-  if (output_fd >= 0 && null_in < 0)
-    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  if (output_fd >= 0) {
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawn_file_actions_adddup2(&actions, null_in, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
+// What a program started by launch() needs, all prepared before it starts (the child may not
+// allocate: it runs in our memory), and where the child reports what failed.
+struct Launch {
+  enum Failure { kNone, kFolder, kStart };
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  const char* dir = nullptr;  // nullptr: ours
+  int input_fd = -1;          // with output_fd >= 0: its input
+  int output_fd = -1;         // >= 0: its output and errors, and a process group of its own
+  pid_t tied_to = 0;          // > 0: our pid; the program is killed when its starting thread ends
+  const sigset_t* mask = nullptr;  // the signal mask it starts with
+  Failure failure = kNone;
+  int error = 0;
+};
+
+// `from` as descriptor `to` of the started program (kept open across exec).
+bool move_fd(int from, int to) {
+  if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
+  return ::dup2(from, to) == to;
+}
+
+// The child of launch(), on a stack of its own in our memory while we wait for its exec: only
+// calls that are safe after a fork, no allocation; a failure is written into the Launch.
+[[noreturn]] void launch_failed(Launch& l, Launch::Failure failure) {
+  l.error = errno;
+  l.failure = failure;
+  ::_exit(127);
+}
+
+int launch_child(void* arg) {
+  Launch& l = *static_cast<Launch*>(arg);
+  // A handler of ours would run in our memory: the program's caught signals get their default
+  // actions now (exec would give them those), ignored ones stay ignored.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa{};
+    if (::sigaction(sig, nullptr, &sa) != 0 || sa.sa_handler == SIG_IGN ||
+        sa.sa_handler == SIG_DFL)
+      continue;
+    sa = {};
+    sa.sa_handler = SIG_DFL;
+    ::sigaction(sig, &sa, nullptr);
   }
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (null_in >= 0) ::close(null_in);
-  if (rc != 0) {
-    std::error_code ec;
-    const bool folder = !dir.empty() && (!fs::is_directory(dir, ec) || ::access(dir.c_str(), X_OK));
-    throw RuntimeError("Cannot start " + path +
-                       (folder ? ": cannot enter the folder " + dir : std::string()) + ": " +
-                       std::strerror(rc));
+  if (l.tied_to > 0) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) launch_failed(l, Launch::kStart);
+    // Our process may have ended before the tie was made: nothing would end the program then.
+    if (::getppid() != l.tied_to) ::_exit(127);
+  }
+  if (l.output_fd >= 0 && (::setpgid(0, 0) != 0 || !move_fd(l.input_fd, STDIN_FILENO) ||
+                           !move_fd(l.output_fd, STDOUT_FILENO) ||
+                           !move_fd(l.output_fd, STDERR_FILENO)))
+    launch_failed(l, Launch::kStart);
+  if (l.dir && ::chdir(l.dir) != 0) launch_failed(l, Launch::kFolder);
+  ::sigprocmask(SIG_SETMASK, l.mask, nullptr);
+  ::execve(l.path, l.argv, environ);
+  launch_failed(l, Launch::kStart);
+}
+
+// Starts the program `l` describes as our child without copying our memory map: after a fork,
+// every page of a large model's process that is written faults once more, until the child has
+// started the program. The child shares our memory on a small stack of its own while this
+// thread waits for its exec (clone with CLONE_VM and CLONE_VFORK, as posix_spawn does, which
+// cannot tie the program to our life). Our signals are blocked meanwhile, so that no handler
+// of ours runs in the child before it has set them back. Returns the program's pid.
+pid_t launch(Launch& l) {
+  constexpr std::size_t kStack = std::size_t{256} << 10;
+  void* stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED)
+    throw RuntimeError("Cannot start " + std::string(l.path) + ": " + std::strerror(errno));
+  sigset_t all, ours;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &ours);
+  l.mask = &ours;
+  const pid_t pid = ::clone(launch_child, static_cast<char*>(stack) + kStack,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &l);
+  const int error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &ours, nullptr);
+  ::munmap(stack, kStack);
+  if (pid < 0)
+    throw RuntimeError("Cannot start " + std::string(l.path) + ": " + std::strerror(error));
+  if (l.failure != Launch::kNone) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    throw RuntimeError("Cannot start " + std::string(l.path) +
+                       (l.failure == Launch::kFolder ? ": cannot enter the folder " +
+                                                           std::string(l.dir)
+                                                     : std::string()) +
+                       ": " + std::strerror(l.error));
   }
   return pid;
+}
+
+// Starts the program at `path` as our child (launch). With `output_fd` >= 0 its output and
+// errors go there, its input comes from /dev/null, it leads a process group of its own and it
+// is tied to the thread starting it. A folder it cannot enter or a program it cannot start is
+// an error.
+pid_t spawn(const std::string& path, const std::vector<char*>& argv, const std::string& dir,
+            int output_fd) {
+  const Fd null_in(output_fd >= 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1);
+  if (output_fd >= 0 && null_in.get() < 0)
+    throw RuntimeError(std::string("Cannot start a program: ") + std::strerror(errno));
+  Launch l;
+  l.path = path.c_str();
+  l.argv = argv.data();
+  l.dir = dir.empty() ? nullptr : dir.c_str();
+  l.input_fd = null_in.get();
+  l.output_fd = output_fd;
+  l.tied_to = output_fd >= 0 ? ::getpid() : 0;
+  return launch(l);
 }
 
 // Starts the program through an intermediate child that ends at once, so that the program is
@@ -493,6 +688,28 @@ int run_program(const fs::path& exe, const std::vector<std::string>& args,
   return wait_for(start(exe, args, workdir, {}));
 }
 
+namespace {
+
+// The programs that Children started and that have not been collected yet, for end_run. A
+// program leaves the list before it is collected: once collected, its number may be another
+// process's.
+std::mutex& running_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<pid_t>& running() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+// Kills a Child's program and every program of its group.
+void kill_group(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+}
+
+}  // namespace
+
 Child::Child(const fs::path& exe, const std::vector<std::string>& args, const fs::path& workdir) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0)
@@ -507,6 +724,8 @@ Child::Child(const fs::path& exe, const std::vector<std::string>& args, const fs
   ::close(out[1]);
   fd_ = out[0];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  const std::lock_guard<std::mutex> lock(running_lock());
+  running().push_back(pid_);
 }
 
 Child::~Child() {
@@ -567,13 +786,24 @@ std::string Child::output() const {
 
 bool Child::reap(bool block) {
   if (status_) return true;
-  int status = 0;
-  pid_t r;
+  // Waited for without being collected, so that it leaves the running list while its number
+  // is still its own.
+  siginfo_t info{};
+  int r;
   do {
-    r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
   } while (r < 0 && errno == EINTR);
-  if (r == 0) return false;
-  status_ = r < 0 ? -1 : exit_status(status);
+  if (r == 0 && info.si_pid == 0) return false;  // still running
+  {
+    const std::lock_guard<std::mutex> lock(running_lock());
+    std::erase(running(), pid_);
+  }
+  int status = 0;
+  pid_t collected;
+  do {
+    collected = ::waitpid(pid_, &status, 0);
+  } while (collected < 0 && errno == EINTR);
+  status_ = r < 0 || collected < 0 ? -1 : exit_status(status);
   read_output(0);  // what it wrote before it ended; programs it left behind are not waited for
   return true;
 }
@@ -599,10 +829,17 @@ int Child::stop() {
   if (status_) return *status_;
   // The group is signalled before the program is reaped: its number cannot be reused by
   // another process group in between.
-  ::kill(-pid_, SIGKILL);
-  ::kill(pid_, SIGKILL);
+  kill_group(pid_);
   reap(true);
   return *status_;
+}
+
+void end_run() {
+  {
+    const std::lock_guard<std::mutex> lock(running_lock());
+    for (const pid_t pid : running()) kill_group(pid);
+  }
+  if (TempFolder* folder = TempFolder::made()) folder->remove();
 }
 
 void open_with_desktop(const fs::path& file) {

@@ -21,11 +21,23 @@ std::string getenv(const std::string& name, std::string_view fallback = "");
 void setenv(const std::string& name, const std::string& value);
 void unsetenv(const std::string& name);
 
-// This run's private temporary folder (mode 0700, made with mkdtemp under $TMPDIR or
-// /tmp on first use), removed with its contents when the program exits normally.
+// This run's private temporary folder, its run folder ("gnomara-XXXXXX", mode 0700, made with
+// mkdtemp under $TMPDIR or /tmp on first use), removed with its contents when the program exits
+// normally or calls end_run. The program holds a lock on it (flock) for its whole life, which
+// tells remove_ended_runs that it still runs.
 const std::filesystem::path& temp_dir();
 // A fresh name in temp_dir() (no file is created): <prefix><pid>_<counter><ext>.
 std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view ext = "");
+// Removes the run folders that programs which have ended left in the folder temp_dir() is made
+// in (killed, they could not remove theirs): a folder of our user, of the run folder's name
+// shape, whose lock nobody holds. The folder of a program still running, another user's, a
+// name of another shape and a symbolic link are left alone; nothing is followed through a link.
+void remove_ended_runs();
+// What a normal end of the program does with what it started, for a program about to end
+// otherwise (on a signal): every program a Child started that still runs is killed with its
+// process group, and the run folder is removed. Call it from the program's event loop, not from
+// a signal handler.
+void end_run();
 
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
 void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);  // overwrites
@@ -94,6 +106,11 @@ int run_program(const std::filesystem::path& exe, const std::vector<std::string>
 // only, no shell), with its standard input empty and its standard output and error captured
 // together. It leads a process group of its own, so that stopping it also stops the
 // programs it started. Destroying a Child that still runs stops it.
+// The program is tied to the life of its starter: the system kills it (SIGKILL) when the thread
+// that made the Child ends, and with it our process, however that ends (kill -9 included). So
+// a Child is made on a thread that outlives it: hg::run_tool makes the Children of its tools on
+// the GUI thread, the program's main thread. The tie is the starter's: a program started
+// otherwise (a tool run by hand, under nohup) is not tied to anything.
 class Child {
  public:
   // Throws rt::RuntimeError when the program cannot be started.

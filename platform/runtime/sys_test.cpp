@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using rt::testing::process_state;
 using rt::testing::read_all;
 
 void write_all(const fs::path& p, const std::string& text) {
@@ -156,15 +159,6 @@ TEST(Sys, StartingAProgramLeavesTheCallersPagesWritable) {
   ::munmap(p, kPages * page);
 }
 
-// State letter of a process ('Z' zombie, ...); 0 when there is no such process.
-char process_state(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  const std::size_t paren = line.rfind(')');
-  return paren + 2 < line.size() ? line[paren + 2] : 0;
-}
-
 TEST(SysChild, CapturesOutputAndExitStatus) {
   const fs::path work = fresh_dir();
   struct Case {
@@ -244,6 +238,96 @@ TEST(SysChild, RefusesWhatCannotStartAndStopsWhenDestroyed) {
     EXPECT_NE(process_state(pid), 0);
   }
   EXPECT_EQ(process_state(pid), 0);  // killed and collected
+}
+
+// A Child's program ends with the process that started it, however that ends: a starter
+// killed with SIGKILL, whose destructors never run, leaves no program running.
+TEST(SysChild, EndsWhenItsStarterIsKilled) {
+  const rt::testing::Subreaper reaper;  // the orphaned program comes to us, to be collected
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    ::close(report[0]);
+    try {
+      const rt::sys::Child sleeper("/bin/sleep", {"600"});
+      const int pid = sleeper.pid();
+      if (::write(report[1], &pid, sizeof pid) == sizeof pid)
+        for (;;) ::pause();
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ::close(report[1]);
+  int sleeper = 0;
+  const ssize_t got = ::read(report[0], &sleeper, sizeof sleeper);
+  ::close(report[0]);
+  ::kill(starter, SIGKILL);
+  int status = 0;
+  ::waitpid(starter, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof sleeper));
+  EXPECT_TRUE(rt::testing::ended_within(sleeper, 10)) << "the program outlived its starter";
+}
+
+// The run folder a program holds, as the holder writes it ("folder <path>"); empty when it
+// says nothing.
+fs::path held_folder(rt::sys::Child& holder) {
+  fs::path folder;
+  rt::testing::within(20, [&] {
+    holder.poll(0.01);
+    const std::string out = holder.output();
+    if (out.starts_with("folder ") && out.ends_with('\n')) folder = out.substr(7, out.size() - 8);
+    return !folder.empty() || holder.poll().has_value();
+  });
+  return folder;
+}
+
+// A start removes the run folders that ended programs left: a killed program's folder goes
+// with all it holds, and nothing is followed through a link inside it. The folder of a program
+// still running, another user's, names of another shape, a file and a symbolic link stay.
+TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
+  const fs::path base = fresh_dir(), elsewhere = fresh_dir();
+  write_all(elsewhere / "keep", "x");
+  struct TmpDirAt {
+    std::string was = rt::sys::getenv("TMPDIR");
+    explicit TmpDirAt(const fs::path& dir) { rt::sys::setenv("TMPDIR", dir.string()); }
+    ~TmpDirAt() { rt::sys::setenv("TMPDIR", was); }
+  } tmpdir(base);
+  rt::sys::Child ended(GN_RUN_FOLDER_HOLDER, {}), live(GN_RUN_FOLDER_HOLDER, {});
+  const fs::path ended_dir = held_folder(ended), live_dir = held_folder(live);
+  ASSERT_EQ(ended_dir.parent_path(), base) << ended.output();
+  ASSERT_EQ(live_dir.parent_path(), base) << live.output();
+  ended.stop();  // killed: its folder stays behind
+  rt::sys::make_dir(ended_dir / "sub" / "deeper");
+  fs::create_directory_symlink(elsewhere, ended_dir / "sub" / "link");
+
+  std::vector<fs::path> kept{elsewhere / "keep", live_dir / "job"};
+  for (const char* name : {"gnomara-abc", "gnomara-abcdefg", "gnomara-ab_def", "other-abcdef"}) {
+    rt::sys::make_dir(base / name);
+    write_all(base / name / "keep", "x");
+    kept.push_back(base / name / "keep");
+  }
+  write_all(base / "gnomara-File01", "x");
+  kept.push_back(base / "gnomara-File01");
+  fs::create_directory_symlink(elsewhere, base / "gnomara-Link01");
+  kept.push_back(base / "gnomara-Link01");
+  if (::geteuid() == 0) {  // a folder of another user needs the right to give it away
+    rt::sys::make_dir(base / "gnomara-Other1");
+    write_all(base / "gnomara-Other1" / "keep", "x");
+    ASSERT_EQ(::chown((base / "gnomara-Other1").c_str(), 65534, 65534), 0);
+    kept.push_back(base / "gnomara-Other1" / "keep");
+  }
+
+  rt::sys::remove_ended_runs();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ended_dir)));
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+
+  live.stop();  // now it has ended too
+  rt::sys::remove_ended_runs();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(live_dir)));
+  EXPECT_TRUE(fs::exists(elsewhere / "keep"));
+  fs::remove_all(base);
 }
 
 TEST(Sys, OpenWithDesktopNeedsXdgOpen) {

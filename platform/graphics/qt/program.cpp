@@ -6,13 +6,18 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
+#include "platform/graphics/qt/quitsignals.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/style.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace hgqt {
 
 int run_program(int argc, char** argv, const Entry& entry) {
+  // Killed programs could not remove their run folders: a start removes those of ended runs.
+  rt::sys::remove_ended_runs();
   QApplication app(argc, argv);
+  const QuitOnSignals quit_on_signals;
   install_program_style();
   // Windows close through their CloseRequestFcn; the program ends when no figure is left.
   QApplication::setQuitOnLastWindowClosed(false);

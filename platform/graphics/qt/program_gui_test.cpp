@@ -5,9 +5,16 @@
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
+#include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace {
 
@@ -43,6 +50,53 @@ TEST(QtProgram, EndsAtOnceWhenTheEntryOpensNoWindow) {
   bool entered = false;
   EXPECT_EQ(hgqt::run_program(1, argv, [&](const std::vector<std::string>&) { entered = true; }), 0);
   EXPECT_TRUE(entered);
+}
+
+// The run folder of a program in `tmp` (a "gnomara-" folder that holds a file, other than
+// `other`); empty when there is none.
+std::filesystem::path run_folder(const std::filesystem::path& tmp, const std::string& other) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(tmp, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("gnomara-") && name != other && !fs::is_empty(e.path(), ec))
+      return e.path();
+  }
+  return {};
+}
+
+// SIGTERM (logout, shutdown, kill), SIGHUP (its terminal closed) and SIGINT (Ctrl-C) end a
+// program of the entry as a quit without questions, even while a tool runs in a wait of its
+// event loop: the tool is stopped, the run folder removed, and the program ends by the signal.
+// Its start removed the run folder that a killed program had left.
+TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
+  namespace fs = std::filesystem;
+  const rt::testing::Subreaper reaper;  // the orphaned tool comes to us, to be collected
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    const fs::path tmp = rt::sys::temp_name("signal");
+    const std::string left = "gnomara-Killed";  // nobody holds it: its program has ended
+    fs::create_directories(tmp / left);
+    std::ofstream(tmp / left / "job") << "job";
+    const std::string was = rt::sys::getenv("TMPDIR");
+    rt::sys::setenv("TMPDIR", tmp.string());
+    rt::sys::Child program(GN_TOOL_RUNNING_PROGRAM, {});
+    rt::sys::setenv("TMPDIR", was);
+
+    std::vector<int> tool;
+    EXPECT_TRUE(rt::testing::within(20, [&] {
+      tool = rt::testing::children_of(program.pid(), "sleep");
+      return (tool.size() == 1 && !run_folder(tmp, left).empty()) || program.poll(0.01);
+    }));
+    ASSERT_EQ(tool.size(), 1u) << sig << program.output();
+    EXPECT_FALSE(fs::exists(tmp / left)) << sig;
+
+    ::kill(program.pid(), sig);
+    EXPECT_TRUE(rt::testing::within(20, [&] { return program.poll(0.01).has_value(); })) << sig;
+    EXPECT_EQ(program.stop(), 128 + sig) << program.output();
+    EXPECT_TRUE(rt::testing::ended_within(tool.front(), 10)) << sig << ": the tool ran on";
+    EXPECT_TRUE(fs::is_empty(tmp)) << sig << ": " << run_folder(tmp, left);
+    fs::remove_all(tmp);
+  }
 }
 
 }  // namespace

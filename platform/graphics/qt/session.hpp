@@ -53,9 +53,11 @@ Session* current_session();
 // there is no realized figure h or the file cannot be read; the window keeps its icon then.
 bool set_window_icon(hg::Handle fig, const std::string& file);
 
-// The program entry: creates the QApplication and the session, calls `entry` with the
+// The program entry: removes the run folders that ended programs left (rt::sys::
+// remove_ended_runs), creates the QApplication and the session, calls `entry` with the
 // command-line arguments (the program name left out), then runs the event loop while a
-// figure exists. Returns the program's exit status.
+// figure exists. Returns the program's exit status. SIGTERM, SIGHUP and SIGINT end the
+// program with what it started and its run folder (QuitOnSignals).
 using Entry = std::function<void(const std::vector<std::string>&)>;
 int run_program(int argc, char** argv, const Entry& entry);
 

@@ -1,0 +1,86 @@
+#include "platform/graphics/qt/quitsignals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QtCore/QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/runtime/sys.hpp"
+
+namespace hgqt {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
+
+int g_write_end = -1;  // the pipe's end the handler writes to
+
+// Async-signal-safe: one byte into a pipe that never blocks.
+void on_signal(int sig) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  [[maybe_unused]] const ssize_t written = ::write(g_write_end, &byte, 1);
+  errno = saved;
+}
+
+// Ends the program by `sig` once what it started is stopped and its run folder removed.
+[[noreturn]] void end_by(int sig) {
+  rt::sys::end_run();
+  std::fflush(nullptr);
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(sig, &dfl, nullptr);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);  // not reached: the default action of these signals ends the process
+}
+
+}  // namespace
+
+struct QuitOnSignals::Impl {
+  int pipe[2] = {-1, -1};
+  std::array<struct sigaction, kSignals.size()> previous{};
+  std::array<bool, kSignals.size()> caught{};
+  std::unique_ptr<QSocketNotifier> notifier;
+};
+
+QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
+  if (::pipe2(impl_->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("The program cannot watch for the signals that end it");
+    return;
+  }
+  g_write_end = impl_->pipe[1];
+  impl_->notifier = std::make_unique<QSocketNotifier>(impl_->pipe[0], QSocketNotifier::Read);
+  QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [fd = impl_->pipe[0]] {
+    unsigned char sig = 0;
+    if (::read(fd, &sig, 1) == 1) end_by(sig);
+  });
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    struct sigaction now{};
+    if (::sigaction(kSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    ::sigemptyset(&sa.sa_mask);
+    impl_->caught[i] = ::sigaction(kSignals[i], &sa, &impl_->previous[i]) == 0;
+  }
+}
+
+QuitOnSignals::~QuitOnSignals() {
+  for (std::size_t i = 0; i < kSignals.size(); ++i)
+    if (impl_->caught[i]) ::sigaction(kSignals[i], &impl_->previous[i], nullptr);
+  impl_->notifier.reset();
+  g_write_end = -1;
+  for (const int fd : impl_->pipe)
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace hgqt

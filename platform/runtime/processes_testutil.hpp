@@ -1,0 +1,89 @@
+// What the tests of started programs share: a process's state and children as /proc shows
+// them, and the collection of programs whose starter has ended. While a Subreaper lives, the
+// programs that lose their parent become this process's children, so that a test can wait for
+// their end and collect them (nothing is left behind).
+#pragma once
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rt::testing {
+
+// The fields of /proc/<pid>/stat that the tests read: the name, the state letter ('Z' zombie,
+// ...; 0 when there is no such process) and the parent.
+struct ProcessStat {
+  std::string name;
+  char state = 0;
+  int parent = 0;
+};
+
+inline ProcessStat process_stat(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  ProcessStat st;
+  if (!std::getline(in, line)) return st;
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) return st;
+  st.name = line.substr(open + 1, close - open - 1);
+  st.state = line[close + 2];
+  st.parent = std::atoi(line.c_str() + close + 4);
+  return st;
+}
+
+inline char process_state(int pid) {
+  return process_stat(pid).state;
+}
+
+// The processes named `name` whose parent is `pid`.
+inline std::vector<int> children_of(int pid, const std::string& name) {
+  std::vector<int> kids;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.find_first_not_of("0123456789") != std::string::npos) continue;
+    const ProcessStat st = process_stat(std::stoi(n));
+    if (st.parent == pid && st.name == name) kids.push_back(std::stoi(n));
+  }
+  return kids;
+}
+
+// Waits until `done` holds, for at most `seconds`; whether it held.
+template <class Done>
+bool within(double seconds, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class Subreaper {
+ public:
+  Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  Subreaper(const Subreaper&) = delete;
+  Subreaper& operator=(const Subreaper&) = delete;
+};
+
+// Whether our child `pid` ended within `seconds` (it is collected then). One that runs on is
+// killed and collected, and false is returned, as for a process that is not our child.
+inline bool ended_within(int pid, double seconds) {
+  int status = 0;
+  pid_t r = 0;
+  if (within(seconds, [&] { return (r = ::waitpid(pid, &status, WNOHANG)) != 0; })) return r == pid;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+}  // namespace rt::testing
