@@ -643,8 +643,8 @@ TEST_F(MainWindowGui, PrintIntoAFolderThatCannotTakeThePictureSaysWhy) {
     ::testing::internal::CaptureStderr();
     session->action(hg::findall(fig, {{"Tag", rt::Value("print")}}).at(0))->trigger();
     settle();
-    const std::string console = ::testing::internal::GetCapturedStderr();
     user.reset();
+    const std::string console = ::testing::internal::GetCapturedStderr();
     const std::string file = (c.folder / "plan.png").string();
     const std::vector<std::string> lines = {"Unable to save picture file " + file + ".",
                                             "cannot write " + file + ": " + c.reason};
