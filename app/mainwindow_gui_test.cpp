@@ -634,10 +634,11 @@ TEST_F(MainWindowGui, PrintIntoAFolderThatCannotTakeThePictureSaysWhy) {
   std::optional<rt::testing::OrdinaryUser> user;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
-    gn::set_file_dialog_hooks({{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
-                                 if (c.as_user) user.emplace();
-                                 return gn::FileChoice{rt::Value("plan.png"), rt::Value(c.folder.string())};
-                               }});
+    gn::set_file_dialog_hooks(
+        {{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
+           if (c.as_user) user.emplace();
+           return gn::FileChoice{rt::Value("plan.png"), rt::Value(c.folder.string())};
+         }});
     std::string box;
     readBox(box, [&] { user.reset(); });
     ::testing::internal::CaptureStderr();

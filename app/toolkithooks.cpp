@@ -46,13 +46,13 @@ void install_toolkit_hooks() {
 }
 
 void install_picture_hooks() {
-  set_picture_hooks({[](hg::Handle fig) { return hgqt::getframe(fig); },
-                     [](hg::Handle fig, double factor) { return hgqt::render_figure(fig, factor); },
-                     [](const rt::Value& picture, const PictureFile& target) {
-                       hgqt::imwrite(picture, target.file, target.format,
-                                     {target.compression.empty() ? "none" : target.compression,
-                                      target.quality});
-                     }});
+  set_picture_hooks(
+      {[](hg::Handle fig) { return hgqt::getframe(fig); },
+       [](hg::Handle fig, double factor) { return hgqt::render_figure(fig, factor); },
+       [](const rt::Value& picture, const PictureFile& target) {
+         hgqt::imwrite(picture, target.file, target.format,
+                       {target.compression.empty() ? "none" : target.compression, target.quality});
+       }});
 }
 
 }  // namespace gn

@@ -209,7 +209,8 @@ TEST_F(PrintWindow, APictureThatCannotBeWrittenIsSaidInABoxAndOnTheConsole) {
     ::testing::internal::CaptureStderr();
     c.write();
     const std::string console = ::testing::internal::GetCapturedStderr();  // its last line
-    EXPECT_EQ(console.substr(console.rfind('\n', console.size() - 2) + 1), c.box + std::string("\n"));
+    EXPECT_EQ(console.substr(console.rfind('\n', console.size() - 2) + 1),
+              c.box + std::string("\n"));
     EXPECT_EQ(box, c.box);
   }
   EXPECT_TRUE(written.empty());

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/runtime/errors.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
-#include "platform/runtime/errors.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
 #include "ui/messageboxes.hpp"

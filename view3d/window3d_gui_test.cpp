@@ -328,17 +328,19 @@ TEST_F(Window3DGui, AnAnimationWhoseFramesCannotBeWrittenSaysWhyAndKeepsThoseSav
     std::string box;
     std::optional<rt::testing::OrdinaryUser> user(std::in_place);
     animate(box, user);
-    EXPECT_EQ(box, gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(
-                       {"Unable to create a folder for the animation frames in " +
-                            animations.string() + ".",
-                        "Permission denied"}))));
+    EXPECT_EQ(
+        box,
+        gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(
+            {"Unable to create a folder for the animation frames in " + animations.string() + ".",
+             "Permission denied"}))));
     EXPECT_TRUE(frames().empty());
     EXPECT_TRUE(fs::is_empty(animations));
   }
   fs::permissions(animations, fs::perms(0755));
 
   // A disk of eight frames and a half (the super-user only).
-  const std::optional<std::string> probe = gn::writepicture(gn::getframe(fig), tmp.file("probe.bmp"));
+  const std::optional<std::string> probe =
+      gn::writepicture(gn::getframe(fig), tmp.file("probe.bmp"));
   ASSERT_TRUE(probe);
   const std::size_t pages = (fs::file_size(*probe) + 4095) / 4096;
   const rt::testing::SmallDisk disk(animations, (8 * pages + pages / 2) * 4096);

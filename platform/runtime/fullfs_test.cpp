@@ -117,14 +117,18 @@ TEST(FullDisk, AFailedSaveGivesTheSystemsReason) {
     bool as_user = false;
   };
   std::vector<Case> cases = {
-      {"a missing folder", dir / "missing" / "notes.txt", text_writer("new"), "No such file or directory"},
-      {"a file for a folder", dir / "plain.txt" / "notes.txt", text_writer("new"), "Not a directory"},
+      {"a missing folder", dir / "missing" / "notes.txt", text_writer("new"),
+       "No such file or directory"},
+      {"a file for a folder", dir / "plain.txt" / "notes.txt", text_writer("new"),
+       "Not a directory"},
       {"a folder in the file's place", dir, text_writer("new"), "Is a directory"},
-      {"a read-only folder", locked.dir() / "notes.txt", text_writer("new"), "Permission denied", true},
+      {"a read-only folder", locked.dir() / "notes.txt", text_writer("new"), "Permission denied",
+       true},
       {"a writer cut short", dir / "cut.txt", cut, "File too large"},
       {"a writer failing", dir / "failed.txt", refused, "the file was not written whole"}};
   if (disk.mounted())
-    cases.push_back({"a full disk", disk.dir() / "notes.txt", text_writer("new"), "No space left on device"});
+    cases.push_back(
+        {"a full disk", disk.dir() / "notes.txt", text_writer("new"), "No space left on device"});
   const std::size_t files = entries(dir), lockedfiles = entries(locked.dir());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
@@ -136,7 +140,8 @@ TEST(FullDisk, AFailedSaveGivesTheSystemsReason) {
       EXPECT_FALSE(rt::sys::write_atomically(c.file, c.writer));
       error = errno;
     }
-    EXPECT_EQ(rt::sys::write_failure(c.file, error), "cannot write " + c.file.string() + ": " + c.reason);
+    EXPECT_EQ(rt::sys::write_failure(c.file, error),
+              "cannot write " + c.file.string() + ": " + c.reason);
   }
   EXPECT_EQ(read_all(locked.dir() / "notes.txt"), "old");
   EXPECT_EQ(entries(dir), files);

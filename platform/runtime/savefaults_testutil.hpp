@@ -56,7 +56,8 @@ class FileSizeLimit {
 class SmallDisk {
  public:
   explicit SmallDisk(std::filesystem::path dir = {}, std::size_t bytes = 64 * 1024)
-      : dir_(dir.empty() ? rt::sys::temp_dir() / ("small" + std::to_string(++count_)) : std::move(dir)) {
+      : dir_(dir.empty() ? rt::sys::temp_dir() / ("small" + std::to_string(++count_))
+                         : std::move(dir)) {
     std::filesystem::create_directories(dir_);
     mounted_ =
         ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
