@@ -10,14 +10,17 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/dispatcher.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace gn::testing {
@@ -49,6 +52,16 @@ struct MainWindowQtTest : hgqt::testing::QtTest {
     QtTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+  }
+  // Once the next message box is on the screen: runs `first`, keeps the box's lines joined by
+  // blanks in `text` and closes the box.
+  void readBox(std::string& text, std::function<void()> first = {}) {
+    whenShown("", [&text, first](hg::Handle box) {
+      if (first) first();
+      const std::vector<hg::Handle> lines = hg::findall(box, {{"Tag", rt::Value("MessageBox")}});
+      text = lines.empty() ? "(not a message box)" : boxtext(lines.front());
+      hg::delete_object(box);
+    });
   }
 };
 

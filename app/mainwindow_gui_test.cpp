@@ -21,7 +21,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/app_gui_testutil.hpp"
@@ -32,12 +34,14 @@
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
+#include "app/toolkithooks.hpp"
 #include "bench/benchtown.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/measuringmesh.hpp"
 #include "scene/prism.hpp"
@@ -49,6 +53,7 @@
 #include "ui/choicedialog.hpp"
 #include "ui/inputdialog.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/windowpictures.hpp"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
@@ -617,8 +622,8 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
 
 // The program's boxes close on a key, and a modifier pressed alone is no key: Alt, AltGr,
 // Shift, Control, Super or Caps Lock leaves the key list, an error box, an information box
-// and a choice box open. Alt+F4 on a box, through the window manager, closes that box, not the main window
-// under it.
+// and a choice box open. Alt+F4 on a box, through the window manager, closes that box, not
+// the main window under it.
 TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
   const hg::Handle fig = shownmainwindow();
   hg::setappdata(fig, "SaveStatus", 1.0);  // a close of the main window would not ask
@@ -685,6 +690,63 @@ TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
     ASSERT_FALSE(hg::ishandle(box)) << "Alt+F4 left the " << b.name << " open";
     ASSERT_TRUE(hg::ishandle(fig)) << "Alt+F4 on the " << b.name << " closed the main window";
     EXPECT_EQ(hg::allchild(hg::kRoot), std::vector<hg::Handle>{fig}) << b.name;
+  }
+  closeunsaved(fig);
+}
+
+// Print from the tool bar into a folder that cannot take the picture (read-only, missing, on a
+// full disk): an error box names the file and the system's reason, the console says the same,
+// and the picture there before stays, with no temporary beside it.
+TEST_F(MainWindowGui, PrintIntoAFolderThatCannotTakeThePictureSaysWhy) {
+  namespace fs = std::filesystem;
+  gn::install_picture_hooks();
+  const hg::Handle fig = shownmainwindow();
+  const rt::testing::ReadOnlyFolder locked;
+  std::ofstream(locked.dir() / "plan.png") << "the old picture";
+  locked.lock();
+  const rt::testing::SmallDisk disk(home / "disk");
+  if (disk.mounted()) {
+    std::ofstream(disk.dir() / "plan.png") << "the old picture";
+    disk.fill();
+  }
+  struct Case {
+    const char* cause;
+    fs::path folder;
+    const char* reason;
+    bool as_user = false;  // the folder's user, who may not write into it
+  };
+  std::vector<Case> cases = {{"a read-only folder", locked.dir(), "Permission denied", true},
+                             {"a missing folder", home / "missing", "No such file or directory"}};
+  if (disk.mounted())  // the super-user only
+    cases.push_back({"a full disk", disk.dir(), "No space left on device"});
+  std::optional<rt::testing::OrdinaryUser> user;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    gn::set_file_dialog_hooks(
+        {{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
+           if (c.as_user) user.emplace();
+           return gn::FileChoice{rt::Value("plan.png"), rt::Value(c.folder.string())};
+         }});
+    std::string box;
+    readBox(box, [&] { user.reset(); });
+    ::testing::internal::CaptureStderr();
+    session->action(hg::findall(fig, {{"Tag", rt::Value("print")}}).at(0))->trigger();
+    settle();
+    user.reset();
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    const std::string file = (c.folder / "plan.png").string();
+    const std::vector<std::string> lines = {"Unable to save picture file " + file + ".",
+                                            "cannot write " + file + ": " + c.reason};
+    EXPECT_EQ(box, gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(lines))));
+    EXPECT_NE(console.find(gn::testing::joinedlines(lines) + "\n"), std::string::npos) << console;
+  }
+  gn::set_file_dialog_hooks({});
+  gn::set_picture_hooks({});
+  for (const fs::path& folder : {locked.dir(), disk.dir()}) {
+    if (folder == disk.dir() && !disk.mounted()) continue;
+    EXPECT_EQ(rt::testing::read_all(folder / "plan.png"), "the old picture") << folder;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      EXPECT_TRUE(e.path().filename() == "plan.png" || e.path().filename() == "filler") << e.path();
   }
   closeunsaved(fig);
 }

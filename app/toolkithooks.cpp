@@ -33,13 +33,7 @@ void install_toolkit_hooks() {
     const rt::Value folder = hg::uigetfolder(title, start);
     return folder.is_char() ? folder.str() : std::string();
   });
-  set_picture_hooks({[](hg::Handle fig) { return hgqt::getframe(fig); },
-                     [](hg::Handle fig, double factor) { return hgqt::render_figure(fig, factor); },
-                     [](const rt::Value& picture, const PictureFile& target) {
-                       hgqt::imwrite(picture, target.file, target.format,
-                                     {target.compression.empty() ? "none" : target.compression,
-                                      target.quality});
-                     }});
+  install_picture_hooks();
   // Code 101 asks for a window's icon from a file; the stock icons 1..6 are pictures of our
   // own icon folder.
   set_icon_module([](int code, const std::string& caption, const std::string& file) {
@@ -49,6 +43,16 @@ void install_toolkit_hooks() {
       hgqt::set_window_icon(figure_by_caption(caption),
                             rt::fullfile(getpathtext("IconDir"), stock));
   });
+}
+
+void install_picture_hooks() {
+  set_picture_hooks(
+      {[](hg::Handle fig) { return hgqt::getframe(fig); },
+       [](hg::Handle fig, double factor) { return hgqt::render_figure(fig, factor); },
+       [](const rt::Value& picture, const PictureFile& target) {
+         hgqt::imwrite(picture, target.file, target.format,
+                       {target.compression.empty() ? "none" : target.compression, target.quality});
+       }});
 }
 
 }  // namespace gn

@@ -5,5 +5,7 @@
 namespace gn {
 
 void install_toolkit_hooks();
+// The window pictures' part of them alone (getframe, the drawing at a factor, picture files).
+void install_picture_hooks();
 
 }  // namespace gn

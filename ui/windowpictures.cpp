@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/messageboxes.hpp"
 
 namespace gn {
 
@@ -66,11 +69,27 @@ rt::Value getframe(hg::Handle fig) {
   return hooks().getframe(fig);
 }
 
-std::string writepicture(const rt::Value& picture, const std::string& file) {
+std::optional<std::string> writepicture(const rt::Value& picture, const std::string& file,
+                                        const std::vector<std::string>& outcome) {
   if (!hooks().imwrite) throw rt::RuntimeError("No picture file can be written here.");
   const PictureFile target = picturefile(file);
-  hooks().imwrite(picture, target);
+  try {
+    hooks().imwrite(picture, target);
+  } catch (const std::exception& e) {
+    std::vector<std::string> lines = {"Unable to save picture file " + target.file + ".", e.what()};
+    lines.insert(lines.end(), outcome.begin(), outcome.end());
+    picturefailure(lines);
+    return std::nullopt;
+  }
   return target.file;
+}
+
+void picturefailure(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  errordialog(rt::Value::cellstr(lines));
 }
 
 int param_checkantialiasing() {

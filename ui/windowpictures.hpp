@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/callback.hpp"
 #include "platform/runtime/value.hpp"
@@ -35,8 +37,16 @@ void set_picture_hooks(PictureHooks hooks);
 
 // The window's picture as shown. rt::RuntimeError without a toolkit.
 rt::Value getframe(hg::Handle fig);
-// Writes a picture by the rules of picturefile; returns the file actually written.
-std::string writepicture(const rt::Value& picture, const std::string& file);
+// Writes a picture by the rules of picturefile; returns the file actually written. A picture
+// that cannot be written is reported here, for every caller: picturefailure shows the lines
+// "Unable to save picture file <file>.", the toolkit's reason (which names the system's:
+// "Permission denied", "No space left on device", ...) and then `outcome` (what the caller
+// kept), the old file stays, and nullopt is returned.
+std::optional<std::string> writepicture(const rt::Value& picture, const std::string& file,
+                                        const std::vector<std::string>& outcome = {});
+// Says that pictures could not be written: an error box of `lines` and the same text on the
+// console (standard error).
+void picturefailure(const std::vector<std::string>& lines);
 
 // 1: the anti-aliased picture is available (it is our own: drawn larger, then reduced).
 int param_checkantialiasing();

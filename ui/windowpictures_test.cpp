@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -78,6 +82,7 @@ class PrintWindow : public ::testing::Test {
                              return size_of(fig, factor);
                            },
                            [this](const rt::Value& p, const gn::PictureFile& target) {
+                             if (!refusal.empty()) throw rt::RuntimeError(refusal);
                              written.push_back(target);
                              sizes.push_back(p.dims());
                            }});
@@ -110,6 +115,15 @@ class PrintWindow : public ::testing::Test {
   std::vector<rt::Dims> sizes;
   std::vector<std::string> starts;
   gn::FileChoice answer{rt::Value("shot.tiff"), rt::Value("/pictures/")};
+  std::string refusal;  // the toolkit's error for every picture written, when set
+  // Closes the next error box, keeping its lines joined by blanks.
+  void closeErrorBox(std::string& text) {
+    app.whenWaiting([this, &text] {
+      const hg::Handle line = app.byTag("MessageBox");
+      text = gn::testing::joinedlines(rt::Value(hg::get(line, "String")).cellstr_items());
+      app.key(hg::ancestor_figure(line), 13);
+    });
+  }
 };
 
 TEST_F(PrintWindow, AntiAliasingTwoGivesAPictureOfTheWindowsSize) {
@@ -166,6 +180,44 @@ TEST_F(PrintWindow, OtherWindowsKeepTheFolderInTheirMainWindow) {
   answer = {};  // cancelled: nothing written
   gn::gnomaraprint(view3d);
   EXPECT_EQ(written.size(), 2u);
+}
+
+// A picture that cannot be written is said once, by the writer every window goes through:
+// an error box with the file and the toolkit's reason, what the caller kept, and the same text
+// on the console; nothing reaches the callback's error report.
+TEST_F(PrintWindow, APictureThatCannotBeWrittenIsSaidInABoxAndOnTheConsole) {
+  refusal = "cannot write /full/shot.png: No space left on device";
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    const char* box;
+  };
+  for (const Case& c :
+       {Case{"print", [this] { gn::gnomaraprint(main, "/full/shot"); },
+             "Unable to save picture file /full/shot.png. "
+             "cannot write /full/shot.png: No space left on device"},
+        Case{"with what was kept",
+             [] {
+               EXPECT_FALSE(gn::writepicture(rt::Value::zeros({2, 2, 3}), "/full/shot.png",
+                                             {"3 frames saved in /full"}));
+             },
+             "Unable to save picture file /full/shot.png. "
+             "cannot write /full/shot.png: No space left on device 3 frames saved in /full"}}) {
+    SCOPED_TRACE(c.name);
+    std::string box;
+    closeErrorBox(box);
+    ::testing::internal::CaptureStderr();
+    c.write();
+    const std::string console = ::testing::internal::GetCapturedStderr();  // its last line
+    EXPECT_EQ(console.substr(console.rfind('\n', console.size() - 2) + 1),
+              c.box + std::string("\n"));
+    EXPECT_EQ(box, c.box);
+  }
+  EXPECT_TRUE(written.empty());
+  EXPECT_TRUE(app.errors().empty());
+  // Written, the file is given back.
+  refusal.clear();
+  EXPECT_EQ(gn::writepicture(rt::Value::zeros({2, 2, 3}), "/out/a").value_or(""), "/out/a.png");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "config/paths.hpp"
@@ -32,16 +35,24 @@ DawnDusk day(hg::Handle hfig) {
 }
 
 // A folder of its own for one animation's frames, in the program's folder of the user, so
-// that the frames outlive the run and the user finds them there.
-std::filesystem::path framefolder() {
+// that the frames outlive the run and the user finds them there. Nothing, once said why, when
+// it cannot be made.
+std::optional<std::filesystem::path> framefolder() {
   const std::filesystem::path parent = std::filesystem::path(animationfolder());
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   std::string tmpl = (parent / "frames-XXXXXX").string();
-  if (ec || !::mkdtemp(tmpl.data()))
-    throw rt::RuntimeError("Unable to create a folder for the animation frames in " +
-                           parent.string() + ".");
-  return tmpl;
+  if (!ec && ::mkdtemp(tmpl.data())) return tmpl;
+  const std::string reason = ec ? ec.message() : std::strerror(errno);
+  picturefailure(
+      {"Unable to create a folder for the animation frames in " + parent.string() + ".", reason});
+  return std::nullopt;
+}
+
+// What an animation says of its frames: how many were saved, and where.
+std::string framessaved(std::size_t count, const std::filesystem::path& folder, bool stopped) {
+  return (stopped ? "Animation stopped: " : "") + std::to_string(count) + " frames saved in " +
+         folder.string();
 }
 
 // Deletes the frames the window's last animation wrote, then their folder when it is empty.
@@ -128,7 +139,9 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
   const std::vector<double> steps = animationsteps(dd.sigma1, dd.sigma2, dd.heure1, dd.heure2);
   if (steps.empty()) return 0;
   const hg::Handle ax = appnumber(hfig, "axes3D");
-  const std::filesystem::path folder = framefolder();
+  const std::optional<std::filesystem::path> made = framefolder();
+  if (!made) return 0;
+  const std::filesystem::path& folder = *made;
   std::vector<std::string> written;
   bool stopped = false;
   {
@@ -141,7 +154,14 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
       hg::drawnow();
       const std::string file =
           (folder / rt::sprintf("frame%04i.bmp", {rt::Value(double(i + 1))})).string();
-      written.push_back(writepicture(getframe(hfig), file));
+      // A frame that cannot be written stops the animation; those written are kept.
+      const std::optional<std::string> frame =
+          writepicture(getframe(hfig), file, {framessaved(written.size(), folder, true)});
+      if (!frame) {
+        stopped = true;
+        break;
+      }
+      written.push_back(*frame);
       hg::setappdata(hfig, "AnimationFrames", rt::Value::cellstr(written));
       // A click (or the close box) in the progress window, during the step or its update.
       if (!stopasked(progress.wait))
@@ -152,8 +172,7 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
       }
     }
   }
-  std::printf("%s%zu frames saved in %s\n", stopped ? "Animation stopped: " : "", written.size(),
-              folder.string().c_str());
+  std::printf("%s\n", framessaved(written.size(), folder, stopped).c_str());
   std::fflush(stdout);
   return written.size();
 }

@@ -32,7 +32,10 @@ std::vector<double> animationsteps(double sigma1, double sigma2, double hour1, d
 // Steps the window's sun from dawn to dusk every 5 minutes, drawing the window and saving
 // each picture as "frame%04i.bmp" (from 1) in a new private folder under animationfolder(),
 // while a progress window says where; a click in it stops the animation and keeps the frames
-// written so far. The console says how many frames were saved and where. The frames of the
+// written so far. A frame that cannot be written (a full disk) stops it too: its error box
+// names the frame and the system's reason and says how many frames were saved and where (so
+// does a folder that cannot be made, and nothing is animated). The console says how many
+// frames were saved and where. The frames of the
 // window's previous animation, and only those, are deleted first. "normal" turns the ground
 // shadow on; "sun" turns it off and puts the camera on the sun's side of its target at every
 // step. Only in a window without maps showing sun maps ("stereography"); a day without

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/runtime/errors.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
+#include "ui/messageboxes.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/keys3d.hpp"
 #include "view3d/view3d_testutil.hpp"
@@ -30,8 +33,13 @@ struct Animation3D : View3DTest {
     gn::set_picture_hooks(
         {[](hg::Handle) { return rt::Value::zeros({4, 4, 3}); },
          [](hg::Handle, double) { return rt::Value::zeros({4, 4, 3}); },
-         [](const rt::Value&, const gn::PictureFile& t) { std::ofstream(t.file) << "bmp"; }});
+         [this](const rt::Value&, const gn::PictureFile& t) {
+           if (fs::path(t.file).filename() == refused)
+             throw rt::RuntimeError("cannot write " + t.file + ": No space left on device");
+           std::ofstream(t.file) << "bmp";
+         }});
   }
+  std::string refused;  // the frame the disk has no room for
   void TearDown() override {
     for (const fs::path& f : frames()) fs::remove_all(f.parent_path());
     gn::set_picture_hooks({});
@@ -145,6 +153,35 @@ TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
                       folder.string() + "\n");
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
   EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "sun" turns the ground shadow off
+}
+
+// The disk full at the ninth frame: the animation stops there, keeps the eight frames written
+// and says so in its error box, beside the frame and the reason, and on the console.
+TEST_F(Animation3D, AFrameThatCannotBeWrittenStopsTheAnimationAndSaysWhatWasKept) {
+  set("Latitude", rt::Value(45.0));
+  set("tauS", rt::Value(0.0));
+  refused = "frame0009.bmp";
+  closeBoxes();
+  ::testing::internal::CaptureStderr();
+  const std::string said = animate("normal");
+  const std::string console = ::testing::internal::GetCapturedStderr();
+
+  const std::vector<fs::path> kept = frames();
+  ASSERT_EQ(kept.size(), 8u);
+  for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  const fs::path folder = kept.front().parent_path();
+  EXPECT_EQ(kept.back().filename(), "frame0008.bmp");
+  const std::string frame = (folder / refused).string();
+  const std::vector<std::string> lines = {
+      "Unable to save picture file " + frame + ".",
+      "cannot write " + frame + ": No space left on device",
+      "Animation stopped: 8 frames saved in " + folder.string()};
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(lines))));
+  EXPECT_EQ(console, gn::testing::joinedlines(lines) + "\n");
+  EXPECT_EQ(said, "Animation stopped: 8 frames saved in " + folder.string() + "\n");
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
+  EXPECT_TRUE(app.errors().empty());
 }
 
 TEST_F(Animation3D, TheKeysAAndUpperAAnimateOnlyWithTheExpertKeys) {

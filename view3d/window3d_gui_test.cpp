@@ -14,17 +14,25 @@
 #include <fstream>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
+#include "app/toolkithooks.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "view3d/townmodel_testutil.hpp"
 #include "view3d/view3d_testutil.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/messageboxes.hpp"
+#include "ui/windowpictures.hpp"
+#include "view3d/animation3d.hpp"
 #include "view3d/keys3d.hpp"
 #include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
@@ -288,4 +296,77 @@ TEST_F(Window3DGui, SaveViewDialogTakesTheTypedNameOnReturn) {
   ASSERT_EQ(S.rows(), 1u);
   EXPECT_EQ(S.cell_at(0).str(), "Garden");
   EXPECT_FALSE(S.cell_at(1).isempty());  // "3D only" is the kind proposed
+}
+
+// The dawn-to-dusk animation (key a) where its frames cannot go: first the user's animations
+// folder read-only, then a disk with room for eight frames only. Each time an error box says
+// what could not be written and why; the second also says how many frames were saved and
+// where. The frames written are kept and nothing half-written is left.
+TEST_F(Window3DGui, AnAnimationWhoseFramesCannotBeWrittenSaysWhyAndKeepsThoseSaved) {
+  namespace fs = std::filesystem;
+  gn::install_picture_hooks();
+  env.set("GNOMARA_SPECIAL_KEYS", "1");
+  hg::Handle fig = NAN;
+  ASSERT_NE(prismview(fig), nullptr);
+  const auto animate = [&](std::string& box, std::optional<rt::testing::OrdinaryUser>& user) {
+    readBox(box, [&] { user.reset(); });
+    QTest::keyClick(widget(fig), Qt::Key_A);
+    settle();
+    user.reset();
+  };
+  const auto frames = [&] {
+    const rt::Value v = hg::getappdata(fig, "AnimationFrames");
+    return v.is_cell() ? v.cellstr_items() : std::vector<std::string>{};
+  };
+
+  // Read-only for its user.
+  const fs::path animations = gn::animationfolder();
+  fs::create_directories(animations);
+  fs::permissions(animations, fs::perms(0555));
+  {
+    const rt::testing::ReachableByAll reachable(animations);
+    std::string box;
+    std::optional<rt::testing::OrdinaryUser> user(std::in_place);
+    animate(box, user);
+    EXPECT_EQ(
+        box,
+        gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(
+            {"Unable to create a folder for the animation frames in " + animations.string() + ".",
+             "Permission denied"}))));
+    EXPECT_TRUE(frames().empty());
+    EXPECT_TRUE(fs::is_empty(animations));
+  }
+  fs::permissions(animations, fs::perms(0755));
+
+  // A disk of eight frames and a half (the super-user only).
+  const std::optional<std::string> probe =
+      gn::writepicture(gn::getframe(fig), tmp.file("probe.bmp"));
+  ASSERT_TRUE(probe);
+  const std::size_t pages = (fs::file_size(*probe) + 4095) / 4096;
+  const rt::testing::SmallDisk disk(animations, (8 * pages + pages / 2) * 4096);
+  if (disk.mounted()) {
+    std::string box;
+    std::optional<rt::testing::OrdinaryUser> nobody;
+    ::testing::internal::CaptureStdout();
+    animate(box, nobody);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    const std::vector<std::string> kept = frames();
+    ASSERT_EQ(kept.size(), 8u);
+    const fs::path folder = fs::path(kept.front()).parent_path();
+    const std::string ninth = (folder / "frame0009.bmp").string();
+    EXPECT_EQ(box, gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(
+                       {"Unable to save picture file " + ninth + ".",
+                        "cannot write " + ninth + ": No space left on device",
+                        "Animation stopped: 8 frames saved in " + folder.string()}))));
+    EXPECT_NE(said.find("Animation stopped: 8 frames saved in " + folder.string() + "\n"),
+              std::string::npos)
+        << said;
+    std::vector<std::string> there;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      there.push_back(e.path().string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, kept);  // the eight frames, whole, and no temporary
+    for (const std::string& f : kept) EXPECT_EQ(fs::file_size(f), fs::file_size(*probe)) << f;
+  }
+  gn::set_picture_hooks({});
 }

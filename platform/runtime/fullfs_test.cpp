@@ -2,9 +2,10 @@
 // failure injected through the file size limit. A save that cannot complete must say so and
 // leave the previous file as it was.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using rt::testing::read_all;
+using rt::testing::SmallDisk;
 
 std::size_t entries(const fs::path& dir) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -38,32 +40,6 @@ rt::matfile::Variables record(double fill, std::size_t bytes) {
   return {{"Version", rt::Value(2601.0)},
           {"data", rt::Value::matrix(1, bytes / 8, std::vector<double>(bytes / 8, fill))}};
 }
-
-// A 64 kB tmpfs of its own (root only); unmounted at the end.
-class SmallDisk {
- public:
-  SmallDisk() : dir_(rt::sys::temp_dir() / ("small" + std::to_string(++count_))) {
-    fs::create_directories(dir_);
-    mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const fs::path& dir() const { return dir_; }
-  // Takes every free byte with a file of its own.
-  void fill() const {
-    std::ofstream out(dir_ / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-    }
-  }
-
- private:
-  static inline int count_ = 0;
-  fs::path dir_;
-  bool mounted_ = false;
-};
 
 TEST(FullDisk, SaveOntoAFullFileSystemFailsAndKeepsTheOldFile) {
   const SmallDisk disk;
@@ -112,6 +88,68 @@ TEST(FullDisk, AWriteTheDiskRefusesKeepsTheOldFile) {
   EXPECT_EQ(read_all(text), "old");
   EXPECT_EQ(rt::matfile::load(model), before);
   EXPECT_EQ(entries(dir), 2u);
+}
+
+// A save that fails says why, as the system gives it, and leaves the old file and no temporary.
+TEST(FullDisk, AFailedSaveGivesTheSystemsReason) {
+  const fs::path dir = rt::sys::temp_dir() / "reasons";
+  fs::create_directories(dir);
+  std::ofstream(dir / "plain.txt") << "a file, not a folder";
+  const rt::testing::ReadOnlyFolder locked;
+  ASSERT_TRUE(rt::sys::write_atomically(locked.dir() / "notes.txt", text_writer("old")));
+  locked.lock();
+  const SmallDisk disk;
+  if (disk.mounted()) {
+    ASSERT_TRUE(rt::sys::write_atomically(disk.dir() / "notes.txt", text_writer("old")));
+    disk.fill();
+  }
+  const auto cut = [](const fs::path& temp) {  // a writer the disk refuses after 4 bytes
+    const rt::testing::FileSizeLimit limit(4);
+    return text_writer("longer than four bytes")(temp);
+  };
+  const auto refused = [](const fs::path&) { return false; };  // a writer that gives no reason
+
+  struct Case {
+    const char* cause;
+    fs::path file;
+    std::function<bool(const fs::path&)> writer;
+    const char* reason;
+    bool as_user = false;
+  };
+  std::vector<Case> cases = {
+      {"a missing folder", dir / "missing" / "notes.txt", text_writer("new"),
+       "No such file or directory"},
+      {"a file for a folder", dir / "plain.txt" / "notes.txt", text_writer("new"),
+       "Not a directory"},
+      {"a folder in the file's place", dir, text_writer("new"), "Is a directory"},
+      {"a read-only folder", locked.dir() / "notes.txt", text_writer("new"), "Permission denied",
+       true},
+      {"a writer cut short", dir / "cut.txt", cut, "File too large"},
+      {"a writer failing", dir / "failed.txt", refused, "the file was not written whole"}};
+  if (disk.mounted())
+    cases.push_back(
+        {"a full disk", disk.dir() / "notes.txt", text_writer("new"), "No space left on device"});
+  const std::size_t files = entries(dir), lockedfiles = entries(locked.dir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    int error = 0;
+    {
+      std::optional<rt::testing::OrdinaryUser> user;
+      if (c.as_user) user.emplace();
+      errno = EINTR;  // a reason left from before is not taken for this failure's
+      EXPECT_FALSE(rt::sys::write_atomically(c.file, c.writer));
+      error = errno;
+    }
+    EXPECT_EQ(rt::sys::write_failure(c.file, error),
+              "cannot write " + c.file.string() + ": " + c.reason);
+  }
+  EXPECT_EQ(read_all(locked.dir() / "notes.txt"), "old");
+  EXPECT_EQ(entries(dir), files);
+  EXPECT_EQ(entries(locked.dir()), lockedfiles);
+  if (disk.mounted()) {
+    EXPECT_EQ(read_all(disk.dir() / "notes.txt"), "old");
+    EXPECT_EQ(entries(disk.dir()), 2u);
+  }
 }
 
 }  // namespace

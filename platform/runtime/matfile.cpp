@@ -86,9 +86,7 @@ void save(const std::filesystem::path& file, const Variables& variables) {
     written = writer.write([&](std::string_view piece) { return out.write(piece); }) &&
               out.commit();
   }
-  if (!written)
-    throw Error("cannot write " + file.string() + ": " +
-                (errno ? std::strerror(errno) : "the file was not written whole"));
+  if (!written) throw Error(sys::write_failure(file, errno));
 }
 
 Variables variables_of(const Value& record) {

@@ -328,6 +328,7 @@ bool write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = EIO;  // no byte taken and no reason given
     if (w <= 0) return false;
     data += w;
     n -= static_cast<std::size_t>(w);
@@ -378,7 +379,7 @@ bool copy_all(int from, AtomicFile& to) {
 AtomicFile::AtomicFile(const fs::path& file) {
   const std::optional<fs::path> named = linked_file(file);
   if (!named) {
-    errno = ELOOP;
+    failed(ELOOP);
     return;
   }
   file_ = *named;
@@ -387,7 +388,10 @@ AtomicFile::AtomicFile(const fs::path& file) {
   // name the file system takes.
   std::string pattern = (folder / ".gnomara-save-XXXXXX").string();
   fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    failed(errno);
+    return;
+  }
   temp_ = pattern;
   // mkstemp makes the file private; the result gets the mode of target_mode() where the
   // file system keeps modes at all.
@@ -404,26 +408,34 @@ AtomicFile::~AtomicFile() {
   }
 }
 
+bool AtomicFile::failed(int error) {
+  if (error_ == 0) error_ = error;
+  errno = error_;
+  return false;
+}
+
 bool AtomicFile::write(std::string_view bytes) {
-  if (fd_ < 0 || !write_all(fd_, bytes.data(), bytes.size())) return false;
+  if (fd_ < 0) return failed(EBADF);
+  if (!write_all(fd_, bytes.data(), bytes.size())) return failed(errno);
   written_ += bytes.size();
   return true;
 }
 
 bool AtomicFile::commit() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return failed(EBADF);
   struct stat st{};
-  const bool ok = ::fsync(fd_) == 0 && ::fstat(fd_, &st) == 0 &&
-                  static_cast<std::uint64_t>(st.st_size) == written_;
+  int error = 0;
+  if (::fsync(fd_) != 0 || ::fstat(fd_, &st) != 0)
+    error = errno;
+  else if (static_cast<std::uint64_t>(st.st_size) != written_)
+    error = EIO;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || !ok) return false;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return failed(error);
   std::error_code ec;
   fs::rename(temp_, file_, ec);
-  if (ec) {
-    errno = ec.value();
-    return false;
-  }
+  if (ec) return failed(ec.value());
   temp_.clear();
   return true;
 }
@@ -434,9 +446,15 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
   // only a complete copy replaces the file.
   Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
   if (staged.get() < 0) return false;
+  errno = 0;  // a writer that fails without a reason of the system's leaves none
   if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
   AtomicFile out(file);
   return copy_all(staged.get(), out) && out.commit();
+}
+
+std::string write_failure(const fs::path& file, int error) {
+  return "cannot write " + file.string() + ": " +
+         (error != 0 ? std::strerror(error) : "the file was not written whole");
 }
 
 void make_dir(const fs::path& dir) {

@@ -66,9 +66,12 @@ MemoryRoom memory_room() noexcept;
 // temporary, every write, the flush to the disk and the close checked, and the complete
 // temporary is renamed over `file`. On any failure (a full disk, an exception) nothing is
 // left behind, an existing `file` keeps its content, and false is returned (the exception
-// goes on).
+// goes on) with the reason in errno: the system's, or the writer's own (0 when it gave none).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
+// What a failed write of `file` tells the user: "cannot write <file>: <reason>", the reason
+// the system's text for `error` (an errno value; 0: the file was not written whole).
+std::string write_failure(const std::filesystem::path& file, int error);
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
 // pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
 // the disk and renames it over `file`. Without a successful commit the temporary is removed
@@ -88,8 +91,12 @@ class AtomicFile {
   bool commit();
 
  private:
+  // Keeps the reason of the first failure and puts it in errno; returns false.
+  bool failed(int error);
+
   std::filesystem::path file_, temp_;
   int fd_ = -1;
+  int error_ = 0;  // the reason of the first failure
   std::uint64_t written_ = 0;
 };
 

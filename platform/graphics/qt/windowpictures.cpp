@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -117,7 +118,8 @@ QImage qimage_of(const rt::Value& picture) {
   return image_of(picture);
 }
 
-// Pictures are written as every file of the program is: whole, or the old file stays.
+// Pictures are written as every file of the program is: whole, or the old file stays. A failure
+// names the file and the system's reason (a read-only folder, a full disk, ...).
 void write(const QImage& img, const std::string& file, std::string format, const ImageWriteOptions& o) {
   format = hg::lower(format);
   const bool tiff = format == "tif" || format == "tiff";
@@ -133,7 +135,8 @@ void write(const QImage& img, const std::string& file, std::string format, const
     if (std::string(qt_format) == "jpeg") writer.setQuality(std::clamp(o.quality, 0, 100));
     return writer.write(img.convertToFormat(QImage::Format_RGB32));
   });
-  if (!written) throw rt::RuntimeError("Can't open file \"" + file + "\" for writing.");
+  const int reason = errno;
+  if (!written) throw rt::RuntimeError(rt::sys::write_failure(file, reason));
 }
 
 // Pictures larger than the GL drawing buffers allow are refused rather than attempted.

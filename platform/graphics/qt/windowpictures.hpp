@@ -25,7 +25,8 @@ rt::Value render_figure(hg::Handle fig, double factor);
 
 // Prints a figure to a picture file: `device` "-dpng", "-dbmp", "-dtiff" (PackBits) or
 // "-djpeg" (quality 100, or "-djpegNN"); the picture has dpi / ScreenPixelsPerInch times
-// the window's size. Raises rt::RuntimeError for an unknown device or a failed write.
+// the window's size. Raises rt::RuntimeError for an unknown device or a failed write (see
+// imwrite).
 void print_figure(hg::Handle fig, const std::string& file, std::string_view device, double dpi);
 
 struct ImageWriteOptions {
@@ -33,7 +34,9 @@ struct ImageWriteOptions {
   int quality = 75;                  // JPEG, 0..100
 };
 // Writes a picture (m x n x 3 true colour, double 0..1 or uint8; or m x n grey) as "png",
-// "bmp", "tif"/"tiff" or "jpg"/"jpeg". Raises rt::RuntimeError on failure.
+// "bmp", "tif"/"tiff" or "jpg"/"jpeg". Raises rt::RuntimeError on failure; a file that cannot
+// be written keeps its old content, and the error says "cannot write <file>: <the system's
+// reason>" ("Permission denied", "No space left on device", ...).
 void imwrite(const rt::Value& picture, const std::string& file, std::string_view format,
              const ImageWriteOptions& options = {});
 

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
@@ -225,6 +227,59 @@ TEST_F(WindowPicturesTest, APictureTheDiskRefusesKeepsTheOldFile) {
       EXPECT_THROW(imwrite(large, file, fmt), rt::RuntimeError) << fmt;
     }
     EXPECT_EQ(rt::testing::read_all(file), before) << fmt;
+  }
+}
+
+// A picture that cannot be written, printed or written as a file, says which file and why as
+// the system gives it, keeps the picture that was there and leaves no temporary beside it.
+TEST_F(WindowPicturesTest, APictureThatCannotBeWrittenSaysWhyAndKeepsTheOldOne) {
+  namespace fs = std::filesystem;
+  std::ofstream(dir / "plain.txt") << "a file, not a folder";
+  const rt::Value old = rt::Value::zeros({2, 2});
+  const rt::testing::ReadOnlyFolder locked;
+  imwrite(old, (locked.dir() / "shot.png").string(), "png");
+  locked.lock();
+  const rt::testing::SmallDisk disk;
+  if (disk.mounted()) {
+    imwrite(old, (disk.dir() / "shot.png").string(), "png");
+    disk.fill();
+  }
+  struct Case {
+    const char* cause;
+    fs::path folder;
+    const char* reason;
+    bool as_user = false;
+  };
+  std::vector<Case> cases = {{"a missing folder", dir / "missing", "No such file or directory"},
+                             {"a file for a folder", dir / "plain.txt", "Not a directory"},
+                             {"a read-only folder", locked.dir(), "Permission denied", true}};
+  if (disk.mounted())  // the super-user only
+    cases.push_back({"a full disk", disk.dir(), "No space left on device"});
+  for (const Case& c : cases) {
+    const std::string file = (c.folder / "shot.png").string();
+    const std::string before = rt::testing::read_all(file);
+    const auto entries = [&] {
+      std::error_code ec;
+      return std::distance(fs::directory_iterator(c.folder, ec), fs::directory_iterator());
+    };
+    const auto count = entries();
+    for (const bool print : {false, true}) {
+      SCOPED_TRACE(std::string(c.cause) + (print ? ", printed" : ", written"));
+      std::optional<rt::testing::OrdinaryUser> user;
+      if (c.as_user) user.emplace();
+      try {
+        if (print)
+          print_figure(fig, file, "-dpng", 96);
+        else
+          imwrite(getframe(fig), file, "png");
+        ADD_FAILURE() << "written";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + file + ": " + c.reason);
+      }
+      user.reset();
+      EXPECT_EQ(rt::testing::read_all(file), before);
+      EXPECT_EQ(entries(), count);
+    }
   }
 }
 
