@@ -535,6 +535,18 @@ int launch_child(void* arg) {
   launch_failed(l, Launch::kStart);
 }
 
+// Collects `child`, which could not start the program at `path`, and gives the error to raise:
+// `folder` names the working folder it could not enter, empty when the program itself failed.
+RuntimeError failed_start(pid_t child, const std::string& path, const std::string& folder,
+                          int error) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return RuntimeError("Cannot start " + path +
+                      (folder.empty() ? std::string() : ": cannot enter the folder " + folder) +
+                      ": " + std::strerror(error));
+}
+
 // Starts the program `l` describes as our child without copying our memory map: after a fork,
 // every page of a large model's process that is written faults once more, until the child has
 // started the program. The child shares our memory on a small stack of its own while this
@@ -558,16 +570,8 @@ pid_t launch(Launch& l) {
   ::munmap(stack, kStack);
   if (pid < 0)
     throw RuntimeError("Cannot start " + std::string(l.path) + ": " + std::strerror(error));
-  if (l.failure != Launch::kNone) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    throw RuntimeError("Cannot start " + std::string(l.path) +
-                       (l.failure == Launch::kFolder ? ": cannot enter the folder " +
-                                                           std::string(l.dir)
-                                                     : std::string()) +
-                       ": " + std::strerror(l.error));
-  }
+  if (l.failure != Launch::kNone)
+    throw failed_start(pid, l.path, l.failure == Launch::kFolder ? l.dir : "", l.error);
   return pid;
 }
 
@@ -627,14 +631,8 @@ pid_t start_detached(const std::string& path, const std::vector<char*>& argv,
     got = ::read(pipefd[0], report, sizeof report);
   } while (got < 0 && errno == EINTR);
   ::close(pipefd[0]);
-  if (got == static_cast<ssize_t>(sizeof report)) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    throw RuntimeError("Cannot start " + path +
-                       (report[0] == 0 ? ": cannot enter the folder " + dir : std::string()) +
-                       ": " + std::strerror(report[1]));
-  }
+  if (got == static_cast<ssize_t>(sizeof report))
+    throw failed_start(pid, path, report[0] == 0 ? dir : std::string(), report[1]);
   return pid;
 }
 
