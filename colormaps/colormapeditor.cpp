@@ -383,10 +383,7 @@ void saveCCM(hg::Handle fig) {
     if (a.numel() == 0) return;
     const std::string name = a.cell_at(0).str();
     offered.clear();
-    rt::Value updated;
-    try {
-      updated = setfield1(library, name, K.to_value());
-    } catch (const rt::RuntimeError&) {
+    if (!validcolormapname(name)) {
       errordialog(rt::Value::cellstr(
           {"Invalid colormap name \"" + name + "\".",
            "A name starts with a letter, followed by letters, digits or underscores",
@@ -402,16 +399,15 @@ void saveCCM(hg::Handle fig) {
       if (answer == "cancel") return;
       if (answer != "yes") continue;
     }
-    // A failed write has already said why; a database gone since it was read says it here.
-    if (savecolormaps(updated) != 0 && !std::filesystem::is_regular_file(getpathtext("DBFile")))
-      errordialog(rt::Value(rt::sprintf("Colormap %s not saved: database %s not found.",
-                                        {name, getpathtext("DBFile")})));
+    // Written over the library as the file holds it then: maps another program saved while
+    // the dialogs waited stay. A save that fails says why itself.
+    savecolormap(name, K.to_value());
     return;
   }
 }
 
 void deleteCCM() {
-  rt::Value library = loadcolormaps();
+  const rt::Value library = loadcolormaps();
   if (library.isempty()) return;
   const std::vector<std::string> names = sortednames(library);
   if (names.empty()) return;
@@ -423,8 +419,7 @@ void deleteCCM() {
   std::transform(answer.begin(), answer.end(), answer.begin(),
                  [](unsigned char ch) { return std::tolower(ch); });
   if (answer != "yes") return;
-  library.remove_field(name);
-  savecolormaps(library);
+  deletecolormap(name);
 }
 
 const std::array<const char*, 11> kStandard = {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "ui/dialogs_testutil.hpp"
 
 namespace {
@@ -546,18 +548,115 @@ TEST_F(Editor, WithoutTheIconLibraryNoEditorIsLeft) {
   EXPECT_EQ(hg::getappdata(view, "ColorMap"), before);
 }
 
-TEST_F(Editor, AFailedSaveSaysSo) {
+// The database changed by another program while the name dialog waits, so that the save
+// cannot be written: the editor's box says why, the dialog does not come back and the file
+// stays as it was.
+TEST_F(Editor, AFailedSaveSaysWhy) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   const std::string db = gn::getpathtext("DBFile");
-  // A database without its towns cannot be rewritten.
-  rt::matfile::save(db, {{"ColorMaps", gn::loadcolormaps()}, {"Version", rt::Value(2601)}});
-  type({"Mine"});
+  const std::string kept = db + ".kept";
+  struct Case {
+    const char* what;
+    std::function<void()> make, undo;
+    std::string reason;    // how the reason begins
+    std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
+  };
+  const std::vector<Case> cases = {
+      {"without its towns",
+       [&] {
+         fs::copy_file(db, kept);
+         rt::matfile::save(db, {{"ColorMaps", gn::loadcolormaps()}, {"Version", rt::Value(2601)}});
+       },
+       [&] { fs::rename(kept, db); }, "it holds no towns)"},
+      {"damaged",
+       [&] {
+         fs::copy_file(db, kept);
+         std::ofstream(db) << "damaged";
+       },
+       [&] { fs::rename(kept, db); }, "it is damaged or no MAT-file ("},
+      {"emptied",
+       [&] {
+         fs::copy_file(db, kept);
+         std::ofstream{db};
+       },
+       [&] { fs::rename(kept, db); }, "it is damaged or no MAT-file ("},
+      {"missing", [&] { fs::rename(db, kept); }, [&] { fs::rename(kept, db); }, "it is missing)"},
+      {"marked read-only", [&] { fs::permissions(db, fs::perms(0444)); },
+       [&] {
+         EXPECT_EQ(fs::status(db).permissions() & fs::perms::all, fs::perms(0444));
+         fs::permissions(db, fs::perms(0644));
+       },
+       "the file " + db + " is read-only)"},
+      {"on a full disk", [] {}, [] {}, "cannot write " + db + ": File too large)", 64},
+  };
   gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
-  app.click(tag(ed, "save"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    const std::string before = rt::testing::read_all(db);
+    std::optional<rt::testing::FileSizeLimit> disk;
+    app.whenWaiting([&] {
+      c.make();
+      if (c.disk != 0) disk.emplace(c.disk);
+      hg::set(app.byTag("Edit1"), "String", "Mine");
+      app.click(app.byTag("OK"));
+    });
+    ::testing::internal::CaptureStdout();
+    app.click(tag(ed, "save"));
+    disk.reset();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("Color maps not saved in database " + db + " (" + c.reason))
+        << boxes[0];
+    c.undo();
+    EXPECT_EQ(rt::testing::read_all(db), before);
+  }
   gn::set_errordialog_hook({});
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("not saved"), std::string::npos);
   EXPECT_FALSE(gn::loadcolormaps().has_field("Mine"));
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+// Another program sharing the configuration saves maps while this editor's name dialog or
+// delete question waits: this save adds its map and this delete removes its map by name over
+// what the file then holds, and the other program's maps, the towns and the version stay.
+TEST_F(Editor, ASaveOrDeleteKeepsWhatAnotherProgramSavedMeanwhile) {
+  const hg::Handle ed = gn::initCCM(viewwindow());
+  const std::string db = gn::getpathtext("DBFile");
+  const rt::Value map = rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value();
+  // The other program: reads the library and saves it with one more map.
+  const auto other = [&](const char* name) {
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(gn::savecolormaps(gn::setfield1(gn::loadcolormaps(), name, map)), 0);
+    ::testing::internal::GetCapturedStdout();
+  };
+  const rt::Value towns = gn::load1(db).field("Towns");
+  const rt::Value version = gn::load1(db).field("Version");
+
+  app.whenWaiting([&] {
+    other("FromB");
+    hg::set(app.byTag("Edit1"), "String", "FromA");
+    app.click(app.byTag("OK"));
+  });
+  app.click(tag(ed, "save"));
+  rt::Value library = gn::loadcolormaps();
+  EXPECT_TRUE(library.has_field("FromA"));
+  EXPECT_TRUE(library.has_field("FromB"));
+
+  choose("Cold");
+  app.whenWaiting([&] {
+    other("LateB");
+    for (const hg::Handle h : hg::findall(hg::kRoot, {{"Style", rt::Value("pushbutton")}}))
+      if (hg::get_string(h, "String") == "Yes") return app.click(h);
+    ADD_FAILURE() << "no question";
+  });
+  app.click(tag(ed, "delete"));
+  library = gn::loadcolormaps();
+  EXPECT_FALSE(library.has_field("Cold"));
+  for (const char* name : {"FromA", "FromB", "LateB", "Summer"})
+    EXPECT_TRUE(library.has_field(name)) << name;
+  EXPECT_EQ(gn::load1(db).field("Towns"), towns);
+  EXPECT_EQ(gn::load1(db).field("Version"), version);
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }
 
 TEST_F(Editor, LoadWithoutLibrarySaysSo) {

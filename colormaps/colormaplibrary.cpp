@@ -44,6 +44,29 @@ rt::Value usablemaps(const rt::Value& C, const std::string& file) {
   return out;
 }
 
+void checkname(const std::string& name) {
+  if (!valid_field_name(name))
+    throw rt::RuntimeError(rt::sprintf("Invalid color map name '%s'.", {name}));
+}
+
+// 0 for a written library; else 1 after an error box saying why nothing was written.
+int reported(const DatabaseSave& saved) {
+  if (saved.status == DatabaseSave::Saved) return 0;
+  std::string text =
+      rt::sprintf("Color maps not saved in database %s (%s).", {saved.file, saved.error});
+  if (saved.status != DatabaseSave::Missing) text += " The database is unchanged.";
+  show_errordialog(text);
+  return 1;
+}
+
+// The library the file holds, to change one map of: no record is an empty library; a record
+// that is no single record of maps cannot be changed.
+std::optional<rt::Value> storedlibrary(const rt::Value& stored) {
+  if (stored.isempty()) return rt::Value::structure();
+  if (!stored.is_struct() || stored.numel() != 1) return std::nullopt;
+  return stored;
+}
+
 }  // namespace
 
 std::string colormapproblem(const rt::Value& m) {
@@ -84,7 +107,7 @@ rt::Value loadcolormaps() {
 
 int savecolormaps(const rt::Value& ColorMaps) {
   // Maps the read left out are the user's still: a save does not drop them.
-  const DatabaseSave saved =
+  return reported(
       savedatabaserecord("ColorMaps", [&](const rt::Value& stored) -> std::optional<rt::Value> {
         rt::Value kept = ColorMaps;
         if (kept.is_struct() && stored.is_struct() && stored.numel() == 1)
@@ -92,28 +115,34 @@ int savecolormaps(const rt::Value& ColorMaps) {
             if (!kept.has_field(name) && !colormapproblem(stored.field(name)).empty())
               kept.set_field(name, stored.field(name));
         return kept;
-      });
-  switch (saved.status) {
-    case DatabaseSave::Saved:
-      return 0;
-    case DatabaseSave::Incomplete:  // the towns live in the same file: it is left alone
-      show_errordialog(rt::sprintf(
-          "Color maps not saved: the database %s holds no towns or no version.", {saved.file}));
-      break;
-    case DatabaseSave::Failed:
-      show_errordialog(
-          rt::sprintf("Color maps not saved in database %s (%s). The database is unchanged.",
-                      {saved.file, saved.error}));
-      break;
-    default:  // a missing or empty database: silently
-      break;
-  }
-  return 1;
+      }));
+}
+
+int savecolormap(const std::string& name, const rt::Value& map) {
+  checkname(name);
+  return reported(
+      savedatabaserecord("ColorMaps", [&](const rt::Value& stored) -> std::optional<rt::Value> {
+        std::optional<rt::Value> library = storedlibrary(stored);
+        if (library) library->set_field(name, map);
+        return library;
+      }));
+}
+
+int deletecolormap(const std::string& name) {
+  return reported(
+      savedatabaserecord("ColorMaps", [&](const rt::Value& stored) -> std::optional<rt::Value> {
+        std::optional<rt::Value> library = storedlibrary(stored);
+        if (library && library->has_field(name)) library->remove_field(name);
+        return library;
+      }));
+}
+
+bool validcolormapname(const std::string& name) {
+  return valid_field_name(name);
 }
 
 rt::Value setfield1(const rt::Value& C, const std::string& name, const rt::Value& va) {
-  if (!valid_field_name(name))
-    throw rt::RuntimeError(rt::sprintf("Invalid color map name '%s'.", {name}));
+  checkname(name);
   rt::Value out = C.is_struct() ? C : rt::Value::structure();
   out.set_field(name, va);
   return out;

@@ -24,14 +24,27 @@ rt::Value loadcolormaps();
 // Rewrites the database file with exactly `ColorMaps`, its `Towns` and its `Version` (as it
 // holds them when saving), in that order, through an atomic save: 0 when written. The maps of
 // the file that the read left out are kept after those of `ColorMaps`, unless it names them.
-// 1 when nothing was written: the file is missing or loads empty (silently), or it lacks its
-// towns or version, or the write failed (both after an error box naming the file; the file
-// then keeps its former content).
+// 1 when nothing was written (the file is missing, cannot be read, lacks its towns or version,
+// is marked read-only, or the write failed), after an error box naming the file and why; the
+// file then keeps its former content.
 int savecolormaps(const rt::Value& ColorMaps);
 
+// Map `name` added to the library (last), or replacing the map of that name where it stands,
+// over the library the database file holds when writing: its other maps (another program may
+// have saved some meanwhile), its towns and its version stay as it then holds them. Returns
+// and reports as savecolormaps; a `ColorMaps` the file holds that is no single record is not
+// rewritten. A name validcolormapname refuses raises rt::RuntimeError and writes nothing.
+int savecolormap(const std::string& name, const rt::Value& map);
+// Map `name` removed from the library the file holds when writing, the same way; a map it no
+// longer holds leaves the library as it is.
+int deletecolormap(const std::string& name);
+
+// Whether `name` may name a library map: a letter, then letters, digits and underscores, at
+// most 63 characters (a MAT-file field name).
+bool validcolormapname(const std::string& name);
+
 // `C` with the field `name` holding `va`: replaced in place when present, else added last.
-// A name that cannot be a field name (a letter, then letters, digits and underscores, at
-// most 63 characters) raises rt::RuntimeError and changes nothing.
+// A name validcolormapname refuses raises rt::RuntimeError and changes nothing.
 rt::Value setfield1(const rt::Value& C, const std::string& name, const rt::Value& va);
 
 }  // namespace gn

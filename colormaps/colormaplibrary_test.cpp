@@ -122,7 +122,8 @@ TEST_F(Library, NothingIsWrittenWithoutADatabaseOrItsTowns) {
   fs::remove(db);
   EXPECT_EQ(gn::savecolormaps(twomaps()), 1);
   EXPECT_FALSE(fs::exists(db));
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(boxes, Strings{"Color maps not saved in database " + db + " (it is missing)."});
+  boxes.clear();
 
   // A database without its town table is left as it is, and the user is told.
   rt::matfile::save(db, {{"ColorMaps", twomaps()}, {"Version", rt::Value(2601)}});
@@ -144,6 +145,43 @@ TEST_F(Library, AFailedWriteIsReportedAndTheTownsAreKept) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("not saved"), std::string::npos);
   EXPECT_EQ(gn::load1(db), before);
+}
+
+// One map saved or deleted by name over the library the file holds when writing: the other
+// maps, those the read leaves out included, the towns and the version stay as the file holds
+// them.
+TEST_F(Library, OneMapIsSavedOrDeletedByNameOverTheLibraryTheFileHolds) {
+  const gn::testing::HostileLibrary h;
+  const rt::Value towns = rt::Value::cellstr({"Paris"});
+  rt::matfile::save(db, {{"ColorMaps", h.maps}, {"Towns", towns}, {"Version", rt::Value(2601)}});
+  const rt::Value grey = rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value();
+  EXPECT_EQ(gn::savecolormap("Cold", grey), 0);   // replaced where it stands
+  EXPECT_EQ(gn::savecolormap("Added", grey), 0);  // added last
+  EXPECT_EQ(gn::deletecolormap("Summer"), 0);
+  EXPECT_EQ(gn::deletecolormap("Summer"), 0);  // gone already: nothing to remove
+  EXPECT_THROW(gn::savecolormap("2bad", grey), rt::RuntimeError);
+  const rt::Value back = gn::load1(db);
+  rt::Value expected = h.maps;
+  expected.set_field("Cold", grey);
+  expected.set_field("Added", grey);
+  expected.remove_field("Summer");
+  EXPECT_EQ(back.field("ColorMaps"), expected);
+  EXPECT_EQ(back.field("Towns"), towns);
+  EXPECT_EQ(back.field("Version"), rt::Value(2601));
+  EXPECT_TRUE(boxes.empty());
+
+  // A file without colour maps gets its first one; one whose colour maps are no single
+  // record is left as it is.
+  rt::matfile::save(db, {{"Towns", towns}, {"Version", rt::Value(2601)}});
+  EXPECT_EQ(gn::savecolormap("First", grey), 0);
+  EXPECT_EQ(gn::load1(db).field("ColorMaps").field_names(), Strings{"First"});
+  rt::matfile::save(
+      db, {{"ColorMaps", rt::Value::cell(1, 2)}, {"Towns", towns}, {"Version", rt::Value(2601)}});
+  EXPECT_EQ(gn::savecolormap("First", grey), 1);
+  EXPECT_EQ(gn::deletecolormap("First"), 1);
+  EXPECT_EQ(gn::load1(db).field("ColorMaps"), rt::Value::cell(1, 2));
+  EXPECT_EQ(boxes, Strings(2, "Color maps not saved in database " + db +
+                                  " (its color maps cannot be read). The database is unchanged."));
 }
 
 TEST(Setfield1, ReplacesInPlaceAddsLastAndRefusesBadNames) {

@@ -24,7 +24,12 @@ struct DatabaseSave {
   };
   Status status = Saved;
   std::string file;   // the database file
-  std::string error;  // why the write failed
+  // Why nothing was written, for every status but Saved, to go between brackets after the
+  // file's name: "it is missing", the reason of an unreadable file ("permission denied: it may
+  // not be read", "it is damaged or no MAT-file (...)"), "it holds no towns", "its towns cannot
+  // be read", the failed write's ("the file <file> is read-only", "cannot write <file>: No
+  // space left on device").
+  std::string error;
 };
 
 // What a save makes of the record the file holds now ([] when it holds none); nullopt
@@ -33,7 +38,7 @@ using RecordChange = std::function<std::optional<rt::Value>(const rt::Value& sto
 
 // Reads the database file again and rewrites it atomically with `record` ("ColorMaps" or
 // "Towns") replaced by `change` of the one the file holds now, and the other records as the
-// file holds them. Shows nothing: each caller says what it saves.
+// file holds them. Shows nothing: each caller says what it saves, and why it did not.
 DatabaseSave savedatabaserecord(std::string_view record, const RecordChange& change);
 
 }  // namespace gn

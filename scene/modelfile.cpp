@@ -1,9 +1,5 @@
 #include "scene/modelfile.hpp"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
@@ -44,17 +40,7 @@ rt::Value modelcontent(hg::Handle hfig, const std::string& file) {
   return m;
 }
 
-bool writablefile(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) return true;
-  return (st.permissions() & fs::perms::owner_write) != fs::perms::none &&
-         ::access(file.c_str(), W_OK) == 0;
-}
-
 void writemodel(const std::string& file, const rt::Value& model) {
-  if (!writablefile(file)) throw rt::matfile::Error("the file " + file + " is read-only");
   rt::matfile::Variables vars;
   for (const char* name : kModelVariables) vars.emplace_back(name, model.field(name));
   rt::matfile::save(file, vars);

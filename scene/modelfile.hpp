@@ -23,12 +23,9 @@ std::string keytext(hg::Handle h, const char* key);
 // listobjects2d, or [] without objects.
 rt::Value modelcontent(hg::Handle hfig, const std::string& file);
 
-// False for an existing file that its owner may not write (mode without owner write, or no
-// write access): the atomic rename would otherwise replace a file marked read-only.
-bool writablefile(const std::string& file);
-
 // Writes the six variables of `model` (a record holding at least them) to file, atomically.
-// A file marked read-only raises rt::matfile::Error and stays as it was.
+// A file marked read-only raises rt::matfile::Error ("the file <file> is read-only", as every
+// atomic save refuses it) and stays as it was.
 void writemodel(const std::string& file, const rt::Value& model);
 
 }  // namespace gn

@@ -151,9 +151,10 @@ void closeCFG(hg::Handle fig) {
       rt::matfile::save(file,
                         {{"param", with_edits(stored_parameters().value_or(opened), opened, param)},
                          {"Version", rt::Value(getversion().version_number)}});
-    } catch (const std::exception&) {
-      show_errordialog(rt::sprintf(
-          "Unable to save GNOMARA configuration file %s: the changes are lost.", {file}));
+    } catch (const std::exception& e) {
+      show_errordialog(
+          rt::sprintf("Unable to save GNOMARA configuration file %s (%s): the changes are lost.",
+                      {file, e.what()}));
     }
   }
   hg::delete_object(fig);

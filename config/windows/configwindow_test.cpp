@@ -5,19 +5,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "config/load1.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -204,20 +207,60 @@ TEST_F(ConfigWindow, EachCloseWritesItsOwnEditsOverWhatTheFileHolds) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ConfigWindow, AFailedWriteOnCloseSaysSo) {
-  const hg::Handle fig = open();
-  app.click(tagged(fig, "imagepathS"));  // the chooser is cancelled
-  chosenFolder = folder("pictures");
-  app.click(tagged(fig, "imagepathS"));
-  EXPECT_EQ(param_of(fig).field("ImagePath"), rt::Value(chosenFolder));
-  EXPECT_EQ(asked.front(), "Select image folder @ " + app.home().string());
-  fs::remove(configFile());
-  fs::create_directories(configFile());  // a folder where the file should go
-  app.close(fig);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Unable to save GNOMARA configuration file " + configFile() +
-                           ": the changes are lost.");
-  EXPECT_FALSE(hg::ishandle(fig));
+// A configuration file that cannot be written on close (marked read-only by its user, a
+// folder in its place, a full disk) is left as it was and the message says why.
+TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
+  const std::string file = configFile();
+  const std::string before = rt::testing::read_all(file);
+  struct Case {
+    const char* what;
+    std::function<void()> make, undo;
+    std::string reason;
+    std::size_t disk = 0;  // the bytes a file may grow to while closing (0: no bound)
+  };
+  const std::vector<Case> cases = {
+      {"marked read-only", [&] { fs::permissions(file, fs::perms(0444)); },
+       [&] {
+         EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+         fs::permissions(file, fs::perms(0644));
+       },
+       "the file " + file + " is read-only"},
+      {"a folder in its place",
+       [&] {
+         fs::rename(file, file + ".kept");
+         fs::create_directories(file);
+       },
+       [&] {
+         fs::remove(file);
+         fs::rename(file + ".kept", file);
+       },
+       "cannot write " + file + ": Is a directory"},
+      {"a full disk", [] {}, [] {}, "cannot write " + file + ": File too large", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    asked.clear();
+    const hg::Handle fig = open();
+    app.click(tagged(fig, "imagepathS"));  // the chooser is cancelled
+    chosenFolder = folder("pictures");
+    app.click(tagged(fig, "imagepathS"));
+    chosenFolder.clear();
+    EXPECT_EQ(param_of(fig).field("ImagePath"), rt::Value(folder("pictures")));
+    EXPECT_EQ(asked.front(), "Select image folder @ " + app.home().string());
+    c.make();
+    {
+      std::optional<rt::testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      app.close(fig);
+    }
+    EXPECT_FALSE(hg::ishandle(fig));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Unable to save GNOMARA configuration file " + file + " (" + c.reason +
+                             "): the changes are lost.");
+    c.undo();
+    EXPECT_EQ(rt::testing::read_all(file), before);
+  }
 }
 
 TEST_F(ConfigWindow, DatabaseExportAndImport) {

@@ -276,25 +276,27 @@ std::optional<rt::Value> with_edits(const rt::Value& stored, hg::Handle fig) {
   return table_of(rows);
 }
 
-// Writes the window's edits into the database file; false when the file could not be read or
-// written (nothing is changed then).
-bool save_towns(hg::Handle fig) {
+// Writes the window's edits into the database file; when the file could not be read or
+// written (nothing is changed then), says so with the reason.
+DatabaseSave save_towns(hg::Handle fig) {
   const DatabaseSave saved = savedatabaserecord(
       "Towns", [fig](const rt::Value& stored) { return with_edits(stored, fig); });
-  if (saved.status != DatabaseSave::Saved) return false;
-  rt::fprintf(stdout, "Saving towns in database %s ...\n", {saved.file});
-  std::fflush(stdout);
-  return true;
+  if (saved.status == DatabaseSave::Saved) {
+    rt::fprintf(stdout, "Saving towns in database %s ...\n", {saved.file});
+    std::fflush(stdout);
+  }
+  return saved;
 }
 
 // --- closing -------------------------------------------------------------------------------
 
 void stopTOW(hg::Handle fig) {
-  if (has_edits(fig) && !save_towns(fig)) {
+  const DatabaseSave saved = has_edits(fig) ? save_towns(fig) : DatabaseSave{};
+  if (saved.status != DatabaseSave::Saved) {
     // Without a way out the window could never close while the file stays unreadable.
     const std::string answer = ask_questiondialog(
-        rt::sprintf("Unable to save the towns in Gnomara database %s. Close without saving?",
-                    {getpathtext("DBFile")}),
+        rt::sprintf("Unable to save the towns in Gnomara database %s (%s). Close without saving?",
+                    {saved.file, saved.error}),
         "---Towns", {"Yes", "No"}, "No");
     if (rt::lower(answer) != "yes") return;
   }

@@ -7,18 +7,20 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "config/load1.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace {
 
@@ -417,10 +419,66 @@ TEST_F(TownEditor, UnreadableDatabaseAtClosingOffersToCloseWithoutSaving) {
     EXPECT_FALSE(hg::ishandle(fig));
   });
   ASSERT_EQ(questions.size(), 3u);
-  EXPECT_EQ(questions[1],
-            "Unable to save the towns in Gnomara database " + dbFile() + ". Close without saving?");
+  EXPECT_TRUE(questions[1].starts_with("Unable to save the towns in Gnomara database " + dbFile() +
+                                       " (it is damaged or no MAT-file ("))
+      << questions[1];
+  EXPECT_TRUE(questions[1].ends_with(")). Close without saving?")) << questions[1];
   std::ifstream in(dbFile());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+}
+
+// A database that cannot take the edits on closing (marked read-only by its user while the
+// editor is open, gone, damaged, on a full disk) is left as it was, and the question says why.
+TEST_F(TownEditor, ADatabaseThatCannotBeSavedIsLeftAsItWasAndTheQuestionSaysWhy) {
+  const std::string db = dbFile();
+  const std::string kept = db + ".kept";
+  const std::string before = rt::testing::read_all(db);
+  struct Case {
+    const char* what;
+    std::function<void()> make, undo;
+    std::string reason;    // how the reason begins
+    std::size_t disk = 0;  // the bytes a file may grow to while closing (0: no bound)
+  };
+  const std::vector<Case> cases = {
+      {"marked read-only", [&] { fs::permissions(db, fs::perms(0444)); },
+       [&] {
+         EXPECT_EQ(fs::status(db).permissions() & fs::perms::all, fs::perms(0444));
+         fs::permissions(db, fs::perms(0644));
+       },
+       "the file " + db + " is read-only)"},
+      {"missing", [&] { fs::rename(db, kept); }, [&] { fs::rename(kept, db); }, "it is missing)"},
+      {"damaged",
+       [&] {
+         fs::copy_file(db, kept);
+         std::ofstream(db) << "damaged";
+       },
+       [&] { fs::rename(kept, db); }, "it is damaged or no MAT-file ("},
+      {"on a full disk", [] {}, [] {}, "cannot write " + db + ": File too large)", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    questions.clear();
+    run([&](hg::Handle fig) {
+      answer = "Yes";
+      app.select(tagged("liste"), "Paris");
+      app.click(tagged("delete"));
+      c.make();
+      {
+        std::optional<rt::testing::FileSizeLimit> disk;
+        if (c.disk != 0) disk.emplace(c.disk);
+        app.key(fig, 27);
+      }
+      EXPECT_FALSE(hg::ishandle(fig));
+    });
+    ASSERT_EQ(questions.size(), 2u);
+    const std::string& asked = questions[1];
+    EXPECT_TRUE(
+        asked.starts_with("Unable to save the towns in Gnomara database " + db + " (" + c.reason))
+        << asked;
+    EXPECT_TRUE(asked.ends_with("). Close without saving?")) << asked;
+    c.undo();
+    EXPECT_EQ(rt::testing::read_all(db), before);
+  }
 }
 
 TEST_F(TownEditor, OpensBesideTheCallingWindow) {

@@ -38,7 +38,8 @@ Value load(const std::filesystem::path& file);
 
 // Writes the variables in the order given as an uncompressed little-endian level 5 file.
 // The file is written beside the target under a temporary name and renamed over it, so a
-// failure leaves any previous file as it was. Raises Error on failure.
+// failure leaves any previous file as it was. A file marked read-only is not replaced
+// (rt::sys::AtomicFile refuses it). Raises Error on failure, its text rt::sys::write_failure's.
 void save(const std::filesystem::path& file, const Variables& variables);
 
 // The variables of a struct (each field one variable, in field order), for save().

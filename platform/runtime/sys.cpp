@@ -383,6 +383,10 @@ AtomicFile::AtomicFile(const fs::path& file) {
     return;
   }
   file_ = *named;
+  if (read_only_file(file_)) {
+    failed(EACCES);
+    return;
+  }
   const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
   // A name of its own, not the file's with a suffix: that would be longer than the longest
   // name the file system takes.
@@ -452,7 +456,17 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
   return copy_all(staged.get(), out) && out.commit();
 }
 
+bool read_only_file(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) return false;
+  // The mode first: the super-user may write any file, yet a file marked read-only stays so.
+  return (st.permissions() & fs::perms::owner_write) == fs::perms::none ||
+         ::access(file.c_str(), W_OK) != 0;
+}
+
 std::string write_failure(const fs::path& file, int error) {
+  if (error == EACCES && read_only_file(file)) return "the file " + file.string() + " is read-only";
   return "cannot write " + file.string() + ": " +
          (error != 0 ? std::strerror(error) : "the file was not written whole");
 }

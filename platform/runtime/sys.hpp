@@ -64,13 +64,19 @@ MemoryRoom memory_room() noexcept;
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
 // temporary, every write, the flush to the disk and the close checked, and the complete
-// temporary is renamed over `file`. On any failure (a full disk, an exception) nothing is
-// left behind, an existing `file` keeps its content, and false is returned (the exception
-// goes on) with the reason in errno: the system's, or the writer's own (0 when it gave none).
+// temporary is renamed over `file`. On any failure (a full disk, an exception, a read-only
+// `file`) nothing is left behind, an existing `file` keeps its content, and false is returned
+// (the exception goes on) with the reason in errno: the system's, or the writer's own (0 when
+// it gave none).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
+// Whether `file` exists (itself or the file a link names) and may not be replaced: its mode
+// lacks owner write (its user marked it read-only) or this process may not write it. The
+// rename that ends an atomic save would replace it all the same, as it needs only the folder.
+bool read_only_file(const std::filesystem::path& file);
 // What a failed write of `file` tells the user: "cannot write <file>: <reason>", the reason
-// the system's text for `error` (an errno value; 0: the file was not written whole).
+// the system's text for `error` (an errno value; 0: the file was not written whole); for a
+// refused read-only file (EACCES, read_only_file), "the file <file> is read-only".
 std::string write_failure(const std::filesystem::path& file, int error);
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
 // pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
@@ -78,7 +84,8 @@ std::string write_failure(const std::filesystem::path& file, int error);
 // and `file` keeps its content. Failures leave the reason in errno. When `file` is a symbolic
 // link (or a chain of them), the file it names is written, its temporary made beside it: the
 // link stays. The temporary's name does not grow with the file's, so any name the file system
-// takes can be written.
+// takes can be written. A read-only file (read_only_file) is not replaced: every write and the
+// commit fail with EACCES, and the file stays as it was.
 class AtomicFile {
  public:
   explicit AtomicFile(const std::filesystem::path& file);

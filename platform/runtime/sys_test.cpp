@@ -494,6 +494,43 @@ TEST(Sys, AtomicWriteThroughALinkReplacesTheFileItNames) {
   fs::remove_all(dir);
 }
 
+// A file its user marked read-only is not replaced by an atomic save, though the rename needs
+// only the folder: the super-user is refused it too. The save says why; the file, its mode and
+// a link to it stay, and no temporary is left.
+TEST(Sys, AtomicWriteLeavesAReadOnlyFileAsItIs) {
+  const fs::path dir = fresh_dir();
+  const fs::path marked = dir / "marked.gnomara";
+  write_all(marked, "old");
+  fs::permissions(marked, fs::perms(0444));
+  fs::create_symlink("marked.gnomara", dir / "link.gnomara");
+  for (const fs::path& through : {marked, dir / "link.gnomara"}) {
+    SCOPED_TRACE(through);
+    EXPECT_TRUE(rt::sys::read_only_file(through));
+    errno = 0;
+    EXPECT_FALSE(rt::sys::write_atomically(
+        through, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(rt::sys::write_failure(through, errno),
+              "the file " + through.string() + " is read-only");
+    {
+      rt::sys::AtomicFile out(through);
+      EXPECT_FALSE(out.write("new"));
+      EXPECT_FALSE(out.commit());
+      EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(text_of(marked), "old");
+    EXPECT_EQ(fs::status(marked).permissions() & fs::perms::all, fs::perms(0444));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.gnomara"));
+  EXPECT_EQ(entries(dir), 2u);
+  // A file its user may write, and a new one, are no read-only files.
+  write_all(dir / "open.gnomara", "old");
+  EXPECT_FALSE(rt::sys::read_only_file(dir / "open.gnomara"));
+  EXPECT_FALSE(rt::sys::read_only_file(dir / "new.gnomara"));
+  fs::permissions(marked, fs::perms(0644));
+  fs::remove_all(dir);
+}
+
 // The longest name the file system takes can be saved, whatever the temporary is called.
 TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
   const fs::path dir = fresh_dir();
