@@ -219,4 +219,21 @@ TEST_F(TypedEntries, RefusalsSayWhatIsExpectedAndQuoteAShortText) {
   }
 }
 
+// A main window that goes while one of its values is being typed (its close box waits for the
+// field, but the program may delete it from elsewhere): the field goes with it and nothing
+// more runs on the window.
+TEST_F(TypedEntries, AWindowDeletedWhileAValueIsTypedRunsNothingMore) {
+  hg::setappdata(fig, "SelectedObject", rt::Value(wall));
+  hg::setappdata(wall, "mode", rt::Value("height"));
+  app.whenWaiting([this] {
+    hg::set(app.byTag("TempEditButton"), "String", "7");
+    app.close(fig);
+    EXPECT_TRUE(hg::ishandle(fig)) << "the close box waits for the field";
+    hg::delete_object(fig);
+  });
+  run(control("indicateurM"));
+  EXPECT_FALSE(hg::ishandle(fig));
+  for (const std::string& err : app.takeErrors()) ADD_FAILURE() << err;
+}
+
 }  // namespace

@@ -103,9 +103,10 @@ bool act(EditPE& e, const std::string& ta, hg::Handle h) {
   } else if (ta == "sunheight") {
     toggleproperty(e, "sunheight", {"sunheight"});
   } else if (ta == "heure1" || ta == "heure2") {
-    if (const std::optional<double> t = typedhour(e, h))
-      std::tie(p.hour1, p.hour2) =
-          ta == "heure1" ? CheckHourPE(*t, p.hour2) : CheckHourPE(p.hour1, *t);
+    const std::optional<double> t = typedhour(e, h);
+    if (!t) return false;
+    std::tie(p.hour1, p.hour2) =
+        ta == "heure1" ? CheckHourPE(*t, p.hour2) : CheckHourPE(p.hour1, *t);
   } else if (ta == "date1") {
     const std::optional<double> d = calendarday(p.date1, e.icut);
     if (!d) return false;

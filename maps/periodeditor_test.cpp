@@ -174,6 +174,20 @@ TEST_F(PeriodEditor, EscapeFirstCancelsAnOpenFieldThenClosesTheEditor) {
   EXPECT_EQ(period().hour1, 0);
 }
 
+// The close box while an hour is typed: the editor closes with its field, the hour stays as
+// it was, and nothing runs on the closed editor (TearDown: no error).
+TEST_F(PeriodEditor, ClosedWhileAnHourIsTypedTheEditorGoesAndTheHourStays) {
+  app.whenWaiting([&] { rightClick("heure1"); });
+  app.whenWaiting([&] {
+    hg::set(tagged("TempEditButton"), "String", "10:00");
+    app.close(editor());
+  });
+  gn::editperiod(hfig);
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("framePE")}}).empty());
+  EXPECT_EQ(period().hour1, 0);
+  EXPECT_EQ(key("SaveStatus"), 1);
+}
+
 TEST_F(PeriodEditor, UnknownActionDoesNothing) {
   gn::editperiod(std::string("nothing"));
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("framePE")}}).empty());

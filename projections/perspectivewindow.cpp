@@ -360,11 +360,15 @@ Navigation navigatecharacter(const rt::Value& prop0, int character, double dref,
     }
     case '-':
     case '+': {
-      double s = field(p, "SensitivityD");
+      // Counted in tenths, so that the steps land on 0.1 ... 0.9, 1, 2 ... 10 however many
+      // were taken (added in floating point, nine tenths make 0.9999999999999999, and "+"
+      // then went on in tenths); a value saved off that grid comes back to it.
+      double tenths = rt::num::round(10 * field(p, "SensitivityD"));
       if (character == '-')
-        s = std::max(s <= 1.9 ? s - 0.1 : s - 1, 0.1);
+        tenths = std::max(tenths <= 19 ? tenths - 1 : tenths - 10, 1.0);
       else
-        s = std::min(s < 1 ? s + 0.1 : s + 1, 10.0);
+        tenths = std::min(tenths < 10 ? tenths + 1 : tenths + 10, 100.0);
+      const double s = tenths / 10;
       p.set_field("SensitivityD", s);
       std::snprintf(line, sizeof line, "Displacement sensitivity: %.1f\n", s);
       n.console = line;

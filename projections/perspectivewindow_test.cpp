@@ -291,6 +291,32 @@ TEST_F(PerspectiveWindow, OpeningTwiceGivesOneWindowWithThePicture) {
              "kept");
 }
 
+// The sensitivity keys in the window: tenths below 1, whole units from 1, every value exactly
+// on its step as the model stores it, however many steps were taken down and up.
+TEST_F(PerspectiveWindow, SensitivityKeysLandExactlyOnTheirSteps) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const auto sensitivity = [&] {
+    return getfield1(getappdata1(hfig, "PerspectiveProperties"), "SensitivityD").scalar();
+  };
+  ASSERT_EQ(sensitivity(), 1);
+  std::vector<double> seen;
+  for (const auto& [key, times] : {std::pair{'-', 10}, {'+', 11}, {'-', 3}})
+    for (int i = 0; i < times; ++i) {
+      app.key(w, key);
+      seen.push_back(sensitivity());
+    }
+  const std::vector<double> steps = {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.1, 0.2, 0.3,
+                                     0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1,   2,   3,   2,   1,   0.9};
+  EXPECT_EQ(seen, steps);
+  // A value saved off the grid comes back to it.
+  rt::Value p = getappdata1(hfig, "PerspectiveProperties");
+  p.set_field("SensitivityD", 0.9999999999999999);
+  hg::setappdata(hfig, "PerspectiveProperties", p);
+  app.key(w, '+');
+  EXPECT_EQ(sensitivity(), 2);
+}
+
 TEST_F(PerspectiveWindow, FailingOrSilentToolIsToldAndThePictureKept) {
   const hg::Handle w = open();
   ASSERT_TRUE(hg::ishandle(w));

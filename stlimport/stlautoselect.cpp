@@ -293,10 +293,12 @@ void SetSA() {
     return;
   }
   const std::string tag = hg::get_string(obj, "Tag");
+  // Only the criteria's edit boxes hold a typed number; a button's or check box's String is
+  // its label.
   std::optional<double> number;
   if (hg::type_of(obj) == "uicontrol") {
     const Value s = hg::get(obj, "String");
-    if (s.is_char()) number = readtypednumber(s.str());
+    if (hg::get_string(obj, "Style") == "edit" && s.is_char()) number = readtypednumber(s.str());
     refocus(obj);
   }
   double amin = num(hstl, "selection_min_area"), amax = num(hstl, "selection_max_area");

@@ -15,6 +15,7 @@
 #include "mesh/stlwriters.hpp"
 #include "mesh/triangletables.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/num.hpp"
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
@@ -225,11 +226,15 @@ void help() {
              "Available keys");
 }
 
+// One step of the plane (d = 1 or -1) lands on the hundredths of its range: counted in
+// hundredths, however many steps were taken (fifty additions of 0.01 to 0.5 make
+// 1.0000000000000004, twenty 0.7000000000000002); a place off that grid (dragged, typed)
+// comes to the grid in the direction of the step.
 void planestep(hg::Handle hfig, double d) {
   if (!tool_is(hfig, "plane_cut")) return;
   const double t = num(hfig, "plane_parameter");
   if ((d > 0 && t >= 1) || (d < 0 && t <= 0)) return;
-  put(hfig, "plane_parameter", Value(std::clamp(t + d, 0.0, 1.0)));
+  put(hfig, "plane_parameter", Value(std::clamp(rt::round(100 * t + d) / 100, 0.0, 1.0)));
   UpdatePlaneCut(hfig, true);
 }
 
@@ -378,10 +383,10 @@ void Keyboard(hg::Handle hfig, const std::string& cc, const std::string& ck) {
       }
       break;
     case ' ':
-      planestep(hfig, 0.01);
+      planestep(hfig, 1);
       break;
     case 8:
-      planestep(hfig, -0.01);
+      planestep(hfig, -1);
       break;
     case 'a':
       facemode(hfig, 1);

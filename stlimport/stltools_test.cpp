@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "platform/graphics/axescamera.hpp"
@@ -555,6 +556,34 @@ TEST_F(StlTools, PlaneCutPositionDialogAndKeys) {
   EXPECT_EQ(num("plane_parameter"), 0.5) << "no tool: space does nothing";
 }
 
+// Space and backspace move the plane by hundredths of its range and land exactly on them,
+// however many steps were taken; a place off that grid comes to it.
+TEST_F(StlTools, PlaneCutStepsLandExactlyOnHundredths) {
+  ASSERT_TRUE(hg::ishandle(open("t.stl", gn::testing::stltetrahedron(10, 20, 30, {-3, 0, 0}))));
+  tool("plane_cut");
+  gn::StartPlaneCut(fig);
+  gn::SetPlaneCutControl(fig, "plane_cut_xcste", 0);
+  ASSERT_EQ(num("plane_parameter"), 0.5);
+  const struct {
+    int key, times;
+    double expected;
+  } runs[] = {{' ', 20, 0.7}, {' ', 30, 1}, {8, 70, 0.3}, {' ', 3, 0.33}, {8, 33, 0}};
+  for (const auto& r : runs) {
+    for (int i = 1; i <= r.times; ++i) {
+      const double before = num("plane_parameter");
+      typekey(r.key);
+      const double hundredths = std::round(100 * before) + (r.key == ' ' ? 1 : -1);
+      EXPECT_EQ(num("plane_parameter"), hundredths / 100) << r.key << " " << i;
+    }
+    EXPECT_EQ(num("plane_parameter"), r.expected);
+  }
+  hg::setappdata(fig, "plane_parameter", Value(0.3456));
+  typekey(' ');
+  EXPECT_EQ(num("plane_parameter"), 0.36);
+  typekey(8);
+  EXPECT_EQ(num("plane_parameter"), 0.35);
+}
+
 // --- keys ---------------------------------------------------------------------------------
 
 TEST_F(StlTools, DomainExportWritesOneFilePerDomainAndRemovesOnlyItsOwnOldFiles) {
@@ -1051,6 +1080,80 @@ TEST_F(StlAuto, VerticalPresetFindsTheVerticalClusters) {
   });
   const std::vector<double> list = vec("selected_clusters");
   EXPECT_EQ(std::count(list.begin(), list.end(), 1.0), 2) << "select keeps the marks as selected";
+}
+
+// Every control of the dialog pressed as a user does: the buttons and check boxes act without a
+// word, and only the four edit boxes read a number; one that holds none is refused once and
+// leaves its criterion as it was.
+TEST_F(StlAuto, ButtonsAndCheckBoxesActWithoutAWordAndOnlyEditBoxesReadNumbers) {
+  ASSERT_TRUE(hg::ishandle(open("m.stl", tetrahedra(2))));
+  tool("select_cluster");
+  std::vector<std::string> boxes;
+  gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
+  int chooser = 0;
+  gn::set_file_dialog_hooks({{}, {}, [&](const Value&, const std::string&, const std::string&) {
+                               ++chooser;
+                               return gn::FileChoice{};
+                             }});
+  const auto criteria = [&] {
+    hg::setappdata(fig, "selection_elevation", Value::row({0, -30, 0, 60}));
+    hg::setappdata(fig, "selection_min_area", Value(-1.0));
+    hg::setappdata(fig, "selection_max_area", Value(-400.0));
+  };
+  criteria();
+  const struct {
+    const char *box, *edit, *key;
+    std::size_t element;
+    double on;
+  } checks[] = {{"emin", "emin_edit", "selection_elevation", 0, 1},
+                {"emax", "emax_edit", "selection_elevation", 2, 1},
+                {"amin", "amin_edit", "selection_min_area", 0, 1},
+                {"amax", "amax_edit", "selection_max_area", 0, 400}};
+  withdialog([&](hg::Handle d) {
+    for (const auto& c : checks) {
+      EXPECT_EQ(hg::get_string(child(d, c.edit), "Enable"), "off") << c.edit;
+      app.click(child(d, c.box));
+      EXPECT_EQ(vec(c.key).at(c.element), c.on) << c.box;
+      EXPECT_EQ(hg::get_string(child(d, c.edit), "Enable"), "on") << c.edit;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (const auto& c : checks) {
+      const Value before = key(c.key);
+      type(d, c.edit, "abc");
+      EXPECT_EQ(key(c.key), before) << c.edit;
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>(4, "'abc' is not a number."));
+    boxes.clear();
+    app.click(child(d, "search"));
+    EXPECT_NE(info().find("cluster(s) meeting selected criteria"), std::string::npos) << info();
+    EXPECT_GT(hg::getappdata(d, "is_selection").scalar(), 0);
+    app.click(child(d, "export"));
+    EXPECT_EQ(chooser, 1);
+    EXPECT_TRUE(hg::ishandle(d));
+  });
+  // "select" makes the marks the selection; "keep" and "delete" remove triangles. Each closes
+  // the dialog.
+  const auto finish = [&](const char* last, double emax) {
+    hg::setappdata(fig, "selected_clusters",
+                   Value::column(std::vector<double>(vec("Area_cluster").size(), 0.0)));
+    criteria();
+    hg::setappdata(fig, "selection_elevation", Value::row({0, -30, 0, emax}));
+    withdialog([&](hg::Handle d) {
+      for (const char* tag : {"emin", "emax", "amin", "amax", "search", last})
+        app.click(child(d, tag));
+      EXPECT_FALSE(hg::ishandle(d)) << last;
+    });
+  };
+  finish("select", 60);
+  const std::vector<double> selected = vec("selected_clusters");
+  EXPECT_GT(std::count(selected.begin(), selected.end(), 1.0), 0);
+  finish("keep", 60);  // the two bottoms go
+  EXPECT_EQ(mat("faces").rows, 6u);
+  finish("delete", 10);  // the four upright sides go, the two slopes stay
+  EXPECT_EQ(mat("faces").rows, 2u);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  gn::set_file_dialog_hooks({});
+  gn::set_errordialog_hook({});
 }
 
 // --- graphic settings ---------------------------------------------------------------------------

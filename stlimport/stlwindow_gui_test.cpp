@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/app_gui_testutil.hpp"
 #include "app/dispatcher.hpp"
 #include "app/mainwindow.hpp"
+#include "config/dialoghooks.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
@@ -145,6 +148,43 @@ TEST_F(StlDialogsGui, AutomaticSelectionIsTypedIntoAndClosedWithEscape) {
   gn::InitSA(stl);
   EXPECT_TRUE(seen);
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("STL_Select_Auto")}}).empty());
+  hg::delete_object(stl);
+}
+
+// Buttons and check boxes pressed with the pointer raise no error box (the boxes' texts are
+// kept instead of shown): a check box frees its edit box at once, which takes what is typed
+// next, "search" says what it found, and Escape, typed where the focus is, closes the dialog.
+TEST_F(StlDialogsGui, AutomaticSelectionButtonsActWithoutABox) {
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  std::vector<std::string> said;
+  gn::set_errordialog_hook([&](const std::string& m) { said.push_back(m); });
+  hg::setappdata(stl, "current_function", rt::Value("select_domain"));
+  hg::setappdata(stl, "selection_min_area", rt::Value(-1.0));
+  hg::setappdata(stl, "selection_max_area", rt::Value(-1.0));
+  bool seen = false;
+  whenShown("STL_Select_Auto", [&](hg::Handle dlg) {
+    seen = true;
+    const auto press = [&](const char* tag) {
+      QTest::mouseClick(widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0)), Qt::LeftButton);
+      settle();
+      EXPECT_TRUE(said.empty()) << tag << ": " << said.front();
+    };
+    press("amin");
+    EXPECT_EQ(hg::getappdata(stl, "selection_min_area").scalar(), 1);
+    EXPECT_EQ(hg::get_string(hg::findall(dlg, {{"Tag", rt::Value("amin_edit")}}).at(0), "Enable"),
+              "on");
+    // Each tetrahedron is a domain of 900 square units.
+    type(dlg, "amin_edit", "1000");
+    EXPECT_EQ(hg::getappdata(stl, "selection_min_area").scalar(), 1000);
+    press("search");
+    EXPECT_EQ(hg::get_string(hg::findall(stl, {{"Tag", rt::Value("indicateur")}}).at(0), "String"),
+              " Found 0 domain(s) meeting selected criteria");
+    escape(dlg);
+  });
+  gn::InitSA(stl);
+  EXPECT_TRUE(seen);
+  gn::set_errordialog_hook({});
   hg::delete_object(stl);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/tempedit.hpp"
 
 #include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -80,8 +81,9 @@ std::optional<std::string> waitfortyped(hg::Handle fig, hg::Handle h, const std:
   hg::set(h, "String", shown);
   hg::give_focus(h);  // the value is typed at once
   hg::waitfor(h);
-  // The window may have gone meanwhile (closed while the field was open).
-  if (!hg::ishandle(fig)) return std::nullopt;
+  // Closed while the field was open, the window took the field and its text with it: the
+  // callback that asked ends here, as no caller may go on with a window that is gone.
+  if (!hg::ishandle(fig)) throw hg::WindowClosed();
   const rt::Value answer = hg::getappdata(fig, "temp");
   hg::setappdata(fig, "temp", rt::Value());
   if (!answer.is_char() || answer.isempty()) return std::nullopt;

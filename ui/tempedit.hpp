@@ -23,7 +23,8 @@ void canceltempedit(hg::Handle fig);
 
 // The value typed into a temporary edit field laid over `hb` of window `fig`, which first
 // shows `shown`. Waits (the event loop runs) until the field goes; nothing when the text is
-// empty or the field was cancelled.
+// empty or the field was cancelled. When `fig` is closed meanwhile, the text goes with it and
+// the callback that asked ends there (hg::WindowClosed): nothing more runs on the closed window.
 std::optional<std::string> typedvalue(hg::Handle fig, hg::Handle hb, const std::string& shown);
 // The same with the field at `position` of `fig` (pixels), 40 by 20 centred on a pointer say.
 std::optional<std::string> typedvalueat(hg::Handle fig, const rt::Value& position,

@@ -103,6 +103,27 @@ TEST_F(TempEdit, EscapeInTheFieldItselfCancelsToo) {
   EXPECT_TRUE(received.isempty());
 }
 
+// The window closed while its field is open takes the field and its text with it, and the
+// callback that asked for the value ends there: nothing more of it runs on the closed window.
+TEST_F(TempEdit, ClosingTheWindowEndsTheCallerThatWaitsWithoutAWord) {
+  bool went_on = false;
+  const auto ask = [&] {
+    gn::typedvalue(fig, hg::gcbo(), "12.00");
+    went_on = true;
+  };
+  const hg::Handle asks = hg::uicontrol(fig, {{"Style", "pushbutton"},
+                                              {"Position", rt::Value::row({190, 20, 80, 22})},
+                                              {"Callback", hg::Callback(ask, "typed value")}});
+  app.whenWaiting([&] {
+    hg::set(field(), "String", "42");  // typed but not confirmed
+    app.close(fig);
+  });
+  app.click(asks);
+  EXPECT_FALSE(hg::ishandle(fig));
+  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
 TEST(DispatchGuard, WithoutAFieldTheGuardLetsEverythingThrough) {
   hg::HeadlessApp app;
   const hg::Handle fig = hg::figure({{"Visible", "off"}});

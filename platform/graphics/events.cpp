@@ -84,6 +84,8 @@ void run_callback(Object& o, int index) {
       cb.run();
     } catch (const WouldBlock&) {
       throw;  // a scripted test that waits for nothing: the test's failure, not the program's
+    } catch (const WindowClosed&) {
+      // The user closed the window while the callback waited: it ends, and that is no error.
     } catch (const std::exception& e) {
       report_error(e.what());
     }

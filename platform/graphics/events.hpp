@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,14 @@ bool blocked_by_modal(Handle fig);
 // Runs the callback property `prop` of h with gcbo/gcbf set; an error raised inside is
 // reported (hg::report_error) and ends only that callback.
 void run_callback(Handle h, std::string_view prop);
+
+// Raised by a step of a callback that waited for the user while the window it works on was
+// closed: run_callback ends that callback there without a word, so that nothing more of it
+// runs on the closed window.
+class WindowClosed : public std::exception {
+ public:
+  const char* what() const noexcept override { return "The window was closed."; }
+};
 
 // The SelectionType word of a press: "normal", "extend", "alt" or "open".
 std::string selection_type(const PointerEvent& e);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/errors.hpp"
 
 namespace {
 
@@ -311,6 +314,24 @@ TEST(Busy, InterruptibleCallbacksLetEventsRunAtDrawnow) {
   });
   app.key(fig, 'a');
   EXPECT_EQ(inside, 1);
+}
+
+// A callback whose window was closed while it waited ends there without a word; any other
+// error is still reported, and the next callback runs as usual.
+TEST(Busy, ACallbackWhoseWindowWasClosedEndsWithoutAWord) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  std::vector<std::string> seen;
+  const Handle waits = hg::uicontrol(fig, {{"Callback", [] { throw hg::WindowClosed(); }}});
+  const Handle fails =
+      hg::uicontrol(fig, {{"Callback", [] { throw rt::RuntimeError("Invalid handle"); }}});
+  const Handle works = hg::uicontrol(fig, {{"Callback", [&] { seen.push_back("works"); }}});
+  app.click(waits);
+  EXPECT_TRUE(app.errors().empty());
+  app.click(fails);
+  EXPECT_EQ(app.takeErrors(), std::vector<std::string>{"Invalid handle"});
+  app.click(works);
+  EXPECT_EQ(seen, std::vector<std::string>{"works"});
 }
 
 TEST(Controls, ActivationSetsValuesThenRunsCallback) {

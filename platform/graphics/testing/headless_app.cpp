@@ -116,6 +116,11 @@ void HeadlessApp::click(Handle h, Button b, Modifiers m) {
   e.modifiers = m;
   const Handle fig = ancestor_figure(h);
   press_on(h, e);
+  // A window closed by the press (its callback waited and the user closed it) gets no more.
+  if (!ishandle(h)) {
+    if (ishandle(fig)) release(fig, e);
+    return;
+  }
   if (type == "uicontrol" && b == Button::Left && get_string(h, "Enable") == "on") {
     activate(h);
     return;
