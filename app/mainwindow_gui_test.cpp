@@ -569,6 +569,42 @@ struct Hand {
   }
 };
 
+// The latitude slider steps whole degrees into the model: the wheel turned over it at the
+// equator changes nothing, 30 clicks on its right arrow then give 30° N exactly and as many on
+// its left arrow the equator again.
+TEST_F(MainWindowGui, TheLatitudeSliderStepsWholeDegrees) {
+  const hg::Handle fig = shownmainwindow();
+  const Hand hand;
+  ASSERT_TRUE(hand.display);
+  const hg::Handle slider = hg::findall(fig, {{"Tag", rt::Value("latitudeslider")}}).at(0);
+  hg::setappdata(fig, "Latitude", 0.0);
+  hg::set(slider, "Value", 0.0);
+  settle();
+  QWidget* bar = widget(slider);
+  auto latitude = [&] { return gn::getappdata1(fig, "Latitude").scalar(); };
+  hand.move(bar->mapToGlobal(bar->rect().center()));
+  for (unsigned wheel : {4u, 5u, 5u}) {
+    hand.button(wheel, true);
+    hand.button(wheel, false);
+  }
+  // A click on an arrow (its last pixels at that end), pressed and released at once, and the
+  // model's latitude once the click has been taken.
+  auto click = [&](bool right) {
+    const double before = latitude();
+    hand.move(bar->mapToGlobal(QPoint(right ? bar->width() - 4 : 3, bar->height() / 2)));
+    XTestFakeButtonEvent(hand.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(hand.display, 1, False, CurrentTime);
+    XFlush(hand.display);
+    for (int i = 0; i < 300 && latitude() == before; ++i) QTest::qWait(10);
+    settle();
+    return latitude();
+  };
+  for (int k = 1; k <= 30; ++k) ASSERT_EQ(click(true), k) << "click " << k;
+  for (int k = 29; k >= 0; --k) ASSERT_EQ(click(false), k) << "click back to " << k;
+  EXPECT_EQ(hg::get_double(slider, "Value"), 0);
+  closeunsaved(fig);
+}
+
 // Shrunk below the height its layout needs, the window is given that height back and drawn
 // as a window of that height is: the drawing area fills it and the bottom bar is at its foot.
 // Resized by the program, and by the user dragging the frame's corner, where the window

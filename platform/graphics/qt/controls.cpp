@@ -19,12 +19,42 @@
 
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/realization.hpp"
+#include "platform/graphics/slider.hpp"
 
 namespace hgqt {
 
 namespace {
 
+// A slider's position in the toolkit: whole numbers over its range, for drawing it and for
+// reading a drag. Its value is the model's double (Value), never read back from this.
 constexpr int kSliderScale = 100000;
+
+int slider_position(hg::Handle h, double v) {
+  const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
+  const double pos = max > min ? (v - min) / (max - min) : 0;
+  return px(std::clamp(std::isnan(pos) ? 0.0 : pos, 0.0, 1.0) * kSliderScale);
+}
+
+int slider_position(hg::Handle h) {
+  const rt::Value v = hg::get(h, "Value");
+  return v.isempty() ? 0 : slider_position(h, v.scalar());
+}
+
+// The mouse wheel has no role on a slider, as on the other controls: the scroll bar's own
+// wheel steps are refused, and the wheel goes on to the window, which does nothing with it.
+class Slider : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Wheel) {
+      e->ignore();
+      return false;
+    }
+    return QScrollBar::event(e);
+  }
+};
 
 // A push button's picture fills its face, centred, and its label is written over it.
 class PictureButton : public QPushButton {
@@ -160,11 +190,11 @@ void Session::Impl::make_control(hg::Handle h) {
     l->setTextFormat(Qt::PlainText);
     w = l;
   } else if (style == "slider") {
-    auto* s = new QScrollBar(Qt::Horizontal, canvas);
+    auto* s = new Slider(Qt::Horizontal, canvas);
     s->setRange(0, kSliderScale);
-    QObject::connect(s, &QAbstractSlider::valueChanged, [this, h, s] {
-      if (!s->isSliderDown()) slider_moved(h);
-    });
+    // Arrows, trough and keys step the model's value; a drag gives its value on release.
+    QObject::connect(s, &QAbstractSlider::actionTriggered,
+                     [this, h](int action) { slider_stepped(h, action); });
     QObject::connect(s, &QAbstractSlider::sliderReleased, [this, h] { slider_moved(h); });
     w = s;
   } else if (style == "listbox") {
@@ -321,9 +351,7 @@ void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
       b->setChecked(!v.isempty() && v.scalar() == max);  // toggle, radio, check box
     } else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
       const rt::Value step = hg::get(h, "SliderStep");
-      const double span = max - min;
-      const double pos = span > 0 && !v.isempty() ? (v.scalar() - min) / span : 0;
-      s->setValue(px(std::clamp(pos, 0.0, 1.0) * kSliderScale));
+      s->setValue(slider_position(h));
       if (step.numel() == 2) {
         s->setSingleStep(std::max(1, px(step[0] * kSliderScale)));
         s->setPageStep(std::max(1, px(step[1] * kSliderScale)));
@@ -471,9 +499,48 @@ void Session::Impl::slider_moved(hg::Handle h) {
   if (!n || !n->widget) return;
   const auto* s = static_cast<QScrollBar*>(n->widget.data());
   guarded([&] {
+    // A handle let go where the value draws it (pressed, not moved) keeps the value itself.
+    const rt::Value now = hg::get(h, "Value");
     const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
-    const double v = min + (max - min) * s->value() / kSliderScale;
-    hg::activate_with_value(h, v);
+    hg::activate_with_value(h, !now.isempty() && s->value() == slider_position(h)
+                                   ? now.scalar()
+                                   : min + (max - min) * s->value() / kSliderScale);
+  });
+}
+
+void Session::Impl::slider_stepped(hg::Handle h, int action) {
+  Node* n = node(h);
+  if (!n || !n->widget) return;
+  auto* s = static_cast<QScrollBar*>(n->widget.data());
+  hg::SliderMove move{};
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      move = hg::SliderMove::ArrowUp;
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      move = hg::SliderMove::ArrowDown;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      move = hg::SliderMove::PageUp;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      move = hg::SliderMove::PageDown;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      move = hg::SliderMove::ToMin;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      move = hg::SliderMove::ToMax;
+      break;
+    default:
+      return;  // a drag: its value comes on release
+  }
+  guarded([&] {
+    const rt::Value now = hg::get(h, "Value");
+    const double v = hg::slider_step(h, move);
+    // The toolkit has moved its position by its own rounded step: put it where the value is.
+    s->setSliderPosition(slider_position(h, v));
+    if (now.isempty() || v != now.scalar()) hg::activate_with_value(h, v);
   });
 }
 

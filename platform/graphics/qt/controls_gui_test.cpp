@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -390,6 +391,201 @@ TEST_F(QtControlsFigure, SliderArrowsStepBySliderStep) {
   EXPECT_NEAR(hg::get_double(slider, "Value"), 6, 1e-9);  // 5 + 0.1 * (10 - 0)
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
   EXPECT_NEAR(hg::get_double(slider, "Value"), 1, 1e-9);
+}
+
+// The display's pointer moved, clicked and turned as a user's hand does (X test extension).
+class Hand {
+ public:
+  Hand() : display_(XOpenDisplay(nullptr)) {}
+  ~Hand() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Hand(const Hand&) = delete;
+  Hand& operator=(const Hand&) = delete;
+  bool ready() const { return display_ != nullptr; }
+  void move(QPoint global) const {
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    XFlush(display_);
+  }
+  // Pressed and released at once: a button held past the toolkit's delay would repeat.
+  void click(QPoint global, unsigned button = 1) const {
+    move(global);
+    XTestFakeButtonEvent(display_, button, 1, CurrentTime);
+    XTestFakeButtonEvent(display_, button, 0, CurrentTime);
+    XFlush(display_);
+  }
+  void button(unsigned button, bool down) const {
+    XTestFakeButtonEvent(display_, button, down ? 1 : 0, CurrentTime);
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_;
+};
+
+// Two sliders whose steps have no exact binary form: a degree of latitude (1/180 of -90..90)
+// and a 255th of a colour channel (0..1), both at 0, each counting its callbacks.
+class QtSliders : public QtTest {
+ protected:
+  struct Slider {
+    hg::Handle h{};
+    double span = 0;  // Max - Min
+    int steps = 0;    // arrow steps in the range
+    int page = 0;     // arrow steps in a page
+    int calls = 0;
+    // The value k arrow steps above 0, as a user counts it.
+    double at(int k) const { return k * span / steps; }
+  };
+  void SetUp() override {
+    QtTest::SetUp();
+    fig = hg::figure({{"Name", "Sliders"}, {"Position", rect(100, 100, 420, 200)}});
+    auto make = [&](Slider& s, double y, double min, double max, int steps, int page) {
+      s.span = max - min, s.steps = steps, s.page = page;
+      s.h = hg::uicontrol(fig, {{"Style", "slider"},
+                                {"Position", rect(20, y, 380, 18)},
+                                {"Min", min},
+                                {"Max", max},
+                                {"Value", 0},
+                                {"SliderStep", Value::row({1.0 / steps, double(page) / steps})}});
+      hg::set(s.h, "Callback", [&s] { ++s.calls; });
+    };
+    make(latitude, 140, -90, 90, 180, 5);
+    make(colour, 60, 0, 1, 255, 10);
+    settle();
+  }
+  // Where a part of a slider (arrow, trough, handle) is on the screen: `along` its length.
+  QPoint part(const Slider& s, QStyle::SubControl which, double along = 0.5) {
+    auto* b = static_cast<QScrollBar*>(widget(s.h));
+    QStyleOptionSlider opt;
+    opt.initFrom(b);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = b->orientation();
+    opt.minimum = b->minimum();
+    opt.maximum = b->maximum();
+    opt.sliderPosition = b->sliderPosition();
+    opt.sliderValue = b->value();
+    opt.singleStep = b->singleStep();
+    opt.pageStep = b->pageStep();
+    opt.upsideDown = b->invertedAppearance();
+    if (b->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect r = b->style()->subControlRect(QStyle::CC_ScrollBar, &opt, which, b);
+    return b->mapToGlobal(
+        QPoint(r.left() + static_cast<int>(std::lround(along * (r.width() - 1))), r.center().y()));
+  }
+  // Waits until the slider's callback has run `calls` times in all; false if it ran more.
+  static bool called(const Slider& s, int calls) {
+    for (int i = 0; i < 300 && s.calls < calls; ++i) QTest::qWait(10);
+    settle();
+    return s.calls == calls;
+  }
+  hg::Handle fig{};
+  Slider latitude, colour;
+};
+
+// The wheel turned over a slider, up and down, neither moves it nor runs its callback, as over
+// the other controls: the value and the handle stay.
+TEST_F(QtSliders, TheWheelTurnsNothing) {
+  const Hand hand;
+  ASSERT_TRUE(hand.ready());
+  int window_clicks = 0;
+  hg::set(fig, "WindowButtonDownFcn", [&] { ++window_clicks; });
+  for (Slider* s : {&latitude, &colour}) {
+    const int handle = static_cast<QScrollBar*>(widget(s->h))->sliderPosition();
+    hand.move(part(*s, QStyle::SC_ScrollBarGroove));
+    for (unsigned wheel : {4u, 5u, 5u, 5u, 6u, 7u}) {
+      hand.button(wheel, true);
+      hand.button(wheel, false);
+    }
+    // A click on the window beside the sliders (not twice at one place, which would be a
+    // double click): once it is taken, so are the notches before it.
+    hand.click(widget(fig)->mapToGlobal(QPoint(s == &latitude ? 5 : 200, 5)));
+    for (int i = 0; i < 300 && window_clicks < (s == &latitude ? 1 : 2); ++i) QTest::qWait(10);
+    settle();
+    ASSERT_EQ(window_clicks, s == &latitude ? 1 : 2);
+    const char* what = s == &latitude ? "latitude" : "colour";
+    EXPECT_EQ(s->calls, 0) << what;
+    EXPECT_EQ(hg::get_double(s->h, "Value"), 0) << what;
+    EXPECT_EQ(static_cast<QScrollBar*>(widget(s->h))->sliderPosition(), handle) << what;
+  }
+}
+
+// Clicks on the arrows and in the trough move the value by exactly its steps, and as many back
+// return it exactly to where it was.
+TEST_F(QtSliders, ClicksStepExactly) {
+  const Hand hand;
+  ASSERT_TRUE(hand.ready());
+  for (Slider* s : {&latitude, &colour}) {
+    const char* what = s == &latitude ? "latitude" : "colour";
+    for (int k = 1; k <= 30; ++k) {
+      hand.click(part(*s, QStyle::SC_ScrollBarAddLine));
+      ASSERT_TRUE(called(*s, k)) << what << " click " << k;
+      ASSERT_EQ(hg::get_double(s->h, "Value"), s->at(k)) << what << " click " << k;
+    }
+    for (int k = 29; k >= 0; --k) {
+      hand.click(part(*s, QStyle::SC_ScrollBarSubLine));
+      ASSERT_TRUE(called(*s, 60 - k)) << what;
+      ASSERT_EQ(hg::get_double(s->h, "Value"), s->at(k)) << what << " back to " << k;
+    }
+    // A click in the trough beyond the handle: one page up, on the grid of the steps.
+    hand.click(part(*s, QStyle::SC_ScrollBarAddPage));
+    ASSERT_TRUE(called(*s, 61)) << what;
+    EXPECT_EQ(hg::get_double(s->h, "Value"), s->at(s->page)) << what;
+  }
+}
+
+// A value set by the program is the slider's value: a press and release on the handle keeps
+// it, and the arrows step from it; a drag gives the value under the pointer.
+TEST_F(QtSliders, KeepTheProgramsValueAndDragToThePointer) {
+  const Hand hand;
+  ASSERT_TRUE(hand.ready());
+  hg::set(colour.h, "Value", 1.0 / 3);
+  settle();
+  hand.click(part(colour, QStyle::SC_ScrollBarSlider));
+  ASSERT_TRUE(called(colour, 1));
+  EXPECT_EQ(hg::get_double(colour.h, "Value"), 1.0 / 3);
+  hand.click(part(colour, QStyle::SC_ScrollBarAddLine));
+  ASSERT_TRUE(called(colour, 2));
+  EXPECT_DOUBLE_EQ(hg::get_double(colour.h, "Value"), 1.0 / 3 + 1.0 / 255);
+  // The handle dragged a little past the trough's right end, to its middle, past its left end.
+  struct Case {
+    double along;  // of the trough
+    double value, within;
+  };
+  const QPoint left = part(colour, QStyle::SC_ScrollBarGroove, 0);
+  const QPoint right = part(colour, QStyle::SC_ScrollBarGroove, 1);
+  const double pixel = 1.0 / (right.x() - left.x());
+  int calls = 2;
+  for (const Case& c : {Case{1.02, 1, 0}, Case{0.5, 0.5, 3 * pixel}, Case{-0.02, 0, 0}}) {
+    const QPoint grip = part(colour, QStyle::SC_ScrollBarSlider);
+    hand.move(grip);
+    QTest::qWait(20);
+    hand.button(1, true);
+    const QPoint to(left.x() + static_cast<int>(std::lround(c.along * (right.x() - left.x()))),
+                    grip.y());
+    for (int i = 1; i <= 5; ++i) {
+      hand.move(grip + (to - grip) * i / 5);
+      QTest::qWait(20);
+    }
+    hand.button(1, false);
+    ASSERT_TRUE(called(colour, ++calls)) << c.along;
+    EXPECT_NEAR(hg::get_double(colour.h, "Value"), c.value, c.within) << c.along;
+  }
+}
+
+// The keys of a focused slider step it as its arrows do.
+TEST_F(QtSliders, KeysStepExactly) {
+  ASSERT_TRUE(activate(fig));
+  widget(latitude.h)->setFocus();
+  settle();
+  for (int k = 1; k <= 30; ++k) QTest::keyClick(widget(latitude.h), Qt::Key_Right);
+  EXPECT_EQ(hg::get_double(latitude.h, "Value"), 30);
+  QTest::keyClick(widget(latitude.h), Qt::Key_PageUp);
+  EXPECT_EQ(hg::get_double(latitude.h, "Value"), 35);
+  for (int k = 1; k <= 36; ++k) QTest::keyClick(widget(latitude.h), Qt::Key_Left);
+  EXPECT_EQ(hg::get_double(latitude.h, "Value"), -1);
+  QTest::keyClick(widget(latitude.h), Qt::Key_End);
+  EXPECT_EQ(hg::get_double(latitude.h, "Value"), 90);
+  EXPECT_EQ(latitude.calls, 30 + 1 + 36 + 1);
 }
 
 TEST_F(QtControlsFigure, MenusAndToolsRunTheirCallbacks) {

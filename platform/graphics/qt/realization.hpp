@@ -137,7 +137,9 @@ struct Session::Impl final : public hg::Observer, public QObject {
   // Signals of the controls.
   void commit_edit(hg::Handle h, bool forced);
   void list_changed(hg::Handle h, int clicks);
-  void slider_moved(hg::Handle h);
+  void slider_moved(hg::Handle h);  // a drag let go
+  // An arrow, trough or key step (a QAbstractSlider::SliderAction) taken from the model's value.
+  void slider_stepped(hg::Handle h, int action);
 };
 
 // The drawing area of a figure: its pointer and key input goes to the model.
