@@ -74,11 +74,22 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
   const rt::testing::Subreaper reaper;  // the orphaned tool comes to us, to be collected
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     const fs::path tmp = rt::sys::temp_name("signal");
-    const std::string left = "gnomara-Killed";  // nobody holds it: its program has ended
-    fs::create_directories(tmp / left);
-    std::ofstream(tmp / left / "job") << "job";
+    fs::create_directories(tmp);
     const std::string was = rt::sys::getenv("TMPDIR");
     rt::sys::setenv("TMPDIR", tmp.string());
+    std::string left;  // the run folder of a program killed with SIGKILL while its tool ran
+    {
+      rt::sys::Child killed(GN_TOOL_RUNNING_PROGRAM, {});
+      std::vector<int> its_tool;
+      EXPECT_TRUE(rt::testing::within(20, [&] {
+        its_tool = rt::testing::children_of(killed.pid(), "sleep");
+        return its_tool.size() == 1 || killed.poll(0.01);
+      }));
+      left = run_folder(tmp, "").filename().string();
+      killed.stop();
+      for (const int pid : its_tool) EXPECT_TRUE(rt::testing::ended_within(pid, 10)) << sig;
+    }
+    ASSERT_FALSE(left.empty()) << sig;
     rt::sys::Child program(GN_TOOL_RUNNING_PROGRAM, {});
     rt::sys::setenv("TMPDIR", was);
 
