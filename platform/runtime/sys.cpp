@@ -68,6 +68,19 @@ std::string_view small_file(const char* path, char* buf, std::size_t size) {
   return {buf, n};
 }
 
+// Writes all of data at fd's position; false on any error or short write.
+bool write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = EIO;  // no byte taken and no reason given
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 // Where the line of `text` that starts with `key` goes on after it; npos when none does.
 std::size_t after_line_start(std::string_view text, std::string_view key) {
   for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1))
@@ -130,6 +143,12 @@ std::uint64_t memory_limit() {
 namespace {
 
 constexpr std::string_view kRunPrefix = "gnomara-";
+// The mark a run makes in its run folder as it makes the folder, and keeps locked for its whole
+// life: a start removes a folder only when it carries this mark, of this exact text, and the
+// mark's lock is free. A folder without it, whatever its name, is not a run folder of ours.
+constexpr const char* kRunMark = ".gnomara-run";
+constexpr std::string_view kRunMarkText =
+    "A run folder of gnomara, removed once its program ends.\n";
 
 // The folder run folders are made in: $TMPDIR when it names a folder, else /tmp.
 std::string temp_base() {
@@ -139,6 +158,8 @@ std::string temp_base() {
 }
 
 // Whether `name` has the shape mkdtemp gives a run folder: the prefix and six letters or digits.
+// Only such folders are looked into for a run's mark; the name alone says nothing of whose the
+// folder is (a user's "gnomara-models", another program's mktemp folder).
 bool run_folder_name(std::string_view name) {
   if (name.size() != kRunPrefix.size() + 6 || !name.starts_with(kRunPrefix)) return false;
   return std::all_of(name.begin() + kRunPrefix.size(), name.end(), [](char c) {
@@ -181,16 +202,56 @@ void remove_folder(int at, const char* name, int dir) {
   if (still_named(at, name, dir)) ::unlinkat(at, name, AT_REMOVEDIR);
 }
 
-// The private folder of this run. It holds an exclusive lock on its folder for as long as it
-// lives: a start that removes the folders of ended programs takes only those whose lock it
-// gets. Removed when the program ends normally, or by end_run.
+// Marks the new run folder open as `dir` as this run's: the mark is written and locked under
+// another name, then renamed to its own, so that no start ever sees it unlocked. Returns the
+// mark's descriptor, whose lock the run keeps; -1 when the folder could not be marked (a full
+// disk, a file system without locks): it then stays unmarked, and no start removes it.
+int make_mark(int dir) {
+  constexpr const char* kMaking = ".gnomara-run-making";
+  const int fd =
+      ::openat(dir, kMaking, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return -1;
+  if (write_all(fd, kRunMarkText.data(), kRunMarkText.size()) &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::renameat(dir, kMaking, dir, kRunMark) == 0)
+    return fd;
+  ::unlinkat(dir, kMaking, 0);
+  ::close(fd);
+  return -1;
+}
+
+// The mark of the folder open as `dir`, open and locked, when the folder is the run folder of an
+// ended run: the mark is a regular file of our user (not a link, nothing special) with one name,
+// holding the mark's text exactly, and its lock is free. -1 otherwise.
+int ended_run_mark(int dir) {
+  struct stat named{};
+  if (::fstatat(dir, kRunMark, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    return -1;
+  const int fd = ::openat(dir, kRunMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  char text[kRunMarkText.size() + 1];
+  const bool marked =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == named.st_dev &&
+      st.st_ino == named.st_ino && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+      static_cast<std::size_t>(st.st_size) == kRunMarkText.size() &&
+      ::pread(fd, text, sizeof text, 0) == static_cast<ssize_t>(kRunMarkText.size()) &&
+      std::string_view(text, kRunMarkText.size()) == kRunMarkText;
+  if (marked && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// The private folder of this run, marked as a run folder (make_mark) as it is made. The mark's
+// lock is held for as long as the run lives: a start removes only marked folders whose mark's
+// lock it gets. Removed when the program ends normally, or by end_run.
 class TempFolder {
  public:
   TempFolder() {
     const std::string base = temp_base();
-    // Between mkdtemp and the lock, a start that removes ended runs' folders may take the new
-    // folder for an ended one and remove it: the lock is taken, then the name is checked to
-    // still name the folder locked, else another is made.
+    // The folder is locked too, as runs of versions before the mark locked theirs: their starts
+    // remove a folder whose lock they get. One of them may take the new folder between mkdtemp
+    // and the lock: the lock is taken, then the name is checked to still name the folder
+    // locked, else another is made. A start of this version never takes an unmarked folder.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       std::string templ = (fs::path(base) / (std::string(kRunPrefix) + "XXXXXX")).string();
       if (::mkdtemp(templ.data()) == nullptr)
@@ -203,8 +264,6 @@ class TempFolder {
         throw RuntimeError("Cannot open the temporary folder " + templ + ": " + std::strerror(e));
       }
       if (fd < 0) continue;  // taken away before it was opened
-      // A file system without locks leaves the folder unlocked: no start can lock it either,
-      // so none removes it.
       while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
       }
       if (!still_named(AT_FDCWD, templ.c_str(), fd)) {
@@ -215,6 +274,7 @@ class TempFolder {
       path_ = templ;
     }
     if (fd_ < 0) throw RuntimeError("Cannot create a temporary folder in " + base);
+    mark_ = make_mark(fd_);
     owner_ = ::getpid();
     made() = this;
   }
@@ -226,12 +286,13 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const fs::path& path() const { return path_; }
 
-  // Removes the folder and its contents (once) and gives up its lock. A forked child never
+  // Removes the folder and its contents (once) and gives up its locks. A forked child never
   // removes its parent's folder.
   void remove() {
     if (::getpid() != owner_ || std::exchange(removed_, true)) return;
     remove_folder(AT_FDCWD, path_.c_str(), fd_);
     ::close(fd_);
+    if (mark_ >= 0) ::close(mark_);
   }
   // The run's folder once made, else nullptr.
   static std::atomic<TempFolder*>& made() {
@@ -242,12 +303,14 @@ class TempFolder {
  private:
   fs::path path_;
   int fd_ = -1;
+  int mark_ = -1;  // the mark, locked; -1 when the folder could not be marked
   pid_t owner_ = 0;
   bool removed_ = false;
 };
 
-// Removes the run folder `name` (in the folder open as `base`) when it is of our user and
-// nobody holds its lock.
+// Removes `name` (in the folder open as `base`) when it is the run folder of an ended run: a
+// folder of our user (not a link) that carries a run's mark whose lock is free. The mark stays
+// locked until the folder is gone, so that no other start works on it meanwhile.
 void remove_when_ended(int base, const char* name) {
   struct stat st{};
   if (::fstatat(base, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
@@ -256,8 +319,13 @@ void remove_when_ended(int base, const char* name) {
   const int fd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat open{};
-  if (::fstat(fd, &open) == 0 && open.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-    remove_folder(base, name, fd);
+  if (::fstat(fd, &open) == 0 && open.st_uid == ::geteuid()) {
+    const int mark = ended_run_mark(fd);
+    if (mark >= 0) {
+      remove_folder(base, name, fd);
+      ::close(mark);
+    }
+  }
   ::close(fd);
 }
 
@@ -322,19 +390,6 @@ class Fd {
  private:
   int fd_;
 };
-
-// Writes all of data at fd's position; false on any error or short write.
-bool write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w == 0) errno = EIO;  // no byte taken and no reason given
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 // The mode of the written file: the one an existing file has, or the one a new file gets.
 mode_t target_mode(const fs::path& file) {

@@ -23,15 +23,19 @@ void unsetenv(const std::string& name);
 
 // This run's private temporary folder, its run folder ("gnomara-XXXXXX", mode 0700, made with
 // mkdtemp under $TMPDIR or /tmp on first use), removed with its contents when the program exits
-// normally or calls end_run. The program holds a lock on it (flock) for its whole life, which
-// tells remove_ended_runs that it still runs.
+// normally or calls end_run. As it is made it gets a mark, a file inside that the program keeps
+// locked (flock) for its whole life: the mark says it is a run folder, its lock that its
+// program still runs (remove_ended_runs).
 const std::filesystem::path& temp_dir();
 // A fresh name in temp_dir() (no file is created): <prefix><pid>_<counter><ext>.
 std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view ext = "");
 // Removes the run folders that programs which have ended left in the folder temp_dir() is made
 // in (killed, they could not remove theirs): a folder of our user, of the run folder's name
-// shape, whose lock nobody holds. The folder of a program still running, another user's, a
-// name of another shape and a symbolic link are left alone; nothing is followed through a link.
+// shape, that carries a run's mark (a regular file of our user, not a link, of the mark's
+// exact name and text) whose lock nobody holds. A folder without the mark, whatever its name
+// and content (a user's own, another program's, one of a version before the mark), the folder
+// of a program still running, another user's and a symbolic link are left alone; nothing is
+// followed through a link.
 void remove_ended_runs();
 // What a normal end of the program does with what it started, for a program about to end
 // otherwise (on a signal): every program a Child started that still runs is killed with its

@@ -1,5 +1,6 @@
 #include "platform/runtime/sys.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -284,8 +285,11 @@ fs::path held_folder(rt::sys::Child& holder) {
 }
 
 // A start removes the run folders that ended programs left: a killed program's folder goes
-// with all it holds, and nothing is followed through a link inside it. The folder of a program
-// still running, another user's, names of another shape, a file and a symbolic link stay.
+// with all it holds, and nothing is followed through a link inside it. A run folder is known by
+// the mark its run made in it, never by its name: folders of the run folder's name shape that
+// no run marked (a user's own, with files and subfolders; another program's mkdtemp folder in
+// use; marks that are not a run's) stay with all they hold, as do the folder of a program still
+// running, another user's, names of another shape, a file and a symbolic link.
 TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   const fs::path base = fresh_dir(), elsewhere = fresh_dir();
   write_all(elsewhere / "keep", "x");
@@ -301,22 +305,55 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   ended.stop();  // killed: its folder stays behind
   rt::sys::make_dir(ended_dir / "sub" / "deeper");
   fs::create_directory_symlink(elsewhere, ended_dir / "sub" / "link");
+  // The run's mark: what its folder holds besides the job file.
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(ended_dir))
+    if (e.path().filename() != "job" && e.path().filename() != "sub") made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  const fs::path mark = made.front().filename();
+  const std::string mark_text = read_all(made.front());
 
   std::vector<fs::path> kept{elsewhere / "keep", live_dir / "job"};
-  for (const char* name : {"gnomara-abc", "gnomara-abcdefg", "gnomara-ab_def", "other-abcdef"}) {
-    rt::sys::make_dir(base / name);
-    write_all(base / name / "keep", "x");
-    kept.push_back(base / name / "keep");
-  }
+  const auto keep = [&](const fs::path& file, const std::string& text = "x") {
+    rt::sys::make_dir(file.parent_path());
+    write_all(file, text);
+    kept.push_back(file);
+  };
+  for (const char* name : {"gnomara-abc", "gnomara-abcdefg", "gnomara-ab_def", "other-abcdef"})
+    keep(base / name / "keep");
+  // A user's own folders of the run folder's shape.
+  for (const char* file : {"gnomara-models/site1/office.gnomara", "gnomara-models/site1/maps/a.mat",
+                           "gnomara-backup/office.gnomara", "gnomara-frames/f0001.png",
+                           "gnomara-2024Q1/reports/q1.txt"})
+    keep(base / file);
+  rt::sys::make_dir(base / "gnomara-frames" / "empty");
+  kept.push_back(base / "gnomara-frames" / "empty");
+  // Another program's folder, made with mkdtemp and still in use: it takes no lock of ours.
+  std::string other = (base / "gnomara-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(other.data()), nullptr);
+  const int in_use = ::open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  keep(fs::path(other) / "work" / "frame.ppm");
+  // Marks that are not a run's: another text, a link to a true mark, a folder, a FIFO, a mark
+  // with a second name.
+  keep(base / "gnomara-Text01" / mark, mark_text + "x");
+  keep(elsewhere / "linked", mark_text);
+  keep(base / "gnomara-Link02" / "keep");
+  fs::create_symlink(elsewhere / "linked", base / "gnomara-Link02" / mark);
+  rt::sys::make_dir(base / "gnomara-Fold01" / mark);
+  kept.push_back(base / "gnomara-Fold01" / mark);
+  keep(base / "gnomara-Fifo01" / "keep");
+  ASSERT_EQ(::mkfifo((base / "gnomara-Fifo01" / mark).c_str(), 0600), 0);
+  keep(base / "gnomara-Hard01" / mark, mark_text);
+  fs::create_hard_link(base / "gnomara-Hard01" / mark, elsewhere / "second name");
   write_all(base / "gnomara-File01", "x");
   kept.push_back(base / "gnomara-File01");
   fs::create_directory_symlink(elsewhere, base / "gnomara-Link01");
   kept.push_back(base / "gnomara-Link01");
-  if (::geteuid() == 0) {  // a folder of another user needs the right to give it away
-    rt::sys::make_dir(base / "gnomara-Other1");
-    write_all(base / "gnomara-Other1" / "keep", "x");
+  if (::geteuid() == 0) {  // a folder or a mark of another user needs the right to give it away
+    keep(base / "gnomara-Other1" / mark, mark_text);
     ASSERT_EQ(::chown((base / "gnomara-Other1").c_str(), 65534, 65534), 0);
-    kept.push_back(base / "gnomara-Other1" / "keep");
+    keep(base / "gnomara-Other2" / mark, mark_text);
+    ASSERT_EQ(::chown((base / "gnomara-Other2" / mark).c_str(), 65534, 65534), 0);
   }
 
   rt::sys::remove_ended_runs();
@@ -324,9 +361,12 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
 
   live.stop();  // now it has ended too
+  ::close(in_use);
   rt::sys::remove_ended_runs();
   EXPECT_FALSE(fs::exists(fs::symlink_status(live_dir)));
-  EXPECT_TRUE(fs::exists(elsewhere / "keep"));
+  for (const fs::path& p : kept)
+    if (!p.string().starts_with(live_dir.string()))
+      EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
   fs::remove_all(base);
 }
 

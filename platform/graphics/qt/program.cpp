@@ -14,6 +14,9 @@
 namespace hgqt {
 
 int run_program(int argc, char** argv, const Entry& entry) {
+  // A window program started from a shell writes console lines: a console that went away
+  // (`| head`, a `tee` that ended) must not end it with unsaved work.
+  const KeepOnWhenConsoleGone console_gone;
   // Killed programs could not remove their run folders: a start removes those of ended runs.
   rt::sys::remove_ended_runs();
   QApplication app(argc, argv);

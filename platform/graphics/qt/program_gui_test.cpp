@@ -4,8 +4,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,11 +77,22 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
   const rt::testing::Subreaper reaper;  // the orphaned tool comes to us, to be collected
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     const fs::path tmp = rt::sys::temp_name("signal");
-    const std::string left = "gnomara-Killed";  // nobody holds it: its program has ended
-    fs::create_directories(tmp / left);
-    std::ofstream(tmp / left / "job") << "job";
+    fs::create_directories(tmp);
     const std::string was = rt::sys::getenv("TMPDIR");
     rt::sys::setenv("TMPDIR", tmp.string());
+    std::string left;  // the run folder of a program killed with SIGKILL while its tool ran
+    {
+      rt::sys::Child killed(GN_TOOL_RUNNING_PROGRAM, {});
+      std::vector<int> its_tool;
+      EXPECT_TRUE(rt::testing::within(20, [&] {
+        its_tool = rt::testing::children_of(killed.pid(), "sleep");
+        return its_tool.size() == 1 || killed.poll(0.01);
+      }));
+      left = run_folder(tmp, "").filename().string();
+      killed.stop();
+      for (const int pid : its_tool) EXPECT_TRUE(rt::testing::ended_within(pid, 10)) << sig;
+    }
+    ASSERT_FALSE(left.empty()) << sig;
     rt::sys::Child program(GN_TOOL_RUNNING_PROGRAM, {});
     rt::sys::setenv("TMPDIR", was);
 
@@ -97,6 +111,54 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
     EXPECT_TRUE(fs::is_empty(tmp)) << sig << ": " << run_folder(tmp, left);
     fs::remove_all(tmp);
   }
+}
+
+// A console that can no longer be written (standard output and error a pipe whose reader has
+// gone: `gnomara | head`, a `tee` that ended) ends no program of the entry: its lines are lost
+// and the program goes on, runs its tool (which gets SIGPIPE's default action, as a program
+// started from a shell), writes its file, and ends normally when its window closes, its run
+// folder removed.
+TEST(QtProgram, AConsoleThatWentAwayDoesNotEndTheProgram) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = rt::sys::temp_name("console"), answer = rt::sys::temp_name("answer");
+  fs::create_directories(tmp);
+  const std::string was = rt::sys::getenv("TMPDIR");
+  rt::sys::setenv("TMPDIR", tmp.string());
+  const std::string exe = GN_CONSOLE_WRITING_PROGRAM, file = answer.string();
+  char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  int console[2];
+  ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {  // as a shell starts it: SIGPIPE at its default action
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::dup2(console[1], STDOUT_FILENO) >= 0 && ::dup2(console[1], STDERR_FILENO) >= 0)
+      ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  rt::sys::setenv("TMPDIR", was);
+  ::close(console[0]);  // the console's reader is gone before the first line
+  ::close(console[1]);
+  int status = 0;
+  const bool ended =
+      rt::testing::within(60, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  EXPECT_TRUE(ended) << "the program runs on";
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+  std::ifstream in(answer);
+  int tool_status = -1;
+  std::string field, ignored;
+  in >> tool_status >> field >> ignored;
+  EXPECT_EQ(tool_status, 0);
+  EXPECT_EQ(field, "SigIgn:");
+  ASSERT_FALSE(ignored.empty());
+  EXPECT_EQ(std::stoull(ignored, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
+  EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
+  fs::remove_all(tmp);
 }
 
 }  // namespace

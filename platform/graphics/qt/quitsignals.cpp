@@ -28,6 +28,9 @@ void on_signal(int sig) {
   errno = saved;
 }
 
+// Nothing: a write to a pipe without a reader then fails with EPIPE, and the writer goes on.
+void on_broken_pipe(int) {}
+
 // Ends the program by `sig` once what it started is stopped and its run folder removed.
 [[noreturn]] void end_by(int sig) {
   rt::sys::end_run();
@@ -81,6 +84,20 @@ QuitOnSignals::~QuitOnSignals() {
   g_write_end = -1;
   for (const int fd : impl_->pipe)
     if (fd >= 0) ::close(fd);
+}
+
+KeepOnWhenConsoleGone::KeepOnWhenConsoleGone() {
+  struct sigaction now{};
+  if (::sigaction(SIGPIPE, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+  struct sigaction sa{};
+  sa.sa_handler = on_broken_pipe;
+  sa.sa_flags = SA_RESTART;
+  ::sigemptyset(&sa.sa_mask);
+  caught_ = ::sigaction(SIGPIPE, &sa, &previous_) == 0;
+}
+
+KeepOnWhenConsoleGone::~KeepOnWhenConsoleGone() {
+  if (caught_) ::sigaction(SIGPIPE, &previous_, nullptr);
 }
 
 }  // namespace hgqt

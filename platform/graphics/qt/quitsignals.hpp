@@ -1,6 +1,9 @@
 // The signals that end a program from outside: SIGTERM (logout, shutdown, kill), SIGHUP (its
-// terminal closed) and SIGINT (Ctrl-C).
+// terminal closed) and SIGINT (Ctrl-C); and SIGPIPE, which a console that went away must not
+// turn into an end of the program.
 #pragma once
+
+#include <signal.h>
 
 #include <memory>
 
@@ -24,6 +27,26 @@ class QuitOnSignals {
 
  private:
   std::unique_ptr<Impl> impl_;
+};
+
+// While one lives, a write to a pipe or socket whose reader has gone (standard output or error
+// piped into a `head` or a `tee` that has ended) fails with EPIPE instead of ending the program
+// by SIGPIPE: the console's lines are lost (the stream keeps its failed state, stdio its error
+// flag) and the program goes on. SIGPIPE is caught by a handler that does nothing rather than
+// ignored: an exec gives a caught signal its default action back, while an ignored one would
+// stay ignored in every program started from here (the tools, xdg-open, what Qt starts), which
+// expect the usual SIGPIPE of a command-line program. A SIGPIPE ignored when the program
+// started stays ignored.
+class KeepOnWhenConsoleGone {
+ public:
+  KeepOnWhenConsoleGone();
+  ~KeepOnWhenConsoleGone();
+  KeepOnWhenConsoleGone(const KeepOnWhenConsoleGone&) = delete;
+  KeepOnWhenConsoleGone& operator=(const KeepOnWhenConsoleGone&) = delete;
+
+ private:
+  struct sigaction previous_{};  // the action replaced
+  bool caught_ = false;
 };
 
 }  // namespace hgqt
