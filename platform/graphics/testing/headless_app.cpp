@@ -134,12 +134,14 @@ void HeadlessApp::doubleClick(Handle h) {
 
 void HeadlessApp::doubleClick(Handle list, std::string_view item) {
   const double i = item_index(list, item);
-  activate_with_value(list, i, 1);
-  activate_with_value(list, i, 2);
+  PointerEvent second;
+  second.clicks = 2;
+  activate_with_value(list, i);
+  activate_with_value(list, i, second);
 }
 
 void HeadlessApp::select(Handle list, std::string_view item) {
-  activate_with_value(list, item_index(list, item), 1);
+  activate_with_value(list, item_index(list, item));
 }
 
 void HeadlessApp::select(Handle list, const std::vector<std::string>& items) {
