@@ -117,7 +117,12 @@ void HeadlessApp::click(Handle h, Button b, Modifiers m) {
   const Handle fig = ancestor_figure(h);
   press_on(h, e);
   if (type == "uicontrol" && b == Button::Left && get_string(h, "Enable") == "on") {
-    activate(h);
+    // A list clicked where it shows its choice: its action runs with the kind of the press, as
+    // in a window.
+    if (get_string(h, "Style") == "listbox")
+      activate_with_values(h, get(h, "Value").to_doubles(), e);
+    else
+      activate(h);
     return;
   }
   release(fig, e);
