@@ -5,6 +5,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QWidget>
 
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "scene/verticalpanel.hpp"
 #include "selection/listselection.hpp"
 #include "selection/multicopy.hpp"
+// Last: it includes the X11 headers.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -88,6 +91,43 @@ TEST_F(SelectionGui, PartOfTheSceneSelectedWithItsPreview) {
   for (int x = picture.width() / 3; x < picture.width(); x += 3)
     for (int y = 0; y < picture.height(); y += 3) colours.insert(picture.pixel(x, y));
   EXPECT_GT(colours.size(), 5u) << "no preview drawn";
+}
+
+// The object list takes several objects by control-clicks (a multi-choice list), and "add"
+// selects them all. Clicked as a user's hand does, through the display.
+TEST_F(SelectionGui, ControlClicksChooseSeveralObjectsToAdd) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  const hg::Handle main = scene();
+  hg::set(main, "Visible", "on");
+  settle();
+  std::set<std::string> highlighted, selected;
+  whenShown("ListSelection", [&](hg::Handle fig) {
+    const auto control = [fig](const char* tag) {
+      return hg::findall(fig, {{"Tag", rt::Value(tag)}}).at(0);
+    };
+    settle();
+    ASSERT_TRUE(activate(fig));
+    auto* l = static_cast<QListWidget*>(widget(control("objects")));
+    ASSERT_EQ(l->count(), 3);
+    const auto row = [&](int i) { return l->visualItemRect(l->item(i)).center(); };
+    highlighted = {l->item(0)->text().toStdString(), l->item(2)->text().toStdString()};
+    hand.click(l->viewport(), row(0));
+    hand.click(l->viewport(), row(2), 1, 1, {hgqt::testing::Hand::Control});
+    QTest::qWaitFor([&] { return hg::get(control("objects"), "Value").numel() == 2; }, 2000);
+    EXPECT_EQ(hg::get(control("objects"), "Value"), rt::Value::row({1, 3}));
+    hg::activate(control("add"));
+    for (const std::string& name : rt::to_strings(hg::get(control("selected"), "String")))
+      selected.insert(name);
+    hg::key(fig, hg::key_of_character(27));
+  });
+  QTimer::singleShot(10000, scope(), [] {  // a failed check above must not leave the window waiting
+    if (hg::Handle f = figure("ListSelection")) hg::delete_object(f);
+  });
+  hg::set(hg::kRoot, "CurrentFigure", main);
+  gn::listselection();
+  EXPECT_EQ(selected, highlighted);
+  EXPECT_EQ(selected.size(), 2u);
 }
 
 // On a small screen whose task bar takes its bottom, the main window and the "Select objects"

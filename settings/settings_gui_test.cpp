@@ -150,7 +150,9 @@ TEST_F(SettingsGui, ColoursAndCustomViews) {
   hg::setappdata(main, "SavedViews", views);
   QImage list;
   whenShown("CustomViews", [&](hg::Handle dlg) {
-    hg::activate_with_values(control(dlg, "liste"), {2}, 2);  // a double click on Garden
+    hg::PointerEvent second;  // the second click of a double click on Garden
+    second.clicks = 2;
+    hg::activate_with_values(control(dlg, "liste"), {2}, second);
     settle();
     list = showandsave(dlg, "customviews");
     hg::key(dlg, hg::key_of_character(27));

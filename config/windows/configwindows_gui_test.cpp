@@ -22,6 +22,8 @@
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "config/load1.hpp"
+// Last: it includes the X11 headers.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -154,6 +156,70 @@ TEST_F(ConfigWindows, TownListKeepsItsScrollAndTakesTheArrowKeys) {
   });
   EXPECT_EQ(gn::towns(), "Stockholm");
   EXPECT_EQ(steps, std::vector<std::string>{"chosen"});
+}
+
+// Under the filter "Oceania" Canberra is the only town: its row is highlighted before any
+// town is selected. A click on it selects it (its fields filled), a double click chooses it.
+// Clicked as a user's hand does, through the display.
+TEST_F(ConfigWindows, TheHighlightedTownIsSelectedByAClickAndChosenByADoubleClick) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  std::vector<std::string> steps;
+  whenShown("TownDatabase", [&](hg::Handle fig) {
+    settle();
+    ASSERT_TRUE(activate(fig));
+    type(fig, "tags", "Oceania");
+    QListWidget* l = list(fig);
+    ASSERT_EQ(l->count(), 1);
+    ASSERT_TRUE(l->item(0)->isSelected());
+    EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), "");
+    const QPoint at = l->visualItemRect(l->item(0)).center();
+    hand.click(l->viewport(), at);
+    QTest::qWaitFor([&] { return hg::get_string(control(fig, "name"), "String") == "Canberra"; },
+                    2000);
+    EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), "Canberra");
+    EXPECT_EQ(hg::get_string(control(fig, "latitude"), "String"), "35° 17' S");
+    steps.push_back("selected");
+    hand.click(l->viewport(), at, 2);
+    steps.push_back("chosen");
+  });
+  QTimer::singleShot(8000, scope(), [] {  // a failed check above must not leave the editor waiting
+    if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
+  });
+  EXPECT_EQ(gn::towns(), "Canberra");
+  EXPECT_EQ(steps, (std::vector<std::string>{"selected", "chosen"}));
+}
+
+// A shift-click or a control-click on the town list selects nothing: the town being edited
+// stays, with its fields and its highlighted row.
+TEST_F(ConfigWindows, ShiftAndControlClicksOnTheTownListKeepTheTownEdited) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  whenShown("TownDatabase", [&](hg::Handle fig) {
+    settle();
+    ASSERT_TRUE(activate(fig));
+    QListWidget* l = list(fig);
+    const auto row = [&](int i) { return l->visualItemRect(l->item(i)).center(); };
+    hand.click(l->viewport(), row(1));
+    const std::string town = l->item(1)->text().toStdString();
+    QTest::qWaitFor([&] { return hg::get_string(control(fig, "name"), "String") == town; }, 2000);
+    ASSERT_EQ(hg::get_string(control(fig, "name"), "String"), town);
+    type(fig, "altitude", "1234");
+    using Key = hgqt::testing::Hand::Key;
+    for (const auto& [key, at] : {std::pair{Key::Shift, 3}, {Key::Control, 1}, {Key::Control, 3}}) {
+      hand.click(l->viewport(), row(at), 1, 1, {key});
+      settle();
+      EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), town) << at;
+      EXPECT_EQ(hg::get_string(control(fig, "altitude"), "String"), "1234") << at;
+      EXPECT_TRUE(l->item(1)->isSelected()) << at;
+      EXPECT_EQ(l->selectedItems().size(), 1) << at;
+    }
+    hg::key(fig, hg::key_of_character(27));
+  });
+  QTimer::singleShot(8000, scope(), [] {  // a failed check above must not leave the editor waiting
+    if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
+  });
+  EXPECT_EQ(gn::towns(), "");
 }
 
 }  // namespace

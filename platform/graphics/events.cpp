@@ -355,10 +355,12 @@ void key(Handle target, const KeyEvent& e) {
 
 namespace {
 
-void activate_control(Handle control, std::function<void(Object&)> change, int clicks) {
+// `selection` is the SelectionType of the use: the kind of the press that made it, which the
+// press itself stored already, or "normal" for a use without a press (keys).
+void activate_control(Handle control, std::function<void(Object&)> change, std::string selection) {
   const Handle fig = ancestor_figure(control);
   if (std::isnan(fig)) throw rt::RuntimeError("The control is in no figure.");
-  deliver(control, fig, Delivery::Normal, [control, fig, change, clicks] {
+  deliver(control, fig, Delivery::Normal, [control, fig, change, selection] {
     Object* c = world().find(control);
     if (!c || string_of(*c, "Enable") != "on") return;
     // Static texts and frames take no action of their own.
@@ -367,7 +369,7 @@ void activate_control(Handle control, std::function<void(Object&)> change, int c
     Object& f = world().at(fig);
     make_current(f);
     store(f, "CurrentObject", rt::Value(control));
-    store(f, "SelectionType", rt::Value(clicks >= 2 ? "open" : "normal"));
+    store(f, "SelectionType", rt::Value(selection));
     if (change) change(*c);
     if ((c = world().find(control))) detail::run_callback(*c, c->info().index("Callback"));
   });
@@ -388,27 +390,28 @@ void activate(Handle control) {
           store(o, "Value", rt::Value(!v.isempty() && v.scalar() == max ? min : max));
         }
       },
-      1);
+      "normal");
 }
 
 void activate_with_text(Handle edit, std::string_view text) {
   world().at(edit);
   const std::string t(text);
   activate_control(
-      edit, [t](Object& o) { store(o, "String", rt::Value(t)); }, 1);
+      edit, [t](Object& o) { store(o, "String", rt::Value(t)); }, "normal");
 }
 
-void activate_with_values(Handle list, const std::vector<double>& items, int clicks) {
+void activate_with_values(Handle list, const std::vector<double>& items,
+                          const PointerEvent& press) {
   world().at(list);
   const rt::Value v = items.empty() ? rt::Value() : rt::Value::row(items);
   activate_control(
-      list, [v](Object& o) { store(o, "Value", v); }, clicks);
+      list, [v](Object& o) { store(o, "Value", v); }, selection_type(press));
 }
 
-void activate_with_value(Handle control, double value, int clicks) {
+void activate_with_value(Handle control, double value, const PointerEvent& press) {
   world().at(control);
   activate_control(
-      control, [value](Object& o) { store(o, "Value", rt::Value(value)); }, clicks);
+      control, [value](Object& o) { store(o, "Value", rt::Value(value)); }, selection_type(press));
 }
 
 void choose(Handle item) {

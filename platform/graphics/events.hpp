@@ -67,10 +67,14 @@ bool control_uses_key(Handle control, const KeyEvent& e);
 // list or pop-up item chosen, slider moved. Sets the value first, then runs Callback.
 void activate(Handle control);
 void activate_with_text(Handle edit, std::string_view text);
-void activate_with_value(Handle control, double value, int clicks = 1);
+// `press` is the pointer press that made the choice: the figure's SelectionType keeps its kind
+// while Callback runs (selection_type: "open" for a double click, "extend" for a shift or
+// middle press, "alt" for a control press). A choice made with keys passes none: "normal".
+void activate_with_value(Handle control, double value, const PointerEvent& press = {});
 // Several items chosen in a list box that allows it (Max - Min > 1): Value is their row of
 // 1-based numbers ([] for none).
-void activate_with_values(Handle list, const std::vector<double>& items, int clicks = 1);
+void activate_with_values(Handle list, const std::vector<double>& items,
+                          const PointerEvent& press = {});
 // A menu item or a tool chosen (uitoggletool flips State).
 void choose(Handle item);
 void request_close(Handle fig);

@@ -16,6 +16,8 @@
 #include <QtWidgets/QStylePainter>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/realization.hpp"
@@ -138,6 +140,87 @@ class TextEdit : public QPlainTextEdit {
   hg::Handle handle_;
 };
 
+// A list box's action runs for every click on a row, whether or not the row was chosen
+// already, with the press that made it: a click once it is done (a multi-choice list settles
+// some choices on the release), the second click of a double click as it comes (as "open").
+// Shift- and control-clicks keep their kind. Keys that move the choice run it as they move it.
+// A single-choice list always shows its row: no press takes it away.
+class ListBox : public QListWidget {
+ public:
+  ListBox(Session::Impl& impl, hg::Handle h, QWidget* parent)
+      : QListWidget(parent), impl_(impl), handle_(h) {
+    QObject::connect(this, &QListWidget::itemSelectionChanged, [this] {
+      if (!press_) impl_.list_chosen(handle_, {});  // a click reports when it is done
+    });
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!in_double_click_) begin(e, 1);
+    QListWidget::mousePressEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    begin(e, 2);
+    // Qt takes the second press as a first one when the row under it changed meanwhile.
+    in_double_click_ = true;
+    QListWidget::mouseDoubleClickEvent(e);
+    in_double_click_ = false;
+    if (!press_) return;
+    const Press p = *press_;
+    press_.reset();  // its release ends nothing
+    if (p.on_row) impl_.list_chosen(handle_, p.event);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QListWidget::mouseReleaseEvent(e);  // a multi-choice list settles some choices here
+    if (!press_ || e->button() != press_->button) return;
+    const Press p = *press_;
+    press_.reset();
+    // A press below the rows runs nothing, unless it cleared a multi-choice list.
+    if (p.on_row || chosen_rows() != p.rows) impl_.list_chosen(handle_, p.event);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    press_.reset();
+    QListWidget::keyPressEvent(e);
+  }
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* e) const override {
+    const QItemSelectionModel::SelectionFlags f = QListWidget::selectionCommand(index, e);
+    // Qt lets a control-click take a single-choice list's row away.
+    if (selectionMode() == SingleSelection &&
+        (!index.isValid() || !f.testFlag(QItemSelectionModel::Select)))
+      return QItemSelectionModel::NoUpdate;
+    return f;
+  }
+
+ private:
+  struct Press {
+    hg::PointerEvent event;
+    Qt::MouseButton button;
+    bool on_row;
+    std::vector<int> rows;
+  };
+
+  void begin(const QMouseEvent* e, int clicks) {
+    press_.reset();
+    if (!hg::ishandle(handle_)) return;
+    const hg::Handle fig = hg::ancestor_figure(handle_);
+    if (!hg::ishandle(fig)) return;
+    press_ = Press{impl_.pointer_event(fig, e, clicks), e->button(),
+                   indexAt(e->position().toPoint()).isValid(), chosen_rows()};
+  }
+  std::vector<int> chosen_rows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < count(); ++i)
+      if (item(i)->isSelected()) rows.push_back(i);
+    return rows;
+  }
+
+  Session::Impl& impl_;
+  hg::Handle handle_;
+  std::optional<Press> press_;  // the press of the click under way
+  bool in_double_click_ = false;
+};
+
 bool multiline_edit(hg::Handle h) {
   return hg::get_double(h, "Max") - hg::get_double(h, "Min") > 1;
 }
@@ -198,9 +281,7 @@ void Session::Impl::make_control(hg::Handle h) {
     QObject::connect(s, &QAbstractSlider::sliderReleased, [this, h] { slider_moved(h); });
     w = s;
   } else if (style == "listbox") {
-    auto* l = new QListWidget(canvas);
-    QObject::connect(l, &QListWidget::itemSelectionChanged, [this, h] { list_changed(h, 1); });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, [this, h] { list_changed(h, 2); });
+    auto* l = new ListBox(*this, h, canvas);
     l->viewport()->installEventFilter(this);
     w = l;
   } else if (style == "popupmenu") {
@@ -479,7 +560,7 @@ void Session::Impl::commit_edit(hg::Handle h, bool forced) {
   });
 }
 
-void Session::Impl::list_changed(hg::Handle h, int clicks) {
+void Session::Impl::list_chosen(hg::Handle h, const hg::PointerEvent& press) {
   Node* n = node(h);
   if (!n || !n->widget) return;
   auto* lw = static_cast<QListWidget*>(n->widget.data());
@@ -488,9 +569,9 @@ void Session::Impl::list_changed(hg::Handle h, int clicks) {
     if (lw->item(i)->isSelected()) rows.push_back(i + 1.0);
   guarded([&] {
     if (rows.size() == 1)
-      hg::activate_with_value(h, rows.front(), clicks);
+      hg::activate_with_value(h, rows.front(), press);
     else
-      hg::activate_with_values(h, rows, clicks);
+      hg::activate_with_values(h, rows, press);
   });
 }
 

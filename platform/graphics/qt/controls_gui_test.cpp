@@ -35,6 +35,7 @@
 #undef Always
 #undef KeyPress
 #undef KeyRelease
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -735,6 +736,71 @@ TEST_F(QtLists, KeepTheirScrollPositionAndTakeTheArrowKeys) {
   QTest::keyClick(lw, Qt::Key_Up);
   settle();
   EXPECT_EQ(hg::get_double(list, "Value"), n + 1);
+}
+
+// A click on a list runs its action with the row clicked, on the row already chosen too, and
+// SelectionType says what kind of press it was: a double click "open", a shift or middle press
+// "extend", a control press "alt". A single-choice list keeps its row whatever the press; a
+// multi-choice list takes and gives back rows by control-clicks. Clicked as a user's hand
+// does, through the display.
+TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  const hg::Handle fig = hg::figure({{"Position", Value::row({101, 101, 360, 200})}});
+  const hg::Handle single = hg::uicontrol(fig, {{"Style", "listbox"},
+                                                {"Position", Value::row({10, 10, 160, 180})},
+                                                {"String", Value::cellstr({"one", "two", "three"})},
+                                                {"Value", 1.0}});
+  const hg::Handle multi = hg::uicontrol(fig, {{"Style", "listbox"},
+                                               {"Position", Value::row({190, 10, 160, 180})},
+                                               {"String", Value::cellstr({"a", "b", "c", "d"})},
+                                               {"Max", 2.0},
+                                               {"Value", 1.0}});
+  std::vector<std::string> seen;
+  const auto rows = [](hg::Handle list) {
+    std::string t;
+    for (double r : hg::get(list, "Value").to_doubles())
+      t += (t.empty() ? "" : " ") + std::to_string(int(r));
+    return "[" + t + "]";
+  };
+  for (const hg::Handle list : {single, multi})
+    hg::set(list, "Callback",
+            [&, list] { seen.push_back(rows(list) + " " + hg::get_string(fig, "SelectionType")); });
+  settle();
+  ASSERT_TRUE(activate(fig));
+  using Key = hgqt::testing::Hand::Key;
+  struct Case {
+    const char* how;
+    hg::Handle list;
+    int row, clicks;
+    unsigned button;
+    std::initializer_list<Key> held;
+    std::vector<std::string> seen;  // the actions run
+    std::vector<int> shown;         // the rows the list shows chosen then
+  };
+  const Case cases[] = {
+      {"a click on the row chosen", single, 1, 1, 1, {}, {"[1] normal"}, {1}},
+      {"a double click on it", single, 1, 2, 1, {}, {"[1] normal", "[1] open"}, {1}},
+      {"a shift-click", single, 2, 1, 1, {Key::Shift}, {"[2] extend"}, {2}},
+      {"a control-click on the row chosen", single, 2, 1, 1, {Key::Control}, {"[2] alt"}, {2}},
+      {"a middle click", single, 3, 1, 2, {}, {"[3] extend"}, {3}},
+      {"a control-click adding a row", multi, 3, 1, 1, {Key::Control}, {"[1 3] alt"}, {1, 3}},
+      {"a control-click taking one back", multi, 1, 1, 1, {Key::Control}, {"[3] alt"}, {3}},
+      {"a click on the row chosen", multi, 3, 1, 1, {}, {"[3] normal"}, {3}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    auto* lw = static_cast<QListWidget*>(widget(c.list));
+    hand.click(lw->viewport(), lw->visualItemRect(lw->item(c.row - 1)).center(), c.clicks, c.button,
+               c.held);
+    QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000);
+    settle();
+    EXPECT_EQ(seen, c.seen) << c.how;
+    std::vector<int> shown;
+    for (int i = 0; i < lw->count(); ++i)
+      if (lw->item(i)->isSelected()) shown.push_back(i + 1);
+    EXPECT_EQ(shown, c.shown) << c.how;
+  }
 }
 
 class QtPressThrough : public QtTest {};

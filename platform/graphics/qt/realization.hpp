@@ -136,7 +136,8 @@ struct Session::Impl final : public hg::Observer, public QObject {
 
   // Signals of the controls.
   void commit_edit(hg::Handle h, bool forced);
-  void list_changed(hg::Handle h, int clicks);
+  // A list's choice made: by a click (`press`, the press that began it) or by keys (none).
+  void list_chosen(hg::Handle h, const hg::PointerEvent& press);
   void slider_moved(hg::Handle h);  // a drag let go
   // An arrow, trough or key step (a QAbstractSlider::SliderAction) taken from the model's value.
   void slider_stepped(hg::Handle h, int action);

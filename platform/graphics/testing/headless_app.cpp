@@ -122,7 +122,12 @@ void HeadlessApp::click(Handle h, Button b, Modifiers m) {
     return;
   }
   if (type == "uicontrol" && b == Button::Left && get_string(h, "Enable") == "on") {
-    activate(h);
+    // A list clicked where it shows its choice: its action runs with the kind of the press, as
+    // in a window.
+    if (get_string(h, "Style") == "listbox")
+      activate_with_values(h, get(h, "Value").to_doubles(), e);
+    else
+      activate(h);
     return;
   }
   release(fig, e);
@@ -139,12 +144,14 @@ void HeadlessApp::doubleClick(Handle h) {
 
 void HeadlessApp::doubleClick(Handle list, std::string_view item) {
   const double i = item_index(list, item);
-  activate_with_value(list, i, 1);
-  activate_with_value(list, i, 2);
+  PointerEvent second;
+  second.clicks = 2;
+  activate_with_value(list, i);
+  activate_with_value(list, i, second);
 }
 
 void HeadlessApp::select(Handle list, std::string_view item) {
-  activate_with_value(list, item_index(list, item), 1);
+  activate_with_value(list, item_index(list, item));
 }
 
 void HeadlessApp::select(Handle list, const std::vector<std::string>& items) {

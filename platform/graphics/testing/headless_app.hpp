@@ -33,8 +33,9 @@ class HeadlessApp {
   // Runs at the next drawnow, pause or wait.
   void post(std::function<void()> action) { loop_.post(std::move(action)); }
 
-  // A click: on a control, a press and its activation (a toggle flips); on a menu item or
-  // tool, the choice; on anything else, a press and a release over it.
+  // A click: on a control, a press and its activation (a toggle flips; a list's action runs
+  // on the rows it shows chosen, with SelectionType of the press); on a menu item or tool, the
+  // choice; on anything else, a press and a release over it.
   void click(Handle h, Button b = Button::Left, Modifiers m = {});
   void doubleClick(Handle h);
   // Double click on the item of a list box or pop-up menu whose text is `item`.

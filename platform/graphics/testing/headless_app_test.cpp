@@ -66,6 +66,24 @@ TEST(HeadlessFixture, DragRunsPressMotionsAndReleaseInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"down 7,2", "move 8,3", "move 9,5", "up 9,5"}));
 }
 
+// A click on a list runs its action on the rows it shows chosen, with the kind of the press,
+// as a click in a window does.
+TEST(HeadlessFixture, AClickOnAListKeepsTheKindOfItsPress) {
+  hg::HeadlessApp app;
+  const hg::Handle fig = hg::figure();
+  const hg::Handle list = hg::uicontrol(
+      fig, {{"Style", "listbox"}, {"String", Value::cellstr({"a", "b", "c"})}, {"Value", 2}});
+  std::vector<std::string> seen;
+  hg::set(list, "Callback", [&] {
+    seen.push_back(std::to_string(int(hg::get_double(list, "Value"))) + " " +
+                   hg::get_string(fig, "SelectionType"));
+  });
+  app.click(list);
+  app.click(list, hg::Button::Left, {.shift = true});
+  app.click(list, hg::Button::Left, {.control = true});
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 normal", "2 extend", "2 alt"}));
+}
+
 TEST(HeadlessFixture, SeveralItemsChosenInAList) {
   hg::HeadlessApp app;
   const hg::Handle fig = hg::figure();
