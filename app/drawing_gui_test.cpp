@@ -14,6 +14,8 @@
 #include "objectedit/readimage.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/matrix.hpp"
 
 namespace {
@@ -83,6 +85,22 @@ TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
     EXPECT_EQ((std::vector<double>{v[1 + k * 6], v[3 + k * 6], v[5 + k * 6]}),
               (std::vector<double>{10, 20, 30}));
   }
+}
+
+// A named pipe or a device chosen as a picture is refused at once with the message of a picture
+// that cannot be read; nothing waits on the pipe.
+TEST_F(DrawingGui, APipeOrADeviceIsRefusedAtOnceAsAPicture) {
+  const rt::testing::UnwrittenFifo fifo(home / "pipe.png");
+  std::filesystem::create_symlink("/dev/null", home / "null.png");
+  for (const std::filesystem::path& p : {fifo.path(), home / "null.png"}) {
+    try {
+      gn::picturematrix(p.string());
+      ADD_FAILURE() << p << " was read";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to read image file " + p.string() + ".");
+    }
+  }
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/runtime/matfile.hpp"
 
 namespace gn {
@@ -20,6 +23,9 @@ rt::Value load1(const std::string& file, std::string& why) {
       why = "it is missing, damaged or no MAT-file.";
     } else if (::access(file.c_str(), R_OK) != 0) {
       why = "permission denied: it may not be read.";
+    } else if (std::error_code ec; !std::filesystem::is_regular_file(file, ec)) {
+      // The reader refused it without opening it.
+      why = "it is not a regular file: a folder, a named pipe, a device or a socket is not read.";
     } else {
       // The reader names the file first; the caller names it already.
       const std::string prefix = "MAT-file " + file + ": ";

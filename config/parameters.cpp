@@ -2,14 +2,14 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "config/load1.hpp"
+#include "platform/runtime/readfile.hpp"
 
 extern char** environ;
 
@@ -30,7 +30,7 @@ std::string xdg_user_dir(const std::string& key, const std::string& home) {
   const std::string xdg = getenvm("XDG_CONFIG_HOME");
   const std::string dirs =
       rt::fullfile(xdg.empty() ? rt::fullfile(home, ".config") : xdg, "user-dirs.dirs");
-  std::ifstream in(dirs);
+  rt::sys::FileInput in(dirs);
   const std::string prefix = "XDG_" + key + "_DIR=";
   for (std::string line; std::getline(in, line);) {
     line = rt::strtrim(line);
@@ -120,7 +120,7 @@ std::string expandvariable(const std::string& st, const EnvList& evars) {
 }
 
 rt::Value textread1(const std::string& file, const std::string& delimiter) {
-  std::ifstream in(file, std::ios::binary);
+  rt::sys::FileInput in(file);
   if (!in || delimiter.empty()) return rt::Value();
   std::vector<std::vector<std::string>> rows;
   std::size_t widest = 0;

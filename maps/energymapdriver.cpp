@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* kWaiting = "Computing the map. Please wait ...";
 
-bool writejob(const ToolJob& run, const MapScene& s, const MapPeriod& p, double latitude,
-              double altitude) {
-  std::optional<tools::LeWriter> out = tools::LeWriter::create(run.job());
+bool writejob(const std::filesystem::path& job, const MapScene& s, const MapPeriod& p,
+              double latitude, double altitude) {
+  std::optional<tools::LeWriter> out = tools::LeWriter::create(job);
   if (!out) return false;
   std::vector<std::int32_t> head = scenecounts(s);
   head.push_back(std::int32_t(p.nbg1));
@@ -158,15 +158,14 @@ SunMap energymap(hg::Handle hhel, const std::vector<double>& X, const std::vecto
     return out;
   }
   ToolJob run("map", ".maps");
-  if (!writejob(run, s, p, appnumber(hhel, "Latitude"), appnumber(hhel, "Altitude"))) {
-    out.failure = ToolFailure{false, "its job file cannot be written."};
-    return out;
-  }
+  const auto write = [&](const std::filesystem::path& job) {
+    return writejob(job, s, p, appnumber(hhel, "Latitude"), appnumber(hhel, "Altitude"));
+  };
   std::vector<std::string> options;
   if (s.object) options.push_back("-d");
   options.push_back("-print");
   if (ievol != 0) options.push_back("-evol");
-  if ((out.failure = run.run("energymap", options, kWaiting))) return out;
+  if ((out.failure = run.run("energymap", options, kWaiting, write))) return out;
   const std::vector<double> areas =
       tri.rows > 0 && tri.cols == 3 &&
               std::all_of(tri.data.begin(), tri.data.end(),

@@ -140,9 +140,11 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
     std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
     rt::MatrixView faces) {
   ToolJob run("mask", ".masks");
-  if (!writejob(run.job(), P0, precision, X, Y, Z, faces))
-    return failure("its job file cannot be written.");
-  if (const std::optional<ToolFailure> f = run.run("maskcalc", {option, "-straight"}, kMaskWaiting))
+  const auto write = [&](const std::filesystem::path& job) {
+    return writejob(job, P0, precision, X, Y, Z, faces);
+  };
+  if (const std::optional<ToolFailure> f =
+          run.run("maskcalc", {option, "-straight"}, kMaskWaiting, write))
     return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
                       : failure(f->why);
   // The tool has joined every triangle that shows straight: the result is read as it stands.

@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kWaiting = "Computing the map. Please wait ...";
 
-bool writejob(const ToolJob& run, const MapScene& s, std::int32_t grid) {
-  std::optional<tools::LeWriter> out = tools::LeWriter::create(run.job());
+bool writejob(const std::filesystem::path& job, const MapScene& s, std::int32_t grid) {
+  std::optional<tools::LeWriter> out = tools::LeWriter::create(job);
   if (!out) return false;
   std::vector<std::int32_t> head = scenecounts(s);
   head.push_back(grid);
@@ -71,14 +71,13 @@ FactorMap sunmap(hg::Handle hhel, const std::string& projec, const std::vector<d
   FactorMap out;
   ToolJob run("map", ".maps");
   const rt::Value grid = getappdata1(hhel, "FortranGridSize");
-  if (!writejob(run, s, static_cast<std::int32_t>(grid.scalar()))) {
-    out.failure = ToolFailure{false, "its job file cannot be written."};
-    return out;
-  }
+  const auto write = [&](const std::filesystem::path& job) {
+    return writejob(job, s, static_cast<std::int32_t>(grid.scalar()));
+  };
   std::vector<std::string> options{projectionoption(projec)};
   if (s.object) options.push_back("-d");
   options.push_back("-print");
-  if ((out.failure = run.run(toolname(hhel, projec), options, kWaiting))) return out;
+  if ((out.failure = run.run(toolname(hhel, projec), options, kWaiting, write))) return out;
   const std::optional<std::vector<double>> V = readfactors(run.result().string(), nbp);
   if (!V) {
     out.failure =

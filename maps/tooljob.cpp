@@ -41,16 +41,26 @@ bool ToolWaitWindow::goon() const {
 }
 
 ToolJob::ToolJob(const std::string& prefix, const std::string& extension)
-    : job_(rt::sys::temp_name(prefix)), result_(job_.string() + extension) {}
+    : prefix_(prefix), extension_(extension) {}
 
 ToolJob::~ToolJob() {
-  rt::sys::delete_file(job_);
-  rt::sys::delete_file(result_);
+  if (!job_.empty()) rt::sys::delete_file(job_);
+  if (!result_.empty()) rt::sys::delete_file(result_);
 }
 
 std::optional<ToolFailure> ToolJob::run(const std::string& name,
                                         const std::vector<std::string>& options,
-                                        const std::string& waiting) {
+                                        const std::string& waiting,
+                                        const std::function<bool(const fs::path& job)>& write) {
+  // The run's temporary folder is made by the first name asked of it: when it cannot be made,
+  // this run fails, not what asked for it (a model being opened).
+  try {
+    job_ = rt::sys::temp_name(prefix_);
+  } catch (const rt::RuntimeError& e) {
+    return ToolFailure{false, "the tool " + name + " cannot run (" + e.what() + ")."};
+  }
+  result_ = job_.string() + extension_;
+  if (!write(job_)) return ToolFailure{false, "its job file cannot be written."};
   const std::string dir = getpathtext("ExecDir");
   if (dir.empty()) return ToolFailure{false, "the tools folder is unknown (GNOMARA is not set)."};
   std::vector<std::string> args{job_.string()};

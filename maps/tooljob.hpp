@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,26 +38,31 @@ class ToolWaitWindow {
 
 class ToolJob {
  public:
-  // Names a fresh job file ("<job>") and its result ("<job><extension>"); nothing is
-  // created yet.
+  // A run whose job file will be "<prefix><pid>_<n>" in the run's temporary folder and its
+  // result "<job><extension>"; nothing is made yet.
   ToolJob(const std::string& prefix, const std::string& extension);
   ~ToolJob();
   ToolJob(const ToolJob&) = delete;
   ToolJob& operator=(const ToolJob&) = delete;
 
-  const std::filesystem::path& job() const { return job_; }
+  // The result file of a run that ended well (empty before a run).
   const std::filesystem::path& result() const { return result_; }
 
-  // Runs the tool `name` of the exec/ folder with the job path and `options`. The wait
-  // window of the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
+  // Names the job file, has `write` write it (false when it could not) and runs the tool
+  // `name` of the exec/ folder with the job path and `options`. The run's temporary folder is
+  // made by the first run that needs it: a folder that cannot be made fails the run, with the
+  // folder and the system's reason, as a tool that cannot be started does. The wait window of
+  // the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
   // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
   // the run. With `waiting` empty no wait window is shown (a short run repeated at every
   // step of a drag). The job file is deleted as soon as the tool has ended. nullopt when the
   // tool ended with status 0.
-  std::optional<ToolFailure> run(const std::string& name, const std::vector<std::string>& options,
-                                 const std::string& waiting);
+  std::optional<ToolFailure> run(
+      const std::string& name, const std::vector<std::string>& options, const std::string& waiting,
+      const std::function<bool(const std::filesystem::path& job)>& write);
 
  private:
+  std::string prefix_, extension_;
   std::filesystem::path job_, result_;
 };
 

@@ -71,18 +71,18 @@ ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
   const rt::Value prop = getappdata1(projectionmain(hfig), "PerspectiveProperties");
   ToolJob run("persp", ".pcent");
   std::printf("Fortran perspective (perspectivecalc.exe)\n");
-  std::printf("Writing file %s ...\n", run.job().string().c_str());
   const rt::Matrix vertices = rt::Matrix::from_value(getappdata1(hfig, "Vertices"));
   auto fail = [](const std::string& why) {
     errordialog(rt::Value("The perspective cannot be computed: " + why));
     return ToolOutcome{};
   };
-  if (!writeperspectivejob(run.job(), prop, vertices, faces))
-    return fail("its job file cannot be written.");
+  const auto write = [&](const std::filesystem::path& job) {
+    std::printf("Writing file %s ...\n", job.string().c_str());
+    return writeperspectivejob(job, prop, vertices, faces);
+  };
   const std::vector<std::string> options =
       with3d ? std::vector<std::string>{"-3d"} : std::vector<std::string>{};
-  if (const std::optional<ToolFailure> f =
-          run.run("perspectivecalc", options, waiting)) {
+  if (const std::optional<ToolFailure> f = run.run("perspectivecalc", options, waiting, write)) {
     if (f->stopped) return ToolOutcome{std::nullopt, true};
     return fail(f->why);
   }

@@ -14,6 +14,7 @@
 #include "app/startup.hpp"
 #include "maps/excludedfaces.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -682,6 +683,32 @@ TEST_F(ModelReader, DialogChoosesAModelFile) {
     EXPECT_EQ(dialogs.title, "Open model");
     EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), c.status == 0 ? file : "") << c.name;
   }
+}
+
+// A named pipe, a device or a folder chosen as a model is refused at once, with the box of a
+// model file that cannot be read: nothing waits on the pipe, and the window keeps its model.
+TEST_F(ModelReader, AFileThatIsNotARegularFileIsRefusedAtOnce) {
+  gn::testing::ScriptedDialogs dialogs;
+  const rt::testing::UnwrittenFifo fifo(tmp.dir / "pipe.gnomara");
+  std::filesystem::create_symlink("/dev/null", tmp.dir / "null.gnomara");
+  std::filesystem::create_directory(tmp.dir / "folder.gnomara");
+  hg::setappdata(w.fig, "DataFile", rt::Value("/models/current.gnomara"));
+  for (const char* name : {"pipe.gnomara", "null.gnomara", "folder.gnomara"}) {
+    dialogs.folder = tmp.dir.string();
+    dialogs.name = name;
+    boxes.clear();
+    closeBoxes();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gn::gnomaraopen(w.fig), 1) << name;
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0], "Unable to read model file " + tmp.file(name) +
+                            ": it is not a regular file: a folder, a named pipe, a device or a "
+                            "socket is not read.")
+        << name;
+    EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), "/models/current.gnomara") << name;
+  }
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 TEST_F(ModelReader, OlderReadOnlyFileOpensFromMemory) {

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/readfile.hpp"
 #include "settings/settingsservices.hpp"
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
@@ -78,7 +78,7 @@ rt::Matrix importpalette(hg::Handle main) {
   const FileChoice c = uigetfile(rt::Value(rt::fullfile(directoryof(main), "*.txt")),
                                  "Select text file with RGB values");
   if (c.cancelled()) return {};
-  std::ifstream in(rt::fullfile(c.folder.str(), c.name.str()), std::ios::binary);
+  rt::sys::FileInput in(rt::fullfile(c.folder.str(), c.name.str()));
   if (!in) return {};
   std::ostringstream text;
   text << in.rdbuf();

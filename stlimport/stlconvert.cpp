@@ -76,11 +76,20 @@ std::vector<std::string> option_arguments(const std::string& text) {
   return out;
 }
 
-StlModel converted(const std::string& file, const std::string& options) {
+// The model the tool made of `file`; no faces when it failed, and `why` says so when the tool
+// could not run at all.
+StlModel converted(const std::string& file, const std::string& options, std::string& why) {
   StlModel m;
   const std::string exec = getpathtext("ExecDir");
   if (exec.empty()) return m;
-  const fs::path copy = rt::sys::temp_name("stl", ".stl");
+  fs::path copy;
+  try {
+    // The run's temporary folder is made by the first name asked of it.
+    copy = rt::sys::temp_name("stl", ".stl");
+  } catch (const rt::RuntimeError& e) {
+    why = std::string("the tool stlconvert cannot run (") + e.what() + ").";
+    return m;
+  }
   const fs::path tri = fs::path(copy).replace_extension(".tri");
   try {
     rt::sys::copy_file(file, copy);
@@ -101,9 +110,13 @@ StlModel converted(const std::string& file, const std::string& options) {
 
 // A failed read told to the user with the caller's path.
 StlModel reported(const std::string& file, const std::string& options) {
-  StlModel m = converted(file, options);
-  if (m.faces.empty())
+  std::string why;
+  StlModel m = converted(file, options, why);
+  if (m.faces.empty() && why.empty())
     errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
+  else if (m.faces.empty())
+    errordialog(rt::Value(
+        rt::sprintf("Unable to read STL model %s: %s", {rt::Value(file), rt::Value(why)})));
   return m;
 }
 

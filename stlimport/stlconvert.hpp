@@ -36,8 +36,10 @@ std::string stlconvertoptions();
 // The tool works on a private copy of the file in the run's temporary folder, so that its
 // triangle file never lands beside the user's model; copy and result are deleted afterwards.
 // The triangle file is taken only when its size is exactly what its counts announce. When
-// the tool fails, "Unable to read STL model %s." is shown and the faces are empty. `options` are
-// option arguments as stlconvertoptions takes.
+// the tool fails, "Unable to read STL model %s." is shown and the faces are empty; when it cannot
+// run because the run's temporary folder cannot be made, the box says so after the file's name,
+// naming the folder and the system's reason. `options` are option arguments as
+// stlconvertoptions takes.
 StlModel stlconvert(const std::string& file, const std::vector<std::string>& options = {});
 
 // The form on its own: asks for an STL file ("Select STL file"), converts it with the default

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stltools_testutil.hpp"
@@ -165,6 +166,27 @@ TEST_F(StlFile, FilesThatCannotMakeAModelChangeNothing) {
   fs::copy_file(dir / "roof.tri", dir / "UPPER.TRI");
   gn::OpenSTL(fig, (dir / "UPPER.TRI").string());
   EXPECT_EQ(hg::get_string(fig, "Name"), "UPPER.stl - Triangle Mesh");
+}
+
+// A named pipe or a device named as the window's model file is refused at once with the box of
+// a model that cannot be opened; nothing waits on the pipe, and the window keeps its model.
+TEST_F(StlFile, APipeOrADeviceIsRefusedAtOnceAsAModelFile) {
+  const hg::Handle fig = open("roof", gn::testing::stltetrahedra(2));
+  ASSERT_TRUE(hg::ishandle(fig));
+  const std::string title = hg::get_string(fig, "Name");
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe.tri");
+  fs::create_symlink("/dev/null", dir / "null.tri");
+  for (const char* name : {"pipe", "null"}) {
+    std::string message;
+    app.whenWaiting([&] {
+      message = gn::testing::StlToolsTest::message();
+      app.key(hg::gcf(), 13);
+    });
+    gn::OpenSTL(fig, (dir / (std::string(name) + ".tri")).string());
+    EXPECT_EQ(message, std::string("Unable to open Triangle mesh model ") + name + ".") << name;
+    EXPECT_EQ(hg::get_string(fig, "Name"), title) << name;
+  }
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 TEST_F(StlFile, CutExportKeepsTheSectionHeight) {

@@ -15,6 +15,7 @@
 #include "config/envguard_testutil.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "stlimport/stlconvert.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
@@ -249,6 +250,21 @@ TEST_F(StlReading, HostileFilesGiveTheMessageAndNoModel) {
     EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to read STL model " + p.string() + "."));
   }
   EXPECT_EQ(temporaryfiles(), before);
+}
+
+// A named pipe or a device named as an STL file is refused at once with the box of a file that
+// cannot be read; nothing waits on the pipe.
+TEST_F(StlReading, APipeOrADeviceIsRefusedAtOnce) {
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe.stl");
+  fs::create_symlink("/dev/null", dir / "null.stl");
+  for (const fs::path& p : {fifo.path(), dir / "null.stl"}) {
+    boxes.clear();
+    const gn::StlMerged m = gn::readstlmodels({p.string()});
+    EXPECT_TRUE(m.faces.empty()) << p;
+    ASSERT_EQ(boxes.size(), 1u) << p;
+    EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to read STL model " + p.string() + "."));
+  }
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 TEST(StlTriangles, RepeatsAreRemovedButNotReversedFaces) {

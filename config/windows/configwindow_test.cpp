@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "config/startupcheck.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
@@ -307,6 +309,36 @@ TEST_F(ConfigWindow, DatabaseExportAndImport) {
   chosenFile.clear();  // cancelled dialogs change nothing
   app.click(tagged(fig, "dbimport"));
   EXPECT_EQ(errors.size(), 3u);
+  app.key(fig, 27);
+}
+
+// A named pipe, a device or a folder chosen as the database to import is refused at once with
+// the message for a database that cannot be read: nothing waits on the pipe, and the database
+// in use is kept as it was.
+TEST_F(ConfigWindow, ImportingAFileThatIsNotARegularFileIsRefusedAtOnce) {
+  const hg::Handle fig = open();
+  const std::string db = gn::getpathtext("DBFile");
+  const auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(db);
+  ASSERT_FALSE(before.empty());
+  const rt::testing::UnwrittenFifo fifo(scratch.path() / "pipe.db");
+  fs::create_symlink("/dev/null", scratch.path() / "null.db");
+  fs::create_directory(scratch.path() / "folder.db");
+  for (const char* name : {"pipe.db", "null.db", "folder.db"}) {
+    chosenFile = name;
+    errors.clear();
+    quietly([&] { app.click(tagged(fig, "dbimport")); });
+    ASSERT_EQ(errors.size(), 1u) << name;
+    EXPECT_EQ(errors[0], rt::sprintf("Unable to import Gnomara database %s.",
+                                     {(scratch.path() / name).string()}))
+        << name;
+  }
+  EXPECT_FALSE(fifo.waited_on());
+  EXPECT_TRUE(infos.empty());
+  EXPECT_EQ(bytes(db), before);
   app.key(fig, 27);
 }
 

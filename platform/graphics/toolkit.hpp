@@ -36,7 +36,8 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
   // The first picture of a file. Throws rt::RuntimeError when it cannot be read or holds
-  // more than kMaxPicturePixels pixels.
+  // more than kMaxPicturePixels pixels. This and picture_info refuse a file that is not a
+  // regular file (a named pipe, a device, a socket, a folder) at once, without opening it.
   virtual Picture read_picture(const std::string& file) = 0;
   // 1 x n struct, one element per picture of the file: Filename, FileSize, Format (lower
   // case: "png", "jpg", "bmp", "tif", "gif", ...), Width, Height, BitDepth, ColorType

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/matfile_level5.hpp"
 #include "platform/runtime/matfile_writer.hpp"
+#include "platform/runtime/readfile.hpp"
 #include "platform/runtime/sys.hpp"
 
 #include <cerrno>
@@ -28,11 +29,11 @@ namespace {
 // free of `memory` is refused before they are read.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
                                       const sys::MemoryRoom& memory) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);  // a folder has none
-  std::ifstream in(file, std::ios::binary);
-  if (ec || !in) fail(file, "cannot be read");
-  const Refusal outline = check_level5_outline(in, static_cast<std::uint64_t>(size));
+  // Only a regular file is opened: a named pipe, a device or a folder is refused at once.
+  sys::FileInput in(file);
+  if (!in.is_open()) fail(file, "cannot be read: " + in.why());
+  const std::uint64_t size = in.size();
+  const Refusal outline = check_level5_outline(in, size);
   if (!outline.problem.empty()) fail(file, outline.problem, outline.kind);
   if (size > memory.free) fail(file, too_large(memory.limit), Error::Kind::TooLarge);
   in.clear();

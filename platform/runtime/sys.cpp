@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/readfile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -357,6 +358,9 @@ fs::path temp_name(std::string_view prefix, std::string_view ext) {
 }
 
 void copy_file(const fs::path& from, const fs::path& to) {
+  // Only a regular file is copied: a pipe or a device is refused before anything waits on it.
+  if (const RegularFile source(from); !source.is_open())
+    throw RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + source.why());
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec)

@@ -44,7 +44,9 @@ void remove_ended_runs();
 void end_run();
 
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
-void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);  // overwrites
+// Copies a regular file over `to` (a pipe, a device, a socket or a folder is refused at once, as
+// RegularFile refuses it).
+void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a missing file is not an error. Returns whether a file was removed.
 bool delete_file(const std::filesystem::path& file);
 // Creates the folder and missing parents; an existing folder is not an error.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/runtime/readfile.hpp"
+
 namespace gn::tools {
 
 namespace {
@@ -52,11 +54,13 @@ std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
 }  // namespace
 
 std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  // A job named on the command line may be a pipe or a device: only a regular file is read.
+  rt::sys::RegularFile file(path);
+  if (!file.is_open()) return std::nullopt;
+  const std::uint64_t n = file.size();
+  std::unique_ptr<std::FILE, FileCloser> f(::fdopen(file.fd(), "rb"));
   if (!f) return std::nullopt;
-  std::error_code ec;
-  const std::uintmax_t n = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
+  file.release();  // the stream closes it now
   f.get_deleter().buffer = streambuffer(
       f.get(), static_cast<std::size_t>(std::clamp<std::uintmax_t>(n, 1, kStreamBuffer)));
   JobReader r({});

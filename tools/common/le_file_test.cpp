@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/fifo_testutil.hpp"
 #include "tools/common/tool_test_support.hpp"
 
 namespace gn::tools {
@@ -127,6 +128,15 @@ TEST(LeFile, MissingFileAndUncreatableResult) {
   testing::TempDir dir;
   EXPECT_FALSE(JobReader::load(dir / "none"));
   EXPECT_FALSE(LeWriter::create(dir / "no" / "such" / "folder"));
+}
+
+// A job named on a tool's command line that is a named pipe or a device is refused at once.
+TEST(LeFile, AJobThatIsNotARegularFileIsRefusedAtOnce) {
+  testing::TempDir dir;
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe");
+  EXPECT_FALSE(JobReader::load(fifo.path()));
+  EXPECT_FALSE(JobReader::load("/dev/zero"));
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 }  // namespace

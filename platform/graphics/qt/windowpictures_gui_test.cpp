@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 
@@ -209,6 +210,30 @@ TEST_F(WindowPicturesTest, PicturesAreMeasuredBeforeTheirPixelsAreRead) {
   const std::string text = write("text.png", "not a picture at all");
   EXPECT_THROW(hgqt::QtToolkit().picture_info(text), rt::RuntimeError);
   EXPECT_THROW(hgqt::QtToolkit().read_picture(text), rt::RuntimeError);
+}
+
+// Only a regular file reaches Qt's picture reader: a named pipe (and a link to one), a device
+// and a folder are refused at once, saying so, and nothing waits on the pipe.
+TEST_F(WindowPicturesTest, APictureThatIsNotARegularFileIsRefusedAtOnce) {
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe.png");
+  std::filesystem::create_symlink(fifo.path(), dir / "pipelink.png");
+  std::filesystem::create_directory(dir / "folder.png");
+  for (const std::filesystem::path& p :
+       {fifo.path(), dir / "pipelink.png", std::filesystem::path("/dev/null"), dir / "folder.png"})
+    for (const bool info : {true, false}) {
+      try {
+        if (info)
+          hgqt::QtToolkit().picture_info(p.string());
+        else
+          hgqt::QtToolkit().read_picture(p.string());
+        ADD_FAILURE() << p << " was read";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to read file \"" + p.string() + "\": it is not a regular file.")
+            << info;
+      }
+    }
+  EXPECT_FALSE(fifo.waited_on());
 }
 
 // A picture the disk cannot take whole leaves the picture that was there.

@@ -1,0 +1,65 @@
+// Reading a file a user named. Only a regular file is read (a symbolic link is followed to
+// it): a named pipe, a device, a socket or a folder is refused at once, before anything could
+// wait on it, so that no read of a chosen file stalls the program until some other program
+// writes into a pipe or never ends on a device. Every reader of such a file opens it here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+namespace rt::sys {
+
+// Why a file that is no regular file is refused.
+inline constexpr const char* kNotRegularFile = "it is not a regular file";
+
+// A regular file open for reading. Its name is looked at before it is opened, so that a pipe
+// or a device is never opened; the open itself never waits; and the file opened is looked at
+// again, so that nothing put in place of the name meanwhile is read either.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::filesystem::path& file);
+  ~RegularFile();
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // Why it is not open: kNotRegularFile, or the system's text ("No such file or directory").
+  const std::string& why() const { return why_; }
+  // Its size in bytes when it was opened.
+  std::uint64_t size() const { return size_; }
+  // The descriptor (close-on-exec), -1 when not open; it stays this object's.
+  int fd() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it; -1 when not open.
+  int release();
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string why_;
+};
+
+// A regular file read as an input stream (buffered, seekable), for the readers that take one.
+// A file that is refused, or that cannot be opened, is a stream that has failed.
+class FileInput : public std::istream {
+ public:
+  explicit FileInput(const std::filesystem::path& file);
+  ~FileInput() override;
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+
+  bool is_open() const { return file_.is_open(); }
+  const std::string& why() const { return file_.why(); }
+  std::uint64_t size() const { return file_.size(); }
+
+ private:
+  RegularFile file_;
+  std::unique_ptr<std::streambuf> buf_;
+};
+
+}  // namespace rt::sys
