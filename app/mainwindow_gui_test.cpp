@@ -55,16 +55,8 @@
 #include "ui/messageboxes.hpp"
 #include "ui/windowpictures.hpp"
 
-// Last: the X11 headers define short macro names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#undef None
-#undef Bool
-#undef Status
-#undef Always
-#undef KeyPress
-#undef KeyRelease
+// Last: it includes the X11 headers, which define short macro names.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -534,48 +526,27 @@ TEST_F(MainWindowGui, APaneWaitingForAnOpenedModelShowsItsBackgroundOnScreen) {
   closeunsaved(fig);
 }
 
-// The pointer of the display moved, pressed and released as a user's hand does (through the
-// X test extension), so that the window manager sees a user's gesture. Only under X11.
-struct Hand {
-  Display* display = nullptr;
-  Hand() {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-      display = x11->display();
-  }
-  void move(QPoint p) const {
-    XTestFakeMotionEvent(display, -1, p.x(), p.y(), CurrentTime);
-    XFlush(display);
-    QTest::qWait(40);
-  }
-  void button(unsigned b, bool down) const {
-    XTestFakeButtonEvent(display, b, down ? True : False, CurrentTime);
-    XFlush(display);
-    QTest::qWait(40);
-  }
-  // A key of the display pressed or released, as on the keyboard.
-  void key(unsigned long keysym, bool down) const {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False,
-                      CurrentTime);
-    XFlush(display);
-    QTest::qWait(40);
-  }
-  // A drag of the window's bottom right corner, the frame's grip, by `by` in ten steps.
-  void dragcorner(QWidget* w, QPoint by) const {
-    const QPoint grip = w->frameGeometry().bottomRight() - QPoint(1, 1);
-    move(grip);
-    button(1, true);
-    for (int i = 1; i <= 10; ++i) move(grip + by * i / 10);
-    button(1, false);
-  }
-};
+// The display's pointer and keys as a user's hand moves them, each event given 40 ms to reach
+// the window manager and the program.
+using hgqt::testing::Hand;
+constexpr std::chrono::milliseconds kHandPause{40};
+
+// A drag of the window's bottom right corner, the frame's grip, by `by` in ten steps.
+void dragcorner(const Hand& hand, QWidget* w, QPoint by) {
+  const QPoint grip = w->frameGeometry().bottomRight() - QPoint(1, 1);
+  hand.move(grip);
+  hand.button(1, true);
+  for (int i = 1; i <= 10; ++i) hand.move(grip + by * i / 10);
+  hand.button(1, false);
+}
 
 // The latitude slider steps whole degrees into the model: the wheel turned over it at the
 // equator changes nothing, 30 clicks on its right arrow then give 30° N exactly and as many on
 // its left arrow the equator again.
 TEST_F(MainWindowGui, TheLatitudeSliderStepsWholeDegrees) {
   const hg::Handle fig = shownmainwindow();
-  const Hand hand;
-  ASSERT_TRUE(hand.display);
+  const Hand hand(kHandPause);
+  ASSERT_TRUE(hand.ready());
   const hg::Handle slider = hg::findall(fig, {{"Tag", rt::Value("latitudeslider")}}).at(0);
   hg::setappdata(fig, "Latitude", 0.0);
   hg::set(slider, "Value", 0.0);
@@ -591,10 +562,7 @@ TEST_F(MainWindowGui, TheLatitudeSliderStepsWholeDegrees) {
   // model's latitude once the click has been taken.
   auto click = [&](bool right) {
     const double before = latitude();
-    hand.move(bar->mapToGlobal(QPoint(right ? bar->width() - 4 : 3, bar->height() / 2)));
-    XTestFakeButtonEvent(hand.display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(hand.display, 1, False, CurrentTime);
-    XFlush(hand.display);
+    hand.clickatonce(bar->mapToGlobal(QPoint(right ? bar->width() - 4 : 3, bar->height() / 2)));
     for (int i = 0; i < 300 && latitude() == before; ++i) QTest::qWait(10);
     settle();
     return latitude();
@@ -612,8 +580,8 @@ TEST_F(MainWindowGui, TheLatitudeSliderStepsWholeDegrees) {
 TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
   const hg::Handle fig = shownmainwindow();
   QWidget* w = window(fig);
-  const Hand hand;
-  const bool managed = w->frameGeometry() != w->geometry() && hand.display;
+  const Hand hand(kHandPause);
+  const bool managed = w->frameGeometry() != w->geometry() && hand.ready();
   struct Case {
     const char* how;
     const char* picture;
@@ -623,7 +591,7 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
       {"resized by the program", "mainwindow-shrunk-program.png",
        [&] { w->resize(w->width(), 300); }},
       {"dragged by the user", "mainwindow-shrunk-drag.png",
-       [&] { hand.dragcorner(w, QPoint(-400, -500)); }},
+       [&] { dragcorner(hand, w, QPoint(-400, -500)); }},
   };
   for (const Case& c : cases) {
     if (std::string(c.how) == "dragged by the user" && !managed) continue;
@@ -663,8 +631,8 @@ TEST_F(MainWindowGui, ShrunkBelowItsMinimumHeightDrawsAsAtThatHeight) {
 TEST_F(MainWindowGui, AModifierAloneClosesNoBoxAndAltF4ClosesTheBoxOnly) {
   const hg::Handle fig = shownmainwindow();
   hg::setappdata(fig, "SaveStatus", 1.0);  // a close of the main window would not ask
-  const Hand hand;
-  const bool managed = window(fig)->frameGeometry() != window(fig)->geometry() && hand.display;
+  const Hand hand(kHandPause);
+  const bool managed = window(fig)->frameGeometry() != window(fig)->geometry() && hand.ready();
   struct Box {
     const char* name;
     std::function<void()> open;  // returns at once, or once the box is closed (modal)

@@ -25,16 +25,7 @@
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/runtime/sys.hpp"
 
-// Last: the X11 headers define short macro names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#undef None
-#undef Bool
-#undef Status
-#undef Always
-#undef KeyPress
-#undef KeyRelease
+// Last: it includes the X11 headers, which define short macro names.
 #include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
@@ -394,35 +385,10 @@ TEST_F(QtControlsFigure, SliderArrowsStepBySliderStep) {
   EXPECT_NEAR(hg::get_double(slider, "Value"), 1, 1e-9);
 }
 
-// The display's pointer moved, clicked and turned as a user's hand does (X test extension).
-class Hand {
- public:
-  Hand() : display_(XOpenDisplay(nullptr)) {}
-  ~Hand() {
-    if (display_) XCloseDisplay(display_);
-  }
-  Hand(const Hand&) = delete;
-  Hand& operator=(const Hand&) = delete;
-  bool ready() const { return display_ != nullptr; }
-  void move(QPoint global) const {
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    XFlush(display_);
-  }
-  // Pressed and released at once: a button held past the toolkit's delay would repeat.
-  void click(QPoint global, unsigned button = 1) const {
-    move(global);
-    XTestFakeButtonEvent(display_, button, 1, CurrentTime);
-    XTestFakeButtonEvent(display_, button, 0, CurrentTime);
-    XFlush(display_);
-  }
-  void button(unsigned button, bool down) const {
-    XTestFakeButtonEvent(display_, button, down ? 1 : 0, CurrentTime);
-    XFlush(display_);
-  }
-
- private:
-  Display* display_;
-};
+// The sliders' tests wait themselves for what the hand's events do: a click on an arrow is
+// pressed and released at once, or the held button would repeat.
+using hgqt::testing::Hand;
+constexpr std::chrono::milliseconds kNoPause{0};
 
 // Two sliders whose steps have no exact binary form: a degree of latitude (1/180 of -90..90)
 // and a 255th of a colour channel (0..1), both at 0, each counting its callbacks.
@@ -486,7 +452,7 @@ class QtSliders : public QtTest {
 // The wheel turned over a slider, up and down, neither moves it nor runs its callback, as over
 // the other controls: the value and the handle stay.
 TEST_F(QtSliders, TheWheelTurnsNothing) {
-  const Hand hand;
+  const Hand hand(kNoPause);
   ASSERT_TRUE(hand.ready());
   int window_clicks = 0;
   hg::set(fig, "WindowButtonDownFcn", [&] { ++window_clicks; });
@@ -499,7 +465,7 @@ TEST_F(QtSliders, TheWheelTurnsNothing) {
     }
     // A click on the window beside the sliders (not twice at one place, which would be a
     // double click): once it is taken, so are the notches before it.
-    hand.click(widget(fig)->mapToGlobal(QPoint(s == &latitude ? 5 : 200, 5)));
+    hand.clickatonce(widget(fig)->mapToGlobal(QPoint(s == &latitude ? 5 : 200, 5)));
     for (int i = 0; i < 300 && window_clicks < (s == &latitude ? 1 : 2); ++i) QTest::qWait(10);
     settle();
     ASSERT_EQ(window_clicks, s == &latitude ? 1 : 2);
@@ -513,22 +479,22 @@ TEST_F(QtSliders, TheWheelTurnsNothing) {
 // Clicks on the arrows and in the trough move the value by exactly its steps, and as many back
 // return it exactly to where it was.
 TEST_F(QtSliders, ClicksStepExactly) {
-  const Hand hand;
+  const Hand hand(kNoPause);
   ASSERT_TRUE(hand.ready());
   for (Slider* s : {&latitude, &colour}) {
     const char* what = s == &latitude ? "latitude" : "colour";
     for (int k = 1; k <= 30; ++k) {
-      hand.click(part(*s, QStyle::SC_ScrollBarAddLine));
+      hand.clickatonce(part(*s, QStyle::SC_ScrollBarAddLine));
       ASSERT_TRUE(called(*s, k)) << what << " click " << k;
       ASSERT_EQ(hg::get_double(s->h, "Value"), s->at(k)) << what << " click " << k;
     }
     for (int k = 29; k >= 0; --k) {
-      hand.click(part(*s, QStyle::SC_ScrollBarSubLine));
+      hand.clickatonce(part(*s, QStyle::SC_ScrollBarSubLine));
       ASSERT_TRUE(called(*s, 60 - k)) << what;
       ASSERT_EQ(hg::get_double(s->h, "Value"), s->at(k)) << what << " back to " << k;
     }
     // A click in the trough beyond the handle: one page up, on the grid of the steps.
-    hand.click(part(*s, QStyle::SC_ScrollBarAddPage));
+    hand.clickatonce(part(*s, QStyle::SC_ScrollBarAddPage));
     ASSERT_TRUE(called(*s, 61)) << what;
     EXPECT_EQ(hg::get_double(s->h, "Value"), s->at(s->page)) << what;
   }
@@ -537,14 +503,14 @@ TEST_F(QtSliders, ClicksStepExactly) {
 // A value set by the program is the slider's value: a press and release on the handle keeps
 // it, and the arrows step from it; a drag gives the value under the pointer.
 TEST_F(QtSliders, KeepTheProgramsValueAndDragToThePointer) {
-  const Hand hand;
+  const Hand hand(kNoPause);
   ASSERT_TRUE(hand.ready());
   hg::set(colour.h, "Value", 1.0 / 3);
   settle();
-  hand.click(part(colour, QStyle::SC_ScrollBarSlider));
+  hand.clickatonce(part(colour, QStyle::SC_ScrollBarSlider));
   ASSERT_TRUE(called(colour, 1));
   EXPECT_EQ(hg::get_double(colour.h, "Value"), 1.0 / 3);
-  hand.click(part(colour, QStyle::SC_ScrollBarAddLine));
+  hand.clickatonce(part(colour, QStyle::SC_ScrollBarAddLine));
   ASSERT_TRUE(called(colour, 2));
   EXPECT_DOUBLE_EQ(hg::get_double(colour.h, "Value"), 1.0 / 3 + 1.0 / 255);
   // The handle dragged a little past the trough's right end, to its middle, past its left end.

@@ -1,16 +1,19 @@
-// The display's pointer driven as a user's hand (X test extension): a click reaches Qt through
-// the X server, with the modifiers the keyboard holds and the double clicks Qt finds by
-// itself, as a user's does. Only under X11 (`ready` is false elsewhere).
+// The display's pointer and keyboard driven as a user's hand (X test extension): a click or a
+// key reaches Qt through the X server and the window manager, with the modifiers the keyboard
+// holds and the double clicks Qt finds by itself, as a user's does. Only under X11 (`ready` is
+// false elsewhere).
 //
 // Include it last: the X11 headers define short macro names, which it takes back.
 #pragma once
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPoint>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
+#include <chrono>
 #include <initializer_list>
 
 #include <X11/Xlib.h>
@@ -29,46 +32,67 @@ class Hand {
  public:
   enum Key : unsigned long { Shift = XK_Shift_L, Control = XK_Control_L };
 
-  Hand() {
+  // Each event is given `pause` to reach the program before the next one; with none, the
+  // caller waits for what its events do.
+  explicit Hand(std::chrono::milliseconds pause = std::chrono::milliseconds(30))
+      : pause_(static_cast<int>(pause.count())) {
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
       display_ = x11->display();
   }
   bool ready() const { return display_ != nullptr; }
 
-  // `clicks` clicks of `button` (1 left, 2 middle, 3 right) at point `at` of widget `w`, the
-  // keys `held` down meanwhile. A click starts apart from the one before (after the double
-  // click interval), so that only the clicks of one call make a double click.
+  // The pointer moved to `global`, a point of the screen.
+  void move(QPoint global) const {
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    send();
+  }
+  // `button` (1 left, 2 middle, 3 right, 4 to 7 the wheel's notches) pressed or let go.
+  void button(unsigned button, bool down) const {
+    XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
+    send();
+  }
+  // The key of `keysym` pressed or let go, as on the keyboard.
+  void key(unsigned long keysym, bool down) const {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False,
+                      CurrentTime);
+    send();
+  }
+  // A click of `button` at `global`, pressed and released at once: a button held past the
+  // toolkit's delay would repeat (a slider's arrow). The caller waits for what it does.
+  void clickatonce(QPoint global, unsigned button = 1) const {
+    move(global);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XFlush(display_);
+  }
+
+  // `clicks` clicks of `button` at point `at` of widget `w`, the keys `held` down meanwhile.
+  // A click starts apart from the one before (after the double click interval), so that only
+  // the clicks of one call make a double click.
   void click(const QWidget* w, QPoint at, int clicks = 1, unsigned button = 1,
              std::initializer_list<Key> held = {}) {
     if (!display_) return;
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     if (last_.isValid() && last_.elapsed() <= interval)
       QTest::qWait(interval - last_.elapsed() + 50);
-    const QPoint p = w->mapToGlobal(at);
-    XTestFakeMotionEvent(display_, -1, p.x(), p.y(), CurrentTime);
-    send();
+    move(w->mapToGlobal(at));
     for (Key k : held) key(k, true);
     for (int i = 0; i < clicks; ++i) {
-      XTestFakeButtonEvent(display_, button, True, CurrentTime);
-      send();
-      XTestFakeButtonEvent(display_, button, False, CurrentTime);
-      send();
+      this->button(button, true);
+      this->button(button, false);
     }
     for (Key k : held) key(k, false);
     last_.start();
   }
 
  private:
-  void key(Key k, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), down ? True : False, CurrentTime);
-    send();
-  }
-  void send() {
+  void send() const {
     XFlush(display_);
-    QTest::qWait(30);
+    if (pause_ > 0) QTest::qWait(pause_);
   }
 
   Display* display_ = nullptr;
+  int pause_;
   QElapsedTimer last_;
 };
 
