@@ -114,7 +114,8 @@ TEST_F(SelectionGui, ControlClicksChooseSeveralObjectsToAdd) {
     highlighted = {l->item(0)->text().toStdString(), l->item(2)->text().toStdString()};
     hand.click(l->viewport(), row(0));
     hand.click(l->viewport(), row(2), 1, 1, {hgqt::testing::Hand::Control});
-    QTest::qWaitFor([&] { return hg::get(control("objects"), "Value").numel() == 2; }, 2000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return hg::get(control("objects"), "Value").numel() == 2; }, 2000));
     EXPECT_EQ(hg::get(control("objects"), "Value"), rt::Value::row({1, 3}));
     hg::activate(control("add"));
     for (const std::string& name : rt::to_strings(hg::get(control("selected"), "String")))

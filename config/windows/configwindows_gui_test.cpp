@@ -13,6 +13,7 @@
 
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
 #include "config/windows/configwindow.hpp"
@@ -21,7 +22,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
-#include "config/load1.hpp"
 // Last: it includes the X11 headers.
 #include "platform/graphics/qt/hand_testutil.hpp"
 
@@ -175,8 +175,8 @@ TEST_F(ConfigWindows, TheHighlightedTownIsSelectedByAClickAndChosenByADoubleClic
     EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), "");
     const QPoint at = l->visualItemRect(l->item(0)).center();
     hand.click(l->viewport(), at);
-    QTest::qWaitFor([&] { return hg::get_string(control(fig, "name"), "String") == "Canberra"; },
-                    2000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return hg::get_string(control(fig, "name"), "String") == "Canberra"; }, 2000));
     EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), "Canberra");
     EXPECT_EQ(hg::get_string(control(fig, "latitude"), "String"), "35° 17' S");
     steps.push_back("selected");
@@ -202,7 +202,8 @@ TEST_F(ConfigWindows, ShiftAndControlClicksOnTheTownListKeepTheTownEdited) {
     const auto row = [&](int i) { return l->visualItemRect(l->item(i)).center(); };
     hand.click(l->viewport(), row(1));
     const std::string town = l->item(1)->text().toStdString();
-    QTest::qWaitFor([&] { return hg::get_string(control(fig, "name"), "String") == town; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return hg::get_string(control(fig, "name"), "String") == town; }, 2000));
     ASSERT_EQ(hg::get_string(control(fig, "name"), "String"), town);
     type(fig, "altitude", "1234");
     using Key = hgqt::testing::Hand::Key;

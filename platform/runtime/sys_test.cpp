@@ -364,9 +364,11 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   ::close(in_use);
   rt::sys::remove_ended_runs();
   EXPECT_FALSE(fs::exists(fs::symlink_status(live_dir)));
-  for (const fs::path& p : kept)
-    if (!p.string().starts_with(live_dir.string()))
+  for (const fs::path& p : kept) {
+    if (!p.string().starts_with(live_dir.string())) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(p))) << p;
+    }
+  }
   fs::remove_all(base);
 }
 

@@ -759,7 +759,7 @@ TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
     auto* lw = static_cast<QListWidget*>(widget(c.list));
     hand.click(lw->viewport(), lw->visualItemRect(lw->item(c.row - 1)).center(), c.clicks, c.button,
                c.held);
-    QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000));
     settle();
     EXPECT_EQ(seen, c.seen) << c.how;
     std::vector<int> shown;
