@@ -368,7 +368,10 @@ void loadCCM(hg::Handle fig) {
 
 void saveCCM(hg::Handle fig) {
   const rt::Value library = loadcolormaps();
-  if (library.isempty()) return;
+  if (library.isempty()) {
+    colormapsunchanged();
+    return;
+  }
   const KeyRows keys = readkeys(fig);
   rt::Matrix K(3, keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -408,7 +411,10 @@ void saveCCM(hg::Handle fig) {
 
 void deleteCCM() {
   const rt::Value library = loadcolormaps();
-  if (library.isempty()) return;
+  if (library.isempty()) {
+    colormapsunchanged();
+    return;
+  }
   const std::vector<std::string> names = sortednames(library);
   if (names.empty()) return;
   const int choice = choixmultiple("Select colormap to delete", rt::Value::cellstr(names));

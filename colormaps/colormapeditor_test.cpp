@@ -659,6 +659,54 @@ TEST_F(Editor, ASaveOrDeleteKeepsWhatAnotherProgramSavedMeanwhile) {
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }
 
+// A database whose library cannot be read when Save or Delete is clicked: no dialog, the
+// editor's box says why nothing can be saved, and the file stays as it was.
+TEST_F(Editor, ASaveOrDeleteThatCannotBeginSaysWhy) {
+  const hg::Handle ed = gn::initCCM(viewwindow());
+  const std::string db = gn::getpathtext("DBFile");
+  const std::string kept = db + ".kept";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;  // how the reason begins
+  };
+  const std::vector<Case> cases = {
+      {"damaged", [&] { std::ofstream(db) << "damaged"; }, "it is damaged or no MAT-file ("},
+      {"emptied", [&] { std::ofstream{db}; }, "it is damaged or no MAT-file ("},
+      {"missing", [&] { fs::remove(db); }, "it is missing)"},
+      {"without its color maps",
+       [&] {
+         const rt::Value file = gn::load1(kept);
+         rt::matfile::save(db, {{"Towns", file.field("Towns")}, {"Version", rt::Value(2601)}});
+       },
+       "its color maps cannot be read)"},
+  };
+  gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
+  for (const char* command : {"save", "delete"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ", " + c.what);
+      fs::copy_file(db, kept);
+      c.make();
+      const bool present = fs::exists(db);
+      const std::string before = present ? rt::testing::read_all(db) : "";
+      boxes.clear();
+      ::testing::internal::CaptureStdout();
+      app.click(tag(ed, command));  // a dialog would wait: the headless loop fails the test
+      ::testing::internal::GetCapturedStdout();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(boxes[0].starts_with("Color maps not saved in database " + db + " (" + c.reason))
+          << boxes[0];
+      EXPECT_EQ(fs::exists(db), present);
+      if (present) {
+        EXPECT_EQ(rt::testing::read_all(db), before);
+      }
+      fs::rename(kept, db);
+    }
+  }
+  gn::set_errordialog_hook({});
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
 TEST_F(Editor, LoadWithoutLibrarySaysSo) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   fs::remove(gn::getpathtext("DBFile"));
@@ -668,7 +716,7 @@ TEST_F(Editor, LoadWithoutLibrarySaysSo) {
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], gn::testing::asboxed("Unable to load GNOMARA database " +
-                                            gn::getpathtext("DBFile") + " ... Aborting."));
+                                           gn::getpathtext("DBFile") + " ... Aborting."));
 }
 
 TEST_F(Editor, RefreshOfADiscreteMapOfTwentyColours) {

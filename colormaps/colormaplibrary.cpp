@@ -137,6 +137,13 @@ int deletecolormap(const std::string& name) {
       }));
 }
 
+void colormapsunchanged() {
+  // The database read again and every record checked as for a save, then refused: the box
+  // gives the reason the file holds now.
+  reported(savedatabaserecord(
+      "ColorMaps", [](const rt::Value&) -> std::optional<rt::Value> { return std::nullopt; }));
+}
+
 bool validcolormapname(const std::string& name) {
   return valid_field_name(name);
 }

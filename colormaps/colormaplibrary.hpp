@@ -39,6 +39,11 @@ int savecolormap(const std::string& name, const rt::Value& map);
 // longer holds leaves the library as it is.
 int deletecolormap(const std::string& name);
 
+// The error box of a save or delete that cannot begin, the library having read as nothing:
+// it names the database file and why, as the file is now (missing, unreadable, without its
+// towns or version, or its colour maps unreadable), as savecolormaps words it. Writes nothing.
+void colormapsunchanged();
+
 // Whether `name` may name a library map: a letter, then letters, digits and underscores, at
 // most 63 characters (a MAT-file field name).
 bool validcolormapname(const std::string& name);
