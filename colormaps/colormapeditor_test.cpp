@@ -555,12 +555,7 @@ TEST_F(Editor, AFailedSaveSaysWhy) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   const std::string db = gn::getpathtext("DBFile");
   const std::string kept = db + ".kept";
-  struct Case {
-    const char* what;
-    std::function<void()> make, undo;
-    std::string reason;    // how the reason begins
-    std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
-  };
+  using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
       {"without its towns",
        [&] {

@@ -214,12 +214,7 @@ TEST_F(ConfigWindow, EachCloseWritesItsOwnEditsOverWhatTheFileHolds) {
 TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
   const std::string file = configFile();
   const std::string before = rt::testing::read_all(file);
-  struct Case {
-    const char* what;
-    std::function<void()> make, undo;
-    std::string reason;
-    std::size_t disk = 0;  // the bytes a file may grow to while closing (0: no bound)
-  };
+  using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
       {"marked read-only", [&] { fs::permissions(file, fs::perms(0444)); },
        [&] {

@@ -433,12 +433,7 @@ TEST_F(TownEditor, ADatabaseThatCannotBeSavedIsLeftAsItWasAndTheQuestionSaysWhy)
   const std::string db = dbFile();
   const std::string kept = db + ".kept";
   const std::string before = rt::testing::read_all(db);
-  struct Case {
-    const char* what;
-    std::function<void()> make, undo;
-    std::string reason;    // how the reason begins
-    std::size_t disk = 0;  // the bytes a file may grow to while closing (0: no bound)
-  };
+  using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
       {"marked read-only", [&] { fs::permissions(db, fs::perms(0444)); },
        [&] {

@@ -12,8 +12,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ inline std::string read_all(const std::filesystem::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+// One way a save of a file fails, for a table of them: `make` brings the fault about, `undo`
+// puts the file back as it was; the save's message names the file and then gives `reason`.
+struct SaveFault {
+  const char* what;
+  std::function<void()> make, undo;
+  std::string reason;    // how the reason begins
+  std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
+};
 
 class FileSizeLimit {
  public:
