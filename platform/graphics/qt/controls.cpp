@@ -140,6 +140,14 @@ class TextEdit : public QPlainTextEdit {
   hg::Handle handle_;
 };
 
+// The rows a list box shows chosen, 0-based, top first.
+std::vector<int> chosen_rows(const QListWidget& l) {
+  std::vector<int> rows;
+  for (int i = 0; i < l.count(); ++i)
+    if (l.item(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
 // A list box's action runs for every click on a row, whether or not the row was chosen
 // already, with the press that made it: a click once it is done (a multi-choice list settles
 // some choices on the release), the second click of a double click as it comes (as "open").
@@ -176,7 +184,7 @@ class ListBox : public QListWidget {
     const Press p = *press_;
     press_.reset();
     // A press below the rows runs nothing, unless it cleared a multi-choice list.
-    if (p.on_row || chosen_rows() != p.rows) impl_.list_chosen(handle_, p.event);
+    if (p.on_row || chosen_rows(*this) != p.rows) impl_.list_chosen(handle_, p.event);
   }
   void keyPressEvent(QKeyEvent* e) override {
     press_.reset();
@@ -206,13 +214,7 @@ class ListBox : public QListWidget {
     const hg::Handle fig = hg::ancestor_figure(handle_);
     if (!hg::ishandle(fig)) return;
     press_ = Press{impl_.pointer_event(fig, e, clicks), e->button(),
-                   indexAt(e->position().toPoint()).isValid(), chosen_rows()};
-  }
-  std::vector<int> chosen_rows() const {
-    std::vector<int> rows;
-    for (int i = 0; i < count(); ++i)
-      if (item(i)->isSelected()) rows.push_back(i);
-    return rows;
+                   indexAt(e->position().toPoint()).isValid(), chosen_rows(*this)};
   }
 
   Session::Impl& impl_;
@@ -442,12 +444,10 @@ void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
                                          : QAbstractItemView::SingleSelection);
       // The rows chosen: the user's scroll position stays, and a choice that is already
       // shown is not made again (which would move the list under a double click).
-      std::vector<int> want, now;
+      std::vector<int> want;
       for (double d : v.to_doubles())
         if (const int i = px(d) - 1; i >= 0 && i < lw->count()) want.push_back(i);
-      for (int i = 0; i < lw->count(); ++i)
-        if (lw->item(i)->isSelected()) now.push_back(i);
-      if (want != now) {
+      if (want != chosen_rows(*lw)) {
         const int scrolled = lw->verticalScrollBar()->value();
         lw->clearSelection();
         for (int i : want) {
@@ -563,10 +563,8 @@ void Session::Impl::commit_edit(hg::Handle h, bool forced) {
 void Session::Impl::list_chosen(hg::Handle h, const hg::PointerEvent& press) {
   Node* n = node(h);
   if (!n || !n->widget) return;
-  auto* lw = static_cast<QListWidget*>(n->widget.data());
   std::vector<double> rows;
-  for (int i = 0; i < lw->count(); ++i)
-    if (lw->item(i)->isSelected()) rows.push_back(i + 1.0);
+  for (int i : chosen_rows(*static_cast<QListWidget*>(n->widget.data()))) rows.push_back(i + 1.0);
   guarded([&] {
     if (rows.size() == 1)
       hg::activate_with_value(h, rows.front(), press);
