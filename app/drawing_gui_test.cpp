@@ -5,6 +5,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matrix.hpp"
 
 namespace {
@@ -101,6 +103,19 @@ TEST_F(DrawingGui, APipeOrADeviceIsRefusedAtOnceAsAPicture) {
     }
   }
   EXPECT_FALSE(fifo.waited_on());
+}
+
+// A picture file larger than a file of the largest picture read is refused before it is
+// opened, with the message of a picture that cannot be read.
+TEST_F(DrawingGui, AFileLargerThanAnyPictureIsRefusedBeforeItIsOpenedAsAPicture) {
+  const rt::testing::HugeFile huge(home / "huge.jpg", std::uint64_t(64) << 30, "\xFF\xD8\xFF");
+  try {
+    gn::picturematrix(huge.str());
+    ADD_FAILURE() << huge.path() << " was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to read image file " + huge.str() + ".");
+  }
+  EXPECT_FALSE(huge.opened());
 }
 
 }  // namespace

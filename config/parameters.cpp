@@ -1,6 +1,7 @@
 #include "config/parameters.hpp"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/readfile.hpp"
+#include "platform/runtime/sys.hpp"
 
 extern char** environ;
 
@@ -30,7 +32,9 @@ std::string xdg_user_dir(const std::string& key, const std::string& home) {
   const std::string xdg = getenvm("XDG_CONFIG_HOME");
   const std::string dirs =
       rt::fullfile(xdg.empty() ? rt::fullfile(home, ".config") : xdg, "user-dirs.dirs");
-  rt::sys::FileInput in(dirs);
+  // The desktop's file holds a line for each of some ten folders; a file beyond 1 MiB is no
+  // such file, and is not read.
+  rt::sys::FileInput in(dirs, std::uint64_t(1) << 20);
   const std::string prefix = "XDG_" + key + "_DIR=";
   for (std::string line; std::getline(in, line);) {
     line = rt::strtrim(line);
@@ -120,7 +124,8 @@ std::string expandvariable(const std::string& st, const EnvList& evars) {
 }
 
 rt::Value textread1(const std::string& file, const std::string& delimiter) {
-  rt::sys::FileInput in(file);
+  // The table holds the file's text: a file larger than the memory still free is not read.
+  rt::sys::FileInput in(file, rt::sys::memory_room().free);
   if (!in || delimiter.empty()) return rt::Value();
   std::vector<std::vector<std::string>> rows;
   std::size_t widest = 0;

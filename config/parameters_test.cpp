@@ -9,6 +9,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/paths.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 
 namespace {
@@ -130,6 +131,28 @@ TEST_F(UserFolders, KnownPairsInOrderWhenBothExist) {
   env_.unset("HOME");
   u = gn::getwindowsuserfolders();
   EXPECT_EQ(u.Ruser + u.Rdoc + u.Rdesk, "");
+}
+
+// The desktop's user-dirs file is read up to 1 MiB, a text table up to the memory still free:
+// a larger file is refused from its size before it is opened, as a file that cannot be read.
+TEST_F(UserFolders, FilesLargerThanTheirReaderTakesAreNotOpened) {
+  for (const char* folder : {"Dokumente", "Schreibtisch", "Documents", "Desktop", ".config"})
+    mk(folder);
+  const std::string line =
+      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  std::ofstream(p(".config/user-dirs.dirs")) << line;
+  fs::resize_file(p(".config/user-dirs.dirs"), 1 << 20);  // zeros, on no disk
+  EXPECT_EQ(gn::getwindowsuserfolders().Rdesk, p("Schreibtisch"));
+  fs::remove(p(".config/user-dirs.dirs"));
+  {
+    const rt::testing::HugeFile dirs(p(".config/user-dirs.dirs"), (1 << 20) + 1, line);
+    EXPECT_EQ(gn::getwindowsuserfolders().Rdesk, p("Desktop"));
+    EXPECT_FALSE(dirs.opened());
+  }
+  const rt::testing::HugeFile table(p("table.txt"), rt::testing::HugeFile::beyond_memory(),
+                                    "a=b\n");
+  EXPECT_TRUE(gn::textread1(table.str(), "=").isempty());
+  EXPECT_FALSE(table.opened());
 }
 
 // A configuration file of the running version in a per-user folder of its own.

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "app/startup.hpp"
 #include "maps/excludedfaces.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
@@ -709,6 +711,32 @@ TEST_F(ModelReader, AFileThatIsNotARegularFileIsRefusedAtOnce) {
     EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), "/models/current.gnomara") << name;
   }
   EXPECT_FALSE(fifo.waited_on());
+}
+
+// A model file larger than the memory this program may use is refused from its size, before
+// it is opened, with the box of a model too large for this computer, whatever it holds (here a
+// sound header, then zeros); the window keeps its model.
+TEST_F(ModelReader, AFileLargerThanTheMemoryIsRefusedBeforeItIsOpened) {
+  gn::testing::ScriptedDialogs dialogs;
+  rt::matfile::save(tmp.file("sound.gnomara"), {{"a", rt::Value(1.0)}});
+  std::string header(128, '\0');
+  std::ifstream(tmp.file("sound.gnomara"), std::ios::binary).read(header.data(), 128);
+  const rt::testing::HugeFile huge(tmp.dir / "huge.gnomara",
+                                   rt::testing::HugeFile::beyond_memory(), header);
+  hg::setappdata(w.fig, "DataFile", rt::Value("/models/current.gnomara"));
+  dialogs.folder = tmp.dir.string();
+  dialogs.name = "huge.gnomara";
+  closeBoxes();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(gn::gnomaraopen(w.fig), 1);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Unable to read model file " + huge.str() +
+                          ": it holds more data than can be read in the " +
+                          std::to_string(rt::sys::memory_limit() >> 20) +
+                          " MB of memory this program may use.");
+  EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), "/models/current.gnomara");
+  EXPECT_FALSE(huge.opened());
 }
 
 TEST_F(ModelReader, OlderReadOnlyFileOpensFromMemory) {

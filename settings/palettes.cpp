@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <system_error>
 
@@ -27,6 +28,10 @@ namespace gn {
 namespace {
 
 constexpr double kW = 245, kH = 83;
+// The largest text file of RGB values imported, far above any palette: a table of a million
+// colours written as 0-255 integers takes 12 MB, 65,536 colours at full precision 4 MB. A
+// larger file is refused from its size before it is opened (it would be held whole).
+constexpr std::uint64_t kLargestPaletteFile = std::uint64_t(16) << 20;
 constexpr const char* kSet = "gnomara('setEC')";
 const char* const kStandard[] = {"init",   "jet",    "hsv",    "hot",    "pink", "spring",
                                  "summer", "autumn", "winter", "copper", "cool", "gray"};
@@ -78,7 +83,7 @@ rt::Matrix importpalette(hg::Handle main) {
   const FileChoice c = uigetfile(rt::Value(rt::fullfile(directoryof(main), "*.txt")),
                                  "Select text file with RGB values");
   if (c.cancelled()) return {};
-  rt::sys::FileInput in(rt::fullfile(c.folder.str(), c.name.str()));
+  rt::sys::FileInput in(rt::fullfile(c.folder.str(), c.name.str()), kLargestPaletteFile);
   if (!in) return {};
   std::ostringstream text;
   text << in.rdbuf();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/graphics/colormaps.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -137,6 +140,40 @@ TEST_F(ColoursDialog, ImportAndWindowsColours) {
   EXPECT_EQ(rowof(w1, 4), (std::vector<double>{0.1, 0.2, 0.3}));
   for (std::size_t j = 0; j < 3; ++j) w1(4, j) = w0(4, j);
   EXPECT_EQ(w1.data, w0.data);  // only the 5th colour changed
+  app.close(dialog());
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+// A text file of RGB values is read up to 16 MiB, far above any palette; a larger file is
+// refused from its size before it is opened, silently, and the palette stays as it was.
+TEST_F(ColoursDialog, AFileLargerThanAnyPaletteIsRefusedBeforeItIsOpened) {
+  constexpr std::uintmax_t kLargest = std::uintmax_t(16) << 20;
+  const std::string ramp = "0 0 0\n255 255 255\n", red = "255 0 0\n128 0 0\n";
+  // Past the colours, zeros (no disk is taken): the reading stops at the first of them.
+  std::ofstream(app.home() / "largest.txt") << ramp;
+  std::filesystem::resize_file(app.home() / "largest.txt", kLargest);
+  std::ofstream(app.home() / "larger.txt") << red;
+  std::filesystem::resize_file(app.home() / "larger.txt", kLargest + 1);
+  const rt::testing::HugeFile huge(app.home() / "huge.txt", std::uintmax_t(64) << 30, red);
+  open();
+  std::string answer;
+  gn::set_file_dialog_hooks({[&](const rt::Value&, const std::string&, const std::string&) {
+                               return gn::FileChoice{rt::Value(answer),
+                                                     rt::Value(app.home().string())};
+                             },
+                             {},
+                             {}});
+  answer = "largest.txt";
+  app.click(entry("import"));
+  const rt::Matrix read = palette("ColorMapColors");
+  EXPECT_EQ(read.data, gn::palette12(gn::readrgbtext(ramp)).data);
+  for (const char* name : {"larger.txt", "huge.txt"}) {
+    answer = name;
+    app.click(entry("import"));
+    EXPECT_EQ(palette("ColorMapColors").data, read.data) << name;
+  }
+  gn::set_file_dialog_hooks({});
+  EXPECT_FALSE(huge.opened());
   app.close(dialog());
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }

@@ -20,6 +20,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
@@ -332,6 +333,31 @@ TEST_F(ConfigWindow, ImportingAFileThatIsNotARegularFileIsRefusedAtOnce) {
         << name;
   }
   EXPECT_FALSE(fifo.waited_on());
+  EXPECT_TRUE(infos.empty());
+  EXPECT_EQ(bytes(db), before);
+  app.key(fig, 27);
+}
+
+// A database to import larger than the memory this program may use is refused from its size,
+// before it is opened, with the message for a database that cannot be read, whatever it holds
+// (here a sound header, then zeros); the database in use is kept as it was.
+TEST_F(ConfigWindow, ImportingAFileLargerThanTheMemoryIsRefusedBeforeItIsOpened) {
+  const hg::Handle fig = open();
+  const std::string db = gn::getpathtext("DBFile");
+  const auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(db);
+  ASSERT_GE(before.size(), 128u);
+  const rt::testing::HugeFile huge(scratch.path() / "huge.db",
+                                   rt::testing::HugeFile::beyond_memory(), before.substr(0, 128));
+  chosenFile = "huge.db";
+  errors.clear();
+  quietly([&] { app.click(tagged(fig, "dbimport")); });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], rt::sprintf("Unable to import Gnomara database %s.", {huge.str()}));
+  EXPECT_FALSE(huge.opened());
   EXPECT_TRUE(infos.empty());
   EXPECT_EQ(bytes(db), before);
   app.key(fig, 27);

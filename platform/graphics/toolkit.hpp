@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,12 @@ struct Picture {
 // Pictures larger than this many pixels are refused from their size alone, before any
 // pixel is read, so that a file cannot make the program allocate without bound.
 inline constexpr double kMaxPicturePixels = 64e6;
+// Picture files larger than this are refused from their size alone, before they are opened:
+// a decoder may read a whole file looking for what ends a picture (a JPEG file of 1 GB whose
+// data stops early took 30 s). It is 16 bytes for each pixel of the largest picture read,
+// twice the most a pixel takes in a file (four channels of 16 bits, uncompressed), which
+// leaves room for what a file holds besides its first picture.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 16 * 64'000'000;
 
 // The pixels a figure's window takes around its Position (the drawing area): the borders on
 // the left, bottom and right, and on top the title bar with the window's menu bar and tool
@@ -37,7 +44,8 @@ class Toolkit {
   virtual ~Toolkit() = default;
   // The first picture of a file. Throws rt::RuntimeError when it cannot be read or holds
   // more than kMaxPicturePixels pixels. This and picture_info refuse a file that is not a
-  // regular file (a named pipe, a device, a socket, a folder) at once, without opening it.
+  // regular file (a named pipe, a device, a socket, a folder) or one of more than
+  // kMaxPictureFileBytes at once, without opening it.
   virtual Picture read_picture(const std::string& file) = 0;
   // 1 x n struct, one element per picture of the file: Filename, FileSize, Format (lower
   // case: "png", "jpg", "bmp", "tif", "gif", ...), Width, Height, BitDepth, ColorType

@@ -24,18 +24,18 @@ namespace {
   throw Error("MAT-file " + file.string() + ": " + what, kind);
 }
 
-// The whole content of a file, its top-level structure checked first, so that a damaged file
-// is refused before its content is read into memory; a file whose bytes do not fit in what is
-// free of `memory` is refused before they are read.
+// The whole content of a file. It is read into memory whole: a file larger than what is free
+// of `memory` is refused from its size, before it is opened; then its top-level structure is
+// checked, so that a damaged file is refused before its content is read.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
                                       const sys::MemoryRoom& memory) {
   // Only a regular file is opened: a named pipe, a device or a folder is refused at once.
-  sys::FileInput in(file);
+  sys::FileInput in(file, memory.free);
+  if (in.too_large()) fail(file, too_large(memory.limit), Error::Kind::TooLarge);
   if (!in.is_open()) fail(file, "cannot be read: " + in.why());
   const std::uint64_t size = in.size();
   const Refusal outline = check_level5_outline(in, size);
   if (!outline.problem.empty()) fail(file, outline.problem, outline.kind);
-  if (size > memory.free) fail(file, too_large(memory.limit), Error::Kind::TooLarge);
   in.clear();
   in.seekg(0);
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));

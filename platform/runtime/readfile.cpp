@@ -22,16 +22,19 @@ ssize_t read_some(int fd, char* to, std::size_t n) {
   }
 }
 
-// The bytes of a regular file through a buffer of its own; reads beyond the buffer's size go
-// straight into the reader's memory, and a seek within what the buffer holds reads nothing.
+// The bytes of a regular file of `size` bytes through a buffer of its own; reads beyond the
+// buffer's size go straight into the reader's memory, and a seek within what the buffer holds
+// reads nothing. Nothing past `size` is read: the file ends where it ended when its size was
+// taken, however much is written to it since.
 class FileBuffer : public std::streambuf {
  public:
-  explicit FileBuffer(int fd) : fd_(fd), buffer_(fd >= 0 ? kSize : 0) {}
+  FileBuffer(int fd, std::uint64_t size)
+      : fd_(fd), size_(static_cast<off_type>(size)), buffer_(fd >= 0 ? kSize : 0) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    const ssize_t got = fd_ < 0 ? -1 : read_some(fd_, buffer_.data(), buffer_.size());
+    const ssize_t got = fd_ < 0 ? -1 : read_some(fd_, buffer_.data(), left(buffer_.size()));
     if (got <= 0) return traits_type::eof();
     at_ += got;
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
@@ -50,7 +53,8 @@ class FileBuffer : public std::streambuf {
     // The buffer no longer holds the bytes before the file's position.
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     while (done < n) {
-      const ssize_t got = read_some(fd_, to + done, static_cast<std::size_t>(n - done));
+      const std::size_t want = left(static_cast<std::size_t>(n - done));
+      const ssize_t got = want == 0 ? 0 : read_some(fd_, to + done, want);
       if (got <= 0) break;
       at_ += got;
       done += got;
@@ -62,17 +66,15 @@ class FileBuffer : public std::streambuf {
     if (fd_ < 0) return pos_type(off_type(-1));
     // The buffer holds the bytes [at_ - held, at_) of the file.
     const off_type held = egptr() - eback();
-    if (dir != std::ios_base::end) {
-      const off_type target = dir == std::ios_base::beg ? off : at_ - (egptr() - gptr()) + off;
-      if (target >= at_ - held && target <= at_) {
-        setg(eback(), egptr() - (at_ - target), egptr());
-        return pos_type(target);
-      }
-      if (target < 0) return pos_type(off_type(-1));
-      off = target;
+    const off_type target = dir == std::ios_base::beg   ? off
+                            : dir == std::ios_base::end ? size_ + off
+                                                        : at_ - (egptr() - gptr()) + off;
+    if (target >= at_ - held && target <= at_) {
+      setg(eback(), egptr() - (at_ - target), egptr());
+      return pos_type(target);
     }
-    const off_t at =
-        ::lseek(fd_, static_cast<off_t>(off), dir == std::ios_base::end ? SEEK_END : SEEK_SET);
+    if (target < 0) return pos_type(off_type(-1));
+    const off_t at = ::lseek(fd_, static_cast<off_t>(target), SEEK_SET);
     if (at < 0) return pos_type(off_type(-1));
     at_ = at;
     setg(buffer_.data(), buffer_.data(), buffer_.data());
@@ -84,17 +86,29 @@ class FileBuffer : public std::streambuf {
   }
 
  private:
+  // How many of `n` bytes may be read from the file's position: none past its size.
+  std::size_t left(std::size_t n) const {
+    return at_ >= size_ ? 0 : static_cast<std::size_t>(std::min<off_type>(size_ - at_, off_type(n)));
+  }
+
   static constexpr std::size_t kSize = 64 * 1024;
   int fd_;
+  off_type size_;
   std::vector<char> buffer_;
   off_type at_ = 0;  // the file's position: where the bytes the buffer holds end
 };
 
+// Why a file larger than its reader takes is refused.
+std::string too_large_file(std::uint64_t size, std::uint64_t largest) {
+  return "it is too large (" + std::to_string(size) + " bytes; at most " +
+         std::to_string(largest) + " are read)";
+}
+
 }  // namespace
 
-RegularFile::RegularFile(const std::filesystem::path& file) {
+RegularFile::RegularFile(const std::filesystem::path& file, std::uint64_t largest) {
   // Looked at before the open: a pipe or a device is never opened (an open of a pipe waits for
-  // a writer; opening a device may act on it).
+  // a writer; opening a device may act on it), nor a file larger than the reader takes.
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     why_ = std::strerror(errno);
@@ -102,6 +116,11 @@ RegularFile::RegularFile(const std::filesystem::path& file) {
   }
   if (!S_ISREG(st.st_mode)) {
     why_ = kNotRegularFile;
+    return;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > largest) {
+    why_ = too_large_file(static_cast<std::uint64_t>(st.st_size), largest);
+    too_large_ = true;
     return;
   }
   // The name may be given to a pipe meanwhile: the open does not wait, and what it opened is
@@ -114,6 +133,12 @@ RegularFile::RegularFile(const std::filesystem::path& file) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     why_ = kNotRegularFile;
+    return;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > largest) {
+    ::close(fd);
+    why_ = too_large_file(static_cast<std::uint64_t>(st.st_size), largest);
+    too_large_ = true;
     return;
   }
   // Reads of a regular file never wait on a writer; the flag is taken off so that the file
@@ -129,7 +154,10 @@ RegularFile::~RegularFile() {
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), why_(std::move(other.why_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      why_(std::move(other.why_)),
+      too_large_(other.too_large_) {}
 
 RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
   if (this != &other) {
@@ -137,6 +165,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
     why_ = std::move(other.why_);
+    too_large_ = other.too_large_;
   }
   return *this;
 }
@@ -145,8 +174,10 @@ int RegularFile::release() {
   return std::exchange(fd_, -1);
 }
 
-FileInput::FileInput(const std::filesystem::path& file)
-    : std::istream(nullptr), file_(file), buf_(std::make_unique<FileBuffer>(file_.fd())) {
+FileInput::FileInput(const std::filesystem::path& file, std::uint64_t largest)
+    : std::istream(nullptr),
+      file_(file, largest),
+      buf_(std::make_unique<FileBuffer>(file_.fd(), file_.size())) {
   rdbuf(buf_.get());
   if (!file_.is_open()) setstate(std::ios_base::failbit);
 }

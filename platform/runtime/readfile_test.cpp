@@ -12,6 +12,7 @@
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 
@@ -66,10 +67,10 @@ TEST(RegularFile, OnlyARegularFileIsReadAnyOtherKindIsRefusedAtOnce) {
                         {"/dev/null", rt::sys::kNotRegularFile},
                         {dir / "socket.mat", rt::sys::kNotRegularFile},
                         {dir / "missing.mat", std::strerror(ENOENT)}}) {
-    const rt::sys::RegularFile file(c.file);
+    const rt::sys::RegularFile file(c.file, rt::sys::kAnySize);
     EXPECT_EQ(file.is_open(), c.why.empty()) << c.file;
     EXPECT_EQ(file.why(), c.why) << c.file;
-    rt::sys::FileInput in(c.file);
+    rt::sys::FileInput in(c.file, rt::sys::kAnySize);
     std::string read;
     read.assign(std::istreambuf_iterator<char>(in), {});
     if (c.why.empty()) {
@@ -107,7 +108,7 @@ TEST(RegularFile, TheStreamReadsAndSeeksAnywhereInTheFile) {
   std::string bytes(300000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   std::ofstream(dir / "big", std::ios::binary) << bytes;
-  rt::sys::FileInput in(dir / "big");
+  rt::sys::FileInput in(dir / "big", bytes.size());
   ASSERT_TRUE(in.is_open());
   EXPECT_EQ(in.size(), bytes.size());
   std::string got(10, '\0');
@@ -141,6 +142,77 @@ TEST(RegularFile, TheStreamReadsAndSeeksAnywhereInTheFile) {
   got.assign(bytes.size(), '\0');
   ASSERT_TRUE(in.read(got.data(), static_cast<std::streamsize>(bytes.size())));
   EXPECT_EQ(got, bytes);
+  fs::remove_all(dir);
+}
+
+// A file larger than its reader takes is refused from its size alone, before it is opened,
+// whatever it holds; one of exactly that size is read. The MAT reader takes what fits in the
+// memory still free, and names the memory this program may use.
+TEST(RegularFile, AFileLargerThanItsReaderTakesIsRefusedBeforeItIsOpened) {
+  const fs::path dir = fresh_dir();
+  rt::matfile::save(dir / "sound.mat", {{"a", rt::Value(7.0)}});
+  const std::uint64_t sound = fs::file_size(dir / "sound.mat");
+  std::string header(128, '\0');
+  std::ifstream(dir / "sound.mat", std::ios::binary).read(header.data(), 128);
+  // A sound header, then nothing but zeros: tag after empty tag.
+  const std::uint64_t size = rt::testing::HugeFile::beyond_memory();
+  const rt::testing::HugeFile huge(dir / "huge.mat", size, header);
+  struct Case {
+    fs::path file;
+    std::uint64_t largest, size;
+    bool read;
+  };
+  for (const Case& c : {Case{dir / "sound.mat", sound, sound, true},
+                        {dir / "sound.mat", sound - 1, sound, false},
+                        {huge.path(), 1 << 20, size, false},
+                        {huge.path(), size - 1, size, false}}) {
+    const std::string why = "it is too large (" + std::to_string(c.size) + " bytes; at most " +
+                            std::to_string(c.largest) + " are read)";
+    const rt::sys::RegularFile file(c.file, c.largest);
+    EXPECT_EQ(file.is_open(), c.read) << c.file << ' ' << c.largest;
+    EXPECT_EQ(file.too_large(), !c.read) << c.file << ' ' << c.largest;
+    EXPECT_EQ(file.why(), c.read ? "" : why) << c.file << ' ' << c.largest;
+    const rt::sys::FileInput in(c.file, c.largest);
+    EXPECT_EQ(in.fail(), !c.read) << c.file << ' ' << c.largest;
+    EXPECT_EQ(in.why(), c.read ? "" : why) << c.file << ' ' << c.largest;
+  }
+  try {
+    rt::matfile::load(huge.path());
+    ADD_FAILURE() << "a file beyond the memory was read";
+  } catch (const rt::matfile::Error& e) {
+    EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::TooLarge);
+    EXPECT_EQ(std::string(e.what()), "MAT-file " + huge.str() + ": it holds more data than can "
+                                      "be read in the " +
+                                          std::to_string(rt::sys::memory_limit() >> 20) +
+                                          " MB of memory this program may use");
+  }
+  EXPECT_FALSE(huge.opened());
+  fs::remove_all(dir);
+}
+
+// A stream reads the file as it was when it was opened: bytes written to it since are not
+// read, nor counted from its end.
+TEST(RegularFile, TheStreamEndsWhereTheFileEndedWhenItWasOpened) {
+  const fs::path dir = fresh_dir();
+  std::ofstream(dir / "growing", std::ios::binary) << "0123456789";
+  rt::sys::FileInput in(dir / "growing", 10);
+  ASSERT_TRUE(in.is_open());
+  std::ofstream(dir / "growing", std::ios::binary | std::ios::app) << std::string(100000, 'x');
+  std::string read;
+  read.assign(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(read, "0123456789");
+  in.clear();
+  in.seekg(-3, std::ios::end);
+  std::string last(10, '\0');
+  in.read(last.data(), 10);
+  EXPECT_EQ(in.gcount(), 3);
+  EXPECT_EQ(last.substr(0, 3), "789");
+  in.clear();
+  in.seekg(4);
+  std::string many(100000, '\0');  // a read larger than the buffer, straight into memory
+  in.read(many.data(), static_cast<std::streamsize>(many.size()));
+  EXPECT_EQ(in.gcount(), 6);
+  EXPECT_EQ(many.substr(0, 6), "456789");
   fs::remove_all(dir);
 }
 

@@ -359,7 +359,8 @@ fs::path temp_name(std::string_view prefix, std::string_view ext) {
 
 void copy_file(const fs::path& from, const fs::path& to) {
   // Only a regular file is copied: a pipe or a device is refused before anything waits on it.
-  if (const RegularFile source(from); !source.is_open())
+  // A copy holds nothing of the file in memory: any size is copied, as far as the disk takes it.
+  if (const RegularFile source(from, kAnySize); !source.is_open())
     throw RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + source.why());
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);

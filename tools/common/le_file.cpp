@@ -55,7 +55,8 @@ std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
 
 std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
   // A job named on the command line may be a pipe or a device: only a regular file is read.
-  rt::sys::RegularFile file(path);
+  // Of any size: only what its counts declare is read, each count checked against the size.
+  rt::sys::RegularFile file(path, rt::sys::kAnySize);
   if (!file.is_open()) return std::nullopt;
   const std::uint64_t n = file.size();
   std::unique_ptr<std::FILE, FileCloser> f(::fdopen(file.fd(), "rb"));

@@ -62,10 +62,11 @@ Kind kind_of(QImage::Format f) {
   }
 }
 
-// Only a regular file reaches the picture reader, which would wait in the open of a named pipe
-// until some program writes into it, and read a device without end.
-void refuse_unless_regular(const std::string& file) {
-  if (const rt::sys::RegularFile f(file); !f.is_open())
+// Only a regular file of a picture's size reaches the picture reader, which would wait in the
+// open of a named pipe until some program writes into it, and read a device or a file of any
+// size to its end.
+void refuse_before_opening(const std::string& file) {
+  if (const rt::sys::RegularFile f(file, hg::kMaxPictureFileBytes); !f.is_open())
     throw rt::RuntimeError("Unable to read file \"" + file + "\": " + f.why() + ".");
 }
 
@@ -89,7 +90,7 @@ rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
 }  // namespace
 
 hg::Picture QtToolkit::read_picture(const std::string& file) {
-  refuse_unless_regular(file);
+  refuse_before_opening(file);
   QImageReader reader(qstr(file));
   // The header's size first: the pixels are read only for a picture of bounded size.
   const QSize size = reader.size();
@@ -124,7 +125,7 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
 }
 
 rt::Value QtToolkit::picture_info(const std::string& file) {
-  refuse_unless_regular(file);
+  refuse_before_opening(file);
   QImageReader reader(qstr(file));
   if (!reader.canRead()) unreadable(file, reader);
   const std::size_t n = static_cast<std::size_t>(std::max(1, reader.imageCount()));

@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 
@@ -234,6 +236,38 @@ TEST_F(WindowPicturesTest, APictureThatIsNotARegularFileIsRefusedAtOnce) {
       }
     }
   EXPECT_FALSE(fifo.waited_on());
+}
+
+// A picture file larger than a file of the largest picture read is refused from its size,
+// saying so, before it is opened (a JPEG decoder would read it to its end looking for where
+// its picture ends); one of that size is read.
+TEST_F(WindowPicturesTest, APictureFileLargerThanAnyPictureReadIsRefusedBeforeItIsOpened) {
+  QImage small(3, 2, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  const std::string largest = (dir / "largest.jpg").string();
+  ASSERT_TRUE(small.save(QString::fromStdString(largest)));
+  std::filesystem::resize_file(largest, hg::kMaxPictureFileBytes);  // zeros, on no disk
+  EXPECT_EQ(hgqt::QtToolkit().picture_info(largest).field("Width").scalar(), 3);
+  std::string head(std::filesystem::file_size(largest) / 2, '\0');
+  std::ifstream(largest, std::ios::binary).read(head.data(), std::streamsize(head.size()));
+  // The start of a picture, its data cut short: then zeros.
+  const rt::testing::HugeFile huge(dir / "huge.jpg", std::uint64_t(64) << 30, head);
+  for (const bool info : {true, false}) {
+    try {
+      if (info)
+        hgqt::QtToolkit().picture_info(huge.str());
+      else
+        hgqt::QtToolkit().read_picture(huge.str());
+      ADD_FAILURE() << huge.path() << " was read";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to read file \"" + huge.str() +
+                                           "\": it is too large (68719476736 bytes; at most " +
+                                           std::to_string(hg::kMaxPictureFileBytes) +
+                                           " are read).")
+          << info;
+    }
+  }
+  EXPECT_FALSE(huge.opened());
 }
 
 // A picture the disk cannot take whole leaves the picture that was there.
