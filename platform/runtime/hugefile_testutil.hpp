@@ -65,8 +65,15 @@ class HugeFile {
       pollfd fds[2] = {{watch_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) continue;
       if (fds[1].revents) return;
-      if (::read(watch_, events, sizeof events) <= 0) continue;
-      // Every event watched is an open. Marked before the cut, which ends the reader.
+      const ssize_t got = ::read(watch_, events, sizeof events);
+      bool open = false;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        open = open || (e->mask & IN_OPEN);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+      if (!open) continue;  // the watch ended: the file is gone
+      // Marked before the cut, which ends the reader.
       opened_ = true;
       (void)!::truncate(path_.c_str(), 0);
     }

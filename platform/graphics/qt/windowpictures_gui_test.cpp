@@ -244,13 +244,15 @@ TEST_F(WindowPicturesTest, APictureThatIsNotARegularFileIsRefusedAtOnce) {
 TEST_F(WindowPicturesTest, APictureFileLargerThanAnyPictureReadIsRefusedBeforeItIsOpened) {
   QImage small(3, 2, QImage::Format_RGB32);
   small.fill(Qt::red);
-  const std::string largest = (dir / "largest.jpg").string();
+  const std::string largest = (dir / "largest.png").string();
   ASSERT_TRUE(small.save(QString::fromStdString(largest)));
   std::filesystem::resize_file(largest, hg::kMaxPictureFileBytes);  // zeros, on no disk
-  EXPECT_EQ(hgqt::QtToolkit().picture_info(largest).field("Width").scalar(), 3);
-  std::string head(std::filesystem::file_size(largest) / 2, '\0');
-  std::ifstream(largest, std::ios::binary).read(head.data(), std::streamsize(head.size()));
-  // The start of a picture, its data cut short: then zeros.
+  EXPECT_EQ(hgqt::QtToolkit().read_picture(largest).pixels.dims(), (rt::Dims{2, 3, 3}));
+  const std::string jpeg = (dir / "small.jpg").string();
+  ASSERT_TRUE(small.save(QString::fromStdString(jpeg)));
+  std::string head(std::filesystem::file_size(jpeg) / 2, '\0');
+  std::ifstream(jpeg, std::ios::binary).read(head.data(), std::streamsize(head.size()));
+  // The start of a JPEG picture, its data cut short: then zeros.
   const rt::testing::HugeFile huge(dir / "huge.jpg", std::uint64_t(64) << 30, head);
   for (const bool info : {true, false}) {
     try {
