@@ -9,6 +9,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -30,9 +31,13 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/prism.hpp"
+#include "scene/scenewindow_testutil.hpp"
 #include "scene/solarpanel.hpp"
+#include "scene/stlobject.hpp"
 #include "scene/verticalpanel.hpp"
 #include "ui/appdata.hpp"
+// Last: it includes the X11 headers.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -192,6 +197,69 @@ TEST_F(PropertyDialogGui, TheObjectsMenuOpensTheDialogOfEachKind) {
     EXPECT_EQ(hg::getappdata(fig, "SelectedObject"), Value(ho));
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", Value("EditSelectedObject")}}).empty());
   }
+}
+
+// The lines of an STL model's 60 faces, more than the dialog shows, scroll as with any scroll
+// bar: the bar's handle stands at its top while the first lines show; its bottom arrow brings
+// the next line up, a click below the handle the next four, its top arrow takes a line back.
+// Clicked as a user's hand does.
+TEST_F(PropertyDialogGui, StlFaceLinesScrollAsWithAScrollBar) {
+  const hgqt::testing::Hand hand(std::chrono::milliseconds(0));
+  ASSERT_TRUE(hand.ready());
+  open();
+  hg::setappdata(fig, "NoUpdates", Value(1.0));
+  gn::createstl(fig, gn::testing::withselections(
+                         gn::testing::stlrecord("Roof", rt::Matrix{{1, 2, 3}, {1, 3, 4}},
+                                                rt::Matrix{{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}},
+                                                {0, 0, 1}),
+                         60));
+  gn::updateobjectsmenu(fig);
+  settle();
+  const hg::Handle ho = hg::findall(plan, {{"Tag", Value("STL")}}).at(0);
+  const std::vector<hg::Handle> entries =
+      hg::findall(fig, {{"Tag", Value("preOBJ2")}, {"UserData", Value(ho)}});
+  ASSERT_EQ(entries.size(), 1u);
+  bool seen = false;
+  whenDialog([&](hg::Handle dlg) {
+    seen = true;
+    settle();
+    const hg::Handle bar = control(dlg, "selection_scroll");
+    auto* b = static_cast<QScrollBar*>(widget(bar));
+    ASSERT_EQ(b->orientation(), Qt::Vertical);
+    const double hidden = hg::get_double(bar, "Max");
+    // The line of face n and where it stands.
+    const auto line = [&](double n) {
+      return hg::findall(dlg, {{"Tag", Value("mesh_selection")}, {"UserData", Value(n)}}).at(0);
+    };
+    const auto y = [&](double n) { return hg::pixel_position(line(n))[1]; };
+    const double y1 = y(1);
+    EXPECT_EQ(hg::get_string(line(1), "Visible"), "on");
+    EXPECT_EQ(hg::get_string(line(60), "Visible"), "off");
+    const QRect groove = hgqt::testing::scrollbar_rect(b, QStyle::SC_ScrollBarGroove);
+    EXPECT_EQ(hgqt::testing::scrollbar_rect(b, QStyle::SC_ScrollBarSlider).top(), groove.top());
+    struct Case {
+      const char* how;
+      QStyle::SubControl part;
+      double lines;  // scrolled from the top
+    };
+    for (const Case& c : {Case{"the top arrow at the top", QStyle::SC_ScrollBarSubLine, 0},
+                          {"the bottom arrow", QStyle::SC_ScrollBarAddLine, 1},
+                          {"below the handle", QStyle::SC_ScrollBarAddPage, 5},
+                          {"the top arrow", QStyle::SC_ScrollBarSubLine, 4}}) {
+      hand.clickatonce(b->mapToGlobal(hgqt::testing::scrollbar_point(b, c.part)));
+      const double want = hidden - 28 * c.lines;
+      for (int i = 0; i < 300 && hg::get_double(bar, "Value") != want; ++i) QTest::qWait(10);
+      settle();
+      EXPECT_NEAR(hg::get_double(bar, "Value"), want, 1e-9) << c.how;
+      EXPECT_NEAR(y(1), y1 + 28 * c.lines, 1e-9) << c.how;
+    }
+    EXPECT_EQ(hg::get_string(line(1), "Visible"), "off");
+    EXPECT_EQ(hg::get_string(line(5), "Visible"), "on");
+    escape(dlg);
+  });
+  hg::choose(entries[0]);
+  settle();
+  EXPECT_TRUE(seen);
 }
 
 // Read-outs of lengths of five digits before the point keep their unit on their one line in

@@ -63,16 +63,11 @@ struct PropertyDialog : gn::testing::MainWindowFixture {
   }
   // An STL model with n selected regions, all of its two faces.
   hg::Handle stl(std::size_t n) {
-    Value rec =
-        gn::testing::stlrecord("Roof", Matrix({{1, 2, 3}, {1, 3, 4}}),
-                               Matrix({{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}}), {0, 0, 1});
-    const Value one = rec.field("mesh_selection");
-    Value sel = Value::cell(n, 10);
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t c = 0; c < 10; ++c) sel.set_cell(i + c * n, one.cell_at(c));
-    for (std::size_t i = 0; i < n; ++i) sel.set_cell(i, Value("face" + std::to_string(i + 1)));
-    rec.set_field("mesh_selection", sel);
-    gn::createstl(fig, rec);
+    gn::createstl(fig, gn::testing::withselections(
+                           gn::testing::stlrecord(
+                               "Roof", Matrix({{1, 2, 3}, {1, 3, 4}}),
+                               Matrix({{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}}), {0, 0, 1}),
+                           n));
     return newest("STL");
   }
 

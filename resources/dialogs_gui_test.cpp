@@ -1,11 +1,16 @@
 // The dialogs in real windows with the installed icons: the error box shows our error icon
-// in its title bar and closes on a key.
+// in its title bar and its red cross, and closes on a key; the question box shows its
+// question-mark picture.
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "config/envguard_testutil.hpp"
 #include "platform/graphics/events.hpp"
@@ -15,9 +20,25 @@
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/questiondialog.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace {
+
+// The share of the pixels of a picture that `is` takes.
+template <typename Pred>
+double share(const QImage& picture, Pred is) {
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) n += is(picture.pixelColor(x, y));
+  return picture.isNull() ? 0 : double(n) / (picture.width() * picture.height());
+}
+
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+         std::abs(a.blue() - b.blue()) <= 24;
+}
 
 class DialogWindows : public hgqt::testing::QtTest {
  protected:
@@ -51,6 +72,17 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
     EXPECT_GT(icon.pixelColor(2, 7).red(), 180);  // the red disc of our error art
     EXPECT_LT(icon.pixelColor(2, 7).green(), 80);
     EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);  // transparent corner
+    // The red cross left of the message, over the axes of the message that fills the box.
+    const std::vector<hg::Handle> symbol =
+        hg::findall(figs.front(), {{"Type", rt::Value("patch")}});
+    ASSERT_EQ(symbol.size(), 1u);
+    const QWidget* disc = widget(hg::get(symbol.front(), "Parent").scalar());
+    ASSERT_TRUE(disc);
+    const auto red = [&] {
+      return share(hgqt::testing::on_screen(disc, disc->rect()),
+                   [](const QColor& c) { return near(c, QColor(204, 25, 25)); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return red() > 0.3; }, 2000)) << red();
     hgqt::imwrite(hgqt::getframe(figs.front()),
                   rt::sys::temp_name("gn_errordialog_", ".png").string(), "png");
     seen = true;
@@ -63,6 +95,62 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
   gn::errordialog(rt::Value("The model file could not be read."));
   EXPECT_TRUE(seen);
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
+}
+
+// The question box shows its question-mark picture left of the question, over the axes of
+// the question that fills the box: the screen shows the picture's own colours there.
+TEST_F(DialogWindows, TheQuestionBoxShowsItsPicture) {
+  const rt::Value icons = rt::matfile::load(std::filesystem::path(GN_STAGE_DIR) / "icons" /
+                                            "dialogicons.mat");
+  const rt::Value& data = icons.field("questIconData");
+  const rt::Value& map = icons.field("questIconMap");
+  // The colours the picture draws (index 256 takes the window's colour), and their share.
+  std::vector<QColor> colours;
+  double drawn = 0;
+  for (std::size_t i = 0; i < data.numel(); ++i) {
+    const auto k = static_cast<std::size_t>(data[i]);
+    if (k == 256) continue;
+    ++drawn;
+    const QColor c = QColor::fromRgbF(float(map[k - 1]), float(map[k - 1 + map.rows()]),
+                                      float(map[k - 1 + 2 * map.rows()]));
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+  }
+  drawn /= static_cast<double>(data.numel());
+  ASSERT_GT(drawn, 0.2);
+  bool seen = false;
+  // Return once the box waits for its answer (a resume before the wait ends nothing).
+  std::function<void(hg::Handle)> answer = [&](hg::Handle fig) {
+    if (hg::ishandle(fig) && hg::get_string(fig, "WaitStatus") == "waiting")
+      hg::key(fig, hg::key_of_character(13));
+    else if (hg::ishandle(fig))
+      QTimer::singleShot(50, scope(), [&answer, fig] { answer(fig); });
+  };
+  whenShown("Save", [&](hg::Handle fig) {
+    settle();
+    const std::vector<hg::Handle> axes = hg::findall(fig, {{"Tag", rt::Value("IconAxes")}});
+    ASSERT_EQ(axes.size(), 1u);
+    const QWidget* picture = widget(axes.front());
+    ASSERT_TRUE(picture);
+    const QColor window = QColor::fromRgbF(float(hg::get(fig, "Color")[0]),
+                                           float(hg::get(fig, "Color")[1]),
+                                           float(hg::get(fig, "Color")[2]));
+    const auto shown = [&] {
+      return share(hgqt::testing::on_screen(picture, picture->rect()), [&](const QColor& c) {
+        return !near(c, window) && std::any_of(colours.begin(), colours.end(),
+                                               [&](const QColor& p) { return near(c, p); });
+      });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() > 0.5 * drawn; }, 2000))
+        << shown() << " of the picture's place in its colours, " << drawn << " drawn";
+    seen = true;
+    answer(fig);
+  });
+  QTimer::singleShot(5000, scope(), [] {  // a failed check above must not leave the box waiting
+    for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
+      hg::delete_object(f);
+  });
+  EXPECT_EQ(gn::questiondialog(rt::Value("Save model before closing?"), "Save"), "Yes");
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(DialogWindows, AReusedHelpWindowComesToTheFront) {

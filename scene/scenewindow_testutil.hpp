@@ -112,6 +112,17 @@ inline rt::Value stlrecord(const std::string& nom, const rt::Matrix& faces,
   return rec;
 }
 
+// The STL record `rec` with its one selection made n selections, named "face1" to "face<n>".
+inline rt::Value withselections(rt::Value rec, std::size_t n) {
+  const rt::Value one = rec.field("mesh_selection");
+  rt::Value sel = rt::Value::cell(n, 10);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < 10; ++c) sel.set_cell(i + c * n, one.cell_at(c));
+  for (std::size_t i = 0; i < n; ++i) sel.set_cell(i, rt::Value("face" + std::to_string(i + 1)));
+  rec.set_field("mesh_selection", sel);
+  return rec;
+}
+
 inline std::vector<std::string> appdatakeys(hg::Handle h) {
   return hg::getappdata(h).field_names();
 }

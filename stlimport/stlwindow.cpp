@@ -128,22 +128,18 @@ std::pair<hg::Handle, hg::Handle> CreateFrame(hg::Handle hfig) {
   return {b.h0, info};
 }
 
-// The inset's axes. The platform keeps an older axes over a newer one, so the window makes
-// it before its main axes, and AxisSystem fills it.
-hg::Handle insetaxes(hg::Handle hfig) {
-  return hg::axes(hfig, {{"Units", "pixels"},
-                         {"Position", Value::row({1, 1, 100, 100})},
-                         {"Visible", "off"},
-                         {"Tag", "axsys"},
-                         {"DataAspectRatio", Value::row({1, 1, 1})},
-                         {"XLim", Value::row({-1, 1})},
-                         {"YLim", Value::row({-1, 1})},
-                         {"ZLim", Value::row({-1, 1})},
-                         {"NextPlot", "add"},
-                         {"CameraViewAngle", 115.0}});
-}
-
-void AxisSystem(hg::Handle hfig, hg::Handle ax) {
+// The inset, made after the main axes so that it lies over the view's lower left corner.
+void AxisSystem(hg::Handle hfig) {
+  const hg::Handle ax = hg::axes(hfig, {{"Units", "pixels"},
+                                        {"Position", Value::row({1, 1, 100, 100})},
+                                        {"Visible", "off"},
+                                        {"Tag", "axsys"},
+                                        {"DataAspectRatio", Value::row({1, 1, 1})},
+                                        {"XLim", Value::row({-1, 1})},
+                                        {"YLim", Value::row({-1, 1})},
+                                        {"ZLim", Value::row({-1, 1})},
+                                        {"NextPlot", "add"},
+                                        {"CameraViewAngle", 115.0}});
   put(hfig, "axsys", Value(ax));
   const rt::Matrix c = param_defaultaxiscolor();
   const char* tags[] = {"xaxis", "yaxis", "zaxis"};
@@ -430,7 +426,6 @@ hg::Handle buildwindow(const Opening& o) {
     const auto [frame, info] = CreateFrame(fig);
     const double h = hg::get(frame, "Position").to_doubles().at(3);
     hg::set(info, "String", stlinfoline(m.faces, m.vertices, m.seconds));
-    const hg::Handle inset = insetaxes(fig);
     const hg::Handle ax = hg::axes(fig, {{"Units", "pixels"},
                                          {"Position", Value::row({h, h, 640 - 2 * h, 480 - 2 * h})},
                                          {"Tag", "axes"},
@@ -573,7 +568,7 @@ hg::Handle buildwindow(const Opening& o) {
       put(fig, k, p.to_value());
     }
 
-    AxisSystem(fig, inset);
+    AxisSystem(fig);
     ResetAxes(fig);
     UpdateDistanceColoring(fig);
     hg::drawnow();

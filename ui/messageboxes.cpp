@@ -101,7 +101,6 @@ hg::Handle make_box(const rt::Value& st, const std::string& title, bool modal, S
   const double height = kMargin + kButtonH + kMargin + body + kMargin;
   hg::set(fig, "Position", rt::Value::row({1, 1, width, height}));
   const double text_bottom = 2 * kMargin + kButtonH;
-  if (symbol == Symbol::Error) draw_error_symbol(fig, text_bottom + body - kSymbol);
   const hg::Handle ax = hg::axes(fig, {{"Units", "pixels"},
                                        {"Position", rt::Value::row({1, 1, width, height})},
                                        {"Visible", "off"},
@@ -117,6 +116,8 @@ hg::Handle make_box(const rt::Value& st, const std::string& title, bool modal, S
                 {"VerticalAlignment", "top"},
                 {"Tag", "MessageBox"},
                 {"HandleVisibility", "off"}});
+  // Made after the text's axes, which covers the whole box, so that it lies over it.
+  if (symbol == Symbol::Error) draw_error_symbol(fig, text_bottom + body - kSymbol);
   hg::uicontrol(
       fig, {{"Style", "pushbutton"},
             {"String", "OK"},

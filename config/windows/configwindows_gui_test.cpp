@@ -190,6 +190,46 @@ TEST_F(ConfigWindows, TheHighlightedTownIsSelectedByAClickAndChosenByADoubleClic
   EXPECT_EQ(steps, (std::vector<std::string>{"selected", "chosen"}));
 }
 
+// A click on a town and, within the double click time, a click 4 pixels lower on the next
+// town selects the next town: the editor stays open with its fields. Its double click then
+// chooses it. Clicked as a user's hand does, through the display.
+TEST_F(ConfigWindows, TwoQuickClicksOnTwoTownsSelectTheSecond) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  std::vector<std::string> steps;
+  std::string second;
+  whenShown("TownDatabase", [&](hg::Handle fig) {
+    settle();
+    ASSERT_TRUE(activate(fig));
+    QListWidget* l = list(fig);
+    ASSERT_GE(l->count(), 4);
+    second = l->item(3)->text().toStdString();
+    const QRect first = l->visualItemRect(l->item(2));
+    const QPoint at(first.center().x(), first.bottom() - 1);
+    ASSERT_EQ(l->indexAt(at + QPoint(0, 4)).row(), 3);
+    hand.clicks(l->viewport(), {at, at + QPoint(0, 4)});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return !hg::ishandle(fig) || hg::get_string(control(fig, "name"), "String") == second;
+        },
+        2000));
+    ASSERT_TRUE(hg::ishandle(fig)) << "the editor closed";
+    settle();
+    ASSERT_TRUE(hg::ishandle(fig)) << "the editor closed";
+    EXPECT_EQ(hg::get_string(control(fig, "name"), "String"), second);
+    EXPECT_TRUE(l->item(3)->isSelected());
+    steps.push_back("selected");
+    hand.click(l->viewport(), l->visualItemRect(l->item(3)).center(), 2);
+    steps.push_back("chosen");
+  });
+  QTimer::singleShot(8000, scope(), [] {  // a failed check above must not leave the editor waiting
+    if (hg::Handle f = figure("TownDatabase")) hg::delete_object(f);
+  });
+  const std::string chosen = gn::towns();
+  EXPECT_EQ(steps, (std::vector<std::string>{"selected", "chosen"}));
+  EXPECT_EQ(chosen, second);
+}
+
 // A shift-click or a control-click on the town list selects nothing: the town being edited
 // stays, with its fields and its highlighted row.
 TEST_F(ConfigWindows, ShiftAndControlClicksOnTheTownListKeepTheTownEdited) {

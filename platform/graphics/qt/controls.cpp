@@ -28,18 +28,30 @@ namespace hgqt {
 namespace {
 
 // A slider's position in the toolkit: whole numbers over its range, for drawing it and for
-// reading a drag. Its value is the model's double (Value), never read back from this.
+// reading a drag. Its value is the model's double (Value), never read back from this. A
+// vertical slider has its Max at the top, where the toolkit's scroll bar has its minimum: its
+// positions run the other way.
 constexpr int kSliderScale = 100000;
 
-int slider_position(hg::Handle h, double v) {
-  const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
-  const double pos = max > min ? (v - min) / (max - min) : 0;
-  return px(std::clamp(std::isnan(pos) ? 0.0 : pos, 0.0, 1.0) * kSliderScale);
+bool upward(const QScrollBar& s) {
+  return s.orientation() == Qt::Vertical;
 }
 
-int slider_position(hg::Handle h) {
+int slider_position(const QScrollBar& s, hg::Handle h, double v) {
+  const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
+  const double pos = max > min ? (v - min) / (max - min) : 0;
+  const int at = px(std::clamp(std::isnan(pos) ? 0.0 : pos, 0.0, 1.0) * kSliderScale);
+  return upward(s) ? kSliderScale - at : at;
+}
+
+int slider_position(const QScrollBar& s, hg::Handle h) {
   const rt::Value v = hg::get(h, "Value");
-  return v.isempty() ? 0 : slider_position(h, v.scalar());
+  return slider_position(s, h, v.isempty() ? hg::get_double(h, "Min") : v.scalar());
+}
+
+// The share of the range from Min that a toolkit position stands for.
+double slider_share(const QScrollBar& s, int position) {
+  return double(upward(s) ? kSliderScale - position : position) / kSliderScale;
 }
 
 // The mouse wheel has no role on a slider, as on the other controls: the scroll bar's own
@@ -151,8 +163,10 @@ std::vector<int> chosen_rows(const QListWidget& l) {
 // A list box's action runs for every click on a row, whether or not the row was chosen
 // already, with the press that made it: a click once it is done (a multi-choice list settles
 // some choices on the release), the second click of a double click as it comes (as "open").
-// Shift- and control-clicks keep their kind. Keys that move the choice run it as they move it.
-// A single-choice list always shows its row: no press takes it away.
+// A double click is one only on one row: a second press on another row is a plain click on
+// its own, as in the toolkit's own lists. Shift- and control-clicks keep their kind. Keys
+// that move the choice run it as they move it. A single-choice list always shows its row: no
+// press takes it away.
 class ListBox : public QListWidget {
  public:
   ListBox(Session::Impl& impl, hg::Handle h, QWidget* parent)
@@ -162,12 +176,30 @@ class ListBox : public QListWidget {
     });
   }
 
+  // The clicks a press of the viewport counts on this list: 2 for the second press of a
+  // double click on the row of the first, else 1.
+  int clicks(const QMouseEvent* e) const {
+    if (e->type() != QEvent::MouseButtonDblClick) return 1;
+    const int row = indexAt(e->position().toPoint()).row();
+    return row >= 0 && row == pressed_row_ ? 2 : 1;
+  }
+
  protected:
   void mousePressEvent(QMouseEvent* e) override {
-    if (!in_double_click_) begin(e, 1);
+    if (!in_double_click_) {
+      begin(e, 1);
+      pressed_row_ = indexAt(e->position().toPoint()).row();
+    }
     QListWidget::mousePressEvent(e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (clicks(e) == 1) {
+      QMouseEvent press(QEvent::MouseButtonPress, e->position(), e->scenePosition(),
+                        e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                        e->pointingDevice());
+      mousePressEvent(&press);
+      return;
+    }
     begin(e, 2);
     // Qt takes the second press as a first one when the row under it changed meanwhile.
     in_double_click_ = true;
@@ -220,6 +252,7 @@ class ListBox : public QListWidget {
   Session::Impl& impl_;
   hg::Handle handle_;
   std::optional<Press> press_;  // the press of the click under way
+  int pressed_row_ = -1;        // the row under the last press that was no double click's
   bool in_double_click_ = false;
 };
 
@@ -317,7 +350,8 @@ void Session::Impl::make_axes(hg::Handle h) {
   n.type = hg::Type::Axes;
   n.widget = w;
   apply_control_geometry(h);
-  w->lower();
+  // Over the older axes, under the controls.
+  restack(hg::ancestor_figure(h));
   w->show();
 }
 
@@ -342,9 +376,13 @@ void Session::Impl::apply_control_geometry(hg::Handle h) {
                          std::max(0, px(r[3])));
   if (auto* s = dynamic_cast<QScrollBar*>(n->widget.data())) {
     const bool vertical = r[3] > r[2];
-    s->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
-    // A scroll bar's arrow keys are inverted by default; a horizontal slider's right arrow
-    // must raise its value.
+    if (upward(*s) != vertical) {
+      s->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+      s->setValue(slider_position(*s, h));
+    }
+    // A scroll bar's up and down keys work its arrows, which a vertical slider turns round: its
+    // up key raises the value as its top arrow does; a horizontal slider's right arrow and up
+    // key raise it.
     s->setInvertedControls(vertical);
   }
 }
@@ -434,7 +472,7 @@ void Session::Impl::apply_control(hg::Handle h, std::string_view prop) {
       b->setChecked(!v.isempty() && v.scalar() == max);  // toggle, radio, check box
     } else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
       const rt::Value step = hg::get(h, "SliderStep");
-      s->setValue(slider_position(h));
+      s->setValue(slider_position(*s, h));
       if (step.numel() == 2) {
         s->setSingleStep(std::max(1, px(step[0] * kSliderScale)));
         s->setPageStep(std::max(1, px(step[1] * kSliderScale)));
@@ -520,7 +558,9 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
   const std::string enable = hg::get_string(h, "Enable");
   const bool right = me->button() == Qt::RightButton;
   guarded([&] {
-    hg::PointerEvent pe = pointer_event(fig, me, t == QEvent::MouseButtonDblClick ? 2 : 1);
+    int clicks = t == QEvent::MouseButtonDblClick ? 2 : 1;
+    if (const auto* list = dynamic_cast<const ListBox*>(n->widget.data())) clicks = list->clicks(me);
+    hg::PointerEvent pe = pointer_event(fig, me, clicks);
     // A control that is not hit-testable lets the press through to what lies below it,
     // which the model's hit test finds.
     if (is_on(h, "HitTest"))
@@ -581,9 +621,9 @@ void Session::Impl::slider_moved(hg::Handle h) {
     // A handle let go where the value draws it (pressed, not moved) keeps the value itself.
     const rt::Value now = hg::get(h, "Value");
     const double min = hg::get_double(h, "Min"), max = hg::get_double(h, "Max");
-    hg::activate_with_value(h, !now.isempty() && s->value() == slider_position(h)
+    hg::activate_with_value(h, !now.isempty() && s->value() == slider_position(*s, h)
                                    ? now.scalar()
-                                   : min + (max - min) * s->value() / kSliderScale);
+                                   : min + (max - min) * slider_share(*s, s->value()));
   });
 }
 
@@ -591,19 +631,21 @@ void Session::Impl::slider_stepped(hg::Handle h, int action) {
   Node* n = node(h);
   if (!n || !n->widget) return;
   auto* s = static_cast<QScrollBar*>(n->widget.data());
+  // The toolkit adds toward the right end, or the bottom, where a vertical slider has its Min.
+  const bool up = !upward(*s);
   hg::SliderMove move{};
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
-      move = hg::SliderMove::ArrowUp;
+      move = up ? hg::SliderMove::ArrowUp : hg::SliderMove::ArrowDown;
       break;
     case QAbstractSlider::SliderSingleStepSub:
-      move = hg::SliderMove::ArrowDown;
+      move = up ? hg::SliderMove::ArrowDown : hg::SliderMove::ArrowUp;
       break;
     case QAbstractSlider::SliderPageStepAdd:
-      move = hg::SliderMove::PageUp;
+      move = up ? hg::SliderMove::PageUp : hg::SliderMove::PageDown;
       break;
     case QAbstractSlider::SliderPageStepSub:
-      move = hg::SliderMove::PageDown;
+      move = up ? hg::SliderMove::PageDown : hg::SliderMove::PageUp;
       break;
     case QAbstractSlider::SliderToMinimum:
       move = hg::SliderMove::ToMin;
@@ -618,7 +660,7 @@ void Session::Impl::slider_stepped(hg::Handle h, int action) {
     const rt::Value now = hg::get(h, "Value");
     const double v = hg::slider_step(h, move);
     // The toolkit has moved its position by its own rounded step: put it where the value is.
-    s->setSliderPosition(slider_position(h, v));
+    s->setSliderPosition(slider_position(*s, h, v));
     if (now.isempty() || v != now.scalar()) hg::activate_with_value(h, v);
   });
 }

@@ -2,6 +2,7 @@
 // driven through real (synthesized) Qt input.
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QStyleHints>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyle>
@@ -391,7 +392,8 @@ using hgqt::testing::Hand;
 constexpr std::chrono::milliseconds kNoPause{0};
 
 // Two sliders whose steps have no exact binary form: a degree of latitude (1/180 of -90..90)
-// and a 255th of a colour channel (0..1), both at 0, each counting its callbacks.
+// and a 255th of a colour channel (0..1), and a vertical one stepping hundredths of 0..1, all
+// at 0, each counting its callbacks.
 class QtSliders : public QtTest {
  protected:
   struct Slider {
@@ -405,39 +407,26 @@ class QtSliders : public QtTest {
   };
   void SetUp() override {
     QtTest::SetUp();
-    fig = hg::figure({{"Name", "Sliders"}, {"Position", rect(100, 100, 420, 200)}});
-    auto make = [&](Slider& s, double y, double min, double max, int steps, int page) {
+    fig = hg::figure({{"Name", "Sliders"}, {"Position", rect(100, 100, 460, 200)}});
+    auto make = [&](Slider& s, Value at, double min, double max, int steps, int page) {
       s.span = max - min, s.steps = steps, s.page = page;
       s.h = hg::uicontrol(fig, {{"Style", "slider"},
-                                {"Position", rect(20, y, 380, 18)},
+                                {"Position", at},
                                 {"Min", min},
                                 {"Max", max},
                                 {"Value", 0},
                                 {"SliderStep", Value::row({1.0 / steps, double(page) / steps})}});
       hg::set(s.h, "Callback", [&s] { ++s.calls; });
     };
-    make(latitude, 140, -90, 90, 180, 5);
-    make(colour, 60, 0, 1, 255, 10);
+    make(latitude, rect(20, 140, 380, 18), -90, 90, 180, 5);
+    make(colour, rect(20, 60, 380, 18), 0, 1, 255, 10);
+    make(upright, rect(420, 10, 18, 180), 0, 1, 100, 5);
     settle();
   }
   // Where a part of a slider (arrow, trough, handle) is on the screen: `along` its length.
   QPoint part(const Slider& s, QStyle::SubControl which, double along = 0.5) {
-    auto* b = static_cast<QScrollBar*>(widget(s.h));
-    QStyleOptionSlider opt;
-    opt.initFrom(b);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = b->orientation();
-    opt.minimum = b->minimum();
-    opt.maximum = b->maximum();
-    opt.sliderPosition = b->sliderPosition();
-    opt.sliderValue = b->value();
-    opt.singleStep = b->singleStep();
-    opt.pageStep = b->pageStep();
-    opt.upsideDown = b->invertedAppearance();
-    if (b->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    const QRect r = b->style()->subControlRect(QStyle::CC_ScrollBar, &opt, which, b);
-    return b->mapToGlobal(
-        QPoint(r.left() + static_cast<int>(std::lround(along * (r.width() - 1))), r.center().y()));
+    const auto* b = static_cast<QScrollBar*>(widget(s.h));
+    return b->mapToGlobal(hgqt::testing::scrollbar_point(b, which, along));
   }
   // Waits until the slider's callback has run `calls` times in all; false if it ran more.
   static bool called(const Slider& s, int calls) {
@@ -446,7 +435,7 @@ class QtSliders : public QtTest {
     return s.calls == calls;
   }
   hg::Handle fig{};
-  Slider latitude, colour;
+  Slider latitude, colour, upright;
 };
 
 // The wheel turned over a slider, up and down, neither moves it nor runs its callback, as over
@@ -553,6 +542,83 @@ TEST_F(QtSliders, KeysStepExactly) {
   QTest::keyClick(widget(latitude.h), Qt::Key_End);
   EXPECT_EQ(hg::get_double(latitude.h, "Value"), 90);
   EXPECT_EQ(latitude.calls, 30 + 1 + 36 + 1);
+}
+
+// A vertical slider has its Max at the top: its handle stands at the top at Max and at the
+// bottom at Min, as the screen shows; its top arrow, a click above its handle and the up keys
+// raise its value, its bottom arrow, a click below the handle and the down keys lower it.
+TEST_F(QtSliders, VerticalOnesHaveTheirMaxAtTheTop) {
+  const Hand hand(kNoPause);
+  ASSERT_TRUE(hand.ready());
+  auto* bar = static_cast<QScrollBar*>(widget(upright.h));
+  ASSERT_EQ(bar->orientation(), Qt::Vertical);
+  // The pointer away from the slider, whose parts it would light.
+  hand.move(widget(fig)->mapToGlobal(QPoint(5, 5)));
+  settle();
+  const auto shown = [&](double value) {
+    hg::set(upright.h, "Value", value);
+    settle();
+    bar->repaint();
+    return hgqt::testing::on_screen(bar, bar->rect());
+  };
+  const QImage at_max = shown(1), at_min = shown(0), between = shown(0.5);
+  // The ends of the trough: where the handle shows at one end, that end differs from the
+  // picture with the handle between them.
+  const QRect groove = hgqt::testing::scrollbar_rect(bar, QStyle::SC_ScrollBarGroove);
+  const auto differs = [&](const QImage& a, int top) {
+    for (int y = top; y < top + 4; ++y)
+      for (int x = groove.left() + 2; x < groove.right() - 1; ++x)
+        if (a.pixel(x, y) != between.pixel(x, y)) return true;
+    return false;
+  };
+  const int top = groove.top() + 1, bottom = groove.bottom() - 4;
+  EXPECT_TRUE(differs(at_max, top)) << "the handle at the top at Max";
+  EXPECT_FALSE(differs(at_max, bottom));
+  EXPECT_TRUE(differs(at_min, bottom)) << "the handle at the bottom at Min";
+  EXPECT_FALSE(differs(at_min, top));
+
+  // From the middle: each click or key moves the value by its step.
+  struct Case {
+    const char* how;
+    QStyle::SubControl part;  // clicked; SC_None: key typed
+    Qt::Key key;
+    int steps;  // of the value from the middle
+  };
+  int calls = 0;
+  for (const Case& c : {Case{"the top arrow", QStyle::SC_ScrollBarSubLine, Qt::Key_unknown, 1},
+                        {"the bottom arrow", QStyle::SC_ScrollBarAddLine, Qt::Key_unknown, -1},
+                        {"above the handle", QStyle::SC_ScrollBarSubPage, Qt::Key_unknown, 5},
+                        {"below the handle", QStyle::SC_ScrollBarAddPage, Qt::Key_unknown, -5},
+                        {"the up key", QStyle::SC_None, Qt::Key_Up, 1},
+                        {"the down key", QStyle::SC_None, Qt::Key_Down, -1},
+                        {"the page up key", QStyle::SC_None, Qt::Key_PageUp, 5},
+                        {"the page down key", QStyle::SC_None, Qt::Key_PageDown, -5}}) {
+    hg::set(upright.h, "Value", 0.5);
+    settle();
+    if (c.part != QStyle::SC_None) {
+      hand.clickatonce(part(upright, c.part));
+    } else {
+      bar->setFocus();
+      QTest::keyClick(bar, c.key);
+    }
+    ASSERT_TRUE(called(upright, ++calls)) << c.how;
+    EXPECT_EQ(hg::get_double(upright.h, "Value"), upright.at(50 + c.steps)) << c.how;
+  }
+  // The handle dragged past the top end gives Max, past the bottom end Min.
+  for (const double value : {1.0, 0.0}) {
+    const QPoint grip = part(upright, QStyle::SC_ScrollBarSlider);
+    hand.move(grip);
+    QTest::qWait(20);
+    hand.button(1, true);
+    const QPoint end = part(upright, QStyle::SC_ScrollBarGroove, value == 1 ? -0.1 : 1.1);
+    for (int i = 1; i <= 5; ++i) {
+      hand.move(grip + (end - grip) * i / 5);
+      QTest::qWait(20);
+    }
+    hand.button(1, false);
+    ASSERT_TRUE(called(upright, ++calls)) << value;
+    EXPECT_EQ(hg::get_double(upright.h, "Value"), value);
+  }
 }
 
 TEST_F(QtControlsFigure, MenusAndToolsRunTheirCallbacks) {
@@ -766,6 +832,104 @@ TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
     for (int i = 0; i < lw->count(); ++i)
       if (lw->item(i)->isSelected()) shown.push_back(i + 1);
     EXPECT_EQ(shown, c.shown) << c.how;
+  }
+}
+
+// Two quick clicks a few pixels apart, across the line between two rows, are a click on each
+// row, as in the toolkit's own lists: the second selects its row and is no double click. The
+// same two clicks within one row are a double click ("open"). Clicked as a user's hand does.
+TEST_F(QtLists, ADoubleClickIsOnOneRowOnly) {
+  hgqt::testing::Hand hand;
+  if (!hand.ready()) GTEST_SKIP() << "no X11 display";
+  const hg::Handle fig = hg::figure({{"Position", Value::row({101, 101, 360, 200})}});
+  const hg::Handle single = hg::uicontrol(fig, {{"Style", "listbox"},
+                                                {"Position", Value::row({10, 10, 160, 180})},
+                                                {"String", Value::cellstr({"one", "two", "three"})},
+                                                {"Value", 1.0}});
+  const hg::Handle multi = hg::uicontrol(fig, {{"Style", "listbox"},
+                                               {"Position", Value::row({190, 10, 160, 180})},
+                                               {"String", Value::cellstr({"a", "b", "c", "d"})},
+                                               {"Max", 2.0},
+                                               {"Value", 1.0}});
+  std::vector<std::string> seen;
+  for (const hg::Handle list : {single, multi})
+    hg::set(list, "Callback", [&, list] {
+      std::string rows;
+      for (double r : hg::get(list, "Value").to_doubles())
+        rows += (rows.empty() ? "" : " ") + std::to_string(int(r));
+      seen.push_back("[" + rows + "] " + hg::get_string(fig, "SelectionType"));
+    });
+  settle();
+  ASSERT_TRUE(activate(fig));
+  // The presses lie 3 pixels apart: within the distance of a double click.
+  ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickDistance(), 3);
+  struct Case {
+    const char* how;
+    hg::Handle list;
+    int first, second;              // rows pressed
+    std::vector<std::string> seen;  // the actions run
+    int shown;                      // the row the list shows chosen then
+  };
+  const Case cases[] = {
+      {"down onto the next row", single, 1, 2, {"[1] normal", "[2] normal"}, 2},
+      {"up onto the row above", single, 3, 2, {"[3] normal", "[2] normal"}, 2},
+      {"within one row", single, 2, 2, {"[2] normal", "[2] open"}, 2},
+      {"down onto the next row", multi, 1, 2, {"[1] normal", "[2] normal"}, 2},
+      {"up onto the row above", multi, 3, 2, {"[3] normal", "[2] normal"}, 2},
+      {"within one row", multi, 3, 3, {"[3] normal", "[3] open"}, 3},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    auto* lw = static_cast<QListWidget*>(widget(c.list));
+    // The presses on either side of the line between the two rows, or 3 pixels apart in one.
+    const QRect first = lw->visualItemRect(lw->item(c.first - 1));
+    const int x = first.center().x();
+    int y = first.center().y() - 1, then = y + 3;
+    if (c.second > c.first) y = first.bottom() - 1, then = y + 3;
+    if (c.second < c.first) y = first.top() + 1, then = y - 3;
+    ASSERT_EQ(lw->indexAt(QPoint(x, then)).row(), c.second - 1) << c.how;
+    hand.clicks(lw->viewport(), {QPoint(x, y), QPoint(x, then)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000));
+    settle();
+    EXPECT_EQ(seen, c.seen) << c.how;
+    std::vector<int> shown;
+    for (int i = 0; i < lw->count(); ++i)
+      if (lw->item(i)->isSelected()) shown.push_back(i + 1);
+    EXPECT_EQ(shown, std::vector<int>{c.shown}) << c.how;
+  }
+}
+
+class QtStacking : public QtTest {};
+
+// Axes lie under the controls and a newer axes over an older one, as the model's hit test
+// finds them: an inset made after a larger view shows over its corner, under a label made
+// before both, on the screen, as made and once the window's children are stacked again.
+TEST_F(QtStacking, NewerAxesLieOverOlderAndUnderTheControls) {
+  const hg::Handle f = hg::figure({{"Position", rect(100, 100, 300, 200)}, {"Color", "w"}});
+  hg::uicontrol(f, {{"Style", "text"},
+                    {"Position", rect(21, 21, 40, 20)},
+                    {"BackgroundColor", rgb(0, 0, 1)}});
+  const auto view = [&](Value at, const char* colour) {
+    return hg::axes(f, {{"Units", "pixels"},
+                        {"Position", at},
+                        {"Color", colour},
+                        {"XTick", Value()},
+                        {"YTick", Value()}});
+  };
+  view(rect(1, 1, 300, 200), "r");
+  view(rect(1, 1, 100, 100), "g");
+  settle();
+  const auto colour = [&](int x, int y) {  // figure pixels from the lower left
+    QWidget* area = widget(f);
+    return hgqt::testing::on_screen(area, QRect(x - 1, area->height() - y, 1, 1)).pixelColor(0, 0);
+  };
+  for (const char* when : {"as made", "stacked again"}) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return distance(colour(80, 80), Qt::green) <= 8; }, 2000))
+        << "the inset, " << when;
+    EXPECT_LE(distance(colour(200, 150), Qt::red), 8) << "the larger view, " << when;
+    EXPECT_LE(distance(colour(40, 30), Qt::blue), 8) << "the label, " << when;
+    hg::set(f, "Children", hg::get(f, "Children"));
+    settle();
   }
 }
 

@@ -443,11 +443,13 @@ void Session::Impl::layout_children(hg::Handle fig) {
 }
 
 void Session::Impl::restack(hg::Handle fig) {
-  // The newest child is on top; axes stay under the controls.
-  for (hg::Handle c : oldest_first(fig))
+  // The newest child is on top, as the model's hit test finds it; axes stay under the
+  // controls. The axes are lowered newest first, so that the oldest ends at the bottom.
+  const std::vector<hg::Handle> kids = oldest_first(fig);
+  for (hg::Handle c : kids)
     if (Node* n = node(c); n && n->widget && n->type == hg::Type::UIControl) n->widget->raise();
-  for (hg::Handle c : oldest_first(fig))
-    if (Node* n = node(c); n && n->widget && n->type == hg::Type::Axes) n->widget->lower();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (Node* n = node(*it); n && n->widget && n->type == hg::Type::Axes) n->widget->lower();
 }
 
 QPointF Session::Impl::figure_point(hg::Handle fig, const QPoint& global) {

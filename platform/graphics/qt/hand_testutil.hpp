@@ -72,9 +72,7 @@ class Hand {
   void click(const QWidget* w, QPoint at, int clicks = 1, unsigned button = 1,
              std::initializer_list<Key> held = {}) {
     if (!display_) return;
-    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    if (last_.isValid() && last_.elapsed() <= interval)
-      QTest::qWait(interval - last_.elapsed() + 50);
+    apart();
     move(w->mapToGlobal(at));
     for (Key k : held) key(k, true);
     for (int i = 0; i < clicks; ++i) {
@@ -84,8 +82,27 @@ class Hand {
     for (Key k : held) key(k, false);
     last_.start();
   }
+  // Left clicks at the points `at` of widget `w`, one quickly after the other (within the
+  // double click interval), apart from the clicks before as `click` starts.
+  void clicks(const QWidget* w, std::initializer_list<QPoint> at) {
+    if (!display_) return;
+    apart();
+    for (QPoint p : at) {
+      move(w->mapToGlobal(p));
+      button(1, true);
+      button(1, false);
+    }
+    last_.start();
+  }
 
  private:
+  // Waits until the double click interval after the last click has passed.
+  void apart() {
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (last_.isValid() && last_.elapsed() <= interval)
+      QTest::qWait(static_cast<int>(interval - last_.elapsed() + 50));
+  }
+
   void send() const {
     XFlush(display_);
     if (pause_ > 0) QTest::qWait(pause_);

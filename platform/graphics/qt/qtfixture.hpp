@@ -12,6 +12,9 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -54,6 +57,31 @@ inline QImage on_screen(const QWidget* w, const QRect& r) {
       ->grabWindow(0, g.x(), g.y(), r.width(), r.height())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
+}
+
+// Where a part of a scroll bar (an arrow, the trough on either side of the handle, the
+// handle, the groove) lies as it is drawn, in the bar's own pixels: its rectangle, and the
+// point `along` its length (0 its left or top end) through its middle.
+inline QRect scrollbar_rect(const QScrollBar* b, QStyle::SubControl which) {
+  QStyleOptionSlider opt;
+  opt.initFrom(b);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = b->orientation();
+  opt.minimum = b->minimum();
+  opt.maximum = b->maximum();
+  opt.sliderPosition = b->sliderPosition();
+  opt.sliderValue = b->value();
+  opt.singleStep = b->singleStep();
+  opt.pageStep = b->pageStep();
+  opt.upsideDown = b->invertedAppearance();
+  if (b->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+  return b->style()->subControlRect(QStyle::CC_ScrollBar, &opt, which, b);
+}
+inline QPoint scrollbar_point(const QScrollBar* b, QStyle::SubControl which, double along = 0.5) {
+  const QRect r = scrollbar_rect(b, which);
+  if (b->orientation() == Qt::Vertical)
+    return {r.center().x(), r.top() + static_cast<int>(std::lround(along * (r.height() - 1)))};
+  return {r.left() + static_cast<int>(std::lround(along * (r.width() - 1))), r.center().y()};
 }
 
 // Pixels where two pictures of one size differ in shape: a pixel of one whose grey level
