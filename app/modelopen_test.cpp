@@ -12,6 +12,7 @@
 #include "app/modelfile.hpp"
 #include "app/startup.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/slider.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/mainwindowdefaults.hpp"
@@ -79,6 +80,52 @@ TEST_F(ModelOpening, ObjectsComeBackInTheOrderTheyWereSavedIn) {
     saveandopen();
     EXPECT_EQ(listed(), saved) << "opening " << round;
     EXPECT_EQ(drawn(), order) << "opening " << round;
+  }
+}
+
+// A study's date survives its model: Madrid chosen on 21 June, the time moved by the time
+// slider's arrows or its handle, the date slider at either end of the dates on which the sun is
+// up at that time, saved and opened again, keeps its date (the chart gave the end at 12:35 a
+// rounding beyond 23.5, which the reader refused: the model opened on the equinox).
+TEST_F(ModelOpening, TheDateSliderAtEitherEndKeepsItsDateAtEveryHour) {
+  const auto command = [&](const char* tag, const char* label) {
+    const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});
+    app.click(hg::uimenu(menu, {{"Label", label}, {"Tag", tag}, {"Callback", "gnomara('Set')"}}));
+    hg::delete_object(menu);
+  };
+  const hg::Handle date = tagged("dateslider"), time = tagged("timeslider");
+  // An arrow, Home or End, as the toolkit moves a slider.
+  const auto move = [](hg::Handle s, hg::SliderMove m) {
+    hg::activate_with_value(s, hg::slider_step(s, m));
+  };
+  const auto keepsitsdate = [&](const std::string& when) {
+    const rt::Value tau = hg::getappdata(fig, "tauS");
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << when;
+    EXPECT_EQ(out.find("does not fit"), std::string::npos) << when << "\n" << out;
+  };
+  command("preTOWN", "Madrid");
+  ASSERT_EQ(hg::getappdata(fig, "Latitude"), Value(40.4));
+  command("preD", "Summer solstice");
+  move(time, hg::SliderMove::ArrowUp);
+  move(time, hg::SliderMove::ArrowUp);
+  ASSERT_EQ(text("DateHeure"), "21-Jun 12:35");
+  move(date, hg::SliderMove::ArrowUp);
+  move(date, hg::SliderMove::ArrowDown);
+  move(date, hg::SliderMove::ArrowUp);
+  ASSERT_EQ(text("DateHeure"), "21-Jun 12:35");
+  keepsitsdate("12:35 by the arrows");
+  for (int hour = 0; hour < 24; ++hour) {
+    command("preD", "Summer solstice");  // the longest day: the time slider reaches farthest
+    const double sigma = 15.0 * (hour - 12);
+    if (sigma < hg::get_double(time, "Min") || sigma > hg::get_double(time, "Max")) continue;
+    hg::activate_with_value(time, sigma);
+    for (const hg::SliderMove end : {hg::SliderMove::ToMax, hg::SliderMove::ToMin}) {
+      move(date, end);
+      keepsitsdate(std::to_string(hour) + " h, " + text("DateHeure"));
+    }
   }
 }
 

@@ -478,6 +478,48 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
   }
 }
 
+// A value a rounding beyond an end of its key's range (1e-9 of the range's width) was that
+// end when it was computed: it is read as the end, without a line. One beyond by more is
+// still refused, with the default used and the console line.
+TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
+  const rt::Value defs = defaults.record;
+  const rt::Value skyline = rt::Value::matrix(3, 2, {0, 180, 360, 10, 90 + 1e-12, 10});
+  struct Case {
+    const char* key;
+    rt::Value stored, read;  // read: [] for the default, with the line
+  };
+  const Case cases[] = {
+      // The date slider's end at 12:35 in Madrid, as models saved it.
+      {"tauS", rt::Value(23.50000000000075), rt::Value(23.5)},
+      {"tauS", rt::Value(-23.50000000000075), rt::Value(-23.5)},
+      {"tauS", rt::Value(23.5 + 4e-8), rt::Value(23.5)},
+      {"sigmaS", rt::Value(std::nextafter(180.0, 200.0)), rt::Value(180.0)},
+      {"Latitude", rt::Value(-90 - 1e-13), rt::Value(-90.0)},
+      {"BackGroundColor", rt::Value::row({1 + 1e-15, 0.5, -1e-17}), rt::Value::row({1, 0.5, 0})},
+      {"Skyline", skyline, rt::Value::matrix(3, 2, {0, 180, 360, 10, 90, 10})},
+      // Beyond by more than a rounding.
+      {"tauS", rt::Value(23.5 + 1e-7), rt::Value()},
+      {"tauS", rt::Value(23.51), rt::Value()},
+      {"BackGroundColor", rt::Value::row({1 + 1e-8, 0.5, 0}), rt::Value()},
+      // The end of an unbounded range is exact: a time is never below 0.
+      {"IsochronalMapTime", rt::Value(-1e-300), rt::Value()},
+  };
+  for (const Case& c : cases) {
+    rt::Value propF = rt::Value::structure();
+    propF.set_field(c.key, c.stored);
+    ::testing::internal::CaptureStdout();
+    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string what = c.stored.display(c.key);
+    const bool refused = c.read.isempty();
+    EXPECT_EQ(m.keys.field(c.key), refused ? defs.field(c.key) : c.read) << what;
+    const std::string line = "Key " + std::string(c.key) + " of the model file does not fit (" +
+                             c.stored.class_name() + " " + std::to_string(c.stored.rows()) + "x" +
+                             std::to_string(c.stored.cols()) + "): default value used.\n";
+    EXPECT_EQ(out, refused ? line : "") << what;
+  }
+}
+
 TEST_F(ModelReader, SavedViewsNamedByANumberAreNamedByItsText) {
   // Rows: a number, a text and an empty [] for names; plan limits in columns 6 and 7.
   rt::Value views = rt::Value::cell(3, 7);

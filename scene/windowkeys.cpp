@@ -166,16 +166,36 @@ bool emptyvalue(const rt::Value& v) {
   return v.isempty() && (numberlike(v) || v.is_char() || v.is_cell());
 }
 
-// Every value within its range (NaN in none; infinities only where a bound is infinite).
-bool inrange(const rt::Value& v, const std::vector<Range>& ranges) {
+// How far beyond an end of its range a value may lie and still be that end: the rounding of
+// a computation that reached the end (1e-9 of the range's width, as a slider finds its ends),
+// far below any difference the program shows. An end of an unbounded range is exact.
+double rounding(const Range& r) {
+  const double width = r.hi - r.lo;
+  return std::isfinite(width) ? 1e-9 * width : 0;
+}
+
+// Whether every value lies within its range (NaN in none; infinities only where a bound is
+// infinite); a value beyond an end by a rounding is set to that end in v.
+bool inrange(rt::Value& v, const std::vector<Range>& ranges) {
   if (ranges.empty()) return true;
   if (!numberlike(v) || v.is_complex()) return false;
-  const std::vector<double> d = v.to_doubles();
+  std::vector<double> d = v.to_doubles();
   const std::size_t rows = v.rows();
+  bool held = false;
   for (std::size_t i = 0; i < d.size(); ++i) {
     const Range& r = ranges[std::min(i / rows, ranges.size() - 1)];
-    if (!(d[i] >= r.lo && d[i] <= r.hi)) return false;
+    if (d[i] >= r.lo && d[i] <= r.hi) continue;
+    const double e = rounding(r);
+    if (d[i] > r.hi && d[i] <= r.hi + e) {
+      d[i] = r.hi;
+    } else if (d[i] < r.lo && d[i] >= r.lo - e) {
+      d[i] = r.lo;
+    } else {
+      return false;
+    }
+    held = true;
   }
+  if (held) v = rt::Value::array(v.dims(), d);
   return true;
 }
 
@@ -227,7 +247,7 @@ bool fitsdefault(const rt::Value& v, const rt::Value& def) {
   return v.ndims() == def.ndims() && v.cols() == def.cols();
 }
 
-KeyFit windowkeyfit(std::string_view name, const rt::Value& v, const rt::Value& def) {
+KeyFit windowkeyfit(std::string_view name, rt::Value& v, const rt::Value& def) {
   const KeyRule* r = rulefor(name);
   if (!r) {
     if (def.is_double() && def.isempty()) return emptyvalue(v) ? KeyFit::Fits : KeyFit::Misfit;

@@ -1,6 +1,7 @@
 // What a main window key read from a model file may hold: the kind and size of its default,
 // or the shape its own description gives it, and the range of values the program itself can
-// give it. A key that does not fit is replaced by its default.
+// give it. A key that does not fit is replaced by its default; one beyond its range by a
+// rounding only is taken as the range's end.
 #pragma once
 
 #include <string>
@@ -24,8 +25,10 @@ enum class KeyFit {
 };
 
 // The key `name` of a model file holding v, whose default in a new window is def. A key
-// whose default is an empty [] takes only an empty value unless its shape is described.
-KeyFit windowkeyfit(std::string_view name, const rt::Value& v, const rt::Value& def);
+// whose default is an empty [] takes only an empty value unless its shape is described. A
+// value beyond an end of its key's range by a rounding only (1e-9 of the range's width) fits
+// as that end: v is given that end.
+KeyFit windowkeyfit(std::string_view name, rt::Value& v, const rt::Value& def);
 
 // Why the key `name`, holding v that fits it, is more than the program takes, so that the
 // model file is refused; "" when it is not. Only a skyline has such a bound: its points once

@@ -8,9 +8,9 @@
 
 namespace gn {
 
-// Declinations (degrees, tau1 <= tau2) at the two ends of the visible part of hour line
-// sigma at latitude alpha: the dates on which the sun is up at that hour. None when the
-// hour line has no visible part.
+// Declinations (degrees, -23.5 <= tau1 < tau2 <= 23.5) at the two ends of the visible part of
+// hour line sigma at latitude alpha: the dates on which the sun is up at that hour. None when
+// the hour line has no visible part.
 struct DeclinationRange {
   double tau1 = 0, tau2 = 0;
 };

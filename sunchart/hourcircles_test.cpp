@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(DeclinationRange, OfHourLines) {
@@ -22,6 +25,20 @@ TEST(DeclinationRange, OfHourLines) {
     EXPECT_NEAR(r->tau2, c.tau2, c.tol) << c.alpha << " " << c.sigma;
     EXPECT_LT(r->tau1, r->tau2);
   }
+}
+
+// The ends are dates: never beyond the tropics, though the chart gives a tropic's point back a
+// rounding beyond 23.5 (at 40.4 N, 12:35, 23.50000000000075).
+TEST(DeclinationRange, EndsLieWithinTheTropicsAtEveryMinute) {
+  std::vector<std::string> beyond;
+  for (const double alpha : {40.4, 45.0, 0.0, 10.0, -40.4, 66.5, 70.0, 90.0})
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+      const double sigma = (minute / 60.0 - 12) * 15;
+      const std::optional<gn::DeclinationRange> r = gn::tauheureconstante(alpha, sigma);
+      if (r && !(-23.5 <= r->tau1 && r->tau1 < r->tau2 && r->tau2 <= 23.5))
+        beyond.push_back(std::to_string(alpha) + " " + std::to_string(minute) + " min");
+    }
+  EXPECT_TRUE(beyond.empty()) << beyond.size() << " times, first " << (beyond.empty() ? "" : beyond.front());
 }
 
 TEST(DeclinationRange, HourLinesWithoutAVisiblePart) {

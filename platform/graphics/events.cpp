@@ -411,7 +411,18 @@ void activate_with_values(Handle list, const std::vector<double>& items,
 void activate_with_value(Handle control, double value, const PointerEvent& press) {
   world().at(control);
   activate_control(
-      control, [value](Object& o) { store(o, "Value", rt::Value(value)); }, selection_type(press));
+      control,
+      [value](Object& o) {
+        // A slider moves between its ends only: a dragged position read back as a value
+        // (Min + t × range) can miss an end by a rounding, which its user must not store.
+        double v = value;
+        if (string_of(o, "Style") == "slider") {
+          const double min = value_of(o, "Min").scalar(), max = value_of(o, "Max").scalar();
+          if (max > min) v = std::clamp(v, min, max);
+        }
+        store(o, "Value", rt::Value(v));
+      },
+      selection_type(press));
 }
 
 void choose(Handle item) {

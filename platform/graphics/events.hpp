@@ -70,6 +70,7 @@ void activate_with_text(Handle edit, std::string_view text);
 // `press` is the pointer press that made the choice: the figure's SelectionType keeps its kind
 // while Callback runs (selection_type: "open" for a double click, "extend" for a shift or
 // middle press, "alt" for a control press). A choice made with keys passes none: "normal".
+// A slider (Max > Min) takes the value held within Min..Max.
 void activate_with_value(Handle control, double value, const PointerEvent& press = {});
 // Several items chosen in a list box that allows it (Max - Min > 1): Value is their row of
 // 1-based numbers ([] for none).

@@ -359,6 +359,29 @@ TEST(Controls, ActivationSetsValuesThenRunsCallback) {
   EXPECT_EQ(hg::gco(), edit);
 }
 
+// A slider moves between its ends only. A handle dragged to an end is read back as Min + t ×
+// range, which can miss the end by a rounding (here Max + 4e-15): the value is the end itself.
+TEST(Controls, ASliderTakesNoValueBeyondItsEnds) {
+  hg::HeadlessApp app;
+  const Handle fig = hg::figure();
+  const double min = -23.475308642200002, max = 23.5;
+  std::vector<double> seen;
+  const Handle s = hg::uicontrol(fig, {{"Style", "slider"},
+                                       {"Min", min},
+                                       {"Max", max},
+                                       {"Value", 0},
+                                       {"Callback", [&] { seen.push_back(hg::get_double(hg::gcbo(), "Value")); }}});
+  constexpr double kScale = 100000;  // the toolkit's whole-number positions
+  const double dragged = min + (max - min) * kScale / kScale;
+  ASSERT_GT(dragged, max);
+  for (const double v : {dragged, 30.0, min - 1e-12, -40.0, 12.25}) hg::activate_with_value(s, v);
+  EXPECT_EQ(seen, (std::vector<double>{max, max, min, min, 12.25}));
+  // A slider without a range keeps what it is given.
+  hg::set(s, {{"Min", 5}, {"Max", 5}});
+  hg::activate_with_value(s, 7);
+  EXPECT_EQ(seen.back(), 7);
+}
+
 TEST(Controls, MenusAndTools) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();
