@@ -15,6 +15,7 @@
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/processes_testutil.hpp"
 
 namespace {
 
@@ -182,6 +183,31 @@ TEST_F(Library, OneMapIsSavedOrDeletedByNameOverTheLibraryTheFileHolds) {
   EXPECT_EQ(gn::load1(db).field("ColorMaps"), rt::Value::cell(1, 2));
   EXPECT_EQ(boxes, Strings(2, "Color maps not saved in database " + db +
                                   " (its color maps cannot be read). The database is unchanged."));
+}
+
+// Two programs sharing the configuration each save 60 maps, at the same moment: every map of
+// both is kept, with the library's own maps and the towns.
+TEST_F(Library, MapsSavedByTwoProgramsAtTheSameMomentAreAllKept) {
+  const rt::Value before = gn::load1(db);
+  constexpr int kMaps = 60;
+  const auto name = [](int program, int i) {
+    return "Program" + std::to_string(program) + "Map" + std::to_string(i);
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, [&](int program) {
+    for (int i = 0; i < kMaps; ++i)
+      if (gn::savecolormap(name(program, i), rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value()) != 0)
+        return false;
+    return true;
+  }));
+  const rt::Value after = gn::load1(db);
+  const Strings kept = after.field("ColorMaps").field_names();
+  for (const std::string& map : before.field("ColorMaps").field_names())
+    EXPECT_NE(std::find(kept.begin(), kept.end(), map), kept.end()) << map << " lost";
+  for (int program = 0; program < 2; ++program)
+    for (int i = 0; i < kMaps; ++i)
+      EXPECT_NE(std::find(kept.begin(), kept.end(), name(program, i)), kept.end())
+          << name(program, i) << " lost";
+  EXPECT_EQ(after.field("Towns"), before.field("Towns"));
 }
 
 TEST(Setfield1, ReplacesInPlaceAddsLastAndRefusesBadNames) {

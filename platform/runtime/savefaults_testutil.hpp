@@ -40,6 +40,19 @@ struct SaveFault {
   std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
 };
 
+// While it lives, a save waits at most a tenth of a second for the lock of another save
+// (rt::sys::SaveLock), so that a test of a held lock does not wait seconds.
+class ShortSaveLockWait {
+ public:
+  ShortSaveLockWait() { rt::sys::set_save_lock_wait(0.1); }
+  ~ShortSaveLockWait() { rt::sys::set_save_lock_wait(was_); }
+  ShortSaveLockWait(const ShortSaveLockWait&) = delete;
+  ShortSaveLockWait& operator=(const ShortSaveLockWait&) = delete;
+
+ private:
+  double was_ = rt::sys::save_lock_wait();
+};
+
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
