@@ -555,7 +555,7 @@ TEST_F(Editor, AFailedSaveSaysWhy) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   const std::string db = gn::getpathtext("DBFile");
   const std::string kept = db + ".kept";
-  const rt::testing::ShortSaveLockWait wait;
+  const rt::testing::SaveLockWait wait(0.1);
   std::optional<rt::sys::SaveLock> other;  // another program's save, at that moment
   using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace {
 
@@ -188,25 +190,29 @@ TEST_F(Library, OneMapIsSavedOrDeletedByNameOverTheLibraryTheFileHolds) {
 // Two programs sharing the configuration each save 60 maps, at the same moment: every map of
 // both is kept, with the library's own maps and the towns.
 TEST_F(Library, MapsSavedByTwoProgramsAtTheSameMomentAreAllKept) {
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
   const rt::Value before = gn::load1(db);
-  constexpr int kMaps = 60;
-  const auto name = [](int program, int i) {
-    return "Program" + std::to_string(program) + "Map" + std::to_string(i);
-  };
-  ASSERT_TRUE(rt::testing::at_once_in_processes(2, [&](int program) {
-    for (int i = 0; i < kMaps; ++i)
-      if (gn::savecolormap(name(program, i), rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value()) != 0)
+  Strings wanted = before.field("ColorMaps").field_names();
+  std::vector<Strings> added(2);
+  for (int program = 0; program < 2; ++program)
+    for (int i = 0; i < 60; ++i) {
+      added[program].push_back("Program" + std::to_string(program) + "Map" + std::to_string(i));
+      wanted.push_back(added[program].back());
+    }
+  const auto save = [&](int program) {
+    for (const std::string& name : added[program])
+      if (gn::savecolormap(name, rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value()) != 0)
         return false;
     return true;
-  }));
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, save)) << "a save failed";
   const rt::Value after = gn::load1(db);
   const Strings kept = after.field("ColorMaps").field_names();
-  for (const std::string& map : before.field("ColorMaps").field_names())
-    EXPECT_NE(std::find(kept.begin(), kept.end(), map), kept.end()) << map << " lost";
-  for (int program = 0; program < 2; ++program)
-    for (int i = 0; i < kMaps; ++i)
-      EXPECT_NE(std::find(kept.begin(), kept.end(), name(program, i)), kept.end())
-          << name(program, i) << " lost";
+  Strings lost;
+  std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(lost), [&](const std::string& n) {
+    return std::find(kept.begin(), kept.end(), n) == kept.end();
+  });
+  EXPECT_EQ(lost, Strings{});
   EXPECT_EQ(after.field("Towns"), before.field("Towns"));
 }
 

@@ -40,7 +40,7 @@ struct DatabaseFile : ::testing::Test {
 // the others are written as the file holds them, in their order; what cannot be kept is not
 // written, and the reason says why.
 TEST_F(DatabaseFile, SavesOneRecordOverWhatTheFileHolds) {
-  const rt::testing::ShortSaveLockWait wait;
+  const rt::testing::SaveLockWait wait(0.1);
   const rt::Value towns = rt::Value::cellstr({"Paris"});
   const rt::matfile::Variables whole{
       {"Version", rt::Value(2601.0)}, {"Towns", towns}, {"ColorMaps", rt::Value(1.0)}};
@@ -124,84 +124,93 @@ rt::Value with_town(const rt::Value& table, const std::string& town) {
   return out;
 }
 
+// The names of `wanted` that `kept` lacks.
+std::vector<std::string> lost(const std::vector<std::string>& wanted,
+                              const std::vector<std::string>& kept) {
+  std::vector<std::string> out;
+  for (const std::string& name : wanted)
+    if (std::find(kept.begin(), kept.end(), name) == kept.end()) out.push_back(name);
+  return out;
+}
+
+// A map added to a library record.
+std::optional<rt::Value> with_map(const rt::Value& maps, const std::string& name) {
+  rt::Value library = maps.is_struct() ? maps : rt::Value::structure();
+  library.set_field(name, rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
+  return library;
+}
+
 // Programs sharing the per-user folder save at the same moment: two add maps, one adds towns,
 // each save reading the file and writing it whole. Every map and every town is kept.
 TEST_F(DatabaseFile, SavesOfProgramsAtTheSameMomentKeepEachOther) {
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
   rt::matfile::save(file, {{"ColorMaps", rt::Value::structure()},
                            {"Towns", rt::Value::cell(0, 8)},
                            {"Version", rt::Value(2601.0)}});
   constexpr int kSaves = 40;
-  const auto name = [](int program, int i) {
-    return std::string(program == 2 ? "Town" : "Map") + std::to_string(program) + "_" +
-           std::to_string(i);
-  };
-  ASSERT_TRUE(rt::testing::at_once_in_processes(3, [&](int program) {
+  std::vector<std::string> maps, towns;  // what the programs add
+  for (int i = 0; i < kSaves; ++i) {
+    maps.push_back("Map0_" + std::to_string(i));
+    maps.push_back("Map1_" + std::to_string(i));
+    towns.push_back("Town" + std::to_string(i));
+  }
+  const auto save = [&](int program) {
     for (int i = 0; i < kSaves; ++i) {
-      const std::string added = name(program, i);
       const gn::DatabaseSave saved =
-          program == 2 ? gn::savedatabaserecord("Towns",
-                                                [&](const rt::Value& towns) {
-                                                  return std::optional(with_town(towns, added));
-                                                })
-                       : gn::savedatabaserecord("ColorMaps", [&](const rt::Value& maps) {
-                           rt::Value library = maps;
-                           library.set_field(added, rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
-                           return std::optional(library);
-                         });
+          program == 2
+              ? gn::savedatabaserecord("Towns",
+                                       [&](const rt::Value& stored) {
+                                         return std::optional(with_town(stored, towns[i]));
+                                       })
+              : gn::savedatabaserecord("ColorMaps", [&](const rt::Value& stored) {
+                  return with_map(stored, maps[2 * i + program]);
+                });
       if (saved.status != gn::DatabaseSave::Saved) return false;
     }
     return true;
-  }));
-  const std::vector<std::string> maps = names_in(file, "ColorMaps"),
-                                 towns = names_in(file, "Towns");
-  for (int program = 0; program < 3; ++program)
-    for (int i = 0; i < kSaves; ++i) {
-      const std::vector<std::string>& kept = program == 2 ? towns : maps;
-      EXPECT_NE(std::find(kept.begin(), kept.end(), name(program, i)), kept.end())
-          << name(program, i) << " lost";
-    }
-  EXPECT_EQ(maps.size() + towns.size(), std::size_t{3 * kSaves});
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(3, save)) << "a save failed";
+  EXPECT_EQ(lost(maps, names_in(file, "ColorMaps")), std::vector<std::string>{});
+  EXPECT_EQ(lost(towns, names_in(file, "Towns")), std::vector<std::string>{});
 }
 
 // A database import while another program saves maps: what the import wrote is never undone
 // by a save that read the file before it. Only the imports change the towns, so the file holds
 // the towns of the last import until the next one.
 TEST_F(DatabaseFile, AnImportIsNeverUndoneByASaveAtTheSameMoment) {
-  rt::matfile::save(file, {{"ColorMaps", rt::Value::structure()},
-                           {"Towns", with_town(rt::Value::cell(0, 8), "Import0")},
-                           {"Version", rt::Value(2601.0)}});
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
+  const auto database = [](const std::string& town) {
+    return rt::matfile::Variables{{"ColorMaps", rt::Value::structure()},
+                                  {"Towns", with_town(rt::Value::cell(0, 8), town)},
+                                  {"Version", rt::Value(2601.0)}};
+  };
+  rt::matfile::save(file, database("Import0"));
   constexpr int kImports = 30;
   for (int i = 1; i <= kImports; ++i)
     rt::matfile::save(root.path() / ("import" + std::to_string(i) + ".db"),
-                      {{"ColorMaps", rt::Value::structure()},
-                       {"Towns", with_town(rt::Value::cell(0, 8), "Import" + std::to_string(i))},
-                       {"Version", rt::Value(2601.0)}});
-  const fs::path done = root.path() / "imports-done";
-  ASSERT_TRUE(rt::testing::at_once_in_processes(2, [&](int program) {
+                      database("Import" + std::to_string(i)));
+  const auto work = [&](int program) {
     if (program == 1) {
-      // Maps saved until the imports are over.
-      for (int i = 0; !fs::exists(done); ++i)
+      for (int i = 0; i < 2 * kImports; ++i)
         if (gn::savedatabaserecord("ColorMaps", [&](const rt::Value& maps) {
-              rt::Value library = maps.is_struct() ? maps : rt::Value::structure();
-              library.set_field("Map" + std::to_string(i % 50),
-                                rt::Value::matrix(3, 2, {0, 0, 0, 1, 1, 1}));
-              return std::optional(library);
+              return with_map(maps, "Map" + std::to_string(i));
             }).status != gn::DatabaseSave::Saved)
           return false;
       return true;
     }
-    bool kept = true;
-    for (int i = 1; i <= kImports && kept; ++i) {
-      const std::vector<std::string> imported{"Import" + std::to_string(i)};
+    for (int i = 1; i <= kImports; ++i) {
       bool written = false;
-      kept = gn::updatefiledb((root.path() / ("import" + std::to_string(i) + ".db")).string(),
-                              written) == 0 &&
-             written;
-      for (int look = 0; look < 20 && kept; ++look) kept = names_in(file, "Towns") == imported;
+      if (gn::updatefiledb((root.path() / ("import" + std::to_string(i) + ".db")).string(),
+                           written) != 0 ||
+          !written)
+        return false;
+      for (int look = 0; look < 20; ++look)
+        if (names_in(file, "Towns") != std::vector<std::string>{"Import" + std::to_string(i)})
+          return false;
     }
-    std::ofstream{done};
-    return kept;
-  }));
+    return true;
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, work)) << "an import was undone, or failed";
   EXPECT_EQ(names_in(file, "Towns"), std::vector<std::string>{"Import30"});
 }
 

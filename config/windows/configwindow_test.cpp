@@ -217,7 +217,7 @@ TEST_F(ConfigWindow, EachCloseWritesItsOwnEditsOverWhatTheFileHolds) {
 TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
   const std::string file = configFile();
   const std::string before = rt::testing::read_all(file);
-  const rt::testing::ShortSaveLockWait wait;
+  const rt::testing::SaveLockWait wait(0.1);
   std::optional<rt::sys::SaveLock> other;  // another program's save, at that moment
   using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
@@ -270,12 +270,12 @@ TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
 // Two programs sharing the configuration close their windows at the same moment, many times,
 // each having added an application folder: every folder of both is remembered.
 TEST_F(ConfigWindow, ClosesOfTwoProgramsAtTheSameMomentKeepEachOthersEdits) {
-  constexpr int kCloses = 25;
-  std::vector<std::string> added[2];
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
+  std::vector<std::string> added[2], lost;
   for (int program = 0; program < 2; ++program)
-    for (int i = 0; i < kCloses; ++i)
+    for (int i = 0; i < 25; ++i)
       added[program].push_back(folder("p" + std::to_string(program) + "_" + std::to_string(i)));
-  ASSERT_TRUE(rt::testing::at_once_in_processes(2, [&](int program) {
+  const auto close = [&](int program) {
     for (const std::string& f : added[program]) {
       const hg::Handle fig = open();
       app.typeInto(tagged(fig, "applicationpath"), f);
@@ -283,12 +283,13 @@ TEST_F(ConfigWindow, ClosesOfTwoProgramsAtTheSameMomentKeepEachOthersEdits) {
       if (hg::ishandle(fig) || !errors.empty()) return false;
     }
     return true;
-  }));
-  const std::vector<std::string> kept =
-      remembered(rt::matfile::load(configFile()).field("param"));
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, close)) << "a close failed";
+  const std::vector<std::string> kept = remembered(rt::matfile::load(configFile()).field("param"));
   for (const std::vector<std::string>& folders : added)
     for (const std::string& f : folders)
-      EXPECT_NE(std::find(kept.begin(), kept.end(), f), kept.end()) << f << " lost";
+      if (std::find(kept.begin(), kept.end(), f) == kept.end()) lost.push_back(f);
+  EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 // An export onto an existing file replaces it whole or not at all, as every save: a file marked

@@ -40,14 +40,15 @@ struct SaveFault {
   std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
 };
 
-// While it lives, a save waits at most a tenth of a second for the lock of another save
-// (rt::sys::SaveLock), so that a test of a held lock does not wait seconds.
-class ShortSaveLockWait {
+// While it lives, a save waits at most `seconds` for the lock of another save
+// (rt::sys::SaveLock): a tenth of a second where the test holds the lock itself, so that it does
+// not wait seconds; long where programs save at once, so that none gives up on a busy machine.
+class SaveLockWait {
  public:
-  ShortSaveLockWait() { rt::sys::set_save_lock_wait(0.1); }
-  ~ShortSaveLockWait() { rt::sys::set_save_lock_wait(was_); }
-  ShortSaveLockWait(const ShortSaveLockWait&) = delete;
-  ShortSaveLockWait& operator=(const ShortSaveLockWait&) = delete;
+  explicit SaveLockWait(double seconds) { rt::sys::set_save_lock_wait(seconds); }
+  ~SaveLockWait() { rt::sys::set_save_lock_wait(was_); }
+  SaveLockWait(const SaveLockWait&) = delete;
+  SaveLockWait& operator=(const SaveLockWait&) = delete;
 
  private:
   double was_ = rt::sys::save_lock_wait();

@@ -547,6 +547,10 @@ void copy_file(const fs::path& from, const fs::path& to) {
   if (!source.is_open()) throw failed(source.why());
   struct stat st{};
   const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
+  // A file is not copied onto itself.
+  if (struct stat target{}; ::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+                            target.st_ino == st.st_ino)
+    throw failed("they are the same file");
   int read_error = 0;
   AtomicFile out(to, mode);
   if (!copy_all(source.fd(), out, &read_error) || !out.commit()) {

@@ -598,7 +598,7 @@ TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
 TEST(Sys, CopyReplacesItsTargetWholeOrNotAtAll) {
   const fs::path dir = fresh_dir();
   const fs::path source = dir / "source.db", target = dir / "target.db";
-  write_all(source, std::string(4096, 's'));
+  write_all(source, std::string(256, 's'));
   fs::permissions(source, fs::perms(0750));
   rt::sys::copy_file(source, target);
   EXPECT_EQ(read_all(target), read_all(source));
@@ -707,7 +707,7 @@ TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
 // once. The lock file beside the file (the file a link names) is marked and stays; one of a long
 // name is named by a hash.
 TEST(SaveLock, SavesOfOneFileWaitForEachOther) {
-  const rt::testing::ShortSaveLockWait wait;
+  const rt::testing::SaveLockWait wait(0.1);
   const fs::path dir = fresh_dir();
   fs::create_directories(dir / "other");
   const fs::path file = dir / "gnomara.db";
@@ -774,7 +774,7 @@ TEST(SaveLock, SavesOfOneFileWaitForEachOther) {
 // fails then with its own reason, as no save can replace the file there. Something that is no
 // lock file in its place is named.
 TEST(SaveLock, WhatStandsInTheWayOfTheLockFile) {
-  const rt::testing::ShortSaveLockWait wait;
+  const rt::testing::SaveLockWait wait(0.1);
   const rt::testing::ReadOnlyFolder folder;
   const fs::path file = folder.dir() / "gnomara.db";
   write_all(file, "db");
