@@ -367,11 +367,9 @@ void loadCCM(hg::Handle fig) {
 }
 
 void saveCCM(hg::Handle fig) {
+  // A database without a colour-map record yet takes its first map.
   const rt::Value library = loadcolormaps();
-  if (library.isempty()) {
-    colormapsunchanged();
-    return;
-  }
+  if (library.isempty() && !firstcolormapsavable()) return;
   const KeyRows keys = readkeys(fig);
   rt::Matrix K(3, keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -555,6 +555,8 @@ TEST_F(Editor, AFailedSaveSaysWhy) {
   const hg::Handle ed = gn::initCCM(viewwindow());
   const std::string db = gn::getpathtext("DBFile");
   const std::string kept = db + ".kept";
+  const rt::testing::SaveLockWait wait(0.1);
+  std::optional<rt::sys::SaveLock> other;  // another program's save, at that moment
   using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
       {"without its towns",
@@ -583,6 +585,8 @@ TEST_F(Editor, AFailedSaveSaysWhy) {
        },
        "the file " + db + " is read-only)"},
       {"on a full disk", [] {}, [] {}, "cannot write " + db + ": File too large)", 64},
+      {"being saved by another program", [&] { other.emplace(db); }, [&] { other.reset(); },
+       "the file " + db + " is being saved by another program)"},
   };
   gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
   for (const Case& c : cases) {
@@ -664,25 +668,34 @@ TEST_F(Editor, ASaveOrDeleteThatCannotBeginSaysWhy) {
     const char* what;
     std::function<void()> make;
     std::string reason;  // how the reason begins
+    bool save = true;    // whether a save cannot begin either
   };
   const std::vector<Case> cases = {
       {"damaged", [&] { std::ofstream(db) << "damaged"; }, "it is damaged or no MAT-file ("},
       {"emptied", [&] { std::ofstream{db}; }, "it is damaged or no MAT-file ("},
       {"missing", [&] { fs::remove(db); }, "it is missing)"},
+      {"a folder in its place",
+       [&] {
+         fs::remove(db);
+         fs::create_directory(db);
+       },
+       "it is a folder)"},
+      // A save writes the first map into it.
       {"without its color maps",
        [&] {
          const rt::Value file = gn::load1(kept);
          rt::matfile::save(db, {{"Towns", file.field("Towns")}, {"Version", rt::Value(2601)}});
        },
-       "its color maps cannot be read)"},
+       "its color maps cannot be read)", false},
   };
   gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
   for (const char* command : {"save", "delete"}) {
     for (const Case& c : cases) {
+      if (command == std::string("save") && !c.save) continue;
       SCOPED_TRACE(std::string(command) + ", " + c.what);
       fs::copy_file(db, kept);
       c.make();
-      const bool present = fs::exists(db);
+      const bool present = fs::is_regular_file(db);
       const std::string before = present ? rt::testing::read_all(db) : "";
       boxes.clear();
       ::testing::internal::CaptureStdout();
@@ -691,14 +704,38 @@ TEST_F(Editor, ASaveOrDeleteThatCannotBeginSaysWhy) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_TRUE(boxes[0].starts_with("Color maps not saved in database " + db + " (" + c.reason))
           << boxes[0];
-      EXPECT_EQ(fs::exists(db), present);
+      EXPECT_EQ(fs::is_regular_file(db), present);
       if (present) {
         EXPECT_EQ(rt::testing::read_all(db), before);
       }
+      fs::remove_all(db);
       fs::rename(kept, db);
     }
   }
   gn::set_errordialog_hook({});
+  EXPECT_TRUE(app.errors().empty()) << app.errors().front();
+}
+
+// A database that holds its towns and version but no colour-map record yet: Save writes the
+// first map into it, as the library does, the towns and version kept.
+TEST_F(Editor, SaveWritesTheFirstMapIntoADatabaseWithoutColourMaps) {
+  const hg::Handle ed = gn::initCCM(viewwindow());
+  const std::string db = gn::getpathtext("DBFile");
+  const rt::Value towns = gn::load1(db).field("Towns");
+  rt::matfile::save(db, {{"Towns", towns}, {"Version", rt::Value(2601)}});
+  slide(ed, "controlS", 4);
+  gn::set_errordialog_hook([this](const std::string& m) { boxes.push_back(m); });
+  type({"First"});
+  ::testing::internal::CaptureStdout();
+  app.click(tag(ed, "save"));
+  ::testing::internal::GetCapturedStdout();
+  gn::set_errordialog_hook({});
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const rt::Value after = gn::load1(db);
+  EXPECT_EQ(after.field_names(), (Strings{"ColorMaps", "Towns", "Version"}));
+  EXPECT_EQ(after.field("ColorMaps").field_names(), Strings{"First"});
+  EXPECT_EQ(rt::Matrix::from_value(after.field("ColorMaps").field("First")).cols, 4u);
+  EXPECT_EQ(after.field("Towns"), towns);
   EXPECT_TRUE(app.errors().empty()) << app.errors().front();
 }
 

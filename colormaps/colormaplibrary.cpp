@@ -137,11 +137,32 @@ int deletecolormap(const std::string& name) {
       }));
 }
 
+namespace {
+
+// The database read again and every record checked as for a save, then refused, nothing
+// written; whether the file holds no colour-map record (the rest sound).
+DatabaseSave refusedsave(bool& nomaps) {
+  nomaps = false;
+  return savedatabaserecord("ColorMaps", [&](const rt::Value& stored) -> std::optional<rt::Value> {
+    nomaps = stored.isempty();
+    return std::nullopt;
+  });
+}
+
+}  // namespace
+
 void colormapsunchanged() {
-  // The database read again and every record checked as for a save, then refused: the box
-  // gives the reason the file holds now.
-  reported(savedatabaserecord(
-      "ColorMaps", [](const rt::Value&) -> std::optional<rt::Value> { return std::nullopt; }));
+  // The box gives the reason the file holds now.
+  bool nomaps = false;
+  reported(refusedsave(nomaps));
+}
+
+bool firstcolormapsavable() {
+  bool nomaps = false;
+  const DatabaseSave saved = refusedsave(nomaps);
+  if (nomaps) return true;
+  reported(saved);
+  return false;
 }
 
 bool validcolormapname(const std::string& name) {

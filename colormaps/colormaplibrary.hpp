@@ -44,6 +44,11 @@ int deletecolormap(const std::string& name);
 // towns or version, or its colour maps unreadable), as savecolormaps words it. Writes nothing.
 void colormapsunchanged();
 
+// Whether a save may begin though loadcolormaps read no library: the database holds its towns
+// and version and no colour-map record, into which a save writes the first map (savecolormap).
+// Otherwise the box of colormapsunchanged says why, and false is returned. Writes nothing.
+bool firstcolormapsavable();
+
 // Whether `name` may name a library map: a letter, then letters, digits and underscores, at
 // most 63 characters (a MAT-file field name).
 bool validcolormapname(const std::string& name);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "config/paths.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace {
 
@@ -182,6 +185,35 @@ TEST_F(Library, OneMapIsSavedOrDeletedByNameOverTheLibraryTheFileHolds) {
   EXPECT_EQ(gn::load1(db).field("ColorMaps"), rt::Value::cell(1, 2));
   EXPECT_EQ(boxes, Strings(2, "Color maps not saved in database " + db +
                                   " (its color maps cannot be read). The database is unchanged."));
+}
+
+// Two programs sharing the configuration each save 60 maps, at the same moment: every map of
+// both is kept, with the library's own maps and the towns.
+TEST_F(Library, MapsSavedByTwoProgramsAtTheSameMomentAreAllKept) {
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
+  const rt::Value before = gn::load1(db);
+  Strings wanted = before.field("ColorMaps").field_names();
+  std::vector<Strings> added(2);
+  for (int program = 0; program < 2; ++program)
+    for (int i = 0; i < 60; ++i) {
+      added[program].push_back("Program" + std::to_string(program) + "Map" + std::to_string(i));
+      wanted.push_back(added[program].back());
+    }
+  const auto save = [&](int program) {
+    for (const std::string& name : added[program])
+      if (gn::savecolormap(name, rt::Matrix({{0, 1}, {0, 1}, {0, 1}}).to_value()) != 0)
+        return false;
+    return true;
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, save)) << "a save failed";
+  const rt::Value after = gn::load1(db);
+  const Strings kept = after.field("ColorMaps").field_names();
+  Strings lost;
+  std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(lost), [&](const std::string& n) {
+    return std::find(kept.begin(), kept.end(), n) == kept.end();
+  });
+  EXPECT_EQ(lost, Strings{});
+  EXPECT_EQ(after.field("Towns"), before.field("Towns"));
 }
 
 TEST(Setfield1, ReplacesInPlaceAddsLastAndRefusesBadNames) {

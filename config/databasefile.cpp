@@ -2,10 +2,13 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "config/existence.hpp"
 #include "config/load1.hpp"
+#include "config/lockedsave.hpp"
 #include "config/paths.hpp"
 #include "platform/runtime/matfile.hpp"
 
@@ -33,40 +36,36 @@ std::string clause(std::string why) {
 DatabaseSave savedatabaserecord(std::string_view record, const RecordChange& change) {
   DatabaseSave out;
   out.file = getpathtext("DBFile");
-  if (!is_file(out.file)) {
-    out.status = DatabaseSave::Missing;
-    out.error = "it is missing";
-    return out;
-  }
-  std::string why;
-  const rt::Value db = load1(out.file, why);
-  if (db.isempty()) {
-    out.status = DatabaseSave::Empty;
-    out.error = why.empty() ? "it holds nothing" : clause(why);
-    return out;
-  }
-  for (const char* name : kRecords)
-    if (name != record && !(db.is_struct() && db.has_field(name))) {
-      out.status = DatabaseSave::Incomplete;
-      out.error = "it holds no " + recordwords(name);
-      return out;
+  // What the file holds now, read and changed while no other save of it runs.
+  const auto changed = [&]() -> std::optional<rt::matfile::Variables> {
+    const auto refused = [&](DatabaseSave::Status status, std::string why) {
+      out.status = status;
+      out.error = std::move(why);
+      return std::nullopt;
+    };
+    if (is_folder(out.file)) return refused(DatabaseSave::Missing, "it is a folder");
+    if (!names_anything(out.file)) return refused(DatabaseSave::Missing, "it is missing");
+    std::string why;
+    const rt::Value db = load1(out.file, why);
+    if (db.isempty())
+      return refused(DatabaseSave::Empty, why.empty() ? "it holds nothing" : clause(why));
+    for (const char* name : kRecords)
+      if (name != record && !(db.is_struct() && db.has_field(name)))
+        return refused(DatabaseSave::Incomplete, "it holds no " + recordwords(name));
+    rt::matfile::Variables vars;
+    for (const char* name : kRecords) {
+      if (name != record) {
+        vars.emplace_back(name, db.field(name));
+        continue;
+      }
+      const std::optional<rt::Value> value = change(db.field_or(name, rt::Value()));
+      if (!value) return refused(DatabaseSave::Refused, "its " + recordwords(record) + " cannot be read");
+      vars.emplace_back(name, *value);
     }
-  rt::matfile::Variables vars;
-  for (const char* name : kRecords) {
-    if (name != record) {
-      vars.emplace_back(name, db.field(name));
-      continue;
-    }
-    const std::optional<rt::Value> changed = change(db.field_or(name, rt::Value()));
-    if (!changed) {
-      out.status = DatabaseSave::Refused;
-      out.error = "its " + recordwords(record) + " cannot be read";
-      return out;
-    }
-    vars.emplace_back(name, *changed);
-  }
+    return vars;
+  };
   try {
-    rt::matfile::save(out.file, vars);
+    savelocked(out.file, changed);
   } catch (const std::exception& e) {
     out.status = DatabaseSave::Failed;
     out.error = e.what();

@@ -18,4 +18,10 @@ inline bool is_file(const std::string& p) {
   return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
 
+// Whether anything (a file, a folder, a pipe, ...) is there, a symbolic link followed.
+inline bool names_anything(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::exists(p, ec);
+}
+
 }  // namespace gn

@@ -74,11 +74,21 @@ int delete1(const std::string& file) {
 }
 
 int copyfile2(const std::string& file1, const std::string& file2) {
+  std::string why;
+  return copyfile2(file1, file2, why);
+}
+
+int copyfile2(const std::string& file1, const std::string& file2, std::string& why) {
+  why.clear();
   if (file1.empty() || file2.empty() || !is_file(file1)) return 1;
   try {
     rt::sys::copy_file(file1, file2);
     return 0;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The copy names both files first; the caller names them already.
+    const std::string prefix = "Cannot copy " + file1 + " to " + file2 + ": ";
+    why = e.what();
+    if (why.starts_with(prefix)) why.erase(0, prefix.size());
     return 1;
   }
 }

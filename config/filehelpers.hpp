@@ -12,9 +12,12 @@ namespace gn {
 // and dots such as "*" or "*.*") or a deletion failed.
 int delete1(const std::string& file);
 
-// Copies file1 onto file2, replacing it. 0 when copied; 1 when file1 is no existing file
-// or the copy failed.
+// Copies file1 onto file2, replacing it whole or not at all (rt::sys::copy_file): a file2
+// marked read-only is refused. 0 when copied; 1 when file1 is no existing file or the copy
+// failed, `why` then saying why a copy failed ("the file <file2> is read-only", "cannot write
+// <file2>: No space left on device"; empty when none was attempted).
 int copyfile2(const std::string& file1, const std::string& file2);
+int copyfile2(const std::string& file1, const std::string& file2, std::string& why);
 
 // Opens a file with the desktop's default application; failures are silent.
 void openfile(const std::string& file);

@@ -9,6 +9,7 @@
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/existence.hpp"
+#include "config/lockedsave.hpp"
 #include "config/paths.hpp"
 #include "config/upgrade.hpp"
 #include "platform/runtime/errors.hpp"
@@ -108,7 +109,9 @@ int createconfiggnomara(const std::vector<int>& action) {
   if (has(action, 2)) {
     const std::string ConfigFile = getpathtext("ConfigFile");
     try {
-      rt::matfile::save(ConfigFile, {{"Version", rt::Value(Version)}, {"param", param}});
+      savelocked(ConfigFile, [&] {
+        return rt::matfile::Variables{{"Version", rt::Value(Version)}, {"param", param}};
+      });
     } catch (const std::exception&) {
       show_errordialog(rt::sprintf("Failed to create your configuration file (%s).", {ConfigFile}));
       return 1;
@@ -118,9 +121,10 @@ int createconfiggnomara(const std::vector<int>& action) {
   if (has(action, 3)) {
     const std::string DBFile = getpathtext("DBFile");
     try {
-      rt::matfile::save(
-          DBFile,
-          {{"ColorMaps", db.ColorMaps}, {"Towns", db.Towns}, {"Version", rt::Value(Version)}});
+      savelocked(DBFile, [&] {
+        return rt::matfile::Variables{
+            {"ColorMaps", db.ColorMaps}, {"Towns", db.Towns}, {"Version", rt::Value(Version)}};
+      });
     } catch (const std::exception&) {
       show_errordialog(rt::sprintf("Failed to create your database file (%s).", {DBFile}));
       return 1;

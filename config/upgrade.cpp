@@ -9,6 +9,7 @@
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/filesearch.hpp"
+#include "config/lockedsave.hpp"
 #include "config/paths.hpp"
 #include "config/texthelpers.hpp"
 #include "platform/runtime/errors.hpp"
@@ -153,7 +154,8 @@ int updatefileconfig(const std::string& ConfigFile0) {
       V = step;
     }
     const std::string reached = stversion(V);
-    rt::matfile::save(running_file("ConfigFile"), {{"Version", rt::Value(n)}, {"param", param}});
+    savelocked(running_file("ConfigFile"),
+               [&] { return rt::matfile::Variables{{"Version", rt::Value(n)}, {"param", param}}; });
     console("Configuration imported from version %s.\n", {reached});
     return 0;
   } catch (const std::exception&) {
@@ -177,9 +179,11 @@ int updatefiledb(const std::string& DBFile0, bool& written) {
     if (V == n) {
       if (file.has_field("ColorMaps") && file.has_field("Towns")) {
         check_database(file.field("ColorMaps"), file.field("Towns"));
-        rt::matfile::save(running_file("DBFile"), {{"ColorMaps", file.field("ColorMaps")},
-                                                   {"Towns", file.field("Towns")},
-                                                   {"Version", rt::Value(n)}});
+        savelocked(running_file("DBFile"), [&] {
+          return rt::matfile::Variables{{"ColorMaps", file.field("ColorMaps")},
+                                        {"Towns", file.field("Towns")},
+                                        {"Version", rt::Value(n)}};
+        });
         written = true;
       }
       return 0;
@@ -203,8 +207,10 @@ int updatefiledb(const std::string& DBFile0, bool& written) {
     }
     check_database(ColorMaps, Towns);
     const std::string reached = stversion(V);
-    rt::matfile::save(running_file("DBFile"),
-                      {{"ColorMaps", ColorMaps}, {"Towns", Towns}, {"Version", rt::Value(n)}});
+    savelocked(running_file("DBFile"), [&] {
+      return rt::matfile::Variables{
+          {"ColorMaps", ColorMaps}, {"Towns", Towns}, {"Version", rt::Value(n)}};
+    });
     written = true;
     console("Database imported from version %s.\n", {reached});
     return 0;

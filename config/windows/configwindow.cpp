@@ -11,6 +11,7 @@
 #include "config/existence.hpp"
 #include "config/fileassociation.hpp"
 #include "config/filehelpers.hpp"
+#include "config/lockedsave.hpp"
 #include "config/parameters.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
@@ -148,9 +149,12 @@ void closeCFG(hg::Handle fig) {
   if (!(param == opened)) {
     const std::string file = getpathtext("ConfigFile");
     try {
-      rt::matfile::save(file,
-                        {{"param", with_edits(stored_parameters().value_or(opened), opened, param)},
-                         {"Version", rt::Value(getversion().version_number)}});
+      // Read again and written while no other save of the file runs.
+      savelocked(file, [&] {
+        return rt::matfile::Variables{
+            {"param", with_edits(stored_parameters().value_or(opened), opened, param)},
+            {"Version", rt::Value(getversion().version_number)}};
+      });
     } catch (const std::exception& e) {
       show_errordialog(
           rt::sprintf("Unable to save GNOMARA configuration file %s (%s): the changes are lost.",
@@ -199,8 +203,11 @@ void export_database(const UserFolders& u) {
   std::string name = c.name.str();
   if (!has_db_extension(name)) name += ".db";
   const std::string path = rt::fullfile(c.folder.str(), name);
-  if (copyfile2(db, path) != 0)
-    show_errordialog(rt::sprintf("Unable to copy Gnomara database under %s ...", {path}));
+  if (std::string why; copyfile2(db, path, why) != 0)
+    show_errordialog(why.empty()
+                         ? rt::sprintf("Unable to copy Gnomara database under %s ...", {path})
+                         : rt::sprintf("Unable to copy Gnomara database under %s (%s) ...",
+                                       {path, why}));
   else
     show_infodialog(rt::sprintf("Gnomara database copied under %s ...", {path}));
 }

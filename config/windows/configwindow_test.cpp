@@ -23,7 +23,9 @@
 #include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -211,10 +213,13 @@ TEST_F(ConfigWindow, EachCloseWritesItsOwnEditsOverWhatTheFileHolds) {
 }
 
 // A configuration file that cannot be written on close (marked read-only by its user, a
-// folder in its place, a full disk) is left as it was and the message says why.
+// folder in its place, a full disk, another program saving it at that moment) is left as it
+// was and the message says why.
 TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
   const std::string file = configFile();
   const std::string before = rt::testing::read_all(file);
+  const rt::testing::SaveLockWait wait(0.1);
+  std::optional<rt::sys::SaveLock> other;  // another program's save, at that moment
   using Case = rt::testing::SaveFault;
   const std::vector<Case> cases = {
       {"marked read-only", [&] { fs::permissions(file, fs::perms(0444)); },
@@ -234,6 +239,8 @@ TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
        },
        "cannot write " + file + ": Is a directory"},
       {"a full disk", [] {}, [] {}, "cannot write " + file + ": File too large", 16},
+      {"being saved by another program", [&] { other.emplace(file); }, [&] { other.reset(); },
+       "the file " + file + " is being saved by another program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,6 +266,67 @@ TEST_F(ConfigWindow, AFailedWriteOnCloseSaysWhy) {
     c.undo();
     EXPECT_EQ(rt::testing::read_all(file), before);
   }
+}
+
+// Two programs sharing the configuration close their windows at the same moment, many times,
+// each having added an application folder: every folder of both is remembered.
+TEST_F(ConfigWindow, ClosesOfTwoProgramsAtTheSameMomentKeepEachOthersEdits) {
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
+  std::vector<std::string> added[2], lost;
+  for (int program = 0; program < 2; ++program)
+    for (int i = 0; i < 25; ++i)
+      added[program].push_back(folder("p" + std::to_string(program) + "_" + std::to_string(i)));
+  const auto close = [&](int program) {
+    for (const std::string& f : added[program]) {
+      const hg::Handle fig = open();
+      app.typeInto(tagged(fig, "applicationpath"), f);
+      app.close(fig);
+      if (hg::ishandle(fig) || !errors.empty()) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(rt::testing::at_once_in_processes(2, close)) << "a close failed";
+  const std::vector<std::string> kept = remembered(rt::matfile::load(configFile()).field("param"));
+  for (const std::vector<std::string>& folders : added)
+    for (const std::string& f : folders)
+      if (std::find(kept.begin(), kept.end(), f) == kept.end()) lost.push_back(f);
+  EXPECT_EQ(lost, std::vector<std::string>{});
+}
+
+// An export onto an existing file replaces it whole or not at all, as every save: a file marked
+// read-only is refused with the reason and kept, a copy the disk refuses leaves the old export
+// whole, and no temporary is left.
+TEST_F(ConfigWindow, AnExportReplacesItsTargetWholeOrNotAtAll) {
+  const hg::Handle fig = open();
+  const std::string path = (scratch.path() / "old.db").string();
+  chosenFile = "old.db";
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    std::size_t disk;  // the bytes a file may grow to while exporting (0: no bound)
+    std::string reason;
+  };
+  for (const Case& c : {Case{"marked read-only", fs::perms(0444), 0,
+                             "the file " + path + " is read-only"},
+                        Case{"on a full disk", fs::perms(0644), 64,
+                             "cannot write " + path + ": File too large"}}) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    std::ofstream(path) << "an older export";
+    fs::permissions(path, c.mode);
+    {
+      std::optional<rt::testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      app.click(tagged(fig, "dbexport"));
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Unable to copy Gnomara database under " + path + " (" + c.reason + ") ...");
+    EXPECT_EQ(rt::testing::read_all(path), "an older export");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, c.mode);
+    fs::permissions(path, fs::perms(0644));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+  app.key(fig, 27);
 }
 
 TEST_F(ConfigWindow, DatabaseExportAndImport) {

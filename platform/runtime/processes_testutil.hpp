@@ -1,7 +1,8 @@
 // What the tests of started programs share: a process's state and children as /proc shows
 // them, and the collection of programs whose starter has ended. While a Subreaper lives, the
 // programs that lose their parent become this process's children, so that a test can wait for
-// their end and collect them (nothing is left behind).
+// their end and collect them (nothing is left behind). at_once_in_processes runs work in child
+// processes that start together.
 #pragma once
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,42 @@ inline bool ended_within(int pid, double seconds) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
   return false;
+}
+
+// Runs `work(k)` for k = 0 .. n-1, each in a child process of its own, all let go at one moment
+// (they wait for the parent to close a pipe), and waits for their end: whether every one returned
+// true. A child ends with _exit, so nothing of the test's is torn down twice.
+template <class Work>
+bool at_once_in_processes(int n, Work work) {
+  int go[2];
+  if (::pipe(go) != 0) return false;
+  std::vector<pid_t> children;
+  for (int k = 0; k < n; ++k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      bool done = false;
+      try {
+        done = work(k);
+      } catch (...) {
+      }
+      ::_exit(done ? 0 : 1);
+    }
+    if (pid > 0) children.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  bool all = static_cast<int>(children.size()) == n;
+  for (const pid_t pid : children) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return all;
 }
 
 }  // namespace rt::testing

@@ -40,6 +40,20 @@ struct SaveFault {
   std::size_t disk = 0;  // the bytes a file may grow to while saving (0: no bound)
 };
 
+// While it lives, a save waits at most `seconds` for the lock of another save
+// (rt::sys::SaveLock): a tenth of a second where the test holds the lock itself, so that it does
+// not wait seconds; long where programs save at once, so that none gives up on a busy machine.
+class SaveLockWait {
+ public:
+  explicit SaveLockWait(double seconds) { rt::sys::set_save_lock_wait(seconds); }
+  ~SaveLockWait() { rt::sys::set_save_lock_wait(was_); }
+  SaveLockWait(const SaveLockWait&) = delete;
+  SaveLockWait& operator=(const SaveLockWait&) = delete;
+
+ private:
+  double was_ = rt::sys::save_lock_wait();
+};
+
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -357,17 +359,6 @@ fs::path temp_name(std::string_view prefix, std::string_view ext) {
   }
 }
 
-void copy_file(const fs::path& from, const fs::path& to) {
-  // Only a regular file is copied: a pipe or a device is refused before anything waits on it.
-  // A copy holds nothing of the file in memory: any size is copied, as far as the disk takes it.
-  if (const RegularFile source(from, kAnySize); !source.is_open())
-    throw RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + source.why());
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    throw RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
-}
-
 bool delete_file(const fs::path& file) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(file, ec);
@@ -396,13 +387,17 @@ class Fd {
   int fd_;
 };
 
-// The mode of the written file: the one an existing file has, or the one a new file gets.
-mode_t target_mode(const fs::path& file) {
-  struct stat st{};
-  if (::stat(file.c_str(), &st) == 0) return st.st_mode & 07777;
+// The mode a new file gets: 0666 less the umask.
+mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// Gives the file open as `fd` the owner and group of `of` where this process may: the
+// super-user may give any, a user only a group of its own (the owner is then left as it is).
+void give_owner(int fd, const struct stat& of) {
+  if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
 }
 
 // The file a save of `file` replaces: `file` itself, or the file a symbolic link names, through
@@ -420,14 +415,18 @@ std::optional<fs::path> linked_file(const fs::path& file) {
   return std::nullopt;
 }
 
-// Copies the whole of `from` into `to`, checking every read and every write.
-bool copy_all(int from, AtomicFile& to) {
+// Copies the whole of `from` into `to`, checking every read and every write. A failed read
+// leaves its reason in `read_error` as well as in errno.
+bool copy_all(int from, AtomicFile& to, int* read_error = nullptr) {
   std::vector<char> buf(1 << 20);
   off_t at = 0;
   for (;;) {
     const ssize_t r = ::pread(from, buf.data(), buf.size(), at);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
+    if (r < 0) {
+      if (read_error) *read_error = errno;
+      return false;
+    }
     if (r == 0) return true;
     if (!to.write(std::string_view(buf.data(), static_cast<std::size_t>(r)))) return false;
     at += r;
@@ -436,15 +435,22 @@ bool copy_all(int from, AtomicFile& to) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& file) {
+AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode) {
   const std::optional<fs::path> named = linked_file(file);
   if (!named) {
     failed(ELOOP);
     return;
   }
   file_ = *named;
+  struct stat old{};
+  const bool replaces = ::stat(file_.c_str(), &old) == 0;
   if (read_only_file(file_)) {
     failed(EACCES);
+    return;
+  }
+  // The super-user passes this test for every file; a user, for the files it may write.
+  if (replaces && ::access(file_.c_str(), W_OK) != 0) {
+    failed(errno);
     return;
   }
   const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
@@ -457,9 +463,11 @@ AtomicFile::AtomicFile(const fs::path& file) {
     return;
   }
   temp_ = pattern;
-  // mkstemp makes the file private; the result gets the mode of target_mode() where the
-  // file system keeps modes at all.
-  (void)::fchmod(fd_, target_mode(file_));
+  // mkstemp makes the file private and ours. A replaced file keeps its owner and group where we
+  // may give them, then its mode (a change of owner clears the set-id bits); failures are
+  // ignored (file systems without owners or modes).
+  if (replaces) give_owner(fd_, old);
+  (void)::fchmod(fd_, replaces ? old.st_mode & 07777 : new_mode.value_or(new_file_mode()));
 }
 
 AtomicFile::~AtomicFile() {
@@ -519,16 +527,153 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
 bool read_only_file(const fs::path& file) {
   std::error_code ec;
   const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) return false;
-  // The mode first: the super-user may write any file, yet a file marked read-only stays so.
-  return (st.permissions() & fs::perms::owner_write) == fs::perms::none ||
-         ::access(file.c_str(), W_OK) != 0;
+  // The mode, not access(): the super-user may write any file, yet a file marked read-only
+  // stays so; a file another user owns is not read-only for its mode.
+  return fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
 std::string write_failure(const fs::path& file, int error) {
   if (error == EACCES && read_only_file(file)) return "the file " + file.string() + " is read-only";
   return "cannot write " + file.string() + ": " +
          (error != 0 ? std::strerror(error) : "the file was not written whole");
+}
+
+void copy_file(const fs::path& from, const fs::path& to) {
+  const auto failed = [&](const std::string& why) {
+    return RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + why);
+  };
+  // Only a regular file is copied: a pipe or a device is refused before anything waits on it.
+  // A copy holds nothing of the file in memory: any size is copied, as far as the disk takes it.
+  const RegularFile source(from, kAnySize);
+  if (!source.is_open()) throw failed(source.why());
+  struct stat st{};
+  const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
+  // A file is not copied onto itself.
+  if (struct stat target{}; ::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+                            target.st_ino == st.st_ino)
+    throw failed("they are the same file");
+  int read_error = 0;
+  AtomicFile out(to, mode);
+  if (!copy_all(source.fd(), out, &read_error) || !out.commit()) {
+    const int error = errno;
+    if (read_error != 0) throw failed("cannot read " + from.string() + ": " + std::strerror(error));
+    throw failed(write_failure(to, error));
+  }
+}
+
+namespace {
+
+// The longest a SaveLock waits, in seconds.
+std::atomic<double>& lock_wait() {
+  static std::atomic<double> seconds{5};
+  return seconds;
+}
+
+constexpr std::string_view kLockSuffix = ".gnomara-lock";
+constexpr std::string_view kLockText =
+    "A lock of gnomara: its saves of the file this one is named after wait here for each other.\n";
+
+// The lock file of the saves of `file`: beside the file it names, ".<name>.gnomara-lock", or,
+// for a name too long for that, a name made of a hash of it (FNV-1a, the same in every build).
+fs::path lock_file_of(const fs::path& file) {
+  const fs::path named = linked_file(file).value_or(file);
+  const fs::path folder = named.has_parent_path() ? named.parent_path() : fs::path(".");
+  const std::string name = named.filename().string();
+  long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  if (name.size() + 1 + kLockSuffix.size() <= static_cast<std::size_t>(longest))
+    return folder / ("." + name + std::string(kLockSuffix));
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return folder / (std::string(kLockSuffix) + "-" + hex);
+}
+
+// Makes the lock file `lock` of `file`, marked with its line, with the owner and group of
+// `file` where we may give them (a lock file the super-user made stays open to the file's
+// user). Its descriptor; -1 with errno set when it could not be made.
+int make_lock_file(const fs::path& lock, const fs::path& file) {
+  const int fd =
+      ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::stat(file.c_str(), &st) == 0) give_owner(fd, st);
+  (void)write_all(fd, kLockText.data(), kLockText.size());
+  return fd;
+}
+
+// Whether `fd` is open on the file `path` names now.
+bool names(const fs::path& path, int fd) {
+  struct stat named{};
+  struct stat open{};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace
+
+double save_lock_wait() {
+  return lock_wait().load();
+}
+
+void set_save_lock_wait(double seconds) {
+  lock_wait().store(seconds);
+}
+
+SaveLock::SaveLock(const fs::path& file) {
+  const fs::path lock = lock_file_of(file);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(save_lock_wait());
+  for (;;) {
+    int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = make_lock_file(lock, linked_file(file).value_or(file));
+      if (fd < 0 && errno == EEXIST) continue;  // made by another save meanwhile
+      if (fd < 0) return;  // the folder takes no new file: no save can replace the file there
+    }
+    // A folder this user may not enter or that is gone (no save of ours can write there either),
+    // or a lock file of another user's it may not read: the save goes on unlocked, and fails
+    // with its own reason where it cannot write.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR))
+      return;
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    if (fd < 0) {
+      why_ = "cannot use the lock file " + lock.string() + " of " + file.string() + ": " +
+             (errno == EINVAL ? std::string(kNotRegularFile) : std::strerror(errno));
+      return;
+    }
+    bool locked = true;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        // A file system without locks: the save goes on unlocked, as saves went before.
+        locked = false;
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= end) {
+        ::close(fd);
+        why_ = "the file " + file.string() + " is being saved by another program";
+        return;
+      }
+      ::poll(nullptr, 0, 10);
+    }
+    // The lock file taken away or replaced meanwhile (by hand): its lock keeps nothing apart.
+    if (!locked || names(lock, fd)) {
+      fd_ = locked ? fd : -1;
+      if (!locked) ::close(fd);
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+SaveLock::~SaveLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void make_dir(const fs::path& dir) {

@@ -44,8 +44,11 @@ void remove_ended_runs();
 void end_run();
 
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
-// Copies a regular file over `to` (a pipe, a device, a socket or a folder is refused at once, as
-// RegularFile refuses it).
+// Copies a regular file to `to` as AtomicFile writes a file: an existing `to` is replaced whole
+// or not at all, keeping its mode, owner and group, and one marked read-only is refused; a new
+// one gets the mode of `from`. A pipe, a device, a socket or a folder is refused at once, as
+// RegularFile refuses it, and so is a copy of a file onto itself. The error reads "Cannot copy <from> to <to>: <reason>", the reason
+// write_failure's for a failed write.
 void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a missing file is not an error. Returns whether a file was removed.
 bool delete_file(const std::filesystem::path& file);
@@ -76,9 +79,9 @@ MemoryRoom memory_room() noexcept;
 // it gave none).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
-// Whether `file` exists (itself or the file a link names) and may not be replaced: its mode
-// lacks owner write (its user marked it read-only) or this process may not write it. The
-// rename that ends an atomic save would replace it all the same, as it needs only the folder.
+// Whether `file` exists (itself or the file a link names) and its user marked it read-only:
+// its mode lacks owner write. The rename that ends an atomic save would replace it all the
+// same, as it needs only the folder.
 bool read_only_file(const std::filesystem::path& file);
 // What a failed write of `file` tells the user: "cannot write <file>: <reason>", the reason
 // the system's text for `error` (an errno value; 0: the file was not written whole); for a
@@ -90,11 +93,16 @@ std::string write_failure(const std::filesystem::path& file, int error);
 // and `file` keeps its content. Failures leave the reason in errno. When `file` is a symbolic
 // link (or a chain of them), the file it names is written, its temporary made beside it: the
 // link stays. The temporary's name does not grow with the file's, so any name the file system
-// takes can be written. A read-only file (read_only_file) is not replaced: every write and the
-// commit fail with EACCES, and the file stays as it was.
+// takes can be written. A replaced file keeps its mode, and its owner and group where this
+// process may give them (the super-user may; a user may give a file one of its own groups). A
+// file that may not be replaced is left as it was, every write and the commit failing: one
+// marked read-only (read_only_file) with EACCES, one this process may not write for another
+// reason (its owner's, another user's) with the system's refusal. A new file gets `new_mode`,
+// by default 0666 less the umask.
 class AtomicFile {
  public:
-  explicit AtomicFile(const std::filesystem::path& file);
+  explicit AtomicFile(const std::filesystem::path& file,
+                      std::optional<unsigned> new_mode = std::nullopt);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -112,6 +120,40 @@ class AtomicFile {
   int error_ = 0;  // the reason of the first failure
   std::uint64_t written_ = 0;
 };
+
+// Keeps the saves of one file apart, across programs: while a SaveLock of `file` is held, every
+// other SaveLock of that file, in this program or another, waits, so that a save that reads the
+// file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile.
+// The lock is an advisory lock (flock) of the lock file beside the file (beside the file a
+// symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the file
+// system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, holding a
+// line that says what it is, and left there: removing it would let two saves each lock a file
+// of that name. The lock dies with its holder, however that ends, so a killed program never
+// blocks a later save. A lock file that cannot be made or reached (a folder that takes no new
+// file, one this user may not enter) leaves the save to go on unlocked: no save can replace the
+// file in such a folder, and the save then fails with its own reason. So do a lock file this
+// user may not read (another user's) and a file system without locks.
+class SaveLock {
+ public:
+  // Waits for the lock for at most save_lock_wait() seconds.
+  explicit SaveLock(const std::filesystem::path& file);
+  ~SaveLock();
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  // Whether the save may go on (see above); nothing of the file may be read or written otherwise.
+  bool held() const { return why_.empty(); }
+  // Why it may not: "the file <file> is being saved by another program" when the lock was not
+  // free within the wait, "cannot use the lock file <lock file> of <file>: <reason>" when
+  // something that cannot be locked stands in its place (a folder, a link, a pipe).
+  const std::string& why() const { return why_; }
+
+ private:
+  int fd_ = -1;
+  std::string why_;
+};
+// The longest a SaveLock waits, in seconds: 5, unless set otherwise (the tests shorten it).
+double save_lock_wait();
+void set_save_lock_wait(double seconds);
 
 // Starts `exe` (an absolute path, not looked up in PATH) with `args` as its arguments,
 // the working folder set to `workdir` for the child only (empty: ours), its standard

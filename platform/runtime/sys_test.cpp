@@ -1,6 +1,7 @@
 #include "platform/runtime/sys.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -587,6 +589,215 @@ TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
     fs::remove(file);
   }
   EXPECT_EQ(entries(dir), 0u);
+  fs::remove_all(dir);
+}
+
+// A copy replaces its target as every save does: a target marked read-only is refused with the
+// reason and kept with its mode, a copy the disk refuses leaves the old target whole, and no
+// temporary is left. A new target gets the source's mode, a replaced one keeps its own.
+TEST(Sys, CopyReplacesItsTargetWholeOrNotAtAll) {
+  const fs::path dir = fresh_dir();
+  const fs::path source = dir / "source.db", target = dir / "target.db";
+  write_all(source, std::string(256, 's'));
+  fs::permissions(source, fs::perms(0750));
+  rt::sys::copy_file(source, target);
+  EXPECT_EQ(read_all(target), read_all(source));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0750));
+  write_all(target, "old export");
+  fs::permissions(target, fs::perms(0640));
+  rt::sys::copy_file(source, target);
+  EXPECT_EQ(read_all(target), read_all(source));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+
+  const std::string cannot = "Cannot copy " + source.string() + " to " + target.string() + ": ";
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    std::size_t disk;  // the bytes a file may grow to while copying (0: no bound)
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"marked read-only", fs::perms(0444), 0, "the file " + target.string() + " is read-only"},
+        Case{"on a full disk", fs::perms(0644), 64,
+             "cannot write " + target.string() + ": File too large"}}) {
+    SCOPED_TRACE(c.what);
+    write_all(target, "old export");
+    fs::permissions(target, c.mode);
+    try {
+      std::optional<rt::testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      rt::sys::copy_file(source, target);
+      ADD_FAILURE() << "copied";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.what(), cannot + c.reason);
+    }
+    EXPECT_EQ(read_all(target), "old export");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, c.mode);
+    fs::permissions(target, fs::perms(0644));
+  }
+  EXPECT_EQ(entries(dir), 2u);
+  fs::remove_all(dir);
+}
+
+// A replaced file keeps its owner and group: a file of a user saved by the super-user stays the
+// user's, and so does the lock file the super-user makes beside it. Only the super-user can give
+// a file to another user to try it.
+TEST(Sys, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "gnomara.db";
+  write_all(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  {
+    const rt::sys::SaveLock lock(file);
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(rt::sys::write_atomically(
+        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+  }
+  EXPECT_EQ(read_all(file), "new");
+  for (const fs::path& made : {file, dir / ".gnomara.db.gnomara-lock"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_uid, 4321u) << made;
+    EXPECT_EQ(st.st_gid, 4322u) << made;
+  }
+  fs::remove_all(dir);
+}
+
+// A file the user may not write, though its mode does not mark it read-only (another user's),
+// is left as it was, and the save gives the system's reason, not "read-only". The save is made
+// by a child process as the user "nobody", the file being the super-user's.
+TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+  const rt::testing::ReadOnlyFolder shared;  // reachable by every user
+  fs::permissions(shared.dir(), fs::perms(0777));
+  const fs::path file = shared.dir() / "gnomara.db";
+  write_all(file, "the super-user's");
+  fs::permissions(file, fs::perms(0644));
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    std::string said = "could not become nobody";
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+        ::setresuid(65534, 65534, 65534) == 0) {
+      rt::sys::AtomicFile out(file);
+      said = out.write("nobody's") && out.commit() ? "written"
+                                                   : rt::sys::write_failure(file, errno);
+    }
+    [[maybe_unused]] const ssize_t w = ::write(report[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(said, "cannot write " + file.string() + ": Permission denied");
+  EXPECT_EQ(read_all(file), "the super-user's");
+  EXPECT_FALSE(rt::sys::read_only_file(file));
+}
+
+// Saves of one file wait for each other: while one holds the lock, another, in this program or
+// another, gives up after the wait with the reason; the lock of a killed holder is free at
+// once. The lock file beside the file (the file a link names) is marked and stays; one of a long
+// name is named by a hash.
+TEST(SaveLock, SavesOfOneFileWaitForEachOther) {
+  const rt::testing::SaveLockWait wait(0.1);
+  const fs::path dir = fresh_dir();
+  fs::create_directories(dir / "other");
+  const fs::path file = dir / "gnomara.db";
+  write_all(file, "db");
+  fs::create_symlink("../gnomara.db", dir / "other" / "link.db");
+  const std::string busy = "the file " + file.string() + " is being saved by another program";
+  {
+    const rt::sys::SaveLock held(file);
+    ASSERT_TRUE(held.held());
+    const rt::sys::SaveLock second(file);
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.why(), busy);
+    const rt::sys::SaveLock through(dir / "other" / "link.db");
+    EXPECT_FALSE(through.held());
+    const rt::sys::SaveLock another(dir / "other.db");  // another file is not kept out
+    EXPECT_TRUE(another.held());
+  }
+  EXPECT_TRUE(rt::sys::SaveLock(file).held());
+  EXPECT_EQ(read_all(dir / ".gnomara.db.gnomara-lock"),
+            "A lock of gnomara: its saves of the file this one is named after wait here for each "
+            "other.\n");
+  EXPECT_FALSE(fs::exists(dir / "other" / ".link.db.gnomara-lock"));
+
+  // A holder killed while it holds the lock.
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(report[0]);
+    const rt::sys::SaveLock lock(file);
+    if (lock.held() && ::write(report[1], "x", 1) == 1)
+      for (;;) ::pause();
+    ::_exit(1);
+  }
+  ::close(report[1]);
+  char c = 0;
+  const bool holds = ::read(report[0], &c, 1) == 1;
+  ::close(report[0]);
+  if (holds) {
+    const rt::sys::SaveLock during(file);
+    EXPECT_FALSE(during.held());
+  }
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ASSERT_TRUE(holds);
+  EXPECT_TRUE(rt::sys::SaveLock(file).held());
+
+  // A name too long for the lock file's form.
+  const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const fs::path long_file = dir / std::string(static_cast<std::size_t>(longest), 'n');
+  {
+    const rt::sys::SaveLock held(long_file);
+    EXPECT_TRUE(held.held());
+    EXPECT_FALSE(rt::sys::SaveLock(long_file).held());
+  }
+  // The file, the folder, the lock files of gnomara.db, other.db and the long name.
+  EXPECT_EQ(entries(dir), 5u);
+  fs::remove_all(dir);
+}
+
+// A lock file that cannot be made, in a folder that takes no new file, lets the save go on: it
+// fails then with its own reason, as no save can replace the file there. Something that is no
+// lock file in its place is named.
+TEST(SaveLock, WhatStandsInTheWayOfTheLockFile) {
+  const rt::testing::SaveLockWait wait(0.1);
+  const rt::testing::ReadOnlyFolder folder;
+  const fs::path file = folder.dir() / "gnomara.db";
+  write_all(file, "db");
+  folder.lock();
+  {
+    const rt::testing::OrdinaryUser user;
+    const rt::sys::SaveLock lock(file);
+    EXPECT_TRUE(lock.held()) << lock.why();
+    errno = 0;
+    EXPECT_FALSE(rt::sys::write_atomically(
+        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+    EXPECT_EQ(rt::sys::write_failure(file, errno),
+              "cannot write " + file.string() + ": Permission denied");
+  }
+  EXPECT_EQ(entries(folder.dir()), 1u);
+  EXPECT_EQ(read_all(file), "db");
+
+  const fs::path dir = fresh_dir();
+  fs::create_directory(dir / ".gnomara.db.gnomara-lock");
+  const rt::sys::SaveLock lock(dir / "gnomara.db");
+  EXPECT_FALSE(lock.held());
+  EXPECT_EQ(lock.why(), "cannot use the lock file " + (dir / ".gnomara.db.gnomara-lock").string() +
+                            " of " + (dir / "gnomara.db").string() + ": Is a directory");
   fs::remove_all(dir);
 }
 
