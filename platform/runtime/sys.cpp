@@ -55,6 +55,19 @@ void unsetenv(const std::string& name) {
   ::unsetenv(name.c_str());
 }
 
+void open_standard_descriptors() noexcept {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower ones are open: open gives the lowest free number, this one. Not close-on-exec:
+    // the programs we start get it as theirs.
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null > fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 namespace {
 
 // The text of a small file of the system (in /proc, /sys) read into `buf`, without allocating

@@ -21,6 +21,12 @@ std::string getenv(const std::string& name, std::string_view fallback = "");
 void setenv(const std::string& name, const std::string& value);
 void unsetenv(const std::string& name);
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed (a program
+// started with `>&-` or `2>&-`), so that no file or connection the program opens later takes
+// one of their numbers and receives its console lines. Called first thing by every program's
+// entry, before anything opens a file or a connection.
+void open_standard_descriptors() noexcept;
+
 // This run's private temporary folder, its run folder ("gnomara-XXXXXX", mode 0700, made with
 // mkdtemp under $TMPDIR or /tmp on first use), removed with its contents when the program exits
 // normally or calls end_run. As it is made it gets a mark, a file inside that the program keeps
