@@ -1,6 +1,8 @@
 // When the run's temporary folder cannot be made ($TMPDIR full or read-only), each tool run that
 // needs it fails and says so in its own box, naming the folder and the system's reason, and what
-// asked for the run goes on: a model opens all the same.
+// asked for the run goes on: a model opens all the same. When it can be made but takes no byte
+// (a full $TMPDIR), each box names the file it could not write and the system's reason.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,7 +21,9 @@
 #include "app/modelfile.hpp"
 #include "app/modelopen.hpp"
 #include "app/startup.hpp"
+#include "maps/sunmapdriver.hpp"
 #include "maps/tooljob.hpp"
+#include "projections/perspectivewindow.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 #include "stlimport/stlconvert.hpp"
@@ -58,6 +62,45 @@ class UnwritableFolder {
       return {};
     }
     return std::strerror(errno);
+  }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+// A folder on a small file system of its own, filled up: folders and empty files can be made in
+// it, but no byte can be written. Only the super-user can mount one. Removed at the end.
+class FullFolder {
+ public:
+  explicit FullFolder(fs::path dir) : dir_(std::move(dir)) {
+    fs::create_directories(dir_);
+    if (::geteuid() != 0) return;
+    mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'x');
+    while (mounted_ && fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~FullFolder() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  FullFolder(const FullFolder&) = delete;
+  FullFolder& operator=(const FullFolder&) = delete;
+  const fs::path& dir() const { return dir_; }
+  // Whether a folder and a file can be made in it but no byte written to the file.
+  bool full() const {
+    const fs::path folder = dir_ / "probe", file = folder / "file";
+    if (!mounted_ || ::mkdir(folder.c_str(), 0700) != 0) return false;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const bool full = fd >= 0 && ::write(fd, "x", 1) < 0 && errno == ENOSPC;
+    if (fd >= 0) ::close(fd);
+    ::unlink(file.c_str());
+    ::rmdir(folder.c_str());
+    return full;
   }
 
  private:
@@ -139,6 +182,27 @@ constexpr const char* kReason = "GN_NOFOLDER_REASON";
   std::_Exit(wrong.empty() ? 0 : 1);
 }
 
+// In the first process: a folder (in this run's folder) holding a saved model with a prism, whose
+// sky mask needs the mask tool, and a sound STL file; their paths are put in the environment
+// for the second process.
+fs::path prepareruns(gn::testing::EnvGuard& env) {
+  hg::HeadlessApp app;
+  env.set("GNOMARA", GN_STAGE_DIR);
+  EXPECT_EQ(gn::createconfiggnomara(), 0);
+  gn::register_gnomara();
+  const hg::Handle fig = gn::createmainwindow();
+  gn::createprism(fig, rt::Matrix{{-1, 5}, {1, 5}, {1, 7}, {-1, 7}}.to_value());
+  const fs::path folder = rt::sys::temp_name("nofolder");
+  fs::create_directories(folder);
+  const fs::path model = folder / "small.gnomara", stl = folder / "small.stl";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(gn::gnomarasave(fig, model.string()), 1);
+  ::testing::internal::GetCapturedStdout();
+  gn::testing::write_ascii_stl(stl, gn::testing::stltetrahedron(1, 2, 3));
+  env.set(kModel, model.string()).set(kStl, stl.string());
+  return folder;
+}
+
 TEST(RunFolder, AFolderThatCannotBeMadeFailsEachToolRunInItsOwnBoxAndTheModelOpens) {
   // The run folder is made once per process: the runs go in a process of their own, started
   // afresh, which runs this test again up to EXPECT_EXIT and finds what this one prepared.
@@ -146,26 +210,122 @@ TEST(RunFolder, AFolderThatCannotBeMadeFailsEachToolRunInItsOwnBoxAndTheModelOpe
   gn::testing::EnvGuard env;
   std::optional<UnwritableFolder> tmpdir;
   if (std::getenv(kModel) == nullptr) {
-    hg::HeadlessApp app;
-    env.set("GNOMARA", GN_STAGE_DIR);
-    ASSERT_EQ(gn::createconfiggnomara(), 0);
-    gn::register_gnomara();
-    const hg::Handle fig = gn::createmainwindow();
-    gn::createprism(fig, rt::Matrix{{-1, 5}, {1, 5}, {1, 7}, {-1, 7}}.to_value());
-    const fs::path folder = rt::sys::temp_name("nofolder");
-    fs::create_directories(folder);
-    const fs::path model = folder / "small.gnomara", stl = folder / "small.stl";
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(gn::gnomarasave(fig, model.string()), 1);
-    ::testing::internal::GetCapturedStdout();
-    gn::testing::write_ascii_stl(stl, gn::testing::stltetrahedron(1, 2, 3));
+    const fs::path folder = prepareruns(env);
     tmpdir.emplace(folder / "readonly");
     const std::string reason = tmpdir->refusal();
     if (reason.empty()) GTEST_SKIP() << "no folder refuses the super-user here";
-    env.set(kModel, model.string()).set(kStl, stl.string());
     env.set(kTmp, tmpdir->dir().string()).set(kReason, reason);
   }
   EXPECT_EXIT(withoutrunfolder(), ::testing::ExitedWithCode(0), "");
+}
+
+// In a process of its own, whose run folder is not made yet: a main window whose $TMPDIR is full
+// opens a model (whose sky mask needs the mask tool), reads an STL file, and runs a map and a
+// perspective. Each says in its own box which file it could not write and why; no job is left.
+// Exits 0 when all went as it should, else says what did not and exits 1.
+[[noreturn]] void withfullfolder() {
+  const std::string model = std::getenv(kModel), stl = std::getenv(kStl),
+                    tmpdir = std::getenv(kTmp);
+  std::vector<std::string> wrong;
+  const auto expect = [&wrong](bool ok, const std::string& what) {
+    if (!ok) wrong.push_back(what);
+  };
+  try {
+    hg::HeadlessApp app;
+    gn::testing::EnvGuard env;
+    env.set("GNOMARA", GN_STAGE_DIR);
+    expect(gn::createconfiggnomara() == 0, "no configuration");
+    gn::register_gnomara();
+    gn::install_mainwindow_defaults();
+    const hg::Handle fig = gn::createmainwindow();
+    env.set("TMPDIR", tmpdir);
+    const std::string nospace = std::strerror(ENOSPC);
+    // The name the next temp_name(prefix, ext) gives: names are numbered through the run.
+    const auto nextname = [](const std::string& prefix, const std::string& ext) {
+      const std::string now = rt::sys::temp_name("now").filename().string();
+      const unsigned long n = std::stoul(now.substr(now.rfind('_') + 1));
+      return (rt::sys::temp_dir() /
+              (prefix + std::to_string(::getpid()) + "_" + std::to_string(n + 1) + ext))
+          .string();
+    };
+    std::vector<std::string> boxes;
+    const auto closebox = [&app, &boxes] {
+      app.whenWaiting([&app, &boxes] {
+        const hg::Handle box = app.byTag("MessageBox");
+        boxes.push_back(gn::testing::boxtext(box));
+        app.key(hg::ancestor_figure(box), 13);
+      });
+    };
+    const auto saidonce = [&](const std::string& step, const std::string& message) {
+      expect(boxes.size() == 1 && boxes[0] == gn::testing::asboxed(message),
+             step + ": boxes [" + (boxes.empty() ? "" : boxes[0]) + "], " +
+                 std::to_string(boxes.size()) + " of them; wanted [" + message + "]");
+      boxes.clear();
+    };
+    const auto unwritten = [&nospace](const std::string& job) {
+      return "its job file " + job + " cannot be written: " + nospace + ".";
+    };
+
+    closebox();
+    const std::string maskjob = nextname("mask", "");
+    ::testing::internal::CaptureStdout();
+    expect(gn::gnomaraopen(fig, model) == 0, "the model was not opened");
+    ::testing::internal::GetCapturedStdout();
+    expect(gn::listobjects2d(fig).numel() == 1, "the model's prism is not in the window");
+    saidonce("model", "The sky mask was not computed: " + unwritten(maskjob) +
+                          " The previous mask is kept.");
+
+    closebox();
+    const std::string copy = nextname("stl", ".stl");
+    ::testing::internal::CaptureStdout();
+    expect(gn::stlconvert(stl).faces.empty(), "the STL file was read");
+    ::testing::internal::GetCapturedStdout();
+    saidonce("STL", "Unable to read STL model " + stl +
+                        ": its copy into the temporary folder failed (Cannot copy " + stl + " to " +
+                        copy + ": " + nospace + ").");
+
+    // The map and perspective windows tell the failure of their run in their own boxes.
+    const std::string mapjob = nextname("map", "");
+    const gn::FactorMap map = gn::sunmap(fig, "stereography2", {0}, {0}, {1.5});
+    expect(map.failure && map.failure->why == unwritten(mapjob),
+           "map run: " + (map.failure ? map.failure->why : std::string("ran")));
+    rt::Value view = rt::Value::structure();
+    view.set_field("ViewAngle", 60);
+    view.set_field("View", rt::Value::row({90, 0}));
+    view.set_field("Position", rt::Value::row({0, 0, 1.65}));
+    const std::string perspjob = nextname("persp", "");
+    std::optional<gn::ToolFailure> f;
+    {
+      gn::ToolJob run("persp", ".pcent");  // its files go with it
+      f = run.run("perspectivecalc", {}, "", [&view](const fs::path& job) {
+        return gn::writeperspectivejob(job, view, rt::Matrix{{0, 5, 0}, {1, 5, 0}, {0, 5, 1}},
+                                       rt::Matrix{{1, 2, 3}});
+      });
+    }
+    expect(f && !f->stopped && f->why == unwritten(perspjob),
+           "perspective run: " + (f ? f->why : std::string("ran")));
+    expect(rt::sys::temp_dir().parent_path() == tmpdir, "the run folder is elsewhere");
+    for (const auto& e : fs::directory_iterator(rt::sys::temp_dir()))
+      wrong.push_back("left behind: " + e.path().string());
+  } catch (const std::exception& e) {
+    wrong.push_back(std::string("raised: ") + e.what());
+  }
+  for (const std::string& w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
+  std::fflush(stderr);
+  std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+TEST(RunFolder, AFullFolderNamesTheFileThatCannotBeWrittenAndWhyInEachToolRunsBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  gn::testing::EnvGuard env;
+  std::optional<FullFolder> tmpdir;
+  if (std::getenv(kModel) == nullptr) {
+    const fs::path folder = prepareruns(env);
+    tmpdir.emplace(folder / "full");
+    if (!tmpdir->full()) GTEST_SKIP() << "no full file system can be mounted here";
+    env.set(kTmp, tmpdir->dir().string());
+  }
+  EXPECT_EXIT(withfullfolder(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "maps/tooljob.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -60,7 +62,13 @@ std::optional<ToolFailure> ToolJob::run(const std::string& name,
     return ToolFailure{false, "the tool " + name + " cannot run (" + e.what() + ")."};
   }
   result_ = job_.string() + extension_;
-  if (!write(job_)) return ToolFailure{false, "its job file cannot be written."};
+  errno = 0;  // a writer that fails without a reason of the system's leaves none
+  if (!write(job_)) {
+    const int error = errno;
+    return ToolFailure{false, "its job file " + job_.string() + " cannot be written" +
+                                  (error != 0 ? std::string(": ") + std::strerror(error) : "") +
+                                  "."};
+  }
   const std::string dir = getpathtext("ExecDir");
   if (dir.empty()) return ToolFailure{false, "the tools folder is unknown (GNOMARA is not set)."};
   std::vector<std::string> args{job_.string()};

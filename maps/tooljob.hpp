@@ -48,7 +48,8 @@ class ToolJob {
   // The result file of a run that ended well (empty before a run).
   const std::filesystem::path& result() const { return result_; }
 
-  // Names the job file, has `write` write it (false when it could not) and runs the tool
+  // Names the job file, has `write` write it (false when it could not, with the system's reason
+  // in errno; the failure names the file and that reason) and runs the tool
   // `name` of the exec/ folder with the job path and `options`. The run's temporary folder is
   // made by the first run that needs it: a folder that cannot be made fails the run, with the
   // folder and the system's reason, as a tool that cannot be started does. The wait window of

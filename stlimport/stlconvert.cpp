@@ -15,6 +15,7 @@
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/readfile.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
 #include "ui/colours.hpp"
@@ -77,7 +78,7 @@ std::vector<std::string> option_arguments(const std::string& text) {
 }
 
 // The model the tool made of `file`; no faces when it failed, and `why` says so when the tool
-// could not run at all.
+// could not run at all or the file could not be copied into the temporary folder.
 StlModel converted(const std::string& file, const std::string& options, std::string& why) {
   StlModel m;
   const std::string exec = getpathtext("ExecDir");
@@ -91,8 +92,17 @@ StlModel converted(const std::string& file, const std::string& options, std::str
     return m;
   }
   const fs::path tri = fs::path(copy).replace_extension(".tri");
+  // A file that cannot be read (a folder, a pipe, a device) is the user's file's failure; a
+  // copy that cannot be written (a full temporary folder) is not, and the box says so.
+  if (!rt::sys::RegularFile(file).is_open()) return m;
   try {
     rt::sys::copy_file(file, copy);
+  } catch (const rt::RuntimeError& e) {
+    rt::sys::delete_file(copy);  // what the folder took of it
+    why = std::string("its copy into the temporary folder failed (") + e.what() + ").";
+    return m;
+  }
+  try {
     std::vector<std::string> args{copy.string()};
     for (std::string& a : option_arguments(options)) args.push_back(std::move(a));
     const hg::ToolRun run =

@@ -21,6 +21,12 @@ std::string getenv(const std::string& name, std::string_view fallback = "");
 void setenv(const std::string& name, const std::string& value);
 void unsetenv(const std::string& name);
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed (a program
+// started with `>&-` or `2>&-`), so that no file or connection the program opens later takes
+// one of their numbers and receives its console lines. Called first thing by every program's
+// entry, before anything opens a file or a connection.
+void open_standard_descriptors() noexcept;
+
 // This run's private temporary folder, its run folder ("gnomara-XXXXXX", mode 0700, made with
 // mkdtemp under $TMPDIR or /tmp on first use), removed with its contents when the program exits
 // normally or calls end_run. As it is made it gets a mark, a file inside that the program keeps
@@ -32,10 +38,12 @@ std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view
 // Removes the run folders that programs which have ended left in the folder temp_dir() is made
 // in (killed, they could not remove theirs): a folder of our user, of the run folder's name
 // shape, that carries a run's mark (a regular file of our user, not a link, of the mark's
-// exact name and text) whose lock nobody holds. A folder without the mark, whatever its name
-// and content (a user's own, another program's, one of a version before the mark), the folder
-// of a program still running, another user's and a symbolic link are left alone; nothing is
-// followed through a link.
+// exact name, whose text names this folder: its name, device and inode, and the folder it lies
+// in) whose lock nobody holds. A folder without the mark, whatever its name and content (a
+// user's own, another program's, one of a version before the mark), a copy of a run folder or
+// one moved or renamed, the folder of a program still running, another user's and a symbolic
+// link are left alone; nothing is followed through a link, and nothing mounted inside a run
+// folder is entered: it stays with all it holds, and so do the folders that hold it.
 void remove_ended_runs();
 // What a normal end of the program does with what it started, for a program about to end
 // otherwise (on a signal): every program a Child started that still runs is killed with its

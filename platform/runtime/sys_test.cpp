@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -286,20 +288,33 @@ fs::path held_folder(rt::sys::Child& holder) {
   return folder;
 }
 
+// $TMPDIR names `dir` while it lives.
+struct TmpDirAt {
+  std::string was = rt::sys::getenv("TMPDIR");
+  explicit TmpDirAt(const fs::path& dir) { rt::sys::setenv("TMPDIR", dir.string()); }
+  ~TmpDirAt() { rt::sys::setenv("TMPDIR", was); }
+};
+
+// The run folder, with its mark and a job file, that a killed program left in $TMPDIR.
+fs::path ended_run_folder() {
+  rt::sys::Child holder(GN_RUN_FOLDER_HOLDER, {});
+  const fs::path folder = held_folder(holder);
+  holder.stop();
+  return folder;
+}
+
 // A start removes the run folders that ended programs left: a killed program's folder goes
 // with all it holds, and nothing is followed through a link inside it. A run folder is known by
-// the mark its run made in it, never by its name: folders of the run folder's name shape that
-// no run marked (a user's own, with files and subfolders; another program's mkdtemp folder in
-// use; marks that are not a run's) stay with all they hold, as do the folder of a program still
-// running, another user's, names of another shape, a file and a symbolic link.
+// the mark its run made in it, never by its name, and the mark holds for that folder alone:
+// folders of the run folder's name shape that no run marked (a user's own, with files and
+// subfolders; another program's mkdtemp folder in use), a run's folder whose mark was changed
+// (another text, a link, a folder, a FIFO, a second name, another user's), copies of a run
+// folder (cp -r, cp -a) and a run folder renamed stay with all they hold, as do the folder of a
+// program still running, another user's, names of another shape, a file and a symbolic link.
 TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   const fs::path base = fresh_dir(), elsewhere = fresh_dir();
   write_all(elsewhere / "keep", "x");
-  struct TmpDirAt {
-    std::string was = rt::sys::getenv("TMPDIR");
-    explicit TmpDirAt(const fs::path& dir) { rt::sys::setenv("TMPDIR", dir.string()); }
-    ~TmpDirAt() { rt::sys::setenv("TMPDIR", was); }
-  } tmpdir(base);
+  const TmpDirAt tmpdir(base);
   rt::sys::Child ended(GN_RUN_FOLDER_HOLDER, {}), live(GN_RUN_FOLDER_HOLDER, {});
   const fs::path ended_dir = held_folder(ended), live_dir = held_folder(live);
   ASSERT_EQ(ended_dir.parent_path(), base) << ended.output();
@@ -313,7 +328,6 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
     if (e.path().filename() != "job" && e.path().filename() != "sub") made.push_back(e.path());
   ASSERT_EQ(made.size(), 1u);
   const fs::path mark = made.front().filename();
-  const std::string mark_text = read_all(made.front());
 
   std::vector<fs::path> kept{elsewhere / "keep", live_dir / "job"};
   const auto keep = [&](const fs::path& file, const std::string& text = "x") {
@@ -335,27 +349,44 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   ASSERT_NE(::mkdtemp(other.data()), nullptr);
   const int in_use = ::open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   keep(fs::path(other) / "work" / "frame.ppm");
-  // Marks that are not a run's: another text, a link to a true mark, a folder, a FIFO, a mark
-  // with a second name.
-  keep(base / "gnomara-Text01" / mark, mark_text + "x");
-  keep(elsewhere / "linked", mark_text);
-  keep(base / "gnomara-Link02" / "keep");
-  fs::create_symlink(elsewhere / "linked", base / "gnomara-Link02" / mark);
-  rt::sys::make_dir(base / "gnomara-Fold01" / mark);
-  kept.push_back(base / "gnomara-Fold01" / mark);
-  keep(base / "gnomara-Fifo01" / "keep");
-  ASSERT_EQ(::mkfifo((base / "gnomara-Fifo01" / mark).c_str(), 0600), 0);
-  keep(base / "gnomara-Hard01" / mark, mark_text);
-  fs::create_hard_link(base / "gnomara-Hard01" / mark, elsewhere / "second name");
+  // Marks of ended runs that are not a run's any more: another text, a link to the true mark, a
+  // folder, a FIFO, a mark with a second name.
+  const fs::path text = ended_run_folder(), linked = ended_run_folder(),
+                 folder = ended_run_folder(), fifo = ended_run_folder(), hard = ended_run_folder();
+  keep(text / mark, read_all(text / mark) + "x");
+  fs::rename(linked / mark, elsewhere / "linked");
+  fs::create_symlink(elsewhere / "linked", linked / mark);
+  kept.push_back(linked / "job");
+  for (const fs::path& other : {folder, fifo}) {
+    fs::remove(other / mark);
+    kept.push_back(other / "job");
+  }
+  rt::sys::make_dir(folder / mark);
+  ASSERT_EQ(::mkfifo((fifo / mark).c_str(), 0600), 0);
+  fs::create_hard_link(hard / mark, elsewhere / "second name");
+  kept.push_back(hard / "job");
+  // Copies of a run folder, the user's files added: of the ended run's (cp -r) and of the live
+  // run's (cp -a, while it runs); and an ended run's folder renamed.
+  const auto copy = [&](const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    keep(to / "mine.txt");
+    kept.push_back(to / mark);
+  };
+  copy(ended_dir, base / "gnomara-keep01");
+  copy(live_dir, base / "gnomara-keep03");
+  const fs::path renamed = base / "gnomara-keep02";
+  fs::rename(ended_run_folder(), renamed);
+  kept.push_back(renamed / mark);
   write_all(base / "gnomara-File01", "x");
   kept.push_back(base / "gnomara-File01");
   fs::create_directory_symlink(elsewhere, base / "gnomara-Link01");
   kept.push_back(base / "gnomara-Link01");
   if (::geteuid() == 0) {  // a folder or a mark of another user needs the right to give it away
-    keep(base / "gnomara-Other1" / mark, mark_text);
-    ASSERT_EQ(::chown((base / "gnomara-Other1").c_str(), 65534, 65534), 0);
-    keep(base / "gnomara-Other2" / mark, mark_text);
-    ASSERT_EQ(::chown((base / "gnomara-Other2" / mark).c_str(), 65534, 65534), 0);
+    const fs::path other_folder = ended_run_folder(), other_mark = ended_run_folder();
+    ASSERT_EQ(::chown(other_folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((other_mark / mark).c_str(), 65534, 65534), 0);
+    kept.push_back(other_folder / mark);
+    kept.push_back(other_mark / mark);
   }
 
   rt::sys::remove_ended_runs();
@@ -372,6 +403,56 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
     }
   }
   fs::remove_all(base);
+}
+
+// Removing a run folder never leaves the folder's file system: a folder bind-mounted inside a
+// killed run's folder (of the same file system) and a file system mounted there are left with
+// all they hold, and so are the folders that hold them; the rest goes. The mounts are made in a
+// mount name space of a child's own, gone with it, which needs the super-user's rights.
+TEST(Sys, RemovingARunFolderLeavesWhatIsMountedInsideWithAllItHolds) {
+  const fs::path base = fresh_dir(), mounted = fresh_dir();
+  write_all(mounted / "keep", "x");
+  rt::sys::make_dir(mounted / "sub");
+  write_all(mounted / "sub" / "keep", "x");
+  const TmpDirAt tmpdir(base);
+  const fs::path dir = ended_run_folder();
+  ASSERT_EQ(dir.parent_path(), base);
+  const fs::path bound = dir / "a" / "bound", tmpfs = dir / "b" / "tmpfs";
+  rt::sys::make_dir(bound);
+  rt::sys::make_dir(tmpfs);
+  write_all(dir / "a" / "file", "x");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Private: nothing mounted here is seen outside, and it all goes when this process ends.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(mounted.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount("tmpfs", tmpfs.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    write_all(tmpfs / "keep", "x");
+    rt::sys::remove_ended_runs();
+    std::vector<std::string> wrong;
+    for (const fs::path& p : {bound / "keep", bound / "sub" / "keep", tmpfs / "keep"})
+      if (!fs::exists(p)) wrong.push_back("removed: " + p.string());
+    for (const fs::path& p : {dir / "a" / "file", dir / "job"})
+      if (fs::exists(p)) wrong.push_back("left: " + p.string());
+    for (const std::string& w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
+    ::_exit(wrong.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    fs::remove_all(base);
+    fs::remove_all(mounted);
+    GTEST_SKIP() << "no mount name space of its own can be made here";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(mounted / "keep"));
+  EXPECT_TRUE(fs::exists(mounted / "sub" / "keep"));
+  EXPECT_TRUE(fs::is_directory(bound));  // the folders that held a mount stay
+  fs::remove_all(base);
+  fs::remove_all(mounted);
 }
 
 TEST(Sys, OpenWithDesktopNeedsXdgOpen) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -142,28 +143,39 @@ std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {
 }
 
 LeWriter::~LeWriter() {
-  close();
+  if (file_) close();
+}
+
+template <class Step>
+void LeWriter::step(const Step& write) {
+  const bool was_ok = ok_;
+  errno = 0;
+  write();
+  if (was_ok && !ok_) error_ = errno != 0 ? errno : EIO;  // EIO: the library gave no reason
 }
 
 void LeWriter::write_int32s(std::span<const std::int32_t> v) {
-  write_many(file_, ok_, v);
+  step([&] { write_many(file_, ok_, v); });
 }
 void LeWriter::write_real8s(std::span<const double> v) {
-  write_many(file_, ok_, v);
+  step([&] { write_many(file_, ok_, v); });
 }
 
 void LeWriter::overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v) {
-  const bool moved =
-      file_ && std::fflush(file_) == 0 && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
-  if (moved) write_many(file_, ok_, v);
-  ok_ = moved && std::fflush(file_) == 0 && fseeko(file_, 0, SEEK_END) == 0 && ok_;
+  step([&] {
+    const bool moved = file_ && std::fflush(file_) == 0 &&
+                       fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (moved) write_many(file_, ok_, v);
+    ok_ = moved && std::fflush(file_) == 0 && fseeko(file_, 0, SEEK_END) == 0 && ok_;
+  });
 }
 
 bool LeWriter::close() {
   if (file_) {
-    ok_ = std::fclose(file_) == 0 && ok_;
+    step([&] { ok_ = std::fclose(file_) == 0 && ok_; });
     file_ = nullptr;
   }
+  if (!ok_) errno = error_;
   return ok_;
 }
 

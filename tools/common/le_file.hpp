@@ -66,13 +66,17 @@ class JobReader {
 };
 
 // A result file written as a little-endian stream. Creation replaces any file of that name.
-// Write failures are remembered; ok() tells whether everything reached the file.
+// Write failures are remembered, with the system's reason of the first; ok() tells whether
+// everything reached the file.
 class LeWriter {
  public:
-  // nullopt when the file cannot be created.
+  // nullopt, with the system's reason in errno, when the file cannot be created.
   static std::optional<LeWriter> create(const std::filesystem::path& path);
   LeWriter(LeWriter&& other) noexcept
-      : buffer_(std::move(other.buffer_)), file_(other.file_), ok_(other.ok_) {
+      : buffer_(std::move(other.buffer_)),
+        file_(other.file_),
+        ok_(other.ok_),
+        error_(other.error_) {
     other.file_ = nullptr;
   }
   LeWriter& operator=(LeWriter&&) = delete;
@@ -86,15 +90,20 @@ class LeWriter {
   // Writes v over the values written at byte `offset` (a header whose counts are known only
   // once the rest is written), then goes on at the end of the file.
   void overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v);
-  // Flushes and closes; returns ok(). Called by the destructor when not called before.
+  // Flushes and closes; returns ok(). When false, errno holds the reason of the first failure
+  // (a full disk: ENOSPC). Called by the destructor when not called before.
   bool close();
   bool ok() const { return ok_; }
 
  private:
   LeWriter(std::unique_ptr<char[]> buffer, std::FILE* f) : buffer_(std::move(buffer)), file_(f) {}
+  // Runs one step of writing, keeping the reason when it is the first that fails.
+  template <class Step>
+  void step(const Step& write);
   std::unique_ptr<char[]> buffer_;  // the file's stream buffer, kept until the file is closed
   std::FILE* file_ = nullptr;
   bool ok_ = true;
+  int error_ = 0;  // the system's reason of the first failure
 };
 
 // Encoding helpers, usable by tests that build job files in memory.

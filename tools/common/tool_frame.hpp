@@ -3,6 +3,7 @@
 // the closing "Return code" line.
 //
 // Typical use in a tool's main():
+//   rt::sys::open_standard_descriptors();  // first: a closed console gets no file's number
 //   gn::tools::Stopwatch clock;
 //   const auto args = gn::tools::arguments(argc, argv);
 //   if (!gn::tools::argument_count_ok(args)) return gn::tools::usage(kUsage);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,45 @@ inline ToolRun run_tool(const std::filesystem::path& program, const std::vector<
   ::waitpid(pid, &st, 0);
   if (WIFEXITED(st)) run.status = WEXITSTATUS(st);
   return run;
+}
+
+// Runs `program` with `args` as a shell runs it with `<&- >&- 2>&-`: its standard input, output
+// and error closed. The exit status, -1 when the program did not exit normally.
+inline int run_tool_without_console(const std::filesystem::path& program,
+                                    const std::vector<std::string>& args) {
+  std::vector<std::string> argv_s{program.string()};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_s) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::close(fd);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return -1;
+  return WEXITSTATUS(st);
+}
+
+// A tool run without a console writes the result a run with one writes, byte for byte but for
+// its last `varying` bytes (a time): its console lines go nowhere, never into the job or the
+// result that would take a closed descriptor's number.
+inline void expect_same_result_without_console(const std::filesystem::path& program,
+                                               const std::vector<std::string>& args,
+                                               const std::filesystem::path& result,
+                                               std::size_t varying = 0) {
+  ASSERT_EQ(run_tool(program, args).status, 0);
+  std::vector<std::byte> want = read_bytes(result);
+  std::filesystem::remove(result);
+  EXPECT_EQ(run_tool_without_console(program, args), 0);
+  std::vector<std::byte> got = read_bytes(result);
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_GE(want.size(), varying);
+  want.resize(want.size() - varying);
+  got.resize(got.size() - varying);
+  EXPECT_TRUE(got == want);
 }
 
 // Map points at extreme coordinates under one roof triangle at height 5: what once crashed

@@ -91,6 +91,14 @@ TEST(EnergymapTool, ZenithJobWritesTheEvolutionAndTheTotals) {
   }
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same result.
+TEST(EnergymapTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  write_bytes(dir / "job", bytes_of(zenith()));
+  gn::tools::testing::expect_same_result_without_console(
+      kProgram, {(dir / "job").string(), "-evol", "-print"}, dir / "job.maps");
+}
+
 TEST(EnergymapTool, ShadingTriangleAndPrintedLines) {
   TempDir dir;
   EnergyJob job = zenith();

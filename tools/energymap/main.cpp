@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/sys.hpp"
 #include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/energymap/energymap.hpp"
@@ -50,6 +51,7 @@ std::string with_unit(std::string_view label, double v, std::string_view unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::sys::open_standard_descriptors();
   tl::Stopwatch clock;
   const auto args = tl::arguments(argc, argv);
   if (!tl::argument_count_ok(args)) return tl::usage(kUsage);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/sys.hpp"
 #include "tools/common/geometry.hpp"
 #include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
@@ -63,6 +64,7 @@ std::string_view projection_line(Projection p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::sys::open_standard_descriptors();
   tl::Stopwatch clock;
   // The subdivision's threads: as many as the machine has processors not already busy. On a
   // shared machine more threads than free processors spin at each batch's end for the ones

@@ -64,6 +64,14 @@ TEST(MaskcalcTool, PrecisionTwoFaceWritesTenVerticesAndNineTriangles) {
   EXPECT_EQ(std::filesystem::file_size(dir / "job.cutmodel"), 0u);
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same result.
+TEST(MaskcalcTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  write_bytes(dir / "job", job_bytes(2, {1, 2, 3}, kFace));
+  gn::tools::testing::expect_same_result_without_console(
+      kProgram, {(dir / "job").string(), "-print"}, dir / "job.masks");
+}
+
 TEST(MaskcalcTool, CutFaceAndProjections) {
   TempDir dir;
   // Seen from (0, 0, 0.5) the face (z from 0 to 1) is cut: one kept triangle plus the

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/runtime/sys.hpp"
 #include "tools/common/geometry.hpp"
 #include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
@@ -39,6 +40,7 @@ std::string fixed_line(std::string_view label, std::initializer_list<double> val
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::sys::open_standard_descriptors();
   tl::Stopwatch clock;
   const auto args = tl::arguments(argc, argv);
   if (!tl::argument_count_ok(args)) return tl::usage(kUsage);

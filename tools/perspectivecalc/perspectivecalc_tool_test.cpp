@@ -62,6 +62,15 @@ TEST(PerspectivecalcTool, TriangleAheadGivesItsPictureCoordinates) {
   EXPECT_EQ(std::filesystem::file_size(dir / "job.cutmodel"), 0u);
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same result.
+TEST(PerspectivecalcTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  write_bytes(dir / "job",
+              job_bytes({0, 0, 0, 1, 0, 0, kRight}, {1, 2, 3}, {10, 0, 0, 10, -1, 0, 10, 0, 1}));
+  gn::tools::testing::expect_same_result_without_console(kProgram, {(dir / "job").string()},
+                                                         dir / "job.pcent");
+}
+
 TEST(PerspectivecalcTool, LargeGroundIsClippedInsideThePyramid) {
   TempDir dir;
   write_bytes(dir / "job", job_bytes({0, 0, 1.6, 1, 0, 0, kRight}, {1, 2, 3, 1, 3, 4},

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/sys.hpp"
 #include "tools/common/scene_job.hpp"
 #include "tools/common/tool_frame.hpp"
 #include "tools/stlconvert/stlconvert.hpp"
@@ -56,6 +57,7 @@ int read_errors_exit(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::sys::open_standard_descriptors();
   tl::Stopwatch clock;
   const auto args = tl::arguments(argc, argv);
   if (!tl::argument_count_ok(args)) return tl::usage(kUsage);

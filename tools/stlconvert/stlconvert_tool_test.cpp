@@ -89,6 +89,18 @@ TEST(StlconvertTool, AsciiAndBinarySquaresGiveTheSameTriangleFile) {
   expect_square(dir / "binary.tri");
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same triangle file, but for the
+// time it took (its last value), for an ASCII and for a binary model.
+TEST(StlconvertTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  write_text(dir / "ascii.stl", kAsciiSquare);
+  write_text(dir / "binary.stl", binary_square(2));
+  for (const char* model : {"ascii", "binary"})
+    gn::tools::testing::expect_same_result_without_console(
+        kProgram, {(dir / (std::string(model) + ".stl")).string()},
+        dir / (std::string(model) + ".tri"), 8);
+}
+
 TEST(StlconvertTool, ResultIsNamedUpToTheFirstStlOfTheFileName) {
   TempDir dir;
   std::filesystem::create_directory(dir / "old.stl.d");

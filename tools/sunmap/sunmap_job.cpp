@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/runtime/sys.hpp"
 #include "tools/common/tool_frame.hpp"
 
 namespace gn::tools {
@@ -69,6 +70,7 @@ Vec3 sky_direction(double x, double y, SkyProjection projection) {
 }
 
 int sunmap_program_main(int argc, char** argv, const SunmapProgram& program) {
+  rt::sys::open_standard_descriptors();
   Stopwatch clock;
   const auto args = arguments(argc, argv);
   if (!argument_count_ok(args)) return usage(program.usage);

@@ -108,6 +108,14 @@ TEST(SunmapTool, VerticalWallSeesHalfTheSkyInEveryProjection) {
   EXPECT_EQ(result_factor(read_bytes(dir / "free.maps"), 0), 100.0);
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same result.
+TEST(SunmapTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  write_bytes(dir / "wall", encode_sunmap_job(wall_point_job(true)));
+  gn::tools::testing::expect_same_result_without_console(
+      kProgram, {(dir / "wall").string(), "-print"}, dir / "wall.maps");
+}
+
 TEST(SunmapTool, PrintLinesAndAFullResultNameForALongJobPath) {
   TempDir dir;
   const std::string name = "-ste" + std::string(90, 'j');  // a job path that looks like an option

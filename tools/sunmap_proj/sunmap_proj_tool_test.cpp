@@ -75,6 +75,19 @@ TEST(SunmapProjTool, VerticalWallSeesHalfTheSky) {
   EXPECT_EQ(factors(read_bytes(dir / "free.maps"), 1)[0], 100.0);
 }
 
+// Started without a console (`<&- >&- 2>&-`), it writes the same result.
+TEST(SunmapProjTool, WritesTheSameResultWithoutAConsole) {
+  TempDir dir;
+  SunmapJob job;
+  job.scene.PX = {0};
+  job.scene.PY = {0};
+  job.scene.PZ = {0};
+  job.grid = 100;
+  write_bytes(dir / "free", encode_sunmap_job(job));
+  gn::tools::testing::expect_same_result_without_console(kProj, {(dir / "free").string(), "-print"},
+                                                         dir / "free.maps");
+}
+
 TEST(SunmapProjTool, AgreesWithSunmapOnARandomScene) {
   std::mt19937 rng(4);
   std::uniform_real_distribution<double> pos(0, 30), off(-4, 4), h(-2, 10), ph(0.1, 3);

@@ -14,6 +14,9 @@
 namespace hgqt {
 
 int run_program(int argc, char** argv, const Entry& entry) {
+  // Started with a standard descriptor closed (`>&-`), the display's connection would take its
+  // number and the first console line would go into it: the program would wait for ever.
+  rt::sys::open_standard_descriptors();
   // A window program started from a shell writes console lines: a console that went away
   // (`| head`, a `tee` that ended) must not end it with unsaved work.
   const KeepOnWhenConsoleGone console_gone;

@@ -161,4 +161,94 @@ TEST(QtProgram, AConsoleThatWentAwayDoesNotEndTheProgram) {
   fs::remove_all(tmp);
 }
 
+// Starts the program of `argv` as a shell starts it with the standard descriptors of `closed`
+// closed (`<&-`, `>&-`, `2>&-`), SIGPIPE at its default action; the others are /dev/null.
+// Returns its pid.
+pid_t start_without(const std::vector<int>& closed, char* const argv[]) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
+    ::close(null);
+    for (const int fd : closed) ::close(fd);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A program of the entry started with standard descriptors closed comes up as usual: before,
+// the display's connection took a closed one's number, the first console line went into it and
+// the program waited for ever, deaf to SIGTERM. Now the closed ones are /dev/null: its console
+// lines go nowhere, it runs its tool and ends normally, or on SIGTERM with its tool and run
+// folder gone.
+TEST(QtProgram, AProgramStartedWithStandardDescriptorsClosedRunsAndEndsAsUsual) {
+  namespace fs = std::filesystem;
+  const rt::testing::Subreaper reaper;  // the orphaned tool comes to us, to be collected
+  for (const std::vector<int>& closed : {std::vector<int>{STDOUT_FILENO},
+                                         {STDERR_FILENO},
+                                         {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}) {
+    const std::string which =
+        "closed " + std::to_string(closed.size()) + " from " + std::to_string(closed.front());
+    const fs::path tmp = rt::sys::temp_name("closed"), answer = rt::sys::temp_name("answer");
+    fs::create_directories(tmp);
+    const std::string was = rt::sys::getenv("TMPDIR");
+    rt::sys::setenv("TMPDIR", tmp.string());
+    std::string writer = GN_CONSOLE_WRITING_PROGRAM, runner = GN_TOOL_RUNNING_PROGRAM,
+                file = answer.string();
+    char* const writing[] = {writer.data(), file.data(), nullptr};
+    char* const running[] = {runner.data(), nullptr};
+    const pid_t pid = start_without(closed, writing);
+    const pid_t program = start_without(closed, running);
+    rt::sys::setenv("TMPDIR", was);
+    ASSERT_GE(pid, 0);
+    ASSERT_GE(program, 0);
+
+    // The console-writing program writes its lines, runs its tool and ends normally.
+    int status = 0;
+    const bool ended =
+        rt::testing::within(60, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    EXPECT_TRUE(ended) << which << ": the program hangs";
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << which;
+    std::ifstream in(answer);
+    int tool_status = -1;
+    in >> tool_status;
+    EXPECT_EQ(tool_status, 0) << which;
+
+    // The tool-running program comes up with /dev/null in their place and ends on SIGTERM.
+    std::vector<int> tool;
+    bool gone = false;
+    rt::testing::within(20, [&] {
+      tool = rt::testing::children_of(program, "sleep");
+      gone = ::waitpid(program, &status, WNOHANG) == program;
+      return tool.size() == 1 || gone;
+    });
+    EXPECT_EQ(tool.size(), 1u) << which << ": the program did not come up";
+    for (const int fd : closed) {
+      std::error_code ec;
+      const fs::path held = "/proc/" + std::to_string(program) + "/fd/" + std::to_string(fd);
+      EXPECT_EQ(fs::read_symlink(held, ec), "/dev/null") << which << ": descriptor " << fd;
+    }
+    if (!gone) ::kill(program, SIGTERM);
+    const bool stopped = gone || rt::testing::within(20, [&] {
+                           return ::waitpid(program, &status, WNOHANG) == program;
+                         });
+    EXPECT_TRUE(stopped) << which << ": SIGTERM did not end it";
+    if (!stopped) {
+      ::kill(program, SIGKILL);
+      ::waitpid(program, &status, 0);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << which;
+    for (const int t : tool) EXPECT_TRUE(rt::testing::ended_within(t, 10)) << which;
+    EXPECT_TRUE(fs::is_empty(tmp)) << which << ": " << run_folder(tmp, "");
+    fs::remove_all(tmp);
+    fs::remove(answer);
+  }
+}
+
 }  // namespace
