@@ -59,7 +59,8 @@ DatabaseSave savedatabaserecord(std::string_view record, const RecordChange& cha
         continue;
       }
       const std::optional<rt::Value> value = change(db.field_or(name, rt::Value()));
-      if (!value) return refused(DatabaseSave::Refused, "its " + recordwords(record) + " cannot be read");
+      if (!value)
+        return refused(DatabaseSave::Refused, "its " + recordwords(record) + " cannot be read");
       vars.emplace_back(name, *value);
     }
     return vars;

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // A per-user folder of its own, its database file holding `Version`, `Towns` and `ColorMaps`.
 struct DatabaseFile : ::testing::Test {
   void SetUp() override {
-    env.set("GNOMARA", (root.path() / "sun").string()).set("APPDATA", (root.path() / "ad").string());
+    env.set("GNOMARA", (root.path() / "sun").string())
+        .set("APPDATA", (root.path() / "ad").string());
     fs::create_directories(root.path() / "ad" / "Gnomara2");
     file = gn::getpathtext("DBFile");
   }
@@ -154,19 +155,19 @@ TEST_F(DatabaseFile, SavesOfProgramsAtTheSameMomentKeepEachOther) {
     maps.push_back("Map1_" + std::to_string(i));
     towns.push_back("Town" + std::to_string(i));
   }
+  // Save i of a program: a town of the third, a map of the others.
+  const auto add = [&](int program, int i) {
+    if (program == 2)
+      return gn::savedatabaserecord("Towns", [&](const rt::Value& stored) {
+        return std::optional(with_town(stored, towns[i]));
+      });
+    return gn::savedatabaserecord("ColorMaps", [&](const rt::Value& stored) {
+      return with_map(stored, maps[2 * i + program]);
+    });
+  };
   const auto save = [&](int program) {
-    for (int i = 0; i < kSaves; ++i) {
-      const gn::DatabaseSave saved =
-          program == 2
-              ? gn::savedatabaserecord("Towns",
-                                       [&](const rt::Value& stored) {
-                                         return std::optional(with_town(stored, towns[i]));
-                                       })
-              : gn::savedatabaserecord("ColorMaps", [&](const rt::Value& stored) {
-                  return with_map(stored, maps[2 * i + program]);
-                });
-      if (saved.status != gn::DatabaseSave::Saved) return false;
-    }
+    for (int i = 0; i < kSaves; ++i)
+      if (add(program, i).status != gn::DatabaseSave::Saved) return false;
     return true;
   };
   ASSERT_TRUE(rt::testing::at_once_in_processes(3, save)) << "a save failed";

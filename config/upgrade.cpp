@@ -154,8 +154,9 @@ int updatefileconfig(const std::string& ConfigFile0) {
       V = step;
     }
     const std::string reached = stversion(V);
-    savelocked(running_file("ConfigFile"),
-               [&] { return rt::matfile::Variables{{"Version", rt::Value(n)}, {"param", param}}; });
+    savelocked(running_file("ConfigFile"), [&] {
+      return rt::matfile::Variables{{"Version", rt::Value(n)}, {"param", param}};
+    });
     console("Configuration imported from version %s.\n", {reached});
     return 0;
   } catch (const std::exception&) {

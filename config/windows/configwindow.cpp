@@ -204,10 +204,10 @@ void export_database(const UserFolders& u) {
   if (!has_db_extension(name)) name += ".db";
   const std::string path = rt::fullfile(c.folder.str(), name);
   if (std::string why; copyfile2(db, path, why) != 0)
-    show_errordialog(why.empty()
-                         ? rt::sprintf("Unable to copy Gnomara database under %s ...", {path})
-                         : rt::sprintf("Unable to copy Gnomara database under %s (%s) ...",
-                                       {path, why}));
+    show_errordialog(
+        why.empty()
+            ? rt::sprintf("Unable to copy Gnomara database under %s ...", {path})
+            : rt::sprintf("Unable to copy Gnomara database under %s (%s) ...", {path, why}));
   else
     show_infodialog(rt::sprintf("Gnomara database copied under %s ...", {path}));
 }

@@ -306,10 +306,9 @@ TEST_F(ConfigWindow, AnExportReplacesItsTargetWholeOrNotAtAll) {
     std::size_t disk;  // the bytes a file may grow to while exporting (0: no bound)
     std::string reason;
   };
-  for (const Case& c : {Case{"marked read-only", fs::perms(0444), 0,
-                             "the file " + path + " is read-only"},
-                        Case{"on a full disk", fs::perms(0644), 64,
-                             "cannot write " + path + ": File too large"}}) {
+  for (const Case& c :
+       {Case{"marked read-only", fs::perms(0444), 0, "the file " + path + " is read-only"},
+        Case{"on a full disk", fs::perms(0644), 64, "cannot write " + path + ": File too large"}}) {
     SCOPED_TRACE(c.what);
     errors.clear();
     std::ofstream(path) << "an older export";
@@ -320,7 +319,8 @@ TEST_F(ConfigWindow, AnExportReplacesItsTargetWholeOrNotAtAll) {
       app.click(tagged(fig, "dbexport"));
     }
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Unable to copy Gnomara database under " + path + " (" + c.reason + ") ...");
+    EXPECT_EQ(errors[0],
+              "Unable to copy Gnomara database under " + path + " (" + c.reason + ") ...");
     EXPECT_EQ(rt::testing::read_all(path), "an older export");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, c.mode);
     fs::permissions(path, fs::perms(0644));

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -471,7 +471,8 @@ mode_t new_file_mode() {
 // Gives the file open as `fd` the owner and group of `of` where this process may: the
 // super-user may give any, a user only a group of its own (the owner is then left as it is).
 void give_owner(int fd, const struct stat& of) {
-  if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
+  if (::fchown(fd, of.st_uid, of.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
 }
 
 // The file a save of `file` replaces: `file` itself, or the file a symbolic link names, through
@@ -623,8 +624,8 @@ void copy_file(const fs::path& from, const fs::path& to) {
   struct stat st{};
   const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
   // A file is not copied onto itself.
-  if (struct stat target{}; ::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
-                            target.st_ino == st.st_ino)
+  if (struct stat target{};
+      ::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino)
     throw failed("they are the same file");
   int read_error = 0;
   AtomicFile out(to, mode);
@@ -668,8 +669,7 @@ fs::path lock_file_of(const fs::path& file) {
 // `file` where we may give them (a lock file the super-user made stays open to the file's
 // user). Its descriptor; -1 with errno set when it could not be made.
 int make_lock_file(const fs::path& lock, const fs::path& file) {
-  const int fd =
-      ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st{};
   if (::stat(file.c_str(), &st) == 0) give_owner(fd, st);
@@ -697,7 +697,8 @@ void set_save_lock_wait(double seconds) {
 
 SaveLock::SaveLock(const fs::path& file) {
   const fs::path lock = lock_file_of(file);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(save_lock_wait());
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(save_lock_wait());
   for (;;) {
     int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
@@ -705,11 +706,10 @@ SaveLock::SaveLock(const fs::path& file) {
       if (fd < 0 && errno == EEXIST) continue;  // made by another save meanwhile
       if (fd < 0) return;  // the folder takes no new file: no save can replace the file there
     }
-    // A folder this user may not enter or that is gone (no save of ours can write there either),
-    // or a lock file of another user's it may not read: the save goes on unlocked, and fails
-    // with its own reason where it cannot write.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR))
-      return;
+    // A folder this user may not enter (no save of ours can write there either), or a lock file
+    // of another user's it may not read: the save goes on unlocked, and fails with its own
+    // reason where it cannot write.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == ENOTDIR)) return;
     struct stat st{};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
       ::close(fd);

@@ -55,8 +55,8 @@ void end_run();
 // Copies a regular file to `to` as AtomicFile writes a file: an existing `to` is replaced whole
 // or not at all, keeping its mode, owner and group, and one marked read-only is refused; a new
 // one gets the mode of `from`. A pipe, a device, a socket or a folder is refused at once, as
-// RegularFile refuses it, and so is a copy of a file onto itself. The error reads "Cannot copy <from> to <to>: <reason>", the reason
-// write_failure's for a failed write.
+// RegularFile refuses it, and so is a copy of a file onto itself. The error reads "Cannot copy
+// <from> to <to>: <reason>", the reason write_failure's for a failed write.
 void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a missing file is not an error. Returns whether a file was removed.
 bool delete_file(const std::filesystem::path& file);

@@ -697,10 +697,10 @@ TEST(Sys, CopyReplacesItsTargetWholeOrNotAtAll) {
     std::size_t disk;  // the bytes a file may grow to while copying (0: no bound)
     std::string reason;
   };
-  for (const Case& c :
-       {Case{"marked read-only", fs::perms(0444), 0, "the file " + target.string() + " is read-only"},
-        Case{"on a full disk", fs::perms(0644), 64,
-             "cannot write " + target.string() + ": File too large"}}) {
+  for (const Case& c : {Case{"marked read-only", fs::perms(0444), 0,
+                             "the file " + target.string() + " is read-only"},
+                        Case{"on a full disk", fs::perms(0644), 64,
+                             "cannot write " + target.string() + ": File too large"}}) {
     SCOPED_TRACE(c.what);
     write_all(target, "old export");
     fs::permissions(target, c.mode);
@@ -755,30 +755,16 @@ TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
   const fs::path file = shared.dir() / "gnomara.db";
   write_all(file, "the super-user's");
   fs::permissions(file, fs::perms(0644));
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report[0]);
-    std::string said = "could not become nobody";
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-        ::setresuid(65534, 65534, 65534) == 0) {
-      rt::sys::AtomicFile out(file);
-      said = out.write("nobody's") && out.commit() ? "written"
-                                                   : rt::sys::write_failure(file, errno);
-    }
-    [[maybe_unused]] const ssize_t w = ::write(report[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string said;
-  char buf[512];
-  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(said, "cannot write " + file.string() + ": Permission denied");
+  const std::string refusal = "cannot write " + file.string() + ": Permission denied";
+  const auto save_as_nobody = [&](int) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0)
+      return false;
+    rt::sys::AtomicFile out(file);
+    return !out.write("nobody's") && !out.commit() &&
+           rt::sys::write_failure(file, errno) == refusal;
+  };
+  EXPECT_TRUE(rt::testing::at_once_in_processes(1, save_as_nobody)) << "not refused: " << refusal;
   EXPECT_EQ(read_all(file), "the super-user's");
   EXPECT_FALSE(rt::sys::read_only_file(file));
 }
