@@ -38,7 +38,8 @@ TEST(DeclinationRange, EndsLieWithinTheTropicsAtEveryMinute) {
       if (r && !(-23.5 <= r->tau1 && r->tau1 < r->tau2 && r->tau2 <= 23.5))
         beyond.push_back(std::to_string(alpha) + " " + std::to_string(minute) + " min");
     }
-  EXPECT_TRUE(beyond.empty()) << beyond.size() << " times, first " << (beyond.empty() ? "" : beyond.front());
+  EXPECT_TRUE(beyond.empty()) << beyond.size() << " times, first "
+                              << (beyond.empty() ? "" : beyond.front());
 }
 
 TEST(DeclinationRange, HourLinesWithoutAVisiblePart) {
