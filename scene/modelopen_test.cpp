@@ -115,6 +115,26 @@ rt::Value modelfile(const rt::Value& propF, const rt::Value& propOBJ) {
   return m;
 }
 
+// What the window takes of the key `key` from a model that holds it alone, and the console.
+struct ReadKey {
+  rt::Value value;
+  std::string console;
+};
+ReadKey readkey(const char* key, const rt::Value& stored, const rt::Value& defs) {
+  rt::Value propF = rt::Value::structure();
+  propF.set_field(key, stored);
+  ::testing::internal::CaptureStdout();
+  const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  return {m.keys.field(key), out};
+}
+
+// The console line of a key the reader replaces by its default.
+std::string misfitline(const char* key, const rt::Value& v) {
+  return "Key " + std::string(key) + " of the model file does not fit (" + v.class_name() + " " +
+         std::to_string(v.rows()) + "x" + std::to_string(v.cols()) + "): default value used.\n";
+}
+
 struct ModelReader : ::testing::Test {
   hg::HeadlessApp app;
   gn::testing::TempFolder tmp;
@@ -455,17 +475,10 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
       {"Unknown", rt::Value(5.0), false},
   };
   for (const Case& c : cases) {
-    rt::Value propF = rt::Value::structure();
-    propF.set_field(c.key, c.v);
-    ::testing::internal::CaptureStdout();
-    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const ReadKey r = readkey(c.key, c.v, defs);
     const std::string what = c.v.display(c.key);
-    EXPECT_EQ(m.keys.field(c.key), c.kept ? c.v : defs.field(c.key)) << what;
-    const std::string line = "Key " + std::string(c.key) + " of the model file does not fit (" +
-                             c.v.class_name() + " " + std::to_string(c.v.rows()) + "x" +
-                             std::to_string(c.v.cols()) + "): default value used.\n";
-    EXPECT_EQ(out, c.kept ? "" : line) << what;
+    EXPECT_EQ(r.value, c.kept ? c.v : defs.field(c.key)) << what;
+    EXPECT_EQ(r.console, c.kept ? "" : misfitline(c.key, c.v)) << what;
   }
   // The scene triangle set and its cut are made again with the objects, without a line.
   for (const char* k : {"X", "Faces", "Indices", "X0", "FaceColors0"}) {
@@ -505,18 +518,11 @@ TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
       {"IsochronalMapTime", rt::Value(-1e-300), rt::Value()},
   };
   for (const Case& c : cases) {
-    rt::Value propF = rt::Value::structure();
-    propF.set_field(c.key, c.stored);
-    ::testing::internal::CaptureStdout();
-    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const ReadKey r = readkey(c.key, c.stored, defs);
     const std::string what = c.stored.display(c.key);
     const bool refused = c.read.isempty();
-    EXPECT_EQ(m.keys.field(c.key), refused ? defs.field(c.key) : c.read) << what;
-    const std::string line = "Key " + std::string(c.key) + " of the model file does not fit (" +
-                             c.stored.class_name() + " " + std::to_string(c.stored.rows()) + "x" +
-                             std::to_string(c.stored.cols()) + "): default value used.\n";
-    EXPECT_EQ(out, refused ? line : "") << what;
+    EXPECT_EQ(r.value, refused ? defs.field(c.key) : c.read) << what;
+    EXPECT_EQ(r.console, refused ? misfitline(c.key, c.stored) : "") << what;
   }
 }
 

@@ -28,7 +28,7 @@ TEST(DeclinationRange, OfHourLines) {
 }
 
 // The ends are dates: never beyond the tropics, though the chart gives a tropic's point back a
-// rounding beyond 23.5 (at 40.4 N, 12:35, 23.50000000000075).
+// rounding beyond them at most latitudes and times.
 TEST(DeclinationRange, EndsLieWithinTheTropicsAtEveryMinute) {
   std::vector<std::string> beyond;
   for (const double alpha : {40.4, 45.0, 0.0, 10.0, -40.4, 66.5, 70.0, 90.0})
@@ -38,7 +38,8 @@ TEST(DeclinationRange, EndsLieWithinTheTropicsAtEveryMinute) {
       if (r && !(-23.5 <= r->tau1 && r->tau1 < r->tau2 && r->tau2 <= 23.5))
         beyond.push_back(std::to_string(alpha) + " " + std::to_string(minute) + " min");
     }
-  EXPECT_TRUE(beyond.empty()) << beyond.size() << " times, first " << (beyond.empty() ? "" : beyond.front());
+  EXPECT_TRUE(beyond.empty()) << beyond.size() << " times, first "
+                              << (beyond.empty() ? "" : beyond.front());
 }
 
 TEST(DeclinationRange, HourLinesWithoutAVisiblePart) {

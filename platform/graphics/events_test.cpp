@@ -366,11 +366,12 @@ TEST(Controls, ASliderTakesNoValueBeyondItsEnds) {
   const Handle fig = hg::figure();
   const double min = -23.475308642200002, max = 23.5;
   std::vector<double> seen;
-  const Handle s = hg::uicontrol(fig, {{"Style", "slider"},
-                                       {"Min", min},
-                                       {"Max", max},
-                                       {"Value", 0},
-                                       {"Callback", [&] { seen.push_back(hg::get_double(hg::gcbo(), "Value")); }}});
+  const Handle s = hg::uicontrol(
+      fig, {{"Style", "slider"},
+            {"Min", min},
+            {"Max", max},
+            {"Value", 0},
+            {"Callback", [&] { seen.push_back(hg::get_double(hg::gcbo(), "Value")); }}});
   constexpr double kScale = 100000;  // the toolkit's whole-number positions
   const double dragged = min + (max - min) * kScale / kScale;
   ASSERT_GT(dragged, max);
