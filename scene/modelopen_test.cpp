@@ -769,8 +769,8 @@ TEST_F(ModelReader, AFileLargerThanTheMemoryIsRefusedBeforeItIsOpened) {
   rt::matfile::save(tmp.file("sound.gnomara"), {{"a", rt::Value(1.0)}});
   std::string header(128, '\0');
   std::ifstream(tmp.file("sound.gnomara"), std::ios::binary).read(header.data(), 128);
-  const rt::testing::HugeFile huge(tmp.dir / "huge.gnomara",
-                                   rt::testing::HugeFile::beyond_memory(), header);
+  const rt::testing::HugeFile huge(tmp.dir / "huge.gnomara", rt::testing::HugeFile::beyond_memory(),
+                                   header);
   hg::setappdata(w.fig, "DataFile", rt::Value("/models/current.gnomara"));
   dialogs.folder = tmp.dir.string();
   dialogs.name = "huge.gnomara";

@@ -157,12 +157,12 @@ TEST_F(ColoursDialog, AFileLargerThanAnyPaletteIsRefusedBeforeItIsOpened) {
   const rt::testing::HugeFile huge(app.home() / "huge.txt", std::uintmax_t(64) << 30, red);
   open();
   std::string answer;
-  gn::set_file_dialog_hooks({[&](const rt::Value&, const std::string&, const std::string&) {
-                               return gn::FileChoice{rt::Value(answer),
-                                                     rt::Value(app.home().string())};
-                             },
-                             {},
-                             {}});
+  gn::set_file_dialog_hooks(
+      {[&](const rt::Value&, const std::string&, const std::string&) {
+         return gn::FileChoice{rt::Value(answer), rt::Value(app.home().string())};
+       },
+       {},
+       {}});
   answer = "largest.txt";
   app.click(entry("import"));
   const rt::Matrix read = palette("ColorMapColors");

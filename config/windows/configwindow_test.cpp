@@ -20,8 +20,8 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
-#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
@@ -67,6 +67,10 @@ class ConfigWindow : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
   std::string configFile() const { return gn::getpathtext("ConfigFile"); }
+  static std::string bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string folder(const std::string& name) const {
     fs::create_directories(scratch.path() / name);
     return (scratch.path() / name).string();
@@ -382,10 +386,6 @@ TEST_F(ConfigWindow, DatabaseExportAndImport) {
 TEST_F(ConfigWindow, ImportingAFileThatIsNotARegularFileIsRefusedAtOnce) {
   const hg::Handle fig = open();
   const std::string db = gn::getpathtext("DBFile");
-  const auto bytes = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   const std::string before = bytes(db);
   ASSERT_FALSE(before.empty());
   const rt::testing::UnwrittenFifo fifo(scratch.path() / "pipe.db");
@@ -412,10 +412,6 @@ TEST_F(ConfigWindow, ImportingAFileThatIsNotARegularFileIsRefusedAtOnce) {
 TEST_F(ConfigWindow, ImportingAFileLargerThanTheMemoryIsRefusedBeforeItIsOpened) {
   const hg::Handle fig = open();
   const std::string db = gn::getpathtext("DBFile");
-  const auto bytes = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   const std::string before = bytes(db);
   ASSERT_GE(before.size(), 128u);
   const rt::testing::HugeFile huge(scratch.path() / "huge.db",

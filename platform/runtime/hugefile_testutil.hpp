@@ -28,8 +28,7 @@ class HugeFile {
   HugeFile(std::filesystem::path path, std::uint64_t size, std::string_view start = {})
       : path_(std::move(path)) {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const bool made = fd >= 0 &&
-                      ::write(fd, start.data(), start.size()) == ssize_t(start.size()) &&
+    const bool made = fd >= 0 && ::write(fd, start.data(), start.size()) == ssize_t(start.size()) &&
                       ::ftruncate(fd, static_cast<off_t>(size)) == 0;
     if (fd >= 0) ::close(fd);
     watch_ = ::inotify_init1(IN_CLOEXEC);

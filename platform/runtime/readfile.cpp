@@ -88,7 +88,8 @@ class FileBuffer : public std::streambuf {
  private:
   // How many of `n` bytes may be read from the file's position: none past its size.
   std::size_t left(std::size_t n) const {
-    return at_ >= size_ ? 0 : static_cast<std::size_t>(std::min<off_type>(size_ - at_, off_type(n)));
+    return at_ >= size_ ? 0
+                        : static_cast<std::size_t>(std::min<off_type>(size_ - at_, off_type(n)));
   }
 
   static constexpr std::size_t kSize = 64 * 1024;
@@ -100,8 +101,8 @@ class FileBuffer : public std::streambuf {
 
 // Why a file larger than its reader takes is refused.
 std::string too_large_file(std::uint64_t size, std::uint64_t largest) {
-  return "it is too large (" + std::to_string(size) + " bytes; at most " +
-         std::to_string(largest) + " are read)";
+  return "it is too large (" + std::to_string(size) + " bytes; at most " + std::to_string(largest) +
+         " are read)";
 }
 
 }  // namespace

@@ -181,10 +181,10 @@ TEST(RegularFile, AFileLargerThanItsReaderTakesIsRefusedBeforeItIsOpened) {
     ADD_FAILURE() << "a file beyond the memory was read";
   } catch (const rt::matfile::Error& e) {
     EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::TooLarge);
-    EXPECT_EQ(std::string(e.what()), "MAT-file " + huge.str() + ": it holds more data than can "
-                                      "be read in the " +
-                                          std::to_string(rt::sys::memory_limit() >> 20) +
-                                          " MB of memory this program may use");
+    EXPECT_EQ(std::string(e.what()), "MAT-file " + huge.str() +
+                                         ": it holds more data than can be read in the " +
+                                         std::to_string(rt::sys::memory_limit() >> 20) +
+                                         " MB of memory this program may use");
   }
   EXPECT_FALSE(huge.opened());
   fs::remove_all(dir);

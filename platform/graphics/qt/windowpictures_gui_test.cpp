@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
@@ -264,8 +264,7 @@ TEST_F(WindowPicturesTest, APictureFileLargerThanAnyPictureReadIsRefusedBeforeIt
     } catch (const rt::RuntimeError& e) {
       EXPECT_EQ(std::string(e.what()), "Unable to read file \"" + huge.str() +
                                            "\": it is too large (68719476736 bytes; at most " +
-                                           std::to_string(hg::kMaxPictureFileBytes) +
-                                           " are read).")
+                                           std::to_string(hg::kMaxPictureFileBytes) + " are read).")
           << info;
     }
   }
