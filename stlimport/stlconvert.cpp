@@ -94,7 +94,7 @@ StlModel converted(const std::string& file, const std::string& options, std::str
   const fs::path tri = fs::path(copy).replace_extension(".tri");
   // A file that cannot be read (a folder, a pipe, a device) is the user's file's failure; a
   // copy that cannot be written (a full temporary folder) is not, and the box says so.
-  if (!rt::sys::RegularFile(file).is_open()) return m;
+  if (!rt::sys::RegularFile(file, rt::sys::kAnySize).is_open()) return m;
   try {
     rt::sys::copy_file(file, copy);
   } catch (const rt::RuntimeError& e) {
