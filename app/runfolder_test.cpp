@@ -114,72 +114,102 @@ constexpr const char* kStl = "GN_NOFOLDER_STL";
 constexpr const char* kTmp = "GN_NOFOLDER_TMPDIR";
 constexpr const char* kReason = "GN_NOFOLDER_REASON";
 
-// In a process of its own, whose run folder is not made yet: a main window whose $TMPDIR cannot
-// take the run folder opens a model (whose sky mask needs the mask tool), reads an STL file and
-// runs a map tool. Exits 0 when all went as it should, else says what did not and exits 1.
-[[noreturn]] void withoutrunfolder() {
-  const std::string model = std::getenv(kModel), stl = std::getenv(kStl),
-                    tmpdir = std::getenv(kTmp), reason = std::getenv(kReason);
-  std::vector<std::string> wrong;
-  const auto expect = [&wrong](bool ok, const std::string& what) {
-    if (!ok) wrong.push_back(what);
-  };
-  try {
-    hg::HeadlessApp app;
-    gn::testing::EnvGuard env;
-    env.set("GNOMARA", GN_STAGE_DIR);
+// The second process of a test, whose run folder is not made yet: a main window with its
+// configuration, $TMPDIR set to the folder the first process prepared; the boxes that come up,
+// each read and closed as it comes, and what went wrong. end() says that and ends the process,
+// with 0 when nothing did.
+class SecondRun {
+ public:
+  explicit SecondRun(std::vector<std::string>& wrong) : wrong_(wrong) {
+    env_.set("GNOMARA", GN_STAGE_DIR);
     expect(gn::createconfiggnomara() == 0, "no configuration");
     gn::register_gnomara();
     gn::install_mainwindow_defaults();  // what an opened model's keys are checked against
-    const hg::Handle fig = gn::createmainwindow();
-    env.set("TMPDIR", tmpdir);
-    const std::string cannot =
-        "cannot run (Cannot create a temporary folder in " + tmpdir + ": " + reason + ").";
-    std::vector<std::string> boxes;
-    const auto closebox = [&app, &boxes] {
-      app.whenWaiting([&app, &boxes] {
-        const hg::Handle box = app.byTag("MessageBox");
-        boxes.push_back(gn::testing::boxtext(box));
-        app.key(hg::ancestor_figure(box), 13);
-      });
-    };
-    const auto saidonce = [&](const std::string& step, const std::string& message) {
-      expect(boxes.size() == 1 && boxes[0] == gn::testing::asboxed(message),
-             step + ": boxes [" + (boxes.empty() ? "" : boxes[0]) + "], " +
-                 std::to_string(boxes.size()) + " of them; wanted [" + message + "]");
-      boxes.clear();
-    };
-
+    fig_ = gn::createmainwindow();
+    env_.set("TMPDIR", std::getenv(kTmp));
+  }
+  hg::Handle fig() const { return fig_; }
+  void expect(bool ok, const std::string& what) {
+    if (!ok) wrong_.push_back(what);
+  }
+  // The next box that comes up is read and closed.
+  void closebox() {
+    app_.whenWaiting([this] {
+      const hg::Handle box = app_.byTag("MessageBox");
+      boxes_.push_back(gn::testing::boxtext(box));
+      app_.key(hg::ancestor_figure(box), 13);
+    });
+  }
+  // One box came up since the last step, and it said `message`.
+  void saidonce(const std::string& step, const std::string& message) {
+    expect(boxes_.size() == 1 && boxes_[0] == gn::testing::asboxed(message),
+           step + ": boxes [" + (boxes_.empty() ? "" : boxes_[0]) + "], " +
+               std::to_string(boxes_.size()) + " of them; wanted [" + message + "]");
+    boxes_.clear();
+  }
+  // Opens the model of the first process (its sky mask needs the mask tool), then reads its STL
+  // file, each with a box that says `modelsays` and `stlsays`.
+  void openandread(const std::string& modelsays, const std::string& stlsays) {
     closebox();
     ::testing::internal::CaptureStdout();
-    const double status = gn::gnomaraopen(fig, model);
+    const double status = gn::gnomaraopen(fig_, std::getenv(kModel));
     ::testing::internal::GetCapturedStdout();
     expect(status == 0, "the model was not opened");
-    expect(gn::listobjects2d(fig).numel() == 1, "the model's prism is not in the window");
-    saidonce("model", "The sky mask was not computed: the tool maskcalc " + cannot +
-                          " The previous mask is kept.");
+    expect(gn::listobjects2d(fig_).numel() == 1, "the model's prism is not in the window");
+    saidonce("model", modelsays);
 
     closebox();
     ::testing::internal::CaptureStdout();
-    const gn::StlModel read = gn::stlconvert(stl);
+    const gn::StlModel read = gn::stlconvert(std::getenv(kStl));
     ::testing::internal::GetCapturedStdout();
     expect(read.faces.empty(), "the STL file was read");
-    saidonce("STL", "Unable to read STL model " + stl + ": the tool stlconvert " + cannot);
+    saidonce("STL", stlsays);
+  }
+  // Runs `steps` on a second run, then says what went wrong and ends the process.
+  template <class Steps>
+  [[noreturn]] static void check(const Steps& steps) {
+    std::vector<std::string> wrong;
+    try {
+      SecondRun run(wrong);
+      steps(run);
+    } catch (const std::exception& e) {
+      wrong.push_back(std::string("raised: ") + e.what());
+    }
+    for (const std::string& w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
+    std::fflush(stderr);
+    std::_Exit(wrong.empty() ? 0 : 1);
+  }
+
+ private:
+  std::vector<std::string>& wrong_;
+  hg::HeadlessApp app_;
+  gn::testing::EnvGuard env_;
+  hg::Handle fig_ = 0;
+  std::vector<std::string> boxes_;
+};
+
+// In a process of its own: a main window whose $TMPDIR cannot take the run folder opens a model
+// (whose sky mask needs the mask tool), reads an STL file and runs a map tool; each says it cannot
+// run, naming the folder and the reason.
+[[noreturn]] void withoutrunfolder() {
+  SecondRun::check([](SecondRun& run) {
+    const std::string stl = std::getenv(kStl), tmpdir = std::getenv(kTmp),
+                      reason = std::getenv(kReason);
+    const std::string cannot =
+        "cannot run (Cannot create a temporary folder in " + tmpdir + ": " + reason + ").";
+    run.openandread("The sky mask was not computed: the tool maskcalc " + cannot +
+                        " The previous mask is kept.",
+                    "Unable to read STL model " + stl + ": the tool stlconvert " + cannot);
 
     // The map and perspective windows tell the failure of their ToolJob in their own boxes.
-    gn::ToolJob run("map", ".maps");
+    gn::ToolJob job("map", ".maps");
     bool written = false;
     const std::optional<gn::ToolFailure> f =
-        run.run("sunmap", {}, "", [&written](const fs::path&) { return written = true; });
-    expect(f && !f->stopped && f->why == "the tool sunmap " + cannot,
-           "map run: " + (f ? f->why : std::string("ran")));
-    expect(!written, "a job was written without a folder");
-  } catch (const std::exception& e) {
-    wrong.push_back(std::string("raised: ") + e.what());
-  }
-  for (const std::string& w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
-  std::fflush(stderr);
-  std::_Exit(wrong.empty() ? 0 : 1);
+        job.run("sunmap", {}, "", [&written](const fs::path&) { return written = true; });
+    run.expect(f && !f->stopped && f->why == "the tool sunmap " + cannot,
+               "map run: " + (f ? f->why : std::string("ran")));
+    run.expect(!written, "a job was written without a folder");
+  });
 }
 
 // In the first process: a folder (in this run's folder) holding a saved model with a prism, whose
@@ -219,100 +249,61 @@ TEST(RunFolder, AFolderThatCannotBeMadeFailsEachToolRunInItsOwnBoxAndTheModelOpe
   EXPECT_EXIT(withoutrunfolder(), ::testing::ExitedWithCode(0), "");
 }
 
-// In a process of its own, whose run folder is not made yet: a main window whose $TMPDIR is full
-// opens a model (whose sky mask needs the mask tool), reads an STL file, and runs a map and a
-// perspective. Each says in its own box which file it could not write and why; no job is left.
-// Exits 0 when all went as it should, else says what did not and exits 1.
+// The number of the name temp_name gives now: names are numbered through the run.
+unsigned long namenumber() {
+  const std::string now = rt::sys::temp_name("now").filename().string();
+  return std::stoul(now.substr(now.rfind('_') + 1));
+}
+// The name temp_name(prefix, ext) gives as its name numbered n.
+std::string numbered(const std::string& prefix, unsigned long n, const std::string& ext = "") {
+  return (rt::sys::temp_dir() /
+          (prefix + std::to_string(::getpid()) + "_" + std::to_string(n) + ext))
+      .string();
+}
+
+// In a process of its own: a main window whose $TMPDIR is full (its run folder can be made, no
+// byte written) opens a model (whose sky mask needs the mask tool), reads an STL file, and runs a
+// map and a perspective. Each says in its own box which file it could not write and why; no job
+// is left.
 [[noreturn]] void withfullfolder() {
-  const std::string model = std::getenv(kModel), stl = std::getenv(kStl),
-                    tmpdir = std::getenv(kTmp);
-  std::vector<std::string> wrong;
-  const auto expect = [&wrong](bool ok, const std::string& what) {
-    if (!ok) wrong.push_back(what);
-  };
-  try {
-    hg::HeadlessApp app;
-    gn::testing::EnvGuard env;
-    env.set("GNOMARA", GN_STAGE_DIR);
-    expect(gn::createconfiggnomara() == 0, "no configuration");
-    gn::register_gnomara();
-    gn::install_mainwindow_defaults();
-    const hg::Handle fig = gn::createmainwindow();
-    env.set("TMPDIR", tmpdir);
-    const std::string nospace = std::strerror(ENOSPC);
-    // The name the next temp_name(prefix, ext) gives: names are numbered through the run.
-    const auto nextname = [](const std::string& prefix, const std::string& ext) {
-      const std::string now = rt::sys::temp_name("now").filename().string();
-      const unsigned long n = std::stoul(now.substr(now.rfind('_') + 1));
-      return (rt::sys::temp_dir() /
-              (prefix + std::to_string(::getpid()) + "_" + std::to_string(n + 1) + ext))
-          .string();
-    };
-    std::vector<std::string> boxes;
-    const auto closebox = [&app, &boxes] {
-      app.whenWaiting([&app, &boxes] {
-        const hg::Handle box = app.byTag("MessageBox");
-        boxes.push_back(gn::testing::boxtext(box));
-        app.key(hg::ancestor_figure(box), 13);
-      });
-    };
-    const auto saidonce = [&](const std::string& step, const std::string& message) {
-      expect(boxes.size() == 1 && boxes[0] == gn::testing::asboxed(message),
-             step + ": boxes [" + (boxes.empty() ? "" : boxes[0]) + "], " +
-                 std::to_string(boxes.size()) + " of them; wanted [" + message + "]");
-      boxes.clear();
-    };
+  SecondRun::check([](SecondRun& run) {
+    const std::string stl = std::getenv(kStl), nospace = std::strerror(ENOSPC);
     const auto unwritten = [&nospace](const std::string& job) {
       return "its job file " + job + " cannot be written: " + nospace + ".";
     };
-
-    closebox();
-    const std::string maskjob = nextname("mask", "");
-    ::testing::internal::CaptureStdout();
-    expect(gn::gnomaraopen(fig, model) == 0, "the model was not opened");
-    ::testing::internal::GetCapturedStdout();
-    expect(gn::listobjects2d(fig).numel() == 1, "the model's prism is not in the window");
-    saidonce("model", "The sky mask was not computed: " + unwritten(maskjob) +
-                          " The previous mask is kept.");
-
-    closebox();
-    const std::string copy = nextname("stl", ".stl");
-    ::testing::internal::CaptureStdout();
-    expect(gn::stlconvert(stl).faces.empty(), "the STL file was read");
-    ::testing::internal::GetCapturedStdout();
-    saidonce("STL", "Unable to read STL model " + stl +
-                        ": its copy into the temporary folder failed (Cannot copy " + stl + " to " +
-                        copy + ": " + nospace + ").");
+    const unsigned long n = namenumber();
+    const std::string maskjob = numbered("mask", n + 1), copy = numbered("stl", n + 2, ".stl");
+    run.openandread(
+        "The sky mask was not computed: " + unwritten(maskjob) + " The previous mask is kept.",
+        "Unable to read STL model " + stl +
+            ": its copy into the temporary folder failed (Cannot copy " + stl + " to " + copy +
+            ": " + nospace + ").");
 
     // The map and perspective windows tell the failure of their run in their own boxes.
-    const std::string mapjob = nextname("map", "");
-    const gn::FactorMap map = gn::sunmap(fig, "stereography2", {0}, {0}, {1.5});
-    expect(map.failure && map.failure->why == unwritten(mapjob),
-           "map run: " + (map.failure ? map.failure->why : std::string("ran")));
+    const std::string mapjob = numbered("map", namenumber() + 1);
+    const gn::FactorMap map = gn::sunmap(run.fig(), "stereography2", {0}, {0}, {1.5});
+    run.expect(map.failure && map.failure->why == unwritten(mapjob),
+               "map run: " + (map.failure ? map.failure->why : std::string("ran")));
     rt::Value view = rt::Value::structure();
     view.set_field("ViewAngle", 60);
     view.set_field("View", rt::Value::row({90, 0}));
     view.set_field("Position", rt::Value::row({0, 0, 1.65}));
-    const std::string perspjob = nextname("persp", "");
+    const std::string perspjob = numbered("persp", namenumber() + 1);
     std::optional<gn::ToolFailure> f;
     {
-      gn::ToolJob run("persp", ".pcent");  // its files go with it
-      f = run.run("perspectivecalc", {}, "", [&view](const fs::path& job) {
-        return gn::writeperspectivejob(job, view, rt::Matrix{{0, 5, 0}, {1, 5, 0}, {0, 5, 1}},
+      gn::ToolJob job("persp", ".pcent");  // its files go with it
+      f = job.run("perspectivecalc", {}, "", [&view](const fs::path& file) {
+        return gn::writeperspectivejob(file, view, rt::Matrix{{0, 5, 0}, {1, 5, 0}, {0, 5, 1}},
                                        rt::Matrix{{1, 2, 3}});
       });
     }
-    expect(f && !f->stopped && f->why == unwritten(perspjob),
-           "perspective run: " + (f ? f->why : std::string("ran")));
-    expect(rt::sys::temp_dir().parent_path() == tmpdir, "the run folder is elsewhere");
+    run.expect(f && !f->stopped && f->why == unwritten(perspjob),
+               "perspective run: " + (f ? f->why : std::string("ran")));
+    run.expect(rt::sys::temp_dir().parent_path() == std::getenv(kTmp),
+               "the run folder is elsewhere");
     for (const auto& e : fs::directory_iterator(rt::sys::temp_dir()))
-      wrong.push_back("left behind: " + e.path().string());
-  } catch (const std::exception& e) {
-    wrong.push_back(std::string("raised: ") + e.what());
-  }
-  for (const std::string& w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
-  std::fflush(stderr);
-  std::_Exit(wrong.empty() ? 0 : 1);
+      run.expect(false, "left behind: " + e.path().string());
+  });
 }
 
 TEST(RunFolder, AFullFolderNamesTheFileThatCannotBeWrittenAndWhyInEachToolRunsBox) {

@@ -59,24 +59,32 @@ struct ToolRun {
   std::string output;  // everything written to standard output
 };
 
+// The argument vector of `program` run with `args`, as execv takes it.
+struct ArgumentVector {
+  ArgumentVector(const std::filesystem::path& program, const std::vector<std::string>& args)
+      : words{program.string()} {
+    words.insert(words.end(), args.begin(), args.end());
+    for (auto& s : words) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+  std::vector<std::string> words;
+  std::vector<char*> pointers;
+};
+
 // Runs `program` with `args` in `workdir` (the child only), capturing standard output.
 inline ToolRun run_tool(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& workdir = {}) {
   ToolRun run;
   int fds[2];
   if (::pipe(fds) != 0) return run;
-  std::vector<std::string> argv_s{program.string()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  ArgumentVector argv(program, args);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
     ::close(fds[1]);
     if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) ::_exit(127);
-    ::execv(argv[0], argv.data());
+    ::execv(argv.pointers[0], argv.pointers.data());
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -98,15 +106,11 @@ inline ToolRun run_tool(const std::filesystem::path& program, const std::vector<
 // and error closed. The exit status, -1 when the program did not exit normally.
 inline int run_tool_without_console(const std::filesystem::path& program,
                                     const std::vector<std::string>& args) {
-  std::vector<std::string> argv_s{program.string()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  ArgumentVector argv(program, args);
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::close(fd);
-    ::execv(argv[0], argv.data());
+    ::execv(argv.pointers[0], argv.pointers.data());
     ::_exit(127);
   }
   int st = 0;

@@ -42,13 +42,19 @@ TEST(SunmapProjTool, UsageMissingJobAndALyingJob) {
   EXPECT_EQ(run.output, " Running sunmap_proj.exe\n read errors ...\n Return code 99\n");
 }
 
-TEST(SunmapProjTool, VerticalWallSeesHalfTheSky) {
-  TempDir dir;
+// One free point at the origin and no scene, on a grid of 100.
+SunmapJob one_point_job() {
   SunmapJob job;
   job.scene.PX = {0};
   job.scene.PY = {0};
   job.scene.PZ = {0};
   job.grid = 100;
+  return job;
+}
+
+TEST(SunmapProjTool, VerticalWallSeesHalfTheSky) {
+  TempDir dir;
+  SunmapJob job = one_point_job();
   job.object_map = true;
   job.frame_z[0] = 0;  // A = (1,0,0), B = (0,0,1), C = (0,-1,0)
   job.frame_z[1] = 1;
@@ -78,12 +84,7 @@ TEST(SunmapProjTool, VerticalWallSeesHalfTheSky) {
 // Started without a console (`<&- >&- 2>&-`), it writes the same result.
 TEST(SunmapProjTool, WritesTheSameResultWithoutAConsole) {
   TempDir dir;
-  SunmapJob job;
-  job.scene.PX = {0};
-  job.scene.PY = {0};
-  job.scene.PZ = {0};
-  job.grid = 100;
-  write_bytes(dir / "free", encode_sunmap_job(job));
+  write_bytes(dir / "free", encode_sunmap_job(one_point_job()));
   gn::tools::testing::expect_same_result_without_console(kProj, {(dir / "free").string(), "-print"},
                                                          dir / "free.maps");
 }
