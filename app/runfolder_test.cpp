@@ -277,7 +277,7 @@ std::string numbered(const std::string& prefix, unsigned long n, const std::stri
         "The sky mask was not computed: " + unwritten(maskjob) + " The previous mask is kept.",
         "Unable to read STL model " + stl +
             ": its copy into the temporary folder failed (Cannot copy " + stl + " to " + copy +
-            ": " + nospace + ").");
+            ": cannot write " + copy + ": " + nospace + ").");
 
     // The map and perspective windows tell the failure of their run in their own boxes.
     const std::string mapjob = numbered("map", namenumber() + 1);
