@@ -5,17 +5,17 @@
 #include <QtGui/QStyleHints>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOptionButton>
-#include <QtWidgets/QStyleOptionSlider>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QToolBar>
 
 #include <algorithm>
@@ -906,9 +906,9 @@ class QtStacking : public QtTest {};
 // before both, on the screen, as made and once the window's children are stacked again.
 TEST_F(QtStacking, NewerAxesLieOverOlderAndUnderTheControls) {
   const hg::Handle f = hg::figure({{"Position", rect(100, 100, 300, 200)}, {"Color", "w"}});
-  hg::uicontrol(f, {{"Style", "text"},
-                    {"Position", rect(21, 21, 40, 20)},
-                    {"BackgroundColor", rgb(0, 0, 1)}});
+  hg::uicontrol(
+      f,
+      {{"Style", "text"}, {"Position", rect(21, 21, 40, 20)}, {"BackgroundColor", rgb(0, 0, 1)}});
   const auto view = [&](Value at, const char* colour) {
     return hg::axes(f, {{"Units", "pixels"},
                         {"Position", at},
