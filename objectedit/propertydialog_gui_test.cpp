@@ -209,9 +209,9 @@ TEST_F(PropertyDialogGui, StlFaceLinesScrollAsWithAScrollBar) {
   open();
   hg::setappdata(fig, "NoUpdates", Value(1.0));
   gn::createstl(fig, gn::testing::withselections(
-                         gn::testing::stlrecord("Roof", rt::Matrix{{1, 2, 3}, {1, 3, 4}},
-                                                rt::Matrix{{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}},
-                                                {0, 0, 1}),
+                         gn::testing::stlrecord(
+                             "Roof", rt::Matrix{{1, 2, 3}, {1, 3, 4}},
+                             rt::Matrix{{20, 0, 2}, {23, 0, 2}, {23, 3, 2}, {20, 3, 2}}, {0, 0, 1}),
                          60));
   gn::updateobjectsmenu(fig);
   settle();

@@ -18,11 +18,11 @@
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "platform/runtime/sys.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/questiondialog.hpp"
-#include "platform/runtime/matfile.hpp"
-#include "platform/runtime/sys.hpp"
 
 namespace {
 
@@ -100,8 +100,8 @@ TEST_F(DialogWindows, ErrorBoxShowsOurIconAndClosesOnAKey) {
 // The question box shows its question-mark picture left of the question, over the axes of
 // the question that fills the box: the screen shows the picture's own colours there.
 TEST_F(DialogWindows, TheQuestionBoxShowsItsPicture) {
-  const rt::Value icons = rt::matfile::load(std::filesystem::path(GN_STAGE_DIR) / "icons" /
-                                            "dialogicons.mat");
+  const rt::Value icons =
+      rt::matfile::load(std::filesystem::path(GN_STAGE_DIR) / "icons" / "dialogicons.mat");
   const rt::Value& data = icons.field("questIconData");
   const rt::Value& map = icons.field("questIconMap");
   // The colours the picture draws (index 256 takes the window's colour), and their share.
@@ -131,9 +131,9 @@ TEST_F(DialogWindows, TheQuestionBoxShowsItsPicture) {
     ASSERT_EQ(axes.size(), 1u);
     const QWidget* picture = widget(axes.front());
     ASSERT_TRUE(picture);
-    const QColor window = QColor::fromRgbF(float(hg::get(fig, "Color")[0]),
-                                           float(hg::get(fig, "Color")[1]),
-                                           float(hg::get(fig, "Color")[2]));
+    const QColor window =
+        QColor::fromRgbF(float(hg::get(fig, "Color")[0]), float(hg::get(fig, "Color")[1]),
+                         float(hg::get(fig, "Color")[2]));
     const auto shown = [&] {
       return share(hgqt::testing::on_screen(picture, picture->rect()), [&](const QColor& c) {
         return !near(c, window) && std::any_of(colours.begin(), colours.end(),

@@ -34,7 +34,8 @@ inline SceneWindow makescenewindow() {
   hg::setappdata(w.fig, "MeshContraction", 0.001);
   // What the shadow, cut and mask refreshes after a drawn object read: the sun off, and the
   // view point high above every test object, so that no mask tool runs. Their patches lie in
-  // a hidden axes of their own, out of the way of the tests' object counts.
+  // a hidden axes of their own, out of the way of the tests' object counts, and in a corner of
+  // a pixel, where it covers nothing of the views made before it.
   hg::setappdata(w.fig, "NoUpdates", 0.0);
   hg::setappdata(w.fig, "ActiveSun", 0.0);
   hg::setappdata(w.fig, "ViewPointPosition", rt::Value::row({0, 0, 1e4}));
@@ -42,7 +43,8 @@ inline SceneWindow makescenewindow() {
   hg::setappdata(w.fig, "NorthAngle", 0.0);
   hg::setappdata(w.fig, "ProjectionType", rt::Value("stereography"));
   hg::setappdata(w.fig, "SelectedObject", rt::Value());
-  const hg::Handle refreshed = hg::axes(w.fig, {{"Visible", "off"}});
+  const hg::Handle refreshed = hg::axes(
+      w.fig, {{"Visible", "off"}, {"Units", "pixels"}, {"Position", rt::Value::row({1, 1, 1, 1})}});
   rt::Value handles = rt::Value::structure();
   for (const char* p : {"shadows3D", "Solidshadows3D", "Sshadows3D", "SSolidshadows3D",
                         "shadows2D", "Sshadows2D", "masks", "Smasks"})

@@ -559,7 +559,8 @@ bool Session::Impl::eventFilter(QObject* watched, QEvent* event) {
   const bool right = me->button() == Qt::RightButton;
   guarded([&] {
     int clicks = t == QEvent::MouseButtonDblClick ? 2 : 1;
-    if (const auto* list = dynamic_cast<const ListBox*>(n->widget.data())) clicks = list->clicks(me);
+    if (const auto* list = dynamic_cast<const ListBox*>(n->widget.data()))
+      clicks = list->clicks(me);
     hg::PointerEvent pe = pointer_event(fig, me, clicks);
     // A control that is not hit-testable lets the press through to what lies below it,
     // which the model's hit test finds.

@@ -5,17 +5,17 @@
 #include <QtGui/QStyleHints>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOptionButton>
-#include <QtWidgets/QStyleOptionSlider>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QToolBar>
 
 #include <algorithm>
@@ -722,7 +722,41 @@ TEST_F(QtControlsFigure, AKeyTypedInAControlHasOneEffect) {
   EXPECT_NEAR(hg::get_double(slider, "Value"), 7, 1e-9);
 }
 
-class QtLists : public QtTest {};
+class QtLists : public QtTest {
+ protected:
+  // A window of two lists, each with its first row chosen: a single-choice list of three rows
+  // and a multi-choice list of four. Each action run is noted in `seen` as "[rows] kind".
+  void twolists() {
+    fig = hg::figure({{"Position", Value::row({101, 101, 360, 200})}});
+    single = hg::uicontrol(fig, {{"Style", "listbox"},
+                                 {"Position", Value::row({10, 10, 160, 180})},
+                                 {"String", Value::cellstr({"one", "two", "three"})},
+                                 {"Value", 1.0}});
+    multi = hg::uicontrol(fig, {{"Style", "listbox"},
+                                {"Position", Value::row({190, 10, 160, 180})},
+                                {"String", Value::cellstr({"a", "b", "c", "d"})},
+                                {"Max", 2.0},
+                                {"Value", 1.0}});
+    for (const hg::Handle list : {single, multi})
+      hg::set(list, "Callback", [this, list] {
+        std::string rows;
+        for (double r : hg::get(list, "Value").to_doubles())
+          rows += (rows.empty() ? "" : " ") + std::to_string(int(r));
+        seen.push_back("[" + rows + "] " + hg::get_string(fig, "SelectionType"));
+      });
+    settle();
+  }
+  // The rows a list shows chosen, 1-based.
+  std::vector<int> shown(hg::Handle list) const {
+    const auto* lw = static_cast<QListWidget*>(widget(list));
+    std::vector<int> rows;
+    for (int i = 0; i < lw->count(); ++i)
+      if (lw->item(i)->isSelected()) rows.push_back(i + 1);
+    return rows;
+  }
+  hg::Handle fig{}, single{}, multi{};
+  std::vector<std::string> seen;
+};
 
 // A list refreshed by its own callback with what it already shows keeps the user's scroll
 // position, so that the second click of a double click lands on the row of the first; the
@@ -778,27 +812,7 @@ TEST_F(QtLists, KeepTheirScrollPositionAndTakeTheArrowKeys) {
 TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
   hgqt::testing::Hand hand;
   if (!hand.ready()) GTEST_SKIP() << "no X11 display";
-  const hg::Handle fig = hg::figure({{"Position", Value::row({101, 101, 360, 200})}});
-  const hg::Handle single = hg::uicontrol(fig, {{"Style", "listbox"},
-                                                {"Position", Value::row({10, 10, 160, 180})},
-                                                {"String", Value::cellstr({"one", "two", "three"})},
-                                                {"Value", 1.0}});
-  const hg::Handle multi = hg::uicontrol(fig, {{"Style", "listbox"},
-                                               {"Position", Value::row({190, 10, 160, 180})},
-                                               {"String", Value::cellstr({"a", "b", "c", "d"})},
-                                               {"Max", 2.0},
-                                               {"Value", 1.0}});
-  std::vector<std::string> seen;
-  const auto rows = [](hg::Handle list) {
-    std::string t;
-    for (double r : hg::get(list, "Value").to_doubles())
-      t += (t.empty() ? "" : " ") + std::to_string(int(r));
-    return "[" + t + "]";
-  };
-  for (const hg::Handle list : {single, multi})
-    hg::set(list, "Callback",
-            [&, list] { seen.push_back(rows(list) + " " + hg::get_string(fig, "SelectionType")); });
-  settle();
+  twolists();
   ASSERT_TRUE(activate(fig));
   using Key = hgqt::testing::Hand::Key;
   struct Case {
@@ -828,10 +842,7 @@ TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000));
     settle();
     EXPECT_EQ(seen, c.seen) << c.how;
-    std::vector<int> shown;
-    for (int i = 0; i < lw->count(); ++i)
-      if (lw->item(i)->isSelected()) shown.push_back(i + 1);
-    EXPECT_EQ(shown, c.shown) << c.how;
+    EXPECT_EQ(shown(c.list), c.shown) << c.how;
   }
 }
 
@@ -841,25 +852,7 @@ TEST_F(QtLists, RunTheirActionOnEveryClickWithItsKind) {
 TEST_F(QtLists, ADoubleClickIsOnOneRowOnly) {
   hgqt::testing::Hand hand;
   if (!hand.ready()) GTEST_SKIP() << "no X11 display";
-  const hg::Handle fig = hg::figure({{"Position", Value::row({101, 101, 360, 200})}});
-  const hg::Handle single = hg::uicontrol(fig, {{"Style", "listbox"},
-                                                {"Position", Value::row({10, 10, 160, 180})},
-                                                {"String", Value::cellstr({"one", "two", "three"})},
-                                                {"Value", 1.0}});
-  const hg::Handle multi = hg::uicontrol(fig, {{"Style", "listbox"},
-                                               {"Position", Value::row({190, 10, 160, 180})},
-                                               {"String", Value::cellstr({"a", "b", "c", "d"})},
-                                               {"Max", 2.0},
-                                               {"Value", 1.0}});
-  std::vector<std::string> seen;
-  for (const hg::Handle list : {single, multi})
-    hg::set(list, "Callback", [&, list] {
-      std::string rows;
-      for (double r : hg::get(list, "Value").to_doubles())
-        rows += (rows.empty() ? "" : " ") + std::to_string(int(r));
-      seen.push_back("[" + rows + "] " + hg::get_string(fig, "SelectionType"));
-    });
-  settle();
+  twolists();
   ASSERT_TRUE(activate(fig));
   // The presses lie 3 pixels apart: within the distance of a double click.
   ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickDistance(), 3);
@@ -892,10 +885,7 @@ TEST_F(QtLists, ADoubleClickIsOnOneRowOnly) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() >= c.seen.size(); }, 2000));
     settle();
     EXPECT_EQ(seen, c.seen) << c.how;
-    std::vector<int> shown;
-    for (int i = 0; i < lw->count(); ++i)
-      if (lw->item(i)->isSelected()) shown.push_back(i + 1);
-    EXPECT_EQ(shown, std::vector<int>{c.shown}) << c.how;
+    EXPECT_EQ(shown(c.list), std::vector<int>{c.shown}) << c.how;
   }
 }
 
@@ -906,9 +896,9 @@ class QtStacking : public QtTest {};
 // before both, on the screen, as made and once the window's children are stacked again.
 TEST_F(QtStacking, NewerAxesLieOverOlderAndUnderTheControls) {
   const hg::Handle f = hg::figure({{"Position", rect(100, 100, 300, 200)}, {"Color", "w"}});
-  hg::uicontrol(f, {{"Style", "text"},
-                    {"Position", rect(21, 21, 40, 20)},
-                    {"BackgroundColor", rgb(0, 0, 1)}});
+  hg::uicontrol(
+      f,
+      {{"Style", "text"}, {"Position", rect(21, 21, 40, 20)}, {"BackgroundColor", rgb(0, 0, 1)}});
   const auto view = [&](Value at, const char* colour) {
     return hg::axes(f, {{"Units", "pixels"},
                         {"Position", at},
