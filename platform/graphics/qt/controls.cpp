@@ -632,21 +632,22 @@ void Session::Impl::slider_stepped(hg::Handle h, int action) {
   Node* n = node(h);
   if (!n || !n->widget) return;
   auto* s = static_cast<QScrollBar*>(n->widget.data());
-  // The toolkit adds toward the right end, or the bottom, where a vertical slider has its Min.
-  const bool up = !upward(*s);
+  // The toolkit adds toward the right end, which raises the value, or toward the bottom, which
+  // lowers a vertical slider's.
+  const bool raises = !upward(*s);
   hg::SliderMove move{};
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
-      move = up ? hg::SliderMove::ArrowUp : hg::SliderMove::ArrowDown;
+      move = raises ? hg::SliderMove::ArrowUp : hg::SliderMove::ArrowDown;
       break;
     case QAbstractSlider::SliderSingleStepSub:
-      move = up ? hg::SliderMove::ArrowDown : hg::SliderMove::ArrowUp;
+      move = raises ? hg::SliderMove::ArrowDown : hg::SliderMove::ArrowUp;
       break;
     case QAbstractSlider::SliderPageStepAdd:
-      move = up ? hg::SliderMove::PageUp : hg::SliderMove::PageDown;
+      move = raises ? hg::SliderMove::PageUp : hg::SliderMove::PageDown;
       break;
     case QAbstractSlider::SliderPageStepSub:
-      move = up ? hg::SliderMove::PageDown : hg::SliderMove::PageUp;
+      move = raises ? hg::SliderMove::PageDown : hg::SliderMove::PageUp;
       break;
     case QAbstractSlider::SliderToMinimum:
       move = hg::SliderMove::ToMin;
