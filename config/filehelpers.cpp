@@ -84,11 +84,11 @@ int copyfile2(const std::string& file1, const std::string& file2, std::string& w
   try {
     rt::sys::copy_file(file1, file2);
     return 0;
+  } catch (const rt::sys::CopyError& e) {
+    why = e.reason();  // the caller names the files already
+    return 1;
   } catch (const std::exception& e) {
-    // The copy names both files first; the caller names them already.
-    const std::string prefix = "Cannot copy " + file1 + " to " + file2 + ": ";
     why = e.what();
-    if (why.starts_with(prefix)) why.erase(0, prefix.size());
     return 1;
   }
 }

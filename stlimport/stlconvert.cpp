@@ -15,7 +15,6 @@
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "platform/runtime/readfile.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
 #include "ui/colours.hpp"
@@ -92,14 +91,14 @@ StlModel converted(const std::string& file, const std::string& options, std::str
     return m;
   }
   const fs::path tri = fs::path(copy).replace_extension(".tri");
-  // A file that cannot be read (a folder, a pipe, a device) is the user's file's failure; a
-  // copy that cannot be written (a full temporary folder) is not, and the box says so.
-  if (!rt::sys::RegularFile(file, rt::sys::kAnySize).is_open()) return m;
   try {
     rt::sys::copy_file(file, copy);
-  } catch (const rt::RuntimeError& e) {
+  } catch (const rt::sys::CopyError& e) {
     rt::sys::delete_file(copy);  // what the folder took of it
-    why = std::string("its copy into the temporary folder failed (") + e.what() + ").";
+    // A file that cannot be read (a folder, a pipe, a device) is the user's file's failure; a
+    // copy that cannot be written (a full temporary folder) is not, and the box says so.
+    if (!e.source_refused())
+      why = std::string("its copy into the temporary folder failed (") + e.what() + ").";
     return m;
   }
   try {

@@ -115,15 +115,7 @@ RegularFile::RegularFile(const std::filesystem::path& file, std::uint64_t larges
     why_ = std::strerror(errno);
     return;
   }
-  if (!S_ISREG(st.st_mode)) {
-    why_ = kNotRegularFile;
-    return;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > largest) {
-    why_ = too_large_file(static_cast<std::uint64_t>(st.st_size), largest);
-    too_large_ = true;
-    return;
-  }
+  if (refuse(S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), largest)) return;
   // The name may be given to a pipe meanwhile: the open does not wait, and what it opened is
   // looked at again.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -131,15 +123,9 @@ RegularFile::RegularFile(const std::filesystem::path& file, std::uint64_t larges
     why_ = std::strerror(errno);
     return;
   }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (refuse(::fstat(fd, &st) == 0 && S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+             largest)) {
     ::close(fd);
-    why_ = kNotRegularFile;
-    return;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > largest) {
-    ::close(fd);
-    why_ = too_large_file(static_cast<std::uint64_t>(st.st_size), largest);
-    too_large_ = true;
     return;
   }
   // Reads of a regular file never wait on a writer; the flag is taken off so that the file
@@ -148,6 +134,16 @@ RegularFile::RegularFile(const std::filesystem::path& file, std::uint64_t larges
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+bool RegularFile::refuse(bool regular, std::uint64_t size, std::uint64_t largest) {
+  if (!regular) {
+    why_ = kNotRegularFile;
+  } else if (size > largest) {
+    why_ = too_large_file(size, largest);
+    too_large_ = true;
+  }
+  return !why_.empty();
 }
 
 RegularFile::~RegularFile() {

@@ -50,6 +50,10 @@ class RegularFile {
   int release();
 
  private:
+  // Refuses a file that is no regular file, or is larger than `largest`: says why, and returns
+  // true; false when it may be read.
+  bool refuse(bool regular, std::uint64_t size, std::uint64_t largest);
+
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string why_;

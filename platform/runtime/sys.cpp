@@ -614,13 +614,11 @@ std::string write_failure(const fs::path& file, int error) {
 }
 
 void copy_file(const fs::path& from, const fs::path& to) {
-  const auto failed = [&](const std::string& why) {
-    return RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + why);
-  };
+  const auto failed = [&](const std::string& why) { return CopyError(from, to, why, false); };
   // Only a regular file is copied: a pipe or a device is refused before anything waits on it.
   // A copy holds nothing of the file in memory: any size is copied, as far as the disk takes it.
   const RegularFile source(from, kAnySize);
-  if (!source.is_open()) throw failed(source.why());
+  if (!source.is_open()) throw CopyError(from, to, source.why(), true);
   struct stat st{};
   const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
   // A file is not copied onto itself.
@@ -630,9 +628,9 @@ void copy_file(const fs::path& from, const fs::path& to) {
   int read_error = 0;
   AtomicFile out(to, mode);
   if (!copy_all(source.fd(), out, &read_error) || !out.commit()) {
-    const int error = errno;
-    if (read_error != 0) throw failed("cannot read " + from.string() + ": " + std::strerror(error));
-    throw failed(write_failure(to, error));
+    if (read_error != 0)
+      throw failed("cannot read " + from.string() + ": " + std::strerror(read_error));
+    throw failed(write_failure(to, errno));
   }
 }
 
@@ -648,10 +646,10 @@ constexpr std::string_view kLockSuffix = ".gnomara-lock";
 constexpr std::string_view kLockText =
     "A lock of gnomara: its saves of the file this one is named after wait here for each other.\n";
 
-// The lock file of the saves of `file`: beside the file it names, ".<name>.gnomara-lock", or,
-// for a name too long for that, a name made of a hash of it (FNV-1a, the same in every build).
-fs::path lock_file_of(const fs::path& file) {
-  const fs::path named = linked_file(file).value_or(file);
+// The lock file of the saves of the file `named` (a link already followed): beside it,
+// ".<name>.gnomara-lock", or, for a name too long for that, a name made of a hash of it
+// (FNV-1a, the same in every build).
+fs::path lock_file_of(const fs::path& named) {
   const fs::path folder = named.has_parent_path() ? named.parent_path() : fs::path(".");
   const std::string name = named.filename().string();
   long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -696,13 +694,14 @@ void set_save_lock_wait(double seconds) {
 }
 
 SaveLock::SaveLock(const fs::path& file) {
-  const fs::path lock = lock_file_of(file);
+  const fs::path named = linked_file(file).value_or(file);
+  const fs::path lock = lock_file_of(named);
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(save_lock_wait());
   for (;;) {
     int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = make_lock_file(lock, linked_file(file).value_or(file));
+      fd = make_lock_file(lock, named);
       if (fd < 0 && errno == EEXIST) continue;  // made by another save meanwhile
       if (fd < 0) return;  // the folder takes no new file: no save can replace the file there
     }

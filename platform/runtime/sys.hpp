@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/errors.hpp"
+
 namespace rt::sys {
 
 // The variable's value; nullopt when it is not set.
@@ -56,8 +58,25 @@ void end_run();
 // or not at all, keeping its mode, owner and group, and one marked read-only is refused; a new
 // one gets the mode of `from`. A pipe, a device, a socket or a folder is refused at once, as
 // RegularFile refuses it, and so is a copy of a file onto itself. The error reads "Cannot copy
-// <from> to <to>: <reason>", the reason write_failure's for a failed write.
+// <from> to <to>: <reason>", the reason write_failure's for a failed write; it is a CopyError.
 void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// A failed copy_file: its reason alone, for a caller that names the files itself, and whether
+// the file copied was refused as it was opened (no regular file, gone), before anything was
+// written.
+class CopyError : public RuntimeError {
+ public:
+  CopyError(const std::filesystem::path& from, const std::filesystem::path& to,
+            const std::string& reason, bool source_refused)
+      : RuntimeError("Cannot copy " + from.string() + " to " + to.string() + ": " + reason),
+        reason_(reason),
+        source_refused_(source_refused) {}
+  const std::string& reason() const { return reason_; }
+  bool source_refused() const { return source_refused_; }
+
+ private:
+  std::string reason_;
+  bool source_refused_;
+};
 // Deletes a file; a missing file is not an error. Returns whether a file was removed.
 bool delete_file(const std::filesystem::path& file);
 // Creates the folder and missing parents; an existing folder is not an error.
