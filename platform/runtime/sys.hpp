@@ -1,6 +1,9 @@
 // The operating system as the program uses it: environment, a private temporary folder,
 // file operations through std::filesystem and programs started with an argument vector.
-// No shell is ever started.
+// No shell is ever started. Each concern is defined in a file of its own: sys.cpp (environment,
+// standard descriptors, plain file operations), runfolder.cpp (the run folder and the sweep of
+// ended runs' folders), atomicfile.cpp (atomic saves and copies), savelock.cpp (the save lock),
+// memory.cpp (the memory room) and processes.cpp (started programs).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,281 @@
+// Saves that replace a file whole or not at all, and copies made so.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "platform/runtime/errors.hpp"
+#include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
+#include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using rt::testing::entries;
+using rt::testing::fresh_dir;
+using rt::testing::process_state;
+using rt::testing::read_all;
+using rt::testing::write_text;
+
+TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
+  const fs::path dir = rt::sys::temp_dir() / "atomic";
+  fs::create_directories(dir);
+  const fs::path file = dir / "model.gnomara";
+  const auto write_text = [](const std::string& text) {
+    return [text](const fs::path& temp) {
+      std::ofstream(temp) << text;
+      return true;
+    };
+  };
+  const auto read_text = [&] {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(rt::sys::write_atomically(file, write_text("one")));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);  // as a new file, not private to the writer
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(rt::sys::write_atomically(file, write_text("two")));
+  EXPECT_EQ(read_text(), "two");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);  // a replaced file keeps its mode
+  ::umask(mask);
+
+  // A failed or throwing writer leaves the old content and no temporary behind.
+  EXPECT_FALSE(rt::sys::write_atomically(file, [](const fs::path& temp) {
+    std::ofstream(temp) << "half";
+    return false;
+  }));
+  EXPECT_THROW(rt::sys::write_atomically(file, [](const fs::path&) -> bool {
+    throw rt::RuntimeError("disk full");
+  }), rt::RuntimeError);
+  EXPECT_EQ(read_text(), "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+
+std::string text_of(const fs::path& p) { return read_all(p); }
+
+// A save through a symbolic link (or a chain of them) replaces the file the link names, beside
+// which its temporary is made; the link stays a link and the file keeps its mode.
+TEST(Sys, AtomicWriteThroughALinkReplacesTheFileItNames) {
+  const fs::path dir = fresh_dir();
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "mine");
+  const fs::path model = dir / "shared" / "model.gnomara";
+  write_text(model, "old");
+  fs::permissions(model, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../shared/model.gnomara", dir / "mine" / "link.gnomara");
+  fs::create_symlink(dir / "mine" / "link.gnomara", dir / "chain.gnomara");
+  fs::create_symlink("shared/new.gnomara", dir / "dangling.gnomara");
+  fs::create_symlink("shared", dir / "folder.gnomara");
+  const auto write_text = [](const std::string& text) {
+    return [text](const fs::path& temp) { return bool(std::ofstream(temp) << text); };
+  };
+
+  struct Case { fs::path through, written; const char* text; };
+  for (const Case& c : {Case{dir / "mine" / "link.gnomara", model, "one"},
+                        Case{dir / "chain.gnomara", model, "two"},
+                        Case{dir / "dangling.gnomara", dir / "shared" / "new.gnomara", "three"}}) {
+    ASSERT_TRUE(rt::sys::write_atomically(c.through, write_text(c.text))) << c.through;
+    EXPECT_TRUE(fs::is_symlink(c.through)) << c.through;
+    EXPECT_EQ(text_of(c.written), c.text) << c.through;
+  }
+  {
+    rt::sys::AtomicFile out(dir / "chain.gnomara");
+    ASSERT_TRUE(out.write("four") && out.commit());
+  }
+  EXPECT_EQ(text_of(model), "four");
+  EXPECT_EQ(fs::status(model).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(dir / "mine" / "link.gnomara"));
+  EXPECT_TRUE(fs::is_symlink(dir / "chain.gnomara"));
+
+  // A link to a folder cannot be saved to, and stays what it was.
+  EXPECT_FALSE(rt::sys::write_atomically(dir / "folder.gnomara", write_text("five")));
+  EXPECT_TRUE(fs::is_symlink(dir / "folder.gnomara"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder.gnomara"));
+
+  // A loop of links is refused and left as it was.
+  fs::create_symlink("loop2.gnomara", dir / "loop1.gnomara");
+  fs::create_symlink("loop1.gnomara", dir / "loop2.gnomara");
+  EXPECT_FALSE(rt::sys::write_atomically(dir / "loop1.gnomara", write_text("six")));
+  EXPECT_TRUE(fs::is_symlink(dir / "loop1.gnomara"));
+
+  // No temporary is left anywhere.
+  EXPECT_EQ(entries(dir / "shared"), 2u);
+  EXPECT_EQ(entries(dir / "mine"), 1u);
+  EXPECT_EQ(entries(dir), 7u);
+  fs::remove_all(dir);
+}
+
+// A file its user marked read-only is not replaced by an atomic save, though the rename needs
+// only the folder: the super-user is refused it too. The save says why; the file, its mode and
+// a link to it stay, and no temporary is left.
+TEST(Sys, AtomicWriteLeavesAReadOnlyFileAsItIs) {
+  const fs::path dir = fresh_dir();
+  const fs::path marked = dir / "marked.gnomara";
+  write_text(marked, "old");
+  fs::permissions(marked, fs::perms(0444));
+  fs::create_symlink("marked.gnomara", dir / "link.gnomara");
+  for (const fs::path& through : {marked, dir / "link.gnomara"}) {
+    SCOPED_TRACE(through);
+    EXPECT_TRUE(rt::sys::read_only_file(through));
+    errno = 0;
+    EXPECT_FALSE(rt::sys::write_atomically(
+        through, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(rt::sys::write_failure(through, errno),
+              "the file " + through.string() + " is read-only");
+    {
+      rt::sys::AtomicFile out(through);
+      EXPECT_FALSE(out.write("new"));
+      EXPECT_FALSE(out.commit());
+      EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(text_of(marked), "old");
+    EXPECT_EQ(fs::status(marked).permissions() & fs::perms::all, fs::perms(0444));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.gnomara"));
+  EXPECT_EQ(entries(dir), 2u);
+  // A file its user may write, and a new one, are no read-only files.
+  write_text(dir / "open.gnomara", "old");
+  EXPECT_FALSE(rt::sys::read_only_file(dir / "open.gnomara"));
+  EXPECT_FALSE(rt::sys::read_only_file(dir / "new.gnomara"));
+  fs::permissions(marked, fs::perms(0644));
+  fs::remove_all(dir);
+}
+
+// The longest name the file system takes can be saved, whatever the temporary is called.
+TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
+  const fs::path dir = fresh_dir();
+  const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  for (long size : {longest - 8, longest - 1, longest}) {
+    const fs::path file = dir / (std::string(static_cast<std::size_t>(size) - 4, 'n') + ".mat");
+    ASSERT_TRUE(rt::sys::write_atomically(
+        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "saved"); }))
+        << size;
+    EXPECT_EQ(text_of(file), "saved") << size;
+    fs::remove(file);
+  }
+  EXPECT_EQ(entries(dir), 0u);
+  fs::remove_all(dir);
+}
+
+// A copy replaces its target as every save does: a target marked read-only is refused with the
+// reason and kept with its mode, a copy the disk refuses leaves the old target whole, and no
+// temporary is left. A new target gets the source's mode, a replaced one keeps its own.
+TEST(Sys, CopyReplacesItsTargetWholeOrNotAtAll) {
+  const fs::path dir = fresh_dir();
+  const fs::path source = dir / "source.db", target = dir / "target.db";
+  write_text(source, std::string(256, 's'));
+  fs::permissions(source, fs::perms(0750));
+  rt::sys::copy_file(source, target);
+  EXPECT_EQ(read_all(target), read_all(source));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0750));
+  write_text(target, "old export");
+  fs::permissions(target, fs::perms(0640));
+  rt::sys::copy_file(source, target);
+  EXPECT_EQ(read_all(target), read_all(source));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+
+  const std::string cannot = "Cannot copy " + source.string() + " to " + target.string() + ": ";
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    std::size_t disk;  // the bytes a file may grow to while copying (0: no bound)
+    std::string reason;
+  };
+  for (const Case& c : {Case{"marked read-only", fs::perms(0444), 0,
+                             "the file " + target.string() + " is read-only"},
+                        Case{"on a full disk", fs::perms(0644), 64,
+                             "cannot write " + target.string() + ": File too large"}}) {
+    SCOPED_TRACE(c.what);
+    write_text(target, "old export");
+    fs::permissions(target, c.mode);
+    try {
+      std::optional<rt::testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      rt::sys::copy_file(source, target);
+      ADD_FAILURE() << "copied";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(e.what(), cannot + c.reason);
+    }
+    EXPECT_EQ(read_all(target), "old export");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, c.mode);
+    fs::permissions(target, fs::perms(0644));
+  }
+  EXPECT_EQ(entries(dir), 2u);
+  fs::remove_all(dir);
+}
+
+// A replaced file keeps its owner and group: a file of a user saved by the super-user stays the
+// user's, and so does the lock file the super-user makes beside it. Only the super-user can give
+// a file to another user to try it.
+TEST(Sys, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "gnomara.db";
+  write_text(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  {
+    const rt::sys::SaveLock lock(file);
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(rt::sys::write_atomically(
+        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+  }
+  EXPECT_EQ(read_all(file), "new");
+  for (const fs::path& made : {file, dir / ".gnomara.db.gnomara-lock"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_uid, 4321u) << made;
+    EXPECT_EQ(st.st_gid, 4322u) << made;
+  }
+  fs::remove_all(dir);
+}
+
+// A file the user may not write, though its mode does not mark it read-only (another user's),
+// is left as it was, and the save gives the system's reason, not "read-only". The save is made
+// by a child process as the user "nobody", the file being the super-user's.
+TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+  const rt::testing::ReadOnlyFolder shared;  // reachable by every user
+  fs::permissions(shared.dir(), fs::perms(0777));
+  const fs::path file = shared.dir() / "gnomara.db";
+  write_text(file, "the super-user's");
+  fs::permissions(file, fs::perms(0644));
+  const std::string refusal = "cannot write " + file.string() + ": Permission denied";
+  const auto save_as_nobody = [&](int) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0)
+      return false;
+    rt::sys::AtomicFile out(file);
+    return !out.write("nobody's") && !out.commit() &&
+           rt::sys::write_failure(file, errno) == refusal;
+  };
+  EXPECT_TRUE(rt::testing::at_once_in_processes(1, save_as_nobody)) << "not refused: " << refusal;
+  EXPECT_EQ(read_all(file), "the super-user's");
+  EXPECT_FALSE(rt::sys::read_only_file(file));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// What the parts of rt::sys share and no caller of it needs: descriptors, whole writes, the
+// owner and mode of files a save makes, and the link a save follows.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+namespace rt::sys::detail {
+
+// Owns a file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd();
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Writes all of data at fd's position; false on any error or short write.
+bool write_all(int fd, const char* data, std::size_t n);
+
+// The mode a new file gets: 0666 less the umask.
+mode_t new_file_mode();
+
+// Gives the file open as `fd` the owner and group of `of` where this process may: the
+// super-user may give any, a user only a group of its own (the owner is then left as it is).
+void give_owner(int fd, const struct stat& of);
+
+// The file a save of `file` replaces: `file` itself, or the file a symbolic link names, through
+// every link of a chain (a relative link read from the link's folder); nullopt for a loop of
+// links. Replacing the link instead would leave the file it names as it was.
+std::optional<std::filesystem::path> linked_file(const std::filesystem::path& file);
+
+// Removes this run's folder, when it was made (end_run).
+void remove_run_folder();
+
+}  // namespace rt::sys::detail
