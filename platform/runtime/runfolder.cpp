@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -36,15 +38,33 @@ constexpr const char* kRunMark = ".gnomara-run";
 constexpr std::string_view kRunMarkText =
     "A run folder of gnomara, removed once its program ends.\n";
 
-// The mark's text for the run folder `name`, which is `folder` and lies in `in`: the fixed line,
+// When the folder open as `dir` was made ("<seconds>.<nanoseconds>"), empty where its file system
+// does not tell; nullopt when the folder cannot be looked at.
+std::optional<std::string> birth_of(int dir) {
+  struct statx sx{};
+  if (::statx(dir, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0) return std::nullopt;
+  if (!(sx.stx_mask & STATX_BTIME)) return std::string();
+  char nanoseconds[16];
+  std::snprintf(nanoseconds, sizeof nanoseconds, "%09u", unsigned{sx.stx_btime.tv_nsec});
+  return std::to_string(sx.stx_btime.tv_sec) + "." + nanoseconds;
+}
+
+// The mark's text for the run folder `name`, open as `dir`, which lies in `in`: the fixed line,
 // then the folder's name and where it lies (device and inode of it and of the folder holding
-// it). The mark so holds for the folder it was made in alone: a copy (cp -r, cp -a) is another
-// folder, and a folder moved or renamed lies elsewhere; neither is a run folder.
-std::string mark_text(std::string_view name, const struct stat& folder, const struct stat& in) {
+// it), and when it was made where its file system tells. The mark so holds for the folder it
+// was made in alone: a copy (cp -r, cp -a) is another folder, and a folder moved or renamed lies
+// elsewhere; neither is a run folder. A copy put back under the removed folder's name often gets
+// its inode too (ext4 gives a freed one again), never its birth time. A folder that tells a
+// birth time now and a mark that names none (of the version before), or the reverse, do not
+// match: that folder cannot be told from a copy. nullopt when the folder cannot be looked at.
+std::optional<std::string> mark_text(std::string_view name, int dir, const struct stat& in) {
+  struct stat folder{};
+  const std::optional<std::string> birth = birth_of(dir);
+  if (!birth || ::fstat(dir, &folder) != 0) return std::nullopt;
   return std::string(kRunMarkText) + "Folder " + std::string(name) + ", device " +
          std::to_string(folder.st_dev) + " inode " + std::to_string(folder.st_ino) +
-         ", in the folder of device " + std::to_string(in.st_dev) + " inode " +
-         std::to_string(in.st_ino) + ".\n";
+         (birth->empty() ? "" : ", born " + *birth) + ", in the folder of device " +
+         std::to_string(in.st_dev) + " inode " + std::to_string(in.st_ino) + ".\n";
 }
 
 // The folder run folders are made in: $TMPDIR when it names a folder, else /tmp.
@@ -144,14 +164,14 @@ void remove_folder(int at, const char* name, int dir) {
 // full disk, a file system without locks): it then stays unmarked, and no start removes it.
 int make_mark(int dir, std::string_view name) {
   constexpr const char* kMaking = ".gnomara-run-making";
-  struct stat folder{};
   struct stat in{};
-  if (::fstat(dir, &folder) != 0 || ::fstatat(dir, "..", &in, 0) != 0) return -1;
-  const std::string text = mark_text(name, folder, in);
+  if (::fstatat(dir, "..", &in, 0) != 0) return -1;
+  const std::optional<std::string> text = mark_text(name, dir, in);
+  if (!text) return -1;
   const int fd =
       ::openat(dir, kMaking, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) return -1;
-  if (write_all(fd, text.data(), text.size()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+  if (write_all(fd, text->data(), text->size()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
       ::renameat(dir, kMaking, dir, kRunMark) == 0)
     return fd;
   ::unlinkat(dir, kMaking, 0);
@@ -164,10 +184,11 @@ int make_mark(int dir, std::string_view name) {
 // a link, nothing special) with one name, holding exactly the mark's text for this folder where
 // it lies, and its lock is free. -1 otherwise.
 int ended_run_mark(int base, std::string_view name, int dir) {
-  struct stat folder{};
   struct stat in{};
-  if (::fstat(dir, &folder) != 0 || ::fstat(base, &in) != 0) return -1;
-  const std::string want = mark_text(name, folder, in);
+  if (::fstat(base, &in) != 0) return -1;
+  const std::optional<std::string> expected = mark_text(name, dir, in);
+  if (!expected) return -1;
+  const std::string& want = *expected;
   struct stat named{};
   if (::fstatat(dir, kRunMark, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
     return -1;

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys.hpp"
@@ -73,6 +75,15 @@ fs::path ended_run_folder() {
   return folder;
 }
 
+// The name of the run's mark in its run folder `dir`: what the folder holds besides the job
+// file; empty when that is not one entry.
+fs::path mark_of(const fs::path& dir) {
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != "job") made.push_back(e.path().filename());
+  return made.size() == 1 ? made.front() : fs::path();
+}
+
 // A start removes the run folders that ended programs left: a killed program's folder goes
 // with all it holds, and nothing is followed through a link inside it. A run folder is known by
 // the mark its run made in it, never by its name, and the mark holds for that folder alone:
@@ -90,14 +101,10 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   ASSERT_EQ(ended_dir.parent_path(), base) << ended.output();
   ASSERT_EQ(live_dir.parent_path(), base) << live.output();
   ended.stop();  // killed: its folder stays behind
+  const fs::path mark = mark_of(ended_dir);
+  ASSERT_FALSE(mark.empty());
   rt::sys::make_dir(ended_dir / "sub" / "deeper");
   fs::create_directory_symlink(elsewhere, ended_dir / "sub" / "link");
-  // The run's mark: what its folder holds besides the job file.
-  std::vector<fs::path> made;
-  for (const auto& e : fs::directory_iterator(ended_dir))
-    if (e.path().filename() != "job" && e.path().filename() != "sub") made.push_back(e.path());
-  ASSERT_EQ(made.size(), 1u);
-  const fs::path mark = made.front().filename();
 
   std::vector<fs::path> kept{elsewhere / "keep", live_dir / "job"};
   const auto keep = [&](const fs::path& file, const std::string& text = "x") {
@@ -175,6 +182,101 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
   fs::remove_all(base);
 }
 
+// When the file `p` was made (seconds, nanoseconds), where its file system tells it.
+std::optional<std::pair<std::int64_t, std::uint32_t>> birth_of(const fs::path& p) {
+  struct statx sx{};
+  if (::statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
+      !(sx.stx_mask & STATX_BTIME))
+    return std::nullopt;
+  return std::pair{std::int64_t{sx.stx_btime.tv_sec}, std::uint32_t{sx.stx_btime.tv_nsec}};
+}
+
+ino_t inode_of(const fs::path& p) {
+  struct stat st{};
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A run folder copied away (cp -a) while its program ran, and copied back under its name after
+// the next start removed the killed run's folder, is the user's copy: the next start leaves it
+// with all it holds, even where the copy got the removed folder's inode, as ext4 often gives it
+// (here the copy's mark is made to name the copy's inode, so that the copy always looks so). A
+// killed run's folder whose mark names no birth time (a mark of the version before) where the
+// file system tells one stays too: nothing tells it from such a copy.
+TEST(Sys, ARunFolderCopiedBackUnderItsNameStaysWithAllItHolds) {
+  const fs::path base = fresh_dir(), away = fresh_dir();
+  if (!birth_of(base)) {
+    fs::remove_all(base);
+    fs::remove_all(away);
+    GTEST_SKIP() << "the file system of " << base << " tells no birth times";
+  }
+  const TmpDirAt tmpdir(base);
+  const auto copy_all = [](const fs::path& from, const fs::path& to) {
+    return rt::sys::run_program("/bin/cp", {"-a", from.string(), to.string()});
+  };
+  const fs::path dir = ended_run_folder();
+  const fs::path mark = mark_of(dir);
+  ASSERT_FALSE(mark.empty());
+  // Folders are stamped by a clock of coarse steps (milliseconds): a user's copy comes back
+  // later than the step its run folder was made in.
+  ASSERT_TRUE(rt::testing::within(5, [&, born = birth_of(dir)] {
+    rt::sys::make_dir(away / "probe");
+    const bool later = birth_of(away / "probe") != born;
+    fs::remove(away / "probe");
+    return later;
+  }));
+  ASSERT_EQ(copy_all(dir, away / "copy"), 0);
+  const ino_t removed = inode_of(dir);
+  rt::sys::remove_ended_runs();
+  ASSERT_FALSE(fs::exists(fs::symlink_status(dir)));
+  ASSERT_EQ(copy_all(away / "copy", dir), 0);
+  const std::string inode = " inode " + std::to_string(removed) + ",";
+  std::string text = read_all(dir / mark);
+  const std::size_t at = text.find(inode);
+  ASSERT_NE(at, std::string::npos) << text;
+  write_text(dir / mark,
+             text.replace(at, inode.size(), " inode " + std::to_string(inode_of(dir)) + ","));
+  write_text(dir / "mine.txt", "x");
+  const fs::path before = ended_run_folder();
+  write_text(before / mark,
+             std::regex_replace(read_all(before / mark), std::regex(", born [0-9]+\\.[0-9]+"), ""));
+
+  rt::sys::remove_ended_runs();
+  for (const fs::path& p :
+       {dir / mark, dir / "job", dir / "mine.txt", before / mark, before / "job"})
+    EXPECT_TRUE(fs::exists(p)) << p;
+  fs::remove_all(base);
+  fs::remove_all(away);
+}
+
+// On a file system that tells no birth times (ramfs), a killed run's folder is known by its
+// name and place alone, and still goes. The file system is mounted in a mount name space of a
+// child's own, gone with it, which needs the super-user's rights.
+TEST(Sys, RemovesAnEndedRunsFolderWhereNoBirthTimeIsTold) {
+  const fs::path base = fresh_dir();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("ramfs", base.c_str(), "ramfs", 0, nullptr) != 0)
+      ::_exit(77);
+    if (birth_of(base)) ::_exit(78);
+    const TmpDirAt tmpdir(base);
+    const fs::path dir = ended_run_folder();
+    const bool made = fs::exists(dir / "job");
+    rt::sys::remove_ended_runs();
+    ::_exit(made && !fs::exists(fs::symlink_status(dir)) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  fs::remove_all(base);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "no mount name space of its own can be made here";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 78)
+    GTEST_SKIP() << "ramfs tells birth times here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // Removing a run folder never leaves the folder's file system: a folder bind-mounted inside a
 // killed run's folder (of the same file system) and a file system mounted there are left with
 // all they hold, and so are the folders that hold them; the rest goes. The mounts are made in a
@@ -224,6 +326,5 @@ TEST(Sys, RemovingARunFolderLeavesWhatIsMountedInsideWithAllItHolds) {
   fs::remove_all(base);
   fs::remove_all(mounted);
 }
-
 
 }  // namespace

@@ -43,12 +43,14 @@ std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view
 // Removes the run folders that programs which have ended left in the folder temp_dir() is made
 // in (killed, they could not remove theirs): a folder of our user, of the run folder's name
 // shape, that carries a run's mark (a regular file of our user, not a link, of the mark's
-// exact name, whose text names this folder: its name, device and inode, and the folder it lies
-// in) whose lock nobody holds. A folder without the mark, whatever its name and content (a
-// user's own, another program's, one of a version before the mark), a copy of a run folder or
-// one moved or renamed, the folder of a program still running, another user's and a symbolic
-// link are left alone; nothing is followed through a link, and nothing mounted inside a run
-// folder is entered: it stays with all it holds, and so do the folders that hold it.
+// exact name, whose text names this folder: its name, device and inode, its birth time where
+// the file system tells one, and the folder it lies in) whose lock nobody holds. A folder
+// without the mark, whatever its name and content (a user's own, another program's, one of a
+// version before the mark), one whose mark names no birth time where its file system tells
+// one, a copy of a run folder (put back under its name too, with the removed folder's inode)
+// or one moved or renamed, the folder of a program still running, another user's and a
+// symbolic link are left alone; nothing is followed through a link, and nothing mounted inside
+// a run folder is entered: it stays with all it holds, and so do the folders that hold it.
 void remove_ended_runs();
 // What a normal end of the program does with what it started, for a program about to end
 // otherwise (on a signal): every program a Child started that still runs is killed with its
