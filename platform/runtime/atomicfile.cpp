@@ -19,6 +19,7 @@ namespace rt::sys {
 
 using detail::Fd;
 using detail::give_owner;
+using detail::kNotRegularError;
 using detail::linked_file;
 using detail::new_file_mode;
 using detail::write_all;
@@ -43,6 +44,13 @@ bool copy_all(int from, AtomicFile& to, int* read_error = nullptr) {
   }
 }
 
+// Whether `file` (the file a link names) exists and is something other than a regular file.
+bool not_regular_file(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  return fs::exists(st) && !fs::is_regular_file(st);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode) {
@@ -52,8 +60,15 @@ AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode) {
     return;
   }
   file_ = *named;
-  struct stat old{};
+  struct stat old {};
   const bool replaces = ::stat(file_.c_str(), &old) == 0;
+  // Only a regular file is replaced: the rename would put a file in the place of a pipe or a
+  // device (the super-user's, in that of the system's own). Looked at, never opened: an open of a
+  // pipe for writing waits for a reader.
+  if (replaces && !S_ISREG(old.st_mode)) {
+    failed(S_ISDIR(old.st_mode) ? EISDIR : kNotRegularError);
+    return;
+  }
   if (read_only_file(file_)) {
     failed(EACCES);
     return;
@@ -105,7 +120,7 @@ bool AtomicFile::write(std::string_view bytes) {
 
 bool AtomicFile::commit() {
   if (fd_ < 0) return failed(EBADF);
-  struct stat st{};
+  struct stat st {};
   int error = 0;
   if (::fsync(fd_) != 0 || ::fstat(fd_, &st) != 0)
     error = errno;
@@ -145,7 +160,9 @@ bool read_only_file(const fs::path& file) {
 std::string write_failure(const fs::path& file, int error) {
   if (error == EACCES && read_only_file(file)) return "the file " + file.string() + " is read-only";
   return "cannot write " + file.string() + ": " +
-         (error != 0 ? std::strerror(error) : "the file was not written whole");
+         (error == kNotRegularError && not_regular_file(file) ? kNotRegularFile
+          : error != 0                                        ? std::strerror(error)
+                                                              : "the file was not written whole");
 }
 
 void copy_file(const fs::path& from, const fs::path& to) {
@@ -154,7 +171,7 @@ void copy_file(const fs::path& from, const fs::path& to) {
   // A copy holds nothing of the file in memory: any size is copied, as far as the disk takes it.
   const RegularFile source(from, kAnySize);
   if (!source.is_open()) throw CopyError(from, to, source.why(), true);
-  struct stat st{};
+  struct stat st {};
   const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
   // A file is not copied onto itself.
   if (struct stat target{};

@@ -7,19 +7,23 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/readfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
-#include "platform/runtime/processes_testutil.hpp"
-#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -65,15 +69,16 @@ TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
     std::ofstream(temp) << "half";
     return false;
   }));
-  EXPECT_THROW(rt::sys::write_atomically(file, [](const fs::path&) -> bool {
-    throw rt::RuntimeError("disk full");
-  }), rt::RuntimeError);
+  EXPECT_THROW(rt::sys::write_atomically(
+                   file, [](const fs::path&) -> bool { throw rt::RuntimeError("disk full"); }),
+               rt::RuntimeError);
   EXPECT_EQ(read_text(), "two");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-
-std::string text_of(const fs::path& p) { return read_all(p); }
+std::string text_of(const fs::path& p) {
+  return read_all(p);
+}
 
 // A save through a symbolic link (or a chain of them) replaces the file the link names, beside
 // which its temporary is made; the link stays a link and the file keeps its mode.
@@ -92,7 +97,10 @@ TEST(Sys, AtomicWriteThroughALinkReplacesTheFileItNames) {
     return [text](const fs::path& temp) { return bool(std::ofstream(temp) << text); };
   };
 
-  struct Case { fs::path through, written; const char* text; };
+  struct Case {
+    fs::path through, written;
+    const char* text;
+  };
   for (const Case& c : {Case{dir / "mine" / "link.gnomara", model, "one"},
                         Case{dir / "chain.gnomara", model, "two"},
                         Case{dir / "dangling.gnomara", dir / "shared" / "new.gnomara", "three"}}) {
@@ -172,9 +180,9 @@ TEST(Sys, AtomicWriteTakesTheLongestNameTheFileSystemTakes) {
   ASSERT_GT(longest, 8);
   for (long size : {longest - 8, longest - 1, longest}) {
     const fs::path file = dir / (std::string(static_cast<std::size_t>(size) - 4, 'n') + ".mat");
-    ASSERT_TRUE(rt::sys::write_atomically(
-        file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "saved"); }))
-        << size;
+    ASSERT_TRUE(rt::sys::write_atomically(file, [](const fs::path& temp) {
+      return bool(std::ofstream(temp) << "saved");
+    })) << size;
     EXPECT_EQ(text_of(file), "saved") << size;
     fs::remove(file);
   }
@@ -229,6 +237,67 @@ TEST(Sys, CopyReplacesItsTargetWholeOrNotAtAll) {
   fs::remove_all(dir);
 }
 
+// Only a regular file is replaced. A named pipe, a device node, a socket or a folder at the name
+// (itself or the file a link names) is refused by every writer before anything is written, with
+// the reason: it stays what it was, the pipe is never opened and no temporary is left.
+TEST(Sys, ASaveOntoAPipeADeviceOrAFolderIsRefused) {
+  const fs::path dir = fresh_dir();
+  const fs::path source = dir / "source.db";
+  write_text(source, "exported");
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe.db");
+  fs::create_symlink("pipe.db", dir / "pipelink.db");
+  // A device of our own where the super-user may make one: replacing /dev/null itself would take
+  // the system's away. Another user cannot write into /dev.
+  const fs::path device = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0
+                              ? dir / "null"
+                              : fs::path("/dev/null");
+  ASSERT_TRUE(device != "/dev/null" || ::geteuid() != 0) << "no device node of the test's own";
+  fs::create_symlink(device, dir / "devicelink.db");
+  ASSERT_EQ(::mknod((dir / "socket.db").c_str(), S_IFSOCK | 0666, 0), 0);
+  fs::create_directory(dir / "folder.db");
+  const std::string not_regular = rt::sys::kNotRegularFile;
+  struct Case {
+    fs::path file, named;  // the name saved, and what stands there after links
+    std::string reason;
+  };
+  for (const Case& c : {Case{fifo.path(), fifo.path(), not_regular},
+                        Case{dir / "pipelink.db", fifo.path(), not_regular},
+                        Case{dir / "devicelink.db", device, not_regular},
+                        Case{dir / "socket.db", dir / "socket.db", not_regular},
+                        Case{dir / "folder.db", dir / "folder.db", std::strerror(EISDIR)}}) {
+    SCOPED_TRACE(c.file);
+    const fs::file_type kind = fs::status(c.named).type();
+    const std::string refused = "cannot write " + c.file.string() + ": " + c.reason;
+    errno = 0;
+    EXPECT_FALSE(rt::sys::write_atomically(
+        c.file, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); }));
+    EXPECT_EQ(rt::sys::write_failure(c.file, errno), refused);
+    {
+      rt::sys::AtomicFile out(c.file);
+      EXPECT_FALSE(out.write("new"));
+      EXPECT_FALSE(out.commit());
+      EXPECT_EQ(rt::sys::write_failure(c.file, errno), refused);
+    }
+    try {
+      rt::sys::copy_file(source, c.file);
+      ADD_FAILURE() << "copied";
+    } catch (const rt::sys::CopyError& e) {
+      EXPECT_EQ(e.reason(), refused);
+      EXPECT_FALSE(e.source_refused());
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot copy " + source.string() + " to " + c.file.string() + ": " + refused);
+    }
+    EXPECT_EQ(fs::status(c.named).type(), kind);
+  }
+  EXPECT_FALSE(fifo.waited_on());
+  EXPECT_TRUE(fs::is_symlink(dir / "pipelink.db"));
+  EXPECT_TRUE(fs::is_symlink(dir / "devicelink.db"));
+  // The source, the pipe, its link, the device's link (and the device), the socket, the folder.
+  EXPECT_EQ(entries(dir), device == "/dev/null" ? 6u : 7u);
+  EXPECT_EQ(entries(dir / "folder.db"), 0u);
+  fs::remove_all(dir);
+}
+
 // A replaced file keeps its owner and group: a file of a user saved by the super-user stays the
 // user's, and so does the lock file the super-user makes beside it. Only the super-user can give
 // a file to another user to try it.
@@ -246,7 +315,7 @@ TEST(Sys, AReplacedFileKeepsItsOwnerAndGroup) {
   }
   EXPECT_EQ(read_all(file), "new");
   for (const fs::path& made : {file, dir / ".gnomara.db.gnomara-lock"}) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
     EXPECT_EQ(st.st_uid, 4321u) << made;
     EXPECT_EQ(st.st_gid, 4322u) << made;

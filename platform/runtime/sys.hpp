@@ -60,10 +60,11 @@ void end_run();
 
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
 // Copies a regular file to `to` as AtomicFile writes a file: an existing `to` is replaced whole
-// or not at all, keeping its mode, owner and group, and one marked read-only is refused; a new
-// one gets the mode of `from`. A pipe, a device, a socket or a folder is refused at once, as
-// RegularFile refuses it, and so is a copy of a file onto itself. The error reads "Cannot copy
-// <from> to <to>: <reason>", the reason write_failure's for a failed write; it is a CopyError.
+// or not at all, keeping its mode, owner and group, and one marked read-only or that is no
+// regular file is refused, as AtomicFile refuses it; a new one gets the mode of `from`. A `from`
+// that is a pipe, a device, a socket or a folder is refused at once, as RegularFile refuses it,
+// and so is a copy of a file onto itself. The error reads "Cannot copy <from> to <to>:
+// <reason>", the reason write_failure's for a failed write; it is a CopyError.
 void copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
 // A failed copy_file: its reason alone, for a caller that names the files itself, and whether
 // the file copied was refused as it was opened (no regular file, gone), before anything was
@@ -105,10 +106,10 @@ MemoryRoom memory_room() noexcept;
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
 // temporary, every write, the flush to the disk and the close checked, and the complete
-// temporary is renamed over `file`. On any failure (a full disk, an exception, a read-only
-// `file`) nothing is left behind, an existing `file` keeps its content, and false is returned
-// (the exception goes on) with the reason in errno: the system's, or the writer's own (0 when
-// it gave none).
+// temporary is renamed over `file`. On any failure (a full disk, an exception, a `file` that
+// may not be replaced, as AtomicFile says) nothing is left behind, an existing `file` keeps its
+// content, and false is returned (the exception goes on) with the reason in errno: the system's, or
+// the writer's own (0 when it gave none).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
 // Whether `file` exists (itself or the file a link names) and its user marked it read-only:
@@ -116,8 +117,9 @@ bool write_atomically(const std::filesystem::path& file,
 // same, as it needs only the folder.
 bool read_only_file(const std::filesystem::path& file);
 // What a failed write of `file` tells the user: "cannot write <file>: <reason>", the reason
-// the system's text for `error` (an errno value; 0: the file was not written whole); for a
-// refused read-only file (EACCES, read_only_file), "the file <file> is read-only".
+// the system's text for `error` (an errno value; 0: the file was not written whole), or "it is
+// not a regular file" for a file refused as one (EINVAL, `file` a pipe, a device or a socket);
+// for a refused read-only file (EACCES, read_only_file), "the file <file> is read-only".
 std::string write_failure(const std::filesystem::path& file, int error);
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
 // pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
@@ -127,10 +129,12 @@ std::string write_failure(const std::filesystem::path& file, int error);
 // link stays. The temporary's name does not grow with the file's, so any name the file system
 // takes can be written. A replaced file keeps its mode, and its owner and group where this
 // process may give them (the super-user may; a user may give a file one of its own groups). A
-// file that may not be replaced is left as it was, every write and the commit failing: one
-// marked read-only (read_only_file) with EACCES, one this process may not write for another
-// reason (its owner's, another user's) with the system's refusal. A new file gets `new_mode`,
-// by default 0666 less the umask.
+// file that may not be replaced is left as it was, nothing made beside it, every write and the
+// commit failing: one that is no regular file (after links), looked at and never opened, with
+// EINVAL (a named pipe, a device, a socket: the rename would put a file in its place) or EISDIR
+// (a folder); one marked read-only (read_only_file) with EACCES; one this process may not write
+// for another reason (its owner's, another user's) with the system's refusal. A new file gets
+// `new_mode`, by default 0666 less the umask.
 class AtomicFile {
  public:
   explicit AtomicFile(const std::filesystem::path& file,
@@ -156,15 +160,22 @@ class AtomicFile {
 // Keeps the saves of one file apart, across programs: while a SaveLock of `file` is held, every
 // other SaveLock of that file, in this program or another, waits, so that a save that reads the
 // file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile.
-// The lock is an advisory lock (flock) of the lock file beside the file (beside the file a
-// symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the file
-// system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, holding a
-// line that says what it is, and left there: removing it would let two saves each lock a file
-// of that name. The lock dies with its holder, however that ends, so a killed program never
-// blocks a later save. A lock file that cannot be made or reached (a folder that takes no new
-// file, one this user may not enter) leaves the save to go on unlocked: no save can replace the
-// file in such a folder, and the save then fails with its own reason. So do a lock file this
-// user may not read (another user's) and a file system without locks.
+// The lock is an advisory lock (flock, exclusive) of the lock file beside the file (beside the
+// file a symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the
+// file system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, holding
+// a line that says what it is, and left there: removing it would let two saves each lock a file
+// of that name. It is locked through a descriptor open for reading and writing: a file system
+// that makes flock a lock of the file's bytes (NFS) takes an exclusive lock on no other. The
+// lock dies with its holder, however that ends, so a killed program never blocks a later save.
+// A lock file that cannot be made or reached (a folder that takes no new file, one this user may
+// not enter, a file system that takes no writes) leaves the save to go on unlocked: no save can
+// replace the file there, and the save then fails with its own reason. Another user's lock file
+// that this user may not write (one the super-user made beside a shared file) is locked through
+// a descriptor open for reading alone; one this user may not read, or one such a file system
+// will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a file
+// system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
+// lock file that it may not open for reading and writing (made so by hand), and any other
+// refusal, are named and keep the save from going on.
 class SaveLock {
  public:
   // Waits for the lock for at most save_lock_wait() seconds.
@@ -176,7 +187,8 @@ class SaveLock {
   bool held() const { return why_.empty(); }
   // Why it may not: "the file <file> is being saved by another program" when the lock was not
   // free within the wait, "cannot use the lock file <lock file> of <file>: <reason>" when
-  // something that cannot be locked stands in its place (a folder, a link, a pipe).
+  // something that cannot be locked stands in its place (a folder, a link, a pipe) or the lock
+  // file is refused otherwise ("Permission denied": the user's own, made unwritable).
   const std::string& why() const { return why_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ class Fd {
  private:
   int fd_;
 };
+
+// The errno value of a file refused for being no regular file (a pipe, a device, a socket), which
+// the messages word as kNotRegularFile.
+inline constexpr int kNotRegularError = EINVAL;
 
 // Writes all of data at fd's position; false on any error or short write.
 bool write_all(int fd, const char* data, std::size_t n);
