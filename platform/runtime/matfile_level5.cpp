@@ -92,13 +92,25 @@ class Budget {
   std::uint64_t values_, memory_, free_, left_;
 };
 
+Bad unknown_type(std::uint32_t t) {
+  return Bad("unknown data type " + std::to_string(t));
+}
+
+// The type of a tag, refused when it is none of the format's (0, the reserved 8, 10 and 11,
+// past 18): such a tag is damage wherever it stands, as the zeros of a file preallocated, cut
+// short or sparse where its data should be. Read on, they would pass for empty elements.
+std::uint32_t tag_type(std::uint32_t t) {
+  if (t < miINT8 || t > miUTF32 || t == 8 || t == 10 || t == 11) throw unknown_type(t);
+  return t;
+}
+
 std::uint64_t type_size(std::uint32_t t) {
   switch (t) {
     case miINT8: case miUINT8: case miUTF8: return 1;
     case miINT16: case miUINT16: case miUTF16: return 2;
     case miINT32: case miUINT32: case miSINGLE: case miUTF32: return 4;
     case miDOUBLE: case miINT64: case miUINT64: return 8;
-    default: throw Bad("unknown data type " + std::to_string(t));
+    default: throw unknown_type(t);
   }
 }
 
@@ -144,7 +156,7 @@ T stored_item(const unsigned char* p, std::uint32_t type, bool swap) {
     case miUINT64: return static_cast<T>(load_as<std::uint64_t>(p, swap));
     case miSINGLE: return from_floating<T>(load_as<float>(p, swap));
     case miDOUBLE: return from_floating<T>(load_as<double>(p, swap));
-    default: throw Bad("unknown data type " + std::to_string(type));
+    default: throw unknown_type(type);
   }
 }
 
@@ -240,12 +252,12 @@ class Walker {
     if (w >> 16) {  // small data element: 4-byte tag, data in the next 4 bytes
       const std::uint64_t bytes = w >> 16;
       if (bytes > 4) throw Bad("bad small element");
-      return {w & 0xFFFF, bytes, at + 4, at + 8, true};
+      return {tag_type(w & 0xFFFF), bytes, at + 4, at + 8, true};
     }
     const std::uint64_t bytes = u32(at + 4);
     const std::uint64_t next = at + 8 + ((bytes + 7) / 8) * 8;
     if (at + 8 + bytes > end) throw Bad("element larger than its container");
-    return {w, bytes, at + 8, static_cast<std::size_t>(next > end ? end : next), false};
+    return {tag_type(w), bytes, at + 8, static_cast<std::size_t>(next > end ? end : next), false};
   }
 
   // The flags and dimensions of the array whose body starts at `at`.
@@ -594,18 +606,22 @@ Refusal check_level5_outline(std::istream& in, std::uint64_t size) {
   bool swap = false;
   if (Refusal header = header_problem(head, swap); !header.problem.empty()) return header;
   std::uint64_t pos = 128;
-  while (pos + 8 <= size) {
-    unsigned char tag[8];
-    in.seekg(static_cast<std::streamoff>(pos));
-    if (!in.read(reinterpret_cast<char*>(tag), 8)) return {"cannot be read"};
-    const Walker w(tag, 8, swap);
-    const std::uint32_t type = w.u32(0);
-    std::uint64_t bytes = w.u32(4);
-    // An array's contents come in whole 8-byte words; a size past the last word counts the
-    // padding of a small element that ends the array, as some writers do.
-    if (type == miMATRIX) bytes &= ~std::uint64_t(7);
-    if (pos + 8 + bytes > size) return {"truncated"};
-    pos += 8 + bytes;
+  try {
+    while (pos + 8 <= size) {
+      unsigned char tag[8];
+      in.seekg(static_cast<std::streamoff>(pos));
+      if (!in.read(reinterpret_cast<char*>(tag), 8)) return {"cannot be read"};
+      const Walker w(tag, 8, swap);
+      const std::uint32_t type = tag_type(w.u32(0));
+      std::uint64_t bytes = w.u32(4);
+      // An array's contents come in whole 8-byte words; a size past the last word counts the
+      // padding of a small element that ends the array, as some writers do.
+      if (type == miMATRIX) bytes &= ~std::uint64_t(7);
+      if (pos + 8 + bytes > size) return {"truncated"};
+      pos += 8 + bytes;
+    }
+  } catch (const Bad& e) {
+    return {e.what(), e.kind};
   }
   return {};
 }
@@ -651,14 +667,15 @@ Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content,
       }
     };
     while (pos + 8 <= b.size()) {
-      const std::uint32_t type = top.u32(pos);
+      const std::uint32_t type = tag_type(top.u32(pos));
       const std::uint64_t bytes = top.u32(pos + 4);
       if (type == miCOMPRESSED) {
         if (pos + 8 + bytes > b.size()) return bad("truncated");
         const std::vector<unsigned char> in =
             inflate_element(b.data() + pos + 8, bytes, swap, budget);
         const Walker w(in.data(), in.size(), swap, false, &budget);
-        if (in.size() < 8 || w.u32(0) != miMATRIX) return bad("compressed element is not an array");
+        if (in.size() < 8 || tag_type(w.u32(0)) != miMATRIX)
+          return bad("compressed element is not an array");
         variable([&] {
           return w.matrix(8, std::min<std::size_t>(8 + std::size_t(w.u32(4)), in.size()), 0,
                           content ? &value : nullptr, &name);

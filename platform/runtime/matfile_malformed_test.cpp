@@ -497,7 +497,10 @@ TEST(MatFileMalformed, AmbiguousFilesReadAsOctaveReadsThem) {
       {"size a word too long, holding a variable", {overstated}, "struct 1x1 {a: double 1x1 [1]}"},
       {"element of type 0 before a variable", {type0, a1}, nullptr},
       {"empty element of type 0 before a variable", {shape::element(0, {}), a1}, nullptr},
-      {"element of type 0 after the variables", {a1, type0}, "struct 1x1 {a: double 1x1 [1]}"},
+      {"element of type 0 after the variables", {a1, type0}, nullptr},
+      {"element of doubles after the variables",
+       {a1, shape::element(9, shape::Bytes(8, 0))},
+       "struct 1x1 {a: double 1x1 [1]}"},
       {"repeated variable",
        {a1, a2, shape::scalar("b", 3)},
        "struct 1x1 {a: double 1x1 [2], b: double 1x1 [3]}"},
@@ -522,6 +525,73 @@ TEST(MatFileMalformed, AmbiguousFilesReadAsOctaveReadsThem) {
     else
       EXPECT_THROW(rt::matfile::load(p), rt::matfile::Error) << c.name;
   }
+}
+
+// A tag whose type is none of the format's (0, the reserved 8, 10 and 11, past 18) is damage
+// wherever it stands: the zeros of a file preallocated or cut short after its header, an element
+// after the variables, an array's data, a small element, compressed data. The file is refused
+// as damaged, naming the type; a file of zeros after its header, however large, from its first
+// tag.
+TEST(MatFileMalformed, TagsOfNoTypeOfTheFormatRefuseTheFileAsDamaged) {
+  // A 1x1 double "x" whose data is an element of `type`.
+  const auto data_of_type = [](std::uint32_t type) {
+    return shape::matrix(shape::array_head(6, {1, 1}, "x"),
+                         shape::element(type, shape::Bytes(8, 0)));
+  };
+  // A 1x1 double "x" whose name is packed in a small element of type 0.
+  shape::Bytes small_name = shape::array_head(6, {1, 1}, "x");
+  small_name.resize(small_name.size() - 16);
+  shape::put32(small_name, 1u << 16);
+  small_name.push_back('x');
+  small_name.resize(small_name.size() + 3, 0);
+  shape::Bytes zeros = shape::header();
+  zeros.resize(zeros.size() + (64 << 10), 0);
+  const shape::Bytes a1 = shape::scalar("a", 1);
+  struct Case {
+    const char* name;
+    shape::Bytes bytes;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"zeros after the header", zeros, "unknown data type 0"},
+      {"type 0 after the variables", shape::file({a1, shape::element(0, shape::Bytes(8, 0))}),
+       "unknown data type 0"},
+      {"type 0 without data after the variables", shape::file({a1, shape::element(0, {})}),
+       "unknown data type 0"},
+      {"reserved type 8 as an array's data", shape::file({data_of_type(8)}), "unknown data type 8"},
+      {"reserved type 11 as an array's data", shape::file({data_of_type(11)}),
+       "unknown data type 11"},
+      {"type 19 as an array's data", shape::file({data_of_type(19)}), "unknown data type 19"},
+      {"type 0 in a small element",
+       shape::file({shape::matrix(small_name, shape::element(9, shape::Bytes(8, 0)))}),
+       "unknown data type 0"},
+      {"type 0 as an array's data, compressed", shape::file({shape::compressed(data_of_type(0))}),
+       "unknown data type 0"},
+      {"compressed data of type 0",
+       shape::file({shape::compressed(shape::element(0, shape::Bytes(8, 0))), a1}),
+       "unknown data type 0"},
+  };
+  for (const Case& c : cases) {
+    rt::Value content;
+    const rt::matfile::Level5Check check =
+        rt::matfile::read_level5({c.bytes.begin(), c.bytes.end()}, content);
+    EXPECT_EQ(check.problem, c.problem) << c.name;
+    EXPECT_EQ(check.kind, rt::matfile::Error::Kind::Damaged) << c.name;
+  }
+
+  // A sparse file of a header and 256 MB of zeros, as a preallocated model: refused from its
+  // outline, in the words the model open shows a damaged file in.
+  const fs::path p = scratch("preallocated.mat");
+  write_all(p, shape::header());
+  fs::resize_file(p, std::uint64_t(256) << 20);
+  try {
+    rt::matfile::load(p);
+    ADD_FAILURE() << "read";
+  } catch (const rt::matfile::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "MAT-file " + p.string() + ": unknown data type 0");
+    EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::Damaged);
+  }
+  fs::remove(p);
 }
 
 }  // namespace

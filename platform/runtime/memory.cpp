@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
+#include "platform/runtime/memory_files.hpp"
 #include "platform/runtime/sys.hpp"
-#include "platform/runtime/sys_detail.hpp"
-
-namespace fs = std::filesystem;
 
 namespace rt::sys {
 
@@ -27,6 +26,13 @@ std::string_view small_file(const char* path, char* buf, std::size_t size) {
   ::close(fd);
   return {buf, n};
 }
+
+class LiveFiles final : public detail::SystemFiles {
+ public:
+  std::string_view text(const char* path, char* buf, std::size_t size) const override {
+    return small_file(path, buf, size);
+  }
+};
 
 // Where the line of `text` that starts with `key` goes on after it; npos when none does.
 std::size_t after_line_start(std::string_view text, std::string_view key) {
@@ -48,39 +54,119 @@ std::optional<std::uint64_t> number_after(std::string_view text, std::string_vie
   return n;
 }
 
+// Bytes of a line "<key> <n> kB" of /proc/meminfo or /proc/self/status.
+std::optional<std::uint64_t> kib_after(std::string_view text, std::string_view key) {
+  const std::optional<std::uint64_t> n = number_after(text, key);
+  return n ? std::optional(*n << 10) : std::nullopt;
+}
+
+// Lays on `room` a bound of `most` bytes of which `used` are held already.
+void bound(MemoryRoom& room, std::uint64_t most, std::uint64_t used) {
+  room.limit = std::min(room.limit, most);
+  room.free = std::min(room.free, most > used ? most - used : 0);
+}
+
+// The memory files of a version of control groups: where its groups are, the files of a
+// group's limit and of what it holds, and the line of its memory.stat that counts the file
+// pages it holds idle (the system gives them back first, before it refuses memory).
+struct GroupFiles {
+  const char* root;
+  const char* most;
+  const char* used;
+  const char* idle;
+};
+constexpr GroupFiles kVersion2{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "};
+constexpr GroupFiles kVersion1{"/sys/fs/cgroup/memory", "memory.limit_in_bytes",
+                               "memory.usage_in_bytes", "total_inactive_file "};
+
+// Lays on `room` the bound of the control group `group` and of every group that holds it, each
+// of which limits the memory of all it holds: its limit, less what its processes hold but
+// its idle file pages. A group without a limit ("max") bounds nothing; one whose use cannot be
+// read is taken to hold what this process holds (`resident`).
+void bound_groups(const detail::SystemFiles& files, const GroupFiles& version,
+                  std::string_view group, std::uint64_t resident, MemoryRoom& room) {
+  char path[4400], text[8192];
+  const auto file = [&](std::string_view in, const char* name) {
+    std::snprintf(path, sizeof path, "%s%.*s/%s", version.root, int(in.size()), in.data(), name);
+    return files.text(path, text, sizeof text);
+  };
+  for (;;) {
+    while (!group.empty() && group.back() == '/') group.remove_suffix(1);
+    if (const std::optional<std::uint64_t> most = number_after(file(group, version.most), "")) {
+      const std::uint64_t used = number_after(file(group, version.used), "").value_or(resident);
+      const std::uint64_t idle = number_after(file(group, "memory.stat"), version.idle).value_or(0);
+      bound(room, *most, used > idle ? used - idle : 0);
+    }
+    if (group.empty()) return;
+    const std::size_t up = group.rfind('/');
+    group = group.substr(0, up == std::string_view::npos ? 0 : up);
+  }
+}
+
+// The control groups of the process that bound its memory, from /proc/self/cgroup: its group of
+// version 2 ("0::<path>"), and of version 1 the group of the memory controller
+// ("<n>:<controllers>:<path>", the controllers holding "memory").
+struct Groups {
+  std::optional<std::string_view> version2, version1;
+};
+Groups memory_groups(std::string_view lines) {
+  Groups groups;
+  while (!lines.empty()) {
+    std::string_view line = lines.substr(0, lines.find('\n'));
+    lines.remove_prefix(std::min(lines.size(), line.size() + 1));
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) continue;
+    const std::string_view id = line.substr(0, first),
+                           controllers = line.substr(first + 1, second - first - 1),
+                           path = line.substr(second + 1);
+    if (id == "0" && controllers.empty()) groups.version2 = path;
+    for (std::string_view rest = controllers; !rest.empty();) {
+      const std::string_view one = rest.substr(0, rest.find(','));
+      rest.remove_prefix(std::min(rest.size(), one.size() + 1));
+      if (one == "memory") groups.version1 = path;
+    }
+  }
+  return groups;
+}
+
 }  // namespace
 
-MemoryRoom memory_room() noexcept {
-  // What the process holds: /proc/self/status gives its address space, data and resident
-  // memory in kB.
+namespace detail {
+
+MemoryRoom memory_room(const SystemFiles& files, const ProcessLimits& limits) noexcept {
+  // What the process holds: its address space, data and resident memory.
   char status[8192];
-  const std::string_view held = small_file("/proc/self/status", status, sizeof status);
-  const auto bytes_of = [held](const char* key) {
-    return number_after(held, key).value_or(0) << 10;
-  };
-  const std::uint64_t address = bytes_of("VmSize:"), data = bytes_of("VmData:"),
-                      resident = bytes_of("VmRSS:");
+  const std::string_view held = files.text("/proc/self/status", status, sizeof status);
+  const std::uint64_t address = kib_after(held, "VmSize:").value_or(0),
+                      data = kib_after(held, "VmData:").value_or(0),
+                      resident = kib_after(held, "VmRSS:").value_or(0);
   MemoryRoom room{~std::uint64_t(0), ~std::uint64_t(0)};
-  const auto bound = [&room](std::uint64_t most, std::uint64_t used) {
-    room.limit = std::min(room.limit, most);
-    room.free = std::min(room.free, most > used ? most - used : 0);
-  };
-  bound(std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGE_SIZE)),
-        resident);
-  rlimit r{};
-  if (::getrlimit(RLIMIT_DATA, &r) == 0 && r.rlim_cur != RLIM_INFINITY) bound(r.rlim_cur, data);
-  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY) bound(r.rlim_cur, address);
-  // The control group (version 2) of the process: "0::<path>" in /proc/self/cgroup.
-  char groups[4096], path[4200], max[64];
-  const std::string_view lines = small_file("/proc/self/cgroup", groups, sizeof groups);
-  if (const std::size_t at = after_line_start(lines, "0::"); at != std::string_view::npos) {
-    const std::string_view group = lines.substr(at, lines.find('\n', at) - at);
-    std::snprintf(path, sizeof path, "/sys/fs/cgroup%.*s/memory.max", int(group.size()),
-                  group.data());
-    if (const auto most = number_after(small_file(path, max, sizeof max), ""))
-      bound(*most, resident);
-  }
+  // Of the machine's memory, what the system says is available (free, and what it would give
+  // back without swapping); a system that does not say: all but what the process holds.
+  char meminfo[8192];
+  const std::optional<std::uint64_t> available =
+      kib_after(files.text("/proc/meminfo", meminfo, sizeof meminfo), "MemAvailable:");
+  bound(room, limits.machine,
+        available ? limits.machine - std::min(limits.machine, *available) : resident);
+  if (limits.data != ~std::uint64_t(0)) bound(room, limits.data, data);
+  if (limits.address != ~std::uint64_t(0)) bound(room, limits.address, address);
+  char lines[4096];
+  const Groups groups = memory_groups(files.text("/proc/self/cgroup", lines, sizeof lines));
+  if (groups.version2) bound_groups(files, kVersion2, *groups.version2, resident, room);
+  if (groups.version1) bound_groups(files, kVersion1, *groups.version1, resident, room);
   return room;
+}
+
+}  // namespace detail
+
+MemoryRoom memory_room() noexcept {
+  detail::ProcessLimits limits;
+  limits.machine =
+      std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGE_SIZE));
+  rlimit r{};
+  if (::getrlimit(RLIMIT_DATA, &r) == 0 && r.rlim_cur != RLIM_INFINITY) limits.data = r.rlim_cur;
+  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY) limits.address = r.rlim_cur;
+  return detail::memory_room(LiveFiles(), limits);
 }
 
 std::uint64_t memory_limit() {

@@ -89,14 +89,17 @@ bool delete_file(const std::filesystem::path& file);
 void make_dir(const std::filesystem::path& dir);
 
 // The bytes of memory this program may take: the machine's memory, or less where a limit of
-// the process (its data or its address space) or of its control group says so.
+// the process (its data or its address space) or of a control group that holds it says so.
 std::uint64_t memory_limit();
 
-// The memory this program may take (`limit`, as memory_limit gives it) and how much of it is
-// still free: the least, over those bounds, of each bound less what the process already holds
-// against it (its address space against its address-space limit, its data against its data
-// limit, its resident memory against the machine's memory and its control group's). Measured
-// without allocating, so it can be asked when memory has run out.
+// The memory this program may take (`limit`, as memory_limit gives it) and how much of it it can
+// still have (`free`): the least, over those bounds, of each bound less what is held against
+// it. Of the machine's memory, what the system reports available (MemAvailable: what others
+// hold is not to be had, the file pages it would drop are); the process's address space
+// against its address-space limit, its data against its data limit; and each control group that
+// holds the process (its own and those above it; version 2, or version 1's memory controller),
+// its limit less what all its processes hold but the file pages it holds idle. Measured without
+// allocating, so it can be asked when memory has run out.
 struct MemoryRoom {
   std::uint64_t limit = 0;
   std::uint64_t free = 0;

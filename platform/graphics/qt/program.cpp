@@ -23,7 +23,9 @@ int run_program(int argc, char** argv, const Entry& entry) {
   // Killed programs could not remove their run folders: a start removes those of ended runs.
   rt::sys::remove_ended_runs();
   QApplication app(argc, argv);
-  const QuitOnSignals quit_on_signals;
+  // Answered at once until the loop runs: the entry reads the model given before any window
+  // shows.
+  QuitOnSignals quit_on_signals;
   install_program_style();
   // Windows close through their CloseRequestFcn; the program ends when no figure is left.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -38,6 +40,7 @@ int run_program(int argc, char** argv, const Entry& entry) {
   }
   if (hg::allchild(hg::kRoot).empty()) return 0;
   session.quit_when_no_figures(true);
+  quit_on_signals.answer_in_loop();
   return QApplication::exec();
 }
 

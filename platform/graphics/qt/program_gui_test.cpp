@@ -16,6 +16,8 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
+#include "platform/runtime/heldreads_testutil.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 
@@ -111,6 +113,41 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
     EXPECT_TRUE(fs::is_empty(tmp)) << sig << ": " << run_folder(tmp, left);
     fs::remove_all(tmp);
   }
+}
+
+// A signal that comes while the entry still reads the model given, before any event loop runs,
+// ends the program at once as a signal in its loop does: its tool stopped, its run folder
+// removed, ended by the signal. Its reads of the model are held from the first: the signal comes
+// while that read waits, the read goes on, and the next one waits for good. Before, the signal
+// waited for the loop, which runs once the model is read and the window shown.
+TEST(QtProgram, ASignalWhileTheEntryReadsItsModelEndsTheProgramAtOnce) {
+  namespace fs = std::filesystem;
+  const rt::testing::Subreaper reaper;  // the orphaned tool comes to us, to be collected
+  const fs::path tmp = rt::sys::temp_name("reading"), model = rt::sys::temp_name("model", ".mat");
+  fs::create_directories(tmp);
+  // Larger than one read, so that it is read more than once.
+  rt::matfile::save(model, {{"x", rt::Value::zeros({1, 200000})}});
+  rt::testing::HeldReads reads(model);
+  if (!reads.holds()) GTEST_SKIP() << "the reads of a file cannot be held here";
+  const std::string was = rt::sys::getenv("TMPDIR");
+  rt::sys::setenv("TMPDIR", tmp.string());
+  rt::sys::Child program(GN_MODEL_READING_PROGRAM, {model.string()});
+  rt::sys::setenv("TMPDIR", was);
+
+  ASSERT_TRUE(reads.hold_read_of(program.pid(), 60)) << program.output();
+  const std::vector<int> tool = rt::testing::children_of(program.pid(), "sleep");
+  ASSERT_EQ(tool.size(), 1u);
+  EXPECT_FALSE(run_folder(tmp, "").empty());
+  ::kill(program.pid(), SIGTERM);
+  reads.let_go();
+  const bool ended = rt::testing::within(20, [&] { return program.poll(0.01).has_value(); });
+  EXPECT_TRUE(ended) << "the program read on";
+  if (!ended) reads.stop();
+  EXPECT_EQ(program.stop(), 128 + SIGTERM) << program.output();
+  EXPECT_TRUE(rt::testing::ended_within(tool.front(), 10)) << "the tool ran on";
+  EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
+  fs::remove_all(tmp);
+  fs::remove(model);
 }
 
 // A console that can no longer be written (standard output and error a pipe whose reader has

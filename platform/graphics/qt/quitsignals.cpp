@@ -1,14 +1,19 @@
 #include "platform/graphics/qt/quitsignals.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QtCore/QSocketNotifier>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "platform/runtime/sys.hpp"
 
@@ -46,6 +51,27 @@ void on_broken_pipe(int) {}
   ::_exit(128 + sig);  // not reached: the default action of these signals ends the process
 }
 
+// Ends the program by the signal whose number the pipe `numbers` holds, when it holds one (the
+// event loop may have taken it).
+void answer(int numbers) {
+  unsigned char sig = 0;
+  if (::read(numbers, &sig, 1) == 1) end_by(sig);
+}
+
+// Answers the signals of the pipe `numbers` on a thread of its own until `stop` is written.
+void answer_until_stopped(int numbers, int stop) {
+  pollfd fds[2] = {{numbers, POLLIN, 0}, {stop, POLLIN, 0}};
+  for (;;) {
+    fds[0].revents = fds[1].revents = 0;
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (fds[0].revents & POLLIN) answer(numbers);
+  }
+}
+
 }  // namespace
 
 struct QuitOnSignals::Impl {
@@ -53,6 +79,8 @@ struct QuitOnSignals::Impl {
   std::array<struct sigaction, kSignals.size()> previous{};
   std::array<bool, kSignals.size()> caught{};
   std::unique_ptr<QSocketNotifier> notifier;
+  int stop = -1;  // written to end the thread that answers before the loop
+  std::thread before_loop;
 };
 
 QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
@@ -62,10 +90,16 @@ QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
   }
   g_write_end = impl_->pipe[1];
   impl_->notifier = std::make_unique<QSocketNotifier>(impl_->pipe[0], QSocketNotifier::Read);
-  QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [fd = impl_->pipe[0]] {
-    unsigned char sig = 0;
-    if (::read(fd, &sig, 1) == 1) end_by(sig);
-  });
+  QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated,
+                   [fd = impl_->pipe[0]] { answer(fd); });
+  impl_->stop = ::eventfd(0, EFD_CLOEXEC);
+  try {
+    if (impl_->stop >= 0)
+      impl_->before_loop = std::thread(answer_until_stopped, impl_->pipe[0], impl_->stop);
+  } catch (const std::system_error&) {
+  }
+  if (!impl_->before_loop.joinable())
+    std::perror("The program cannot answer the signals that end it before its windows show");
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     struct sigaction now{};
     if (::sigaction(kSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
@@ -77,7 +111,18 @@ QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
   }
 }
 
+void QuitOnSignals::answer_in_loop() {
+  if (!impl_->before_loop.joinable()) return;
+  const std::uint64_t one = 1;
+  if (::write(impl_->stop, &one, sizeof one) == sizeof one)
+    impl_->before_loop.join();
+  else
+    impl_->before_loop.detach();  // it ends on the closed descriptors
+}
+
 QuitOnSignals::~QuitOnSignals() {
+  answer_in_loop();
+  if (impl_->stop >= 0) ::close(impl_->stop);
   for (std::size_t i = 0; i < kSignals.size(); ++i)
     if (impl_->caught[i]) ::sigaction(kSignals[i], &impl_->previous[i], nullptr);
   impl_->notifier.reset();

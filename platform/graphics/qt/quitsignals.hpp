@@ -9,19 +9,24 @@
 
 namespace hgqt {
 
-// While one lives, each of those signals ends the program as a quit without questions does,
-// from the event loop: the tools still running are stopped and the run folder is removed
-// (rt::sys::end_run); then the program ends by the signal, as the signal's default action
-// ends it. The handler itself only writes the signal's number into a pipe that the event loop
-// watches, and gives the signal back its default action: a second one ends a program whose
-// loop does not come round at once. A signal ignored when the program started (nohup) stays
-// ignored. A QCoreApplication must exist.
+// While one lives, each of those signals ends the program as a quit without questions does:
+// the tools still running are stopped and the run folder is removed (rt::sys::end_run); then
+// the program ends by the signal, as the signal's default action ends it. The handler itself
+// only writes the signal's number into a pipe, and gives the signal back its default action: a
+// second one ends a program that does not answer at once. Until answer_in_loop, a thread of
+// its own answers at once, whatever the program does meanwhile: the entry reads the model given
+// on the command line before any window shows, with no loop running, and a large one takes
+// long. From then on the event loop answers, between events, in whatever loop runs. A signal
+// ignored when the program started (nohup) stays ignored. A QCoreApplication must exist.
 class QuitOnSignals {
  public:
   QuitOnSignals();
   ~QuitOnSignals();
   QuitOnSignals(const QuitOnSignals&) = delete;
   QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+  // Leaves the signals to the event loop, for a program about to run it.
+  void answer_in_loop();
 
   struct Impl;
 

@@ -57,8 +57,9 @@ bool set_window_icon(hg::Handle fig, const std::string& file);
 // remove_ended_runs), creates the QApplication and the session, calls `entry` with the
 // command-line arguments (the program name left out), then runs the event loop while a
 // figure exists. Returns the program's exit status. SIGTERM, SIGHUP and SIGINT end the
-// program with what it started and its run folder (QuitOnSignals); a console that can no longer
-// be written loses its lines and ends nothing (KeepOnWhenConsoleGone).
+// program with what it started and its run folder (QuitOnSignals), at once while the entry runs
+// before the loop (reading the model given, say), from the loop once it runs; a console that can
+// no longer be written loses its lines and ends nothing (KeepOnWhenConsoleGone).
 using Entry = std::function<void(const std::vector<std::string>&)>;
 int run_program(int argc, char** argv, const Entry& entry);
 
