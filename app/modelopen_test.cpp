@@ -11,8 +11,10 @@
 #include "app/app_testutil.hpp"
 #include "app/modelfile.hpp"
 #include "app/startup.hpp"
+#include "config/dialoghooks.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/slider.hpp"
+#include "platform/runtime/format.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/mainwindowdefaults.hpp"
@@ -127,6 +129,73 @@ TEST_F(ModelOpening, TheDateSliderAtEitherEndKeepsItsDateAtEveryHour) {
       keepsitsdate(std::to_string(hour) + " h, " + text("DateHeure"));
     }
   }
+}
+
+// A town below the sea keeps its altitude in its model: Baku (-28 m), added in the town editor
+// and chosen there, saved and opened again; then the ends of the range typed in the altitude
+// box, each saved and opened again. Beyond the range the box refuses, naming it, and a file
+// that holds such an altitude opens with the default and the line that says so.
+TEST_F(ModelOpening, ATownBelowTheSeaKeepsItsAltitudeInItsModel) {
+  std::vector<std::string> boxes;
+  gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
+  const auto reopened = [&](const std::string& when) {
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("does not fit"), std::string::npos) << when << "\n" << out;
+    return hg::getappdata(fig, "Altitude");
+  };
+  app.whenWaiting([&] {
+    app.click(app.byTag("new"));
+    app.typeInto(app.byTag("name"), "Baku");
+    app.typeInto(app.byTag("latitude"), "40.4");
+    app.typeInto(app.byTag("altitude"), "-28");
+    app.click(app.byTag("save"));
+    app.doubleClick(app.byTag("liste"), "Baku");
+  });
+  const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});
+  ::testing::internal::CaptureStdout();
+  app.click(hg::uimenu(
+      menu, {{"Label", "Select town"}, {"Tag", "towns"}, {"Callback", "gnomara('Set')"}}));
+  ::testing::internal::GetCapturedStdout();
+  hg::delete_object(menu);
+  EXPECT_EQ(hg::getappdata(fig, "Ville").str(), "Baku");
+  EXPECT_EQ(hg::getappdata(fig, "Altitude"), Value(-28.0));
+  EXPECT_NE(text("LatitudeVille").find("Altitude: -28 m"), std::string::npos)
+      << text("LatitudeVille");
+  EXPECT_EQ(reopened("Baku"), Value(-28.0));
+  EXPECT_NE(text("LatitudeVille").find("Altitude: -28 m"), std::string::npos)
+      << text("LatitudeVille");
+
+  const auto typed = [&](const std::string& answer) {
+    app.whenWaiting([this, answer] {
+      hg::set(app.byTag("Edit1"), "String", answer);
+      app.click(app.byTag("OK"));
+    });
+    app.key(fig, 'a');
+  };
+  for (const double end : {-500.0, 10000.0}) {
+    typed(rt::num2str(end));
+    EXPECT_EQ(hg::getappdata(fig, "Altitude"), Value(end));
+    EXPECT_EQ(reopened(rt::num2str(end)), Value(end));
+  }
+  EXPECT_TRUE(boxes.empty());
+  typed("-501");
+  EXPECT_EQ(hg::getappdata(fig, "Altitude"), Value(10000.0));
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "'-501' is not an altitude: type a number of metres from -500 to 10000."});
+  gn::set_errordialog_hook({});
+
+  // Written by another program: beyond the range, the model opens at the default altitude.
+  hg::setappdata(fig, "Altitude", Value(-501.0));
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Key Altitude of the model file does not fit (double 1x1): default value "
+                     "used.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(hg::getappdata(fig, "Altitude"), Value(0.0));
 }
 
 }  // namespace

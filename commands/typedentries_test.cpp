@@ -111,7 +111,7 @@ struct TypedEntries : gn::testing::CommandsTest {
          answerDialog(t);
          gn::setaltitude(fig);
        },
-       false},
+       false, false, "an altitude: type a number of metres from -500 to 10000."},
       {"wall move", [this](const std::string& t) { editWall("move", t + " 1"); }, true, false,
        "a move: type two numbers, along x and along y (2 -1.5)."},
       {"wall length", [this](const std::string& t) { editWall("resize", t); }, true},

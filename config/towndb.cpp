@@ -7,10 +7,11 @@
 #include <system_error>
 
 #include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
 #include "config/paths.hpp"
+#include "config/sitealtitude.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
-#include "config/load1.hpp"
 
 namespace gn {
 
@@ -78,7 +79,16 @@ std::optional<Town> loadtowndb(const std::string& stown) {
     if (towns->cell_at(r).str() != stown) continue;
     const rt::Value& lat = towns->cell_at(r + 3 * n);
     const rt::Value& alt = towns->cell_at(r + 4 * n);
-    return Town{stown, lat.isempty() ? 0 : lat.scalar(), alt.isempty() ? 0 : alt.scalar()};
+    const double altitude = alt.isempty() ? 0 : alt.scalar();
+    // A table written elsewhere may hold what no site can take; the site keeps its own then.
+    if (!sitealtitude(altitude)) {
+      show_errordialog(
+          rt::sprintf("Town %s in Gnomara database (%s) lies at %g m, outside %g to %g m ... "
+                      "Aborting.",
+                      {stown, file, altitude, kLowestAltitude, kHighestAltitude}));
+      return std::nullopt;
+    }
+    return Town{stown, lat.isempty() ? 0 : lat.scalar(), altitude};
   }
   show_errordialog(
       rt::sprintf("Town %s not in Gnomara database (%s) ... Aborting.", {stown, file}));

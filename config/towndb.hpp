@@ -25,7 +25,8 @@ struct Town {
   double altitude = 0;
 };
 // The town named exactly `stown` (case counts); nullopt after an error box when it is
-// not in the table or the database cannot be read.
+// not in the table, lies at an altitude no site can take (sitealtitude) or the database
+// cannot be read.
 std::optional<Town> loadtowndb(const std::string& stown);
 
 // "D° M' H": whole degrees, minutes rounded (halves away from zero), capped at 90° 0';

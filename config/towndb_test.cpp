@@ -131,6 +131,44 @@ TEST_F(TownDb, StoredAltitudeAndEmptyLatitude) {
   EXPECT_EQ(gn::loadtowndb("Nowhere")->latitude, 0);
 }
 
+// A database from elsewhere may hold an altitude no site can take: the town is refused with
+// the range named rather than giving the site an altitude its model would lose.
+TEST_F(TownDb, ATownLiesBetweenTheLowestAndTheHighestAltitudeOfASite) {
+  struct Case {
+    const char* town;
+    double altitude;
+    const char* refused;  // the altitude as the box shows it; nullptr when the town is taken
+  };
+  const Case cases[] = {{"Baku", -28, nullptr},        {"Shore", -500, nullptr},
+                        {"Summit", 10000, nullptr},    {"Trench", -501, "-501"},
+                        {"Orbit", 10000.5, "10000.5"}, {"Unknown", NAN, "NaN"},
+                        {"Nowhere", -INFINITY, "-Inf"}};
+  const std::size_t n = std::size(cases);
+  rt::Value towns = rt::Value::cell(n, 8);
+  for (std::size_t r = 0; r < n; ++r) {
+    towns.set_cell(r, rt::Value(cases[r].town));
+    towns.set_cell(r + 3 * n, rt::Value(40.4));
+    towns.set_cell(r + 4 * n, rt::Value(cases[r].altitude));
+  }
+  write({{"Towns", towns}});
+  for (const Case& c : cases) {
+    boxes_.clear();
+    const std::optional<gn::Town> t = gn::loadtowndb(c.town);
+    ASSERT_EQ(t.has_value(), !c.refused) << c.town;
+    if (t) {
+      EXPECT_EQ(t->altitude, c.altitude) << c.town;
+      EXPECT_TRUE(boxes_.empty()) << c.town;
+    } else {
+      EXPECT_EQ(boxes_,
+                std::vector<std::string>{"Town " + std::string(c.town) + " in Gnomara database (" +
+                                         file_ + ") lies at " + c.refused +
+                                         " m, outside -500 to 10000 m ... Aborting."})
+          << c.town;
+    }
+  }
+  EXPECT_EQ(gn::loadtowndb().town.size(), n) << "the list keeps every town";
+}
+
 TEST_F(TownDb, EachFailureHasItsMessageAndGivesNothing) {
   EXPECT_TRUE(gn::loadtowndb().town.empty());
   EXPECT_FALSE(gn::loadtowndb("Paris").has_value());

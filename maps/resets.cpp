@@ -1,9 +1,11 @@
 #include "maps/resets.hpp"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 
-#include "config/texthelpers.hpp"
+#include "config/sitealtitude.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
@@ -67,19 +69,20 @@ void resetvalues(hg::Handle hfig) {
   }
 }
 
-double altitudeof(double typed) {
-  return std::min(std::fabs(rt::num::round(typed)), 10000.0);
-}
-
 void setaltitude(hg::Handle hfig) {
   const double altitude = getappdata1(hfig, "Altitude").scalar();
-  const rt::Value answer = inputdialog(
-      rt::Value("Ground altitude (m):"), "Altitude AMSL (Above Mean Sea Level) [0-10000]",
-      rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
+  const rt::Value answer =
+      inputdialog(rt::Value("Ground altitude (m):"),
+                  rt::sprintf("Altitude AMSL (Above Mean Sea Level) [%g to %g]",
+                              {kLowestAltitude, kHighestAltitude}),
+                  rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
   if (answer.isempty()) return;
-  const std::optional<double> typed = readtypednumber(answer.cell_at(0).str());
+  const std::string text = answer.cell_at(0).str();
+  std::optional<double> first = rt::firstfinite(text);
+  if (first) first = rt::num::round(*first);  // whole metres
+  const std::optional<double> typed = typedaltitude(text, first, BlankText::Silent);
   if (!typed) return;
-  hg::setappdata(hfig, "Altitude", rt::Value(altitudeof(*typed)));
+  hg::setappdata(hfig, "Altitude", rt::Value(*typed));
   SceneEvents::of(hfig).sitechanged();
   if (getappdata1(hfig, "ProjectionType").str() == "stereography") {
     resetvalues(hfig);

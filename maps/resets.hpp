@@ -12,12 +12,10 @@ namespace gn {
 void resetmaps(hg::Handle hfig);
 // Every value point of the window keeps its place but loses its values and its label text.
 void resetvalues(hg::Handle hfig);
-// Asks the ground altitude (whole metres, 0 to 10000); a sun-chart window forgets its values
-// and maps. Cancel or an answer that is no number changes nothing.
+// Asks the ground altitude: the first number typed, rounded to whole metres, that a site can
+// take (sitealtitude); a sun-chart window forgets its values and maps. Cancel changes nothing;
+// so does an answer that is no number or lies beyond the range, after an error box naming it.
 void setaltitude(hg::Handle hfig);
 void setaltitude();  // the current figure
-
-// The altitude stored for a typed number: rounded, made positive, at most 10000 m.
-double altitudeof(double typed);
 
 }  // namespace gn

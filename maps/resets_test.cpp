@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "config/dialoghooks.hpp"
 #include "maps/tooljob_testutil.hpp"
 #include "maps/valuesatpoints.hpp"
 #include "scene/horizontalmesh.hpp"
@@ -79,17 +82,36 @@ TEST_F(ResetsTest, ResetValuesEmptiesEveryPoint) {
   EXPECT_EQ(labels(), (std::vector<std::string>{"", ""}));
 }
 
+// Whole metres, below the sea as well as above, within the range a model keeps; an answer
+// beyond it is refused with the range named and keeps the altitude.
 TEST_F(ResetsTest, AltitudeAnswers) {
+  std::vector<std::string> boxes;
+  gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
   struct Case {
     const char* typed;
     double altitude;
+    bool refused;
   };
-  for (const Case& c :
-       {Case{"-250.4", 250}, {"12000", 10000}, {"1200.5", 1201}, {"abc", 1201}, {nullptr, 1201}}) {
+  for (const Case& c : {Case{"-250.4", -250, false},
+                        {"-500.4", -500, false},
+                        {"-501", -500, true},
+                        {"-500.5", -500, true},
+                        {"10000.4", 10000, false},
+                        {"12000", 10000, true},
+                        {"1200.5", 1201, false},
+                        {"abc", 1201, true},
+                        {nullptr, 1201, false}}) {
+    const std::string typed = c.typed ? c.typed : "cancel";
+    boxes.clear();
     typealtitude(c.typed);
-    EXPECT_EQ(gn::getappdata1(hfig, "Altitude"), rt::Value(c.altitude))
-        << (c.typed ? c.typed : "cancel");
+    EXPECT_EQ(gn::getappdata1(hfig, "Altitude"), rt::Value(c.altitude)) << typed;
+    EXPECT_EQ(boxes, c.refused ? std::vector<std::string>{"'" + typed +
+                                                          "' is not an altitude: type a number "
+                                                          "of metres from -500 to 10000."}
+                               : std::vector<std::string>{})
+        << typed;
   }
+  gn::set_errordialog_hook({});
   const rt::Value handles = gn::getappdata1(hfig, "handles");
   EXPECT_NE(hg::get_string(gn::getfield1(handles, "LatitudeVille").scalar(), "String")
                 .find("Altitude: 1201 m"),

@@ -216,6 +216,7 @@ TEST(IsochronalRadiationMap, ZenithSample) {
     EXPECT_NEAR(gn::radiationvalue(c.kind, M_PI / 2, c.altitude), c.value, 1e-9) << c.kind;
   EXPECT_NEAR(gn::airmass(M_PI / 2, 0), 1, 1e-12);
   EXPECT_NEAR(gn::airmass(M_PI / 2, 8200), 0.368, 5e-4);
+  EXPECT_NEAR(gn::airmass(M_PI / 2, -500), 1.0628729901395828, 1e-12);  // below the sea
   // Night: clamped height, everything absorbed, nothing transmitted.
   EXPECT_NEAR(gn::radiationvalue(1, -0.3, 0), 100, 1e-9);
   EXPECT_NEAR(gn::radiationvalue(3, -0.3, 0), 0, 1e-9);

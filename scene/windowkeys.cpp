@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "config/sitealtitude.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectrecord.hpp"
 #include "scene/skylineoutline.hpp"
@@ -71,7 +72,7 @@ const std::vector<KeyRule>& rules() {
       {"Latitude", Shape::AsDefault, {{-90, 90}}},
       {"Ville", Shape::Text},
       {"NorthAngle", Shape::AsDefault, {kAngle}},
-      {"Altitude", Shape::AsDefault, {{0, 10000}}},
+      {"Altitude", Shape::AsDefault, {{kLowestAltitude, kHighestAltitude}}},
       {"Compass", Shape::AsDefault, {kPlan}},
       {"CompassStyle", Shape::AsDefault, {{1, 2}}},
       {"Xorigin", Shape::AsDefault, {kPlan}},

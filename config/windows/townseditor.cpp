@@ -12,6 +12,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
+#include "config/sitealtitude.hpp"
 #include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -135,11 +136,10 @@ std::optional<double> typed_latitude(const std::string& text) {
   return std::nullopt;
 }
 
-// One plain number, else (an empty text included) refused with a message.
+// One plain number that a site can take, as typed; anything else, an empty text included, is
+// refused with a message: a model of the town's site would not keep it.
 std::optional<double> typed_altitude(const std::string& text) {
-  const std::optional<double> v = plain_number(text);
-  if (!v) refusetyped(text, kTypedAltitude, BlankText::Refused);
-  return v;
+  return typedaltitude(text, plain_number(text), BlankText::Refused);
 }
 
 // --- the window record -----------------------------------------------------------------------

@@ -166,7 +166,8 @@ TEST_F(TownEditor, NewTownsAreCheckedSavedAndShown) {
 TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
   const std::string no_latitude =
       "' is not a latitude: type a number of degrees, or degrees and minutes (45°30'N).";
-  const std::string no_altitude = "' is not an altitude: type a number of metres.";
+  const std::string no_altitude =
+      "' is not an altitude: type a number of metres from -500 to 10000.";
   struct Case {
     const char* typed;
     const char* latitude;  // shown after the edit
@@ -203,7 +204,7 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
     EXPECT_EQ(errors, (std::vector<std::string>{
                           "Nothing typed: type a number of degrees, or degrees and minutes "
                           "(45°30'N).",
-                          "Nothing typed: type a number of metres."}));
+                          "Nothing typed: type a number of metres from -500 to 10000."}));
     // Clicking another town drops the unsaved edits.
     app.select(tagged("liste"), "Tokyo");
     app.select(tagged("liste"), "Paris");
@@ -216,6 +217,39 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
     app.key(fig, 27);
     EXPECT_EQ(storedTowns(), before);
   });
+}
+
+// Towns lie below the sea as well as high up: the field takes every altitude a model of the
+// site keeps, and refuses one beyond, naming the range.
+TEST_F(TownEditor, AltitudesBelowTheSeaAreTakenUpToTheRangeAModelKeeps) {
+  const std::string beyond = "' is not an altitude: type a number of metres from -500 to 10000.";
+  struct Case {
+    const char* typed;
+    const char* shown;  // after the edit
+    bool refused;
+  };
+  run([&](hg::Handle fig) {
+    app.select(tagged("liste"), "Paris");
+    for (const Case& c : {Case{"-28", "-28", false}, Case{"-500", "-500", false},
+                          Case{"-501", "-500", true}, Case{"-500.5", "-500", true},
+                          Case{"10000", "10000", false}, Case{"10000.5", "10000", true},
+                          Case{"-1e4", "10000", true}, Case{"-430", "-430", false}}) {
+      errors.clear();
+      app.typeInto(tagged("altitude"), c.typed);
+      EXPECT_EQ(field("altitude"), c.shown) << c.typed;
+      EXPECT_EQ(errors, c.refused ? std::vector<std::string>{"'" + std::string(c.typed) + beyond}
+                                  : std::vector<std::string>{})
+          << c.typed;
+    }
+    app.click(tagged("save"));
+    app.key(fig, 27);
+  });
+  const rt::Value towns = storedTowns();
+  const std::vector<std::string> stored = names(towns);
+  const std::size_t paris =
+      static_cast<std::size_t>(std::find(stored.begin(), stored.end(), "Paris") - stored.begin());
+  ASSERT_LT(paris, stored.size());
+  EXPECT_EQ(towns.cell_at(paris + 4 * towns.rows()), rt::Value(-430.0));
 }
 
 TEST_F(TownEditor, DoubleClickChoosesTheTownAndMovesItLast) {

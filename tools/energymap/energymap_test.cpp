@@ -62,7 +62,9 @@ TEST(Energymap, ZenithSunGivesTheClearSkyIrradiance) {
   struct Case {
     double altitude, irradiance;
   };
-  for (const Case& c : {Case{0, 1.38 * 0.7}, {8200, 1.2103022479535863}}) {
+  // Below the sea (the Dead Sea shore and lower) the air is denser: a longer air mass.
+  for (const Case& c :
+       {Case{0, 1.38 * 0.7}, {8200, 1.2103022479535863}, {-500, 0.9445783278347702}}) {
     Job job = zenith_job();
     job.altitude = c.altitude;
     Collect sink;
