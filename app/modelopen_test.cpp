@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "app/app_testutil.hpp"
 #include "app/modelfile.hpp"
 #include "app/startup.hpp"
+#include "commands/commands_testutil.hpp"
 #include "config/dialoghooks.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/slider.hpp"
@@ -55,7 +60,32 @@ struct ModelOpening : gn::testing::MainWindowFixture {
     return out;
   }
   hg::Handle plan() const { return gn::getappdata1(fig, "axes2D").scalar(); }
+  // Runs the command of `tag` as its menu item labelled `label` does.
+  void command(const char* tag, const char* label) {
+    const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});
+    app.click(hg::uimenu(menu, {{"Label", label}, {"Tag", tag}, {"Callback", "gnomara('Set')"}}));
+    hg::delete_object(menu);
+  }
+  // An arrow, the trough, Home or End of the slider of `tag`, as the toolkit moves a slider.
+  void move(const char* tag, hg::SliderMove m, int times = 1) {
+    const hg::Handle s = tagged(tag);
+    for (int i = 0; i < times; ++i) hg::activate_with_value(s, hg::slider_step(s, m));
+  }
+  // The slider's handle let go at `share` of its length, read back as the toolkit does.
+  void drag(const char* tag, double share) {
+    const hg::Handle s = tagged(tag);
+    const double min = hg::get_double(s, "Min"), max = hg::get_double(s, "Max");
+    hg::activate_with_value(s, min + share * (max - min));
+  }
 };
+
+// The sun's elevation in degrees, from the sphere rather than the chart.
+double elevation(double latitude, double tau, double sigma) {
+  constexpr double d = std::numbers::pi / 180;
+  return std::asin(std::sin(latitude * d) * std::sin(tau * d) +
+                   std::cos(latitude * d) * std::cos(tau * d) * std::cos(sigma * d)) /
+         d;
+}
 
 // A ground panel with a tied mesh, a second panel, and two prisms over them that overlap at one
 // height: each saving and opening gives the same list, and the plan draws the objects of its
@@ -77,7 +107,8 @@ TEST_F(ModelOpening, ObjectsComeBackInTheOrderTheyWereSavedIn) {
   const std::vector<Value> saved = listed();
   const std::vector<std::string> order = drawn();
   ASSERT_EQ(saved.size(), 5u);
-  ASSERT_EQ(order, (std::vector<std::string>{"Prism0002", "Prism0001", "Hpanel0002", "Hpanel0001"}));
+  ASSERT_EQ(order,
+            (std::vector<std::string>{"Prism0002", "Prism0001", "Hpanel0002", "Hpanel0001"}));
   for (const int round : {1, 2}) {
     saveandopen();
     EXPECT_EQ(listed(), saved) << "opening " << round;
@@ -90,16 +121,7 @@ TEST_F(ModelOpening, ObjectsComeBackInTheOrderTheyWereSavedIn) {
 // up at that time, saved and opened again, keeps its date (the chart gave the end at 12:35 a
 // rounding beyond 23.5, which the reader refused: the model opened on the equinox).
 TEST_F(ModelOpening, TheDateSliderAtEitherEndKeepsItsDateAtEveryHour) {
-  const auto command = [&](const char* tag, const char* label) {
-    const hg::Handle menu = hg::uimenu(fig, {{"Label", "Test"}});
-    app.click(hg::uimenu(menu, {{"Label", label}, {"Tag", tag}, {"Callback", "gnomara('Set')"}}));
-    hg::delete_object(menu);
-  };
-  const hg::Handle date = tagged("dateslider"), time = tagged("timeslider");
-  // An arrow, Home or End, as the toolkit moves a slider.
-  const auto move = [](hg::Handle s, hg::SliderMove m) {
-    hg::activate_with_value(s, hg::slider_step(s, m));
-  };
+  const hg::Handle time = tagged("timeslider");
   const auto keepsitsdate = [&](const std::string& when) {
     const rt::Value tau = hg::getappdata(fig, "tauS");
     ::testing::internal::CaptureStdout();
@@ -111,12 +133,11 @@ TEST_F(ModelOpening, TheDateSliderAtEitherEndKeepsItsDateAtEveryHour) {
   command("preTOWN", "Madrid");
   ASSERT_EQ(hg::getappdata(fig, "Latitude"), Value(40.4));
   command("preD", "Summer solstice");
-  move(time, hg::SliderMove::ArrowUp);
-  move(time, hg::SliderMove::ArrowUp);
+  move("timeslider", hg::SliderMove::ArrowUp, 2);
   ASSERT_EQ(text("DateHeure"), "21-Jun 12:35");
-  move(date, hg::SliderMove::ArrowUp);
-  move(date, hg::SliderMove::ArrowDown);
-  move(date, hg::SliderMove::ArrowUp);
+  move("dateslider", hg::SliderMove::ArrowUp);
+  move("dateslider", hg::SliderMove::ArrowDown);
+  move("dateslider", hg::SliderMove::ArrowUp);
   ASSERT_EQ(text("DateHeure"), "21-Jun 12:35");
   keepsitsdate("12:35 by the arrows");
   for (int hour = 0; hour < 24; ++hour) {
@@ -125,7 +146,7 @@ TEST_F(ModelOpening, TheDateSliderAtEitherEndKeepsItsDateAtEveryHour) {
     if (sigma < hg::get_double(time, "Min") || sigma > hg::get_double(time, "Max")) continue;
     hg::activate_with_value(time, sigma);
     for (const hg::SliderMove end : {hg::SliderMove::ToMax, hg::SliderMove::ToMin}) {
-      move(date, end);
+      move("dateslider", end);
       keepsitsdate(std::to_string(hour) + " h, " + text("DateHeure"));
     }
   }
@@ -196,6 +217,96 @@ TEST_F(ModelOpening, ATownBelowTheSeaKeepsItsAltitudeInItsModel) {
             std::string::npos)
       << out;
   EXPECT_EQ(hg::getappdata(fig, "Altitude"), Value(0.0));
+}
+
+// Stockholm and Cape Town on both solstices with the time slider at its dawn or dusk end (on the
+// longest day the sun is up at that hour on that day only): every control that changes the date
+// or the hour keeps the sun up, and the model opens again on that date and hour.
+TEST_F(ModelOpening, NoDateOrHourControlPutsTheSunBelowTheHorizonAtTheSolsticesEnds) {
+  using M = hg::SliderMove;
+  struct Path {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Path> paths = {
+      {"date slider, right arrow", [&] { move("dateslider", M::ArrowUp); }},
+      {"date slider, left arrow", [&] { move("dateslider", M::ArrowDown); }},
+      {"date slider, forty right arrows", [&] { move("dateslider", M::ArrowUp, 40); }},
+      {"date slider, forty left arrows", [&] { move("dateslider", M::ArrowDown, 40); }},
+      {"date slider, trough", [&] { move("dateslider", M::PageUp); }},
+      {"date slider, dragged", [&] { drag("dateslider", 0.5); }},
+      {"Set date, 23 September",
+       [&] {
+         gn::testing::answerCalendar(app, "Sep", "23");
+         command("date", "Set date");
+       }},
+      {"Spring equinox", [&] { command("preD", "Spring equinox"); }},
+      {"Summer solstice", [&] { command("preD", "Summer solstice"); }},
+      {"Autumnal equinox", [&] { command("preD", "Autumnal equinox"); }},
+      {"Winter solstice", [&] { command("preD", "Winter solstice"); }},
+      {"time slider, right arrow", [&] { move("timeslider", M::ArrowUp); }},
+      {"time slider, left arrow", [&] { move("timeslider", M::ArrowDown); }},
+      {"time slider, dragged", [&] { drag("timeslider", 0.5); }},
+      {"Sunrise", [&] { command("preT", "Sunrise"); }},
+      {"Sunset", [&] { command("preT", "Sunset"); }},
+  };
+  for (const char* town : {"Stockholm", "Cape Town"})
+    for (const char* solstice : {"Summer solstice", "Winter solstice"})
+      for (const M end : {M::ToMin, M::ToMax})
+        for (const Path& p : paths) {
+          command("preTOWN", town);
+          // The same start whatever the case before left: noon at the equinox, then an hour
+          // before noon, at which the date slider spans the year up to the tropics.
+          command("preT", "Noon");
+          command("preD", "Spring equinox");
+          move("timeslider", M::ArrowDown);
+          command("preD", solstice);
+          move("timeslider", end);
+          p.act();
+          const std::string what = std::string(town) + ", " + solstice +
+                                   (end == M::ToMin ? " dawn, " : " dusk, ") + p.name + ": " +
+                                   text("DateHeure");
+          const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
+          EXPECT_GE(
+              elevation(hg::getappdata(fig, "Latitude").scalar(), tau.scalar(), sigma.scalar()),
+              -1e-9)
+              << what;
+          ::testing::internal::CaptureStdout();
+          saveandopen();
+          const std::string out = ::testing::internal::GetCapturedStdout();
+          EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
+          EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+          EXPECT_EQ(out.find("does not fit"), std::string::npos) << what << "\n" << out;
+        }
+}
+
+// A model saved by the version before with the date slider at an end holds that end as the hour
+// line gave it, beyond the tropic by the rounding of the line's measure (Madrid at noon:
+// -23.5000798821): it opens on its date, without a line. A declination beyond the tropic by more
+// than that rounding is refused as before: the default is used, and said.
+TEST_F(ModelOpening, AModelSavedAtTheDateSlidersEndByTheVersionBeforeOpensOnItsDate) {
+  command("preTOWN", "Madrid");
+  command("preT", "Noon");
+  struct Case {
+    double tau;
+    const char* shown;
+    bool fits;
+  };
+  for (const Case& c :
+       {Case{-23.5000798821, "21-Dec 12:00", true}, Case{23.5000798821, "21-Jun 12:00", true},
+        Case{-24, "21-Sep/21-Mar 12:00", false}}) {
+    hg::setappdata(fig, "tauS", Value(c.tau));
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text("DateHeure"), c.shown) << c.tau;
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), Value(c.fits ? std::clamp(c.tau, -23.5, 23.5) : 0.0))
+        << c.tau;
+    const bool said =
+        out.find("Key tauS of the model file does not fit (double 1x1): default value used.\n") !=
+        std::string::npos;
+    EXPECT_EQ(said, !c.fits) << c.tau << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -72,4 +72,20 @@ struct CommandsTest : MainWindowTest {
   }
 };
 
+// Chooses the day `day` of `month` ("Jun") in the calendar once a command opens it.
+inline void answerCalendar(hg::HeadlessApp& app, const char* month, const char* day) {
+  app.whenWaiting([&app, month, day] {
+    const hg::Handle cal = app.byTag("SetDate");
+    const auto button = [&](const char* tag, const char* text) {
+      for (hg::Handle h : hg::findall(cal, {{"Tag", rt::Value(tag)}}))
+        if (hg::get_string(h, "String") == text) return h;
+      return hg::Handle(-1);
+    };
+    app.click(button("month", month));
+    app.click(button("day", day));
+    for (hg::Handle h : hg::findall(cal, {{"TooltipString", rt::Value("Validate current date")}}))
+      app.click(h);
+  });
+}
+
 }  // namespace gn::testing

@@ -53,29 +53,24 @@ void set_latitude(hg::Handle hfig, double latitude, const std::string& ville) {
   markmodified(hfig);
 }
 
-// The declination limited to the dates on which the sun is up at hour angle sigma.
-double limited_declination(hg::Handle hfig, double tau, double sigma) {
-  if (const auto range = tauheureconstante(appnumber(hfig, "Latitude"), sigma))
-    tau = std::min(std::max(tau, range->tau1), range->tau2);
-  return tau;
-}
-
+// Every command that sets the date stores it here: limited to the dates on which the sun is up
+// at the present hour, whatever gave it (a slider whose ends are stale, a calendar day, a preset).
 void set_declination(hg::Handle hfig, double tau) {
-  hg::setappdata(hfig, "tauS",
-                 rt::Value(limited_declination(hfig, tau, appnumber(hfig, "sigmaS"))));
+  if (const auto range = tauheureconstante(appnumber(hfig, "Latitude"), appnumber(hfig, "sigmaS")))
+    tau = std::min(std::max(tau, range->tau1), range->tau2);
+  hg::setappdata(hfig, "tauS", rt::Value(tau));
   datetime_chain(hfig);
   markmodified(hfig);
 }
 
-// Stores a key of the sun as it is, then the date-time chain.
-void set_sun_key(hg::Handle hfig, std::string_view name, double v) {
-  hg::setappdata(hfig, name, rt::Value(v));
-  datetime_chain(hfig);
-  markmodified(hfig);
-}
-
+// Every command that sets the hour stores it here: limited to the day's dawn and dusk, the ends
+// the time slider is given for the present date.
 void set_hourangle(hg::Handle hfig, double sigma) {
-  set_sun_key(hfig, "sigmaS", sigma);
+  const hg::Handle slider = handleof(hfig, "timeslider");
+  sigma = std::min(std::max(sigma, hg::get_double(slider, "Min")), hg::get_double(slider, "Max"));
+  hg::setappdata(hfig, "sigmaS", rt::Value(sigma));
+  datetime_chain(hfig);
+  markmodified(hfig);
 }
 
 hg::Handle control(const CommandContext& c, std::string_view tag) {
@@ -132,13 +127,11 @@ After declination_preset(const CommandContext& c) {
                                                         {"Winter solstice", -23.5}};
   const auto it = presets.find(labelof(c.hb));
   if (it == presets.end()) return After::Return;
-  const double latitude = appnumber(c.hfig, "Latitude");
-  const DawnDusk dd = aubecrepuscule(latitude, it->second);
+  // The hour comes within the new day first; the date is then limited at that hour.
+  const DawnDusk dd = aubecrepuscule(appnumber(c.hfig, "Latitude"), it->second);
   const double sigma = std::min(std::max(appnumber(c.hfig, "sigmaS"), dd.sigma1), dd.sigma2);
   hg::setappdata(c.hfig, "sigmaS", rt::Value(sigma));
-  hg::setappdata(c.hfig, "tauS", rt::Value(limited_declination(c.hfig, it->second, sigma)));
-  datetime_chain(c.hfig);
-  markmodified(c.hfig);
+  set_declination(c.hfig, it->second);
   return After::Refresh;
 }
 
@@ -253,7 +246,7 @@ void addsitecommands(CommandTable& t) {
     return town(c, name, true);
   };
   t["dateslider"] = [](const CommandContext& c) {
-    set_sun_key(c.hfig, "tauS", c.va.scalar());
+    set_declination(c.hfig, c.va.scalar());
     return After::Return;
   };
   t["date"] = calendar_date;
@@ -265,7 +258,7 @@ void addsitecommands(CommandTable& t) {
   };
   t["preD"] = declination_preset;
   t["timeslider"] = [](const CommandContext& c) {
-    set_sun_key(c.hfig, "sigmaS", c.va.scalar());
+    set_hourangle(c.hfig, c.va.scalar());
     return After::Return;
   };
   t["heure"] = typed_time;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "commands/commands_testutil.hpp"
-#include "platform/runtime/dates.hpp"
-#include "solar/daynumbering.hpp"
 #include "config/towndb.hpp"
+#include "platform/runtime/dates.hpp"
 #include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
 
 namespace {
 
@@ -174,7 +174,6 @@ TEST_F(SiteCommands, TheLatitudeMenuOpensTheConfigurationWindow) {
   EXPECT_TRUE(app.errors().empty());
 }
 
-
 TEST_F(SiteCommands, TodayAndNowFromTheDateAndTimeMenus) {
   run(item("currentdate"));
   const std::optional<double> day =
@@ -194,20 +193,8 @@ TEST_F(SiteCommands, TodayAndNowFromTheDateAndTimeMenus) {
     EXPECT_EQ(key("sigmaS").scalar(), before);
 }
 
-
 TEST_F(SiteCommands, TheDateMenuTakesTheDayChosenInTheCalendar) {
-  app.whenWaiting([this] {
-    const hg::Handle cal = app.byTag("SetDate");
-    const auto button = [&](const char* tag, const char* text) {
-      for (hg::Handle h : hg::findall(cal, {{"Tag", rt::Value(tag)}}))
-        if (hg::get_string(h, "String") == text) return h;
-      return hg::Handle(-1);
-    };
-    app.click(button("month", "Jun"));
-    app.click(button("day", "21"));
-    for (hg::Handle h : hg::findall(cal, {{"TooltipString", rt::Value("Validate current date")}}))
-      app.click(h);
-  });
+  gn::testing::answerCalendar(app, "Jun", "21");
   run(item("date"));
   EXPECT_NEAR(key("tauS").scalar(), gn::jourtau(*gn::daynumber365("21/06/2023")), 1e-3);
 }

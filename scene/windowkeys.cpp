@@ -31,9 +31,25 @@ enum class Shape {
   Derived,    // computed again when the model is read
 };
 
+// The rounding of a computation that reached an end of [lo, hi]: 1e-9 of the width, far below
+// any difference the program shows, as a slider finds its ends. An unbounded range has none.
+constexpr double rounding(double lo, double hi) {
+  return hi - lo < kInf ? 1e-9 * (hi - lo) : 0;
+}
+
+// The values a key takes, and how far beyond an end a value that a computation put at that end
+// can lie (`slack`, in the key's unit): such a value is read as the end.
 struct Range {
   double lo = -kInf, hi = kInf;
+  double slack = rounding(lo, hi);
 };
+
+// A declination the date slider's end gave, as models stored it before the ends were held
+// within the tropics: the hour line's ends in its line form are rounded to 1e-6 of its measure
+// along a segment at most 10 horizon radii long, which moves them by 5e-6 of the radius and
+// their declination by up to 5.7e-4 degree (-23.5000798821 at Madrid at noon). Beyond a tropic
+// by up to 1e-3 degree, it is that tropic.
+constexpr double kHourLineRounding = 1e-3;
 
 struct KeyRule {
   std::string_view name;
@@ -87,7 +103,7 @@ const std::vector<KeyRule>& rules() {
       {"VisibilityPlanHeight", Shape::AsDefault, {kPlan}},
       // Sun state: the inputs in their ranges, the derived values of their shape.
       {"ActiveSun", Shape::AsDefault, {kFlag}},
-      {"tauS", Shape::AsDefault, {{-23.5, 23.5}}},
+      {"tauS", Shape::AsDefault, {{-23.5, 23.5, kHourLineRounding}}},
       {"sigmaS", Shape::AsDefault, {{-180, 180}}},
       {"thetaS", Shape::Optional, {kAngle}, 1},
       {"phiS", Shape::Optional, {{-90, 90}}, 1},
@@ -167,14 +183,6 @@ bool emptyvalue(const rt::Value& v) {
   return v.isempty() && (numberlike(v) || v.is_char() || v.is_cell());
 }
 
-// How far beyond an end of its range a value may lie and still be that end: the rounding of
-// a computation that reached the end (1e-9 of the range's width, as a slider finds its ends),
-// far below any difference the program shows. An end of an unbounded range is exact.
-double rounding(const Range& r) {
-  const double width = r.hi - r.lo;
-  return std::isfinite(width) ? 1e-9 * width : 0;
-}
-
 // Whether every value lies within its range (NaN in none; infinities only where a bound is
 // infinite); a value beyond an end by a rounding is set to that end in v.
 bool inrange(rt::Value& v, const std::vector<Range>& ranges) {
@@ -186,10 +194,9 @@ bool inrange(rt::Value& v, const std::vector<Range>& ranges) {
   for (std::size_t i = 0; i < d.size(); ++i) {
     const Range& r = ranges[std::min(i / rows, ranges.size() - 1)];
     if (d[i] >= r.lo && d[i] <= r.hi) continue;
-    const double e = rounding(r);
-    if (d[i] > r.hi && d[i] <= r.hi + e) {
+    if (d[i] > r.hi && d[i] <= r.hi + r.slack) {
       d[i] = r.hi;
-    } else if (d[i] < r.lo && d[i] >= r.lo - e) {
+    } else if (d[i] < r.lo && d[i] >= r.lo - r.slack) {
       d[i] = r.lo;
     } else {
       return false;

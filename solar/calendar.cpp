@@ -210,18 +210,16 @@ void changeYear(hg::Handle fig) {
   updateCalendar(fig);
 }
 
+// Registered whenever it is missing, not once in a run: the router can be put back as it was
+// before the calendar first opened.
 void registerCalendar() {
-  static const bool done = [] {
-    const hg::Dispatcher d = [](const std::vector<rt::Value>& args) -> rt::Value {
-      if (!args.empty()) setdate_action(args[0].str());
-      return {};
-    };
-    // The controls carry "SetDate(...)"; program code calls it by its lower-case name.
-    hg::register_dispatcher("SetDate", 1, d);
-    hg::register_dispatcher("setdate", 1, d);
-    return true;
-  }();
-  (void)done;
+  const hg::Dispatcher d = [](const std::vector<rt::Value>& args) -> rt::Value {
+    if (!args.empty()) setdate_action(args[0].str());
+    return {};
+  };
+  // The controls carry "SetDate(...)"; program code calls it by its lower-case name.
+  for (const char* name : {"SetDate", "setdate"})
+    if (!hg::has_dispatcher(name)) hg::register_dispatcher(name, 1, d);
 }
 
 }  // namespace

@@ -261,4 +261,17 @@ TEST_F(CalendarDialog, ADateTextOfAnotherFormIsRefused) {
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("SetDate")}}).empty());
 }
 
+// The calendar's controls reach it through the callback router whenever it opens, also once the
+// router was put back as it was before the calendar first opened (each test's window fixture
+// does so): its registration is made again, not only once in a run.
+TEST_F(CalendarDialog, OpensAgainOnceTheCallbackRouterWasPutBack) {
+  {
+    hg::DispatcherScope router;
+    app.whenWaiting([&] { validate(); });
+    EXPECT_TRUE(gn::setdate("05-Mar-2009"));
+  }
+  app.whenWaiting([&] { validate(); });
+  EXPECT_TRUE(gn::setdate("06-Mar-2009"));
+}
+
 }  // namespace
