@@ -9,6 +9,7 @@
 #include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys.hpp"
+#include "tools/common/tool_failure.hpp"
 #include "ui/progresswindows.hpp"
 
 namespace gn {
@@ -90,8 +91,7 @@ std::optional<ToolFailure> ToolJob::run(const std::string& name,
   rt::sys::delete_file(job_);
   if (done.stopped) return ToolFailure{true, ""};
   if (done.status != 0)
-    return ToolFailure{
-        false, "the tool " + name + " ended with status " + std::to_string(done.status) + "."};
+    return ToolFailure{false, tools::failure_text(name, done.status, done.output)};
   return std::nullopt;
 }
 

@@ -57,7 +57,9 @@ class ToolJob {
   // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
   // the run. With `waiting` empty no wait window is shown (a short run repeated at every
   // step of a drag). The job file is deleted as soon as the tool has ended. nullopt when the
-  // tool ended with status 0.
+  // tool ended with status 0; otherwise the failure gives the status and the reason the tool
+  // wrote (tools::failure_text): a result it could not write is named with the system's
+  // reason.
   std::optional<ToolFailure> run(
       const std::string& name, const std::vector<std::string>& options, const std::string& waiting,
       const std::function<bool(const std::filesystem::path& job)>& write);

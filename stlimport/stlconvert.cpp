@@ -17,6 +17,7 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/sys.hpp"
 #include "tools/common/le_file.hpp"
+#include "tools/common/tool_failure.hpp"
 #include "ui/colours.hpp"
 #include "ui/filechoosers.hpp"
 #include "ui/messageboxes.hpp"
@@ -76,12 +77,23 @@ std::vector<std::string> option_arguments(const std::string& text) {
   return out;
 }
 
-// The model the tool made of `file`; no faces when it failed, and `why` says so when the tool
-// could not run at all or the file could not be copied into the temporary folder.
-StlModel converted(const std::string& file, const std::string& options, std::string& why) {
+// Why a model is missing. With `why` empty, the user's file could not be read. Otherwise
+// `why` says what failed instead: before the tool ran (the run's temporary folder, the copy of
+// the file), or, with `tool` set, the tool itself for a reason that is not the file's.
+struct Missing {
+  std::string why;
+  bool tool = false;
+};
+
+// The model the tool made of `file`; no faces when it failed, and `missing` then says why.
+StlModel converted(const std::string& file, const std::string& options, Missing& missing) {
   StlModel m;
   const std::string exec = getpathtext("ExecDir");
-  if (exec.empty()) return m;
+  if (exec.empty()) {
+    missing = {"the tools folder is unknown (GNOMARA is not set).", true};
+    return m;
+  }
+  std::string& why = missing.why;
   fs::path copy;
   try {
     // The run's temporary folder is made by the first name asked of it.
@@ -108,9 +120,14 @@ StlModel converted(const std::string& file, const std::string& options, std::str
         hg::run_tool(fs::path(exec) / "stlconvert", args, {}, [] { return true; });
     std::fwrite(run.output.data(), 1, run.output.size(), stdout);
     std::fflush(stdout);
+    // Only a tool that says it could not read the file blames it; a model without triangles
+    // (a triangle file that holds none) is the file's too.
+    if (run.status != 0 && !tools::input_unreadable(run.status))
+      missing = {tools::failure_text("stlconvert", run.status, run.output), true};
     if (run.status != 0 || !read_triangles(tri, m)) m = StlModel{};
-  } catch (const rt::RuntimeError&) {
+  } catch (const rt::RuntimeError& e) {
     m = StlModel{};
+    missing = {std::string("the tool stlconvert cannot be started (") + e.what() + ").", true};
   }
   rt::sys::delete_file(copy);
   rt::sys::delete_file(tri);
@@ -119,13 +136,15 @@ StlModel converted(const std::string& file, const std::string& options, std::str
 
 // A failed read told to the user with the caller's path.
 StlModel reported(const std::string& file, const std::string& options) {
-  std::string why;
-  StlModel m = converted(file, options, why);
-  if (m.faces.empty() && why.empty())
+  Missing missing;
+  StlModel m = converted(file, options, missing);
+  if (!m.faces.empty()) return m;
+  if (missing.why.empty())
     errordialog(rt::Value(rt::sprintf("Unable to read STL model %s.", {rt::Value(file)})));
-  else if (m.faces.empty())
-    errordialog(rt::Value(
-        rt::sprintf("Unable to read STL model %s: %s", {rt::Value(file), rt::Value(why)})));
+  else
+    errordialog(rt::Value(rt::sprintf(
+        missing.tool ? "Unable to convert STL model %s: %s" : "Unable to read STL model %s: %s",
+        {rt::Value(file), rt::Value(missing.why)})));
   return m;
 }
 

@@ -36,10 +36,14 @@ std::string stlconvertoptions();
 // The tool works on a private copy of the file in the run's temporary folder, so that its
 // triangle file never lands beside the user's model; copy and result are deleted afterwards.
 // The triangle file is taken only when its size is exactly what its counts announce. When
-// the tool fails, "Unable to read STL model %s." is shown and the faces are empty; when it cannot
-// run because the run's temporary folder cannot be made, the box says so after the file's name,
-// naming the folder and the system's reason. `options` are option arguments as
-// stlconvertoptions takes.
+// the file cannot be read (the tool says so by its status, tools::input_unreadable, or its
+// triangle file holds no triangle), "Unable to read STL model %s." is shown and the faces are
+// empty; when the tool cannot run because the run's temporary folder cannot be made, or the
+// copy cannot be written, the box says so after the file's name, naming the folder or file and
+// the system's reason. A tool that fails for a reason that is not the file's (its triangle file
+// cannot be written, it cannot be started, it was killed) gives "Unable to convert STL model
+// %s: " and that reason (tools::failure_text: "... cannot write <file>: No space left on
+// device."). `options` are option arguments as stlconvertoptions takes.
 StlModel stlconvert(const std::string& file, const std::vector<std::string>& options = {});
 
 // The form on its own: asks for an STL file ("Select STL file"), converts it with the default

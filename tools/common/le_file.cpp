@@ -1,14 +1,23 @@
 #include "tools/common/le_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "platform/runtime/readfile.hpp"
+#include "platform/runtime/sys.hpp"
 
 namespace gn::tools {
 
@@ -52,6 +61,66 @@ std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
   return buffer;
 }
 
+// The file a result named `path` replaces: the file a symbolic link names (a chain of links
+// followed), as opening the link for writing would write it; else `path` itself.
+std::filesystem::path replaced_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+  std::filesystem::path named = std::filesystem::canonical(path, ec);
+  return ec ? path : named;
+}
+
+// The folder a temporary for `file` is made in.
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// Makes a file of this writer's own in `folder` under the first free name
+// ".gnomara-part-<pid>-<n>": `make` makes it under the name given, or fails with errno EEXIST
+// when the name is taken (one left by a killed run of the same number). A name of its own,
+// not the file's with a suffix: that could be longer than the longest name the file system
+// takes. The name made; empty, with the system's reason in errno, when none could be.
+std::filesystem::path made_name(const std::filesystem::path& folder,
+                                const std::function<bool(const std::filesystem::path&)>& make) {
+  static std::atomic<unsigned> made{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    std::filesystem::path name =
+        folder / (".gnomara-part-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+    if (make(name)) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// A new file of this writer's own beside `file`, open for writing, with the mode of the file
+// it replaces or, for a new one, that of any new file (0666 less the umask); -1, with the
+// system's reason in errno, when none can be made. The file has no name (O_TMPFILE), so that a
+// run killed before its close leaves nothing behind; where the file system has no such files,
+// it is named at once (`temp`).
+int temporary_beside(const std::filesystem::path& file, std::filesystem::path& temp) {
+  struct stat old {};
+  const bool replaces = ::stat(file.c_str(), &old) == 0;
+  const std::filesystem::path folder = folder_of(file);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    temp = made_name(folder, [&fd](const std::filesystem::path& name) {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return fd >= 0;
+    });
+  }
+  if (fd >= 0 && replaces) (void)::fchmod(fd, old.st_mode & 07777);
+  return fd;
+}
+
+// Gives the unnamed file open as `fd` a name of its own in `folder`; empty, with the system's
+// reason in errno, when it cannot.
+std::filesystem::path named_temporary(int fd, const std::filesystem::path& folder) {
+  const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
+  return made_name(folder, [&open_file](const std::filesystem::path& name) {
+    return ::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+}
+
 }  // namespace
 
 std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
@@ -72,7 +141,17 @@ std::optional<JobReader> JobReader::load(const std::filesystem::path& path) {
 }
 
 bool JobReader::has(std::uint64_t count, std::size_t width) const {
-  return width == 0 || count <= remaining() / width;
+  return holds({{count, width}});
+}
+
+bool JobReader::holds(std::initializer_list<Table> tables, std::uint64_t trailing) const {
+  if (trailing > remaining()) return false;
+  std::uint64_t left = remaining() - trailing;
+  for (const Table& t : tables) {
+    if (t.width != 0 && t.count > left / t.width) return false;
+    left -= t.count * t.width;
+  }
+  return true;
 }
 
 bool JobReader::fetch(void* dst, std::size_t n) {
@@ -136,14 +215,43 @@ bool JobReader::read_real8s(std::uint64_t count, std::vector<double>& out) {
 }
 
 std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::nullopt;
+  const std::filesystem::path target = replaced_file(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
+  if (rt::sys::read_only_file(target)) {
+    errno = EACCES;
+    return std::nullopt;
+  }
+  std::filesystem::path temp;
+  const int fd = temporary_beside(target, temp);
+  if (fd < 0) return std::nullopt;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int reason = errno;
+    ::close(fd);
+    if (!temp.empty()) std::filesystem::remove(temp, ec);
+    errno = reason;
+    return std::nullopt;
+  }
   std::unique_ptr<char[]> buffer = streambuffer(f, kStreamBuffer);
-  return LeWriter(std::move(buffer), f);
+  return LeWriter(std::move(buffer), f, path, target, std::move(temp));
 }
 
 LeWriter::~LeWriter() {
-  if (file_) close();
+  if (file_) std::fclose(file_);
+  discard();
+}
+
+void LeWriter::discard() {
+  if (temp_.empty()) return;
+  const int reason = errno;
+  std::error_code ec;
+  std::filesystem::remove(temp_, ec);
+  temp_.clear();
+  errno = reason;
 }
 
 template <class Step>
@@ -172,10 +280,22 @@ void LeWriter::overwrite_int32s(std::uint64_t offset, std::span<const std::int32
 
 bool LeWriter::close() {
   if (file_) {
+    step([&] { ok_ = std::fflush(file_) == 0 && ok_; });
+    if (ok_ && temp_.empty()) {
+      step([&] {
+        temp_ = named_temporary(::fileno(file_), folder_of(target_));
+        ok_ = !temp_.empty();
+      });
+    }
     step([&] { ok_ = std::fclose(file_) == 0 && ok_; });
     file_ = nullptr;
+    if (ok_) step([&] { ok_ = std::rename(temp_.c_str(), target_.c_str()) == 0; });
+    if (ok_) temp_.clear();
   }
-  if (!ok_) errno = error_;
+  if (!ok_) {
+    discard();
+    errno = error_;
+  }
   return ok_;
 }
 

@@ -1,8 +1,16 @@
 #include "tools/common/le_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string>
 
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "tools/common/tool_test_support.hpp"
 
 namespace gn::tools {
@@ -108,6 +116,21 @@ TEST(LeFile, CountsWrittenOverOnceTheRestIsWritten) {
   }
 }
 
+// The tables of a job are checked together: a file that holds the first but not the next is
+// refused before any is read, however large the counts.
+TEST(LeFile, TablesAreCheckedTogether) {
+  std::vector<std::byte> bytes(100);
+  JobReader r(bytes);
+  EXPECT_TRUE(r.holds({{10, 4}, {7, 8}}, 4));
+  EXPECT_FALSE(r.holds({{10, 4}, {7, 8}}, 5));
+  EXPECT_FALSE(r.holds({{25, 4}, {1, 8}}));
+  EXPECT_FALSE(r.holds({{std::uint64_t(1) << 62, 8}, {1, 4}}));
+  EXPECT_FALSE(r.holds({{1, 4}, {std::uint64_t(-1), 8}}));
+  EXPECT_FALSE(r.holds({}, std::uint64_t(-1)));
+  EXPECT_TRUE(r.holds({{0, 8}, {std::uint64_t(-1), 0}}, 100));
+  EXPECT_EQ(r.remaining(), 100u);
+}
+
 TEST(LeFile, LyingCountsFailWithoutConsumingOrAllocating) {
   std::vector<std::byte> bytes;
   append_int32(bytes, 7);
@@ -128,6 +151,74 @@ TEST(LeFile, MissingFileAndUncreatableResult) {
   testing::TempDir dir;
   EXPECT_FALSE(JobReader::load(dir / "none"));
   EXPECT_FALSE(LeWriter::create(dir / "no" / "such" / "folder"));
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A result is whole or not there: until a close() that succeeds, the file of that name stays as
+// it was, and a writer given up (a refused job) or cut short by the disk leaves nothing behind,
+// not even its temporary.
+TEST(LeFile, AResultIsPutInPlaceWholeOrNotAtAll) {
+  testing::TempDir dir;
+  const auto kept = dir / "kept.bin";
+  testing::write_bytes(kept, {std::byte{'o'}, std::byte{'l'}, std::byte{'d'}});
+  const auto old = testing::read_bytes(kept);
+  {
+    std::optional<LeWriter> w = LeWriter::create(kept);
+    ASSERT_TRUE(w);
+    w->write_int32(1);
+  }
+  EXPECT_EQ(testing::read_bytes(kept), old);
+  {
+    std::optional<LeWriter> w = LeWriter::create(kept);
+    ASSERT_TRUE(w);
+    w->write_real8s(std::vector<double>(8, 1.0));
+    const rt::testing::FileSizeLimit disk(16);  // the disk takes 16 bytes
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(errno, EFBIG);
+  }
+  EXPECT_EQ(testing::read_bytes(kept), old);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kept.bin"});
+
+  // Through a symbolic link the file it names is replaced; the link stays.
+  std::filesystem::create_symlink("kept.bin", dir / "link.bin");
+  {
+    std::optional<LeWriter> w = LeWriter::create(dir / "link.bin");
+    ASSERT_TRUE(w);
+    w->write_int32(7);
+    EXPECT_TRUE(w->close());
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+  EXPECT_EQ(testing::read_bytes(kept), (std::vector<std::byte>{std::byte{7}, {}, {}, {}}));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"kept.bin", "link.bin"}));
+
+  // A run killed before its close leaves nothing, though its values reached the disk.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::optional<LeWriter> w = LeWriter::create(dir / "killed.bin");
+    if (w) w->write_real8s(std::vector<double>(kStreamBuffer / 4, 1.0));
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"kept.bin", "link.bin"}));
+
+  // A folder, or a file its user marked read-only, is not replaced.
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+  errno = 0;
+  EXPECT_FALSE(LeWriter::create(kept));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(LeWriter::create(dir.path()));
+  EXPECT_EQ(errno, EISDIR);
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_all);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"kept.bin", "link.bin"}));
 }
 
 // A job named on a tool's command line that is a named pipe or a device is refused at once.

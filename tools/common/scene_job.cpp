@@ -12,8 +12,7 @@ bool read_scene(JobReader& job, std::int32_t nv, std::int32_t nf, std::int32_t n
   const std::uint64_t v = static_cast<std::uint64_t>(std::max(nv, 0));
   const std::uint64_t f = static_cast<std::uint64_t>(std::max(nf, 0));
   const std::uint64_t p = static_cast<std::uint64_t>(std::max(np, 0));
-  const std::uint64_t need = 12 * f + 24 * v + 24 * p + trailing_bytes;
-  if (need > job.remaining()) return false;
+  if (!job.holds({{3 * f, 4}, {3 * v, 8}, {3 * p, 8}}, trailing_bytes)) return false;
   std::vector<double> rows;
   if (!job.read_int32s(3 * f, scene.faces)) return false;
   if (!job.read_real8s(3 * v, rows) || !all_coordinates(rows)) return false;

@@ -1,8 +1,11 @@
 #include "tools/common/tool_frame.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+
+#include "platform/runtime/sys.hpp"
 
 namespace gn::tools {
 
@@ -44,6 +47,16 @@ int usage(std::string_view usage_line) {
 int read_errors() {
   say(kReadErrors);
   return kExitBody;
+}
+
+int write_errors(const std::filesystem::path& file, int error) {
+  say(kWriteErrors);
+  say(rt::sys::write_failure(file, error));
+  return kExitWrite;
+}
+
+int close_result(LeWriter& out) {
+  return out.close() ? kExitOk : write_errors(out.path(), errno);
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -101,10 +114,7 @@ std::variant<OpenJob, int> open_job(
   if (print_header) print_header(header);
   auto out_path = result_path(job_path, tool.extension);
   auto result = LeWriter::create(out_path);
-  if (!result) {
-    say(kWriteErrors);
-    return kExitBody;
-  }
+  if (!result) return write_errors(out_path, errno);
   return OpenJob{std::move(*reader), std::move(header), std::move(out_path), std::move(*result)};
 }
 

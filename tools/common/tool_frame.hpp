@@ -12,7 +12,8 @@
 //   if (auto* status = std::get_if<int>(&opened)) return gn::tools::finish(*status);
 //   OpenJob& job = std::get<OpenJob>(opened);
 //   ...read the body from job.reader (failure: return finish(read_errors())), compute,
-//   write to job.result, check job.result.close()...
+//   write to job.result...
+//   if (const int status = gn::tools::close_result(job.result)) return gn::tools::finish(status);
 //   return gn::tools::finish(gn::tools::kExitOk);
 #pragma once
 
@@ -37,13 +38,15 @@ inline constexpr int kExitUsage = 1;     // no argument or more than kMaxArgumen
 inline constexpr int kExitNotFound = 2;  // the job (or STL) file does not exist
 inline constexpr int kExitHeader = 4;    // the header counts cannot be read
 inline constexpr int kExitBody = 99;     // the body cannot be read or is inconsistent
+inline constexpr int kExitWrite = 5;     // the result (or a debug file) cannot be written whole
 inline constexpr int kExitNotStl = 10;   // stlconvert: the name holds neither ".stl" nor ".STL"
 
 inline constexpr int kMaxArguments = 10;
 
 inline constexpr std::string_view kInputNotFound = "Input file not found ...";
 inline constexpr std::string_view kReadErrors = "read errors ...";
-// The result file could not be created or written: the run must not end as a success.
+// The result file could not be created or written: the run must not end as a success. The
+// line after it names the file and gives the system's reason.
 inline constexpr std::string_view kWriteErrors = "write errors ...";
 
 // ---- console -------------------------------------------------------------------------
@@ -62,6 +65,13 @@ int finish(int status);
 int usage(std::string_view usage_line);
 // Writes " read errors ..." and returns kExitBody (pass it to finish()).
 int read_errors();
+// Writes " write errors ..." and " cannot write <file>: <reason>", the system's text for
+// `error` (an errno value: "No space left on device" for a full disk), and returns kExitWrite
+// (pass it to finish()).
+int write_errors(const std::filesystem::path& file, int error);
+// Closes `out` (LeWriter::close), putting the file in place: kExitOk, or, when that fails,
+// write_errors() for its file and reason.
+int close_result(LeWriter& out);
 
 // Wall-clock time since construction.
 class Stopwatch {
@@ -110,14 +120,15 @@ struct OpenJob {
   JobReader reader;                  // positioned after the header
   std::vector<std::int32_t> header;  // the header counts
   std::filesystem::path result_path;
-  LeWriter result;  // created, empty
+  LeWriter result;  // created; in place once close_result() succeeds, else never
 };
 
 // Frame steps from the start line to the creation of the result file: writes the start
 // line, checks that the job exists (" Input file not found ...", kExitNotFound), reads the
 // header counts (" read errors ...", kExitHeader, no result file), calls print_header with
 // them (the tool writes its count and projection lines when asked to print), then creates
-// the result file (" write errors ...", kExitBody). Returns the open job or the exit status.
+// the result file (write_errors(), kExitWrite). Returns the open job or the exit status. A run
+// that ends before close_result() leaves no result file (LeWriter).
 std::variant<OpenJob, int> open_job(
     const std::string& job_path, const JobTool& tool,
     const std::function<void(std::span<const std::int32_t>)>& print_header);

@@ -153,7 +153,7 @@ TEST(EnergymapTool, UsageMissingAndBadJobs) {
     const auto run = run_tool(kProgram, {(dir / "bad").string(), "-evol"});
     EXPECT_EQ(run.status, 99);
     EXPECT_EQ(run.output, " Running energymap.exe\n read errors ...\n Return code 99\n");
-    EXPECT_TRUE(std::filesystem::exists(dir / "bad.maps"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.maps"));
   }
 }
 

@@ -94,10 +94,7 @@ int main(int argc, char** argv) {
   out.write_real8s(std::array{res.ttot, res.tday, res.etot});
   out.write_real8s(res.sunny);
   out.write_real8s(res.energy);
-  if (!out.close()) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
-  }
+  if (const int status = tl::close_result(out)) return tl::finish(status);
   if (print) {
     tl::say(with_unit("total:     ", res.ttot, " hours"));
     tl::say(with_unit("daylight:  ", res.tday, " hours"));

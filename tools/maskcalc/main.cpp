@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -93,14 +95,9 @@ int main(int argc, char** argv) {
                              });
   if (const int* status = std::get_if<int>(&opened)) return tl::finish(*status);
   tl::OpenJob& run = std::get<tl::OpenJob>(opened);
-  std::optional<tl::LeWriter> cutfile =
-      debug ? tl::LeWriter::create(tl::result_path(args[0], ".cutmodel")) : std::nullopt;
-  if (debug) {
-    if (!cutfile) {
-      tl::say(tl::kWriteErrors);
-      return tl::finish(tl::kExitBody);
-    }
-  }
+  const std::filesystem::path cutpath = tl::result_path(args[0], ".cutmodel");
+  std::optional<tl::LeWriter> cutfile = debug ? tl::LeWriter::create(cutpath) : std::nullopt;
+  if (debug && !cutfile) return tl::finish(tl::write_errors(cutpath, errno));
 
   if (print) tl::say("reading data ...");
   // Negative counts read as empty tables, as in the other tools.
@@ -108,8 +105,8 @@ int main(int argc, char** argv) {
   const std::int32_t p = run.header[2];
   std::vector<double> view, vertices;
   std::vector<std::int32_t> faces;
-  if (!run.reader.read_real8s(3, view) || !run.reader.read_int32s(3 * nf, faces) ||
-      !run.reader.read_real8s(3 * nv, vertices) ||
+  if (!run.reader.holds({{3, 8}, {3 * nf, 4}, {3 * nv, 8}}) || !run.reader.read_real8s(3, view) ||
+      !run.reader.read_int32s(3 * nf, faces) || !run.reader.read_real8s(3 * nv, vertices) ||
       !tl::faces_in_range(faces, static_cast<std::int64_t>(nv)) || !tl::all_coordinates(view) ||
       !tl::all_coordinates(vertices))
     return tl::finish(tl::read_errors());
@@ -126,18 +123,17 @@ int main(int argc, char** argv) {
     return tl::finish(tl::read_errors());
   const std::uint64_t bytes = straight ? gn::maskcalc::shown_mask_least_bytes(cut.kept.size())
                                        : gn::maskcalc::mask_file_bytes(nvo, nfo);
-  if (!tl::fits_beside(run.result_path, bytes)) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
-  }
+  if (!tl::fits_beside(run.result_path, bytes))
+    return tl::finish(tl::write_errors(run.result_path, ENOSPC));
   if (straight) (void)gn::maskcalc::write_shown_mask(cut.kept, p, projection, sink);
   else (void)gn::maskcalc::write_mask(cut.kept, p, projection, sink);
   // A result is never handed over with a number that is not one.
   if (!sink.finite()) return tl::finish(tl::read_errors());
-  if (!run.result.close() || (cutfile && !cutfile->close())) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
+  // The cut file first: a result is put in place only when the whole run went well.
+  if (cutfile) {
+    if (const int status = tl::close_result(*cutfile)) return tl::finish(status);
   }
+  if (const int status = tl::close_result(run.result)) return tl::finish(status);
   tl::say(tl::timing_line("Time: ", clock.seconds(), " s"));
   return tl::finish(tl::kExitOk);
 }

@@ -143,7 +143,7 @@ TEST(MaskcalcTool, BadJobsAreRefused) {
     const auto run = run_tool(kProgram, {(dir / "bad").string()});
     EXPECT_EQ(run.status, 99) << c.what;
     EXPECT_EQ(run.output, " Running maskcalc.exe\n read errors ...\n Return code 99\n") << c.what;
-    EXPECT_EQ(std::filesystem::file_size(dir / "bad.masks"), 0u) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.masks")) << c.what;
   }
 }
 
@@ -190,6 +190,7 @@ TEST(MaskcalcTool, StraightResultsAreSmallerAndRefuseWhatHasNoChartPosition) {
     write_bytes(dir / "below", job_bytes(2, {1, 2, 3}, {0, 0, -1, 900, 1, 10, 900, 0, 11}));
     const auto run = run_tool(kProgram, {(dir / "below").string(), "-ste", straight});
     EXPECT_EQ(run.status, 99) << straight;
+    EXPECT_FALSE(std::filesystem::exists(dir / "below.masks")) << "a result cut short";
   }
 }
 

@@ -1,8 +1,10 @@
 // perspectivecalc: the central perspective of the scene from a view point.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -57,9 +59,11 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&opened)) return tl::finish(*status);
   tl::OpenJob& run = std::get<tl::OpenJob>(opened);
   // Nothing is ever written to the cut file; it exists for the caller's debugging habits.
-  if (debug && !tl::LeWriter::create(tl::result_path(args[0], ".cutmodel"))) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
+  if (debug) {
+    const std::filesystem::path cutpath = tl::result_path(args[0], ".cutmodel");
+    std::optional<tl::LeWriter> cutfile = tl::LeWriter::create(cutpath);
+    if (!cutfile) return tl::finish(tl::write_errors(cutpath, errno));
+    if (const int status = tl::close_result(*cutfile)) return tl::finish(status);
   }
 
   tl::say("reading data ...");
@@ -70,7 +74,9 @@ int main(int argc, char** argv) {
   double angle = 0;
   // Clipping adds at most 30 vertices per face; their numbers must fit the int32 fields.
   const bool fits = nv + 30 * nf <= std::numeric_limits<std::int32_t>::max();
-  if (!fits || !run.reader.read_real8s(6, pd) || !run.reader.read_real8(angle) ||
+  if (!fits ||
+      !run.reader.holds({{7, 8}, {3 * std::uint64_t(nf), 4}, {3 * std::uint64_t(nv), 8}}) ||
+      !run.reader.read_real8s(6, pd) || !run.reader.read_real8(angle) ||
       !run.reader.read_int32s(3 * static_cast<std::uint64_t>(nf), faces) ||
       !run.reader.read_real8s(3 * static_cast<std::uint64_t>(nv), vertices) ||
       !tl::faces_in_range(faces, nv) || !tl::all_coordinates(pd) || !std::isfinite(angle) ||
@@ -90,10 +96,7 @@ int main(int argc, char** argv) {
   w.write_real8(out.horizon);
   w.write_real8s(out.vertices);
   w.write_int32s(out.faces);
-  if (!w.close()) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
-  }
+  if (const int status = tl::close_result(w)) return tl::finish(status);
   tl::say(tl::timing_line("time for central projection:", clock.seconds(), " s"));
   return tl::finish(tl::kExitOk);
 }

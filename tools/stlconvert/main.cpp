@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -99,10 +100,7 @@ int main(int argc, char** argv) {
   const std::optional<fs::path> tri = sc::triangle_file_name(model);
   if (!tri) return tl::finish(tl::kExitNotStl);
   auto out = tl::LeWriter::create(*tri);
-  if (!out) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
-  }
+  if (!out) return tl::finish(tl::write_errors(*tri, errno));
 
   tl::say("Reading model ...");
   sc::Facets facets;
@@ -145,9 +143,6 @@ int main(int argc, char** argv) {
   const double seconds = clock.seconds();
   tl::say(tl::timing_line("elapsed time: ", seconds, " s"));
   out->write_real8(seconds);
-  if (!out->close()) {
-    tl::say(tl::kWriteErrors);
-    return tl::finish(tl::kExitBody);
-  }
+  if (const int status = tl::close_result(*out)) return tl::finish(status);
   return tl::finish(tl::kExitOk);
 }

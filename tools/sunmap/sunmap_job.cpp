@@ -102,10 +102,7 @@ int sunmap_program_main(int argc, char** argv, const SunmapProgram& program) {
     if (print) say(stage);
   });
   write_sunmap_result(open.result, result);
-  if (!open.result.close()) {
-    say(kWriteErrors);
-    return finish(kExitBody);
-  }
+  if (const int status = close_result(open.result)) return finish(status);
   if (print) say(timing_line("Time: ", clock.seconds(), " sec"));
   return finish(kExitOk);
 }
