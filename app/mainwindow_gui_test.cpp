@@ -36,6 +36,7 @@
 #include "app/startup.hpp"
 #include "app/toolkithooks.hpp"
 #include "bench/benchtown.hpp"
+#include "maps/valuesatpoints.hpp"
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/events.hpp"
@@ -769,5 +770,78 @@ TEST_F(MainWindowGui, TextsReadOnTheScreenAsInTheViewsPictures) {
     ++judged;
   }
   EXPECT_GE(judged, 17u);  // 13 hours, 4 cardinal points
+  closeunsaved(fig);
+}
+
+// A value label at the plan's right edge, beside the 3D view, sticks out towards it. The plan's
+// texts take room up to the 3D view (the frame between the views), never over it: the 3D
+// view's left pixels on the screen stay as it draws them. The room goes with the label (deleted
+// by key V, or hidden).
+TEST_F(MainWindowGui, ALabelAtThePlansEdgeLeavesThe3DViewWhole) {
+  const hg::Handle fig = shownmainwindow();
+  const hg::Handle plan = gn::getappdata1(fig, "axes2D").scalar();
+  const hg::Handle view = gn::getappdata1(fig, "axes3D").scalar();
+  auto* pv = dynamic_cast<hgqt::AxesView*>(widget(plan));
+  auto* vv = dynamic_cast<hgqt::AxesView*>(widget(view));
+  ASSERT_TRUE(pv && vv);
+  const QRect alone = pv->geometry();
+  // The 3D view's first column: that of its plot box (the frame between the views covers the
+  // rest of its widget).
+  const int view_left = static_cast<int>(std::round(hg::pixel_position(view)[0])) - 1;
+  ASSERT_LT(alone.right(), view_left);
+  // A quarter up the plan: beside the 3D view, which fills the lower half of the right side.
+  const rt::Value xl = hg::get(plan, "XLim"), yl = hg::get(plan, "YLim");
+  const double x = xl[1] - 0.01 * (xl[1] - xl[0]), y = yl[0] + 0.25 * (yl[1] - yl[0]);
+  // The 3D view's pixels where the label would reach it: its box in the 3D view's widget.
+  const auto reach = [&](hg::Handle label) {
+    const rt::Value e = hg::get(label, "Extent");
+    const std::array<double, 4> lo = hg::data_to_pixels(plan, e[0] + e[2], e[1]),
+                                hi = hg::data_to_pixels(plan, e[0] + e[2], e[1] + e[3]);
+    const int top = widget(fig)->height() - static_cast<int>(hi[1]) - 2;
+    return QRect(view_left, top, static_cast<int>(lo[0]) - view_left,
+                 static_cast<int>(hi[1] - lo[1]) + 4)
+               .translated(-vv->pos()) &
+           vv->rect();
+  };
+  // Pixels of `strip` of the 3D view that the screen shows otherwise than the view draws them.
+  const auto apart = [&](const QRect& strip) {
+    const QImage screen = hgqt::testing::on_screen(vv, strip);
+    const QImage drawn = vv->render_image(1.0).copy(strip).convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int r = 0; r < strip.height(); ++r)
+      for (int c = 0; c < strip.width(); ++c) {
+        const QColor a = screen.pixelColor(c, r), b = drawn.pixelColor(c, r);
+        n += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                 std::abs(a.blue() - b.blue()) >
+             48;
+      }
+    return n;
+  };
+  struct Way {
+    const char* what;
+    std::function<void(hg::Handle)> remove;
+  };
+  for (const Way& way : {Way{"key V", [&](hg::Handle) { QTest::keyClick(widget(fig), 'V'); }},
+                         Way{"hidden", [](hg::Handle t) { hg::set(t, "Visible", "off"); }}}) {
+    gn::createvalueatpoint(fig, {x}, {y}, rt::Matrix({{1234.5, 1234.5, NAN}}), "create");
+    settle();
+    const std::vector<hg::Handle> labels =
+        hg::findobj(plan, {{"Tag", rt::Value("ValueAtPointText")}});
+    ASSERT_EQ(labels.size(), 1u) << way.what;
+    const QRect strip = reach(labels.front());
+    ASSERT_GE(strip.width(), 8) << way.what;
+    ASSERT_GE(strip.height(), 8) << way.what;
+    EXPECT_LE(pv->geometry().right(), view_left - 1) << way.what;
+    EXPECT_GT(pv->geometry().right(), alone.right()) << way.what;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return apart(strip) == 0; }, 2000))
+        << way.what << ": " << apart(strip) << " pixels of the 3D view differ";
+    way.remove(labels.front());
+    settle();
+    EXPECT_EQ(pv->geometry(), alone) << way.what;
+    for (hg::Handle h : hg::findobj(plan, {{"Tag", rt::Value("ValueAtPoint")}}))
+      hg::delete_object(h);
+    for (hg::Handle h : hg::findobj(plan, {{"Tag", rt::Value("ValueAtPointText")}}))
+      hg::delete_object(h);
+  }
   closeunsaved(fig);
 }

@@ -1,6 +1,6 @@
 // The dialogs in real windows with the installed icons: the error box shows our error icon
 // in its title bar and its red cross, and closes on a key; the question box shows its
-// question-mark picture.
+// question-mark picture, and the whole question when it has none.
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/questiondialog.hpp"
@@ -52,6 +54,34 @@ class DialogWindows : public hgqt::testing::QtTest {
   void TearDown() override {
     gn::set_icon_module({});
     QtTest::TearDown();
+  }
+  // Asks `question` in a box titled "Save", runs `look` on the box once it is on the screen,
+  // and answers with Return once the box waits for its answer (a resume before the wait ends
+  // nothing).
+  void askSave(const char* question, const std::function<void(hg::Handle)>& look) {
+    bool seen = false;
+    std::function<void(hg::Handle)> answer = [&](hg::Handle fig) {
+      if (hg::ishandle(fig) && hg::get_string(fig, "WaitStatus") == "waiting")
+        hg::key(fig, hg::key_of_character(13));
+      else if (hg::ishandle(fig))
+        QTimer::singleShot(50, scope(), [&answer, fig] { answer(fig); });
+    };
+    whenShown("Save", [&](hg::Handle fig) {
+      settle();
+      look(fig);
+      seen = true;
+      answer(fig);
+    });
+    QTimer::singleShot(5000, scope(), [] {  // a failed check must not leave the box waiting
+      for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
+        hg::delete_object(f);
+    });
+    EXPECT_EQ(gn::questiondialog(rt::Value(question), "Save"), "Yes");
+    EXPECT_TRUE(seen);
+  }
+  static QColor colour_of(hg::Handle fig) {
+    const rt::Value c = hg::get(fig, "Color");
+    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
   }
   gn::testing::EnvGuard env;
 };
@@ -117,23 +147,12 @@ TEST_F(DialogWindows, TheQuestionBoxShowsItsPicture) {
   }
   drawn /= static_cast<double>(data.numel());
   ASSERT_GT(drawn, 0.2);
-  bool seen = false;
-  // Return once the box waits for its answer (a resume before the wait ends nothing).
-  std::function<void(hg::Handle)> answer = [&](hg::Handle fig) {
-    if (hg::ishandle(fig) && hg::get_string(fig, "WaitStatus") == "waiting")
-      hg::key(fig, hg::key_of_character(13));
-    else if (hg::ishandle(fig))
-      QTimer::singleShot(50, scope(), [&answer, fig] { answer(fig); });
-  };
-  whenShown("Save", [&](hg::Handle fig) {
-    settle();
+  askSave("Save model before closing?", [&](hg::Handle fig) {
     const std::vector<hg::Handle> axes = hg::findall(fig, {{"Tag", rt::Value("IconAxes")}});
     ASSERT_EQ(axes.size(), 1u);
     const QWidget* picture = widget(axes.front());
     ASSERT_TRUE(picture);
-    const QColor window =
-        QColor::fromRgbF(float(hg::get(fig, "Color")[0]), float(hg::get(fig, "Color")[1]),
-                         float(hg::get(fig, "Color")[2]));
+    const QColor window = colour_of(fig);
     const auto shown = [&] {
       return share(hgqt::testing::on_screen(picture, picture->rect()), [&](const QColor& c) {
         return !near(c, window) && std::any_of(colours.begin(), colours.end(),
@@ -142,15 +161,35 @@ TEST_F(DialogWindows, TheQuestionBoxShowsItsPicture) {
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() > 0.5 * drawn; }, 2000))
         << shown() << " of the picture's place in its colours, " << drawn << " drawn";
-    seen = true;
-    answer(fig);
   });
-  QTimer::singleShot(5000, scope(), [] {  // a failed check above must not leave the box waiting
-    for (hg::Handle f : hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}))
-      hg::delete_object(f);
+}
+
+// Without a picture it can read, the question box shows the whole question, as it stands
+// beside the picture, and nothing in the picture's place: the screen left of the question
+// shows the window's colour only, and the question reads as the box draws it.
+TEST_F(DialogWindows, TheQuestionBoxWithoutItsPictureShowsTheWholeQuestion) {
+  gn::testing::Installation install;
+  std::filesystem::copy_file(std::filesystem::path(GN_STAGE_DIR) / "icons" / "question.ico",
+                             install.icons() / "question.ico");
+  std::ofstream(install.icons() / "dialogicons.mat", std::ios::binary) << "not a MAT-file";
+  askSave("Save model before initializing?", [&](hg::Handle fig) {
+    const hg::Handle question = hg::findall(fig, {{"Tag", rt::Value("Question")}}).at(0);
+    const QWidget* area = widget(fig);
+    ASSERT_TRUE(area);
+    // The question's box in the window's pixels, from the top left.
+    hg::set(question, "Units", "pixels");
+    const rt::Value e = hg::get(question, "Extent");
+    const int left = static_cast<int>(e[0]), top = area->height() - static_cast<int>(e[1] + e[3]);
+    const QRect beside(0, top, left - 1, static_cast<int>(e[3]));
+    const QColor window = colour_of(fig);
+    const auto bare = [&] {
+      return share(hgqt::testing::on_screen(area, beside),
+                   [&](const QColor& c) { return near(c, window); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bare() == 1.0; }, 2000))
+        << bare() << " of the place left of the question in the window's colour";
+    EXPECT_GE(hgqt::testing::text_agreement_on_screen(question), hgqt::testing::kTextReads);
   });
-  EXPECT_EQ(gn::questiondialog(rt::Value("Save model before closing?"), "Save"), "Yes");
-  EXPECT_TRUE(seen);
 }
 
 TEST_F(DialogWindows, AReusedHelpWindowComesToTheFront) {

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
-#include "config/paths.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/textmeasure.hpp"
-#include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
-#include "platform/runtime/matfile.hpp"
+#include "ui/dialogpictures.hpp"
 #include "ui/icons.hpp"
 #include "ui/textwrap.hpp"
 
@@ -89,39 +86,6 @@ std::pair<double, double> start_corner() {
   }
   const hg::Rect r = hg::pixel_position(caller);
   return {(r[0] - 1) * k + r[2] * k / 2 - kStartW / 2, (r[1] - 1) * k + r[3] * k / 2 - kStartH / 2};
-}
-
-// The question-mark picture, its colour index 256 taking the window colour.
-void draw_picture(hg::Handle fig, double bottom) {
-  const hg::Handle ax = hg::axes(fig, {{"Units", "points"},
-                                       {"Position", rt::Value::row({kOff, bottom, kIconW, kIconH})},
-                                       {"NextPlot", "replace"},
-                                       {"Tag", "IconAxes"}});
-  hg::set(fig, "NextPlot", "add");
-  const std::string file = rt::fullfile(getpathtext("IconDir"), "dialogicons.mat");
-  // A picture file that cannot be read leaves the dialog without its picture: the question
-  // must still be answerable.
-  rt::Value vars;
-  try {
-    vars = rt::matfile::load(file);
-  } catch (const rt::matfile::Error&) {
-    return;
-  }
-  if (!vars.has_field("questIconData") || !vars.has_field("questIconMap")) return;
-  const rt::Value& data = vars.field("questIconData");
-  rt::Value map = vars.field("questIconMap");
-  if (map.rows() < 256 || map.cols() != 3)
-    throw rt::RuntimeError("dialogicons.mat: questIconMap needs 256 rows of 3 components.");
-  const rt::Value colour = hg::get(fig, "Color");
-  for (std::size_t c = 0; c < 3; ++c) map.set(255 + c * map.rows(), colour[c]);
-  const rt::Value xd = rt::Value::row({1, static_cast<double>(data.cols())});
-  const rt::Value yd = rt::Value::row({1, static_cast<double>(data.rows())});
-  hg::image(ax, {{"CData", data}, {"CDataMapping", "direct"}, {"XData", xd}, {"YData", yd}});
-  hg::set(fig, "Colormap", map);
-  hg::set(ax, {{"Visible", "off"},
-               {"YDir", "reverse"},
-               {"XLim", rt::Value::row({0.5, data.cols() + 0.5})},
-               {"YLim", rt::Value::row({0.5, data.rows() + 0.5})}});
 }
 
 }  // namespace
@@ -228,7 +192,8 @@ std::string questiondialog(const rt::Value& Question, const std::string& Title,
                          {"String", rt::Value::cellstr(wrapped.lines)},
                          {"Interpreter", Interpreter},
                          {"Tag", "Question"}});
-    draw_picture(fig, icon_bottom);
+    showdialogpicture(fig, "quest", rt::Value::row({kOff, icon_bottom, kIconW, kIconH}),
+                      "IconAxes");
 
     for (hg::Handle h : hg::findall(fig)) hg::set(h, "HandleVisibility", "callback");
     hg::set(fig, {{"WindowStyle", "modal"}, {"Visible", "on"}, {"Name", Title}, {"Resize", "off"}});

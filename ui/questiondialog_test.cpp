@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "ui/dialogs_testutil.hpp"
 
 namespace {
@@ -116,10 +119,63 @@ TEST_F(QuestionDialog, LongQuestionSetsTheHeightAndThePictureFollows) {
 TEST_F(QuestionDialog, DamagedPictureFileLeavesTheQuestionAnswerable) {
   std::ofstream(install.icons() / "dialogicons.mat", std::ios::binary) << "not a MAT-file";
   app.whenWaiting([&] {
-    EXPECT_TRUE(hg::findall(app.byTag("IconAxes"), {{"Type", rt::Value("image")}}).empty());
+    EXPECT_TRUE(hg::findall(dialog(), {{"Type", rt::Value("image")}}).empty());
     app.click(button("Btn2"));
   });
   EXPECT_EQ(gn::questiondialog(rt::Value("Keep it?"), "Keep", {"Yes", "No"}, "Yes"), "No");
+}
+
+// A picture that cannot be read leaves nothing in its place: no axes of its own (an empty one
+// would lie over the question's first letters), the question where it stands beside its
+// picture, and the box answerable.
+TEST_F(QuestionDialog, UnreadablePictureLeavesNoAxesOverTheQuestion) {
+  const std::filesystem::path file = install.icons() / "dialogicons.mat";
+  const rt::Value picture = rt::Value::zeros({4, 4});
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"damaged", [&] { std::ofstream(file, std::ios::binary) << "not a MAT-file"; }},
+      {"missing", [&] { std::filesystem::remove(file); }},
+      {"without the picture",
+       [&] {
+         rt::matfile::save(file, {{"other", picture}});
+       }},
+      {"colour map too short",
+       [&] {
+         rt::matfile::save(
+             file, {{"questIconData", picture}, {"questIconMap", rt::Value::zeros({3, 3})}});
+       }},
+  };
+  // Where the question's text starts, points from the box's left.
+  const auto question_left = [&] {
+    const hg::Handle q = app.byTag("Question");
+    hg::set(q, "Units", "points");
+    return hg::get(q, "Position")[0];
+  };
+  double beside_picture = 0;
+  app.whenWaiting([&] {
+    beside_picture = question_left();
+    app.click(button("Btn2"));
+  });
+  EXPECT_EQ(gn::questiondialog(rt::Value("Keep it?"), "Keep", {"Yes", "No"}, "Yes"), "No");
+  for (const Case& c : cases) {
+    c.spoil();
+    app.whenWaiting([&] {
+      const std::vector<hg::Handle> axes = hg::findall(dialog(), {{"Type", rt::Value("axes")}});
+      ASSERT_EQ(axes.size(), 1u) << c.what;
+      EXPECT_EQ(hg::get(app.byTag("Question"), "Parent"), rt::Value(axes.front())) << c.what;
+      EXPECT_EQ(question_left(), beside_picture) << c.what;
+      app.click(button("Btn2"));
+    });
+    try {
+      EXPECT_EQ(gn::questiondialog(rt::Value("Keep it?"), "Keep", {"Yes", "No"}, "Yes"), "No")
+          << c.what;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.what << ": " << e.what();
+    }
+  }
 }
 
 }  // namespace

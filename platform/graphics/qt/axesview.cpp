@@ -39,12 +39,13 @@
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
+#include "platform/graphics/picking.hpp"
 #include "platform/graphics/qt/drawlist.hpp"
 #include "platform/graphics/qt/lighting.hpp"
-#include "platform/graphics/picking.hpp"
-#include "platform/graphics/textposition.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/texlayout.hpp"
+#include "platform/graphics/qt/textroom.hpp"
+#include "platform/graphics/textposition.hpp"
 
 namespace hgqt {
 
@@ -89,6 +90,8 @@ class ViewObserver : public hg::Observer {
     if (AxesView* v = axes_view(h)) {
       std::erase(registry(), v);
       v->hide();
+      // Room for texts its box held back is free again.
+      v->place_neighbours();
       delete_later(v);
       return;
     }
@@ -126,6 +129,10 @@ class ViewObserver : public hg::Observer {
     const rt::Value parent = hg::get(h, "Parent");
     if (!parent.is_numeric() || parent.numel() != 1) return;
     const hg::Handle p = parent.scalar();
+    // A text that moved to another axes leaves the room it took in the one it left.
+    if (type == "text" && prop == "Parent")
+      for (AxesView* other : registry())
+        if (other->axes() != p) other->forget_text(h);
     AxesView* v = axes_view(p);
     if (!v) return;
     v->model_changed(h, false, false);
@@ -1099,7 +1106,7 @@ void AxesView::model_changed(hg::Handle h, bool geometry, bool everything) {
   list_stale_ = true;
   if (h != axes_ && hg::ishandle(h) && hg::type_of(h) != "figure") list_->invalidate(h);
   if (everything) list_->invalidate_all();
-  if (make_room_for_text(h) || geometry) place();
+  if (note_text_room(h) || geometry) place();
   request_frame();
 }
 
@@ -1109,22 +1116,64 @@ namespace {
 std::optional<std::array<double, 4>> text_figure_rect(hg::Handle t);
 }  // namespace
 
-bool AxesView::make_room_for_text(hg::Handle h) {
-  if (h == axes_ || !hg::ishandle(h) || hg::type_of(h) != "text" ||
-      hg::get_string(h, "Visible") != "on" || hg::get_double(h, "Parent") != axes_)
-    return false;
+std::optional<std::array<double, 4>> AxesView::text_need(hg::Handle h) const {
+  if (hg::get_string(h, "Visible") != "on" || hg::get_string(h, "BeingDeleted") == "on" ||
+      hg::get_double(h, "Parent") != axes_)
+    return std::nullopt;
   // The axes' own labels have their room already.
   for (const char* label : {"Title", "XLabel", "YLabel", "ZLabel"})
-    if (hg::get(axes_, label) == rt::Value(h)) return false;
+    if (hg::get(axes_, label) == rt::Value(h)) return std::nullopt;
   const auto t = text_figure_rect(h);
-  if (!t) return false;
+  if (!t) return std::nullopt;
   const hg::Rect r = hg::pixel_position(axes_);
-  const double need[4] = {r[0] - 1 - (*t)[0], r[1] - 1 - (*t)[1], (*t)[2] - (r[0] - 1 + r[2]),
-                          (*t)[3] - (r[1] - 1 + r[3])};
-  bool grew = false;
-  for (int k = 0; k < 4; ++k)
-    if (std::ceil(need[k]) > text_room_[k]) text_room_[k] = std::ceil(need[k]), grew = true;
-  return grew;
+  const std::array<double, 4> need = {std::ceil(r[0] - 1 - (*t)[0]), std::ceil(r[1] - 1 - (*t)[1]),
+                                      std::ceil((*t)[2] - (r[0] - 1 + r[2])),
+                                      std::ceil((*t)[3] - (r[1] - 1 + r[3]))};
+  if (*std::max_element(need.begin(), need.end()) <= 0) return std::nullopt;
+  return need;
+}
+
+bool AxesView::note_text_room(hg::Handle h) {
+  if (h == axes_ || !hg::ishandle(h) || hg::type_of(h) != "text") return false;
+  const std::array<double, 4> before = text_room();
+  if (const auto need = text_need(h))
+    text_needs_[h] = *need;
+  else
+    text_needs_.erase(h);
+  return text_room() != before;
+}
+
+void AxesView::forget_text(hg::Handle h) {
+  if (text_needs_.erase(h)) place();
+}
+
+void AxesView::measure_text_room() {
+  text_needs_.clear();
+  for (hg::Handle h : hg::allchild(axes_))
+    if (hg::type_of(h) == "text")
+      if (const auto need = text_need(h)) text_needs_[h] = *need;
+}
+
+std::array<double, 4> AxesView::text_room() const {
+  std::array<double, 4> room{0, 0, 0, 0};
+  for (const auto& [h, need] : text_needs_)
+    for (int k = 0; k < 4; ++k) room[k] = std::max(room[k], need[k]);
+  return room;
+}
+
+std::vector<AxesView*> AxesView::neighbours() const {
+  std::vector<AxesView*> views;
+  if (!hg::ishandle(axes_)) return views;
+  const hg::Handle fig = hg::ancestor_figure(axes_);
+  for (AxesView* v : registry())
+    if (v != this && hg::ishandle(v->axes_) && hg::ancestor_figure(v->axes_) == fig)
+      views.push_back(v);
+  return views;
+}
+
+void AxesView::place_neighbours() const {
+  for (AxesView* v : neighbours())
+    if (!v->text_needs_.empty()) v->place();
 }
 
 void AxesView::request_frame() {
@@ -1269,8 +1318,14 @@ void AxesView::place() {
     mr = has_ticks('x') ? fm.horizontalAdvance("0000") : 2;
     mt = (has_label("Title") ? 1.5 * line + 4 : 0) + line / 2;
   }
-  ml = std::max(ml, text_room_[0]), mb = std::max(mb, text_room_[1]);
-  mr = std::max(mr, text_room_[2]), mt = std::max(mt, text_room_[3]);
+  // Texts are measured again where the box now stands; their room ends at the other axes.
+  const bool moved = r != placed_box_;
+  if (moved) placed_box_ = r, measure_text_room();
+  std::vector<hg::Rect> others;
+  for (const AxesView* v : neighbours()) others.push_back(hg::pixel_position(v->axes_));
+  const Room room = room_beside(text_room(), r, others);
+  ml = std::max(ml, room[0]), mb = std::max(mb, room[1]);
+  mr = std::max(mr, room[2]), mt = std::max(mt, room[3]);
   // Clipped to the figure.
   ml = std::clamp(ml, 0.0, std::max(r[0], 0.0));
   mb = std::clamp(mb, 0.0, std::max(r[1], 0.0));
@@ -1285,6 +1340,7 @@ void AxesView::place() {
   setGeometry(static_cast<int>(left), static_cast<int>(top),
               static_cast<int>(std::round(r[2]) + margin_[0] + margin_[2]),
               static_cast<int>(std::round(r[3]) + margin_[1] + margin_[3]));
+  if (moved) place_neighbours();
 }
 
 hg::Handle AxesView::pick(double fig_x, double fig_y) {

@@ -13,7 +13,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/callback.hpp"
@@ -49,6 +51,11 @@ class AxesView : public QWidget {
   hg::Handle pick(double fig_x, double fig_y);
   // Puts the widget where the axes are (after a change of their or the figure's position).
   void place();
+  // Places again the views of the other axes of the figure that hold room for texts, whose
+  // room ends at this one's box (after it moved, or when it goes).
+  void place_neighbours() const;
+  // Text `h` is no longer a child of the axes (it moved to another parent): its room goes.
+  void forget_text(hg::Handle h);
   // Notes a change of an object of the model (the axes, a child, the figure); repaints later.
   // `geometry`: the view's place may change; `everything`: every item is rebuilt (the axes'
   // Color fills "auto" markers).
@@ -161,11 +168,22 @@ class AxesView : public QWidget {
   bool mask_set_ = false, mask_pending_ = false;
   // Margins of the widget around the plot box, pixels: left, bottom, right, top.
   double margin_[4] = {0, 0, 0, 0};
-  // Room the texts of the axes have needed beyond the plot box so far, the same way round:
-  // a text is drawn where it stands, outside the box too (a read-out under a colour strip).
-  double text_room_[4] = {0, 0, 0, 0};
-  // Grows `text_room_` to hold text `h` of the axes; true when it grew.
-  bool make_room_for_text(hg::Handle h);
+  // The plot box (figure pixels) the widget was last placed around.
+  std::array<double, 4> placed_box_{};
+  // What each shown text of the axes that sticks out of the plot box needs beyond it, the
+  // same way round as the margins: a text is drawn where it stands, outside the box too (a
+  // read-out under a colour strip). The room is what they need now.
+  std::map<hg::Handle, std::array<double, 4>> text_needs_;
+  // What text `h` needs beyond the plot box, when it is a shown text of the axes sticking out.
+  std::optional<std::array<double, 4>> text_need(hg::Handle h) const;
+  // Notes what text `h` needs now; true when the room changed.
+  bool note_text_room(hg::Handle h);
+  // Measures what every text of the axes needs, after the plot box moved.
+  void measure_text_room();
+  // The room the texts need now: the most any of them needs on each side.
+  std::array<double, 4> text_room() const;
+  // The views of the other axes of the figure: no room for texts covers their plot boxes.
+  std::vector<AxesView*> neighbours() const;
   // A corner of the plot box on the edge carrying each axis line, as last drawn.
   std::array<std::array<double, 3>, 3> axis_base_{};
 };
