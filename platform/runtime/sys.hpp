@@ -92,19 +92,40 @@ void make_dir(const std::filesystem::path& dir);
 // the process (its data or its address space) or of a control group that holds it says so.
 std::uint64_t memory_limit();
 
+// The bound of a memory room that leaves the least free, and so decides what may be read.
+struct MemoryBound {
+  enum class Kind {
+    kGiven,    // none measured: a room given as its numbers alone
+    kSystem,   // the machine's memory, of which the system has `free` available
+    kData,     // the process's data limit
+    kAddress,  // the process's address-space limit
+    kGroup,    // a control group's limit
+  };
+  Kind kind = Kind::kGiven;
+  std::uint64_t most = 0;  // the bound's own limit, in bytes
+  char group[4096] = {};   // kGroup: the group's folder (/sys/fs/cgroup/...)
+};
+
 // The memory this program may take (`limit`, as memory_limit gives it) and how much of it it can
 // still have (`free`): the least, over those bounds, of each bound less what is held against
-// it. Of the machine's memory, what the system reports available (MemAvailable: what others
-// hold is not to be had, the file pages it would drop are); the process's address space
-// against its address-space limit, its data against its data limit; and each control group that
-// holds the process (its own and those above it; version 2, or version 1's memory controller),
-// its limit less what all its processes hold but the file pages it holds idle. Measured without
-// allocating, so it can be asked when memory has run out.
+// it (that bound is `tightest`). Of the machine's memory, what the system reports available
+// (MemAvailable: what others hold is not to be had, the file pages it would drop are); the
+// process's address space against its address-space limit, its data against its data limit;
+// and each control group that holds the process (its own and those above it; version 2, or
+// version 1's memory controller), its limit less what all its processes hold but the file pages
+// it holds, which the system takes back before it refuses memory. Measured without allocating,
+// so it can be asked when memory has run out.
 struct MemoryRoom {
   std::uint64_t limit = 0;
   std::uint64_t free = 0;
+  MemoryBound tightest;
 };
 MemoryRoom memory_room() noexcept;
+// The memory still free in `room`, in words that name the bound that leaves it: "the <free> MB
+// of memory left of the <most> MB of the control group <folder>", "... the system has available
+// (of the computer's <most> MB)", "... left under this program's data limit of <most> MB", and so
+// on.
+std::string free_memory_words(const MemoryRoom& room);
 
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
