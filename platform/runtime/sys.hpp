@@ -183,23 +183,27 @@ class AtomicFile {
 
 // Keeps the saves of one file apart, across programs: while a SaveLock of `file` is held, every
 // other SaveLock of that file, in this program or another, waits, so that a save that reads the
-// file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile.
-// The lock is an advisory lock (flock, exclusive) of the lock file beside the file (beside the
-// file a symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the
-// file system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, holding
-// a line that says what it is, and left there: removing it would let two saves each lock a file
-// of that name. It is locked through a descriptor open for reading and writing: a file system
-// that makes flock a lock of the file's bytes (NFS) takes an exclusive lock on no other. The
-// lock dies with its holder, however that ends, so a killed program never blocks a later save.
-// A lock file that cannot be made or reached (a folder that takes no new file, one this user may
-// not enter, a file system that takes no writes) leaves the save to go on unlocked: no save can
-// replace the file there, and the save then fails with its own reason. Another user's lock file
-// that this user may not write (one the super-user made beside a shared file) is locked through
-// a descriptor open for reading alone; one this user may not read, or one such a file system
-// will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a file
-// system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
-// lock file that it may not open for reading and writing (made so by hand), and any other
-// refusal, are named and keep the save from going on.
+// file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile. The
+// lock is an advisory lock (flock, exclusive) of the lock file beside the file (beside the file a
+// symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the file
+// system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, by a user who
+// may save the file, holding a line that says what it is, and left there: removing it would let two
+// saves each lock a file of that name. Every user who may write the file may open it for reading
+// and writing, whatever the umask of its maker: it takes the file's group where its maker may give
+// it, and the file's permission bits for reading and writing (its owner's always); the user's own
+// lock file is given them anew at each save. Where the file system makes nameless files (not NFS),
+// it is made whole before it takes its name. It is locked through a descriptor open for reading and
+// writing: a file system that makes flock a lock of the file's bytes (NFS) takes an exclusive lock
+// on no other. The lock dies with its holder, however that ends, so a killed program never blocks a
+// later save. A lock file that cannot be made or reached (a folder that takes no new file, one this
+// user may not enter, a file system that takes no writes) leaves the save to go on unlocked: no
+// save can replace the file there, and the save then fails with its own reason. Another user's lock
+// file that this user may not write (one the super-user made beside a shared file) is locked
+// through a descriptor open for reading alone; one this user may not read, or one such a file
+// system will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a
+// file system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
+// lock file that it may not open for reading and writing (made so by hand), and any other refusal,
+// are named and keep the save from going on.
 class SaveLock {
  public:
   // Waits for the lock for at most save_lock_wait() seconds.
