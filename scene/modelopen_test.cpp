@@ -18,6 +18,7 @@
 #include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 #include "scene/horizontalmesh.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/image.hpp"
@@ -794,10 +795,11 @@ TEST_F(ModelReader, AFileLargerThanTheMemoryIsRefusedBeforeItIsOpened) {
   EXPECT_EQ(gn::gnomaraopen(w.fig), 1);
   ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Unable to read model file " + huge.str() +
-                          ": it holds more data than can be read in the " +
-                          std::to_string(rt::sys::memory_limit() >> 20) +
-                          " MB of memory this program may use.");
+  EXPECT_TRUE(rt::testing::free_mb_named(
+      boxes[0],
+      "Unable to read model file " + huge.str() + ": it holds more data than can be read in ",
+      "."))
+      << boxes[0];
   EXPECT_EQ(hg::getappdata(w.fig, "DataFile").str(), "/models/current.gnomara");
   EXPECT_FALSE(huge.opened());
 }

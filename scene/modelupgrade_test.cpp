@@ -12,6 +12,7 @@
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
 #include "scene/modelwindow_testutil.hpp"
 
@@ -201,9 +202,7 @@ TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
         {"v73.gnomara",
          "it is a MAT 7.3 file, which is not read; saved with -v7 or -v6 (in Octave or MATLAB) "
          "it can be read."},
-        {"toolarge.gnomara", "it holds more data than can be read in the " +
-                                 std::to_string(rt::sys::memory_limit() >> 20) +
-                                 " MB of memory this program may use."},
+        {"toolarge.gnomara", ""},  // more than can be read: the memory free is named
         {"inf.gnomara", "its version number (Inf) is not valid."},
         {"huge.gnomara", "its version number (1e+300) is not valid."},
         {"nan.gnomara", "its version number (NaN) is not valid."},
@@ -212,7 +211,12 @@ TEST_F(ModelUpgrade, AnUnreadableFileSaysWhy) {
     const gn::ModelCheck check = gn::checkmodelfile(tmp.file(c.name));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
     EXPECT_EQ(check.outcome, gn::ModelCheck::Outcome::Unreadable) << c.name;
-    EXPECT_EQ(check.why, c.why) << c.name;
+    if (c.why.empty())
+      EXPECT_TRUE(rt::testing::free_mb_named(check.why, "it holds more data than can be read in ",
+                                             "."))
+          << check.why;
+    else
+      EXPECT_EQ(check.why, c.why) << c.name;
   }
   if (::geteuid() == 0) GTEST_SKIP() << "the super-user may read any file";
   withversion("denied.gnomara", 2601);

@@ -31,7 +31,7 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
                                       const sys::MemoryRoom& memory) {
   // Only a regular file is opened: a named pipe, a device or a folder is refused at once.
   sys::FileInput in(file, memory.free);
-  if (in.too_large()) fail(file, too_large(memory.limit), Error::Kind::TooLarge);
+  if (in.too_large()) fail(file, too_large(memory), Error::Kind::TooLarge);
   if (!in.is_open()) fail(file, "cannot be read: " + in.why());
   const std::uint64_t size = in.size();
   const Refusal outline = check_level5_outline(in, size);
@@ -45,10 +45,9 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
 }
 
 // The file's bytes are held while its values are made: the values may take what they leave.
-Value load_checked(const std::filesystem::path& file, sys::MemoryRoom memory) {
+Value load_checked(const std::filesystem::path& file, const sys::MemoryRoom& memory) {
   Value out;
   const std::vector<unsigned char> bytes = read_bytes(file, memory);
-  memory.free -= bytes.size();
   const Level5Check read = read_level5(bytes, out, memory);
   if (!read.problem.empty()) fail(file, read.problem, read.kind);
   for (const std::string& line : read.left_out)
@@ -69,7 +68,7 @@ Value load(const std::filesystem::path& file) {
   } catch (const std::bad_alloc&) {
     // An allocation that fails within the read's bounds (memory taken meanwhile, what the
     // allocator itself takes) is the same refusal as the bounds make.
-    fail(file, too_large(memory.limit), Error::Kind::TooLarge);
+    fail(file, too_large(memory), Error::Kind::TooLarge);
   } catch (const std::exception& e) {
     fail(file, e.what());
   }

@@ -54,12 +54,13 @@ struct Unread : Bad {
 // not pass the memory the program may use (a file past it holds more than can be read).
 class Budget {
  public:
-  // The memory the read may take is what is free of `memory`; a refusal names its limit.
-  Budget(std::uint64_t file_bytes, sys::MemoryRoom memory)
+  // The memory the read may take is what is free of `memory` but the file's bytes, held while
+  // it is read; a refusal names what was free and the bound that left it.
+  Budget(std::uint64_t file_bytes, const sys::MemoryRoom& memory)
       : values_(file_bytes * kBytesPerFileByte + kSpareBytes),
-        memory_(memory.limit),
-        free_(memory.free),
-        left_(memory.free) {}
+        memory_(memory),
+        free_(memory.free - std::min(memory.free, file_bytes)),
+        left_(free_) {}
   // A compressed element that declares `bytes` once inflated: refused before it is inflated
   // when they cannot be held; the values may take as much more as they justify.
   void inflating(std::uint64_t bytes) {
@@ -89,7 +90,9 @@ class Budget {
     return true;
   }
   Bad refused() const { return Bad(too_large(memory_), Error::Kind::TooLarge); }
-  std::uint64_t values_, memory_, free_, left_;
+  std::uint64_t values_;
+  sys::MemoryRoom memory_;
+  std::uint64_t free_, left_;
 };
 
 Bad unknown_type(std::uint32_t t) {
@@ -594,9 +597,8 @@ Refusal header_problem(const unsigned char* head, bool& swap) {
 
 }  // namespace
 
-std::string too_large(std::uint64_t memory) {
-  return "it holds more data than can be read in the " + std::to_string(memory >> 20) +
-         " MB of memory this program may use";
+std::string too_large(const sys::MemoryRoom& memory) {
+  return "it holds more data than can be read in " + sys::free_memory_words(memory);
 }
 
 Refusal check_level5_outline(std::istream& in, std::uint64_t size) {
@@ -632,7 +634,7 @@ namespace {
 // repeated name keeps the last value, in the place of the first (as Octave reads them; the
 // MAT library gives both). The read may take what is free of `memory`.
 Level5Check walk_level5(const std::vector<unsigned char>& b, Value* content,
-                        sys::MemoryRoom memory) {
+                        const sys::MemoryRoom& memory) {
   Level5Check r;
   auto bad = [&r](std::string what, Error::Kind kind = Error::Kind::Damaged) {
     r.problem = std::move(what);
@@ -716,7 +718,7 @@ Level5Check check_level5(const std::vector<unsigned char>& bytes) {
 }
 
 Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
-                        sys::MemoryRoom memory) {
+                        const sys::MemoryRoom& memory) {
   content = Value::structure();
   return walk_level5(bytes, &content, memory);
 }

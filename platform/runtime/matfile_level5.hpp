@@ -34,18 +34,19 @@ Level5Check check_level5(const std::vector<unsigned char>& bytes);
 // struct, one field per variable, in file order). The problem found is empty when the file
 // was read whole; `content` then holds every variable not left out. The memory of the values
 // is bounded by what the file holds once inflated (a file that declares more is refused as
-// damaged), and with the data inflated by what is free of `memory` (a file that holds more is
-// refused as TooLarge, a compressed array before its data is inflated, naming memory.limit).
+// damaged), and with the data inflated and `bytes` themselves by what is free of `memory` (a file
+// that holds more is refused as TooLarge, a compressed array before its data is inflated, in the
+// words of too_large).
 Level5Check read_level5(const std::vector<unsigned char>& bytes, Value& content,
-                        sys::MemoryRoom memory = sys::memory_room());
+                        const sys::MemoryRoom& memory = sys::memory_room());
 
 // The outline of a level 5 file of `size` bytes read from `in` before its content: the
 // header and the chain of top-level element tags, each of which must end within the file.
 // The problem found, empty when the outline is sound.
 Refusal check_level5_outline(std::istream& in, std::uint64_t size);
 
-// The refusal of a sound file that holds more than can be read in the `memory` bytes this
-// program may use.
-std::string too_large(std::uint64_t memory);
+// The refusal of a sound file that holds more than can be read in what is free of `memory`,
+// naming the bound that leaves it (sys::free_memory_words).
+std::string too_large(const sys::MemoryRoom& memory);
 
 }  // namespace rt::matfile

@@ -257,9 +257,9 @@ TEST(MatFileMalformed, OverstatedArraySizesNeverCrash) {
   EXPECT_EQ(rt::matfile::load(p).field("propF").field("Ville").str(), "Nice");
 }
 
-// `mb` megabytes of memory the program may use, all of them free.
-rt::sys::MemoryRoom room(std::uint64_t mb) {
-  return {mb << 20, mb << 20};
+// `mb` megabytes of memory the program may use, of which `free` are free (all by default).
+rt::sys::MemoryRoom room(std::uint64_t mb, std::uint64_t free = ~std::uint64_t(0)) {
+  return {mb << 20, std::min(mb, free) << 20, {}};
 }
 
 // A compressed element holding an array "x" of n doubles, all zero.
@@ -325,10 +325,18 @@ TEST(MatFileMalformed, FilesAreBoundedByTheirSizeAndByWhatTheyHoldOnceInflated) 
   EXPECT_EQ(rt::matfile::read_level5(bytes, content, room(34)).problem, "");
   EXPECT_EQ(content.field("x").numel(), 1u << 20);
   EXPECT_EQ(rt::matfile::read_level5(bytes, content, room(28)).problem,
-            "it holds more data than can be read in the 28 MB of memory this program may use");
-  // The memory named is what the program may use; the read may take what of it is free.
-  EXPECT_EQ(rt::matfile::read_level5(bytes, content, {std::uint64_t(34) << 20, 28 << 20}).problem,
-            "it holds more data than can be read in the 34 MB of memory this program may use");
+            "it holds more data than can be read in the 28 MB of memory left of the 28 MB this "
+            "program may use");
+  // The read may take what is free of the memory the program may use; both are named.
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, room(34, 28)).problem,
+            "it holds more data than can be read in the 28 MB of memory left of the 34 MB this "
+            "program may use");
+  // A room measured names the bound that leaves the least free.
+  rt::sys::MemoryRoom group = room(512, 20);
+  group.tightest = {rt::sys::MemoryBound::Kind::kGroup, 300 << 20, "/sys/fs/cgroup/app.scope"};
+  EXPECT_EQ(rt::matfile::read_level5(bytes, content, group).problem,
+            "it holds more data than can be read in the 20 MB of memory left of the 300 MB of the "
+            "control group /sys/fs/cgroup/app.scope");
 
   // A 3 GB file (sparse) whose first element claims more than the file holds.
   const fs::path huge = scratch("huge.mat");
@@ -348,7 +356,8 @@ namespace shape = gn_test::matshape;
 // refused as damaged; the same shapes at sizes that fit are read.
 TEST(MatFileMalformed, FilesThatHoldOrDeclareMoreThanCanBeReadAreRefused) {
   const std::string too_large =
-      "it holds more data than can be read in the 256 MB of memory this program may use";
+      "it holds more data than can be read in the 256 MB of memory left of the 256 MB this "
+      "program may use";
   const std::string damaged = "it declares more data than it holds";
   const std::string longer = "compressed data longer than its element";
   const rt::sys::MemoryRoom machine = rt::sys::memory_room();

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/runtime/matfile_libread_testutil.hpp"
 #include "platform/runtime/matfile_libwrite_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/testdata/matfile_samples.hpp"
 #include "platform/runtime/testdata/matfile_shapes.hpp"
 #include "platform/runtime/value_data.hpp"
@@ -237,7 +239,7 @@ std::uint64_t status_bytes(const std::string& key) {
 
 // Run in a child: the process's `resource` limit set 512 MB above what it holds now, 256 MB of
 // them then taken, `file` is read. Exits 0 when it is refused with the read's own words for
-// the memory this program may use; otherwise writes what happened and exits 1.
+// the memory the limit leaves, naming the limit; otherwise writes what happened and exits 1.
 [[noreturn]] void refused_under_limit(int resource, const fs::path& file) {
   const std::uint64_t held = status_bytes(resource == RLIMIT_AS ? "VmSize:" : "VmData:");
   rlimit lim{};
@@ -249,14 +251,17 @@ std::uint64_t status_bytes(const std::string& key) {
   if (::mmap(nullptr, std::size_t(256) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
              -1, 0) == MAP_FAILED)
     std::_Exit(3);
-  const std::string want =
-      "MAT-file " + file.string() + ": it holds more data than can be read in the " +
-      std::to_string(rt::sys::memory_limit() >> 20) + " MB of memory this program may use";
+  // What the limit leaves, at most the 256 MB not taken, is named with the limit.
+  const std::string limit = std::string(resource == RLIMIT_AS ? "address-space" : "data") +
+                            " limit of " + std::to_string(lim.rlim_cur >> 20) + " MB";
   try {
     rt::matfile::load(file);
     std::fputs("read\n", stderr);
   } catch (const rt::matfile::Error& e) {
-    if (e.what() == want) std::_Exit(0);
+    const std::optional<std::uint64_t> free = rt::testing::free_mb_named(
+        e.what(), "MAT-file " + file.string() + ": it holds more data than can be read in ",
+        "left under this program's " + limit);
+    if (free && *free <= 256) std::_Exit(0);
     std::fprintf(stderr, "refused with \"%s\"\n", e.what());
   }
   std::_Exit(1);
@@ -265,7 +270,7 @@ std::uint64_t status_bytes(const std::string& key) {
 // Under a limit of its address space or of its data, the program reads no more than fits in
 // what the limit leaves: a file whose values (a compressed element of 160 MB of doubles) or
 // whose bytes (300 MB) do not fit in what is left is refused as the read's bound refuses it,
-// naming the memory this program may use, not by an allocation that fails.
+// naming what the limit leaves and the limit, not by an allocation that fails.
 TEST_F(MatFile, UnderAProcessLimitAFileTooLargeIsRefusedForTheMemoryThisProgramMayUse) {
   namespace shape = gn_test::matshape;
   const fs::path packed = dir_ / "packed.mat", plain = dir_ / "plain.mat";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/memory_files.hpp"
@@ -60,28 +61,53 @@ std::optional<std::uint64_t> kib_after(std::string_view text, std::string_view k
   return n ? std::optional(*n << 10) : std::nullopt;
 }
 
-// Lays on `room` a bound of `most` bytes of which `used` are held already.
-void bound(MemoryRoom& room, std::uint64_t most, std::uint64_t used) {
+using Kind = MemoryBound::Kind;
+
+// Lays on `room` a bound of `kind` of `most` bytes of which `used` are held already; whether it
+// leaves less free than every bound before it, and so became the room's tightest.
+bool bound(MemoryRoom& room, Kind kind, std::uint64_t most, std::uint64_t used) {
   room.limit = std::min(room.limit, most);
-  room.free = std::min(room.free, most > used ? most - used : 0);
+  const std::uint64_t free = most > used ? most - used : 0;
+  if (free >= room.free) return false;
+  room.free = free;
+  room.tightest.kind = kind;
+  room.tightest.most = most;
+  room.tightest.group[0] = '\0';
+  return true;
 }
 
 // The memory files of a version of control groups: where its groups are, the files of a
-// group's limit and of what it holds, and the line of its memory.stat that counts the file
-// pages it holds idle (the system gives them back first, before it refuses memory).
+// group's limit and of what it holds, and the lines of its memory.stat that count the file
+// pages it holds (the page cache of the files its processes read and write), which the system
+// takes back before it refuses memory to the group, active ones as well as idle ones.
+// `hierarchy` names version 1's file that says whether a group's use counts the groups under
+// it ("1"; always on current kernels, and in version 2): then its use and its limit take in
+// theirs, and memory.stat's `total_` lines count their file pages with its own. A group whose
+// use is its own alone bounds no group under it, and counts its own file pages.
 struct GroupFiles {
   const char* root;
   const char* most;
   const char* used;
-  const char* idle;
+  const char* hierarchy;          // nullptr: always
+  const char* file_pages[2];      // with the groups under it
+  const char* own_file_pages[2];  // of its own alone
 };
-constexpr GroupFiles kVersion2{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "};
-constexpr GroupFiles kVersion1{"/sys/fs/cgroup/memory", "memory.limit_in_bytes",
-                               "memory.usage_in_bytes", "total_inactive_file "};
+constexpr GroupFiles kVersion2{"/sys/fs/cgroup",
+                               "memory.max",
+                               "memory.current",
+                               nullptr,
+                               {"active_file ", "inactive_file "},
+                               {"active_file ", "inactive_file "}};
+constexpr GroupFiles kVersion1{"/sys/fs/cgroup/memory",
+                               "memory.limit_in_bytes",
+                               "memory.usage_in_bytes",
+                               "memory.use_hierarchy",
+                               {"total_active_file ", "total_inactive_file "},
+                               {"active_file ", "inactive_file "}};
 
 // Lays on `room` the bound of the control group `group` and of every group that holds it, each
-// of which limits the memory of all it holds: its limit, less what its processes hold but
-// its idle file pages. A group without a limit ("max") bounds nothing; one whose use cannot be
+// of which limits the memory of all it holds: its limit, less what its processes hold but the
+// file pages it holds. A group without a limit ("max") bounds nothing; one whose use cannot be
 // read is taken to hold what this process holds (`resident`).
 void bound_groups(const detail::SystemFiles& files, const GroupFiles& version,
                   std::string_view group, std::uint64_t resident, MemoryRoom& room) {
@@ -90,12 +116,19 @@ void bound_groups(const detail::SystemFiles& files, const GroupFiles& version,
     std::snprintf(path, sizeof path, "%s%.*s/%s", version.root, int(in.size()), in.data(), name);
     return files.text(path, text, sizeof text);
   };
-  for (;;) {
+  for (bool own = true;; own = false) {
     while (!group.empty() && group.back() == '/') group.remove_suffix(1);
-    if (const std::optional<std::uint64_t> most = number_after(file(group, version.most), "")) {
+    const bool whole = !version.hierarchy || number_after(file(group, version.hierarchy), "") != 0u;
+    const std::optional<std::uint64_t> most = number_after(file(group, version.most), "");
+    if (most && (own || whole)) {
       const std::uint64_t used = number_after(file(group, version.used), "").value_or(resident);
-      const std::uint64_t idle = number_after(file(group, "memory.stat"), version.idle).value_or(0);
-      bound(room, *most, used > idle ? used - idle : 0);
+      const std::string_view stat = file(group, "memory.stat");
+      std::uint64_t cache = 0;
+      for (const char* line : whole ? version.file_pages : version.own_file_pages)
+        cache += number_after(stat, line).value_or(0);
+      if (bound(room, Kind::kGroup, *most, used > cache ? used - cache : 0))
+        std::snprintf(room.tightest.group, sizeof room.tightest.group, "%s%.*s", version.root,
+                      int(group.size()), group.data());
     }
     if (group.empty()) return;
     const std::size_t up = group.rfind('/');
@@ -140,16 +173,17 @@ MemoryRoom memory_room(const SystemFiles& files, const ProcessLimits& limits) no
   const std::uint64_t address = kib_after(held, "VmSize:").value_or(0),
                       data = kib_after(held, "VmData:").value_or(0),
                       resident = kib_after(held, "VmRSS:").value_or(0);
-  MemoryRoom room{~std::uint64_t(0), ~std::uint64_t(0)};
+  MemoryRoom room;
+  room.limit = room.free = ~std::uint64_t(0);
   // Of the machine's memory, what the system says is available (free, and what it would give
   // back without swapping); a system that does not say: all but what the process holds.
   char meminfo[8192];
   const std::optional<std::uint64_t> available =
       kib_after(files.text("/proc/meminfo", meminfo, sizeof meminfo), "MemAvailable:");
-  bound(room, limits.machine,
+  bound(room, Kind::kSystem, limits.machine,
         available ? limits.machine - std::min(limits.machine, *available) : resident);
-  if (limits.data != ~std::uint64_t(0)) bound(room, limits.data, data);
-  if (limits.address != ~std::uint64_t(0)) bound(room, limits.address, address);
+  if (limits.data != ~std::uint64_t(0)) bound(room, Kind::kData, limits.data, data);
+  if (limits.address != ~std::uint64_t(0)) bound(room, Kind::kAddress, limits.address, address);
   char lines[4096];
   const Groups groups = memory_groups(files.text("/proc/self/cgroup", lines, sizeof lines));
   if (groups.version2) bound_groups(files, kVersion2, *groups.version2, resident, room);
@@ -171,6 +205,25 @@ MemoryRoom memory_room() noexcept {
 
 std::uint64_t memory_limit() {
   return memory_room().limit;
+}
+
+std::string free_memory_words(const MemoryRoom& room) {
+  const auto mb = [](std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
+  const std::string free = "the " + mb(room.free) + " of memory ";
+  const MemoryBound& by = room.tightest;
+  switch (by.kind) {
+    case Kind::kSystem:
+      return free + "the system has available (of the computer's " + mb(by.most) + ")";
+    case Kind::kData:
+      return free + "left under this program's data limit of " + mb(by.most);
+    case Kind::kAddress:
+      return free + "left under this program's address-space limit of " + mb(by.most);
+    case Kind::kGroup:
+      return free + "left of the " + mb(by.most) + " of the control group " + by.group;
+    case Kind::kGiven:
+      break;
+  }
+  return free + "left of the " + mb(room.limit) + " this program may use";
 }
 
 }  // namespace rt::sys

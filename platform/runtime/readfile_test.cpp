@@ -15,6 +15,7 @@
 #include "platform/runtime/hugefile_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(RegularFile, TheStreamReadsAndSeeksAnywhereInTheFile) {
 
 // A file larger than its reader takes is refused from its size alone, before it is opened,
 // whatever it holds; one of exactly that size is read. The MAT reader takes what fits in the
-// memory still free, and names the memory this program may use.
+// memory still free, and names it.
 TEST(RegularFile, AFileLargerThanItsReaderTakesIsRefusedBeforeItIsOpened) {
   const fs::path dir = fresh_dir();
   rt::matfile::save(dir / "sound.mat", {{"a", rt::Value(7.0)}});
@@ -181,10 +182,9 @@ TEST(RegularFile, AFileLargerThanItsReaderTakesIsRefusedBeforeItIsOpened) {
     ADD_FAILURE() << "a file beyond the memory was read";
   } catch (const rt::matfile::Error& e) {
     EXPECT_EQ(e.kind(), rt::matfile::Error::Kind::TooLarge);
-    EXPECT_EQ(std::string(e.what()), "MAT-file " + huge.str() +
-                                         ": it holds more data than can be read in the " +
-                                         std::to_string(rt::sys::memory_limit() >> 20) +
-                                         " MB of memory this program may use");
+    EXPECT_TRUE(rt::testing::free_mb_named(
+        e.what(), "MAT-file " + huge.str() + ": it holds more data than can be read in ", ""))
+        << e.what();
   }
   EXPECT_FALSE(huge.opened());
   fs::remove_all(dir);

@@ -23,6 +23,7 @@ namespace rt::sys {
 using detail::give_owner;
 using detail::kNotRegularError;
 using detail::linked_file;
+using detail::new_file_mode;
 using detail::write_all;
 
 namespace {
@@ -58,17 +59,74 @@ fs::path lock_file_of(const fs::path& named) {
 // (a link) nor waited on (a pipe).
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Makes the lock file `lock` of `file`, marked with its line, with the owner and group of
-// `file` where we may give them (a lock file the super-user made stays open to the file's
-// user). Its descriptor, open for reading and writing; -1 with errno set when it could not be
-// made.
-int make_lock_file(const fs::path& lock, const fs::path& file) {
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-  if (fd < 0) return -1;
+// The permission bits of the lock file of a file whose status is `file`, the lock file being of
+// the group `group`: every user who may write the file may open it for reading and writing,
+// whatever the umask of the user that made it. Its owner always may; its group as the file's
+// group may the file, where it is the file's group (its members are others to the file
+// otherwise); others as they may the file. Reading and writing only.
+mode_t lock_mode(const struct stat& file, gid_t group) {
+  const mode_t others = file.st_mode & 0006;
+  return 0600 | (group == file.st_gid ? file.st_mode & 0060 : others << 3) | others;
+}
+
+// Gives the lock file open as `fd` (ours: made now, or of our own) what lets every user who may
+// write `file` lock it: the file's group where we may give it, and lock_mode. A lock file `made`
+// now also gets the file's owner where we may give it (a lock file the super-user makes beside a
+// user's file is that user's). Where `file` is missing (its first save), the lock file gets the
+// mode the file will be made with, and its owner may read and write it whatever the umask.
+void share_lock_file(int fd, const fs::path& file, bool made) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) give_owner(fd, st);
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && made) give_owner(fd, st);
+  struct stat lock {};
+  if (::fstat(fd, &lock) != 0) return;
+  if (exists && lock.st_gid != st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0)
+    lock.st_gid = st.st_gid;
+  const mode_t mode = exists ? lock_mode(st, lock.st_gid) : new_file_mode() | 0600;
+  if ((lock.st_mode & 07777) != mode) (void)::fchmod(fd, mode);
+}
+
+// Makes the lock file open as `fd` ready for the saves of `file`: shared, and marked with its
+// line.
+void ready_lock_file(int fd, const fs::path& file) {
+  share_lock_file(fd, file, true);
   (void)write_all(fd, kLockText.data(), kLockText.size());
+}
+
+// Gives the nameless file open as `fd` the name `lock`; false, errno set, when it cannot (EEXIST:
+// another save made the lock file meanwhile).
+bool link_as(int fd, const fs::path& lock) {
+  char open_file[64];
+  std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, open_file, AT_FDCWD, lock.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc: through the descriptor itself, which the super-user may.
+  return ::linkat(fd, "", AT_FDCWD, lock.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Makes the lock file `lock` of `file`, ready (ready_lock_file) before it takes its name, so that
+// no other save finds it half made: made nameless in its folder (O_TMPFILE), then linked there.
+// A file system that makes no nameless files (NFS) gets it by its name, then readied. Its
+// descriptor, open for reading and writing; -1 with errno set when it could not be made (EEXIST:
+// another save made it meanwhile).
+int make_lock_file(const fs::path& lock, const fs::path& file) {
+  int fd = ::open(lock.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ready_lock_file(fd, file);
+    if (link_as(fd, lock)) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    if (error == EEXIST) return -1;
+  }
+  fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  if (fd >= 0) ready_lock_file(fd, file);
   return fd;
+}
+
+// Whether this user may replace `file` with a save (AtomicFile's test): missing, or writable.
+bool may_save(const fs::path& file) {
+  return ::access(file.c_str(), W_OK) == 0 || errno == ENOENT;
 }
 
 // The lock file as it was opened.
@@ -98,6 +156,9 @@ LockFile open_refused(const fs::path& lock, int error) {
 LockFile open_lock_file(const fs::path& lock, const fs::path& file) {
   LockFile f{.fd = ::open(lock.c_str(), O_RDWR | kOpenFlags)};
   if (f.fd < 0 && errno == ENOENT) {
+    // Made only by a user that may save the file: one that may not could shut its writers out,
+    // and its save fails all the same.
+    if (!may_save(file)) return {};
     f.fd = make_lock_file(lock, file);
     if (f.fd < 0 && errno == EEXIST) return {.made_meanwhile = true};
     if (f.fd < 0) return {};  // the folder takes no new file: no save can replace the file there
@@ -115,6 +176,9 @@ LockFile open_lock_file(const fs::path& lock, const fs::path& file) {
     ::close(f.fd);
     return {.error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularError};
   }
+  // Our own, made before (by an earlier version, under another umask, before the file's mode
+  // changed): shared anew.
+  if (f.writable && st.st_uid == ::geteuid()) share_lock_file(f.fd, file, false);
   return f;
 }
 

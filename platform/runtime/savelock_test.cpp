@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -241,6 +242,162 @@ TEST(SaveLock, SavesWaitForEachOtherWhereOnlyFilesOpenForWritingLock) {
   std::sort(saved.begin(), saved.end());
   EXPECT_EQ(sorted_lines(file), saved);
   fs::remove_all(dir);
+}
+
+// A user a child process of the test becomes (only the super-user may): its id, which is also
+// the id of its own group, the groups it is a member of besides, and its umask.
+struct User {
+  uid_t id;
+  std::vector<gid_t> groups;
+  mode_t umask = 022;
+};
+
+// Becomes `user` in this (child) process; whether it did.
+bool become(const User& user) {
+  ::umask(user.umask);
+  return ::setgroups(user.groups.size(), user.groups.data()) == 0 &&
+         ::setresgid(user.id, user.id, user.id) == 0 && ::setresuid(user.id, user.id, user.id) == 0;
+}
+
+// Reads what a child process says on `fd` until it closes its end (or ends), and closes `fd`.
+std::string said_on(int fd) {
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(fd);
+  return text;
+}
+
+// What a SaveLock of `file` says in a child process that runs as `user`: "held", or why not;
+// then, with "writable", whether the user may open the lock file `lock` for reading and writing,
+// as a file system that locks only files open for writing (NFS) needs.
+std::string lock_as_user(const fs::path& file, const User& user, const fs::path& lock = {}) {
+  int said[2];
+  if (::pipe(said) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(said[0]);
+    if (!become(user)) ::_exit(1);
+    std::string text;
+    {
+      const rt::sys::SaveLock taken(file);
+      text = taken.held() ? "held" : taken.why();
+    }
+    if (!lock.empty()) {
+      const int fd = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      text += fd >= 0 ? ", writable" : ", not writable";
+    }
+    ::_exit(::write(said[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+  }
+  ::close(said[1]);  // only the child holds its end: however it ends, the read ends
+  const std::string text = pid > 0 ? said_on(said[0]) : "no child";
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// A child process, running as `user`, that holds the lock of `file` while this lives.
+class HeldAs {
+ public:
+  HeldAs(const fs::path& file, const User& user) {
+    int said[2];
+    if (::pipe(said) != 0 || ::pipe(go_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(said[0]);
+      ::close(go_[1]);
+      if (!become(user)) ::_exit(1);
+      const rt::sys::SaveLock lock(file);
+      const std::string text = lock.held() ? "held" : lock.why();
+      const bool told = ::write(said[1], text.data(), text.size()) == ssize_t(text.size());
+      ::close(said[1]);
+      char c;
+      while (told && ::read(go_[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    ::close(go_[0]);
+    said_ = pid_ > 0 ? said_on(said[0]) : "no child";
+  }
+  ~HeldAs() {
+    ::close(go_[1]);  // the holder's wait ends: it lets the lock go
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  HeldAs(const HeldAs&) = delete;
+  HeldAs& operator=(const HeldAs&) = delete;
+  // What its SaveLock said: "held", or why not.
+  const std::string& said() const { return said_; }
+
+ private:
+  int go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  std::string said_;
+};
+
+// An id from `from` on that names neither a user nor a group of this system.
+unsigned unused_id(unsigned from) {
+  while (::getpwuid(from) != nullptr || ::getgrgid(from) != nullptr) ++from;
+  return from;
+}
+
+// Two users of a group share a file (mode 660, the group's, in a folder whose new files take
+// a group) and save it. The first saver makes the lock file under its umask; whatever that is,
+// the lock file takes the file's group and mode (its group's reading and writing), so the other
+// may open it for reading and writing (which NFS needs) and a save of the other waits while the
+// first holds the lock; the maker may use its own lock file again. In a folder of another group,
+// the lock file gets the file's group too; one an earlier version left private to its maker is
+// shared at the maker's next save. A user who may not write the file makes no lock file.
+TEST(SaveLock, EveryUserWhoMayWriteTheFileMayLockIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user can save as two users of one group";
+  const rt::testing::SaveLockWait wait(0.1);
+  const gid_t group = unused_id(61000), folders = unused_id(group + 1);
+  const uid_t first = unused_id(folders + 1), second = unused_id(first + 1);
+  struct Case {
+    mode_t umask;  // the first saver's
+    gid_t folder;  // the folder's group, which its new files take
+    bool left;     // a lock file of the first saver's, mode 600, is there already
+    const char* name;
+  };
+  for (const Case& c : {Case{077, group, false, "umask 077"},
+                        Case{022, group, false, "umask 022"},
+                        Case{0277, group, false, "umask 0277"},
+                        Case{077, folders, false, "umask 077, a folder of another group"},
+                        Case{022, group, true, "a lock file left mode 600"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fresh_dir() / "shared";
+    fs::create_directory(dir);
+    const rt::testing::ReachableByAll reachable(dir);
+    ASSERT_EQ(::chown(dir.c_str(), 0, c.folder), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.folder == group ? 02770 : 02777), 0);
+    const fs::path file = dir / "gnomara.db", lock = dir / ".gnomara.db.gnomara-lock";
+    write_text(file, "db");
+    ASSERT_EQ(::chown(file.c_str(), first, group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    const User maker{first, {group, folders}, c.umask}, other{second, {group}};
+    if (c.left) {
+      write_text(lock, "lock");
+      ASSERT_EQ(::chown(lock.c_str(), first, group), 0);
+      ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+    }
+    {
+      const HeldAs held(file, maker);
+      ASSERT_EQ(held.said(), "held");
+      EXPECT_EQ(lock_as_user(file, other, lock),
+                "the file " + file.string() + " is being saved by another program, writable");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(lock_as_user(file, other), "held");
+    EXPECT_EQ(lock_as_user(file, maker), "held");
+    // A member that may only read the file.
+    fs::remove(lock);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    EXPECT_EQ(lock_as_user(file, other), "held");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+    fs::remove_all(dir.parent_path());
+  }
 }
 
 }  // namespace

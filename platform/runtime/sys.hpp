@@ -92,19 +92,40 @@ void make_dir(const std::filesystem::path& dir);
 // the process (its data or its address space) or of a control group that holds it says so.
 std::uint64_t memory_limit();
 
+// The bound of a memory room that leaves the least free, and so decides what may be read.
+struct MemoryBound {
+  enum class Kind {
+    kGiven,    // none measured: a room given as its numbers alone
+    kSystem,   // the machine's memory, of which the system has `free` available
+    kData,     // the process's data limit
+    kAddress,  // the process's address-space limit
+    kGroup,    // a control group's limit
+  };
+  Kind kind = Kind::kGiven;
+  std::uint64_t most = 0;  // the bound's own limit, in bytes
+  char group[4096] = {};   // kGroup: the group's folder (/sys/fs/cgroup/...)
+};
+
 // The memory this program may take (`limit`, as memory_limit gives it) and how much of it it can
 // still have (`free`): the least, over those bounds, of each bound less what is held against
-// it. Of the machine's memory, what the system reports available (MemAvailable: what others
-// hold is not to be had, the file pages it would drop are); the process's address space
-// against its address-space limit, its data against its data limit; and each control group that
-// holds the process (its own and those above it; version 2, or version 1's memory controller),
-// its limit less what all its processes hold but the file pages it holds idle. Measured without
-// allocating, so it can be asked when memory has run out.
+// it (that bound is `tightest`). Of the machine's memory, what the system reports available
+// (MemAvailable: what others hold is not to be had, the file pages it would drop are); the
+// process's address space against its address-space limit, its data against its data limit;
+// and each control group that holds the process (its own and those above it; version 2, or
+// version 1's memory controller), its limit less what all its processes hold but the file pages
+// it holds, which the system takes back before it refuses memory. Measured without allocating,
+// so it can be asked when memory has run out.
 struct MemoryRoom {
   std::uint64_t limit = 0;
   std::uint64_t free = 0;
+  MemoryBound tightest;
 };
 MemoryRoom memory_room() noexcept;
+// The memory still free in `room`, in words that name the bound that leaves it: "the <free> MB
+// of memory left of the <most> MB of the control group <folder>", "... the system has available
+// (of the computer's <most> MB)", "... left under this program's data limit of <most> MB", and so
+// on.
+std::string free_memory_words(const MemoryRoom& room);
 
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path) and returns whether it succeeded; its bytes are then copied into the
@@ -162,23 +183,27 @@ class AtomicFile {
 
 // Keeps the saves of one file apart, across programs: while a SaveLock of `file` is held, every
 // other SaveLock of that file, in this program or another, waits, so that a save that reads the
-// file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile.
-// The lock is an advisory lock (flock, exclusive) of the lock file beside the file (beside the
-// file a symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the
-// file system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, holding
-// a line that says what it is, and left there: removing it would let two saves each lock a file
-// of that name. It is locked through a descriptor open for reading and writing: a file system
-// that makes flock a lock of the file's bytes (NFS) takes an exclusive lock on no other. The
-// lock dies with its holder, however that ends, so a killed program never blocks a later save.
-// A lock file that cannot be made or reached (a folder that takes no new file, one this user may
-// not enter, a file system that takes no writes) leaves the save to go on unlocked: no save can
-// replace the file there, and the save then fails with its own reason. Another user's lock file
-// that this user may not write (one the super-user made beside a shared file) is locked through
-// a descriptor open for reading alone; one this user may not read, or one such a file system
-// will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a file
-// system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
-// lock file that it may not open for reading and writing (made so by hand), and any other
-// refusal, are named and keep the save from going on.
+// file, changes it and writes it whole (AtomicFile) cannot lose what another writes meanwhile. The
+// lock is an advisory lock (flock, exclusive) of the lock file beside the file (beside the file a
+// symbolic link names), named after it: ".<name>.gnomara-lock" (a name too long for the file
+// system: ".gnomara-lock-<hash of the name>"). The lock file is made on first use, by a user who
+// may save the file, holding a line that says what it is, and left there: removing it would let two
+// saves each lock a file of that name. Every user who may write the file may open it for reading
+// and writing, whatever the umask of its maker: it takes the file's group where its maker may give
+// it, and the file's permission bits for reading and writing (its owner's always); the user's own
+// lock file is given them anew at each save. Where the file system makes nameless files (not NFS),
+// it is made whole before it takes its name. It is locked through a descriptor open for reading and
+// writing: a file system that makes flock a lock of the file's bytes (NFS) takes an exclusive lock
+// on no other. The lock dies with its holder, however that ends, so a killed program never blocks a
+// later save. A lock file that cannot be made or reached (a folder that takes no new file, one this
+// user may not enter, a file system that takes no writes) leaves the save to go on unlocked: no
+// save can replace the file there, and the save then fails with its own reason. Another user's lock
+// file that this user may not write (one the super-user made beside a shared file) is locked
+// through a descriptor open for reading alone; one this user may not read, or one such a file
+// system will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a
+// file system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
+// lock file that it may not open for reading and writing (made so by hand), and any other refusal,
+// are named and keep the save from going on.
 class SaveLock {
  public:
   // Waits for the lock for at most save_lock_wait() seconds.

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/sys.hpp"
 
@@ -28,6 +31,25 @@ inline std::filesystem::path fresh_dir() {
 inline std::size_t entries(const std::filesystem::path& dir) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
                                                 std::filesystem::directory_iterator()));
+}
+
+// The megabytes of memory `text` names free when it is `before`, "the <n> MB of memory ",
+// then words that end with `after`: a refusal of a file beyond the memory, in the words of
+// free_memory_words, where how much is free, and which bound leaves it, are this system's to
+// say. nullopt when it is not.
+inline std::optional<std::uint64_t> free_mb_named(std::string_view text, std::string_view before,
+                                                  std::string_view after) {
+  if (!text.starts_with(before) || !text.ends_with(after)) return std::nullopt;
+  text.remove_prefix(before.size());
+  if (!text.starts_with("the ")) return std::nullopt;
+  text.remove_prefix(4);
+  std::uint64_t mb = 0;
+  std::size_t digits = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    mb = mb * 10 + std::uint64_t(text[digits] - '0');
+  text.remove_prefix(digits);
+  if (digits == 0 || !text.starts_with(" MB of memory ")) return std::nullopt;
+  return mb;
 }
 
 }  // namespace rt::testing
