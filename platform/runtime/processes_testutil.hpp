@@ -62,8 +62,8 @@ inline std::vector<int> children_of(int pid, const std::string& name) {
 inline std::vector<int> threads_of(int pid) {
   std::vector<int> tids;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(
-           "/proc/" + std::to_string(pid) + "/task", ec))
+  for (const auto& e :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
     tids.push_back(std::stoi(e.path().filename().string()));
   return tids;
 }
@@ -86,8 +86,8 @@ inline bool no_signal_pending(int pid) {
     std::ifstream in(status);
     std::string line;
     while (std::getline(in, line))
-      if (line.starts_with(field)) return line.find_first_not_of("0 \t", field.size()) ==
-                                          std::string::npos;
+      if (line.starts_with(field))
+        return line.find_first_not_of("0 \t", field.size()) == std::string::npos;
     return false;
   };
   const std::string proc = "/proc/" + std::to_string(pid);

@@ -1,9 +1,9 @@
 // The run folder, its mark and the sweep of ended runs' folders.
 #include <fcntl.h>
-#include <signal.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
