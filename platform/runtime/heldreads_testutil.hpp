@@ -1,8 +1,9 @@
 // The reads of a file by one process held, each until the test lets it go, for the tests of a
 // program that must answer while it reads: the read waits in the system as a read of a slow
-// disk would, for as long as the test likes. It goes through the permission events of the
-// system's file notification (fanotify), which only the super-user may ask for. Reads by other
-// processes go on; what is held when it ends is let go.
+// disk would, for as long as the test likes. For a folder, its listings are held so (readdir).
+// It goes through the permission events of the system's file notification (fanotify), which
+// only the super-user may ask for. Reads by other processes go on; what is held when it ends is
+// let go.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 
@@ -22,8 +24,9 @@ class HeldReads {
   explicit HeldReads(const std::filesystem::path& file)
       : fd_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK,
                             O_RDONLY | O_LARGEFILE | O_CLOEXEC)) {
-    if (fd_ >= 0 && ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()))
-      stop();
+    const std::uint64_t reads =
+        FAN_ACCESS_PERM | (std::filesystem::is_directory(file) ? FAN_ONDIR : 0);
+    if (fd_ >= 0 && ::fanotify_mark(fd_, FAN_MARK_ADD, reads, AT_FDCWD, file.c_str())) stop();
   }
   ~HeldReads() {
     let_go();

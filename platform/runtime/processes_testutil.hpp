@@ -58,6 +58,45 @@ inline std::vector<int> children_of(int pid, const std::string& name) {
   return kids;
 }
 
+// The threads of `pid` (none when there is no such process).
+inline std::vector<int> threads_of(int pid) {
+  std::vector<int> tids;
+  std::error_code ec;
+  for (const auto& e :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    tids.push_back(std::stoi(e.path().filename().string()));
+  return tids;
+}
+
+// Whether a thread of `pid` waits in the system call `number` (SYS_...): what
+// /proc/<pid>/task/<tid>/syscall shows, which the super-user may read.
+inline bool a_thread_waits_in(int pid, long number) {
+  for (const int tid : threads_of(pid)) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    if (in >> call && call == number) return true;
+  }
+  return false;
+}
+
+// Whether no signal sent to `pid` is still to be taken, by the process or any of its threads
+// (the ShdPnd and SigPnd lines of their status).
+inline bool no_signal_pending(int pid) {
+  const auto none = [](const std::string& status, const std::string& field) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.starts_with(field))
+        return line.find_first_not_of("0 \t", field.size()) == std::string::npos;
+    return false;
+  };
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (!none(proc + "/status", "ShdPnd:")) return false;
+  for (const int tid : threads_of(pid))
+    if (!none(proc + "/task/" + std::to_string(tid) + "/status", "SigPnd:")) return false;
+  return true;
+}
+
 // Waits until `done` holds, for at most `seconds`; whether it held.
 template <class Done>
 bool within(double seconds, Done done) {

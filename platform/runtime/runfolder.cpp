@@ -2,6 +2,8 @@
 // left behind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,10 +254,13 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const fs::path& path() const { return path_; }
 
-  // Removes the folder and its contents (once) and gives up its locks. A forked child never
-  // removes its parent's folder.
+  // Removes the folder and its contents (once) and gives up its locks, as the program's end:
+  // a thread other than the one that took the end waits for that end (take_the_end). A forked
+  // child never removes its parent's folder.
   void remove() {
-    if (::getpid() != owner_ || std::exchange(removed_, true)) return;
+    if (::getpid() != owner_) return;
+    detail::take_the_end();
+    if (std::exchange(removed_, true)) return;
     remove_folder(AT_FDCWD, path_.c_str(), fd_);
     ::close(fd_);
     if (mark_ >= 0) ::close(mark_);
@@ -271,7 +276,7 @@ class TempFolder {
   int fd_ = -1;
   int mark_ = -1;  // the mark, locked; -1 when the folder could not be marked
   pid_t owner_ = 0;
-  bool removed_ = false;
+  bool removed_ = false;  // by the thread that took the end alone
 };
 
 // Removes `name` (in the folder open as `base`) when it is the run folder of an ended run: a
@@ -327,6 +332,19 @@ namespace detail {
 
 void remove_run_folder() {
   if (TempFolder* folder = TempFolder::made()) folder->remove();
+}
+
+void take_the_end() {
+  // The thread that took it; 0 until one does.
+  static std::atomic<pid_t> ender{0};
+  const pid_t me = ::gettid();
+  pid_t taken = 0;
+  if (ender.compare_exchange_strong(taken, me) || taken == me) return;
+  // Another thread ends the program: a second ending would cut the first short (its run folder
+  // half removed, the process ended by another status) or end the process before it.
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  for (;;) ::sigsuspend(&mask);
 }
 
 }  // namespace detail

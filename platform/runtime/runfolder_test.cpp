@@ -3,10 +3,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <utility>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/heldreads_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
@@ -325,6 +328,42 @@ TEST(Sys, RemovingARunFolderLeavesWhatIsMountedInsideWithAllItHolds) {
   EXPECT_TRUE(fs::is_directory(bound));  // the folders that held a mount stay
   fs::remove_all(base);
   fs::remove_all(mounted);
+}
+
+
+// A program ends once, whatever ends it from other threads meanwhile. A program's ending
+// (end_run, as a signal's reader calls it) is held while it removes the run folder (its listing
+// of a folder inside); a second one begins on another thread, as a second signal's reader or
+// the program's normal exit would: it waits for the first, which runs to its end and ends the
+// program with its own status, the run folder gone. Before, the second found the folder being
+// removed, went on and ended the program first by its own status, the folder half removed.
+TEST(Sys, AProgramEndsOnceWhateverEndsItFromAnotherThread) {
+  for (const char* second : {"end_run", "exit"}) {
+    const fs::path base = fresh_dir();
+    const TmpDirAt tmpdir(base);
+    rt::sys::Child program(GN_TWO_ENDINGS, {second});
+    const fs::path dir = held_folder(program);
+    ASSERT_EQ(dir.parent_path(), base) << program.output();
+    rt::testing::HeldReads listings(dir / "work");
+    if (!listings.holds()) {
+      fs::remove_all(base);
+      GTEST_SKIP() << "the listings of a folder cannot be held here";
+    }
+    ::kill(program.pid(), SIGUSR1);
+    ASSERT_TRUE(listings.hold_read_of(program.pid(), 60)) << second;
+    ::kill(program.pid(), SIGUSR2);
+    // The second ending ends the program, or waits for the first.
+    EXPECT_TRUE(rt::testing::within(60, [&] {
+      return program.poll(0.01) || rt::testing::a_thread_waits_in(program.pid(), SYS_rt_sigsuspend);
+    })) << second;
+    listings.stop();
+    EXPECT_TRUE(rt::testing::within(60, [&] { return program.poll(0.01).has_value(); })) << second;
+    EXPECT_EQ(program.stop(), 0) << second << ": ended by the second ending";
+    std::string left;
+    for (const auto& e : fs::recursive_directory_iterator(base)) left += " " + e.path().string();
+    EXPECT_TRUE(left.empty()) << second << ": left" << left;
+    fs::remove_all(base);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +150,68 @@ TEST(QtProgram, ASignalWhileTheEntryReadsItsModelEndsTheProgramAtOnce) {
   EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
   fs::remove_all(tmp);
   fs::remove(model);
+}
+
+// A logout sends SIGTERM and SIGHUP back to back, and more may follow: the program ends once,
+// by the first. A program of the entry whose entry waits in a box (a loop of its own, with the
+// event loop's reader of the signals beside the thread that reads them until the main loop
+// runs) gets SIGTERM before its box shows, so that the thread ends it; that ending is held as
+// it removes the run folder (its listing of a folder inside). Then the box shows, and SIGHUP,
+// SIGINT and SIGTERM again come, read in the box's loop. The ending runs to its end: the
+// program ends by SIGTERM, its run folder gone. Before, the box's loop began a second ending,
+// which found the folder being removed and ended the program by SIGHUP, the folder left.
+TEST(QtProgram, SignalsBackToBackEndTheProgramOnceByTheFirst) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = rt::sys::temp_name("logout"), gate = rt::sys::temp_name("gate");
+  fs::create_directories(tmp);
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  const std::string was = rt::sys::getenv("TMPDIR");
+  rt::sys::setenv("TMPDIR", tmp.string());
+  rt::sys::Child program(GN_BOX_AT_START_PROGRAM, {gate.string()});
+  rt::sys::setenv("TMPDIR", was);
+  const auto let_the_box_show = [&] {
+    return rt::testing::within(20, [&] {
+      const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);  // the entry reads the end of the pipe
+      return fd >= 0 || program.poll(0.01).has_value();
+    });
+  };
+  fs::path work;
+  ASSERT_TRUE(rt::testing::within(20, [&] {
+    const fs::path run = run_folder(tmp, "");
+    work = run.empty() ? fs::path() : run / "work";
+    return (!work.empty() && fs::is_directory(work)) || program.poll(0.01).has_value();
+  })) << program.output();
+  rt::testing::HeldReads listings(work);
+  if (!listings.holds()) {
+    let_the_box_show();
+    program.stop();
+    fs::remove_all(tmp);
+    fs::remove(gate);
+    GTEST_SKIP() << "the listings of a folder cannot be held here";
+  }
+
+  // No loop runs: the entry waits for its pipe, and the thread answers.
+  ::kill(program.pid(), SIGTERM);
+  ASSERT_TRUE(listings.hold_read_of(program.pid(), 60)) << program.output();
+  EXPECT_TRUE(let_the_box_show());
+  ::kill(program.pid(), SIGHUP);
+  EXPECT_TRUE(rt::testing::within(60, [&] {
+    return program.poll(0.01) || rt::testing::a_thread_waits_in(program.pid(), SYS_rt_sigsuspend);
+  })) << "the box's loop did not answer";
+  for (const int sig : {SIGINT, SIGTERM}) {
+    if (program.poll(0.01)) break;
+    ::kill(program.pid(), sig);
+    EXPECT_TRUE(rt::testing::within(60, [&] {
+      return program.poll(0.01) || rt::testing::no_signal_pending(program.pid());
+    })) << sig;
+  }
+  listings.stop();
+  EXPECT_TRUE(rt::testing::within(60, [&] { return program.poll(0.01).has_value(); }));
+  EXPECT_EQ(program.stop(), 128 + SIGTERM) << program.output();
+  EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
+  fs::remove_all(tmp);
+  fs::remove(gate);
 }
 
 // A console that can no longer be written (standard output and error a pipe whose reader has

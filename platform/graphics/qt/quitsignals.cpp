@@ -36,8 +36,26 @@ void on_signal(int sig) {
 // Nothing: a write to a pipe without a reader then fails with EPIPE, and the writer goes on.
 void on_broken_pipe(int) {}
 
-// Ends the program by `sig` once what it started is stopped and its run folder removed.
+// Catches again each of the signals the start caught, now without SA_RESETHAND: the signal that
+// came got its default action back, so that a second one ends a program that does not answer;
+// once the program answers, no signal may cut its ending short. An ignored one stays ignored.
+void keep_caught() {
+  for (const int sig : kSignals) {
+    struct sigaction now{};
+    if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESTART;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Ends the program by `sig` once what it started is stopped and its run folder removed. The
+// program ends once: when the other reader of the signals already ends it, end_run never
+// returns here, and the first ending runs to its end with its own signal.
 [[noreturn]] void end_by(int sig) {
+  keep_caught();
   rt::sys::end_run();
   std::fflush(nullptr);
   struct sigaction dfl{};
