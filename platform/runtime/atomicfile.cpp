@@ -150,8 +150,7 @@ int refusal_of(const Place& p) {
 std::string new_name(const std::function<bool(const std::string&)>& make) {
   static std::atomic<unsigned> made{0};
   for (int tries = 0; tries < 100; ++tries) {
-    std::string name =
-        ".gnomara-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    std::string name = ".gnomara-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
     if (make(name)) return name;
     if (errno != EEXIST) break;
   }
@@ -223,8 +222,8 @@ bool AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
   if (fd_ < 0) return failed(EBADF);
   if (offset > written_ || bytes.size() > written_ - offset) return failed(EINVAL);
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
+    const ssize_t w =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return failed(w == 0 ? EIO : errno);
     done += static_cast<std::size_t>(w);

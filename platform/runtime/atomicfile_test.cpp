@@ -18,8 +18,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -438,8 +438,7 @@ TEST(Sys, WhereNoUnnamedFileCanBeMadeASaveNamesItsTemporaryAtOnce) {
     }
     rt::sys::AtomicFile out(dir / "swap" / "model");
     rt::sys::AtomicFile refused(fifo.path());
-    return swap() && out.write("newer") && out.commit() && !refused.write("new") &&
-           errno == EINVAL;
+    return swap() && out.write("newer") && out.commit() && !refused.write("new") && errno == EINVAL;
   });
   EXPECT_TRUE(saved);
   EXPECT_TRUE(fs::is_symlink(dir / "swap"));

@@ -69,7 +69,8 @@ SwappedSave save_with_folder_swapped(SaveStep step, const std::filesystem::path&
   if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return out;
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   int pass_on = 0;  // a signal the child was stopped by, handed on to it
-  while (::ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on) == 0 && ::waitpid(pid, &status, 0) == pid) {
+  while (::ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on) == 0 &&
+         ::waitpid(pid, &status, 0) == pid) {
     pass_on = 0;
     if (WIFEXITED(status)) {
       out.saved = WEXITSTATUS(status) == 0;
@@ -83,8 +84,7 @@ SwappedSave save_with_folder_swapped(SaveStep step, const std::filesystem::path&
     __ptrace_syscall_info call{};
     if (!out.swapped && ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 &&
         call.op == PTRACE_SYSCALL_INFO_ENTRY && at_step(call, step))
-      out.swapped =
-          ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+      out.swapped = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
   }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);

@@ -146,8 +146,8 @@ bool JobReader::read_real8s(std::uint64_t count, std::vector<double>& out) {
 
 std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {
   // Read back at once by the program that ran the tool: the disk need not be waited for.
-  auto file = std::make_unique<rt::sys::AtomicFile>(path, std::nullopt,
-                                                    rt::sys::AtomicFile::Flush::kCache);
+  auto file =
+      std::make_unique<rt::sys::AtomicFile>(path, std::nullopt, rt::sys::AtomicFile::Flush::kCache);
   if (const int refusal = file->error()) {
     errno = refusal;
     return std::nullopt;

@@ -238,8 +238,7 @@ TEST(LeFile, AResultReplacesOnlyARegularFile) {
   testing::TempDir dir;
   const rt::testing::UnwrittenFifo fifo(dir / "pipe.bin");
   fs::create_symlink("pipe.bin", dir / "pipelink.bin");
-  const bool device =
-      ::mknod((dir / "device.bin").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  const bool device = ::mknod((dir / "device.bin").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   if (device) fs::create_symlink("device.bin", dir / "devicelink.bin");
   ASSERT_EQ(::mknod((dir / "socket.bin").c_str(), S_IFSOCK | 0666, 0), 0);
   fs::create_directory(dir / "folder.bin");
@@ -268,7 +267,8 @@ TEST(LeFile, AResultReplacesOnlyARegularFile) {
     errno = 0;
     std::optional<LeWriter> w = LeWriter::create(file);
     EXPECT_FALSE(w);
-    EXPECT_EQ(rt::sys::write_failure(file, errno), "cannot write " + file.string() + ": " + c.reason);
+    EXPECT_EQ(rt::sys::write_failure(file, errno),
+              "cannot write " + file.string() + ": " + c.reason);
     if (w) {  // as a tool would go on
       w->write_int32(1);
       w->close();
@@ -288,7 +288,8 @@ TEST(LeFile, AResultReplacesOnlyARegularFile) {
     EXPECT_TRUE(w->close());
   }
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.bin"));
-  EXPECT_EQ(testing::read_bytes(dir / "made.bin"), (std::vector<std::byte>{std::byte{7}, {}, {}, {}}));
+  EXPECT_EQ(testing::read_bytes(dir / "made.bin"),
+            (std::vector<std::byte>{std::byte{7}, {}, {}, {}}));
 }
 
 // A result goes into the folder opened as its writer was created, whatever is put in that
