@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/readfile.hpp"
@@ -20,7 +25,6 @@ namespace rt::sys {
 using detail::Fd;
 using detail::give_owner;
 using detail::kNotRegularError;
-using detail::linked_file;
 using detail::new_file_mode;
 using detail::write_all;
 
@@ -51,58 +55,152 @@ bool not_regular_file(const fs::path& file) {
   return fs::exists(st) && !fs::is_regular_file(st);
 }
 
+// Whether a file's mode marks it read-only: it lacks owner write.
+bool marked_read_only(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+// The folder of `file` opened relative to `at` (as a path for the *at calls, which needs no
+// read permission of the folder), or -1 with the system's reason in errno.
+int open_folder(int at, const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  return ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The name of `file` in its folder ("." for a path that ends in a separator: the folder).
+std::string name_in_folder(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return name.empty() ? "." : name;
+}
+
+// The text of the symbolic link `name` in the folder `folder`; nullopt, with the reason in errno,
+// when it cannot be read.
+std::optional<fs::path> link_text(int folder, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+  if (n < 0) return std::nullopt;
+  if (static_cast<std::size_t>(n) == text.size()) {
+    errno = ENAMETOOLONG;
+    return std::nullopt;
+  }
+  text.resize(static_cast<std::size_t>(n));
+  return fs::path(text);
+}
+
+// Where a save of `file` writes: the folder of the file it replaces, open, that file's name in
+// it, and what stands there now. A symbolic link at the name is followed, through a chain of
+// them, each link's text read from its own folder as the system reads it, and each next folder
+// opened from the one before: the folder found is held open, so that every later step of the
+// save acts in it, whatever is put in its place meanwhile.
+struct Place {
+  int folder = -1;  // open with O_PATH; -1 when `error`
+  std::string name;
+  bool exists = false;
+  struct stat st {};  // what stands at the name, when something does (never a link)
+  int error = 0;      // why the file cannot be written
+};
+
+Place place_of(const fs::path& file) {
+  constexpr int kMaxLinks = 40;  // the system's own bound on a chain of links
+  Place p;
+  p.folder = open_folder(AT_FDCWD, file);
+  p.name = name_in_folder(file);
+  for (int links = 0; p.folder >= 0; ++links) {
+    if (::fstatat(p.folder, p.name.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) p.error = errno;  // a new file when nothing bears the name
+      return p;
+    }
+    if (!S_ISLNK(p.st.st_mode)) {
+      p.exists = true;
+      return p;
+    }
+    if (links == kMaxLinks) {
+      p.error = ELOOP;
+      return p;
+    }
+    const std::optional<fs::path> to = link_text(p.folder, p.name);
+    const int next = to ? open_folder(p.folder, *to) : -1;  // an absolute link starts at the root
+    const int reason = errno;
+    ::close(p.folder);
+    p.folder = next;
+    errno = reason;
+    if (to) p.name = name_in_folder(*to);
+  }
+  p.error = errno;
+  return p;
+}
+
+// Why a save may not replace what stands at its name (0: it may): only a regular file is
+// replaced, as the rename would put a file in the place of a pipe or a device (the super-user's,
+// in that of the system's own); one its user marked read-only is not, nor one this process may
+// not write (the super-user passes that test for every file, a user for its own).
+int refusal_of(const Place& p) {
+  if (S_ISDIR(p.st.st_mode)) return EISDIR;
+  if (!S_ISREG(p.st.st_mode)) return kNotRegularError;
+  if (marked_read_only(p.st)) return EACCES;
+  if (::faccessat(p.folder, p.name.c_str(), W_OK, 0) != 0) return errno;
+  return 0;
+}
+
+// Makes a file of a save's own in `folder` under the first free name ".gnomara-save-<pid>-<n>":
+// `make` makes it under the name given, or fails with errno EEXIST when the name is taken (one
+// left by a killed program of the same number). A name of its own, not the file's with a suffix:
+// that could be longer than the longest name the file system takes. The name made; empty, with
+// the system's reason in errno, when none could be.
+std::string new_name(const std::function<bool(const std::string&)>& make) {
+  static std::atomic<unsigned> made{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string name = ".gnomara-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    if (make(name)) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode) {
-  const std::optional<fs::path> named = linked_file(file);
-  if (!named) {
-    failed(ELOOP);
+AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode, Flush flush)
+    : flush_(flush) {
+  const Place place = place_of(file);
+  folder_ = place.folder;
+  name_ = place.name;
+  if (place.error != 0) {
+    failed(place.error);
     return;
   }
-  file_ = *named;
-  struct stat old {};
-  const bool replaces = ::stat(file_.c_str(), &old) == 0;
-  // Only a regular file is replaced: the rename would put a file in the place of a pipe or a
-  // device (the super-user's, in that of the system's own). Looked at, never opened: an open of a
-  // pipe for writing waits for a reader.
-  if (replaces && !S_ISREG(old.st_mode)) {
-    failed(S_ISDIR(old.st_mode) ? EISDIR : kNotRegularError);
+  // Looked at, never opened: an open of a pipe for writing waits for a reader.
+  if (const int refusal = place.exists ? refusal_of(place) : 0) {
+    failed(refusal);
     return;
   }
-  if (read_only_file(file_)) {
-    failed(EACCES);
-    return;
+  // Without a name until commit(), so that a program killed meanwhile leaves nothing; named at
+  // once where the file system has no unnamed files (EOPNOTSUPP; EISDIR from a kernel without
+  // them).
+  fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    temp_ = new_name([this](const std::string& name) {
+      fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     S_IRUSR | S_IWUSR);
+      return fd_ >= 0;
+    });
   }
-  // The super-user passes this test for every file; a user, for the files it may write.
-  if (replaces && ::access(file_.c_str(), W_OK) != 0) {
-    failed(errno);
-    return;
-  }
-  const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
-  // A name of its own, not the file's with a suffix: that would be longer than the longest
-  // name the file system takes.
-  std::string pattern = (folder / ".gnomara-save-XXXXXX").string();
-  fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
     failed(errno);
     return;
   }
-  temp_ = pattern;
-  // mkstemp makes the file private and ours. A replaced file keeps its owner and group where we
-  // may give them, then its mode (a change of owner clears the set-id bits); failures are
-  // ignored (file systems without owners or modes).
-  if (replaces) give_owner(fd_, old);
-  (void)::fchmod(fd_, replaces ? old.st_mode & 07777 : new_mode.value_or(new_file_mode()));
+  // The temporary is private and ours. A replaced file keeps its owner and group where we may
+  // give them, then its mode (a change of owner clears the set-id bits); failures are ignored
+  // (file systems without owners or modes).
+  if (place.exists) give_owner(fd_, place.st);
+  (void)::fchmod(fd_, place.exists ? place.st.st_mode & 07777 : new_mode.value_or(new_file_mode()));
 }
 
 AtomicFile::~AtomicFile() {
+  const int reason = errno;  // kept for the caller's message
   if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) {
-    const int reason = errno;  // kept for the caller's message
-    std::error_code ec;
-    fs::remove(temp_, ec);
-    errno = reason;
-  }
+  if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  if (folder_ >= 0) ::close(folder_);
+  errno = reason;
 }
 
 bool AtomicFile::failed(int error) {
@@ -112,28 +210,59 @@ bool AtomicFile::failed(int error) {
 }
 
 bool AtomicFile::write(std::string_view bytes) {
+  if (error_ != 0) return failed(error_);
   if (fd_ < 0) return failed(EBADF);
   if (!write_all(fd_, bytes.data(), bytes.size())) return failed(errno);
   written_ += bytes.size();
   return true;
 }
 
+bool AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  if (error_ != 0) return failed(error_);
+  if (fd_ < 0) return failed(EBADF);
+  if (offset > written_ || bytes.size() > written_ - offset) return failed(EINVAL);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return failed(w == 0 ? EIO : errno);
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Gives the temporary a name in the folder, where it has none yet; whether it has one.
+bool AtomicFile::name_temporary() {
+  if (!temp_.empty()) return true;
+  const std::string open_file = "/proc/self/fd/" + std::to_string(fd_);
+  temp_ = new_name([&](const std::string& name) {
+    return ::linkat(AT_FDCWD, open_file.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+  return !temp_.empty();
+}
+
 bool AtomicFile::commit() {
+  if (error_ != 0) return failed(error_);  // a save that failed once is never put in place
   if (fd_ < 0) return failed(EBADF);
   struct stat st {};
   int error = 0;
-  if (::fsync(fd_) != 0 || ::fstat(fd_, &st) != 0)
+  if ((flush_ == Flush::kToDisk && ::fsync(fd_) != 0) || ::fstat(fd_, &st) != 0)
     error = errno;
   else if (static_cast<std::uint64_t>(st.st_size) != written_)
     error = EIO;
-  const int fd = fd_;
-  fd_ = -1;
+  else if (!name_temporary())
+    error = errno;
+  const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(error);
-  std::error_code ec;
-  fs::rename(temp_, file_, ec);
-  if (ec) return failed(ec.value());
+  if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) return failed(errno);
   temp_.clear();
+  // The new name reaches the disk with its folder. The file is in place by now: a folder that
+  // cannot be flushed (one this process may not read) leaves it so.
+  if (flush_ == Flush::kToDisk) {
+    const Fd folder(::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) (void)::fsync(folder.get());
+  }
   return true;
 }
 
@@ -150,11 +279,10 @@ bool write_atomically(const fs::path& file, const std::function<bool(const fs::p
 }
 
 bool read_only_file(const fs::path& file) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
   // The mode, not access(): the super-user may write any file, yet a file marked read-only
   // stays so; a file another user owns is not read-only for its mode.
-  return fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && marked_read_only(st);
 }
 
 std::string write_failure(const fs::path& file, int error) {

@@ -2,26 +2,35 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/readfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/swappedfolder_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
 
@@ -295,6 +304,150 @@ TEST(Sys, ASaveOntoAPipeADeviceOrAFolderIsRefused) {
   // The source, the pipe, its link, the device's link (and the device), the socket, the folder.
   EXPECT_EQ(entries(dir), device == "/dev/null" ? 6u : 7u);
   EXPECT_EQ(entries(dir / "folder.db"), 0u);
+  fs::remove_all(dir);
+}
+
+// A save writes into the folder it opened, whatever is put in that folder's place meanwhile.
+// The user who owns a folder on the path exchanges it for a link to a folder holding a node of
+// the same name (a device the test makes where it may, a named pipe otherwise) while the save
+// makes its temporary, or as it renames it: every writer replaces the file in the folder it
+// opened, and so in the folder swapped away, the node stays what it was, and no temporary is
+// left in either folder.
+TEST(Sys, ASaveStaysInTheFolderItOpenedWhenAFolderOnThePathIsSwapped) {
+  const rt::matfile::Variables variables{{"saved", rt::Value(2.0)}};
+  struct Writer {
+    const char* name;
+    std::function<bool(const fs::path&, const fs::path& source)> save;
+    std::function<bool(const fs::path&)> holds_the_save;
+  };
+  const auto holds_text = [](const fs::path& file) { return read_all(file) == "new"; };
+  const std::vector<Writer> writers = {
+      {"write_atomically",
+       [](const fs::path& file, const fs::path&) {
+         return rt::sys::write_atomically(file, [](const fs::path& temp) {
+           const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);  // makes no file
+           const bool written = fd >= 0 && ::write(fd, "new", 3) == 3;
+           if (fd >= 0) ::close(fd);
+           return written;
+         });
+       },
+       holds_text},
+      {"AtomicFile",
+       [](const fs::path& file, const fs::path&) {
+         rt::sys::AtomicFile out(file);
+         return out.write("new") && out.commit();
+       },
+       holds_text},
+      {"the MAT save",
+       [&](const fs::path& file, const fs::path&) {
+         rt::matfile::save(file, variables);
+         return true;
+       },
+       [](const fs::path& file) {
+         try {
+           return rt::matfile::load(file).field("saved") == rt::Value(2.0);
+         } catch (const rt::RuntimeError&) {
+           return false;
+         }
+       }},
+      {"copy_file",
+       [](const fs::path& file, const fs::path& source) {
+         rt::sys::copy_file(source, file);
+         return true;
+       },
+       holds_text},
+  };
+  for (const Writer& w : writers) {
+    for (const rt::testing::SaveStep step :
+         {rt::testing::SaveStep::kMakesItsTemporary, rt::testing::SaveStep::kRenames}) {
+      SCOPED_TRACE(std::string(w.name) + " " + rt::testing::step_name(step));
+      const fs::path dir = fresh_dir();
+      fs::create_directory(dir / "user");
+      write_text(dir / "user" / "model", "old");
+      write_text(dir / "source", "new");
+      fs::create_directory(dir / "other");
+      const fs::path node = dir / "other" / "model";
+      if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0);
+      }
+      const fs::file_type kind = fs::symlink_status(node).type();
+      fs::create_symlink("other", dir / "swap");
+      const rt::testing::SwappedSave run = rt::testing::save_with_folder_swapped(
+          step, dir / "user", dir / "swap",
+          [&] { return w.save(dir / "user" / "model", dir / "source"); });
+      ASSERT_TRUE(run.swapped);
+      EXPECT_TRUE(run.saved);
+      // The folder the save opened now bears the name "swap".
+      EXPECT_TRUE(fs::is_symlink(dir / "user"));
+      EXPECT_TRUE(w.holds_the_save(dir / "swap" / "model"));
+      EXPECT_EQ(fs::symlink_status(node).type(), kind);
+      EXPECT_EQ(entries(dir / "swap"), 1u);
+      EXPECT_EQ(entries(dir / "other"), 1u);
+      fs::remove_all(dir);
+    }
+  }
+}
+
+// From now on, this process's opens of an unnamed file (O_TMPFILE) fail with EOPNOTSUPP, as on a
+// file system that has no such files (NFS); whether that holds. For a child process: it cannot be
+// undone.
+bool refuse_unnamed_files() {
+  constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+    return false;
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd < 0 && errno == EOPNOTSUPP;
+}
+
+// Where no unnamed file can be made, a save names its temporary at once, in the folder it
+// opened: it saves and keeps the mode, a save given up removes its temporary from that folder
+// though another was swapped for it meanwhile, a save committed after such a swap lands in it,
+// and a pipe is refused with nothing made.
+TEST(Sys, WhereNoUnnamedFileCanBeMadeASaveNamesItsTemporaryAtOnce) {
+  const fs::path dir = fresh_dir();
+  fs::create_directory(dir / "user");
+  fs::create_directory(dir / "other");
+  write_text(dir / "user" / "model", "old");
+  fs::permissions(dir / "user" / "model", fs::perms(0640));
+  fs::create_symlink("other", dir / "swap");
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe");
+  const auto swap = [&] {
+    return ::renameat2(AT_FDCWD, (dir / "user").c_str(), AT_FDCWD, (dir / "swap").c_str(),
+                       RENAME_EXCHANGE) == 0;
+  };
+  const bool saved = rt::testing::at_once_in_processes(1, [&](int) {
+    if (!refuse_unnamed_files()) return false;
+    if (!rt::sys::write_atomically(dir / "user" / "model", [](const fs::path& temp) {
+          return bool(std::ofstream(temp) << "new");
+        }))
+      return false;
+    {
+      rt::sys::AtomicFile given_up(dir / "user" / "model");
+      if (entries(dir / "user") != 2 || !swap() || !given_up.write("lost")) return false;
+    }
+    rt::sys::AtomicFile out(dir / "swap" / "model");
+    rt::sys::AtomicFile refused(fifo.path());
+    return swap() && out.write("newer") && out.commit() && !refused.write("new") && errno == EINVAL;
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(fs::is_symlink(dir / "swap"));
+  EXPECT_EQ(read_all(dir / "user" / "model"), "newer");
+  EXPECT_EQ(fs::status(dir / "user" / "model").permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(entries(dir / "user"), 1u);
+  EXPECT_EQ(entries(dir / "other"), 0u);
+  EXPECT_EQ(entries(dir), 4u);  // user, other, swap, pipe
+  EXPECT_FALSE(fifo.waited_on());
   fs::remove_all(dir);
 }
 

@@ -150,38 +150,61 @@ bool read_only_file(const std::filesystem::path& file);
 // for a refused read-only file (EACCES, read_only_file), "the file <file> is read-only".
 std::string write_failure(const std::filesystem::path& file, int error);
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
-// pieces: they go straight into the temporary file beside `file`, and commit() flushes it to
-// the disk and renames it over `file`. Without a successful commit the temporary is removed
-// and `file` keeps its content. Failures leave the reason in errno. When `file` is a symbolic
-// link (or a chain of them), the file it names is written, its temporary made beside it: the
-// link stays. The temporary's name does not grow with the file's, so any name the file system
-// takes can be written. A replaced file keeps its mode, and its owner and group where this
-// process may give them (the super-user may; a user may give a file one of its own groups). A
-// file that may not be replaced is left as it was, nothing made beside it, every write and the
-// commit failing: one that is no regular file (after links), looked at and never opened, with
-// EINVAL (a named pipe, a device, a socket: the rename would put a file in its place) or EISDIR
-// (a folder); one marked read-only (read_only_file) with EACCES; one this process may not write
-// for another reason (its owner's, another user's) with the system's refusal. A new file gets
-// `new_mode`, by default 0666 less the umask.
+// pieces: they go straight into a temporary file in the folder of `file`, and commit() checks
+// that every byte reached it and renames it over `file`. Without a successful commit the
+// temporary is gone and `file` keeps its content; the temporary has no name until the commit
+// (O_TMPFILE, where the file system has such files), so that a program killed meanwhile leaves
+// nothing behind. Failures leave the reason in errno, the first kept: once a step has failed,
+// every later one fails with it.
+// The folder is opened once, as the save starts, and every later step acts in that folder
+// through its descriptor (the look at the file, the temporary, the rename, the removal of the
+// temporary): a folder on the path swapped for another meanwhile (by a user who owns one)
+// changes nothing of where the save writes. When `file` is a symbolic link (or a chain of them),
+// the file it names is written, in that file's folder, and the link stays; a link whose file
+// does not exist yet makes that file when its folder exists (a link to a missing folder: ENOENT);
+// a loop of links: ELOOP. The temporary's name does not grow with the file's, so any name the
+// file system takes can be written. A replaced file keeps its mode, and its owner and group
+// where this process may give them (the super-user may; a user may give a file one of its own
+// groups). A file that may not be replaced is left as it was, nothing made beside it, every
+// write and the commit failing: one that is no regular file (after links), looked at and never
+// opened, with EINVAL (a named pipe, a device, a socket: the rename would put a file in its
+// place) or EISDIR (a folder); one marked read-only (read_only_file) with EACCES; one this
+// process may not write for another reason (its owner's, another user's) with the system's
+// refusal. A new file gets `new_mode`, by default 0666 less the umask.
 class AtomicFile {
  public:
+  // Whether commit() waits until the bytes are on the disk (fsync of the file, and of its folder
+  // after the rename), as the user's saves do. The tools' results and jobs, read at once by the
+  // program that ran the tool, need not wait for the disk (kCache).
+  enum class Flush { kToDisk, kCache };
   explicit AtomicFile(const std::filesystem::path& file,
-                      std::optional<unsigned> new_mode = std::nullopt);
+                      std::optional<unsigned> new_mode = std::nullopt,
+                      Flush flush = Flush::kToDisk);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
+  // The reason of the first failure (an errno value), 0 while there is none: a file refused as
+  // the save starts fails here before anything is written.
+  int error() const { return error_; }
   // Appends bytes; false when the temporary could not be made or the disk refused them.
   bool write(std::string_view bytes);
-  // Checks that every byte reached the disk and replaces the file; false on any failure.
+  // Writes bytes over those written at `offset` (they must all have been written: EINVAL
+  // otherwise); the next write() appends at the end again.
+  bool write_at(std::uint64_t offset, std::string_view bytes);
+  // Checks that every byte reached the file and replaces `file`; false on any failure.
   bool commit();
 
  private:
   // Keeps the reason of the first failure and puts it in errno; returns false.
   bool failed(int error);
+  bool name_temporary();
 
-  std::filesystem::path file_, temp_;
-  int fd_ = -1;
-  int error_ = 0;  // the reason of the first failure
+  Flush flush_;
+  int folder_ = -1;   // the folder the file is written in
+  std::string name_;  // the file's name in it
+  std::string temp_;  // the temporary's name in it; empty while it has none
+  int fd_ = -1;       // the temporary, open
+  int error_ = 0;     // the reason of the first failure
   std::uint64_t written_ = 0;
 };
 

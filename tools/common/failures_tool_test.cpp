@@ -1,12 +1,16 @@
 // Every tool run alike: a result the disk cannot take, and a job that declares far more faces
 // than it holds, end with their reason on the console and leave no file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "tools/common/tool_jobs_testutil.hpp"
 #include "tools/common/tool_test_support.hpp"
@@ -52,6 +56,41 @@ TEST(ToolFailures, AResultTheDiskCannotTakeIsNamedWithTheSystemsReasonAndNothing
         << run.output;
     EXPECT_EQ(names_in(folder), std::vector<std::string>{c.input});
   }
+}
+
+// A result name that is no regular file (a named pipe; a link to a device node, one of the
+// test's own, where the test may make one) is refused before the job is computed, with status 5
+// and the reason, and stays what it was: every tool writes through the one atomic save's rule.
+TEST(ToolFailures, AResultNameThatIsNoRegularFileIsRefusedAndStays) {
+  TempDir dir;
+  const bool device = ::mknod((dir / "device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  for (const tl::testing::ToolCase& c : tl::testing::tool_cases()) {
+    for (const bool pipe : {true, false}) {
+      if (!pipe && !device) continue;
+      SCOPED_TRACE(c.tool + (pipe ? " onto a named pipe" : " through a link to a device"));
+      const fs::path folder = dir / (c.tool + (pipe ? "-pipe" : "-device"));
+      fs::create_directories(folder);
+      write_bytes(folder / c.input, c.job);
+      std::optional<rt::testing::UnwrittenFifo> fifo;
+      if (pipe)
+        fifo.emplace(folder / c.result);
+      else
+        fs::create_symlink(dir / "device", folder / c.result);
+      const auto run = run_tool(program(c.tool), {(folder / c.input).string()});
+      EXPECT_EQ(run.status, 5);
+      EXPECT_TRUE(run.output.ends_with(" write errors ...\n cannot write " +
+                                       (folder / c.result).string() +
+                                       ": it is not a regular file\n Return code 5\n"))
+          << run.output;
+      EXPECT_EQ(fs::symlink_status(folder / c.result).type(),
+                pipe ? fs::file_type::fifo : fs::file_type::symlink);
+      EXPECT_FALSE(fifo && fifo->waited_on());
+      std::vector<std::string> names{c.input, c.result};
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names_in(folder), names);
+    }
+  }
+  EXPECT_TRUE(!device || fs::symlink_status(dir / "device").type() == fs::file_type::character);
 }
 
 // The file holds the faces' table the header declares (2^31 - 1 faces, as zeros) and nothing

@@ -1,20 +1,12 @@
 #include "tools/common/le_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <limits>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "platform/runtime/readfile.hpp"
 #include "platform/runtime/sys.hpp"
@@ -39,21 +31,6 @@ void to_le(T v, std::byte* p) {
   for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = std::byte((u >> (8 * i)) & 0xff);
 }
 
-template <class T>
-void write_many(std::FILE* f, bool& ok, std::span<const T> v) {
-  if (!f || v.empty()) {
-    ok = ok && f;
-    return;
-  }
-  if constexpr (std::endian::native == std::endian::little) {
-    ok = std::fwrite(v.data(), sizeof(T), v.size(), f) == v.size() && ok;
-  } else {
-    std::vector<std::byte> buf(v.size() * sizeof(T));
-    for (std::size_t i = 0; i < v.size(); ++i) to_le(v[i], buf.data() + i * sizeof(T));
-    ok = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size() && ok;
-  }
-}
-
 // A stream buffer of `size` bytes for f, or none (the C library's own) when it cannot be had.
 std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
@@ -61,64 +38,17 @@ std::unique_ptr<char[]> streambuffer(std::FILE* f, std::size_t size) {
   return buffer;
 }
 
-// The file a result named `path` replaces: the file a symbolic link names (a chain of links
-// followed), as opening the link for writing would write it; else `path` itself.
-std::filesystem::path replaced_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-  std::filesystem::path named = std::filesystem::canonical(path, ec);
-  return ec ? path : named;
-}
-
-// The folder a temporary for `file` is made in.
-std::filesystem::path folder_of(const std::filesystem::path& file) {
-  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-}
-
-// Makes a file of this writer's own in `folder` under the first free name
-// ".gnomara-part-<pid>-<n>": `make` makes it under the name given, or fails with errno EEXIST
-// when the name is taken (one left by a killed run of the same number). A name of its own,
-// not the file's with a suffix: that could be longer than the longest name the file system
-// takes. The name made; empty, with the system's reason in errno, when none could be.
-std::filesystem::path made_name(const std::filesystem::path& folder,
-                                const std::function<bool(const std::filesystem::path&)>& make) {
-  static std::atomic<unsigned> made{0};
-  for (int tries = 0; tries < 100; ++tries) {
-    std::filesystem::path name =
-        folder / (".gnomara-part-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
-    if (make(name)) return name;
-    if (errno != EEXIST) break;
+// Appends the values of v to `out` as little-endian bytes.
+template <class T>
+void append_le(std::vector<char>& out, std::span<const T> v) {
+  const std::size_t n = out.size();
+  out.resize(n + v.size_bytes());
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data() + n, v.data(), v.size_bytes());
+  } else {
+    for (std::size_t i = 0; i < v.size(); ++i)
+      to_le(v[i], reinterpret_cast<std::byte*>(out.data() + n + i * sizeof(T)));
   }
-  return {};
-}
-
-// A new file of this writer's own beside `file`, open for writing, with the mode of the file
-// it replaces or, for a new one, that of any new file (0666 less the umask); -1, with the
-// system's reason in errno, when none can be made. The file has no name (O_TMPFILE), so that a
-// run killed before its close leaves nothing behind; where the file system has no such files,
-// it is named at once (`temp`).
-int temporary_beside(const std::filesystem::path& file, std::filesystem::path& temp) {
-  struct stat old {};
-  const bool replaces = ::stat(file.c_str(), &old) == 0;
-  const std::filesystem::path folder = folder_of(file);
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-    temp = made_name(folder, [&fd](const std::filesystem::path& name) {
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      return fd >= 0;
-    });
-  }
-  if (fd >= 0 && replaces) (void)::fchmod(fd, old.st_mode & 07777);
-  return fd;
-}
-
-// Gives the unnamed file open as `fd` a name of its own in `folder`; empty, with the system's
-// reason in errno, when it cannot.
-std::filesystem::path named_temporary(int fd, const std::filesystem::path& folder) {
-  const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
-  return made_name(folder, [&open_file](const std::filesystem::path& name) {
-    return ::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  });
 }
 
 }  // namespace
@@ -215,87 +145,76 @@ bool JobReader::read_real8s(std::uint64_t count, std::vector<double>& out) {
 }
 
 std::optional<LeWriter> LeWriter::create(const std::filesystem::path& path) {
-  const std::filesystem::path target = replaced_file(path);
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) {
-    errno = EISDIR;
+  // Read back at once by the program that ran the tool: the disk need not be waited for.
+  auto file =
+      std::make_unique<rt::sys::AtomicFile>(path, std::nullopt, rt::sys::AtomicFile::Flush::kCache);
+  if (const int refusal = file->error()) {
+    errno = refusal;
     return std::nullopt;
   }
-  if (rt::sys::read_only_file(target)) {
-    errno = EACCES;
-    return std::nullopt;
-  }
-  std::filesystem::path temp;
-  const int fd = temporary_beside(target, temp);
-  if (fd < 0) return std::nullopt;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    const int reason = errno;
-    ::close(fd);
-    if (!temp.empty()) std::filesystem::remove(temp, ec);
-    errno = reason;
-    return std::nullopt;
-  }
-  std::unique_ptr<char[]> buffer = streambuffer(f, kStreamBuffer);
-  return LeWriter(std::move(buffer), f, path, target, std::move(temp));
+  return LeWriter(path, std::move(file));
 }
 
-LeWriter::~LeWriter() {
-  if (file_) std::fclose(file_);
-  discard();
+LeWriter::LeWriter(std::filesystem::path path, std::unique_ptr<rt::sys::AtomicFile> file)
+    : file_(std::move(file)), path_(std::move(path)) {
+  buffer_.reserve(kStreamBuffer);
 }
 
-void LeWriter::discard() {
-  if (temp_.empty()) return;
-  const int reason = errno;
-  std::error_code ec;
-  std::filesystem::remove(temp_, ec);
-  temp_.clear();
-  errno = reason;
-}
+LeWriter::LeWriter(LeWriter&& other) noexcept = default;
+
+LeWriter::~LeWriter() = default;
 
 template <class Step>
 void LeWriter::step(const Step& write) {
   const bool was_ok = ok_;
   errno = 0;
   write();
-  if (was_ok && !ok_) error_ = errno != 0 ? errno : EIO;  // EIO: the library gave no reason
+  if (was_ok && !ok_) error_ = errno != 0 ? errno : EIO;  // EIO: no reason given
+}
+
+bool LeWriter::flush() {
+  if (!file_) {
+    errno = EBADF;  // closed
+    return false;
+  }
+  const bool handed = file_->write(std::string_view(buffer_.data(), buffer_.size()));
+  buffer_.clear();
+  return handed;
+}
+
+template <class T>
+void LeWriter::write_values(std::span<const T> v) {
+  step([&] {
+    while (ok_ && !v.empty()) {
+      if (buffer_.size() + sizeof(T) > kStreamBuffer) ok_ = flush();
+      const std::size_t n = std::min(v.size(), (kStreamBuffer - buffer_.size()) / sizeof(T));
+      if (ok_) append_le(buffer_, v.first(n));
+      v = v.subspan(n);
+    }
+  });
 }
 
 void LeWriter::write_int32s(std::span<const std::int32_t> v) {
-  step([&] { write_many(file_, ok_, v); });
+  write_values(v);
 }
 void LeWriter::write_real8s(std::span<const double> v) {
-  step([&] { write_many(file_, ok_, v); });
+  write_values(v);
 }
 
 void LeWriter::overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v) {
   step([&] {
-    const bool moved = file_ && std::fflush(file_) == 0 &&
-                       fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
-    if (moved) write_many(file_, ok_, v);
-    ok_ = moved && std::fflush(file_) == 0 && fseeko(file_, 0, SEEK_END) == 0 && ok_;
+    std::vector<char> bytes;
+    append_le(bytes, v);
+    ok_ = ok_ && flush() && file_->write_at(offset, std::string_view(bytes.data(), bytes.size()));
   });
 }
 
 bool LeWriter::close() {
   if (file_) {
-    step([&] { ok_ = std::fflush(file_) == 0 && ok_; });
-    if (ok_ && temp_.empty()) {
-      step([&] {
-        temp_ = named_temporary(::fileno(file_), folder_of(target_));
-        ok_ = !temp_.empty();
-      });
-    }
-    step([&] { ok_ = std::fclose(file_) == 0 && ok_; });
-    file_ = nullptr;
-    if (ok_) step([&] { ok_ = std::rename(temp_.c_str(), target_.c_str()) == 0; });
-    if (ok_) temp_.clear();
+    step([&] { ok_ = ok_ && flush() && file_->commit(); });
+    file_.reset();  // without a commit its temporary goes with it
   }
-  if (!ok_) {
-    discard();
-    errno = error_;
-  }
+  if (!ok_) errno = error_;
   return ok_;
 }
 

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace rt::sys {
+class AtomicFile;
+}
+
 namespace gn::tools {
 
 // Files are read and written through a stream buffer of this size (or of the whole file when
@@ -77,31 +81,28 @@ class JobReader {
   std::size_t pos_ = 0;
 };
 
-// A result file written as a little-endian stream, whole or not at all: the values go to a
-// temporary file of its own beside the file (for a symbolic link, beside the file it names,
-// and the link stays), which a successful close() names ".gnomara-part-<pid>-<n>" and renames
-// over the file. Until then any file of that name stays as it was, and a writer that fails or
-// is destroyed before close() removes its temporary: a refused job or a full disk leaves no
-// result, neither empty nor cut short. The temporary has no name before close() (O_TMPFILE,
-// where the file system has it), so a run killed meanwhile leaves nothing either. Write
-// failures are remembered, with the system's reason of the first; ok() tells whether
-// everything reached the temporary.
+// A result file written as a little-endian stream, whole or not at all, through the
+// platform's atomic save (rt::sys::AtomicFile, its rule for every file the project writes): the
+// values go, through a stream buffer, to a temporary file of its own in the folder of the file,
+// which a successful close() renames over the file. Until then any file of that name stays as it
+// was, and a writer that fails or is destroyed before close() leaves nothing: a refused job or a
+// full disk leaves no result, neither empty nor cut short; nor does a run killed meanwhile. A
+// symbolic link is written through: the file it names is written and the link stays (a link
+// whose file does not exist yet makes that file, in its folder). Only a regular file is
+// replaced: a named pipe, a device node or a socket (after links) is refused as the writer is
+// created, never opened, and so are a folder and a file marked read-only. Write failures are
+// remembered, with the system's reason of the first; ok() tells whether everything reached the
+// temporary.
 class LeWriter {
  public:
-  // nullopt, with the system's reason in errno, when the temporary cannot be made, or when
-  // `path` names a folder (EISDIR) or a file marked read-only (EACCES).
+  // nullopt, with the reason in errno, when `path` may not be replaced (EINVAL: no regular file,
+  // which rt::sys::write_failure words "it is not a regular file"; EISDIR: a folder; EACCES:
+  // marked read-only) or the temporary cannot be made.
   static std::optional<LeWriter> create(const std::filesystem::path& path);
-  LeWriter(LeWriter&& other) noexcept
-      : buffer_(std::move(other.buffer_)),
-        file_(std::exchange(other.file_, nullptr)),
-        ok_(other.ok_),
-        error_(other.error_),
-        path_(std::move(other.path_)),
-        target_(std::move(other.target_)),
-        temp_(std::exchange(other.temp_, {})) {}
+  LeWriter(LeWriter&& other) noexcept;
   LeWriter& operator=(LeWriter&&) = delete;
   LeWriter(const LeWriter&) = delete;
-  // Without a close() that succeeded: removes the temporary, the file stays as it was.
+  // Without a close() that succeeded: the temporary goes, the file stays as it was.
   ~LeWriter();
 
   // The file's name, as created.
@@ -114,32 +115,27 @@ class LeWriter {
   // Writes v over the values written at byte `offset` (a header whose counts are known only
   // once the rest is written), then goes on at the end of the file.
   void overwrite_int32s(std::uint64_t offset, std::span<const std::int32_t> v);
-  // Flushes and closes the temporary and, when everything reached it, renames it over the
-  // file; returns ok(). When false, the temporary is gone, the file is as it was and errno
-  // holds the reason of the first failure (a full disk: ENOSPC).
+  // Hands the rest to the temporary and, when everything reached it, renames it over the file;
+  // returns ok(). When false, the temporary is gone, the file is as it was and errno holds the
+  // reason of the first failure (a full disk: ENOSPC).
   bool close();
   bool ok() const { return ok_; }
 
  private:
-  LeWriter(std::unique_ptr<char[]> buffer, std::FILE* f, std::filesystem::path path,
-           std::filesystem::path target, std::filesystem::path temp)
-      : buffer_(std::move(buffer)),
-        file_(f),
-        path_(std::move(path)),
-        target_(std::move(target)),
-        temp_(std::move(temp)) {}
+  LeWriter(std::filesystem::path path, std::unique_ptr<rt::sys::AtomicFile> file);
   // Runs one step of writing, keeping the reason when it is the first that fails.
   template <class Step>
   void step(const Step& write);
-  // Removes the temporary, if it is still there; errno is kept.
-  void discard();
-  std::unique_ptr<char[]> buffer_;  // the file's stream buffer, kept until the file is closed
-  std::FILE* file_ = nullptr;
+  template <class T>
+  void write_values(std::span<const T> v);
+  // Hands the buffer to the temporary; false, with the reason in errno, when it is refused.
+  bool flush();
+
+  std::unique_ptr<rt::sys::AtomicFile> file_;  // null once closed
+  std::vector<char> buffer_;                   // bytes not yet handed to the file
   bool ok_ = true;
-  int error_ = 0;                 // the system's reason of the first failure
-  std::filesystem::path path_;    // as created
-  std::filesystem::path target_;  // the file the temporary replaces
-  std::filesystem::path temp_;    // its name; empty while it has none, once renamed or removed
+  int error_ = 0;               // the system's reason of the first failure
+  std::filesystem::path path_;  // as created
 };
 
 // Encoding helpers, usable by tests that build job files in memory.

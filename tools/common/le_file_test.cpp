@@ -1,16 +1,22 @@
 #include "tools/common/le_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "platform/runtime/fifo_testutil.hpp"
+#include "platform/runtime/readfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/swappedfolder_testutil.hpp"
+#include "platform/runtime/sys.hpp"
 #include "tools/common/tool_test_support.hpp"
 
 namespace gn::tools {
@@ -219,6 +225,105 @@ TEST(LeFile, AResultIsPutInPlaceWholeOrNotAtAll) {
   EXPECT_EQ(errno, EISDIR);
   std::filesystem::permissions(kept, std::filesystem::perms::owner_all);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"kept.bin", "link.bin"}));
+}
+
+// A result replaces only a regular file, as every save of the project: a named pipe, a device
+// node (one of the test's own, where it may make one) or a socket, itself or through a link, and
+// a folder are refused as the writer is created, with the reason the tools give; each stays what
+// it was, the pipe is never opened and no temporary is left. A link whose file does not exist
+// yet is written through, the file made in its folder and the link kept; a link into a missing
+// folder is refused.
+TEST(LeFile, AResultReplacesOnlyARegularFile) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  const rt::testing::UnwrittenFifo fifo(dir / "pipe.bin");
+  fs::create_symlink("pipe.bin", dir / "pipelink.bin");
+  const bool device = ::mknod((dir / "device.bin").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  if (device) fs::create_symlink("device.bin", dir / "devicelink.bin");
+  ASSERT_EQ(::mknod((dir / "socket.bin").c_str(), S_IFSOCK | 0666, 0), 0);
+  fs::create_directory(dir / "folder.bin");
+  fs::create_symlink("folder.bin", dir / "folderlink.bin");
+  fs::create_symlink("missing/made.bin", dir / "lost.bin");
+  const std::string not_regular = rt::sys::kNotRegularFile;
+  struct Case {
+    std::string name, reason;
+  };
+  std::vector<Case> cases = {{"pipe.bin", not_regular},
+                             {"pipelink.bin", not_regular},
+                             {"socket.bin", not_regular},
+                             {"folder.bin", std::strerror(EISDIR)},
+                             {"folderlink.bin", std::strerror(EISDIR)},
+                             {"lost.bin", std::strerror(ENOENT)}};
+  if (device) {
+    cases.push_back({"device.bin", not_regular});
+    cases.push_back({"devicelink.bin", not_regular});
+  }
+  const std::vector<std::string> names = names_in(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / c.name;
+    std::error_code ec;
+    const fs::file_type kind = fs::symlink_status(file).type(), named = fs::status(file, ec).type();
+    errno = 0;
+    std::optional<LeWriter> w = LeWriter::create(file);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(rt::sys::write_failure(file, errno),
+              "cannot write " + file.string() + ": " + c.reason);
+    if (w) {  // as a tool would go on
+      w->write_int32(1);
+      w->close();
+    }
+    EXPECT_EQ(fs::symlink_status(file).type(), kind);
+    EXPECT_EQ(fs::status(file, ec).type(), named);
+  }
+  EXPECT_EQ(names_in(dir.path()), names);
+  EXPECT_TRUE(names_in(dir / "folder.bin").empty());
+  EXPECT_FALSE(fifo.waited_on());
+
+  fs::create_symlink("made.bin", dir / "dangling.bin");
+  {
+    std::optional<LeWriter> w = LeWriter::create(dir / "dangling.bin");
+    ASSERT_TRUE(w);
+    w->write_int32(7);
+    EXPECT_TRUE(w->close());
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.bin"));
+  EXPECT_EQ(testing::read_bytes(dir / "made.bin"),
+            (std::vector<std::byte>{std::byte{7}, {}, {}, {}}));
+}
+
+// A result goes into the folder opened as its writer was created, whatever is put in that
+// folder's place meanwhile: the folder swapped for a link to one that holds a node of the
+// result's name, as the temporary is made or as it is renamed, leaves the node as it was, and
+// the result in the folder swapped away, with no temporary in either.
+TEST(LeFile, AResultStaysInTheFolderItOpenedWhenAFolderOnThePathIsSwapped) {
+  namespace fs = std::filesystem;
+  for (const rt::testing::SaveStep step :
+       {rt::testing::SaveStep::kMakesItsTemporary, rt::testing::SaveStep::kRenames}) {
+    SCOPED_TRACE(rt::testing::step_name(step));
+    testing::TempDir dir;
+    fs::create_directory(dir / "run");
+    fs::create_directory(dir / "other");
+    const fs::path node = dir / "other" / "m.tri";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0);
+    }
+    const fs::file_type kind = fs::symlink_status(node).type();
+    fs::create_symlink("other", dir / "swap");
+    const rt::testing::SwappedSave run =
+        rt::testing::save_with_folder_swapped(step, dir / "run", dir / "swap", [&] {
+          std::optional<LeWriter> w = LeWriter::create(dir / "run" / "m.tri");
+          if (w) w->write_int32(7);
+          return w && w->close();
+        });
+    ASSERT_TRUE(run.swapped);
+    EXPECT_TRUE(run.saved);
+    EXPECT_EQ(testing::read_bytes(dir / "swap" / "m.tri"),
+              (std::vector<std::byte>{std::byte{7}, {}, {}, {}}));
+    EXPECT_EQ(fs::symlink_status(node).type(), kind);
+    EXPECT_EQ(names_in(dir / "swap"), std::vector<std::string>{"m.tri"});
+    EXPECT_EQ(names_in(dir / "other"), std::vector<std::string>{"m.tri"});
+  }
 }
 
 // A job named on a tool's command line that is a named pipe or a device is refused at once.
