@@ -38,7 +38,9 @@
 #include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
-#include "platform/graphics/qt/hand_testutil.hpp"  // last: the X11 headers' macros
+
+// Last: it includes the X11 headers, which define short macro names.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -405,8 +407,8 @@ TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
     EXPECT_FALSE(kept.empty());
     for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     const std::string folder = kept.empty() ? "" : fs::path(kept.front()).parent_path().string();
-    EXPECT_NE(said.find("Animation stopped: " + std::to_string(kept.size()) +
-                        " frames saved in " + folder + "\n"),
+    EXPECT_NE(said.find("Animation stopped: " + std::to_string(kept.size()) + " frames saved in " +
+                        folder + "\n"),
               std::string::npos)
         << said;
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
