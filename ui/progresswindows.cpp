@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/eventloop.hpp"
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
@@ -22,15 +23,20 @@ void request_stop() {
   if (hg::ishandle(fig)) hg::setappdata(fig, "Stop", rt::Value(1.0));
 }
 
+// The computation that shows the window runs in a callback that is not interruptible: the
+// window takes its clicks all the same, or a click asking to stop would be dropped.
 hg::Handle make_window(const char* tag, bool close_stops) {
   const auto bg = param_windowsbackgroundcolor();
   const hg::Callback stop(request_stop, "setappdata(gcf,'Stop',1)");
-  return modalwindow(" Running ...", tag, kMinWidth, kHeight, rt::Value::row({bg[0], bg[1], bg[2]}),
-                     {{"IntegerHandle", "off"},
-                      {"Pointer", "watch"},
-                      {"WindowButtonDownFcn", stop},
-                      {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
-                      {"Renderer", "zbuffer"}});
+  const hg::Handle fig =
+      modalwindow(" Running ...", tag, kMinWidth, kHeight, rt::Value::row({bg[0], bg[1], bg[2]}),
+                  {{"IntegerHandle", "off"},
+                   {"Pointer", "watch"},
+                   {"WindowButtonDownFcn", stop},
+                   {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
+                   {"Renderer", "zbuffer"}});
+  hg::take_input_while_busy(fig);
+  return fig;
 }
 
 hg::Handle drawing_area(hg::Handle fig, const rt::Value& position) {

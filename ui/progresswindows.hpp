@@ -1,7 +1,8 @@
 // The two "Running ..." windows of long computations: one with a bar and a percentage, one
 // with a message only. Each exists at most once and is found again by its tag; the caller
 // deletes it when done. A click in the window (and the progress window's close box) sets
-// the application data `Stop` of the window to 1.
+// the application data `Stop` of the window to 1, also while the computation that shows it
+// runs in a callback nothing may interrupt.
 #pragma once
 
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
@@ -54,6 +56,34 @@ TEST(ProgressWindow, AClickInItStopsAToolRun) {
   });
   EXPECT_TRUE(run.stopped);
   EXPECT_EQ(run.status, 128 + 9);
+}
+
+// The computation that shows a wait window runs in a callback nothing interrupts (a window's
+// key): a click in the wait window reaches it at the window's next update all the same.
+TEST(WaitWindows, AClickReachesTheComputationThatShowsThem) {
+  struct Case {
+    const char* name;
+    std::function<hg::Handle()> update;
+  };
+  const std::vector<Case> cases = {{"progress", [] { return gn::waitbar1("Writing solid A", 10); }},
+                                   {"message", [] { return gn::waitbar2("Updating map A"); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hg::HeadlessApp app;
+    const hg::Handle main = hg::figure({{"Interruptible", "off"}, {"BusyAction", "cancel"}});
+    bool before = true, after = false;
+    hg::set(main, "KeyPressFcn", [&] {
+      const hg::Handle w = c.update();
+      before = gn::stopasked(w);
+      app.post([&app, w] { app.click(w); });
+      c.update();
+      after = gn::stopasked(w);
+      hg::delete_object(w);
+    });
+    app.key(main, 'a');
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+  }
 }
 
 TEST(ProgressWindow, WidthFromTheFirstMessage) {

@@ -62,6 +62,15 @@ struct Animation3D : View3DTest {
     return ::testing::internal::GetCapturedStdout();
   }
   void set(const char* k, const rt::Value& v) const { hg::setappdata(fig, k, v); }
+  // A click in the progress window, through the window's own input as the user's arrives:
+  // at the animation's first drawnow, the window up.
+  void clickprogresssoon() {
+    app.post([this] {
+      const std::vector<hg::Handle> w = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}});
+      ASSERT_EQ(w.size(), 1u);
+      app.click(w.front());
+    });
+  }
 };
 
 TEST_F(Animation3D, HourSetsTheSunBetweenDawnAndDusk) {
@@ -136,12 +145,7 @@ TEST_F(Animation3D, StepsEveryFiveMinutesFromDawnToDusk) {
 TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
   set("Latitude", rt::Value(45.0));
   set("tauS", rt::Value(0.0));
-  // A click in the progress window while the fourth frame is drawn.
-  for (int i = 0; i < 3 * 3; ++i) app.post([] {});
-  app.post([] {
-    for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}))
-      hg::setappdata(h, "Stop", rt::Value(1.0));
-  });
+  clickprogresssoon();
   const std::string said = animate("sun");
   const std::vector<fs::path> kept = frames();
   ASSERT_FALSE(kept.empty());
@@ -187,16 +191,11 @@ TEST_F(Animation3D, AFrameThatCannotBeWrittenStopsTheAnimationAndSaysWhatWasKept
 TEST_F(Animation3D, TheKeysAAndUpperAAnimateOnlyWithTheExpertKeys) {
   set("Latitude", rt::Value(45.0));
   set("tauS", rt::Value(0.0));
-  const auto stopsoon = [this] {
-    for (int i = 0; i < 3 * 3; ++i) app.post([] {});
-    app.post([] {
-      for (hg::Handle h : hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}))
-        hg::setappdata(h, "Stop", rt::Value(1.0));
-    });
-  };
+  // The key typed in the window: the animation runs in the window's key callback, which
+  // nothing interrupts but the progress window's click.
   const auto press = [this](const char* cc) {
     ::testing::internal::CaptureStdout();
-    gn::keyboardfunction3d(cc, "", fig);
+    app.key(fig, cc[0]);
     return ::testing::internal::GetCapturedStdout();
   };
   env.unset("GNOMARA_SPECIAL_KEYS");
@@ -205,7 +204,7 @@ TEST_F(Animation3D, TheKeysAAndUpperAAnimateOnlyWithTheExpertKeys) {
   env.set("GNOMARA_SPECIAL_KEYS", "1");
   for (const char* cc : {"a", "A"}) {
     SCOPED_TRACE(cc);
-    stopsoon();
+    clickprogresssoon();
     EXPECT_EQ(press(cc).rfind("Animation stopped: ", 0), 0u);
     EXPECT_FALSE(frames().empty());
   }

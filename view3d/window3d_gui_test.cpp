@@ -31,12 +31,16 @@
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/progresswindows.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/animation3d.hpp"
 #include "view3d/keys3d.hpp"
 #include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
 #include "view3d/window3d.hpp"
+
+// Last: it includes the X11 headers, which define short macro names.
+#include "platform/graphics/qt/hand_testutil.hpp"
 
 namespace {
 
@@ -367,6 +371,64 @@ TEST_F(Window3DGui, AnAnimationWhoseFramesCannotBeWrittenSaysWhyAndKeepsThoseSav
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, kept);  // the eight frames, whole, and no temporary
     for (const std::string& f : kept) EXPECT_EQ(fs::file_size(f), fs::file_size(*probe)) << f;
+  }
+  gn::set_picture_hooks({});
+}
+
+// The dawn-to-dusk animation stopped as its progress window says: a click of the user's
+// pointer on it (through the display, as a hand's), while the animation runs in the window's
+// key callback, in a main window's 3D window (key a) and in the gnomara3d program (key A).
+// The frames written are kept and the console says so. The progress window is kept as
+// build/screenshots/view3d-animation-progress.png.
+TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
+  namespace fs = std::filesystem;
+  hgqt::testing::Hand hand;
+  ASSERT_TRUE(hand.ready());
+  gn::install_picture_hooks();
+  env.set("GNOMARA_SPECIAL_KEYS", "1");
+  const auto animate = [&](hg::Handle fig, char key) {
+    bool clicked = false;
+    whenShown("WaitBar", [&](hg::Handle wb) {
+      QWidget* w = window(wb);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+      settle();
+      save_screen(w, "view3d-animation-progress");
+      hand.click(w, w->rect().center());
+      // Heard at once: the click's press sets the stop request.
+      clicked = QTest::qWaitFor([wb] { return gn::stopasked(wb); }, 5000);
+    });
+    ::testing::internal::CaptureStdout();
+    QTest::keyClick(widget(fig), key);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(clicked);
+    const rt::Value v = hg::getappdata(fig, "AnimationFrames");
+    const std::vector<std::string> kept =
+        v.is_cell() ? v.cellstr_items() : std::vector<std::string>{};
+    EXPECT_FALSE(kept.empty());
+    for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    const std::string folder = kept.empty() ? "" : fs::path(kept.front()).parent_path().string();
+    EXPECT_NE(said.find("Animation stopped: " + std::to_string(kept.size()) + " frames saved in " +
+                        folder + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
+  };
+  {
+    SCOPED_TRACE("gnomara, a");
+    hg::Handle fig = NAN;
+    ASSERT_NE(prismview(fig), nullptr);
+    animate(fig, 'a');
+    hg::delete_objects(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}));
+  }
+  {
+    SCOPED_TRACE("gnomara3d, A");
+    const hg::Handle main = prismwindow();
+    gn::testing::wholedays(main);  // the period a saved model holds
+    ASSERT_EQ(gn::gnomarasave(main, tmp.file("prism.gnomara")), 1);
+    hg::delete_object(main);
+    hg::Handle fig = NAN;
+    ASSERT_NE(program(tmp.file("prism.gnomara"), fig), nullptr);
+    animate(fig, 'A');
   }
   gn::set_picture_hooks({});
 }

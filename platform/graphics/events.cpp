@@ -107,7 +107,9 @@ enum class Delivery { Normal, Motion, Always };
 void deliver(Handle busy_object, Handle fig, Delivery kind, std::function<void()> run) {
   if (kind != Delivery::Always && blocked_by_modal(fig)) return;
   auto& frames = detail::frames();
-  if (kind != Delivery::Always && !frames.empty() && !frames.back().waiting) {
+  const Object* window = world().find(fig);
+  if (kind != Delivery::Always && !frames.empty() && !frames.back().waiting &&
+      !(window && window->input_while_busy)) {
     const Object* running = world().find(frames.back().object);
     if (running && string_of(*running, "Interruptible") == "off") {
       const Object* target = world().find(busy_object);
@@ -511,6 +513,10 @@ void run_callback(Handle h, std::string_view prop) {
   if (o.info().def(i).kind != Kind::Callback)
     throw rt::RuntimeError("'" + o.info().def(i).name + "' is not a callback property.");
   detail::run_callback(o, i);
+}
+
+void take_input_while_busy(Handle fig) {
+  figure_at(fig).input_while_busy = true;
 }
 
 bool callback_running() {

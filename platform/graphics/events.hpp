@@ -2,7 +2,8 @@
 // figure's and the root's state (SelectionType, CurrentPoint, CurrentObject, ...) and runs
 // the callbacks it triggers, under the busy rules: while a callback runs that is not
 // interruptible, an event whose object has BusyAction "cancel" is dropped and one with
-// "queue" waits until that callback ends (pointer motion kept at its latest position only).
+// "queue" waits until that callback ends (pointer motion kept at its latest position only),
+// except for a figure that takes its input while busy (take_input_while_busy).
 #pragma once
 
 #include <array>
@@ -88,6 +89,12 @@ void resize(Handle fig, const std::array<double, 4>& area);
 // figure is ignored, as the toolkit ignores it (resizes excepted); the modal figure nearest
 // the front (newest, or last brought forward) is the one that takes input.
 bool blocked_by_modal(Handle fig);
+
+// Lets the input of figure `fig` run as it comes while a callback runs, as if nothing ran,
+// whatever that callback's Interruptible and the figure's BusyAction say: the window through
+// which the user stops a long computation must be heard by the computation that shows it,
+// at its next drawnow. Only that figure's input; a modal figure in front still blocks it.
+void take_input_while_busy(Handle fig);
 
 // Runs the callback property `prop` of h with gcbo/gcbf set; an error raised inside is
 // reported (hg::report_error) and ends only that callback.

@@ -302,6 +302,39 @@ TEST(Busy, HeldEventsKeepTheirOrder) {
   }
 }
 
+// The window through which a long computation is stopped takes its input at the busy
+// callback's drawnow, whatever its BusyAction; the busy window's own input is still dropped.
+TEST(Busy, AWindowThatTakesInputWhileBusyIsHeardAtDrawnow) {
+  for (const char* action : {"cancel", "queue"}) {
+    SCOPED_TRACE(action);
+    hg::HeadlessApp app;
+    const Handle busy = hg::figure({{"Interruptible", "off"}, {"BusyAction", "cancel"}});
+    const Handle stop = hg::figure({{"Interruptible", "off"}, {"BusyAction", action}});
+    hg::take_input_while_busy(stop);
+    std::vector<std::string> log;
+    const auto logs = [&](std::string what) { return [&log, what] { log.push_back(what); }; };
+    hg::set(stop, "WindowButtonDownFcn", logs("stop press"));
+    hg::set(stop, "WindowButtonMotionFcn", logs("stop motion"));
+    hg::set(stop, "WindowButtonUpFcn", logs("stop release"));
+    hg::set(stop, "KeyPressFcn", logs("stop key"));
+    hg::set(busy, "WindowButtonDownFcn", logs("busy press"));
+    hg::set(busy, "KeyPressFcn", [&] {
+      app.post([&] {
+        hg::press(stop, {5, 5});
+        hg::motion(stop, 6, 6);
+        hg::release(stop, {6, 6});
+        app.key(stop, 'x');
+        hg::press(busy, {5, 5});
+      });
+      hg::drawnow();
+      log.push_back("drawn");
+    });
+    app.key(busy, 'k');
+    EXPECT_EQ(log, (std::vector<std::string>{"stop press", "stop motion", "stop release",
+                                             "stop key", "drawn"}));
+  }
+}
+
 TEST(Busy, InterruptibleCallbacksLetEventsRunAtDrawnow) {
   hg::HeadlessApp app;
   const Handle fig = hg::figure();  // Interruptible on by default

@@ -140,6 +140,9 @@ class Object {
   mutable std::uint64_t stamp = 0;
   // Of a figure: the DrawingHolds that keep its views from drawing.
   int drawing_holds = 0;
+  // Of a figure: its input runs while a callback runs, whatever the busy rules say
+  // (take_input_while_busy).
+  bool input_while_busy = false;
 
  private:
   Handle handle_;
