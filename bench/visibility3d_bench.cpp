@@ -8,8 +8,8 @@
 
 namespace {
 
-gn::CutMesh boxes(std::size_t n) {
-  gn::CutMesh m;
+gn::VisibilityMesh boxes(std::size_t n) {
+  gn::VisibilityMesh m;
   m.Faces = rt::Matrix(10 * n, 3);
   for (std::size_t k = 0; k < n; ++k) {
     const double x = 10.0 * double(k % 300), y = 10.0 * double(k / 300), h = 6 + double(k % 19);
@@ -38,9 +38,9 @@ gn::CutMesh boxes(std::size_t n) {
 
 // Both cuts as the visibility map makes them: below 1.5 m (a view point at 1.6 m), above 0.
 void BM_VisibilityCuts(benchmark::State& state) {
-  const gn::CutMesh m = boxes(static_cast<std::size_t>(state.range(0)));
+  const gn::VisibilityMesh m = boxes(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    gn::CutMesh c = gn::CutMeshDownVIS(0, gn::CutMeshUpVIS(1.5, m));
+    gn::VisibilityMesh c = gn::CutMeshDownVIS(0, gn::CutMeshUpVIS(1.5, m));
     benchmark::DoNotOptimize(c.Faces.data.data());
   }
   state.counters["triangles"] = double(m.Faces.rows);

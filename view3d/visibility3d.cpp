@@ -34,7 +34,7 @@ rt::Matrix matrixof(const std::vector<Tri>& t) {
 
 // One cut: `side` +1 keeps what is at or below zc, -1 what is at or above it. A vertex is
 // beyond the plane when side * (z - zc) > 0.
-CutMesh cut(double zc, CutMesh m, double side) {
+VisibilityMesh cut(double zc, VisibilityMesh m, double side) {
   const auto beyond = [&](double z) { return side * (z - zc) > 0; };
   const auto z = [&](double n) { return m.Z[static_cast<std::size_t>(n) - 1]; };
   std::vector<Tri> faces;
@@ -127,11 +127,11 @@ void drawtarget(hg::Handle ax, const std::vector<double>& p0) {
 
 }  // namespace
 
-CutMesh CutMeshUpVIS(double z0, CutMesh m) {
+VisibilityMesh CutMeshUpVIS(double z0, VisibilityMesh m) {
   return cut(z0, std::move(m), +1);
 }
 
-CutMesh CutMeshDownVIS(double zvis, CutMesh m) {
+VisibilityMesh CutMeshDownVIS(double zvis, VisibilityMesh m) {
   return cut(zvis, std::move(m), -1);
 }
 
@@ -147,7 +147,7 @@ void visibility3d(hg::Handle hfig) {
   if (faces.rows == 0 || faces.cols != 3 || p0.size() != 3) return;
   const double x0 = p0[0], y0 = p0[1], z0 = p0[2];
   if (z0 < zvis + 0.5) return;
-  CutMesh m{getappdata1(hfig, "X").to_doubles(), getappdata1(hfig, "Y").to_doubles(),
+  VisibilityMesh m{getappdata1(hfig, "X").to_doubles(), getappdata1(hfig, "Y").to_doubles(),
             getappdata1(hfig, "Z").to_doubles(), faces};
   m = CutMeshUpVIS(z0 - 0.1, std::move(m));
   if (m.Faces.rows == 0) return;

@@ -11,8 +11,9 @@
 
 namespace gn {
 
-// A triangle set: vertex columns and triangle rows of 1-based vertex numbers.
-struct CutMesh {
+// The triangle set a visibility map is cut from: vertex columns and triangle rows of 1-based
+// vertex numbers (the scene cut of the view point is mesh/viewpointcut's CutMesh).
+struct VisibilityMesh {
   std::vector<double> X, Y, Z;
   rt::Matrix Faces;  // nf x 3
 };
@@ -20,8 +21,8 @@ struct CutMesh {
 // The part of the set at or below the height z0 (CutMeshUpVIS) or at or above zvis
 // (CutMeshDownVIS). Vertices are never removed: the points where an edge crosses the plane
 // are appended, so the numbering of the set stays valid.
-CutMesh CutMeshUpVIS(double z0, CutMesh m);
-CutMesh CutMeshDownVIS(double zvis, CutMesh m);
+VisibilityMesh CutMeshUpVIS(double z0, VisibilityMesh m);
+VisibilityMesh CutMeshDownVIS(double zvis, VisibilityMesh m);
 
 // Draws the visibility map of 3D window hfig from its copy of the scene, its view point and
 // VisibilityPlanHeight, and puts the window in visibility mode (its shadow updates redraw

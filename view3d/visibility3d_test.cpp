@@ -18,7 +18,7 @@
 
 namespace {
 
-using gn::CutMesh;
+using gn::VisibilityMesh;
 
 rt::Matrix rows(std::initializer_list<std::initializer_list<double>> r) {
   return rt::Matrix(r);
@@ -76,8 +76,8 @@ TEST(VisibilityCut, KeepsThePartOnItsSideAndAppendsCrossings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CutMesh m{{0, 1, 0}, {0, 0, 1}, c.Z, c.faces};
-    const CutMesh r = c.up ? gn::CutMeshUpVIS(c.zc, m) : gn::CutMeshDownVIS(c.zc, m);
+    VisibilityMesh m{{0, 1, 0}, {0, 0, 1}, c.Z, c.faces};
+    const VisibilityMesh r = c.up ? gn::CutMeshUpVIS(c.zc, m) : gn::CutMeshDownVIS(c.zc, m);
     ASSERT_EQ(r.Faces.rows, c.expected.size());
     for (std::size_t f = 0; f < c.expected.size(); ++f)
       for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(r.Faces(f, k), c.expected[f][k]) << f << k;
@@ -90,9 +90,9 @@ TEST(VisibilityCut, KeepsThePartOnItsSideAndAppendsCrossings) {
 
 TEST(VisibilityCut, AnEdgeSharedByThreeFacesIsCutOnce) {
   // Three triangles on the edge from (0,0,0) to (0,0,2), fanned around it.
-  CutMesh m{
+  VisibilityMesh m{
       {0, 0, 1, -1, 0}, {0, 0, 0, 0, 1}, {0, 2, 0, 0, 0}, rows({{1, 2, 3}, {1, 2, 4}, {1, 2, 5}})};
-  const CutMesh r = gn::CutMeshUpVIS(1, m);
+  const VisibilityMesh r = gn::CutMeshUpVIS(1, m);
   // Each triangle keeps its part below z = 1: a vertex beyond, so two triangles each, all of
   // them on or below the plane.
   ASSERT_EQ(r.Faces.rows, 6u);
