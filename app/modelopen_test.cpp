@@ -27,6 +27,8 @@
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 #include "scene/realobjectmeshes.hpp"
+#include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -85,6 +87,12 @@ double elevation(double latitude, double tau, double sigma) {
   return std::asin(std::sin(latitude * d) * std::sin(tau * d) +
                    std::cos(latitude * d) * std::cos(tau * d) * std::cos(sigma * d)) /
          d;
+}
+
+// Whether the console of an opening says nothing of a value the reader replaced or brought back.
+bool readasstored(const std::string& console) {
+  return console.find("does not fit") == std::string::npos &&
+         console.find("below the horizon") == std::string::npos;
 }
 
 // A ground panel with a tied mesh, a second panel, and two prisms over them that overlap at one
@@ -307,6 +315,40 @@ TEST_F(ModelOpening, AModelSavedAtTheDateSlidersEndByTheVersionBeforeOpensOnItsD
         std::string::npos;
     EXPECT_EQ(said, !c.fits) << c.tau << "\n" << out;
   }
+}
+
+// A model saved before every date command kept the sun up: Cape Town on 22 November at 04:47,
+// the longest day's dawn, as forty clicks of the date slider from the dawn end left it, the sun
+// 1.82 degrees below the horizon (drawn outside the chart's horizon, with long shadows). It
+// opens with the sun on the horizon at 04:47, on 21 December, the one date the sun is up at that
+// hour, says so on the console, and a save keeps it there.
+TEST_F(ModelOpening, AModelWithTheSunBelowTheHorizonOpensWithTheSunOnIt) {
+  command("preTOWN", "Cape Town");
+  const double latitude = hg::getappdata(fig, "Latitude").scalar();
+  const double dawn = gn::aubecrepuscule(latitude, -23.5).sigma1;
+  hg::setappdata(fig, "tauS", Value(gn::jourtau(326)));
+  hg::setappdata(fig, "sigmaS", Value(dawn));
+  ASSERT_NEAR(elevation(latitude, gn::jourtau(326), dawn), -1.82, 0.01);
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Date and hour of the model file (22-Nov/18-Jan 04:47) put the sun below "
+                     "the horizon (-1.82°): 21-Dec 04:47 used, the sun on the horizon.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(text("DateHeure"), "21-Dec 04:47");
+  EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(dawn));
+  const Value tau = hg::getappdata(fig, "tauS");
+  EXPECT_NEAR(elevation(latitude, tau.scalar(), dawn), 0, 1e-9);
+  const hg::Handle sun = tagged("sun");
+  EXPECT_NEAR(std::hypot(hg::get_double(sun, "XData"), hg::get_double(sun, "YData")), 1, 1e-9)
+      << "the sun's marker on the horizon circle";
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(readasstored(out)) << out;
+  EXPECT_EQ(hg::getappdata(fig, "tauS"), tau);
+  EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(dawn));
 }
 
 }  // namespace
