@@ -317,6 +317,32 @@ TEST_F(ModelOpening, AModelSavedAtTheDateSlidersEndByTheVersionBeforeOpensOnItsD
   }
 }
 
+// Polar models saved by an older version with the date slider at its end hold that end beyond
+// the tropic by more than the hour line's rounding: 89.99 S at 00:07 and 89.93 S at 00:01 by
+// 1.01e-3 and 1.04e-3 degree, 89.99 S at 11:53 by 1.48e-3. They open on their date, without a
+// line.
+TEST_F(ModelOpening, PolarModelsSavedAtTheDateSlidersEndByAnOlderVersionOpenOnTheirDate) {
+  struct Case {
+    double latitude, sigma, tau;
+    const char* shown;
+  };
+  for (const Case& c : {Case{-89.99, -178.25, -23.501013316478915, "21-Dec 00:07"},
+                        Case{-89.93, -179.75, -23.501039313937063, "21-Dec 00:01"},
+                        Case{-89.99, -1.74, -23.501479937532959, "21-Dec 11:53"}}) {
+    hg::setappdata(fig, "Latitude", Value(c.latitude));
+    hg::setappdata(fig, "tauS", Value(c.tau));
+    hg::setappdata(fig, "sigmaS", Value(c.sigma));
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << c.latitude << "\n" << out;
+    EXPECT_EQ(text("DateHeure"), c.shown) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), Value(-23.5)) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(c.sigma)) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(c.latitude)) << c.latitude;
+  }
+}
+
 // A model saved before every date command kept the sun up: Cape Town on 22 November at 04:47,
 // the longest day's dawn, as forty clicks of the date slider from the dawn end left it, the sun
 // 1.82 degrees below the horizon (drawn outside the chart's horizon, with long shadows). It

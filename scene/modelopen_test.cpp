@@ -501,9 +501,9 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
 }
 
 // A value beyond an end of its key's range by what the computation that reached the end can put
-// there (a rounding, 1e-9 of the range's width; for a declination, the hour line's rounding of
-// its own measure) was that end: it is read as the end, without a line. One beyond by more is
-// still refused, with the default used and the console line.
+// there (a rounding, 1e-9 of the range's width; for a declination, what the date slider's ends
+// of older versions lay beyond a tropic) was that end: it is read as the end, without a line.
+// One beyond by more is still refused, with the default used and the console line.
 TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
   const rt::Value defs = defaults.record;
   const rt::Value skyline = rt::Value::matrix(3, 2, {0, 180, 360, 10, 90 + 1e-12, 10});
@@ -516,10 +516,15 @@ TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
       {"tauS", rt::Value(23.50000000000075), rt::Value(23.5)},
       {"tauS", rt::Value(-23.50000000000075), rt::Value(-23.5)},
       {"tauS", rt::Value(23.5 + 4e-8), rt::Value(23.5)},
-      // The date slider's end at noon in Madrid as the version before saved it, and the most the
-      // hour line's rounding can put beyond a tropic.
+      // The date slider's end as older versions saved it: at noon in Madrid, at 89.99 S and
+      // 89.93 S, the largest near a pole, the largest near a tropic (at 23.5114 S a hundredth of
+      // a degree after noon), and the limit taken.
       {"tauS", rt::Value(-23.5000798821), rt::Value(-23.5)},
-      {"tauS", rt::Value(23.5 + 9e-4), rt::Value(23.5)},
+      {"tauS", rt::Value(-23.501013316), rt::Value(-23.5)},
+      {"tauS", rt::Value(-23.501039314), rt::Value(-23.5)},
+      {"tauS", rt::Value(23.501622), rt::Value(23.5)},
+      {"tauS", rt::Value(23.5114000001), rt::Value(23.5)},
+      {"tauS", rt::Value(-23.55), rt::Value(-23.5)},
       {"sigmaS", rt::Value(std::nextafter(180.0, 200.0)), rt::Value(180.0)},
       {"phiS", rt::Value(90 + 1e-14), rt::Value(90.0)},
       {"directionS", rt::Value::row({0, 0, 1 + 2e-16}), rt::Value::row({0, 0, 1})},
@@ -527,9 +532,9 @@ TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
       {"BackGroundColor", rt::Value::row({1 + 1e-15, 0.5, -1e-17}), rt::Value::row({1, 0.5, 0})},
       {"Skyline", skyline, rt::Value::matrix(3, 2, {0, 180, 360, 10, 90, 10})},
       // Beyond by more than the computation can.
-      {"tauS", rt::Value(23.5 + 2e-3), rt::Value()},
+      {"tauS", rt::Value(23.5 + 0.0501), rt::Value()},
       {"tauS", rt::Value(-24.0), rt::Value()},
-      {"tauS", rt::Value(23.51), rt::Value()},
+      {"tauS", rt::Value(23.6), rt::Value()},
       {"sigmaS", rt::Value(180 + 1e-6), rt::Value()},
       {"BackGroundColor", rt::Value::row({1 + 1e-8, 0.5, 0}), rt::Value()},
       // The end of an unbounded range is exact: a time is never below 0.
