@@ -17,9 +17,12 @@
 #include "app/startup.hpp"
 #include "commands/commands_testutil.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
+#include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/slider.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/mainwindowdefaults.hpp"
@@ -375,6 +378,60 @@ TEST_F(ModelOpening, AModelWithTheSunBelowTheHorizonOpensWithTheSunOnIt) {
   EXPECT_TRUE(readasstored(out)) << out;
   EXPECT_EQ(hg::getappdata(fig, "tauS"), tau);
   EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(dawn));
+}
+
+// A town at either pole, added in the town editor and chosen there, keeps its latitude in its
+// model. A town that the editor of an older version stored beyond a pole (1000 typed for 10.00)
+// is refused when chosen, the range named, and the site keeps its own latitude.
+TEST_F(ModelOpening, ATownAtAPoleKeepsItsLatitudeInItsModel) {
+  std::vector<std::string> boxes;
+  gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
+  const auto choose = [&](const char* name, const char* latitude) {
+    app.whenWaiting([&] {
+      app.click(app.byTag("new"));
+      app.typeInto(app.byTag("name"), name);
+      app.typeInto(app.byTag("latitude"), latitude);
+      app.click(app.byTag("save"));
+      app.doubleClick(app.byTag("liste"), name);
+    });
+    ::testing::internal::CaptureStdout();
+    command("towns", "Select town");
+    ::testing::internal::GetCapturedStdout();
+  };
+  for (const double end : {-90.0, 90.0}) {
+    const std::string name = end < 0 ? "South Pole" : "North Pole";
+    choose(name.c_str(), rt::num2str(end).c_str());
+    EXPECT_EQ(hg::getappdata(fig, "Ville").str(), name);
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(end));
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << name << "\n" << out;
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(end)) << name;
+    EXPECT_EQ(text("LatitudeVille"), name + (end < 0 ? " (90° 0' S)" : " (90° 0' N)"));
+  }
+  EXPECT_TRUE(boxes.empty());
+
+  // Written by an older editor: the town is refused when chosen from the recent towns.
+  const std::string db = gn::getpathtext("DBFile");
+  rt::Value file = gn::load1(db);
+  const rt::Value towns = file.field("Towns");
+  const std::size_t n = towns.rows();
+  rt::Value more = rt::Value::cell(n + 1, 8);
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < 8; ++c) more.set_cell(r + c * (n + 1), towns.cell_at(r + c * n));
+  more.set_cell(n, Value("Typo"));
+  more.set_cell(n + 3 * (n + 1), Value(1000.0));
+  rt::matfile::save(db, {{"ColorMaps", file.field("ColorMaps")},
+                         {"Towns", more},
+                         {"Version", file.field("Version")}});
+  command("preTOWN", "Typo");
+  EXPECT_EQ(boxes, std::vector<std::string>{"Town Typo in Gnomara database (" + db +
+                                            ") lies at latitude 1000°, outside -90° to 90° ... "
+                                            "Aborting."});
+  EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(90.0));
+  EXPECT_EQ(hg::getappdata(fig, "Ville").str(), "North Pole");
+  gn::set_errordialog_hook({});
 }
 
 }  // namespace

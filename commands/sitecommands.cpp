@@ -7,6 +7,7 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "config/siterange.hpp"
 #include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
@@ -176,9 +177,9 @@ After time_preset(const CommandContext& c) {
 
 std::optional<double> typedlatitude(const std::string& answer) {
   if (const std::optional<double> l = rt::firstfinite(answer))
-    return std::min(std::max(*l, -90.0), 90.0);
+    return std::min(std::max(*l, kSiteLatitude.lo), kSiteLatitude.hi);
   const std::optional<double> l = convertdmh2l(answer);
-  if (!l) refusetyped(answer, kTypedLatitude);
+  if (!l) refusetyped(answer, TypedForm{kSiteLatitude.what, sitetypedform(kSiteLatitude)});
   return l;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "config/sitealtitude.hpp"
+#include "config/siterange.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectrecord.hpp"
 #include "scene/skylineoutline.hpp"
@@ -86,10 +86,10 @@ const std::vector<KeyRule>& rules() {
       {"StereoShowMeridianExtent", Shape::AsDefault, {kFlag}},
       {"StereoShowParallelExtent", Shape::AsDefault, {kFlag}},
       // Site.
-      {"Latitude", Shape::AsDefault, {{-90, 90}}},
+      {"Latitude", Shape::AsDefault, {{kSiteLatitude.lo, kSiteLatitude.hi}}},
       {"Ville", Shape::Text},
       {"NorthAngle", Shape::AsDefault, {kAngle}},
-      {"Altitude", Shape::AsDefault, {{kLowestAltitude, kHighestAltitude}}},
+      {"Altitude", Shape::AsDefault, {{kSiteAltitude.lo, kSiteAltitude.hi}}},
       {"Compass", Shape::AsDefault, {kPlan}},
       {"CompassStyle", Shape::AsDefault, {{1, 2}}},
       {"Xorigin", Shape::AsDefault, {kPlan}},
