@@ -47,8 +47,8 @@ struct Range {
 // A declination the date slider's end gave, as models stored it before the ends were held
 // within the tropics: the chart put an end on a tropic up to 1.65e-3 degree beyond it (the
 // rounding of the hour line's crossing, largest near the poles), and near noon at latitudes
-// within a few hundredths of a tropic on a point next to the tropic up to 1.65e-2 degree beyond
-// (measured over every latitude, poles included, and every hour angle those versions stored).
+// within a tenth of a degree of a tropic on a point next to it up to 1.65e-2 degree beyond
+// (measured over every latitude, poles included, at the hours those versions' controls gave).
 // Beyond a tropic by up to 5e-2 degree, three times that, it is that tropic: no date lies there.
 constexpr double kStoredDateEnd = 5e-2;
 

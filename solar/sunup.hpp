@@ -1,7 +1,7 @@
 // Where the sun stands on or above the horizon: the dates on which it is up at an hour (the
 // ends of the sun chart's hour line), the hours of a day from dawn to dusk, and the limits that
-// keep a stored date and hour there. Every command that stores a date or an hour and the model
-// reader go through these limits, so that no way of setting the sun puts it below the horizon.
+// keep a stored date and hour there. The main window's date and hour commands and the model
+// reader go through these limits, so that the sun they store stands on or above the horizon.
 #pragma once
 
 #include <optional>
