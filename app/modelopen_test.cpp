@@ -17,9 +17,12 @@
 #include "app/startup.hpp"
 #include "commands/commands_testutil.hpp"
 #include "config/dialoghooks.hpp"
+#include "config/load1.hpp"
+#include "config/paths.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/slider.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalpanel.hpp"
 #include "scene/mainwindowdefaults.hpp"
@@ -27,6 +30,8 @@
 #include "scene/objectkinds.hpp"
 #include "scene/prism.hpp"
 #include "scene/realobjectmeshes.hpp"
+#include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -85,6 +90,12 @@ double elevation(double latitude, double tau, double sigma) {
   return std::asin(std::sin(latitude * d) * std::sin(tau * d) +
                    std::cos(latitude * d) * std::cos(tau * d) * std::cos(sigma * d)) /
          d;
+}
+
+// Whether the console of an opening says nothing of a value the reader replaced or brought back.
+bool readasstored(const std::string& console) {
+  return console.find("does not fit") == std::string::npos &&
+         console.find("below the horizon") == std::string::npos;
 }
 
 // A ground panel with a tied mesh, a second panel, and two prisms over them that overlap at one
@@ -307,6 +318,120 @@ TEST_F(ModelOpening, AModelSavedAtTheDateSlidersEndByTheVersionBeforeOpensOnItsD
         std::string::npos;
     EXPECT_EQ(said, !c.fits) << c.tau << "\n" << out;
   }
+}
+
+// Polar models saved by an older version with the date slider at its end hold that end beyond
+// the tropic by more than the hour line's rounding: 89.99 S at 00:07 and 89.93 S at 00:01 by
+// 1.01e-3 and 1.04e-3 degree, 89.99 S at 11:53 by 1.48e-3. They open on their date, without a
+// line.
+TEST_F(ModelOpening, PolarModelsSavedAtTheDateSlidersEndByAnOlderVersionOpenOnTheirDate) {
+  struct Case {
+    double latitude, sigma, tau;
+    const char* shown;
+  };
+  for (const Case& c : {Case{-89.99, -178.25, -23.501013316478915, "21-Dec 00:07"},
+                        Case{-89.93, -179.75, -23.501039313937063, "21-Dec 00:01"},
+                        Case{-89.99, -1.74, -23.501479937532959, "21-Dec 11:53"}}) {
+    hg::setappdata(fig, "Latitude", Value(c.latitude));
+    hg::setappdata(fig, "tauS", Value(c.tau));
+    hg::setappdata(fig, "sigmaS", Value(c.sigma));
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << c.latitude << "\n" << out;
+    EXPECT_EQ(text("DateHeure"), c.shown) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), Value(-23.5)) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(c.sigma)) << c.latitude;
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(c.latitude)) << c.latitude;
+  }
+}
+
+// A model saved before every date command kept the sun up: Cape Town on 22 November at 04:47,
+// the longest day's dawn, as forty clicks of the date slider from the dawn end left it, the sun
+// 1.82 degrees below the horizon (drawn outside the chart's horizon, with long shadows). It
+// opens with the sun on the horizon at 04:47, on 21 December, the one date the sun is up at that
+// hour, says so on the console, and a save keeps it there.
+TEST_F(ModelOpening, AModelWithTheSunBelowTheHorizonOpensWithTheSunOnIt) {
+  command("preTOWN", "Cape Town");
+  const double latitude = hg::getappdata(fig, "Latitude").scalar();
+  const double dawn = gn::aubecrepuscule(latitude, -23.5).sigma1;
+  hg::setappdata(fig, "tauS", Value(gn::jourtau(326)));
+  hg::setappdata(fig, "sigmaS", Value(dawn));
+  ASSERT_NEAR(elevation(latitude, gn::jourtau(326), dawn), -1.82, 0.01);
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Date and hour of the model file (22-Nov/18-Jan 04:47) put the sun below "
+                     "the horizon (-1.82°): 21-Dec 04:47 used, the sun on the horizon.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(text("DateHeure"), "21-Dec 04:47");
+  EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(dawn));
+  const Value tau = hg::getappdata(fig, "tauS");
+  EXPECT_NEAR(elevation(latitude, tau.scalar(), dawn), 0, 1e-9);
+  const hg::Handle sun = tagged("sun");
+  EXPECT_NEAR(std::hypot(hg::get_double(sun, "XData"), hg::get_double(sun, "YData")), 1, 1e-9)
+      << "the sun's marker on the horizon circle";
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(readasstored(out)) << out;
+  EXPECT_EQ(hg::getappdata(fig, "tauS"), tau);
+  EXPECT_EQ(hg::getappdata(fig, "sigmaS"), Value(dawn));
+}
+
+// A town at either pole, added in the town editor and chosen there, keeps its latitude in its
+// model. A town that the editor of an older version stored beyond a pole (1000 typed for 10.00)
+// is refused when chosen, the range named, and the site keeps its own latitude.
+TEST_F(ModelOpening, ATownAtAPoleKeepsItsLatitudeInItsModel) {
+  std::vector<std::string> boxes;
+  gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
+  const auto choose = [&](const char* name, const char* latitude) {
+    app.whenWaiting([&] {
+      app.click(app.byTag("new"));
+      app.typeInto(app.byTag("name"), name);
+      app.typeInto(app.byTag("latitude"), latitude);
+      app.click(app.byTag("save"));
+      app.doubleClick(app.byTag("liste"), name);
+    });
+    ::testing::internal::CaptureStdout();
+    command("towns", "Select town");
+    ::testing::internal::GetCapturedStdout();
+  };
+  for (const double end : {-90.0, 90.0}) {
+    const std::string name = end < 0 ? "South Pole" : "North Pole";
+    choose(name.c_str(), rt::num2str(end).c_str());
+    EXPECT_EQ(hg::getappdata(fig, "Ville").str(), name);
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(end));
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << name << "\n" << out;
+    EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(end)) << name;
+    EXPECT_EQ(text("LatitudeVille"), name + (end < 0 ? " (90° 0' S)" : " (90° 0' N)"));
+  }
+  EXPECT_TRUE(boxes.empty());
+
+  // Written by an older editor: the town is refused when chosen from the recent towns.
+  const std::string db = gn::getpathtext("DBFile");
+  rt::Value file = gn::load1(db);
+  const rt::Value towns = file.field("Towns");
+  const std::size_t n = towns.rows();
+  rt::Value more = rt::Value::cell(n + 1, 8);
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < 8; ++c) more.set_cell(r + c * (n + 1), towns.cell_at(r + c * n));
+  more.set_cell(n, Value("Typo"));
+  more.set_cell(n + 3 * (n + 1), Value(1000.0));
+  rt::matfile::save(db, {{"ColorMaps", file.field("ColorMaps")},
+                         {"Towns", more},
+                         {"Version", file.field("Version")}});
+  command("preTOWN", "Typo");
+  EXPECT_EQ(boxes, std::vector<std::string>{"Town Typo in Gnomara database (" + db +
+                                            ") lies at latitude 1000°, outside -90° to 90° ... "
+                                            "Aborting."});
+  EXPECT_EQ(hg::getappdata(fig, "Latitude"), Value(90.0));
+  EXPECT_EQ(hg::getappdata(fig, "Ville").str(), "North Pole");
+  gn::set_errordialog_hook({});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/controlsrefresh.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
+#include "config/siterange.hpp"
 #include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "config/windows/townseditor.hpp"
@@ -17,9 +18,8 @@
 #include "platform/runtime/dates.hpp"
 #include "platform/runtime/format.hpp"
 #include "solar/calendar.hpp"
-#include "solar/dawndusk.hpp"
 #include "solar/daynumbering.hpp"
-#include "sunchart/hourcircles.hpp"
+#include "solar/sunup.hpp"
 #include "sunchart/sunstatechains.hpp"
 #include "ui/appdata.hpp"
 #include "ui/inputdialog.hpp"
@@ -56,8 +56,7 @@ void set_latitude(hg::Handle hfig, double latitude, const std::string& ville) {
 // Every command that sets the date stores it here: limited to the dates on which the sun is up
 // at the present hour, whatever gave it (a slider whose ends are stale, a calendar day, a preset).
 void set_declination(hg::Handle hfig, double tau) {
-  if (const auto range = tauheureconstante(appnumber(hfig, "Latitude"), appnumber(hfig, "sigmaS")))
-    tau = std::min(std::max(tau, range->tau1), range->tau2);
+  tau = declinationathour(appnumber(hfig, "Latitude"), appnumber(hfig, "sigmaS"), tau);
   hg::setappdata(hfig, "tauS", rt::Value(tau));
   datetime_chain(hfig);
   markmodified(hfig);
@@ -66,8 +65,7 @@ void set_declination(hg::Handle hfig, double tau) {
 // Every command that sets the hour stores it here: limited to the day's dawn and dusk, the ends
 // the time slider is given for the present date.
 void set_hourangle(hg::Handle hfig, double sigma) {
-  const hg::Handle slider = handleof(hfig, "timeslider");
-  sigma = std::min(std::max(sigma, hg::get_double(slider, "Min")), hg::get_double(slider, "Max"));
+  sigma = hourangleinday(appnumber(hfig, "Latitude"), appnumber(hfig, "tauS"), sigma);
   hg::setappdata(hfig, "sigmaS", rt::Value(sigma));
   datetime_chain(hfig);
   markmodified(hfig);
@@ -128,8 +126,8 @@ After declination_preset(const CommandContext& c) {
   const auto it = presets.find(labelof(c.hb));
   if (it == presets.end()) return After::Return;
   // The hour comes within the new day first; the date is then limited at that hour.
-  const DawnDusk dd = aubecrepuscule(appnumber(c.hfig, "Latitude"), it->second);
-  const double sigma = std::min(std::max(appnumber(c.hfig, "sigmaS"), dd.sigma1), dd.sigma2);
+  const double sigma =
+      hourangleinday(appnumber(c.hfig, "Latitude"), it->second, appnumber(c.hfig, "sigmaS"));
   hg::setappdata(c.hfig, "sigmaS", rt::Value(sigma));
   set_declination(c.hfig, it->second);
   return After::Refresh;
@@ -179,9 +177,9 @@ After time_preset(const CommandContext& c) {
 
 std::optional<double> typedlatitude(const std::string& answer) {
   if (const std::optional<double> l = rt::firstfinite(answer))
-    return std::min(std::max(*l, -90.0), 90.0);
+    return std::min(std::max(*l, kSiteLatitude.lo), kSiteLatitude.hi);
   const std::optional<double> l = convertdmh2l(answer);
-  if (!l) refusetyped(answer, kTypedLatitude);
+  if (!l) refusetyped(answer, TypedForm{kSiteLatitude.what, sitetypedform(kSiteLatitude)});
   return l;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/runtime/dates.hpp"
 #include "solar/dawndusk.hpp"
 #include "solar/daynumbering.hpp"
+#include "sunchart/slidersrefresh.hpp"
 
 namespace {
 
@@ -113,26 +114,34 @@ TEST_F(SiteCommands, ADeclinationPresetKeepsTheHourBetweenDawnAndDusk) {
   EXPECT_TRUE(modified());
 }
 
+// The longest day at 45 N: the time slider spans its dawn to its dusk.
+void longestday(hg::Handle fig) {
+  hg::setappdata(fig, "Latitude", rt::Value(45));
+  hg::setappdata(fig, "tauS", rt::Value(23.5));
+  gn::updatesliders(fig);
+}
+
 TEST_F(SiteCommands, TimePresetsTakeTheSliderEndsAndNoon) {
+  longestday(fig);
+  const gn::DawnDusk dd = gn::aubecrepuscule(45, 23.5);
   const hg::Handle slider = control("timeslider");
-  hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+  ASSERT_EQ(hg::get_double(slider, "Min"), dd.sigma1);
+  ASSERT_EQ(hg::get_double(slider, "Max"), dd.sigma2);
   struct Case {
     const char* label;
     double sigma;
   };
-  for (const Case& c : {Case{"Sunrise", -95}, Case{"Sunset", 95}, Case{"Noon", 0}}) {
-    hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+  for (const Case& c : {Case{"Sunrise", dd.sigma1}, Case{"Sunset", dd.sigma2}, Case{"Noon", 0}}) {
     run(item("preT", c.label));
     EXPECT_NEAR(key("sigmaS").scalar(), c.sigma, 1e-9) << c.label;
   }
 }
 
 TEST_F(SiteCommands, ATypedTimeIsLimitedToTheDay) {
-  const hg::Handle slider = control("timeslider");
-  hg::set(slider, {{"Min", -95.0}, {"Max", 95.0}});
+  longestday(fig);
   answerDialog("23:59");
   EXPECT_TRUE(run(item("heure")));
-  EXPECT_NEAR(key("sigmaS").scalar(), 95, 1e-9);
+  EXPECT_NEAR(key("sigmaS").scalar(), gn::aubecrepuscule(45, 23.5).sigma2, 1e-9);
   saved();
   answerDialog("noon");
   EXPECT_FALSE(run(item("heure")));

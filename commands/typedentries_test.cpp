@@ -57,7 +57,8 @@ struct TypedEntries : gn::testing::CommandsTest {
          answerDialog(t);
          run(item("latitude"));
        },
-       false, false, "a latitude: type a number of degrees, or degrees and minutes (45°30'N)."},
+       false, false, "a latitude: type a number of degrees from -90 to 90, or degrees and minutes "
+       "(45°30'N)."},
       {"hour",
        [this](const std::string& t) {
          answerDialog(t + ":00");

@@ -29,8 +29,6 @@ struct TypedForm {
   std::string_view how;
 };
 inline constexpr TypedForm kTypedNumber{"a number", ""};
-inline constexpr TypedForm kTypedLatitude{"a latitude",
-                                          "a number of degrees, or degrees and minutes (45°30'N)"};
 inline constexpr TypedForm kTypedTime{"a time", "hours and minutes as hh:mm (14:30)"};
 inline constexpr TypedForm kTypedHour{"an hour", "hh:mm, or hours from 0 to 24 (14:30)"};
 inline constexpr TypedForm kTypedMove{"a move", "two numbers, along x and along y (2 -1.5)"};

@@ -9,7 +9,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
-#include "config/sitealtitude.hpp"
+#include "config/siterange.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
 
@@ -79,16 +79,25 @@ std::optional<Town> loadtowndb(const std::string& stown) {
     if (towns->cell_at(r).str() != stown) continue;
     const rt::Value& lat = towns->cell_at(r + 3 * n);
     const rt::Value& alt = towns->cell_at(r + 4 * n);
+    const double latitude = lat.isempty() ? 0 : lat.scalar();
     const double altitude = alt.isempty() ? 0 : alt.scalar();
-    // A table written elsewhere may hold what no site can take; the site keeps its own then.
-    if (!sitealtitude(altitude)) {
+    // A table written elsewhere, or by an editor that took any number, may hold what no site
+    // can take; the site keeps its own then.
+    if (!insiterange(latitude, kSiteLatitude)) {
+      show_errordialog(
+          rt::sprintf("Town %s in Gnomara database (%s) lies at latitude %g°, outside %g° to %g° "
+                      "... Aborting.",
+                      {stown, file, latitude, kSiteLatitude.lo, kSiteLatitude.hi}));
+      return std::nullopt;
+    }
+    if (!insiterange(altitude, kSiteAltitude)) {
       show_errordialog(
           rt::sprintf("Town %s in Gnomara database (%s) lies at %g m, outside %g to %g m ... "
                       "Aborting.",
-                      {stown, file, altitude, kLowestAltitude, kHighestAltitude}));
+                      {stown, file, altitude, kSiteAltitude.lo, kSiteAltitude.hi}));
       return std::nullopt;
     }
-    return Town{stown, lat.isempty() ? 0 : lat.scalar(), altitude};
+    return Town{stown, latitude, altitude};
   }
   show_errordialog(
       rt::sprintf("Town %s not in Gnomara database (%s) ... Aborting.", {stown, file}));
@@ -136,7 +145,7 @@ std::optional<double> convertdmh2l(const std::string& st) {
   }
   if (numbers.size() != 2) return std::nullopt;
   const double a = sign * (std::fabs(numbers[0]) + std::fabs(numbers[1]) / 60);
-  return std::clamp(a, -90.0, 90.0);
+  return std::clamp(a, kSiteLatitude.lo, kSiteLatitude.hi);
 }
 
 }  // namespace gn

@@ -25,8 +25,8 @@ struct Town {
   double altitude = 0;
 };
 // The town named exactly `stown` (case counts); nullopt after an error box when it is
-// not in the table, lies at an altitude no site can take (sitealtitude) or the database
-// cannot be read.
+// not in the table, lies at a latitude or an altitude no site can take (config/siterange) or
+// the database cannot be read.
 std::optional<Town> loadtowndb(const std::string& stown);
 
 // "D° M' H": whole degrees, minutes rounded (halves away from zero), capped at 90° 0';
@@ -34,7 +34,8 @@ std::optional<Town> loadtowndb(const std::string& stown);
 std::string convertl2dmh(std::optional<double> a);
 
 // Reads exactly two whole numbers (degrees and minutes) from a latitude text; the letter
-// "s" anywhere makes it south. Limited to -90..90; nullopt when the text cannot be read.
+// "s" anywhere makes it south. Limited to a site's latitudes (-90..90); nullopt when the text
+// cannot be read.
 std::optional<double> convertdmh2l(const std::string& st);
 
 }  // namespace gn

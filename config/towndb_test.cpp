@@ -169,6 +169,44 @@ TEST_F(TownDb, ATownLiesBetweenTheLowestAndTheHighestAltitudeOfASite) {
   EXPECT_EQ(gn::loadtowndb().town.size(), n) << "the list keeps every town";
 }
 
+// A database written by the editor of an older version, which took any number, may hold a
+// latitude beyond a pole (1000 typed for 10.00): the town is refused with the range named
+// rather than giving the site a latitude its model would lose.
+TEST_F(TownDb, ATownLiesBetweenThePoles) {
+  struct Case {
+    const char* town;
+    double latitude;
+    const char* refused;  // the latitude as the box shows it; nullptr when the town is taken
+  };
+  const Case cases[] = {{"South Pole", -90, nullptr}, {"North Pole", 90, nullptr},
+                        {"Quito", -0.22, nullptr},    {"Typo", 1000, "1000"},
+                        {"Beyond", -90.5, "-90.5"},   {"Over", 91, "91"},
+                        {"Under", -91, "-91"},        {"Unknown", NAN, "NaN"}};
+  const std::size_t n = std::size(cases);
+  rt::Value towns = rt::Value::cell(n, 8);
+  for (std::size_t r = 0; r < n; ++r) {
+    towns.set_cell(r, rt::Value(cases[r].town));
+    towns.set_cell(r + 3 * n, rt::Value(cases[r].latitude));
+  }
+  write({{"Towns", towns}});
+  for (const Case& c : cases) {
+    boxes_.clear();
+    const std::optional<gn::Town> t = gn::loadtowndb(c.town);
+    ASSERT_EQ(t.has_value(), !c.refused) << c.town;
+    if (t) {
+      EXPECT_EQ(t->latitude, c.latitude) << c.town;
+      EXPECT_TRUE(boxes_.empty()) << c.town;
+    } else {
+      EXPECT_EQ(boxes_,
+                std::vector<std::string>{"Town " + std::string(c.town) + " in Gnomara database (" +
+                                         file_ + ") lies at latitude " + c.refused +
+                                         "°, outside -90° to 90° ... Aborting."})
+          << c.town;
+    }
+  }
+  EXPECT_EQ(gn::loadtowndb().town.size(), n) << "the list keeps every town";
+}
+
 TEST_F(TownDb, EachFailureHasItsMessageAndGivesNothing) {
   EXPECT_TRUE(gn::loadtowndb().town.empty());
   EXPECT_FALSE(gn::loadtowndb("Paris").has_value());

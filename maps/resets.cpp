@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "config/sitealtitude.hpp"
+#include "config/siterange.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
@@ -74,13 +74,13 @@ void setaltitude(hg::Handle hfig) {
   const rt::Value answer =
       inputdialog(rt::Value("Ground altitude (m):"),
                   rt::sprintf("Altitude AMSL (Above Mean Sea Level) [%g to %g]",
-                              {kLowestAltitude, kHighestAltitude}),
+                              {kSiteAltitude.lo, kSiteAltitude.hi}),
                   rt::Value(1.0), rt::Value::cell_row({rt::Value(rt::num2str(altitude))}));
   if (answer.isempty()) return;
   const std::string text = answer.cell_at(0).str();
   std::optional<double> first = rt::firstfinite(text);
   if (first) first = rt::num::round(*first);  // whole metres
-  const std::optional<double> typed = typedaltitude(text, first, BlankText::Silent);
+  const std::optional<double> typed = typedsitevalue(text, first, kSiteAltitude, BlankText::Silent);
   if (!typed) return;
   hg::setappdata(hfig, "Altitude", rt::Value(*typed));
   SceneEvents::of(hfig).sitechanged();

@@ -13,7 +13,7 @@ void resetmaps(hg::Handle hfig);
 // Every value point of the window keeps its place but loses its values and its label text.
 void resetvalues(hg::Handle hfig);
 // Asks the ground altitude: the first number typed, rounded to whole metres, that a site can
-// take (sitealtitude); a sun-chart window forgets its values and maps. Cancel changes nothing;
+// take (config/siterange); a sun-chart window forgets its values and maps. Cancel changes nothing;
 // so does an answer that is no number or lies beyond the range, after an error box naming it.
 void setaltitude(hg::Handle hfig);
 void setaltitude();  // the current figure

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
@@ -13,6 +14,9 @@
 #include "scene/modelupgrade.hpp"
 #include "scene/objectkinds.hpp"
 #include "scene/objectrecord.hpp"
+#include "solar/chartgeometry.hpp"
+#include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 
 namespace gn {
 namespace {
@@ -138,6 +142,43 @@ void keepperiodinyear(rt::Value& keys) {
   if (date2 + h > 364) both(364 - h);
 }
 
+// A key's single real number as restored, else the default's; none when neither is one.
+std::optional<double> restorednumber(const rt::Value& keys, const rt::Value& defaults,
+                                     const char* name) {
+  const rt::Value v = keys.has_field(name)   ? keys.field(name)
+                      : defaults.is_struct() ? defaults.field_or(name, rt::Value())
+                                             : rt::Value();
+  if (!numberlike(v) || v.is_complex() || v.numel() != 1) return std::nullopt;
+  return v.to_doubles()[0];
+}
+
+// The sun of a model stands on or above the horizon at its date and hour, as every date and
+// hour command keeps it. A file written before they did (or by another program) may hold it
+// below: its date is then held at its hour by the date commands' own limit (the hour within
+// its day when the sun is never up at that hour), the sun's derived angles are computed again,
+// and the console says what was used. A model with the sun up keeps its values as stored.
+void keepsunup(rt::Value& keys, const rt::Value& defaults) {
+  const std::optional<double> alpha = restorednumber(keys, defaults, "Latitude");
+  const std::optional<double> tau = restorednumber(keys, defaults, "tauS");
+  const std::optional<double> sigma = restorednumber(keys, defaults, "sigmaS");
+  if (!alpha || !tau || !sigma) return;
+  const SunDateHour up = sunabovehorizon(*alpha, *tau, *sigma);
+  if (up.tau == *tau && up.sigma == *sigma) return;
+  print(
+      "Date and hour of the model file (%s) put the sun below the horizon (%.2f°): %s used, "
+      "the sun on the horizon.\n",
+      {rt::Value(textedateheure(*tau, *sigma)), rt::Value(sunelevation(*alpha, *tau, *sigma)),
+       rt::Value(textedateheure(up.tau, up.sigma))});
+  keys.set_field("tauS", rt::Value(up.tau));
+  keys.set_field("sigmaS", rt::Value(up.sigma));
+  const std::optional<ChartPoint> p = tausigmapositionsolaire(up.tau, up.sigma, *alpha);
+  if (!p) return;
+  const SunState s = sunstate(p->x, p->y, restorednumber(keys, defaults, "NorthAngle").value_or(0));
+  keys.set_field("thetaS", rt::Value(s.thetaS));
+  keys.set_field("phiS", rt::Value(s.phiS));
+  keys.set_field("directionS", rt::Value::row({s.directionS[0], s.directionS[1], s.directionS[2]}));
+}
+
 // Saved views named by a number take the number's text as their name, and those named by
 // an empty [] the empty text: every window shows and applies a view by its name as a text.
 rt::Value viewsnamedbytext(rt::Value views) {
@@ -223,6 +264,7 @@ ModelRestore modelrestore(const rt::Value& model, const rt::Value& defaults) {
   }
   m.keys.set_field("Fortran", rt::Value(1.0));
   keepperiodinyear(m.keys);
+  keepsunup(m.keys, defaults);
   return m;
 }
 

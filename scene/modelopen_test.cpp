@@ -30,6 +30,9 @@
 #include "scene/scenetriangles.hpp"
 #include "scene/stlobject.hpp"
 #include "scene/verticalpanel.hpp"
+#include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 
 namespace {
 
@@ -499,9 +502,9 @@ TEST_F(ModelReader, WindowKeysAreCheckedForTheirShapeAndRange) {
 }
 
 // A value beyond an end of its key's range by what the computation that reached the end can put
-// there (a rounding, 1e-9 of the range's width; for a declination, the hour line's rounding of
-// its own measure) was that end: it is read as the end, without a line. One beyond by more is
-// still refused, with the default used and the console line.
+// there (a rounding, 1e-9 of the range's width; for a declination, what the date slider's ends
+// of older versions lay beyond a tropic) was that end: it is read as the end, without a line.
+// One beyond by more is still refused, with the default used and the console line.
 TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
   const rt::Value defs = defaults.record;
   const rt::Value skyline = rt::Value::matrix(3, 2, {0, 180, 360, 10, 90 + 1e-12, 10});
@@ -514,10 +517,15 @@ TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
       {"tauS", rt::Value(23.50000000000075), rt::Value(23.5)},
       {"tauS", rt::Value(-23.50000000000075), rt::Value(-23.5)},
       {"tauS", rt::Value(23.5 + 4e-8), rt::Value(23.5)},
-      // The date slider's end at noon in Madrid as the version before saved it, and the most the
-      // hour line's rounding can put beyond a tropic.
+      // The date slider's end as older versions saved it: at noon in Madrid, at 89.99 S and
+      // 89.93 S, the largest near a pole, the largest near a tropic (at 23.5114 S a hundredth of
+      // a degree after noon), and the limit taken.
       {"tauS", rt::Value(-23.5000798821), rt::Value(-23.5)},
-      {"tauS", rt::Value(23.5 + 9e-4), rt::Value(23.5)},
+      {"tauS", rt::Value(-23.501013316), rt::Value(-23.5)},
+      {"tauS", rt::Value(-23.501039314), rt::Value(-23.5)},
+      {"tauS", rt::Value(23.501622), rt::Value(23.5)},
+      {"tauS", rt::Value(23.5114000001), rt::Value(23.5)},
+      {"tauS", rt::Value(-23.55), rt::Value(-23.5)},
       {"sigmaS", rt::Value(std::nextafter(180.0, 200.0)), rt::Value(180.0)},
       {"phiS", rt::Value(90 + 1e-14), rt::Value(90.0)},
       {"directionS", rt::Value::row({0, 0, 1 + 2e-16}), rt::Value::row({0, 0, 1})},
@@ -525,20 +533,89 @@ TEST_F(ModelReader, AValueBeyondItsRangeByARoundingIsReadAsTheEnd) {
       {"BackGroundColor", rt::Value::row({1 + 1e-15, 0.5, -1e-17}), rt::Value::row({1, 0.5, 0})},
       {"Skyline", skyline, rt::Value::matrix(3, 2, {0, 180, 360, 10, 90, 10})},
       // Beyond by more than the computation can.
-      {"tauS", rt::Value(23.5 + 2e-3), rt::Value()},
+      {"tauS", rt::Value(23.5 + 0.0501), rt::Value()},
       {"tauS", rt::Value(-24.0), rt::Value()},
-      {"tauS", rt::Value(23.51), rt::Value()},
+      {"tauS", rt::Value(23.6), rt::Value()},
       {"sigmaS", rt::Value(180 + 1e-6), rt::Value()},
       {"BackGroundColor", rt::Value::row({1 + 1e-8, 0.5, 0}), rt::Value()},
       // The end of an unbounded range is exact: a time is never below 0.
       {"IsochronalMapTime", rt::Value(-1e-300), rt::Value()},
   };
+  // An hour is read alone where the sun is up at every hour (80 N on the longest day): the sun
+  // of a model stands on or above the horizon (next test).
+  rt::Value midnightsun = defs;
+  midnightsun.set_field("Latitude", rt::Value(80.0));
+  midnightsun.set_field("tauS", rt::Value(23.5));
   for (const Case& c : cases) {
-    const ReadKey r = readkey(c.key, c.stored, defs);
+    const ReadKey r = readkey(c.key, c.stored, std::string(c.key) == "sigmaS" ? midnightsun : defs);
     const std::string what = c.stored.display(c.key);
     const bool refused = c.read.isempty();
     EXPECT_EQ(r.value, refused ? defs.field(c.key) : c.read) << what;
     EXPECT_EQ(r.console, refused ? misfitline(c.key, c.stored) : "") << what;
+  }
+}
+
+// The sun of a model stands on or above the horizon at its date and hour, as every date and hour
+// command keeps it. A model saved before they did (Cape Town on 22 November at 04:47, the dawn
+// of 21 December: the sun 1.82 degrees below) gets its date held at its hour, as the date
+// commands hold it, and a console line; at an hour the sun is never up (midnight at 45 N) its
+// hour is held within its day. A model with the sun up keeps its values bit for bit, the sun
+// on the horizon at a day's dawn or dusk included.
+TEST_F(ModelReader, TheSunOfAModelStandsOnOrAboveTheHorizon) {
+  const rt::Value defs = defaults.record;
+  const double capetown = -35.9167, stockholm = 59.3333;
+  const double longestdawn = gn::aubecrepuscule(capetown, -23.5).sigma1;  // 04:47
+  const double nov22 = gn::jourtau(326);
+  struct Case {
+    const char* what;
+    double latitude, tau, sigma;
+    double tau_read, sigma_read;
+    const char* line;  // nullptr when the model is read as stored
+  };
+  const Case cases[] = {
+      {"Cape Town, 22 November at the longest day's dawn", capetown, nov22, longestdawn, -23.5,
+       longestdawn,
+       "Date and hour of the model file (22-Nov/18-Jan 04:47) put the sun below the horizon "
+       "(-1.82°): 21-Dec 04:47 used, the sun on the horizon.\n"},
+      {"45 N at midnight in November", 45, nov22, -180, nov22, gn::aubecrepuscule(45, nov22).sigma1,
+       "Date and hour of the model file (22-Nov/18-Jan 00:00) put the sun below the horizon "
+       "(-65.65°): 22-Nov/18-Jan 07:29 used, the sun on the horizon.\n"},
+      {"Cape Town, the longest day's dawn", capetown, -23.5, longestdawn, -23.5, longestdawn,
+       nullptr},
+      {"Cape Town, 22 November's own dawn", capetown, nov22,
+       gn::aubecrepuscule(capetown, nov22).sigma1, nov22,
+       gn::aubecrepuscule(capetown, nov22).sigma1, nullptr},
+      {"Stockholm, the longest day's dusk", stockholm, 23.5,
+       gn::aubecrepuscule(stockholm, 23.5).sigma2, 23.5, gn::aubecrepuscule(stockholm, 23.5).sigma2,
+       nullptr},
+      {"80 N at midnight in June", 80, 23.5, 180, 23.5, 180, nullptr},
+      {"the South Pole in December", -90, -10, -75, -10, -75, nullptr},
+      {"the equator at noon on an equinox", 0, 0, 0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    rt::Value propF = rt::Value::structure();
+    propF.set_field("Latitude", rt::Value(c.latitude));
+    propF.set_field("tauS", rt::Value(c.tau));
+    propF.set_field("sigmaS", rt::Value(c.sigma));
+    ::testing::internal::CaptureStdout();
+    const gn::ModelRestore m = gn::modelrestore(modelfile(propF, rt::Value()), defs);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, c.line ? c.line : "") << c.what;
+    EXPECT_EQ(m.keys.field("tauS"), rt::Value(c.tau_read)) << c.what;
+    EXPECT_EQ(m.keys.field("sigmaS"), rt::Value(c.sigma_read)) << c.what;
+    const double tau = m.keys.field("tauS").scalar(), sigma = m.keys.field("sigmaS").scalar();
+    EXPECT_TRUE(gn::sunup(c.latitude, tau, sigma)) << c.what;
+    if (!c.line) continue;
+    EXPECT_NEAR(gn::sunelevation(c.latitude, tau, sigma), 0, 1e-9) << c.what;
+    // The sun's derived direction follows the date and hour used (a 3D window opened on the
+    // file draws with it): East and North of the sun on the sphere, in the plan's x and y.
+    constexpr double d = M_PI / 180;
+    const double east = -std::cos(tau * d) * std::sin(sigma * d);
+    const double north = std::cos(c.latitude * d) * std::sin(tau * d) -
+                         std::sin(c.latitude * d) * std::cos(tau * d) * std::cos(sigma * d);
+    const std::vector<double> v = m.keys.field("directionS").to_doubles();
+    ASSERT_EQ(v.size(), 3u) << c.what;
+    EXPECT_NEAR(std::atan2(v[0], v[1]), std::atan2(east, north), 1e-6) << c.what;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "config/sitealtitude.hpp"
+#include "config/siterange.hpp"
 #include "platform/runtime/format.hpp"
 #include "scene/objectrecord.hpp"
 #include "scene/skylineoutline.hpp"
@@ -45,11 +45,12 @@ struct Range {
 };
 
 // A declination the date slider's end gave, as models stored it before the ends were held
-// within the tropics: the hour line's ends in its line form are rounded to 1e-6 of its measure
-// along a segment at most 10 horizon radii long, which moves them by 5e-6 of the radius and
-// their declination by up to 5.7e-4 degree (-23.5000798821 at Madrid at noon). Beyond a tropic
-// by up to 1e-3 degree, it is that tropic.
-constexpr double kHourLineRounding = 1e-3;
+// within the tropics: the chart put an end on a tropic up to 1.65e-3 degree beyond it (the
+// rounding of the hour line's crossing, largest near the poles), and near noon at latitudes
+// within a tenth of a degree of a tropic on a point next to it up to 1.65e-2 degree beyond
+// (measured over every latitude, poles included, at the hours those versions' controls gave).
+// Beyond a tropic by up to 5e-2 degree, three times that, it is that tropic: no date lies there.
+constexpr double kStoredDateEnd = 5e-2;
 
 struct KeyRule {
   std::string_view name;
@@ -85,10 +86,10 @@ const std::vector<KeyRule>& rules() {
       {"StereoShowMeridianExtent", Shape::AsDefault, {kFlag}},
       {"StereoShowParallelExtent", Shape::AsDefault, {kFlag}},
       // Site.
-      {"Latitude", Shape::AsDefault, {{-90, 90}}},
+      {"Latitude", Shape::AsDefault, {{kSiteLatitude.lo, kSiteLatitude.hi}}},
       {"Ville", Shape::Text},
       {"NorthAngle", Shape::AsDefault, {kAngle}},
-      {"Altitude", Shape::AsDefault, {{kLowestAltitude, kHighestAltitude}}},
+      {"Altitude", Shape::AsDefault, {{kSiteAltitude.lo, kSiteAltitude.hi}}},
       {"Compass", Shape::AsDefault, {kPlan}},
       {"CompassStyle", Shape::AsDefault, {{1, 2}}},
       {"Xorigin", Shape::AsDefault, {kPlan}},
@@ -103,7 +104,7 @@ const std::vector<KeyRule>& rules() {
       {"VisibilityPlanHeight", Shape::AsDefault, {kPlan}},
       // Sun state: the inputs in their ranges, the derived values of their shape.
       {"ActiveSun", Shape::AsDefault, {kFlag}},
-      {"tauS", Shape::AsDefault, {{-23.5, 23.5, kHourLineRounding}}},
+      {"tauS", Shape::AsDefault, {{-23.5, 23.5, kStoredDateEnd}}},
       {"sigmaS", Shape::AsDefault, {{-180, 180}}},
       {"thetaS", Shape::Optional, {kAngle}, 1},
       {"phiS", Shape::Optional, {{-90, 90}}, 1},

@@ -7,7 +7,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/value.hpp"
 #include "solar/dawndusk.hpp"
-#include "sunchart/hourcircles.hpp"
+#include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 
 namespace gn {
@@ -39,9 +39,10 @@ void updatesliders(hg::Handle hfig) {
   if (const std::optional<DeclinationRange> r = tauheureconstante(alpha, sigmaS))
     setslider(handleof(hfig, "dateslider"), r->tau1, r->tau2, tauS);
 
+  const HourAngleRange day = dayhourangles(alpha, tauS);
+  setslider(handleof(hfig, "timeslider"), day.sigma1, day.sigma2, sigmaS);
+
   const DawnDusk d = aubecrepuscule(alpha, tauS);
-  setslider(handleof(hfig, "timeslider"), std::max(d.sigma1, -180.0), std::min(d.sigma2, 180.0),
-            sigmaS);
 
   const hg::Handle text = handleof(hfig, "AubeCrepuscule");
   if (d.heure2 - d.heure1 >= 24)

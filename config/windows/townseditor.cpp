@@ -12,7 +12,7 @@
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
-#include "config/sitealtitude.hpp"
+#include "config/siterange.hpp"
 #include "config/texthelpers.hpp"
 #include "config/towndb.hpp"
 #include "platform/graphics/eventloop.hpp"
@@ -127,19 +127,19 @@ std::optional<double> plain_number(const std::string& text) {
   return r.values[0];
 }
 
-// A plain number as typed, else degrees and minutes ("32°45'S", "45 30"); anything else, an
-// empty text included, is refused with a message.
+// A plain number as typed, else degrees and minutes ("32°45'S", "45 30"), that a site can
+// take; anything else, an empty text included, is refused with a message: a model of the
+// town's site would not keep it.
 std::optional<double> typed_latitude(const std::string& text) {
-  if (const std::optional<double> v = plain_number(text)) return v;
-  if (const std::optional<double> v = convertdmh2l(text)) return v;
-  refusetyped(text, kTypedLatitude, BlankText::Refused);
-  return std::nullopt;
+  std::optional<double> v = plain_number(text);
+  if (!v) v = convertdmh2l(text);
+  return typedsitevalue(text, v, kSiteLatitude, BlankText::Refused);
 }
 
 // One plain number that a site can take, as typed; anything else, an empty text included, is
 // refused with a message: a model of the town's site would not keep it.
 std::optional<double> typed_altitude(const std::string& text) {
-  return typedaltitude(text, plain_number(text), BlankText::Refused);
+  return typedsitevalue(text, plain_number(text), kSiteAltitude, BlankText::Refused);
 }
 
 // --- the window record -----------------------------------------------------------------------

@@ -165,7 +165,8 @@ TEST_F(TownEditor, NewTownsAreCheckedSavedAndShown) {
 
 TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
   const std::string no_latitude =
-      "' is not a latitude: type a number of degrees, or degrees and minutes (45°30'N).";
+      "' is not a latitude: type a number of degrees from -90 to 90, or degrees and minutes "
+      "(45°30'N).";
   const std::string no_altitude =
       "' is not an altitude: type a number of metres from -500 to 10000.";
   struct Case {
@@ -181,7 +182,7 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
                           Case{"32°45'S", "32° 45' S", "-32.75", false, true},
                           Case{"abc", "32° 45' S", "-32.75", true, true},
                           Case{"45 30", "45° 30' N", "-32.75", false, true},  // degrees, minutes
-                          Case{"1e3", "90° 0' N", "1000", false, false},      // a number as typed
+                          Case{"1e3", "45° 30' N", "1000", true, false},      // beyond a pole
                           Case{"2*3", "6° 0' N", "6", false, false},          // plain arithmetic
                           Case{"exit", "6° 0' N", "6", true, true},           // never run as code
                           Case{"0x10", "6° 0' N", "6", true, true}}) {        // decimal only
@@ -202,8 +203,8 @@ TEST_F(TownEditor, LatitudeAndAltitudeTextsAreReadWithoutEvaluation) {
     EXPECT_EQ(field("latitude"), "6° 0' N");
     EXPECT_EQ(field("altitude"), "6");
     EXPECT_EQ(errors, (std::vector<std::string>{
-                          "Nothing typed: type a number of degrees, or degrees and minutes "
-                          "(45°30'N).",
+                          "Nothing typed: type a number of degrees from -90 to 90, or degrees "
+                          "and minutes (45°30'N).",
                           "Nothing typed: type a number of metres from -500 to 10000."}));
     // Clicking another town drops the unsaved edits.
     app.select(tagged("liste"), "Tokyo");
@@ -250,6 +251,43 @@ TEST_F(TownEditor, AltitudesBelowTheSeaAreTakenUpToTheRangeAModelKeeps) {
       static_cast<std::size_t>(std::find(stored.begin(), stored.end(), "Paris") - stored.begin());
   ASSERT_LT(paris, stored.size());
   EXPECT_EQ(towns.cell_at(paris + 4 * towns.rows()), rt::Value(-430.0));
+}
+
+// A town lies between the poles: the field takes every latitude a model of the site keeps and
+// refuses one beyond, naming the range (a typo of 1000 for 10.00 was kept, shown as 90° 0' N
+// and its model opened at 0°). Degrees and minutes are limited to the poles as they are read.
+TEST_F(TownEditor, LatitudesAreTakenUpToThePolesAModelKeeps) {
+  const std::string beyond =
+      "' is not a latitude: type a number of degrees from -90 to 90, or degrees and minutes "
+      "(45°30'N).";
+  struct Case {
+    const char* typed;
+    const char* shown;  // after the edit
+    bool refused;
+  };
+  run([&](hg::Handle fig) {
+    app.select(tagged("liste"), "Paris");
+    for (const Case& c : {Case{"-90", "90° 0' S", false}, Case{"-90.5", "90° 0' S", true},
+                          Case{"-91", "90° 0' S", true}, Case{"10", "10° 0' N", false},
+                          Case{"1000", "10° 0' N", true}, Case{"91", "10° 0' N", true},
+                          Case{"90.0001", "10° 0' N", true}, Case{"-1e9", "10° 0' N", true},
+                          Case{"91 0", "90° 0' N", false}, Case{"90", "90° 0' N", false}}) {
+      errors.clear();
+      app.typeInto(tagged("latitude"), c.typed);
+      EXPECT_EQ(field("latitude"), c.shown) << c.typed;
+      EXPECT_EQ(errors, c.refused ? std::vector<std::string>{"'" + std::string(c.typed) + beyond}
+                                  : std::vector<std::string>{})
+          << c.typed;
+    }
+    app.click(tagged("save"));
+    app.key(fig, 27);
+  });
+  const rt::Value towns = storedTowns();
+  const std::vector<std::string> stored = names(towns);
+  const std::size_t paris =
+      static_cast<std::size_t>(std::find(stored.begin(), stored.end(), "Paris") - stored.begin());
+  ASSERT_LT(paris, stored.size());
+  EXPECT_EQ(towns.cell_at(paris + 3 * towns.rows()), rt::Value(90.0));
 }
 
 TEST_F(TownEditor, DoubleClickChoosesTheTownAndMovesItLast) {

@@ -1,4 +1,4 @@
-#include "sunchart/hourcircles.hpp"
+#include "solar/sunup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sunchart/hourcircles.hpp"
+#include "solar/sunup.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "solar/chartgeometry.hpp"
+#include "solar/dawndusk.hpp"
+#include "solar/hourline.hpp"
 
 namespace gn {
 
@@ -20,12 +22,11 @@ constexpr double kTropic = 23.5;
 // at 0.001 degree steps). 1e-12 keeps room above that, and is 6e-11 degree of elevation.
 constexpr double kOnTheHorizon = 1e-12;
 
-// Whether the sun of declination tau stands on or above the horizon at hour angle sigma.
-bool sunup(double alpha, double tau, double sigma) {
-  constexpr double d = std::numbers::pi / 180;
-  return std::sin(alpha * d) * std::sin(tau * d) +
-             std::cos(alpha * d) * std::cos(tau * d) * std::cos(sigma * d) >=
-         -kOnTheHorizon;
+constexpr double kDegree = std::numbers::pi / 180;
+
+double sinelevation(double alpha, double tau, double sigma) {
+  const double a = alpha * kDegree, t = tau * kDegree, s = sigma * kDegree;
+  return std::sin(a) * std::sin(t) + std::cos(a) * std::cos(t) * std::cos(s);
 }
 
 // The tropics on which the sun is up at hour angle sigma, for an hour line the chart finds no
@@ -38,6 +39,14 @@ std::optional<DeclinationRange> tropicsup(double alpha, double sigma) {
 }
 
 }  // namespace
+
+double sunelevation(double alpha, double tau, double sigma) {
+  return std::asin(std::clamp(sinelevation(alpha, tau, sigma), -1.0, 1.0)) / kDegree;
+}
+
+bool sunup(double alpha, double tau, double sigma) {
+  return sinelevation(alpha, tau, sigma) >= -kOnTheHorizon;
+}
 
 std::optional<DeclinationRange> tauheureconstante(double alpha, double sigma) {
   const HourLine h = stereomeridien(sigma, alpha, 1e6);
@@ -55,6 +64,28 @@ std::optional<DeclinationRange> tauheureconstante(double alpha, double sigma) {
   DeclinationRange r{held(p1), held(p2)};
   if (r.tau1 > r.tau2) std::swap(r.tau1, r.tau2);
   return r;  // equal ends stay equal: that one date is the only one the sun is up at this hour
+}
+
+HourAngleRange dayhourangles(double alpha, double tau) {
+  const DawnDusk d = aubecrepuscule(alpha, tau);
+  return {std::max(d.sigma1, -180.0), std::min(d.sigma2, 180.0)};
+}
+
+double declinationathour(double alpha, double sigma, double tau) {
+  if (const std::optional<DeclinationRange> r = tauheureconstante(alpha, sigma))
+    return std::min(std::max(tau, r->tau1), r->tau2);
+  return tau;
+}
+
+double hourangleinday(double alpha, double tau, double sigma) {
+  const HourAngleRange r = dayhourangles(alpha, tau);
+  return std::min(std::max(sigma, r.sigma1), r.sigma2);
+}
+
+SunDateHour sunabovehorizon(double alpha, double tau, double sigma) {
+  if (sunup(alpha, tau, sigma)) return {tau, sigma};
+  if (tauheureconstante(alpha, sigma)) return {declinationathour(alpha, sigma, tau), sigma};
+  return {tau, hourangleinday(alpha, tau, sigma)};
 }
 
 }  // namespace gn
