@@ -246,6 +246,8 @@ TEST_F(MultipleCopy, ABatchNamesCopiesAsOneByOneAndFitsTheViewOnce) {
   for (const char* n : {"Prism0002", "Prism0004"})  // numbers freed by a rename
     hg::set(hg::findall(tagged("axes2D"), {{"UserData", rt::Value(n)}}).at(0), "UserData", "x");
   const hg::Handle plain = hg::findall(tagged("axes2D"), {{"Tag", rt::Value("Prism")}}).at(0);
+  // The count outlives every listener that counts into it: the last one is taken off below.
+  int fits = 0;
   for (const hg::Handle source : {tower, plain}) {
     const std::string name0 = name(source);
     std::vector<std::string> onebyone;
@@ -255,7 +257,7 @@ TEST_F(MultipleCopy, ABatchNamesCopiesAsOneByOneAndFitsTheViewOnce) {
       made.push_back(prism(10, 10, onebyone.back()));
     }
     hg::delete_objects(made);
-    int fits = 0;
+    fits = 0;
     gn::SceneListener counted;
     counted.added3d = [&](hg::Handle, hg::Handle) { ++fits; };
     gn::SceneEvents::of(fig).listen(gn::SceneFollower::View3D, counted);
@@ -266,6 +268,7 @@ TEST_F(MultipleCopy, ABatchNamesCopiesAsOneByOneAndFitsTheViewOnce) {
     EXPECT_EQ(batch, onebyone) << name0;
     EXPECT_EQ(fits, 1) << name0;
   }
+  gn::SceneEvents::of(fig).listen(gn::SceneFollower::View3D, {});
 }
 
 TEST_F(MultipleCopy, NoCopyMovesAndLiftsTheObjectsThemselves) {
