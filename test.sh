@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 # Tests labelled gui need a display: without one they run under xvfb-run.
+# Under CI (CI=true) two more builds follow, each in a folder of its own beside the build: the
+# one-definition check (<build>-odr) and the sanitizer lane (<build>-sanitize), where every test
+# but the window tests runs once more with the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 ./scripts/build.sh
 build=${GN_BUILD_DIR:-build}
-cd "$build"
 jobs=$(nproc)
-status=0
-ctest --output-on-failure --parallel "$jobs" -LE gui || status=1
 # Each test program runs in folders of its own (home, desktop folders, temporary folder),
 # removed when it ends (tests/testmain.cpp).
 # Whether a window manager owns the screen (it names its check window on the root window).
@@ -46,14 +47,51 @@ gui_tests() {
   rm -rf "$home"
   return $rc
 }
-if [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
-  if [[ -z "${DISPLAY:-}" ]]; then
-    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
+# Every test of the build folder $1: the others in parallel, then the window tests unless $2 is
+# "nogui".
+run_tests() (
+  cd "$1"
+  local status=0
+  ctest --output-on-failure --parallel "$jobs" -LE gui || status=1
+  if [[ "${2:-}" != nogui && -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
+    if [[ -z "${DISPLAY:-}" ]]; then
+      xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
+        status=1
+    elif wm_running; then
+      ctest --output-on-failure -L gui || status=1
+    else
+      echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
       status=1
-  elif wm_running; then
-    ctest --output-on-failure -L gui || status=1
+    fi
+  fi
+  return $status
+)
+status=0
+run_tests "$build" || status=1
+if [[ "${CI:-}" == "true" ]]; then
+  # Every program linked with GCC's link-time type comparison: two types of one name in one
+  # program stop this build and are named (cmake/odrcheck.cmake).
+  if ! GN_BUILD_DIR="$build-odr" ./scripts/build.sh -DGN_ODR_CHECK=ON; then
+    echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
+    status=1
+  fi
+  # The sanitizer lane, every test but the window tests (they run one at a time and would double
+  # CI's time). Reports go to files, so that one made in a program a test starts (a console
+  # tool, a window program) fails the run even where its test does not see it. A test that
+  # preloads a library of its own puts it before the sanitizer's run-time: allowed.
+  if GN_BUILD_DIR="$build-sanitize" ./scripts/build.sh -DGN_SANITIZE_ALL=ON; then
+    reports=$(mktemp -d)
+    ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:log_path=$reports/asan" \
+      UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan" \
+      run_tests "$build-sanitize" nogui || status=1
+    for report in "$reports"/*; do
+      [[ -e "$report" ]] || continue
+      echo "test.sh: the sanitizers reported ($(basename "$report")):" >&2
+      cat "$report" >&2
+      status=1
+    done
+    rm -rf "$reports"
   else
-    echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
     status=1
   fi
 fi

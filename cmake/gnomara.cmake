@@ -104,8 +104,6 @@ function(gn_folder_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-set(GN_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-
 function(gn_sanitized_tests)
   if(NOT GN_SANITIZE)
     return()
