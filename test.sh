@@ -84,11 +84,17 @@ if [[ "${CI:-}" == "true" ]]; then
     ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:log_path=$reports/asan" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan" \
       run_tests "$build-sanitize" nogui || status=1
+    # A report fails the run; a warning alone (a program that ends on a stack of its own making,
+    # a child of clone) is shown.
     for report in "$reports"/*; do
       [[ -e "$report" ]] || continue
-      echo "test.sh: the sanitizers reported ($(basename "$report")):" >&2
+      if grep -qE "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$report"; then
+        echo "test.sh: the sanitizers reported ($(basename "$report")):" >&2
+        status=1
+      else
+        echo "test.sh: the sanitizers warned ($(basename "$report")):" >&2
+      fi
       cat "$report" >&2
-      status=1
     done
     rm -rf "$reports"
   else
