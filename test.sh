@@ -48,11 +48,13 @@ gui_tests() {
   return $rc
 }
 # Every test of the build folder $1: the others in parallel, then the window tests unless $2 is
-# "nogui".
+# "nogui"; $3, when given, names tests left out (a ctest -E pattern).
 run_tests() (
   cd "$1"
   local status=0
-  ctest --output-on-failure --parallel "$jobs" -LE gui || status=1
+  local out=()
+  [[ -n "${3:-}" ]] && out=(-E "$3")
+  ctest --output-on-failure --parallel "$jobs" -LE gui "${out[@]}" || status=1
   if [[ "${2:-}" != nogui && -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
     if [[ -z "${DISPLAY:-}" ]]; then
       xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
@@ -79,11 +81,14 @@ if [[ "${CI:-}" == "true" ]]; then
   # CI's time). Reports go to files, so that one made in a program a test starts (a console
   # tool, a window program) fails the run even where its test does not see it. A test that
   # preloads a library of its own puts it before the sanitizer's run-time: allowed.
+  # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's
+  # tests through Octave run in the first build only (its projection's own tests run here).
+  lane_out='^IsolineMex\.'
   if GN_BUILD_DIR="$build-sanitize" ./scripts/build.sh -DGN_SANITIZE_ALL=ON; then
     reports=$(mktemp -d)
     ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:log_path=$reports/asan" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan" \
-      run_tests "$build-sanitize" nogui || status=1
+      run_tests "$build-sanitize" nogui "$lane_out" || status=1
     # A report fails the run; a warning alone (a program that ends on a stack of its own making,
     # a child of clone) is shown.
     for report in "$reports"/*; do
