@@ -15,5 +15,5 @@ macro(gn_odr_check)
   # -flto=auto -fno-fat-lto-objects, and the archiver that indexes such objects.
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
   add_compile_options(-O0 -g0)
-  add_link_options(-O0 -Werror=odr -Werror=lto-type-mismatch)
+  add_link_options(-O0 -g0 -Werror=odr -Werror=lto-type-mismatch)
 endmacro()
