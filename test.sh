@@ -84,7 +84,9 @@ if [[ "${CI:-}" == "true" ]]; then
   # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's
   # tests through Octave run in the first build only (its projection's own tests run here).
   lane_out='^IsolineMex\.'
-  if GN_BUILD_DIR="$build-sanitize" ./scripts/build.sh -DGN_SANITIZE_ALL=ON; then
+  # Warnings are the first build's to hold: the compiler's warnings under instrumentation give
+  # false alarms.
+  if GN_BUILD_DIR="$build-sanitize" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_WERROR=OFF; then
     reports=$(mktemp -d)
     ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:log_path=$reports/asan" \
       UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan" \
