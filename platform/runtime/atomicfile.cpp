@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 
 namespace rt::sys {
 
+using detail::copy_attributes;
 using detail::Fd;
+using detail::fresh_name;
 using detail::give_owner;
 using detail::kNotRegularError;
-using detail::new_file_mode;
+using detail::proc_name;
 using detail::write_all;
 
 namespace {
@@ -142,20 +144,45 @@ int refusal_of(const Place& p) {
   return 0;
 }
 
-// Makes a file of a save's own in `folder` under the first free name ".gnomara-save-<pid>-<n>":
-// `make` makes it under the name given, or fails with errno EEXIST when the name is taken (one
-// left by a killed program of the same number). A name of its own, not the file's with a suffix:
-// that could be longer than the longest name the file system takes. The name made; empty, with
-// the system's reason in errno, when none could be.
-std::string new_name(const std::function<bool(const std::string&)>& make) {
-  static std::atomic<unsigned> made{0};
-  for (int tries = 0; tries < 100; ++tries) {
-    std::string name = ".gnomara-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
-    if (make(name)) return name;
-    if (errno != EEXIST) break;
+// The file `p` names, open to look at its extended attributes (for reading, or for writing where
+// it may not be read), or -1 where it cannot be opened or is no longer the file looked at. Never
+// waited on: whatever was put in its place meanwhile.
+int open_replaced(const Place& p) {
+  for (const int access : {O_RDONLY, O_WRONLY}) {
+    const int fd =
+        ::openat(p.folder, p.name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_dev == p.st.st_dev && st.st_ino == p.st.st_ino) return fd;
+    ::close(fd);
+    return -1;
   }
-  return {};
+  return -1;
 }
+
+// A replaced file's owner and group where we may give them, then its extended attributes (its
+// access ACL: with one, the mode's group bits are its mask, and the users it names keep their
+// rights), then its mode, which agrees with that ACL (a change of owner clears the set-id bits).
+// Failures are ignored (file systems without owners, modes or attributes).
+void take_attributes(int fd, const Place& place) {
+  give_owner(fd, place.st);
+  const Fd file(open_replaced(place));
+  copy_attributes(file.get(), fd);
+  (void)::fchmod(fd, place.st.st_mode & 07777);
+}
+
+// The temporary's name in a folder of the save's own.
+constexpr const char* kTemporary = "file";
+
+// Removes the file `path` names as it goes, for a file of our own; keeps errno.
+struct RemovedAtEnd {
+  fs::path path;
+  ~RemovedAtEnd() {
+    const int reason = errno;
+    if (!path.empty()) ::unlink(path.c_str());
+    errno = reason;
+  }
+};
 
 }  // namespace
 
@@ -173,32 +200,60 @@ AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode, F
     failed(refusal);
     return;
   }
-  // Without a name until commit(), so that a program killed meanwhile leaves nothing; named at
-  // once where the file system has no unnamed files (EOPNOTSUPP; EISDIR from a kernel without
-  // them).
-  fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-    temp_ = new_name([this](const std::string& name) {
-      fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     S_IRUSR | S_IWUSR);
-      return fd_ >= 0;
-    });
-  }
-  if (fd_ < 0) {
+  // A new file is made with the mode asked for (0666: what `touch` asks), so that the system
+  // gives it what the folder gives every new file: the umask, or the folder's default ACL in its
+  // place. A replaced file's temporary is made private, then given that file's attributes.
+  if (!make_temporary(place.exists ? S_IRUSR | S_IWUSR : new_mode.value_or(0666))) {
     failed(errno);
     return;
   }
-  // The temporary is private and ours. A replaced file keeps its owner and group where we may
-  // give them, then its mode (a change of owner clears the set-id bits); failures are ignored
-  // (file systems without owners or modes).
-  if (place.exists) give_owner(fd_, place.st);
-  (void)::fchmod(fd_, place.exists ? place.st.st_mode & 07777 : new_mode.value_or(new_file_mode()));
+  if (place.exists) take_attributes(fd_, place);
+}
+
+// The temporary has no name in the file's folder until commit(), so that a program killed
+// meanwhile leaves nothing there: it is made nameless (O_TMPFILE), to be named at the commit
+// through /proc. Where it cannot be (a file system without nameless files, NFS: EOPNOTSUPP;
+// EISDIR from a kernel without them; no /proc, in a chroot or a small container), it is named at
+// once in a folder of the save's own made in the file's folder, which this user alone may enter:
+// the nameless file linked there through its descriptor where the system allows that (the
+// super-user), else a file made there by name. A folder made in a folder takes on its default
+// ACL, so a new file made in it is given what the file's folder gives its own.
+bool AtomicFile::make_temporary(unsigned mode) {
+  fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd_ >= 0 && proc_name(fd_)) return true;
+  if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR) return false;
+  if (!make_private_folder()) return false;
+  if (fd_ >= 0 && ::linkat(fd_, "", temp_folder_, kTemporary, AT_EMPTY_PATH) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ < 0)
+    fd_ = ::openat(temp_folder_, kTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   mode);
+  if (fd_ < 0) return false;
+  temp_ = kTemporary;
+  return true;
+}
+
+bool AtomicFile::make_private_folder() {
+  private_ = fresh_name(
+      [this](const std::string& name) { return ::mkdirat(folder_, name.c_str(), S_IRWXU) == 0; });
+  if (private_.empty()) return false;
+  temp_folder_ = ::openat(folder_, private_.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return temp_folder_ >= 0;
+}
+
+void AtomicFile::remove_private_folder() {
+  if (temp_folder_ >= 0) ::close(std::exchange(temp_folder_, -1));
+  if (!private_.empty()) ::unlinkat(folder_, private_.c_str(), AT_REMOVEDIR);
+  private_.clear();
 }
 
 AtomicFile::~AtomicFile() {
   const int reason = errno;  // kept for the caller's message
   if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  if (!temp_.empty()) ::unlinkat(temp_at(), temp_.c_str(), 0);
+  remove_private_folder();
   if (folder_ >= 0) ::close(folder_);
   errno = reason;
 }
@@ -234,9 +289,10 @@ bool AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
 // Gives the temporary a name in the folder, where it has none yet; whether it has one.
 bool AtomicFile::name_temporary() {
   if (!temp_.empty()) return true;
-  const std::string open_file = "/proc/self/fd/" + std::to_string(fd_);
-  temp_ = new_name([&](const std::string& name) {
-    return ::linkat(AT_FDCWD, open_file.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const std::optional<fs::path> open_file = proc_name(fd_);
+  if (!open_file) return false;
+  temp_ = fresh_name([&](const std::string& name) {
+    return ::linkat(AT_FDCWD, open_file->c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });
   return !temp_.empty();
 }
@@ -255,8 +311,9 @@ bool AtomicFile::commit() {
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(error);
-  if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) return failed(errno);
+  if (::renameat(temp_at(), temp_.c_str(), folder_, name_.c_str()) != 0) return failed(errno);
   temp_.clear();
+  remove_private_folder();
   // The new name reaches the disk with its folder. The file is in place by now: a folder that
   // cannot be flushed (one this process may not read) leaves it so.
   if (flush_ == Flush::kToDisk) {
@@ -269,13 +326,20 @@ bool AtomicFile::commit() {
 bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
   // The writer fills a file in memory: many writers do not report a write the disk refused.
   // Its bytes then go to the disk, where every write, the flush and the close are checked, and
-  // only a complete copy replaces the file.
-  Fd staged(::memfd_create("gnomara-save", MFD_CLOEXEC));
-  if (staged.get() < 0) return false;
+  // only a complete copy replaces the file. The file in memory is named through /proc; where
+  // /proc does not name it (a chroot, a small container), the writer fills a file of the run
+  // folder, private to this user, instead.
+  Fd memory(::memfd_create("gnomara-save", MFD_CLOEXEC));
+  if (memory.get() < 0) return false;
+  const std::optional<fs::path> in_memory = proc_name(memory.get());
+  const RemovedAtEnd on_disk{in_memory ? fs::path() : temp_name("save")};
   errno = 0;  // a writer that fails without a reason of the system's leaves none
-  if (!write(fs::path("/proc/self/fd") / std::to_string(staged.get()))) return false;
+  if (!write(in_memory ? *in_memory : on_disk.path)) return false;
+  const Fd read_back(in_memory ? -1
+                               : ::open(on_disk.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in_memory && read_back.get() < 0) return false;
   AtomicFile out(file);
-  return copy_all(staged.get(), out) && out.commit();
+  return copy_all(in_memory ? memory.get() : read_back.get(), out) && out.commit();
 }
 
 bool read_only_file(const fs::path& file) {
@@ -300,7 +364,7 @@ void copy_file(const fs::path& from, const fs::path& to) {
   const RegularFile source(from, kAnySize);
   if (!source.is_open()) throw CopyError(from, to, source.why(), true);
   struct stat st {};
-  const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : new_file_mode();
+  const unsigned mode = ::fstat(source.fd(), &st) == 0 ? st.st_mode & 0777 : 0666;
   // A file is not copied onto itself.
   if (struct stat target{};
       ::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino)

@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 
 namespace rt::sys {
 
+using detail::fresh_name;
 using detail::give_owner;
 using detail::kNotRegularError;
 using detail::linked_file;
-using detail::new_file_mode;
+using detail::proc_name;
 using detail::write_all;
 
 namespace {
@@ -72,8 +73,9 @@ mode_t lock_mode(const struct stat& file, gid_t group) {
 // Gives the lock file open as `fd` (ours: made now, or of our own) what lets every user who may
 // write `file` lock it: the file's group where we may give it, and lock_mode. A lock file `made`
 // now also gets the file's owner where we may give it (a lock file the super-user makes beside a
-// user's file is that user's). Where `file` is missing (its first save), the lock file gets the
-// mode the file will be made with, and its owner may read and write it whatever the umask.
+// user's file is that user's). Where `file` is missing (its first save), the lock file keeps what
+// its folder gave it as it was made, as the file will be given (the umask, or the folder's default
+// ACL in its place), and its owner may read and write it whatever the umask.
 void share_lock_file(int fd, const fs::path& file, bool made) {
   struct stat st {};
   const bool exists = ::stat(file.c_str(), &st) == 0;
@@ -82,7 +84,7 @@ void share_lock_file(int fd, const fs::path& file, bool made) {
   if (::fstat(fd, &lock) != 0) return;
   if (exists && lock.st_gid != st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0)
     lock.st_gid = st.st_gid;
-  const mode_t mode = exists ? lock_mode(st, lock.st_gid) : new_file_mode() | 0600;
+  const mode_t mode = exists ? lock_mode(st, lock.st_gid) : (lock.st_mode & 07777) | 0600;
   if ((lock.st_mode & 07777) != mode) (void)::fchmod(fd, mode);
 }
 
@@ -93,35 +95,58 @@ void ready_lock_file(int fd, const fs::path& file) {
   (void)write_all(fd, kLockText.data(), kLockText.size());
 }
 
-// Gives the nameless file open as `fd` the name `lock`; false, errno set, when it cannot (EEXIST:
+// Gives the nameless file open as `fd` the name `lock`: through /proc, or without /proc through
+// the descriptor itself, which the super-user may. False, errno set, when it cannot (EEXIST:
 // another save made the lock file meanwhile).
-bool link_as(int fd, const fs::path& lock) {
-  char open_file[64];
-  std::snprintf(open_file, sizeof open_file, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, open_file, AT_FDCWD, lock.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  // Without /proc: through the descriptor itself, which the super-user may.
+bool link_nameless(int fd, const fs::path& lock) {
+  if (const std::optional<fs::path> open_file = proc_name(fd))
+    return ::linkat(AT_FDCWD, open_file->c_str(), AT_FDCWD, lock.c_str(), AT_SYMLINK_FOLLOW) == 0;
   return ::linkat(fd, "", AT_FDCWD, lock.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// Gives the lock file made under the name `made` the name `lock` without replacing one another
+// save made meanwhile (false, errno EEXIST): a hard link (NFS knows no rename that replaces
+// nothing), or, on a file system without hard links, a rename that replaces nothing. The name
+// `made` goes either way.
+bool link_made(const fs::path& made, const fs::path& lock) {
+  bool named = ::link(made.c_str(), lock.c_str()) == 0;
+  if (!named && (errno == EPERM || errno == EOPNOTSUPP))
+    named = ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, lock.c_str(), RENAME_NOREPLACE) == 0;
+  const int reason = errno;
+  ::unlink(made.c_str());  // gone already after a rename
+  errno = reason;
+  return named;
+}
+
 // Makes the lock file `lock` of `file`, ready (ready_lock_file) before it takes its name, so that
-// no other save finds it half made: made nameless in its folder (O_TMPFILE), then linked there.
-// A file system that makes no nameless files (NFS) gets it by its name, then readied. Its
-// descriptor, open for reading and writing; -1 with errno set when it could not be made (EEXIST:
-// another save made it meanwhile).
+// no other save ever finds it half made: made nameless in its folder (O_TMPFILE) where it can be
+// named so, else under a name of its own there (".gnomara-save-<pid>-<n>": NFS, or no /proc for a
+// user), readied, then linked to its name. Made with mode 0666, so that the system gives it what
+// the folder gives a new file (the umask, or its default ACL). Its descriptor, open for reading
+// and writing; -1 with errno set when it could not be made (EEXIST: another save made it
+// meanwhile).
 int make_lock_file(const fs::path& lock, const fs::path& file) {
-  int fd = ::open(lock.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const fs::path folder = lock.parent_path();
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
     ready_lock_file(fd, file);
-    if (link_as(fd, lock)) return fd;
+    if (link_nameless(fd, lock)) return fd;
     const int error = errno;
     ::close(fd);
     errno = error;
     if (error == EEXIST) return -1;
   }
-  fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-  if (fd >= 0) ready_lock_file(fd, file);
-  return fd;
+  const std::string made = fresh_name([&](const std::string& name) {
+    fd = ::open((folder / name).c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+    return fd >= 0;
+  });
+  if (made.empty()) return -1;
+  ready_lock_file(fd, file);
+  if (link_made(folder / made, lock)) return fd;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
 }
 
 // Whether this user may replace `file` with a save (AtomicFile's test): missing, or writable.

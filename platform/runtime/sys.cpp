@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,10 +99,70 @@ bool write_all(int fd, const char* data, std::size_t n) {
   return true;
 }
 
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::optional<fs::path> proc_name(int fd) {
+  fs::path name = fs::path("/proc/self/fd") / std::to_string(fd);
+  struct stat named {};
+  struct stat open {};
+  if (::stat(name.c_str(), &named) != 0 || ::fstat(fd, &open) != 0) return std::nullopt;
+  if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+    errno = ENOENT;  // something else mounted there
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::string fresh_name(const std::function<bool(const std::string&)>& make) {
+  static std::atomic<unsigned> made{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string name = ".gnomara-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    if (make(name)) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+namespace {
+
+// The names of the extended attributes of the file open as `fd`, each ended by a zero byte.
+std::string attribute_names(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size <= 0) return {};
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got >= 0) return names.substr(0, static_cast<std::size_t>(got));
+    if (errno != ERANGE) return {};  // ERANGE: one was added meanwhile
+  }
+}
+
+// The value of the extended attribute `name` of the file open as `fd`; nullopt where it has none.
+std::optional<std::string> attribute(int fd, const char* name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    if (got >= 0) return value.substr(0, static_cast<std::size_t>(got));
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+}  // namespace
+
+void copy_attributes(int from, int to) {
+  const int reason = errno;
+  const std::string names = attribute_names(from);
+  bool has_acl = false;
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    has_acl = has_acl || std::strcmp(name, kAccessAcl) == 0;
+    if (const std::optional<std::string> value = attribute(from, name))
+      (void)::fsetxattr(to, name, value->data(), value->size(), 0);
+  }
+  if (!has_acl) (void)::fremovexattr(to, kAccessAcl);
+  errno = reason;
 }
 
 void give_owner(int fd, const struct stat& of) {

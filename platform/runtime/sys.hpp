@@ -197,14 +197,20 @@ class AtomicFile {
  private:
   // Keeps the reason of the first failure and puts it in errno; returns false.
   bool failed(int error);
+  bool make_temporary(unsigned mode);
+  bool make_private_folder();
+  void remove_private_folder();
   bool name_temporary();
+  int temp_at() const { return temp_folder_ >= 0 ? temp_folder_ : folder_; }
 
   Flush flush_;
-  int folder_ = -1;   // the folder the file is written in
-  std::string name_;  // the file's name in it
-  std::string temp_;  // the temporary's name in it; empty while it has none
-  int fd_ = -1;       // the temporary, open
-  int error_ = 0;     // the reason of the first failure
+  int folder_ = -1;       // the folder the file is written in
+  std::string name_;      // the file's name in it
+  std::string private_;   // the name in it of a folder of the save's own; empty while none
+  int temp_folder_ = -1;  // that folder, open
+  std::string temp_;      // the temporary's name in its folder; empty while it has none
+  int fd_ = -1;           // the temporary, open
+  int error_ = 0;         // the reason of the first failure
   std::uint64_t written_ = 0;
 };
 

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace rt::sys::detail {
 
@@ -32,12 +34,26 @@ inline constexpr int kNotRegularError = EINVAL;
 // Writes all of data at fd's position; false on any error or short write.
 bool write_all(int fd, const char* data, std::size_t n);
 
-// The mode a new file gets: 0666 less the umask.
-mode_t new_file_mode();
-
 // Gives the file open as `fd` the owner and group of `of` where this process may: the
 // super-user may give any, a user only a group of its own (the owner is then left as it is).
 void give_owner(int fd, const struct stat& of);
+
+// The name of the open file `fd` in /proc/self/fd, by which it can be opened again or linked;
+// nullopt, errno set, where /proc does not name it (not mounted: a chroot, a small container).
+std::optional<std::filesystem::path> proc_name(int fd);
+
+// Makes a file of a save's own under the first free name ".gnomara-save-<pid>-<n>": `make` makes
+// it under the name given, or fails with errno EEXIST when the name is taken (one left by a
+// killed program of the same number). A name of its own, not the file's with a suffix: that
+// could be longer than the longest name the file system takes. The name made; empty, with the
+// system's reason in errno, when none could be.
+std::string fresh_name(const std::function<bool(const std::string&)>& make);
+
+// Gives the file open as `to` the extended attributes of the file open as `from` where this
+// process may set them (its access ACL, the user's own "user.", the security labels), and takes
+// from `to` an access ACL `from` has none of (one the folder's default ACL gave it). Failures
+// are ignored, as for owners: file systems without them.
+void copy_attributes(int from, int to);
 
 // The file a save of `file` replaces: `file` itself, or the file a symbolic link names, through
 // every link of a chain (a relative link read from the link's folder); nullopt for a loop of
