@@ -2,16 +2,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +15,13 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
 
+#include "platform/runtime/accesslists_testutil.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
@@ -33,6 +31,7 @@
 #include "platform/runtime/swappedfolder_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
+#include "platform/runtime/unnamedfiles_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +41,7 @@ using rt::testing::entries;
 using rt::testing::fresh_dir;
 using rt::testing::process_state;
 using rt::testing::read_all;
+using rt::testing::refuse_unnamed_files;
 using rt::testing::write_text;
 
 TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
@@ -388,28 +388,6 @@ TEST(Sys, ASaveStaysInTheFolderItOpenedWhenAFolderOnThePathIsSwapped) {
   }
 }
 
-// From now on, this process's opens of an unnamed file (O_TMPFILE) fail with EOPNOTSUPP, as on a
-// file system that has no such files (NFS); whether that holds. For a child process: it cannot be
-// undone.
-bool refuse_unnamed_files() {
-  constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),  // the flags
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
-    return false;
-  const int fd = ::open(".", O_TMPFILE | O_WRONLY, 0600);
-  if (fd >= 0) ::close(fd);
-  return fd < 0 && errno == EOPNOTSUPP;
-}
-
 // Where no unnamed file can be made, a save names its temporary at once, in the folder it
 // opened: it saves and keeps the mode, a save given up removes its temporary from that folder
 // though another was swapped for it meanwhile, a save committed after such a swap lands in it,
@@ -498,6 +476,197 @@ TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
   EXPECT_TRUE(rt::testing::at_once_in_processes(1, save_as_nobody)) << "not refused: " << refusal;
   EXPECT_EQ(read_all(file), "the super-user's");
   EXPECT_FALSE(rt::sys::read_only_file(file));
+}
+
+using rt::testing::acl_value;
+using rt::testing::AclEntry;
+using rt::testing::attribute;
+using rt::testing::kAccessAcl;
+using rt::testing::kDefaultAcl;
+using rt::testing::mode_of;
+using rt::testing::set_attribute;
+
+// The writers every save of the program goes through, each saving `file` anew.
+struct Writer {
+  const char* what;
+  std::function<bool(const fs::path& file)> save;
+};
+std::vector<Writer> writers(const fs::path& copied) {
+  return {
+      {"AtomicFile",
+       [](const fs::path& f) {
+         rt::sys::AtomicFile out(f);
+         return out.write("new") && out.commit();
+       }},
+      {"write_atomically",
+       [](const fs::path& f) {
+         return rt::sys::write_atomically(
+             f, [](const fs::path& temp) { return bool(std::ofstream(temp) << "new"); });
+       }},
+      {"copy_file",
+       [copied](const fs::path& f) {
+         rt::sys::copy_file(copied, f);
+         return true;
+       }},
+  };
+}
+
+// A save keeps the access ACL of the file it replaces and the attributes its user set: a model
+// shared with one more user (mode 640, that user may read and write, the group only read) comes
+// out of every writer as it went in, its temporary nameless or made by name (NFS, in a child
+// process), and the group, which could only read, may still only read. A file without an ACL
+// stays without, though the folder's default ACL gives the temporary one.
+TEST(Sys, ASaveKeepsTheReplacedFilesAccessListAndAttributes) {
+  const fs::path dir = fresh_dir();
+  const fs::path shared = dir / "shared.gnomara", plain = dir / "plain.gnomara";
+  const fs::path copied = dir / "copied";
+  for (const fs::path& f : {shared, plain, copied}) {
+    write_text(f, "old");
+    fs::permissions(f, fs::perms(0640));
+  }
+  const std::string acl = acl_value({{AclEntry::kOwner, 6},
+                                     {AclEntry::kUser, 6, 65534},
+                                     {AclEntry::kOwningGroup, 4},
+                                     {AclEntry::kMask, 6},
+                                     {AclEntry::kOthers, 0}});
+  if (!set_attribute(shared, kAccessAcl, acl) ||
+      !set_attribute(shared, "user.project", "north wing"))
+    GTEST_SKIP() << "the file system keeps no ACLs or attributes of users";
+  ASSERT_TRUE(set_attribute(dir, kDefaultAcl,
+                            acl_value({{AclEntry::kOwner, 6},
+                                       {AclEntry::kUser, 6, 65534},
+                                       {AclEntry::kOwningGroup, 6},
+                                       {AclEntry::kMask, 6},
+                                       {AclEntry::kOthers, 4}})));
+  ASSERT_EQ(mode_of(shared), 0660u);  // with an ACL, the group's bits are its mask
+  const auto kept = [&] {
+    return attribute(shared, kAccessAcl) == acl &&
+           attribute(shared, "user.project") == "north wing" && mode_of(shared) == 0660u &&
+           !attribute(plain, kAccessAcl) && mode_of(plain) == 0640u;
+  };
+  for (const Writer& w : writers(copied)) {
+    SCOPED_TRACE(w.what);
+    EXPECT_TRUE(w.save(shared) && w.save(plain));
+    EXPECT_TRUE(kept()) << "mode " << std::oct << mode_of(shared) << ", ACL "
+                        << (attribute(shared, kAccessAcl) == acl ? "kept" : "lost");
+    EXPECT_TRUE(rt::testing::at_once_in_processes(1, [&](int) {
+      return refuse_unnamed_files() && w.save(shared) && w.save(plain) && kept();
+    })) << "a temporary made by name";
+  }
+  EXPECT_EQ(entries(dir), 3u);
+  fs::remove_all(dir);
+}
+
+// A new file gets exactly what its folder gives a new file, as `touch` gets it: under umask 077,
+// mode 600 in a plain folder, and in a team folder whose default ACL gives the group and one more
+// user reading and writing, that ACL (mode 664). So does every writer, whether its temporary is
+// nameless or made by name (in a child process), and the lock file of a file not yet made.
+TEST(Sys, ANewFileGetsWhatItsFolderGivesANewFile) {
+  const rt::testing::UmaskScope umask(077);
+  const fs::path dir = fresh_dir();
+  const fs::path copied = dir / "copied";
+  write_text(copied, "copied");
+  fs::permissions(copied, fs::perms(0666));  // a copy asks for the mode of its source
+  struct Folder {
+    const char* name;
+    std::optional<std::string> default_acl;
+  };
+  for (const Folder& folder :
+       {Folder{"plain", std::nullopt}, Folder{"team", acl_value({{AclEntry::kOwner, 6},
+                                                                 {AclEntry::kUser, 6, 65534},
+                                                                 {AclEntry::kOwningGroup, 6},
+                                                                 {AclEntry::kMask, 6},
+                                                                 {AclEntry::kOthers, 4}})}}) {
+    SCOPED_TRACE(folder.name);
+    const fs::path sub = dir / folder.name;
+    fs::create_directory(sub);
+    if (folder.default_acl && !set_attribute(sub, kDefaultAcl, *folder.default_acl))
+      GTEST_SKIP() << "the file system keeps no ACLs";
+    ASSERT_TRUE(rt::testing::touch(sub / "touched"));
+    const mode_t mode = mode_of(sub / "touched");
+    const std::optional<std::string> acl = attribute(sub / "touched", kAccessAcl);
+    ASSERT_EQ(mode, folder.default_acl ? 0664u : 0600u);
+    const auto as_touched = [&](const fs::path& made) {
+      return mode_of(made) == mode && attribute(made, kAccessAcl) == acl;
+    };
+    const auto made_new = [&](const std::string& name) {
+      bool all = true;
+      for (const Writer& w : writers(copied)) {
+        const fs::path made = sub / (name + "-" + w.what);
+        all = w.save(made) && as_touched(made) && all;
+      }
+      const rt::sys::SaveLock lock(sub / name);
+      return lock.held() && as_touched(sub / ("." + name + ".gnomara-lock")) && all;
+    };
+    EXPECT_TRUE(made_new("nameless"));
+    EXPECT_TRUE(rt::testing::at_once_in_processes(1, [&](int) {
+      return refuse_unnamed_files() && made_new("named");
+    })) << "temporaries made by name";
+    EXPECT_EQ(entries(sub), 9u);  // touched; 3 + 3 files; 2 lock files
+  }
+  fs::remove_all(dir);
+}
+
+// Where /proc is not mounted (a chroot, a small container), saves work all the same, the
+// super-user's and a user's, the replaced files keeping their modes, and the lock files are made:
+// the nameless temporary is named through its descriptor where the system allows that (the
+// super-user), else made by name; a writer's file in memory gives way to one of the run folder.
+// A save that fails names its own cause. Run in a child process, in a mount namespace of its own
+// whose /proc is an empty folder; skipped where the system refuses the namespace.
+TEST(Sys, WithoutProcSavesWork) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user (a mount namespace)";
+  (void)rt::sys::temp_name();                // the run folder, made before /proc goes
+  const rt::testing::ReadOnlyFolder shared;  // reachable by every user
+  fs::permissions(shared.dir(), fs::perms(0777));
+  const fs::path dir = shared.dir();
+  for (const char* name : {"root.gnomara", "user.gnomara"}) {
+    write_text(dir / name, "old");
+    fs::permissions(dir / name, fs::perms(0640));
+  }
+  ASSERT_EQ(::chown((dir / "user.gnomara").c_str(), 65534, 65534), 0);
+  fs::create_directory(dir / "closed");  // nobody may not make files there
+  const fs::path refused = dir / "closed" / "new.gnomara";
+  const auto save = [](const fs::path& file, const std::string& text) {
+    const rt::sys::SaveLock lock(file);
+    rt::sys::AtomicFile out(file);
+    return lock.held() && out.write(text) && out.commit();
+  };
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    bool saved = ::access("/proc/self", F_OK) != 0 && save(dir / "root.gnomara", "root's") &&
+                 save(dir / "root-new.gnomara", "root's") &&
+                 rt::sys::write_atomically(dir / "root.gnomara", [](const fs::path& temp) {
+                   return bool(std::ofstream(temp) << "written");
+                 });
+    saved = saved && ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+            ::setresuid(65534, 65534, 65534) == 0 && save(dir / "user.gnomara", "nobody's") &&
+            save(dir / "user-new.gnomara", "nobody's");
+    rt::sys::AtomicFile out(refused);
+    saved = saved && !out.write("nobody's") && !out.commit() &&
+            rt::sys::write_failure(refused, errno) ==
+                "cannot write " + refused.string() + ": Permission denied";
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace to be had";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+  EXPECT_EQ(read_all(dir / "root.gnomara"), "written");
+  EXPECT_EQ(read_all(dir / "user.gnomara"), "nobody's");
+  EXPECT_EQ(read_all(dir / "root-new.gnomara"), "root's");
+  EXPECT_EQ(read_all(dir / "user-new.gnomara"), "nobody's");
+  EXPECT_EQ(mode_of(dir / "root.gnomara"), 0640u);
+  EXPECT_EQ(mode_of(dir / "user.gnomara"), 0640u);
+  for (const char* name : {"root", "user", "root-new", "user-new"})
+    EXPECT_TRUE(fs::is_regular_file(dir / ("." + std::string(name) + ".gnomara.gnomara-lock")))
+        << name;
+  EXPECT_EQ(entries(dir), 9u);  // 4 files, 4 lock files, closed: no temporary left
+  EXPECT_EQ(entries(dir / "closed"), 0u);
 }
 
 }  // namespace

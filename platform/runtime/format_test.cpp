@@ -296,8 +296,10 @@ TEST(Format, Latin1KeepsOneBytePerCharacter) {
       {"plain;text", "plain;text"},
       {"45\u00b0 30' N", "45\xb0 30' N"},
       {"m\u00b2 \u00e9t\u00e9 \u00ff", "m\xb2 \xe9t\xe9 \xff"},
-      {"\u20ac5 \U0001F600", "?5 ?"},      // beyond Latin-1
-      {"a\xff" "b\xc3", "a?b?"},           // malformed and cut short
+      {"\u20ac5 \U0001F600", "?5 ?"},  // beyond Latin-1
+      {"a\xff"
+       "b\xc3",
+       "a?b?"},  // malformed and cut short
   };
   for (const auto& c : cases) EXPECT_EQ(rt::latin1(c.in), c.out) << c.in;
 }

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace fs = std::filesystem;
@@ -22,7 +22,8 @@ using rt::testing::read_all;
 using rt::testing::SmallDisk;
 
 std::size_t entries(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 // A writer of `text` that tells whether its own stream took it.

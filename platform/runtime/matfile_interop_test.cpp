@@ -85,8 +85,9 @@ TEST_F(MatFileInterop, OctaveReadsWhatWeWrite) {
 TEST_F(MatFileInterop, WeReadWhatOctaveWritesAsLevel6AndLevel7) {
   std::string body;
   for (const auto& s : gn_test::matfile_samples()) body += "v." + s.name + " = " + s.octave + ";\n";
-  body += "save('-v6', 'o6.mat', '-struct', 'v');\nsave('-v7', 'o7.mat', '-struct', 'v');\n"
-          "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n";
+  body +=
+      "save('-v6', 'o6.mat', '-struct', 'v');\nsave('-v7', 'o7.mat', '-struct', 'v');\n"
+      "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n";
   ASSERT_EQ(run(body), "saved");
   for (const char* f : {"o6.mat", "o7.mat"}) {
     const rt::Value loaded = rt::matfile::load(dir_ / f);
@@ -115,8 +116,9 @@ TEST_F(MatFileInterop, WeReadShortTextsOctaveWritesInsideRecordsAndLists) {
   }
   // A 2 x 2 text, at the end of a record and of a list and before another field.
   body += "t.m = ['ab'; 'cd']; t.z = 7; u.m = ['ab'; 'cd']; c{end + 1} = ['ab'; 'cd'];\n";
-  body += "save('-v6', 'short.mat', 'r', 'c', 't', 'u');\n"
-          "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n";
+  body +=
+      "save('-v6', 'short.mat', 'r', 'c', 't', 'u');\n"
+      "fid = fopen('out.txt', 'w'); fprintf(fid, 'saved'); fclose(fid);\n";
   ASSERT_EQ(run(body), "saved");
   const rt::Value loaded = rt::matfile::load(dir_ / "short.mat");
   for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -16,12 +16,12 @@
 namespace gn_test {
 namespace libread {
 
+using rt::class_element_size;
 using rt::ClassId;
 using rt::Dims;
+using rt::utf8_to_utf16;
 using rt::Value;
 using rt::matfile::Error;
-using rt::class_element_size;
-using rt::utf8_to_utf16;
 
 constexpr int kMaxDepth = 64;
 
@@ -74,7 +74,7 @@ inline std::uint64_t element_count(const matvar_t* v) {
 
 // The library's data of a variable holds at least `n` items of `size` bytes.
 inline void require_data(const std::filesystem::path& file, const matvar_t* v, std::uint64_t n,
-                  std::uint64_t size) {
+                         std::uint64_t size) {
   if (n == 0) return;
   if (!v->data || size == 0 || n > v->nbytes / size) fail(file, "data shorter than its dimensions");
 }
@@ -90,7 +90,8 @@ inline Value numeric_value(const std::filesystem::path& file, const matvar_t* v)
       for (std::size_t i = 0; i < n; ++i) {
         double x = 0;
         switch (v->data_type) {
-          case MAT_T_UINT8: case MAT_T_INT8:
+          case MAT_T_UINT8:
+          case MAT_T_INT8:
             if (i == 0) require_data(file, v, n, 1);
             x = static_cast<const std::uint8_t*>(v->data)[i];
             break;
@@ -98,7 +99,8 @@ inline Value numeric_value(const std::filesystem::path& file, const matvar_t* v)
             if (i == 0) require_data(file, v, n, sizeof(double));
             x = static_cast<const double*>(v->data)[i];
             break;
-          default: fail(file, "unsupported logical storage");
+          default:
+            fail(file, "unsupported logical storage");
         }
         p[i] = x != 0;
       }
@@ -132,11 +134,14 @@ inline Value char_value(const std::filesystem::path& file, const matvar_t* v) {
   if (!v->data) fail(file, "missing text");
   std::u16string text;
   switch (v->data_type) {
-    case MAT_T_UINT16: case MAT_T_UTF16: case MAT_T_INT16:
+    case MAT_T_UINT16:
+    case MAT_T_UTF16:
+    case MAT_T_INT16:
       require_data(file, v, n, 2);
       text.assign(static_cast<const char16_t*>(v->data), n);
       break;
-    case MAT_T_UINT8: case MAT_T_INT8: {
+    case MAT_T_UINT8:
+    case MAT_T_INT8: {
       require_data(file, v, n, 1);
       const auto* p = static_cast<const unsigned char*>(v->data);
       for (std::size_t i = 0; i < n; ++i) text.push_back(p[i]);
@@ -148,7 +153,8 @@ inline Value char_value(const std::filesystem::path& file, const matvar_t* v) {
       text.resize(n, u' ');
       break;
     }
-    default: fail(file, "unsupported text encoding");
+    default:
+      fail(file, "unsupported text encoding");
   }
   return Value::chars(dims, text);
 }
@@ -158,8 +164,10 @@ inline Value to_value(const std::filesystem::path& file, const matvar_t* v, int 
   if (depth > kMaxDepth) fail(file, "nesting too deep");
   const std::size_t n = static_cast<std::size_t>(element_count(v));
   switch (v->class_type) {
-    case MAT_C_EMPTY: return Value::zeros(dims_of(v));
-    case MAT_C_CHAR: return char_value(file, v);
+    case MAT_C_EMPTY:
+      return Value::zeros(dims_of(v));
+    case MAT_C_CHAR:
+      return char_value(file, v);
     case MAT_C_CELL: {
       Value out = Value::cell(dims_of(v));
       auto** items = static_cast<matvar_t**>(v->data);
@@ -183,7 +191,8 @@ inline Value to_value(const std::filesystem::path& file, const matvar_t* v, int 
         }
       return out;
     }
-    case MAT_C_SPARSE: throw Unheld{};
+    case MAT_C_SPARSE:
+      throw Unheld{};
     default:
       if (by_matio(v->class_type)) return numeric_value(file, v);
       fail(file, "unsupported class " + std::to_string(static_cast<int>(v->class_type)));

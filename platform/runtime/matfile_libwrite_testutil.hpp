@@ -71,12 +71,13 @@ inline matvar_t* container_matvar(const char* name, const Value& v) {
   std::vector<const char*> fieldNames;
   for (const auto& f : fields) fieldNames.push_back(f.c_str());
   fieldNames.push_back(nullptr);  // the list ends with a null name
-  VarPtr out(checked(Mat_VarCreateStruct2(name, static_cast<int>(dims.size()), dims.data(),
-                                          fieldNames.data()),
-                     "a struct"));
+  VarPtr out(checked(
+      Mat_VarCreateStruct2(name, static_cast<int>(dims.size()), dims.data(), fieldNames.data()),
+      "a struct"));
   for (std::size_t e = 0; e < n; ++e)
     for (std::size_t f = 0; f < fields.size(); ++f)
-      Mat_VarSetStructFieldByIndex(out.get(), f, e, to_matvar(fields[f].c_str(), v.field(fields[f], e)));
+      Mat_VarSetStructFieldByIndex(out.get(), f, e,
+                                   to_matvar(fields[f].c_str(), v.field(fields[f], e)));
   return out.release();
 }
 
@@ -96,9 +97,9 @@ inline matvar_t* to_matvar(const char* name, const Value& v) {
   }
   if (v.is_logical()) {
     void* p = v.isempty() ? none : const_cast<std::uint8_t*>(v.typed_data<std::uint8_t>());
-    return checked(Mat_VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, rank, dims.data(), p,
-                                 MAT_F_LOGICAL),
-                   "a logical array");
+    return checked(
+        Mat_VarCreate(name, MAT_C_UINT8, MAT_T_UINT8, rank, dims.data(), p, MAT_F_LOGICAL),
+        "a logical array");
   }
   const ClassMap* m = by_ours(v.class_id());
   if (!m) throw Error(std::string("the library cannot store a ") + v.class_name());

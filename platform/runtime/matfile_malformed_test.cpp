@@ -48,10 +48,21 @@ std::vector<char> lying_file(std::uint32_t rows, std::uint32_t cols) {
   b.push_back('I');
   b.push_back('M');
   std::vector<char> m;
-  put32(m, 6); put32(m, 8); put32(m, 6); put32(m, 0);            // array flags: double
-  put32(m, 5); put32(m, 8); put32(m, rows); put32(m, cols);      // dimensions
-  put32(m, 1); put32(m, 1); m.push_back('x'); m.resize(m.size() + 7, 0);  // name
-  put32(m, 9); put32(m, 8); m.resize(m.size() + 8, 0);           // one double
+  put32(m, 6);
+  put32(m, 8);
+  put32(m, 6);
+  put32(m, 0);  // array flags: double
+  put32(m, 5);
+  put32(m, 8);
+  put32(m, rows);
+  put32(m, cols);  // dimensions
+  put32(m, 1);
+  put32(m, 1);
+  m.push_back('x');
+  m.resize(m.size() + 7, 0);  // name
+  put32(m, 9);
+  put32(m, 8);
+  m.resize(m.size() + 8, 0);  // one double
   put32(b, 14);
   put32(b, static_cast<std::uint32_t>(m.size()));
   b.insert(b.end(), m.begin(), m.end());
@@ -140,8 +151,7 @@ TEST(MatFileMalformed, CorruptedBytesNeverCrash) {
   for (int round = 0; round < 300; ++round) {
     std::vector<char> m = bytes;
     const int flips = 1 + static_cast<int>(gen() % 8);
-    for (int k = 0; k < flips; ++k)
-      m[128 + gen() % (m.size() - 128)] = static_cast<char>(gen());
+    for (int k = 0; k < flips; ++k) m[128 + gen() % (m.size() - 128)] = static_cast<char>(gen());
     write_all(p, m);
     try {
       (void)rt::matfile::load(p);
@@ -163,11 +173,17 @@ std::vector<char> one_variable(const std::vector<char>& body) {
 // Array flags of a class, full dimensions, and the name "s" packed in its tag.
 std::vector<char> array_head(std::uint32_t cls, std::vector<std::uint32_t> dims) {
   std::vector<char> m;
-  put32(m, 6); put32(m, 8); put32(m, cls); put32(m, 0);
-  put32(m, 5); put32(m, static_cast<std::uint32_t>(4 * dims.size()));
+  put32(m, 6);
+  put32(m, 8);
+  put32(m, cls);
+  put32(m, 0);
+  put32(m, 5);
+  put32(m, static_cast<std::uint32_t>(4 * dims.size()));
   for (std::uint32_t d : dims) put32(m, d);
   if (dims.size() % 2) put32(m, 0);
-  put32(m, (1u << 16) | 1); m.push_back('s'); m.resize(m.size() + 3, 0);
+  put32(m, (1u << 16) | 1);
+  m.push_back('s');
+  m.resize(m.size() + 3, 0);
   return m;
 }
 
@@ -175,14 +191,18 @@ std::vector<char> array_head(std::uint32_t cls, std::vector<std::uint32_t> dims)
 TEST(MatFileMalformed, HostileStructuresEndAtOnceWithAnError) {
   // 2^24 x 2^24 struct elements without fields, in under 200 bytes.
   std::vector<char> nofields = array_head(2, {1u << 24, 1u << 24});
-  put32(nofields, (4u << 16) | 5); put32(nofields, 1);  // field name length 1
-  put32(nofields, 1); put32(nofields, 0);               // no field names
+  put32(nofields, (4u << 16) | 5);
+  put32(nofields, 1);  // field name length 1
+  put32(nofields, 1);
+  put32(nofields, 0);  // no field names
 
   // 2,000,000 elements whose field name length sits in a 2-byte small element: the MAT
   // library reads all four bytes of its word (32) and finds three fields.
   std::vector<char> small_length = array_head(2, {2000000, 1});
-  put32(small_length, (2u << 16) | 5); put32(small_length, 32);
-  put32(small_length, 1); put32(small_length, 96);
+  put32(small_length, (2u << 16) | 5);
+  put32(small_length, 32);
+  put32(small_length, 1);
+  put32(small_length, 96);
   for (const char* f : {"a", "b", "c"}) {
     std::vector<char> name(32, 0);
     name[0] = f[0];
@@ -191,21 +211,38 @@ TEST(MatFileMalformed, HostileStructuresEndAtOnceWithAnError) {
 
   // Dimensions as a 4-byte small element holding [1]: rank 0 to the MAT library.
   std::vector<char> small_dims;
-  put32(small_dims, 6); put32(small_dims, 8); put32(small_dims, 6); put32(small_dims, 0);
-  put32(small_dims, (4u << 16) | 5); put32(small_dims, 1);
-  put32(small_dims, (1u << 16) | 1); small_dims.push_back('s'); small_dims.resize(small_dims.size() + 3, 0);
-  put32(small_dims, 9); put32(small_dims, 8); small_dims.resize(small_dims.size() + 8, 0);
+  put32(small_dims, 6);
+  put32(small_dims, 8);
+  put32(small_dims, 6);
+  put32(small_dims, 0);
+  put32(small_dims, (4u << 16) | 5);
+  put32(small_dims, 1);
+  put32(small_dims, (1u << 16) | 1);
+  small_dims.push_back('s');
+  small_dims.resize(small_dims.size() + 3, 0);
+  put32(small_dims, 9);
+  put32(small_dims, 8);
+  small_dims.resize(small_dims.size() + 8, 0);
 
   // A cell holding an element whose name the MAT library would not skip.
   std::vector<char> named_cell = array_head(1, {1, 1});
   std::vector<char> inner = array_head(6, {1, 1});
   inner.resize(inner.size() - 8);
-  put32(inner, 1); put32(inner, 1); inner.push_back('x'); inner.resize(inner.size() + 7, 0);
-  put32(inner, 9); put32(inner, 8); inner.resize(inner.size() + 8, 0);
-  put32(named_cell, 14); put32(named_cell, static_cast<std::uint32_t>(inner.size()));
+  put32(inner, 1);
+  put32(inner, 1);
+  inner.push_back('x');
+  inner.resize(inner.size() + 7, 0);
+  put32(inner, 9);
+  put32(inner, 8);
+  inner.resize(inner.size() + 8, 0);
+  put32(named_cell, 14);
+  put32(named_cell, static_cast<std::uint32_t>(inner.size()));
   named_cell.insert(named_cell.end(), inner.begin(), inner.end());
 
-  struct Case { const char* name; std::vector<char> bytes; };
+  struct Case {
+    const char* name;
+    std::vector<char> bytes;
+  };
   const Case cases[] = {{"struct of 2^48 elements without fields", one_variable(nofields)},
                         {"field name length in a 2-byte element", one_variable(small_length)},
                         {"dimensions in a small element", one_variable(small_dims)},
@@ -265,10 +302,19 @@ rt::sys::MemoryRoom room(std::uint64_t mb, std::uint64_t free = ~std::uint64_t(0
 // A compressed element holding an array "x" of n doubles, all zero.
 std::vector<char> compressed_zeros(std::uint64_t n) {
   std::vector<char> m;
-  put32(m, 6); put32(m, 8); put32(m, 6); put32(m, 0);
-  put32(m, 5); put32(m, 8); put32(m, static_cast<std::uint32_t>(n)); put32(m, 1);
-  put32(m, (1u << 16) | 1); m.push_back('x'); m.resize(m.size() + 3, 0);
-  put32(m, 9); put32(m, static_cast<std::uint32_t>(8 * n));
+  put32(m, 6);
+  put32(m, 8);
+  put32(m, 6);
+  put32(m, 0);
+  put32(m, 5);
+  put32(m, 8);
+  put32(m, static_cast<std::uint32_t>(n));
+  put32(m, 1);
+  put32(m, (1u << 16) | 1);
+  m.push_back('x');
+  m.resize(m.size() + 3, 0);
+  put32(m, 9);
+  put32(m, static_cast<std::uint32_t>(8 * n));
   std::vector<char> head;
   put32(head, 14);
   put32(head, static_cast<std::uint32_t>(m.size() + 8 * n));

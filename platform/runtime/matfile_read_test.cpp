@@ -28,8 +28,7 @@ std::string difference(const rt::Value& ours, const rt::Value& library, const st
   if (ours.class_id() != library.class_id() || ours.dims() != library.dims()) return both();
   switch (ours.class_id()) {
     case ClassId::Char:
-      return ours == library ||
-                     library.chars().find_first_not_of(u'\0') == std::u16string::npos
+      return ours == library || library.chars().find_first_not_of(u'\0') == std::u16string::npos
                  ? ""
                  : both();
     case ClassId::Cell:
@@ -48,15 +47,17 @@ std::string difference(const rt::Value& ours, const rt::Value& library, const st
           if (!d.empty()) return d;
         }
       return "";
-    default: return ours == library ? "" : both();
+    default:
+      return ours == library ? "" : both();
   }
 }
 
 class MatFileRead : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gn_matread_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("gn_matread_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {

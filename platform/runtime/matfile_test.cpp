@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 class MatFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gn_matfile_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("gn_matfile_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -218,12 +219,14 @@ TEST_F(MatFile, OctavesShortTextsInsideRecordsAreRead) {
   for (std::size_t i = 8; i + 12 <= bytes.size(); i += 8)
     if (std::equal(textdims.begin(), textdims.end(), bytes.begin() + static_cast<long>(i),
                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
-        static_cast<unsigned char>(bytes[i + 24]) == 2 && static_cast<unsigned char>(bytes[i + 28]) == 2)
+        static_cast<unsigned char>(bytes[i + 24]) == 2 &&
+        static_cast<unsigned char>(bytes[i + 28]) == 2)
       at = i - 4;  // the size of the text's array element
   ASSERT_NE(at, 0u);
   bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) + 8);
   const fs::path bad = dir_ / "overstated.gnomara";
-  std::ofstream(bad, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(bad, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   EXPECT_THROW(rt::matfile::load(bad), rt::matfile::Error);
 }
 

@@ -38,8 +38,8 @@ using rt::testing::write_text;
 
 // The memory a read may take follows the limits the process is given.
 TEST(Sys, MemoryLimitFollowsTheLimitsOfTheProcess) {
-  const std::uint64_t machine = std::uint64_t(::sysconf(_SC_PHYS_PAGES)) *
-                                std::uint64_t(::sysconf(_SC_PAGE_SIZE));
+  const std::uint64_t machine =
+      std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGE_SIZE));
   const std::uint64_t before = rt::sys::memory_limit();
   EXPECT_GT(before, 0u);
   EXPECT_LE(before, machine);
@@ -94,8 +94,9 @@ TEST(MemoryRoom, FollowsTheSystemTheProcessLimitsAndTheControlGroups) {
   const std::string v1_root = "/sys/fs/cgroup/memory", v1_parent = v1_root + "/process_api",
                     v1 = v1_parent + "/abc", v2_parent = "/sys/fs/cgroup/user.slice",
                     v2 = v2_parent + "/app.scope";
-  const std::string system = "the 6144 MB of memory the system has available (of the computer's "
-                             "16384 MB)";
+  const std::string system =
+      "the 6144 MB of memory the system has available (of the computer's "
+      "16384 MB)";
   struct Case {
     const char* name;
     Texts files;
@@ -105,12 +106,15 @@ TEST(MemoryRoom, FollowsTheSystemTheProcessLimitsAndTheControlGroups) {
   };
   const std::uint64_t none = ~std::uint64_t(0);
   const Case cases[] = {
-      {"no group: what the system reports available",
-       with({{"/proc/self/cgroup", "0::/\n"}}), none, none, 16 * kGiB, 6 * kGiB, system},
+      {"no group: what the system reports available", with({{"/proc/self/cgroup", "0::/\n"}}), none,
+       none, 16 * kGiB, 6 * kGiB, system},
       {"a system that reports nothing available: all but what the process holds",
        {{"/proc/self/status", process.at("/proc/self/status")},
         {"/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:         2097152 kB\n"}},
-       none, none, 16 * kGiB, 15 * kGiB,
+       none,
+       none,
+       16 * kGiB,
+       15 * kGiB,
        "the 15360 MB of memory the system has available (of the computer's 16384 MB)"},
       {"the process's data limit", with({}), 3 * kGiB, none, 3 * kGiB, 1 * kGiB,
        "the 1024 MB of memory left under this program's data limit of 3072 MB"},

@@ -60,8 +60,12 @@ TEST(Num, MinMaxSkipNaN) {
     std::vector<double> v;
     double lo, hi;
   };
-  const Case cases[] = {{{NaN, 3, 1, NaN, 2}, 1, 3}, {{-Inf, NaN}, -Inf, -Inf}, {{Inf, Inf}, Inf, Inf},
-                        {{NaN, NaN}, NaN, NaN},      {{}, NaN, NaN},             {{5}, 5, 5}};
+  const Case cases[] = {{{NaN, 3, 1, NaN, 2}, 1, 3},
+                        {{-Inf, NaN}, -Inf, -Inf},
+                        {{Inf, Inf}, Inf, Inf},
+                        {{NaN, NaN}, NaN, NaN},
+                        {{}, NaN, NaN},
+                        {{5}, 5, 5}};
   for (const Case& c : cases) {
     const auto r = rt::num::minmax_skipnan(c.v.data(), c.v.size());
     EXPECT_TRUE(r[0] == c.lo || (std::isnan(r[0]) && std::isnan(c.lo))) << c.v.size();

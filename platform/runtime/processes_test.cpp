@@ -16,10 +16,10 @@
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
-#include "platform/runtime/sys.hpp"
-#include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +66,8 @@ TEST(Sys, RunProgramReportsWhatCannotStart) {
   EXPECT_THROW(rt::sys::run_program(GN_ARGV_ECHO, {"x.txt"}, work / "missing"), rt::RuntimeError);
   const fs::path not_exec = work / "data.bin";
   write_text(not_exec,
-            "\x7f"
-            "ELF garbage");
+             "\x7f"
+             "ELF garbage");
   fs::permissions(not_exec, fs::perms::owner_all);
   try {
     rt::sys::run_program(not_exec, {}, work);
@@ -85,8 +85,8 @@ TEST(Sys, StartingAProgramLeavesTheCallersPagesWritable) {
   const fs::path work = fresh_dir();
   constexpr std::size_t kPages = 20000;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  void* p = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+  void* p =
+      ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(p, MAP_FAILED);
   ::madvise(p, kPages * page, MADV_NOHUGEPAGE);  // one fault a page, not one a huge page
   auto* bytes = static_cast<volatile char*>(p);

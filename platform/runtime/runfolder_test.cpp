@@ -21,10 +21,10 @@
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/heldreads_testutil.hpp"
-#include "platform/runtime/sys.hpp"
-#include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +48,6 @@ TEST(Sys, PrivateTemporaryFolderAndNames) {
   EXPECT_EQ(a.extension(), ".maps");
   EXPECT_FALSE(fs::exists(a));
 }
-
 
 // The run folder a program holds, as the holder writes it ("folder <path>"); empty when it
 // says nothing.
@@ -187,7 +186,7 @@ TEST(Sys, RemovesTheRunFoldersOfEndedProgramsOnly) {
 
 // When the file `p` was made (seconds, nanoseconds), where its file system tells it.
 std::optional<std::pair<std::int64_t, std::uint32_t>> birth_of(const fs::path& p) {
-  struct statx sx{};
+  struct statx sx {};
   if (::statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
       !(sx.stx_mask & STATX_BTIME))
     return std::nullopt;
@@ -195,7 +194,7 @@ std::optional<std::pair<std::int64_t, std::uint32_t>> birth_of(const fs::path& p
 }
 
 ino_t inode_of(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -329,7 +328,6 @@ TEST(Sys, RemovingARunFolderLeavesWhatIsMountedInsideWithAllItHolds) {
   fs::remove_all(base);
   fs::remove_all(mounted);
 }
-
 
 // A program ends once, whatever ends it from other threads meanwhile. A program's ending
 // (end_run, as a signal's reader calls it) is held while it removes the run folder (its listing

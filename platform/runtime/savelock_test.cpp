@@ -24,6 +24,7 @@
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
+#include "platform/runtime/unnamedfiles_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -203,6 +204,21 @@ std::vector<std::string> sorted_lines(const fs::path& p) {
   return lines;
 }
 
+// Our environment, but for its LD_PRELOAD, with `added`.
+std::vector<std::string> environment_with(std::vector<std::string> added) {
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") added.emplace_back(*e);
+  return added;
+}
+
+// The texts of `strings`, as execve takes them: ended by a null pointer.
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
 // Where flock locks only a descriptor open for writing, as the NFS client does (its rule kept by
 // a library preloaded into the programs), programs that save one file at once wait for each other
 // all the same: every save of each is kept.
@@ -212,12 +228,8 @@ TEST(SaveLock, SavesWaitForEachOtherWhereOnlyFilesOpenForWritingLock) {
   write_text(file, "");
   constexpr int kSaves = 60;
   const std::vector<std::string> texts{"a", "b"};
-  std::vector<std::string> env{std::string("LD_PRELOAD=") + GN_NFS_FLOCK};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> env = environment_with({std::string("LD_PRELOAD=") + GN_NFS_FLOCK});
+  std::vector<char*> envp = pointers(env);
   // Each program saves `saves` times, adding the lines "<its text><number>".
   const auto save_at_once = [&](std::size_t programs, int saves) {
     std::vector<std::vector<std::string>> args;
@@ -241,6 +253,40 @@ TEST(SaveLock, SavesWaitForEachOtherWhereOnlyFilesOpenForWritingLock) {
     for (int i = 0; i < kSaves; ++i) saved.push_back(text + std::to_string(i));
   std::sort(saved.begin(), saved.end());
   EXPECT_EQ(sorted_lines(file), saved);
+  fs::remove_all(dir);
+}
+
+// Where no nameless file can be made (NFS), the lock file takes its name only when it is ready:
+// made under a name of its own, shared and marked, then linked to its name, so that no other
+// save meets it half made (one that could not open it went on unlocked, and a save was lost). A
+// first save in a program whose nameless files the system refuses, with a library preloaded
+// that ends it should the lock file be marked after it took its name; the lock file is then
+// marked, shared as the file is, and alone beside the file.
+TEST(SaveLock, ALockFileTakesItsNameOnlyWhenItIsReady) {
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "gnomara.db", lock = dir / ".gnomara.db.gnomara-lock";
+  write_text(file, "");
+  fs::permissions(file, fs::perms(0660));
+  std::vector<std::string> env =
+      environment_with({std::string("LD_PRELOAD=") + GN_NFS_FLOCK + ":" + GN_LOCK_WATCH,
+                        "GN_WATCHED_LOCK=" + lock.string()});
+  std::vector<std::string> args{GN_LOCKED_SAVES, file.string(), "a", "1"};
+  int status = -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::umask(077);
+    if (rt::testing::refuse_unnamed_files())
+      ::execve(GN_LOCKED_SAVES, pointers(args).data(), pointers(env).data());
+    ::_exit(3);
+  }
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the lock file was marked after it took its name";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_all(file), "a0\n");
+  EXPECT_EQ(read_all(lock).substr(0, 17), "A lock of gnomara");
+  EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all, fs::perms(0660));
+  EXPECT_EQ(entries(dir), 2u);
   fs::remove_all(dir);
 }
 
@@ -358,8 +404,7 @@ TEST(SaveLock, EveryUserWhoMayWriteTheFileMayLockIt) {
     bool left;     // a lock file of the first saver's, mode 600, is there already
     const char* name;
   };
-  for (const Case& c : {Case{077, group, false, "umask 077"},
-                        Case{022, group, false, "umask 022"},
+  for (const Case& c : {Case{077, group, false, "umask 077"}, Case{022, group, false, "umask 022"},
                         Case{0277, group, false, "umask 0277"},
                         Case{077, folders, false, "umask 077, a folder of another group"},
                         Case{022, group, true, "a lock file left mode 600"}}) {

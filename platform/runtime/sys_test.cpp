@@ -16,10 +16,10 @@
 #include <sstream>
 
 #include "platform/runtime/errors.hpp"
-#include "platform/runtime/sys.hpp"
-#include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +43,6 @@ TEST(Sys, Environment) {
   EXPECT_THROW(rt::sys::setenv("", "x"), rt::RuntimeError);
 }
 
-
 TEST(Sys, CopyDeleteMakeDir) {
   const fs::path d = fresh_dir();
   const fs::path src = d / "a.txt", dst = d / "sub" / "deeper" / "b.txt";
@@ -63,7 +62,6 @@ TEST(Sys, CopyDeleteMakeDir) {
   EXPECT_TRUE(fs::is_directory(d / "sub"));
   EXPECT_THROW(rt::sys::make_dir(src), rt::RuntimeError);  // a file has that name
 }
-
 
 // No code of the project starts a shell: no system(), popen(), /bin/sh, nor the exec
 // variants that fall back to a shell for scripts.
@@ -98,6 +96,5 @@ TEST(Sys, NoShellInTheCodeBase) {
     return s;
   }();
 }
-
 
 }  // namespace

@@ -25,7 +25,9 @@ TEST(Value, EmptyDoubleAndEmptyCharAreDifferent) {
 }
 
 TEST(Value, TextRoundTripsThroughUtf16) {
-  for (const char* s : {"Hanoï", "Liège", "°", "a\xF0\x9F\x98\x80" "b"}) {
+  for (const char* s : {"Hanoï", "Liège", "°",
+                        "a\xF0\x9F\x98\x80"
+                        "b"}) {
     const rt::Value v(s);
     EXPECT_EQ(v.str(), s);
     EXPECT_EQ(v.rows(), 1u);
@@ -181,10 +183,10 @@ TEST(RuntimeError, TooManyInputsMessage) {
 }
 
 TEST(Value, EmptyArraysOfEveryClassCompareEqual) {
-  for (rt::ClassId c : {rt::ClassId::Int8, rt::ClassId::UInt8, rt::ClassId::Int16,
-                        rt::ClassId::UInt16, rt::ClassId::Int32, rt::ClassId::UInt32,
-                        rt::ClassId::Int64, rt::ClassId::UInt64, rt::ClassId::Logical,
-                        rt::ClassId::Single, rt::ClassId::Double}) {
+  for (rt::ClassId c :
+       {rt::ClassId::Int8, rt::ClassId::UInt8, rt::ClassId::Int16, rt::ClassId::UInt16,
+        rt::ClassId::Int32, rt::ClassId::UInt32, rt::ClassId::Int64, rt::ClassId::UInt64,
+        rt::ClassId::Logical, rt::ClassId::Single, rt::ClassId::Double}) {
     EXPECT_TRUE(rt::Value::zeros({0, 0}, c) == rt::Value::zeros({0, 0}, c)) << int(c);
     EXPECT_TRUE(rt::Value::zeros({1, 0}, c) == rt::Value::zeros({1, 0}, c)) << int(c);
     EXPECT_FALSE(rt::Value::zeros({0, 0}, c) == rt::Value::zeros({1, 0}, c)) << int(c);
