@@ -65,7 +65,8 @@ void end_run();
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
 // Copies a regular file to `to` as AtomicFile writes a file: an existing `to` is replaced whole
 // or not at all, keeping its mode, owner and group, and one marked read-only or that is no
-// regular file is refused, as AtomicFile refuses it; a new one gets the mode of `from`. A `from`
+// regular file is refused, as AtomicFile refuses it; a new one is made with the mode of `from`
+// (the system narrowing it as for any new file, as AtomicFile says). A `from`
 // that is a pipe, a device, a socket or a folder is refused at once, as RegularFile refuses it,
 // and so is a copy of a file onto itself. The error reads "Cannot copy <from> to <to>:
 // <reason>", the reason write_failure's for a failed write; it is a CopyError.
@@ -132,12 +133,12 @@ MemoryRoom memory_room() noexcept;
 std::string free_memory_words(const MemoryRoom& room);
 
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
-// (named by its path) and returns whether it succeeded; its bytes are then copied into the
-// temporary, every write, the flush to the disk and the close checked, and the complete
-// temporary is renamed over `file`. On any failure (a full disk, an exception, a `file` that
-// may not be replaced, as AtomicFile says) nothing is left behind, an existing `file` keeps its
-// content, and false is returned (the exception goes on) with the reason in errno: the system's, or
-// the writer's own (0 when it gave none).
+// (named by its path; where /proc is not mounted, a private file of the run folder) and returns
+// whether it succeeded; its bytes are then copied into the temporary, every write, the flush to the
+// disk and the close checked, and the complete temporary is renamed over `file`. On any failure (a
+// full disk, an exception, a `file` that may not be replaced, as AtomicFile says) nothing is left
+// behind, an existing `file` keeps its content, and false is returned (the exception goes on) with
+// the reason in errno: the system's, or the writer's own (0 when it gave none).
 bool write_atomically(const std::filesystem::path& file,
                       const std::function<bool(const std::filesystem::path& temp)>& write);
 // Whether `file` exists (itself or the file a link names) and its user marked it read-only:
@@ -163,14 +164,19 @@ std::string write_failure(const std::filesystem::path& file, int error);
 // the file it names is written, in that file's folder, and the link stays; a link whose file
 // does not exist yet makes that file when its folder exists (a link to a missing folder: ENOENT);
 // a loop of links: ELOOP. The temporary's name does not grow with the file's, so any name the
-// file system takes can be written. A replaced file keeps its mode, and its owner and group
-// where this process may give them (the super-user may; a user may give a file one of its own
-// groups). A file that may not be replaced is left as it was, nothing made beside it, every
-// write and the commit failing: one that is no regular file (after links), looked at and never
-// opened, with EINVAL (a named pipe, a device, a socket: the rename would put a file in its
-// place) or EISDIR (a folder); one marked read-only (read_only_file) with EACCES; one this
-// process may not write for another reason (its owner's, another user's) with the system's
-// refusal. A new file gets `new_mode`, by default 0666 less the umask.
+// file system takes can be written. A replaced file keeps its mode, its owner and group where
+// this process may give them (the super-user may; a user may give a file one of its own groups),
+// and its extended attributes where this process may set them (its access ACL, the user's own). A
+// file that may not be replaced is left as it was, nothing made beside it, every write and the
+// commit failing: one that is no regular file (after links), looked at and never opened, with
+// EINVAL (a named pipe, a device, a socket: the rename would put a file in its place) or EISDIR (a
+// folder); one marked read-only (read_only_file) with EACCES; one this process may not write for
+// another reason (its owner's, another user's) with the system's refusal. A new file is made with
+// `new_mode`, by default 0666, and gets what its folder gives a new file made so, as `touch` does:
+// the system takes the umask from it, or applies the folder's default ACL in its place. Where the
+// temporary cannot be nameless until the commit (a file system without such files, or no /proc to
+// name it by), it is named at once inside a folder of the save's own in the file's folder, which
+// only this user may enter, and the commit moves it from there and removes that folder.
 class AtomicFile {
  public:
   // Whether commit() waits until the bytes are on the disk (fsync of the file, and of its folder
@@ -224,19 +230,21 @@ class AtomicFile {
 // saves each lock a file of that name. Every user who may write the file may open it for reading
 // and writing, whatever the umask of its maker: it takes the file's group where its maker may give
 // it, and the file's permission bits for reading and writing (its owner's always); the user's own
-// lock file is given them anew at each save. Where the file system makes nameless files (not NFS),
-// it is made whole before it takes its name. It is locked through a descriptor open for reading and
-// writing: a file system that makes flock a lock of the file's bytes (NFS) takes an exclusive lock
-// on no other. The lock dies with its holder, however that ends, so a killed program never blocks a
-// later save. A lock file that cannot be made or reached (a folder that takes no new file, one this
-// user may not enter, a file system that takes no writes) leaves the save to go on unlocked: no
-// save can replace the file there, and the save then fails with its own reason. Another user's lock
-// file that this user may not write (one the super-user made beside a shared file) is locked
-// through a descriptor open for reading alone; one this user may not read, or one such a file
-// system will not lock that way, leaves the save unlocked, as this user cannot mend it. So does a
-// file system that keeps no locks (flock refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own
-// lock file that it may not open for reading and writing (made so by hand), and any other refusal,
-// are named and keep the save from going on.
+// lock file is given them anew at each save. It is made whole before it takes its name (nameless,
+// or under a name of its own, then linked), so that no save ever meets it half made; made for a
+// file not yet made, it gets what the folder gives a new file, and its owner's reading and writing.
+// It is locked through a descriptor open for reading and writing: a file system that makes flock a
+// lock of the file's bytes (NFS) takes an exclusive lock on no other. The lock dies with its
+// holder, however that ends, so a killed program never blocks a later save. A lock file that cannot
+// be made or reached (a folder that takes no new file, one this user may not enter, a file system
+// that takes no writes) leaves the save to go on unlocked: no save can replace the file there, and
+// the save then fails with its own reason. Another user's lock file that this user may not write
+// (one the super-user made beside a shared file) is locked through a descriptor open for reading
+// alone; one this user may not read, or one such a file system will not lock that way, leaves the
+// save unlocked, as this user cannot mend it. So does a file system that keeps no locks (flock
+// refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own lock file that it may not open for
+// reading and writing (made so by hand), and any other refusal, are named and keep the save from
+// going on.
 class SaveLock {
  public:
   // Waits for the lock for at most save_lock_wait() seconds.
