@@ -10,8 +10,8 @@
 namespace hgqt {
 
 // While one lives, each of those signals ends the program as a quit without questions does: the
-// tools still running are stopped and the run folder is removed (rt::sys::end_run); then the
-// program ends by the signal, as the signal's default action ends it. The handler itself only
+// tools still running are stopped, the run folder is removed and the console flushed, waiting
+// for it at most two seconds (rt::sys::end_run); then the program ends by the signal, as the signal's default action ends it. The handler itself only
 // writes the signal's number into a pipe; for SIGTERM and SIGINT it gives the signal back its
 // default action, so that a second one ends a program that does not answer at once. A second
 // SIGHUP (a closed terminal sends two) never does. Once the program answers, it ends once: the
