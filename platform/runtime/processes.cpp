@@ -422,6 +422,9 @@ void end_run() {
     for (const pid_t pid : running()) kill_group(pid);
   }
   detail::remove_run_folder();
+  // The console's last lines, as an exit writes them; a console that takes nothing within this
+  // time is left behind, and the process ends all the same.
+  detail::flush_output_within(std::chrono::seconds(2));
 }
 
 void open_with_desktop(const fs::path& file) {

@@ -10,10 +10,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/sys_detail.hpp"
@@ -163,6 +167,28 @@ void copy_attributes(int from, int to) {
   }
   if (!has_acl) (void)::fremovexattr(to, kAccessAcl);
   errno = reason;
+}
+
+bool flush_output_within(std::chrono::milliseconds bound) {
+  struct Flush {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  // Shared: a flush that waits on outlives this call.
+  const auto flush = std::make_shared<Flush>();
+  try {
+    std::thread([flush] {
+      std::fflush(nullptr);
+      const std::lock_guard<std::mutex> hold(flush->lock);
+      flush->done = true;
+      flush->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;  // a flush here could wait for ever
+  }
+  std::unique_lock<std::mutex> hold(flush->lock);
+  return flush->ended.wait_for(hold, bound, [&] { return flush->done; });
 }
 
 void give_owner(int fd, const struct stat& of) {

@@ -54,11 +54,13 @@ std::filesystem::path temp_name(std::string_view prefix = "tp", std::string_view
 void remove_ended_runs();
 // What a normal end of the program does with what it started, for a program about to end
 // otherwise (on a signal): every program a Child started that still runs is killed with its
-// process group, and the run folder is removed. Call it from the program's event loop or a
-// thread, not from a signal handler. A program ends once: the first ending (this call, or a
-// normal exit removing the run folder) runs to its end, and returns to its caller, which ends
-// the process at once. A call from any other thread while it runs or after it, and a normal exit
-// that comes meanwhile, wait until the process has ended: they never return. Called again by
+// process group, the run folder is removed, and what stdio still holds is flushed, as an exit
+// flushes it, for at most two seconds: a console that takes nothing (a full pipe nobody reads, a
+// terminal stopped by Ctrl-S) loses those lines and holds nothing up. Call it from the program's
+// event loop or a thread, not from a signal handler. A program ends once: the first ending (this
+// call, or a normal exit removing the run folder) runs to its end, and returns to its caller, which
+// ends the process at once. A call from any other thread while it runs or after it, and a normal
+// exit that comes meanwhile, wait until the process has ended: they never return. Called again by
 // the same thread, it returns.
 void end_run();
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,13 @@ void copy_attributes(int from, int to);
 // every link of a chain (a relative link read from the link's folder); nullopt for a loop of
 // links. Replacing the link instead would leave the file it names as it was.
 std::optional<std::filesystem::path> linked_file(const std::filesystem::path& file);
+
+// Flushes every stdio stream (fflush(nullptr)) on a thread of its own and waits at most `bound`
+// for it, for a caller about to end the process: a console that takes nothing (a full pipe
+// nobody reads, a terminal stopped by Ctrl-S) would hold it for ever. A flush not done in time
+// goes on until the process ends, and what it still holds is lost. False when the flush did
+// not end in time, or no thread could be started (nothing is flushed then).
+bool flush_output_within(std::chrono::milliseconds bound);
 
 // Removes this run's folder, when it was made (end_run).
 void remove_run_folder();

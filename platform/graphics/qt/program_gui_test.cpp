@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/graphics.hpp"
@@ -210,6 +211,121 @@ TEST(QtProgram, SignalsBackToBackEndTheProgramOnceByTheFirst) {
   EXPECT_TRUE(rt::testing::within(60, [&] { return program.poll(0.01).has_value(); }));
   EXPECT_EQ(program.stop(), 128 + SIGTERM) << program.output();
   EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
+  fs::remove_all(tmp);
+  fs::remove(gate);
+}
+
+// Opens the named pipe `gate` for writing once a program of busy_loop_program reads it: its
+// event loop then waits in that read until the descriptor returned is closed. -1 when `ended`
+// says the program ended first.
+int hold_the_loop(const std::filesystem::path& gate, const std::function<bool()>& ended) {
+  int writer = -1;
+  rt::testing::within(20, [&] {
+    writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return writer >= 0 || ended();
+  });
+  return writer;
+}
+
+// A closed terminal sends SIGHUP twice, microseconds apart (the shell passes its own on, the
+// kernel hangs the terminal up): the second comes before the program has answered the first. A
+// program of the entry whose event loop waits in a read (a callback waiting for a slow file) gets
+// two signals, the second once the first is taken, and then its loop goes on. A second SIGHUP
+// cuts nothing short, whichever signal came first: the program answers the first and ends by it,
+// its run folder gone. A second SIGTERM or SIGINT still ends at once a program that has not
+// answered the first, by its default action, the run folder left (marked: the next start
+// removes it). Before, a second SIGHUP ended the program at once too, its run folder left.
+TEST(QtProgram, ASecondHangupDoesNotCutTheEndingShort) {
+  namespace fs = std::filesystem;
+  struct Case {
+    int first, second;
+    bool at_once;  // the second ends the program before it answers
+  };
+  for (const Case& c : {Case{SIGHUP, SIGHUP, false},
+                        {SIGTERM, SIGHUP, false},
+                        {SIGINT, SIGHUP, false},
+                        {SIGHUP, SIGTERM, false},
+                        {SIGTERM, SIGTERM, true},
+                        {SIGINT, SIGINT, true}}) {
+    const std::string which = std::to_string(c.first) + " then " + std::to_string(c.second);
+    const fs::path tmp = rt::sys::temp_name("hangup"), gate = rt::sys::temp_name("gate");
+    fs::create_directories(tmp);
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const std::string was = rt::sys::getenv("TMPDIR");
+    rt::sys::setenv("TMPDIR", tmp.string());
+    rt::sys::Child program(GN_BUSY_LOOP_PROGRAM, {gate.string()});
+    rt::sys::setenv("TMPDIR", was);
+    const auto ended = [&] { return program.poll(0.01).has_value(); };
+    const int writer = hold_the_loop(gate, ended);
+    ASSERT_GE(writer, 0) << which << program.output();
+
+    for (const int sig : {c.first, c.second}) {
+      ::kill(program.pid(), sig);
+      // Taken (its handler entered, or its default action begun) before the next one comes.
+      EXPECT_TRUE(rt::testing::within(20, [&] {
+        return ended() || rt::testing::no_signal_pending(program.pid());
+      })) << which;
+    }
+    if (c.at_once) {
+      EXPECT_TRUE(rt::testing::within(20, ended)) << which << ": it waited";
+    }
+    ::close(writer);  // the loop goes on
+    EXPECT_TRUE(rt::testing::within(20, ended)) << which << ": it runs on";
+    EXPECT_EQ(program.stop(), 128 + (c.at_once ? c.second : c.first)) << which << program.output();
+    EXPECT_EQ(fs::is_empty(tmp), !c.at_once) << which << ": " << run_folder(tmp, "");
+    fs::remove_all(tmp);
+    fs::remove(gate);
+  }
+}
+
+// Once the program answers a signal, a console that takes nothing (standard output a full pipe
+// nobody reads, a terminal stopped by Ctrl-S) does not keep it from its end. A program of the
+// entry with a console line in stdio's buffer and its standard output a full pipe gets SIGTERM:
+// it ends by SIGTERM, its run folder gone, the line left. Before, it waited in the flush of its
+// console for ever, deaf to every signal but SIGKILL.
+TEST(QtProgram, AConsoleThatTakesNothingDoesNotHoldTheEnding) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = rt::sys::temp_name("full"), gate = rt::sys::temp_name("gate");
+  fs::create_directories(tmp);
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  int console[2];
+  ASSERT_EQ(::pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string line(4096, 'x');
+  while (::write(console[1], line.data(), line.size()) > 0) {
+  }
+  while (::write(console[1], line.data(), 1) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(::fcntl(console[1], F_SETFL, 0), 0);  // the program's writes wait, as a console's do
+  const std::string was = rt::sys::getenv("TMPDIR");
+  rt::sys::setenv("TMPDIR", tmp.string());
+  std::string exe = GN_BUSY_LOOP_PROGRAM, name = gate.string();
+  char* const argv[] = {exe.data(), name.data(), nullptr};
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::dup2(console[1], STDOUT_FILENO) >= 0) ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  rt::sys::setenv("TMPDIR", was);
+  ::close(console[1]);
+  int status = 0;
+  const auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+  const int writer = hold_the_loop(gate, ended);
+  EXPECT_GE(writer, 0) << "the program did not come up";
+
+  ::kill(pid, SIGTERM);
+  if (writer >= 0) ::close(writer);  // the loop goes on and answers
+  const bool done = rt::testing::within(20, ended);
+  EXPECT_TRUE(done) << "the program waits for its console";
+  if (!done) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+      << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "");
+  EXPECT_TRUE(fs::is_empty(tmp)) << run_folder(tmp, "");
+  ::close(console[0]);
   fs::remove_all(tmp);
   fs::remove(gate);
 }

@@ -36,9 +36,17 @@ void on_signal(int sig) {
 // Nothing: a write to a pipe without a reader then fails with EPIPE, and the writer goes on.
 void on_broken_pipe(int) {}
 
-// Catches again each of the signals the start caught, now without SA_RESETHAND: the signal that
-// came got its default action back, so that a second one ends a program that does not answer;
-// once the program answers, no signal may cut its ending short. An ignored one stays ignored.
+// How the start catches `sig`. SIGTERM and SIGINT get their default action back as one comes
+// (SA_RESETHAND), so that a second one, a user's asking again, ends a program that does not
+// answer the first. SIGHUP stays caught: a closed terminal sends it twice microseconds apart
+// (the shell passes its own on, the kernel hangs the terminal up), and the second is nobody's
+// request to hurry: it would end the program before it answers, its run folder left.
+int start_flags(int sig) {
+  return sig == SIGHUP ? SA_RESTART : SA_RESTART | SA_RESETHAND;
+}
+
+// Catches again each of the signals the start caught, now without SA_RESETHAND: once the program
+// answers, no signal may cut its ending short. An ignored one stays ignored.
 void keep_caught() {
   for (const int sig : kSignals) {
     struct sigaction now{};
@@ -51,13 +59,12 @@ void keep_caught() {
   }
 }
 
-// Ends the program by `sig` once what it started is stopped and its run folder removed. The
-// program ends once: when the other reader of the signals already ends it, end_run never
-// returns here, and the first ending runs to its end with its own signal.
+// Ends the program by `sig` once what it started is stopped, its run folder removed and its
+// console flushed (end_run). The program ends once: when the other reader of the signals already
+// ends it, end_run never returns here, and the first ending runs to its end with its own signal.
 [[noreturn]] void end_by(int sig) {
   keep_caught();
   rt::sys::end_run();
-  std::fflush(nullptr);
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
   ::sigaction(sig, &dfl, nullptr);
@@ -123,7 +130,7 @@ QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
     if (::sigaction(kSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
     struct sigaction sa{};
     sa.sa_handler = on_signal;
-    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    sa.sa_flags = start_flags(kSignals[i]);
     ::sigemptyset(&sa.sa_mask);
     impl_->caught[i] = ::sigaction(kSignals[i], &sa, &impl_->previous[i]) == 0;
   }

@@ -10,16 +10,18 @@
 namespace hgqt {
 
 // While one lives, each of those signals ends the program as a quit without questions does: the
-// tools still running are stopped and the run folder is removed (rt::sys::end_run); then the
-// program ends by the signal, as the signal's default action ends it. The handler itself only
-// writes the signal's number into a pipe, and gives the signal back its default action: a second
-// one ends a program that does not answer at once. Once the program answers, it ends once: the
-// first ending runs to its end, with its signal's status, and no later signal, of whichever kind
-// and whoever reads it, starts another or cuts it short. Until answer_in_loop, a thread of its own
-// answers at once, whatever the program does meanwhile: the entry reads the model given on the
-// command line before any window shows, with no loop running, and a large one takes long. From then
-// on the event loop answers, between events, in whatever loop runs. A signal ignored when the
-// program started (nohup) stays ignored. A QCoreApplication must exist.
+// tools still running are stopped, the run folder is removed and the console flushed, waiting for
+// it at most two seconds (rt::sys::end_run); then the program ends by the signal, as the signal's
+// default action ends it. The handler itself only writes the signal's number into a pipe; for
+// SIGTERM and SIGINT it gives the signal back its default action, so that a second one ends a
+// program that does not answer at once. A second SIGHUP (a closed terminal sends two) never does.
+// Once the program answers, it ends once: the first ending runs to its end, with its signal's
+// status, and no later signal, of whichever kind and whoever reads it, starts another or cuts it
+// short. Until answer_in_loop, a thread of its own answers at once, whatever the program does
+// meanwhile: the entry reads the model given on the command line before any window shows, with no
+// loop running, and a large one takes long. From then on the event loop answers, between events, in
+// whatever loop runs. A signal ignored when the program started (nohup) stays ignored. A
+// QCoreApplication must exist.
 class QuitOnSignals {
  public:
   QuitOnSignals();
