@@ -1,7 +1,8 @@
 // A stand-in for the mask tool in tests: GN_FAKE_MASKCALC chooses how it fails.
 //   exit2: ends with status 2; noresult: status 0 and no result file; short: a result of two
 //   bytes; badvertex: one triangle naming a vertex the result does not hold; signal: killed;
-//   sleep: works for a minute (until it is stopped), then gives a good empty mask.
+//   sleep: works for a minute (until it is stopped), then gives a good empty mask; pause, pauseN:
+//   the same after a second, after N seconds.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   if (mode == "signal") std::raise(SIGKILL);
   if (mode == "noresult") return 0;
   if (mode == "sleep") std::this_thread::sleep_for(std::chrono::seconds(60));
+  if (mode.starts_with("pause"))
+    std::this_thread::sleep_for(
+        std::chrono::seconds(mode.size() > 5 ? std::stoi(mode.substr(5)) : 1));
   std::ofstream out(std::string(argv[1]) + ".masks", std::ios::binary);
   if (mode == "short") {
     out << "ab";
