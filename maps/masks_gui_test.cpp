@@ -97,7 +97,7 @@ TEST_F(MasksGui, TheViewsDrawNothingWhileTheExactMaskIsMade) {
 // chart is marked and a box tells the user).
 TEST_F(MasksGui, AClickAndAltF4StopTheMaskOnlyWhereItsWaitWindowSaysSo) {
   namespace fs = std::filesystem;
-  const hgqt::testing::Hand hand(std::chrono::milliseconds(40));
+  hgqt::testing::Hand hand(std::chrono::milliseconds(40));
   ASSERT_TRUE(hand.ready());
   const fs::path install = home / "install";
   fs::create_directories(install / "exec");

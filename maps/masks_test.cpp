@@ -19,6 +19,7 @@
 #include "scene/scenetriangles.hpp"
 #include "tools/common/le_file.hpp"
 #include "tools/maskcalc/maskcalc.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace {
 
@@ -374,7 +375,7 @@ TEST_F(MaskWindowTest, AStoppedToolKeepsTheMaskMarksTheChartAndSaysSo) {
     std::string said;
     app.whenWaiting([&] {
       const hg::Handle box = app.byTag("MessageBox");
-      said = hg::get(box, "String").display("");
+      for (const std::string& line : hg::get(box, "String").cellstr_items()) said += line + " ";
       EXPECT_EQ(hg::get_string(hg::ancestor_figure(box), "Name"), "Sky mask stopped");
       app.click(app.byTag("OKButton"));
     });
@@ -409,7 +410,12 @@ TEST_F(MaskWindowTest, ACallersWaitWindowWithoutStopCannotStopTheTool) {
     app.click(opening);
     app.close(opening);
   });
-  app.whenWaiting([&] { ADD_FAILURE() << "the mask was computed: nothing to tell"; });
+  app.whenWaiting([&] {
+    const hg::Handle box = app.byTag("MessageBox");
+    ADD_FAILURE() << "the mask was computed: nothing to tell, yet "
+                  << hg::get(box, "String").display("");
+    app.click(app.byTag("OKButton"));
+  });
   gn::updatemasks(hfig, "exact");
   EXPECT_EQ(asked, 1);
   EXPECT_NE(masks("Vertices"), before) << "the tool's mask is drawn";

@@ -177,6 +177,10 @@ TEST_F(MeshUpdate, AStopEndsTheSeriesAndTheBoxNamesTheMapsNotReached) {
   std::vector<hg::Handle> run;
   std::string shown;
   report.clear();
+  app.whenWaiting([&] {
+    report = hg::get(app.byTag("MessageBox"), "String").display("");
+    app.click(app.byTag("OKButton"));
+  });
   testing::internal::CaptureStdout();
   gn::updateallmaps(hfig, M, [&](hg::Handle m) {
     run.push_back(m);
