@@ -128,7 +128,7 @@ TEST_F(MasksGui, AClickAndAltF4StopTheMaskOnlyWhereItsWaitWindowSaysSo) {
                    rt::Value::row({0, -8.5 + (c.offered ? 0.2 : 0.1) + (c.altf4 ? 0.05 : 0), 1.5}));
     gn::updatemesh0(fig);
     env.set("GN_FAKE_MASKCALC", c.offered ? "sleep" : "pause3");
-    hg::set(patch, {{"Faces", rt::Value::row({1, 2, 3})},
+    hg::set(patch, {{"Faces", rt::Value::row({1, 3, 2})},
                     {"Vertices", rt::Value::matrix(3, 3, {0, 1, 0, 0, 0, 1, -1, -1, -1})}});
     const hg::Handle opening =
         c.offered ? 0 : gn::waitbar2("Loading model A. Please wait ...", gn::WaitStop::none);
@@ -160,11 +160,11 @@ TEST_F(MasksGui, AClickAndAltF4StopTheMaskOnlyWhereItsWaitWindowSaysSo) {
       EXPECT_LT(took, 30000) << "the tool was not stopped";
       EXPECT_NE(box.find("The sky mask was stopped"), std::string::npos) << box;
       EXPECT_TRUE(marked());
-      EXPECT_EQ(hg::get(patch, "Faces"), rt::Value::row({1, 2, 3}));
+      EXPECT_EQ(hg::get(patch, "Faces"), rt::Value::row({1, 3, 2}));
     } else {
       EXPECT_GE(took, 3000) << "the tool was stopped";
       EXPECT_FALSE(marked());
-      EXPECT_NE(hg::get(patch, "Faces"), rt::Value::row({1, 2, 3})) << "no mask drawn";
+      EXPECT_NE(hg::get(patch, "Faces"), rt::Value::row({1, 3, 2})) << "no mask drawn";
       EXPECT_TRUE(hg::ishandle(opening)) << "Alt+F4 or the click closed the opening's window";
       if (hg::ishandle(opening)) hg::delete_object(opening);
     }
