@@ -39,16 +39,14 @@ std::string shown(const std::string& texte, WaitStop stop) {
 }
 
 // The computation that shows the window runs in a callback that is not interruptible: the
-// window takes its clicks all the same, or a click asking to stop would be dropped.
-hg::Handle make_window(const char* tag) {
+// window takes its clicks all the same, or a click asking to stop would be dropped. Its offer
+// is set before it is first drawn: a click at that drawnow counts.
+hg::Handle make_window(const char* tag, WaitStop stop) {
   const auto bg = param_windowsbackgroundcolor();
   const hg::Handle fig =
       modalwindow(" Running ...", tag, kMinWidth, kHeight, rt::Value::row({bg[0], bg[1], bg[2]}),
-                  {{"IntegerHandle", "off"},
-                   {"Pointer", "watch"},
-                   {"WindowButtonDownFcn", hg::Callback()},
-                   {"CloseRequestFcn", hg::Callback()},
-                   {"Renderer", "zbuffer"}});
+                  {{"IntegerHandle", "off"}, {"Pointer", "watch"}, {"Renderer", "zbuffer"}});
+  offerstop(fig, stop);
   hg::take_input_while_busy(fig);
   return fig;
 }
@@ -96,8 +94,8 @@ hg::Handle bar_part(hg::Handle ax, const rt::Value& colour, const char* tag) {
                         {"Tag", tag}});
 }
 
-hg::Handle create_wb(const std::string& texte) {
-  const hg::Handle fig = make_window("WaitBar");
+hg::Handle create_wb(const std::string& texte, WaitStop stop) {
+  const hg::Handle fig = make_window("WaitBar", stop);
   const hg::Handle bar = drawing_area(fig, rt::Value::row({0, 0, 1, 0.4}));
   const hg::Handle msg = drawing_area(fig, rt::Value::row({0, 0.4, 1, 0.6}));
   bar_part(bar, rt::Value::row({237.0 / 255, 172.0 / 255, 56.0 / 255}), "barre1");
@@ -114,8 +112,8 @@ hg::Handle create_wb(const std::string& texte) {
   return fig;
 }
 
-hg::Handle create_wb2() {
-  const hg::Handle fig = make_window("WaitBar2");
+hg::Handle create_wb2(WaitStop stop) {
+  const hg::Handle fig = make_window("WaitBar2", stop);
   centred_text(drawing_area(fig, rt::Value::row({0, 0, 1, 1})), "texte");
   hg::setappdata(fig, "handles", hg::guihandles(fig));
   seticonfile(fig, "sablier2.ico");
@@ -137,8 +135,10 @@ hg::Handle findwaitwindow(const char* tag) {
 
 hg::Handle waitbar1(const std::string& texte, double npour, WaitStop stop) {
   hg::Handle fig = findwaitwindow("WaitBar");
-  if (!hg::ishandle(fig)) fig = create_wb(shown(texte, stop));
-  offerstop(fig, stop);
+  if (!hg::ishandle(fig))
+    fig = create_wb(shown(texte, stop), stop);
+  else
+    offerstop(fig, stop);
   hg::set(item(fig, "texte"), "String", shown(texte, stop));
   const double n = rt::round(npour);
   hg::set(item(fig, "pourcent"), "String", rt::sprintf("%i%%", {rt::Value(n)}));
@@ -150,8 +150,10 @@ hg::Handle waitbar1(const std::string& texte, double npour, WaitStop stop) {
 
 hg::Handle waitbar2(const std::string& texte, WaitStop stop) {
   hg::Handle fig = findwaitwindow("WaitBar2");
-  if (!hg::ishandle(fig)) fig = create_wb2();
-  offerstop(fig, stop);
+  if (!hg::ishandle(fig))
+    fig = create_wb2(stop);
+  else
+    offerstop(fig, stop);
   hg::set(item(fig, "texte"), "String", shown(texte, stop));
   const double Lfig = message_width(fig, shown(texte, stop));
   const rt::Value s = hg::get(hg::kRoot, "ScreenSize");
