@@ -58,6 +58,61 @@ void emptymask(hg::Handle patch) {
   hg::set(patch, {{"Faces", none}, {"Vertices", none}, {"FaceVertexCData", none}});
 }
 
+bool selectedpatch(hg::Handle patch) {
+  return hg::get_string(patch, "Tag") == "Smasks";
+}
+
+// The chart's mark of a mask that was not computed, over the chart in the patch's axes.
+std::string marktag(hg::Handle patch) {
+  return hg::get_string(patch, "Tag") + "NotComputed";
+}
+
+// A mask whose run was stopped or failed is marked on the chart until a mask is drawn on its
+// patch: what the patch shows (an older mask, or nothing) would pass for a computed mask.
+void marknotcomputed(hg::Handle patch, bool on) {
+  const hg::Handle ax = hg::get(patch, "Parent").scalar();
+  const std::vector<hg::Handle> marks =
+      hg::findall(ax, {{"Tag", rt::Value(marktag(patch))}, {"Type", rt::Value("text")}});
+  if (!on) {
+    hg::delete_objects(marks);
+    return;
+  }
+  if (!marks.empty()) return;
+  const bool selected = selectedpatch(patch);
+  hg::text(ax, {{"String",
+                 selected ? "Mask of the selected object not computed" : "Sky mask not computed"},
+                {"Units", "normalized"},
+                {"Position", rt::Value::row({0.5, selected ? 0.44 : 0.5, 0})},
+                {"HorizontalAlignment", "center"},
+                {"VerticalAlignment", "middle"},
+                {"FontName", "Arial"},
+                {"FontSize", 10},
+                {"FontWeight", "bold"},
+                {"Color", rt::Value::row({0.8, 0, 0})},
+                {"HitTest", "off"},
+                {"Tag", marktag(patch)}});
+}
+
+// What the chart shows of a patch whose run was stopped or failed, for the user's box.
+std::string keptmask(hg::Handle patch) {
+  const rt::Value faces = hg::get(patch, "Faces");
+  bool shows = false;
+  for (std::size_t i = 0; i < faces.numel() && !shows; ++i) shows = !std::isnan(faces[i]);
+  return shows ? " The sun chart still shows the mask computed before, which does not match "
+                 "the scene."
+               : " The sun chart shows no mask.";
+}
+
+// The patch shows the mask of the scene as it is now (possibly none).
+void maskshown(hg::Handle patch, Mask m) {
+  drawmask(patch, std::move(m));
+  marknotcomputed(patch, false);
+}
+void nomask(hg::Handle patch) {
+  emptymask(patch);
+  marknotcomputed(patch, false);
+}
+
 // The tool's mask with its depths, turned to north, coloured by source face, written over
 // the tables of `spare` (the mask the patch showed before).
 Mask toolmask(const MaskView& v, const ToolMask& t, rt::MatrixView colours, Mask spare) {
@@ -140,13 +195,14 @@ ExactRun exactmask(const MaskView& v, const std::vector<hg::Handle>& kept,
   return run;
 }
 
-// Fills the patch with the mask of the triangles, fast or by the tool; a failed tool run
-// leaves the patch as it was and tells the user. The patch keeps the tool's pieces it shows.
+// Fills the patch with the mask of the triangles, fast or by the tool; a stopped or failed
+// tool run leaves the patch as it was, marks the chart and tells the user. The patch keeps the
+// tool's pieces it shows.
 void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>& kept, bool fast,
              std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
              rt::MatrixView faces, rt::MatrixView colours) {
   if (fast) {
-    drawmask(patch, fastmask(v, X, Y, Z, faces, colours));
+    maskshown(patch, fastmask(v, X, Y, Z, faces, colours));
     return;
   }
   // Once the tool runs, its wait window stays up until the mask is drawn: reading a large
@@ -154,18 +210,24 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
   std::optional<ToolWaitWindow> wait;
   ExactRun run = exactmask(v, kept, X, Y, Z, faces, wait);
   MaskRun& t = run.result;
-  if (std::holds_alternative<MaskStopped>(t)) return;  // the user asked for it: mask kept
-  if (const std::string* why = std::get_if<std::string>(&t)) {
+  if (!std::holds_alternative<ToolMask>(t)) {
     wait.reset();
-    errordialog(rt::Value(*why));
+    marknotcomputed(patch, true);
+    const std::string mask =
+        selectedpatch(patch) ? "The sky mask of the selected object" : "The sky mask";
+    if (const std::string* why = std::get_if<std::string>(&t))
+      errordialog(rt::Value(*why));
+    else
+      infodialog(rt::Value(mask + " was stopped before it was computed." + keptmask(patch)),
+                 "Sky mask stopped");
     return;
   }
   ToolMask& tm = std::get<ToolMask>(t);
   const bool empty = tm.triangles.empty();
   Mask m = empty ? Mask{} : toolmask(v, tm, colours, takeshown(patch));
   keepmask(patch, run.view, std::move(run.corners), std::move(tm));
-  if (empty) emptymask(patch);
-  else drawmask(patch, std::move(m));
+  if (empty) nomask(patch);
+  else maskshown(patch, std::move(m));
 }
 
 // The scene's and the selected object's mask, the patch `own` first: each may hold pieces the
@@ -210,7 +272,7 @@ void scenemask(hg::Handle hfig, const MaskView& v, bool fast) {
   // The cut's tables are read where the figure keeps them.
   const rt::Value faces = maps::table(hfig, "Faces0");
   if (faces.isempty()) {
-    emptymask(patch);
+    nomask(patch);
     return;
   }
   const rt::Value X = maps::table(hfig, "X0"), Y = maps::table(hfig, "Y0"),
@@ -225,7 +287,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
   const hg::Handle patch = maps::handlesfield(hfig, "Smasks");
   const hg::Handle hs = maps::selectedobject(hfig);
   if (std::isnan(hs)) {
-    emptymask(patch);
+    nomask(patch);
     return;
   }
   const std::string type = maps::text(hs, "type");
@@ -234,7 +296,7 @@ void selectedmask(hg::Handle hfig, MaskView v, bool fast) {
                               maps::doubles(hs, "Z"), maps::matrix(hs, "tri"),
                               maps::matrix(hs, "vnor"), maps::matrix(hs, "couleur"));
   if (cut.Faces.empty()) {
-    emptymask(patch);
+    nomask(patch);
     return;
   }
   // Drawn above every scene obstacle.

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QElapsedTimer>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,9 @@
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
+
+#include "platform/graphics/qt/hand_testutil.hpp"  // last: X11's macros
 
 namespace {
 
@@ -84,6 +89,90 @@ TEST_F(MasksGui, TheViewsDrawNothingWhileTheExactMaskIsMade) {
   EXPECT_EQ(plan->frames_shown(), before) << "the plan drawn before its mask was made";
   settle();
   EXPECT_GT(plan->frames_shown(), before) << "the new prism never drawn";
+}
+
+// A user's click (through the display) and Alt+F4 (through the window manager) on the wait
+// window while the mask tool runs do the same thing: nothing on a window that offers no stop
+// (a model's opening: the mask is drawn), a stop on the mask's own window, which says so (the
+// chart is marked and a box tells the user).
+TEST_F(MasksGui, AClickAndAltF4StopTheMaskOnlyWhereItsWaitWindowSaysSo) {
+  namespace fs = std::filesystem;
+  hgqt::testing::Hand hand(std::chrono::milliseconds(40));
+  ASSERT_TRUE(hand.ready());
+  const fs::path install = home / "install";
+  fs::create_directories(install / "exec");
+  fs::copy_file(GN_FAKE_MASKCALC, install / "exec" / "maskcalc");
+  const hg::Handle fig = gn::createmainwindow();
+  hg::setappdata(fig, "ViewPointPosition", rt::Value::row({0, -8, 1.5}));
+  gn::createprism(fig, rt::Matrix({{-2, -1}, {3, -1}, {3, 2}, {-2, 2}}).to_value());
+  hg::set(fig, "Visible", "on");
+  settle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(fig)->window(), 5000));
+  const hg::Handle patch = gn::maps::handlesfield(fig, "masks");
+  const auto marked = [] {
+    return !hg::findall(hg::kRoot, {{"Tag", rt::Value("masksNotComputed")}}).empty();
+  };
+  env.set("GNOMARA", install.string());
+  struct Case {
+    const char* name;
+    bool offered;  // the mask's own window; else one of a model's opening is open
+    bool altf4;
+  };
+  for (const Case& c : {Case{"opening, click", false, false},
+                        {"opening, Alt+F4", false, true},
+                        {"own, click", true, false},
+                        {"own, Alt+F4", true, true}}) {
+    SCOPED_TRACE(c.name);
+    // A view the tool has not seen: the mask is computed by the tool.
+    hg::setappdata(fig, "ViewPointPosition",
+                   rt::Value::row({0, -8.5 + (c.offered ? 0.2 : 0.1) + (c.altf4 ? 0.05 : 0), 1.5}));
+    gn::updatemesh0(fig);
+    env.set("GN_FAKE_MASKCALC", c.offered ? "sleep" : "pause3");
+    hg::set(patch, {{"Faces", rt::Value::row({1, 3, 2})},
+                    {"Vertices", rt::Value::matrix(3, 3, {0, 1, 0, 0, 0, 1, -1, -1, -1})}});
+    const hg::Handle opening =
+        c.offered ? 0 : gn::waitbar2("Loading model A. Please wait ...", gn::WaitStop::none);
+    QElapsedTimer run;
+    bool acted = false;
+    std::string box;
+    whenShown("WaitBar2", [&](hg::Handle wb) {
+      QWidget* w = window(wb);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+      if (c.altf4) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 5000));
+        hand.key(XK_Alt_L, true);
+        hand.key(XK_F4, true);
+        hand.key(XK_F4, false);
+        hand.key(XK_Alt_L, false);
+      } else {
+        hand.click(w, w->rect().center());
+      }
+      for (int i = 0; i < 10; ++i) QTest::qWait(30), settle();
+      acted = true;
+      if (c.offered) readBox(box);
+    });
+    run.start();
+    gn::updatemasks(fig, "exact");
+    const qint64 took = run.elapsed();
+    EXPECT_TRUE(acted);
+    if (c.offered) {
+      EXPECT_LT(took, 30000) << "the tool was not stopped";
+      EXPECT_NE(box.find("The sky mask was stopped"), std::string::npos) << box;
+      EXPECT_TRUE(marked());
+      EXPECT_EQ(hg::get(patch, "Faces"), rt::Value::row({1, 3, 2}));
+    } else {
+      EXPECT_GE(took, 3000) << "the tool was stopped";
+      EXPECT_FALSE(marked());
+      EXPECT_NE(hg::get(patch, "Faces"), rt::Value::row({1, 3, 2})) << "no mask drawn";
+      EXPECT_TRUE(hg::ishandle(opening)) << "Alt+F4 or the click closed the opening's window";
+      if (hg::ishandle(opening)) hg::delete_object(opening);
+    }
+    EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+    settle();
+  }
+  hg::setappdata(fig, "SaveStatus", rt::Value(1.0));
+  hg::delete_object(fig);
 }
 
 }  // namespace

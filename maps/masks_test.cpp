@@ -19,6 +19,7 @@
 #include "scene/scenetriangles.hpp"
 #include "tools/common/le_file.hpp"
 #include "tools/maskcalc/maskcalc.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace {
 
@@ -330,30 +331,97 @@ TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
   }
 }
 
-TEST_F(MaskWindowTest, StoppedToolKeepsTheMaskAndLeavesNoFiles) {
+// The mask's own wait window offers to stop: a click in it and its close request (Alt+F4)
+// both kill the tool. The patch keeps what it showed, the chart says that its mask was not
+// computed until a mask is drawn again, and a box says what the chart shows.
+TEST_F(MaskWindowTest, AStoppedToolKeepsTheMaskMarksTheChartAndSaysSo) {
+  const auto waitwindows = [] { return hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}); };
+  const auto marks = [this] {
+    return hg::findall(hg::kRoot, {{"Tag", rt::Value("masksNotComputed")}}).size();
+  };
+  struct Case {
+    const char* name;
+    bool before;  // a mask computed before
+    bool close;   // the close request instead of a click
+  };
+  for (const Case& c : {Case{"click, mask before", true, false},
+                        {"close, mask before", true, true},
+                        {"click, no mask before", false, false}}) {
+    SCOPED_TRACE(c.name);
+    env.unset("GN_FAKE_MASKCALC");
+    env.set("GNOMARA", GN_STAGE_DIR);
+    hg::setappdata(hfig, "ViewPointPosition", rt::Value::row({0, 0, 1}));
+    gn::updatemasks(hfig, "exact");
+    ASSERT_EQ(marks(), 0u);
+    if (!c.before) hg::set(patch("masks"), {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
+    const rt::Value before = hg::get(patch("masks"), "Vertices");
+    lookfromelsewhere();
+    const std::size_t files = temporaryfiles();
+    env.set("GNOMARA", faketool(app.home(), "sleep").string());
+    env.set("GN_FAKE_MASKCALC", "sleep");
+    int asked = 0;
+    app.post([&] {
+      ASSERT_EQ(waitwindows().size(), 1u) << "the run shows its wait window";
+      const hg::Handle w = waitwindows().at(0);
+      const std::string text =
+          hg::get_string(hg::findall(w, {{"Tag", rt::Value("texte")}}).at(0), "String");
+      EXPECT_TRUE(text.ends_with(gn::kStopHint)) << text;
+      ++asked;
+      if (c.close)
+        app.close(w);
+      else
+        app.click(w);
+    });
+    std::string said;
+    app.whenWaiting([&] {
+      const hg::Handle box = app.byTag("MessageBox");
+      for (const std::string& line : hg::get(box, "String").cellstr_items()) said += line + " ";
+      EXPECT_EQ(hg::get_string(hg::ancestor_figure(box), "Name"), "Sky mask stopped");
+      app.click(app.byTag("OKButton"));
+    });
+    gn::updatemasks(hfig, "exact");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hg::get(patch("masks"), "Vertices"), before);
+    EXPECT_EQ(temporaryfiles(), files);
+    EXPECT_TRUE(waitwindows().empty());
+    EXPECT_NE(said.find("The sky mask was stopped"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.before ? "still shows the mask computed before" : "shows no mask"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(marks(), 1u);
+    // A mask drawn takes the mark away.
+    gn::updatemasks(hfig, "fast");
+    EXPECT_EQ(marks(), 0u);
+  }
+}
+
+// A wait window open around the mask (a model's opening) that offers no stop: neither a click
+// in it nor its close request stops the tool, and the mask is drawn.
+TEST_F(MaskWindowTest, ACallersWaitWindowWithoutStopCannotStopTheTool) {
   gn::updatemasks(hfig, "exact");
   const rt::Matrix before = masks("Vertices");
-  ASSERT_GT(before.rows, 0u);
   lookfromelsewhere();
-  const std::size_t files = temporaryfiles();
-  env.set("GNOMARA", faketool(app.home(), "sleep").string());
-  env.set("GN_FAKE_MASKCALC", "sleep");
-  const auto waitwindows = [] { return hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}); };
-  int clicks = 0;
+  env.set("GNOMARA", faketool(app.home(), "pause").string());
+  env.set("GN_FAKE_MASKCALC", "pause");
+  const hg::Handle opening = gn::waitbar2("Loading model A. Please wait ...");
+  int asked = 0;
   app.post([&] {
-    ASSERT_EQ(waitwindows().size(), 1u) << "the run shows its wait window";
-    ++clicks;
-    app.click(waitwindows().at(0));
+    ++asked;
+    app.click(opening);
+    app.close(opening);
   });
   app.whenWaiting([&] {
-    ADD_FAILURE() << "a stop is not an error";
-    for (hg::Handle ok : hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}})) app.click(ok);
+    const hg::Handle box = app.byTag("MessageBox");
+    ADD_FAILURE() << "the mask was computed: nothing to tell, yet "
+                  << hg::get(box, "String").display("");
+    app.click(app.byTag("OKButton"));
   });
   gn::updatemasks(hfig, "exact");
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(masks("Vertices"), before);
-  EXPECT_EQ(temporaryfiles(), files);
-  EXPECT_TRUE(waitwindows().empty());
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(masks("Vertices"), before) << "the tool's mask is drawn";
+  EXPECT_TRUE(hg::ishandle(opening));
+  EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("masksNotComputed")}}).empty());
+  hg::delete_object(opening);
 }
 
 // What the wait windows were when a patch was given new faces.

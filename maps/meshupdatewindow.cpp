@@ -307,19 +307,24 @@ std::vector<double> meshsizesfor(double va, const std::vector<MeshSize>& ranges)
 
 void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
                    const MapComputation& compute) {
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, notreached;
   std::size_t computed = 0;
   {
     const WatchPointer watch(hhel);
     const auto start = std::chrono::steady_clock::now();
-    hg::Handle wait = waitbar2("Updating");
-    for (hg::Handle m : M) {
-      wait = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {nameof(m)}));
-      // A map the user stopped (or whose run a Stop skipped) is no failure to report.
-      if (compute(m) == 0)
+    hg::Handle wait = waitbar2("Updating", WaitStop::offered);
+    for (std::size_t i = 0; i < M.size(); ++i) {
+      wait = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {nameof(M[i])}),
+                      WaitStop::offered);
+      if (compute(M[i]) == 0) {
         ++computed;
-      else if (!stopasked(wait))
-        failed.push_back(nameof(m));
+      } else if (stopasked(wait)) {
+        // The stopped map has said so; those after it are not run.
+        for (std::size_t j = i + 1; j < M.size(); ++j) notreached.push_back(nameof(M[j]));
+        break;
+      } else {
+        failed.push_back(nameof(M[i]));
+      }
     }
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     if (hg::ishandle(wait)) hg::delete_object(wait);
@@ -329,9 +334,18 @@ void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
     // A map whose computation failed kept its former values: nothing of it changed.
     if (computed > 0) hg::setappdata(hhel, "SaveStatus", rt::Value(0.0));
   }
-  if (failed.empty()) return;
-  std::vector<std::string> lines{"The map of these objects could not be computed:"};
-  lines.insert(lines.end(), failed.begin(), failed.end());
+  if (failed.empty() && notreached.empty()) return;
+  std::vector<std::string> lines;
+  if (!failed.empty()) {
+    lines.push_back("The map of these objects could not be computed:");
+    lines.insert(lines.end(), failed.begin(), failed.end());
+  }
+  if (!notreached.empty()) {
+    lines.push_back(
+        "The update was stopped before the map of these objects, which keep what "
+        "they showed:");
+    lines.insert(lines.end(), notreached.begin(), notreached.end());
+  }
   errordialog(rt::Value::cellstr(lines), "Update active meshes");
 }
 

@@ -33,10 +33,11 @@ MeshSizeRange meshsizerange(const std::vector<MeshSize>& ranges, const std::vect
 // object's own range.
 std::vector<double> meshsizesfor(double va, const std::vector<MeshSize>& ranges);
 
-// Computes the map of every object of M in turn (`compute` returns 1 when it got no values),
-// prints the total time, marks the model modified when at least one map was computed and
-// names the objects whose map could not be computed in an error box (not those the user
-// stopped from the wait window: a stopped run says nothing).
+// Computes the map of every object of M in turn (`compute` returns 1 when it got no values)
+// under a wait window that offers to stop, prints the total time, marks the model modified
+// when at least one map was computed and names in an error box the objects whose map could
+// not be computed. A stop ends the series: the stopped map is told by `compute` (`updatemap`
+// says so itself), and the box names the maps that were not reached.
 using MapComputation = std::function<int(hg::Handle)>;
 void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
                    const MapComputation& compute);

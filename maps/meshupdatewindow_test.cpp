@@ -9,6 +9,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace {
 
@@ -147,7 +148,10 @@ TEST_F(MeshUpdate, FailedMapsAreReportedAndDoNotMarkTheModel) {
   EXPECT_EQ(key("SaveStatus"), 0);
 }
 
-TEST_F(MeshUpdate, MapsTheUserStoppedAreNotReportedAsFailures) {
+// The series' wait window offers to stop. A stopped map tells it itself (`updatemap`), so it is
+// no failure of the closing box; the stop ends the series, and the box names the maps it did
+// not reach.
+TEST_F(MeshUpdate, AStopEndsTheSeriesAndTheBoxNamesTheMapsNotReached) {
   twomeshes();
   const std::vector<hg::Handle> M = gn::mapobjects(hfig);
   ASSERT_EQ(M.size(), 2u);
@@ -168,14 +172,30 @@ TEST_F(MeshUpdate, MapsTheUserStoppedAreNotReportedAsFailures) {
   testing::internal::GetCapturedStdout();
   EXPECT_NE(report.find(first), std::string::npos) << report;
   EXPECT_EQ(report.find(second), std::string::npos) << report;
-  // Stopped at the first map (the second skipped by that Stop): no box at all, where the
-  // headless loop would report a wait.
+  EXPECT_EQ(report.find("stopped"), std::string::npos) << report;
+  // Stopped at the first map: the second is not run, and the box names it.
+  std::vector<hg::Handle> run;
+  std::string shown;
+  report.clear();
+  app.whenWaiting([&] {
+    report = hg::get(app.byTag("MessageBox"), "String").display("");
+    app.click(app.byTag("OKButton"));
+  });
   testing::internal::CaptureStdout();
-  gn::updateallmaps(hfig, M, [&](hg::Handle) {
+  gn::updateallmaps(hfig, M, [&](hg::Handle m) {
+    run.push_back(m);
+    shown = hg::get_string(hg::findall(app.byTag("WaitBar2"), {{"Tag", rt::Value("texte")}}).at(0),
+                           "String");
     stop();
     return 1;
   });
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(run, std::vector<hg::Handle>{M[0]});
+  EXPECT_TRUE(shown.ends_with(gn::kStopHint)) << shown;
+  EXPECT_EQ(report.find("could not be computed"), std::string::npos) << report;
+  EXPECT_NE(report.find("stopped before the map of these objects"), std::string::npos) << report;
+  EXPECT_EQ(report.find(first), std::string::npos) << report;
+  EXPECT_NE(report.find(second), std::string::npos) << report;
   EXPECT_EQ(key("SaveStatus"), 1);
   EXPECT_TRUE(app.errors().empty());
 }

@@ -31,15 +31,18 @@ MapGeometry mapgeometry(hg::Handle hm, bool panel) {
           getappdata1(hm, "Z").to_doubles(), getappdata1(hm, "tri")};
 }
 
-// The user hears why the map is missing; a map that still shows older values says so.
+// The user hears why the map is missing, a stop included; a map that still shows older values
+// says so.
 void tellfailure(hg::Handle hm, const ToolFailure& f) {
-  if (f.stopped) return;
   const std::string kept = getappdata1(hm, "cdata").isempty()
                                ? " The map stays empty."
                                : " It still shows the values of its previous computation, which "
                                  "do not match the current settings.";
-  errordialog(rt::Value("The map of " + getappdata1(hm, "nom").str() +
-                        " was not computed: " + f.why + kept));
+  const std::string map = "The map of " + getappdata1(hm, "nom").str();
+  if (f.stopped)
+    infodialog(rt::Value(map + " was stopped before it was computed." + kept), "Map stopped");
+  else
+    errordialog(rt::Value(map + " was not computed: " + f.why + kept));
 }
 
 }  // namespace

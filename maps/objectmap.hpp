@@ -8,8 +8,8 @@ namespace gn {
 
 // hm: the plan patch of the map object. 0 when the map was computed or there was nothing to
 // compute now (inactive object, empty scene, carrier switched off or being edited); 1 when
-// the driver returned no values: the user stopped it, or the failure was shown in a dialog
-// that names the map. The object and its 3D patch keep their former values then.
+// the driver returned no values: a box that names the map says the user stopped it, or why it
+// failed. The object and its 3D patch keep their former values then.
 int updatemap(hg::Handle hm);
 
 }  // namespace gn

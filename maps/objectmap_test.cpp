@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
 #include "maps/tooljob_testutil.hpp"
@@ -119,6 +121,36 @@ TEST_F(ObjectMapTest, AFailedRunKeepsTheFormerMapAndTellsTheUserWhichMap) {
     EXPECT_EQ(key(mesh, "cdata"), hours);
     EXPECT_EQ(hg::get(patch3d(mesh), "CData"), cdata);
     EXPECT_EQ(temporaryfiles(), files);
+  }
+}
+
+// A run the user stops from its wait window says so in a box naming the map and what it shows.
+TEST_F(ObjectMapTest, AStoppedRunSaysSoAndKeepsWhatTheMapShowed) {
+  const std::string name = gn::getappdata1(mesh, "nom").str();
+  const std::vector<double> hours = ramp(nv, 1);
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "a map before" : "no map before");
+    if (before) {
+      std::filesystem::remove(record() / "sleep");
+      answer(Bytes().i32(0).r8s({10, 7.5, 3}).r8s(hours).r8s(hours));
+      ASSERT_EQ(gn::updatemap(mesh), 0);
+    }
+    const std::vector<double> cdata = key(mesh, "cdata");
+    std::ofstream(record() / "sleep") << 1;
+    app.post([this] { app.click(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).at(0)); });
+    std::string said, title;
+    app.whenWaiting([&] {
+      const hg::Handle box = app.byTag("MessageBox");
+      title = hg::get_string(hg::ancestor_figure(box), "Name");
+      for (const std::string& line : hg::get(box, "String").cellstr_items()) said += line + " ";
+      app.click(app.byTag("OKButton"));
+    });
+    EXPECT_EQ(gn::updatemap(mesh), 1);
+    EXPECT_EQ(title, "Map stopped");
+    EXPECT_NE(said.find("The map of " + name + " was stopped"), std::string::npos) << said;
+    EXPECT_NE(said.find(before ? "previous computation" : "stays empty"), std::string::npos)
+        << said;
+    EXPECT_EQ(key(mesh, "cdata"), cdata);
   }
 }
 

@@ -31,7 +31,7 @@ ToolWaitWindow::ToolWaitWindow(const std::string& waiting) {
     h_ = findwaitwindow(tag);
     if (hg::ishandle(h_)) return;
   }
-  h_ = waitbar2(waiting);
+  h_ = waitbar2(waiting, WaitStop::offered);
   own_ = true;
 }
 

@@ -1,6 +1,6 @@
 // How the mask and map drivers run a console tool: the job file in the private temporary
 // folder, the tool started from the install's exec/ folder by absolute path with an argument
-// vector while a wait window with a Stop button is up, its console lines printed. The job and
+// vector while a wait window is up, its console lines printed. The job and
 // the result are deleted when the run object goes away, whatever happened.
 #pragma once
 
@@ -20,15 +20,16 @@ struct ToolFailure {
   std::string why;  // empty when stopped
 };
 
-// The wait window of a run: the caller's when one is open (it then stays), else its own, up
-// while the object lives.
+// The wait window of a run: the caller's when one is open (it then stays, and the run can be
+// stopped only when that window offers it), else its own, which offers to stop, up while the
+// object lives.
 class ToolWaitWindow {
  public:
   explicit ToolWaitWindow(const std::string& waiting);
   ~ToolWaitWindow();
   ToolWaitWindow(const ToolWaitWindow&) = delete;
   ToolWaitWindow& operator=(const ToolWaitWindow&) = delete;
-  // False once the user pressed Stop (or closed the window).
+  // False once the user asked the window to stop (a click, or its close request).
   bool goon() const;
 
  private:
@@ -54,12 +55,12 @@ class ToolJob {
   // made by the first run that needs it: a folder that cannot be made fails the run, with the
   // folder and the system's reason, as a tool that cannot be started does. The wait window of
   // the caller (tag "WaitBar2" or "WaitBar") is used when one is open, else one showing
-  // `waiting` is up for the run; its Stop kills the tool, and a Stop already asked skips
-  // the run. With `waiting` empty no wait window is shown (a short run repeated at every
-  // step of a drag). The job file is deleted as soon as the tool has ended. nullopt when the
-  // tool ended with status 0; otherwise the failure gives the status and the reason the tool
-  // wrote (tools::failure_text): a result it could not write is named with the system's
-  // reason.
+  // `waiting` and offering to stop is up for the run; a stop asked in a window that offers it
+  // kills the tool, and a stop already asked skips the run. With `waiting` empty no wait window is
+  // shown (a short run repeated at every step of a drag). The job file is deleted as soon as the
+  // tool has ended. nullopt when the tool ended with status 0; otherwise the failure gives the
+  // status and the reason the tool wrote (tools::failure_text): a result it could not write is
+  // named with the system's reason.
   std::optional<ToolFailure> run(
       const std::string& name, const std::vector<std::string>& options, const std::string& waiting,
       const std::function<bool(const std::filesystem::path& job)>& write);

@@ -181,7 +181,7 @@ void computevalueatpoint(hg::Handle hfig, bool all) {
   std::vector<double> X{vp[0]}, Y{vp[1]};
   hg::Handle wait = 0;
   if (all) {
-    wait = waitbar2("Computing values at points. Please wait ...");
+    wait = waitbar2("Computing values at points. Please wait ...", WaitStop::offered);
     X.clear(), Y.clear();
     for (hg::Handle m : p.markers) {
       X.push_back(hg::get(m, "XData")[0]);
@@ -191,9 +191,14 @@ void computevalueatpoint(hg::Handle hfig, bool all) {
   const std::vector<double> Z(X.size(), vp[2]);
   const PointValues v = computevalues(hfig, X, Y, Z);
   if (all && hg::ishandle(wait)) hg::delete_object(wait);
-  if (v.failure && !v.failure->stopped)
-    errordialog(rt::Value("The values at points were not computed: " + v.failure->why +
-                          " The value points keep what they showed before."));
+  constexpr const char* kKept = " The value points keep what they showed before.";
+  if (v.failure && v.failure->stopped)
+    infodialog(rt::Value(std::string("The values at points were stopped before they were "
+                                     "computed.") +
+                         kKept),
+               "Values stopped");
+  else if (v.failure)
+    errordialog(rt::Value("The values at points were not computed: " + v.failure->why + kKept));
   if (v.V.empty()) return;
   if (all)
     createvalueatpoint(hfig, X, Y, v.V);

@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "ui/appdata.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace fs = std::filesystem;
 
@@ -144,7 +145,7 @@ TEST_F(WriterProgress, WindowNamesTheFileAndClosesAndNowbShowsNone) {
       }
     });
     ASSERT_EQ(w.write(shown).status, 0) << w.name;
-    EXPECT_EQ(text, w.message) << w.name;
+    EXPECT_EQ(text, std::string(w.message) + gn::kStopHint) << w.name;  // it says it stops
     EXPECT_EQ(percent, "99%") << w.name;  // the last report: 100 k / n just above 99
     EXPECT_EQ(waitbar(), 0) << w.name;
 

@@ -18,7 +18,7 @@ WriterProgressWindow::~WriterProgressWindow() {
 }
 
 bool WriterProgressWindow::update(double percent) {
-  hwb_ = waitbar1(texte_, percent);
+  hwb_ = waitbar1(texte_, percent, WaitStop::offered);
   const rt::Value stop = getappdata1(hwb_, "Stop");
   return stop.isempty() || stop.scalar() == 0;
 }

@@ -1,5 +1,5 @@
-// The progress window of a long file write: the "Running ..." window with a bar, whose
-// Stop request (a click in it, or its close box) asks the writer to stop.
+// The progress window of a long file write: the "Running ..." window with a bar, which offers
+// to stop: a click in it, or its close request, asks the writer to stop.
 #pragma once
 
 #include <string>

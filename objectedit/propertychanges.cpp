@@ -317,7 +317,8 @@ bool act(Context& c) {
     if (!c.key("eevol").isempty()) eevol(c.ho);
     return false;
   } else if (t == "updatemap") {
-    const hg::Handle w = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {c.key("nom")}));
+    const hg::Handle w = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {c.key("nom")}),
+                                  WaitStop::offered);
     try {
       property_services().updatemap(c.ho);
     } catch (...) {

@@ -23,18 +23,30 @@ void request_stop() {
   if (hg::ishandle(fig)) hg::setappdata(fig, "Stop", rt::Value(1.0));
 }
 
+// A click and a close request do the same: both ask to stop where the window offers it, and
+// neither does anything where it does not (a close request does not close a wait window:
+// its caller deletes it).
+void offerstop(hg::Handle fig, WaitStop stop) {
+  const hg::Callback ask = stop == WaitStop::offered
+                               ? hg::Callback(request_stop, "setappdata(gcf,'Stop',1)")
+                               : hg::Callback();
+  hg::set(fig, {{"WindowButtonDownFcn", ask}, {"CloseRequestFcn", ask}});
+}
+
+// The message as the window shows it: one that offers to stop says so.
+std::string shown(const std::string& texte, WaitStop stop) {
+  return stop == WaitStop::offered ? texte + kStopHint : texte;
+}
+
 // The computation that shows the window runs in a callback that is not interruptible: the
-// window takes its clicks all the same, or a click asking to stop would be dropped.
-hg::Handle make_window(const char* tag, bool close_stops) {
+// window takes its clicks all the same, or a click asking to stop would be dropped. Its offer
+// is set before it is first drawn: a click at that drawnow counts.
+hg::Handle make_window(const char* tag, WaitStop stop) {
   const auto bg = param_windowsbackgroundcolor();
-  const hg::Callback stop(request_stop, "setappdata(gcf,'Stop',1)");
   const hg::Handle fig =
       modalwindow(" Running ...", tag, kMinWidth, kHeight, rt::Value::row({bg[0], bg[1], bg[2]}),
-                  {{"IntegerHandle", "off"},
-                   {"Pointer", "watch"},
-                   {"WindowButtonDownFcn", stop},
-                   {"CloseRequestFcn", close_stops ? stop : hg::Callback()},
-                   {"Renderer", "zbuffer"}});
+                  {{"IntegerHandle", "off"}, {"Pointer", "watch"}, {"Renderer", "zbuffer"}});
+  offerstop(fig, stop);
   hg::take_input_while_busy(fig);
   return fig;
 }
@@ -82,8 +94,8 @@ hg::Handle bar_part(hg::Handle ax, const rt::Value& colour, const char* tag) {
                         {"Tag", tag}});
 }
 
-hg::Handle create_wb(const std::string& texte) {
-  const hg::Handle fig = make_window("WaitBar", true);
+hg::Handle create_wb(const std::string& texte, WaitStop stop) {
+  const hg::Handle fig = make_window("WaitBar", stop);
   const hg::Handle bar = drawing_area(fig, rt::Value::row({0, 0, 1, 0.4}));
   const hg::Handle msg = drawing_area(fig, rt::Value::row({0, 0.4, 1, 0.6}));
   bar_part(bar, rt::Value::row({237.0 / 255, 172.0 / 255, 56.0 / 255}), "barre1");
@@ -100,8 +112,8 @@ hg::Handle create_wb(const std::string& texte) {
   return fig;
 }
 
-hg::Handle create_wb2() {
-  const hg::Handle fig = make_window("WaitBar2", false);
+hg::Handle create_wb2(WaitStop stop) {
+  const hg::Handle fig = make_window("WaitBar2", stop);
   centred_text(drawing_area(fig, rt::Value::row({0, 0, 1, 1})), "texte");
   hg::setappdata(fig, "handles", hg::guihandles(fig));
   seticonfile(fig, "sablier2.ico");
@@ -121,10 +133,13 @@ hg::Handle findwaitwindow(const char* tag) {
   return f.empty() ? NAN : f.front();
 }
 
-hg::Handle waitbar1(const std::string& texte, double npour) {
+hg::Handle waitbar1(const std::string& texte, double npour, WaitStop stop) {
   hg::Handle fig = findwaitwindow("WaitBar");
-  if (!hg::ishandle(fig)) fig = create_wb(texte);
-  hg::set(item(fig, "texte"), "String", texte);
+  if (!hg::ishandle(fig))
+    fig = create_wb(shown(texte, stop), stop);
+  else
+    offerstop(fig, stop);
+  hg::set(item(fig, "texte"), "String", shown(texte, stop));
   const double n = rt::round(npour);
   hg::set(item(fig, "pourcent"), "String", rt::sprintf("%i%%", {rt::Value(n)}));
   hg::set(item(fig, "barre1"), "XData", rt::Value::column({0, n, n, 0}));
@@ -133,11 +148,14 @@ hg::Handle waitbar1(const std::string& texte, double npour) {
   return fig;
 }
 
-hg::Handle waitbar2(const std::string& texte) {
+hg::Handle waitbar2(const std::string& texte, WaitStop stop) {
   hg::Handle fig = findwaitwindow("WaitBar2");
-  if (!hg::ishandle(fig)) fig = create_wb2();
-  hg::set(item(fig, "texte"), "String", texte);
-  const double Lfig = message_width(fig, texte);
+  if (!hg::ishandle(fig))
+    fig = create_wb2(stop);
+  else
+    offerstop(fig, stop);
+  hg::set(item(fig, "texte"), "String", shown(texte, stop));
+  const double Lfig = message_width(fig, shown(texte, stop));
   const rt::Value s = hg::get(hg::kRoot, "ScreenSize");
   hg::set(fig, "Position",
           rt::Value::row({s[2] / 2 - Lfig / 2, s[3] / 2 - kHeight / 2, Lfig, kHeight}));

@@ -34,7 +34,7 @@ TEST(ProgressWindow, PercentageBarAndStopRequest) {
   EXPECT_EQ(hg::get(item(w, "barre2"), "XData"), rt::Value::column({38, 100, 100, 38}));
   gn::waitbar1("Writing solid A", 120);
   EXPECT_EQ(hg::get_string(item(w, "pourcent"), "String"), "120%");
-  gn::waitbar1("Writing solid A", -3);
+  gn::waitbar1("Writing solid A", -3, gn::WaitStop::offered);
   EXPECT_EQ(hg::get_string(item(w, "pourcent"), "String"), "-3%");
 
   app.close(w);  // the close box asks to stop; the window stays
@@ -46,10 +46,43 @@ TEST(ProgressWindow, PercentageBarAndStopRequest) {
   EXPECT_EQ(gn::getappdata1(again, "Stop"), rt::Value(0.0));
 }
 
+// A wait window says whether it stops what runs, and a click in it and its close request (the
+// close box, Alt+F4) do the same: both ask to stop where it says so, neither does anything
+// where it does not, and neither closes it. A window taken over with another offer (a tool
+// run inside a model's opening) follows the latest.
+TEST(WaitWindows, AClickAndACloseRequestStopOnlyWhereTheWindowSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<hg::Handle(gn::WaitStop)> show;
+  };
+  const std::vector<Case> windows = {
+      {"progress", [](gn::WaitStop s) { return gn::waitbar1("Writing solid A", 10, s); }},
+      {"message", [](gn::WaitStop s) { return gn::waitbar2("Updating map A", s); }}};
+  const std::vector<std::pair<const char*, std::function<void(hg::HeadlessApp&, hg::Handle)>>>
+      asks = {{"click", [](hg::HeadlessApp& app, hg::Handle w) { app.click(w); }},
+              {"close request", [](hg::HeadlessApp& app, hg::Handle w) { app.close(w); }}};
+  for (const Case& c : windows)
+    for (const auto& [how, ask] : asks)
+      for (const gn::WaitStop offer : {gn::WaitStop::none, gn::WaitStop::offered}) {
+        const bool offered = offer == gn::WaitStop::offered;
+        SCOPED_TRACE(std::string(c.name) + ", " + how + (offered ? ", offered" : ", none"));
+        hg::HeadlessApp app;
+        // Shown first with the other offer: the window follows what it says now.
+        c.show(offered ? gn::WaitStop::none : gn::WaitStop::offered);
+        const hg::Handle w = c.show(offer);
+        const std::string text = hg::get_string(item(w, "texte"), "String");
+        EXPECT_EQ(text.ends_with(gn::kStopHint), offered) << text;
+        ask(app, w);
+        ASSERT_TRUE(hg::ishandle(w));
+        EXPECT_EQ(gn::stopasked(w), offered);
+        hg::delete_object(w);
+      }
+}
+
 // A tool run shows the progress window; a click in it stops the tool.
 TEST(ProgressWindow, AClickInItStopsAToolRun) {
   hg::HeadlessApp app;
-  const hg::Handle w = gn::waitbar1("Computing sun map", 0);
+  const hg::Handle w = gn::waitbar1("Computing sun map", 0, gn::WaitStop::offered);
   app.post([&] { app.click(w); });
   const hg::ToolRun run = hg::run_tool("/bin/sleep", {"60"}, {}, [w] {
     return hg::ishandle(w) && gn::getappdata1(w, "Stop") != rt::Value(1.0);
@@ -65,8 +98,9 @@ TEST(WaitWindows, AClickReachesTheComputationThatShowsThem) {
     const char* name;
     std::function<hg::Handle()> update;
   };
-  const std::vector<Case> cases = {{"progress", [] { return gn::waitbar1("Writing solid A", 10); }},
-                                   {"message", [] { return gn::waitbar2("Updating map A"); }}};
+  const std::vector<Case> cases = {
+      {"progress", [] { return gn::waitbar1("Writing solid A", 10, gn::WaitStop::offered); }},
+      {"message", [] { return gn::waitbar2("Updating map A", gn::WaitStop::offered); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hg::HeadlessApp app;
@@ -101,7 +135,7 @@ TEST(ProgressWindow, WidthFromTheFirstMessage) {
   }
 }
 
-TEST(MessageWindow, FollowsEveryMessageAndIgnoresTheCloseBox) {
+TEST(MessageWindow, FollowsEveryMessageAndIgnoresWhatOffersNoStop) {
   hg::HeadlessApp app;
   const hg::Handle w = gn::waitbar2("Loading");
   EXPECT_EQ(hg::get_string(w, "Tag"), "WaitBar2");
@@ -113,9 +147,12 @@ TEST(MessageWindow, FollowsEveryMessageAndIgnoresTheCloseBox) {
   EXPECT_DOUBLE_EQ(r[0], s[2] / 2 - 130);
   EXPECT_EQ(hg::get_string(item(w, "texte"), "String"), chars(25));
   app.close(w);
+  app.click(w);
   EXPECT_TRUE(hg::ishandle(w));
   EXPECT_FALSE(hg::isappdata(w, "Stop"));
-  app.click(w);  // a click asks to stop
+  EXPECT_FALSE(gn::stopasked(w));
+  gn::waitbar2("Updating", gn::WaitStop::offered);
+  app.click(w);  // a click asks to stop where the window says so
   EXPECT_EQ(gn::getappdata1(w, "Stop"), rt::Value(1.0));
 }
 

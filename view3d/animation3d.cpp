@@ -146,8 +146,8 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
   bool stopped = false;
   {
     Progress progress;
-    const std::string where = "Animation frames in " + folder.string() + " (click here to stop)";
-    progress.wait = waitbar1(where, 0);
+    const std::string where = "Animation frames in " + folder.string();
+    progress.wait = waitbar1(where, 0, WaitStop::offered);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       updatetime3d(hfig, steps[i]);
       if (sun) cameraonsun(ax, getappdata1(hfig, "directionS").to_doubles());
@@ -165,7 +165,8 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
       hg::setappdata(hfig, "AnimationFrames", rt::Value::cellstr(written));
       // A click (or the close box) in the progress window, during the step or its update.
       if (!stopasked(progress.wait))
-        progress.wait = waitbar1(where, 100.0 * double(i + 1) / double(steps.size()));
+        progress.wait =
+            waitbar1(where, 100.0 * double(i + 1) / double(steps.size()), WaitStop::offered);
       if (stopasked(progress.wait)) {
         stopped = i + 1 < steps.size();
         break;
