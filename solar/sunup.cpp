@@ -47,7 +47,9 @@ double horizonhourangle(double alpha, double tau) {
 
 // A dawn or dusk read on the chart, held where the sun is up: at some latitudes within 25
 // degrees of the equator the chart's reading lies beyond the horizon crossing by up to 3e-4
-// degree of elevation; the sphere's crossing is then the end. Elsewhere the chart's hour stays.
+// degree of elevation, and on a day the chart reads as a polar day the sun may dip below at
+// midnight (9e-6 degree at 69.75 N and S); the sphere's crossing is then the end. Elsewhere the
+// chart's hour stays.
 double sunupend(double alpha, double tau, double sigma) {
   if (sunup(alpha, tau, sigma)) return sigma;
   return std::copysign(horizonhourangle(alpha, tau), sigma);
@@ -83,9 +85,11 @@ std::optional<DeclinationRange> tauheureconstante(double alpha, double sigma) {
 
 HourAngleRange dayhourangles(double alpha, double tau) {
   const DawnDusk d = aubecrepuscule(alpha, tau);
-  if (!std::isfinite(d.sigma2)) return {-180, 180};  // no dawn: every hour of the day
-  return {std::max(sunupend(alpha, tau, d.sigma1), -180.0),
-          std::min(sunupend(alpha, tau, d.sigma2), 180.0)};
+  // A polar night keeps every hour: no date command reaches it, the sun being up at no hour.
+  if (!std::isfinite(d.sigma2) && !sunup(alpha, tau, 0)) return {-180, 180};
+  // On a polar day as the chart reads it the sun may still dip below at midnight, by a rounding.
+  const double dusk = sunupend(alpha, tau, std::min(d.sigma2, 180.0));
+  return {-dusk, dusk};
 }
 
 double declinationathour(double alpha, double sigma, double tau) {

@@ -76,11 +76,12 @@ TEST(DeclinationRange, AtTheLongestDaysDawnAndDuskItIsThatSolsticeOnly) {
 // The time menu's Sunrise and Sunset and the time slider's ends store a day's dawn or dusk: the
 // sun is up there, and a model saved then is read as saved, bit for bit, on every day the sun
 // rises. Every 0.1 degree of latitude, and the shipped towns whose dawn and dusk the chart read
-// below the horizon (Nairobi on 24 March at 18:00, Rio de Janeiro in June), and the latitude of
-// the largest miss (3e-4 degree, 23.22 S on 12 June).
+// below the horizon (Nairobi on 24 March at 18:00, Rio de Janeiro in June), the latitude of the
+// largest miss (3e-4 degree, 23.22 S on 12 June), and 69.75 N and S, where on two days a year the
+// chart reads a polar day whose sun dips below the horizon at midnight.
 TEST(DayHourAngles, TheSunIsUpAtDawnAndDuskAndAModelSavedThenIsReadAsSaved) {
-  std::vector<double> latitudes = {-1.2833, -22.9, 22.5, 21.0167, 12.65,
-                                   20.6667, 20.15, -4.3, -12.05,  -23.22};
+  std::vector<double> latitudes = {-1.2833, -22.9, 22.5,   21.0167, 12.65, 20.6667,
+                                   20.15,   -4.3,  -12.05, -23.22,  69.75, -69.75};
   for (int tenths = -900; tenths <= 900; ++tenths) latitudes.push_back(tenths / 10.0);
   std::vector<std::string> moved;
   int ends = 0;
