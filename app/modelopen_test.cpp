@@ -32,6 +32,7 @@
 #include "scene/realobjectmeshes.hpp"
 #include "solar/dawndusk.hpp"
 #include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -329,6 +330,39 @@ TEST_F(ModelOpening, AModelSavedAtSunriseOrSunsetOpensAsSaved) {
       EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
       EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
     }
+}
+
+// A town chosen with the sun at Sunrise or Sunset keeps the sun's marker on the horizon, and its
+// state rounded to 0.01 degree put the sun a little below it about one time in three: the model
+// then opened moved (Stockholm's dawn at the equinox, then Nairobi: a day earlier), with the
+// line. The state is the nearest on that grid with the sun up; the model opens as saved.
+TEST_F(ModelOpening, AModelSavedAfterATownChangeAtSunriseOrSunsetOpensAsSaved) {
+  struct Case {
+    const char *from, *date, *when, *to;
+  };
+  for (const Case& c : {Case{"Stockholm", "Spring equinox", "Sunrise", "Nairobi"},
+                        {"Stockholm", "Summer solstice", "Sunset", "Madrid"},
+                        {"Cape Town", "Winter solstice", "Sunrise", "Lima"},
+                        {"Paris", "Summer solstice", "Sunrise", "Calcutta"},
+                        {"Cape Town", "Spring equinox", "Sunset", "Madrid"},
+                        {"Stockholm", "Summer solstice", "Sunrise", "Moscow"}}) {
+    command("preTOWN", c.from);
+    command("preT", "Noon");
+    command("preD", c.date);
+    command("preT", c.when);
+    command("preTOWN", c.to);
+    const std::string what = std::string(c.from) + ", " + c.date + ", " + c.when + ", then " +
+                             c.to + ": " + text("DateHeure");
+    const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
+    EXPECT_TRUE(gn::sunup(hg::getappdata(fig, "Latitude").scalar(), tau.scalar(), sigma.scalar()))
+        << what;
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
+    EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+  }
 }
 
 // A model saved by the version before with the date slider at an end holds that end as the hour
