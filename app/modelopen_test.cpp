@@ -32,6 +32,7 @@
 #include "scene/realobjectmeshes.hpp"
 #include "solar/dawndusk.hpp"
 #include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 
 namespace {
@@ -289,6 +290,79 @@ TEST_F(ModelOpening, NoDateOrHourControlPutsTheSunBelowTheHorizonAtTheSolsticesE
           EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
           EXPECT_EQ(out.find("does not fit"), std::string::npos) << what << "\n" << out;
         }
+}
+
+// The shipped towns near the equator on a day whose dawn and dusk the chart read a little below
+// the horizon (Nairobi on 24 March: 18:00 and the sun -0.00 degree): the time menu's Sunrise and
+// Sunset and the time slider at either end keep the sun up, and the model opens on that date and
+// hour, bit for bit, without a line.
+TEST_F(ModelOpening, AModelSavedAtSunriseOrSunsetOpensAsSaved) {
+  using M = hg::SliderMove;
+  struct Case {
+    const char *town, *month, *day;
+    double daynumber;
+  };
+  const Case cases[] = {{"Nairobi", "Mar", "24", 83},        {"Nairobi", "Sep", "18", 261},
+                        {"Rio de Janeiro", "Jun", "5", 156}, {"Calcutta", "Jan", "3", 3},
+                        {"Hanoï", "Jan", "14", 14},          {"Bamako", "Feb", "16", 47},
+                        {"Guadalajara", "Jan", "17", 17},    {"Guantanamo", "Jan", "20", 20},
+                        {"Kinshasa", "Apr", "1", 91},        {"Lima", "Apr", "22", 112}};
+  const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+      {"Sunrise", [&] { command("preT", "Sunrise"); }},
+      {"Sunset", [&] { command("preT", "Sunset"); }},
+      {"time slider, Home", [&] { move("timeslider", M::ToMin); }},
+      {"time slider, End", [&] { move("timeslider", M::ToMax); }}};
+  for (const Case& c : cases)
+    for (const auto& [name, act] : ends) {
+      command("preTOWN", c.town);
+      command("preT", "Noon");
+      gn::testing::answerCalendar(app, c.month, c.day);
+      command("date", "Set date");
+      ASSERT_EQ(hg::getappdata(fig, "tauS"), Value(gn::jourtau(c.daynumber))) << c.town;
+      act();
+      const std::string what = std::string(c.town) + ", " + name + ": " + text("DateHeure");
+      const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
+      ASSERT_EQ(tau, Value(gn::jourtau(c.daynumber))) << what;
+      ::testing::internal::CaptureStdout();
+      saveandopen();
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
+      EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
+      EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+    }
+}
+
+// A town chosen with the sun at Sunrise or Sunset keeps the sun's marker on the horizon, and its
+// state rounded to 0.01 degree put the sun a little below it about one time in three: the model
+// then opened moved (Stockholm's dawn at the equinox, then Nairobi: a day earlier), with the
+// line. The state is the nearest on that grid with the sun up; the model opens as saved.
+TEST_F(ModelOpening, AModelSavedAfterATownChangeAtSunriseOrSunsetOpensAsSaved) {
+  struct Case {
+    const char *from, *date, *when, *to;
+  };
+  for (const Case& c : {Case{"Stockholm", "Spring equinox", "Sunrise", "Nairobi"},
+                        {"Stockholm", "Summer solstice", "Sunset", "Madrid"},
+                        {"Cape Town", "Winter solstice", "Sunrise", "Lima"},
+                        {"Paris", "Summer solstice", "Sunrise", "Calcutta"},
+                        {"Cape Town", "Spring equinox", "Sunset", "Madrid"},
+                        {"Stockholm", "Summer solstice", "Sunrise", "Moscow"}}) {
+    command("preTOWN", c.from);
+    command("preT", "Noon");
+    command("preD", c.date);
+    command("preT", c.when);
+    command("preTOWN", c.to);
+    const std::string what = std::string(c.from) + ", " + c.date + ", " + c.when + ", then " +
+                             c.to + ": " + text("DateHeure");
+    const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
+    EXPECT_TRUE(gn::sunup(hg::getappdata(fig, "Latitude").scalar(), tau.scalar(), sigma.scalar()))
+        << what;
+    ::testing::internal::CaptureStdout();
+    saveandopen();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
+    EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
+    EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+  }
 }
 
 // A model saved by the version before with the date slider at an end holds that end as the hour

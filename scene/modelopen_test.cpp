@@ -566,6 +566,10 @@ TEST_F(ModelReader, TheSunOfAModelStandsOnOrAboveTheHorizon) {
   const double capetown = -35.9167, stockholm = 59.3333;
   const double longestdawn = gn::aubecrepuscule(capetown, -23.5).sigma1;  // 04:47
   const double nov22 = gn::jourtau(326);
+  // Where the chart read the dawn and dusk below the horizon: the time slider's ends.
+  const double nairobi = -1.2833, march24 = gn::jourtau(83), june12 = gn::jourtau(163);
+  const double nairobidusk = gn::dayhourangles(nairobi, march24).sigma2;
+  const double farthestdawn = gn::dayhourangles(-23.22, june12).sigma1;
   struct Case {
     const char* what;
     double latitude, tau, sigma;
@@ -588,6 +592,10 @@ TEST_F(ModelReader, TheSunOfAModelStandsOnOrAboveTheHorizon) {
       {"Stockholm, the longest day's dusk", stockholm, 23.5,
        gn::aubecrepuscule(stockholm, 23.5).sigma2, 23.5, gn::aubecrepuscule(stockholm, 23.5).sigma2,
        nullptr},
+      {"Nairobi, 24 March at the time slider's dusk", nairobi, march24, nairobidusk, march24,
+       nairobidusk, nullptr},
+      {"23.22 S, 12 June at the time slider's dawn", -23.22, june12, farthestdawn, june12,
+       farthestdawn, nullptr},
       {"80 N at midnight in June", 80, 23.5, 180, 23.5, 180, nullptr},
       {"the South Pole in December", -90, -10, -75, -10, -75, nullptr},
       {"the equator at noon on an equinox", 0, 0, 0, 0, 0, nullptr},

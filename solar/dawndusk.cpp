@@ -4,15 +4,43 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "platform/runtime/num.hpp"
 #include "solar/chartgeometry.hpp"
+#include "solar/sunup.hpp"
 
 namespace gn {
 namespace {
 
 double round_hundredth(double x) {
   return rt::round(100 * x) / 100;
+}
+
+// The sun state rounded to 0.01 degree, as the chart shows it: the nearest pair of that grid,
+// or, where that would put a sun on the horizon a little below it (the marker left at a dawn
+// when the town changes), the nearest corner of its grid cell at which the sun is up; the
+// date and hour commands' limits when none is (a state the model reader then keeps).
+TauSigma roundedup(const TauSigma& ts, double alpha) {
+  const double tau = round_hundredth(ts.tau), sigma = round_hundredth(ts.sigma);
+  if (sunup(alpha, tau, sigma)) return {tau, sigma};
+  const auto grid = [](double x, bool above, double lo, double hi) {
+    return std::clamp((above ? std::ceil(100 * x) : std::floor(100 * x)) / 100, lo, hi);
+  };
+  std::optional<TauSigma> nearest;
+  double d2 = std::numeric_limits<double>::infinity();
+  for (const bool later : {false, true})
+    for (const bool after : {false, true}) {
+      const double t = grid(ts.tau, later, -23.5, 23.5), s = grid(ts.sigma, after, -180, 180);
+      const double d = (t - ts.tau) * (t - ts.tau) + (s - ts.sigma) * (s - ts.sigma);
+      if (d < d2 && sunup(alpha, t, s)) {
+        d2 = d;
+        nearest = TauSigma{t, s};
+      }
+    }
+  if (nearest) return *nearest;
+  const SunDateHour up = sunabovehorizon(alpha, tau, sigma);
+  return {up.tau, up.sigma};
 }
 
 }  // namespace
@@ -60,7 +88,8 @@ ChartSunState dateheure(double xs, double ys, const std::vector<double>& xlimS,
       ys = p->y;
     }
   }
-  return {round_hundredth(ts.tau), round_hundredth(ts.sigma), xs, ys};
+  const TauSigma r = roundedup(ts, alpha);
+  return {r.tau, r.sigma, xs, ys};
 }
 
 }  // namespace gn

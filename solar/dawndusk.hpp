@@ -16,7 +16,8 @@ DawnDusk aubecrepuscule(double alpha, double tau);
 
 // Sun state of the chart point (xs, ys) at latitude alpha, kept inside the sun region
 // (xlimS, ylimS): a point outside moves to the nearest outline vertex. tau and sigma are
-// rounded to 0.01 degree; xs, ys are the point actually used.
+// rounded to 0.01 degree, to the nearest pair of that grid at which the sun is up where plain
+// rounding would put a sun on the horizon below it; xs, ys are the point actually used.
 struct ChartSunState {
   double tau = 0, sigma = 0, xs = 0, ys = 0;
 };

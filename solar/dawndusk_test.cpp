@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "solar/chartgeometry.hpp"
+#include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 
 namespace {
 
@@ -81,6 +85,39 @@ TEST_F(SunFromPoint, APointOutsideMovesToTheNearestOutlineVertex) {
   EXPECT_DOUBLE_EQ(s.tau, std::round(100 * t.tau) / 100);
   EXPECT_DOUBLE_EQ(s.sigma, std::round(100 * t.sigma) / 100);
   EXPECT_NEAR(s.tau, 23.5, 0.01);
+}
+
+// A point on the horizon (the sun marker at a dawn or dusk, where a change of town leaves it)
+// rounds to a sun a little below it about one time in two: the state is then the nearest pair
+// of the 0.01 degree grid at which the sun is up, and a model saved with it is read as saved.
+// Every fourth day's dawn and dusk at towns from the equator to the polar circle.
+TEST(SunFromPointOnTheHorizon, TheRoundedStateKeepsTheSunUp) {
+  std::vector<std::string> moved;
+  int n = 0;
+  for (const double alpha : {-1.2833, 22.5, 40.4, 55.75, -35.9167, 66.0}) {
+    const gn::SunRegion region = gn::positionslimites(alpha);
+    for (int day = 1; day <= 365; day += 4) {
+      const double tau = gn::jourtau(day);
+      const gn::DawnDusk d = gn::aubecrepuscule(alpha, tau);
+      if (!std::isfinite(d.sigma2)) continue;
+      for (const double sigma : {d.sigma1, d.sigma2}) {
+        const std::optional<gn::ChartPoint> p = gn::tausigmapositionsolaire(tau, sigma, alpha);
+        if (!p) continue;
+        ++n;
+        const gn::ChartSunState s = gn::dateheure(p->x, p->y, region.xlim, region.ylim, alpha);
+        const gn::TauSigma used = gn::positionsolairetausigma(s.xs, s.ys, alpha);
+        const gn::SunDateHour read = gn::sunabovehorizon(alpha, s.tau, s.sigma);
+        const auto ongrid = [](double x) { return x == std::round(100 * x) / 100; };
+        if (read.tau != s.tau || read.sigma != s.sigma || !ongrid(s.tau) || !ongrid(s.sigma) ||
+            std::abs(s.tau - used.tau) >= 0.01 || std::abs(s.sigma - used.sigma) >= 0.01)
+          moved.push_back(std::to_string(alpha) + " day " + std::to_string(day) + ": " +
+                          std::to_string(s.tau) + " " + std::to_string(s.sigma));
+      }
+    }
+  }
+  EXPECT_GT(n, 700);
+  EXPECT_TRUE(moved.empty()) << moved.size() << " of " << n << ", first "
+                             << (moved.empty() ? "" : moved.front());
 }
 
 TEST(SunFromPointPolar, DeclinationIsHeldAtTheSolstices) {

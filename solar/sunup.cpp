@@ -16,10 +16,10 @@ namespace {
 // The declination of the tropics, the most the sun reaches, in degrees.
 constexpr double kTropic = 23.5;
 
-// How far below the horizon, in the sine of its elevation, a sun still stands on it. The hours
-// of dawn and dusk are computed through the chart (a day's horizon crossing read back as an
-// hour angle): at them a solstice's sun lies off the horizon by up to 2.3e-15 (every latitude
-// at 0.001 degree steps). 1e-12 keeps room above that, and is 6e-11 degree of elevation.
+// How far below the horizon, in the sine of its elevation, a sun still stands on it: 6e-11
+// degree of elevation. It keeps room above the roundings of what is held on the horizon: the
+// sphere's dawn and dusk (below) miss it by at most 3.3e-16, and the chart's solstice ends by
+// 2.3e-15.
 constexpr double kOnTheHorizon = 1e-12;
 
 constexpr double kDegree = std::numbers::pi / 180;
@@ -36,6 +36,23 @@ std::optional<DeclinationRange> tropicsup(double alpha, double sigma) {
   const bool south = sunup(alpha, -kTropic, sigma), north = sunup(alpha, kTropic, sigma);
   if (!south && !north) return std::nullopt;
   return DeclinationRange{south ? -kTropic : kTropic, north ? kTropic : -kTropic};
+}
+
+// The hour angle (0..180 degrees) at which the sun of declination tau crosses the horizon at
+// latitude alpha, on the sphere; 0 or 180 on a day it does not cross it.
+double horizonhourangle(double alpha, double tau) {
+  const double c = -std::tan(alpha * kDegree) * std::tan(tau * kDegree);
+  return std::acos(std::clamp(c, -1.0, 1.0)) / kDegree;
+}
+
+// A dawn or dusk read on the chart, held where the sun is up: at some latitudes within 25
+// degrees of the equator the chart's reading lies beyond the horizon crossing by up to 3e-4
+// degree of elevation, and on a day the chart reads as a polar day the sun may dip below at
+// midnight (9e-6 degree at 69.75 N and S); the sphere's crossing is then the end. Elsewhere the
+// chart's hour stays.
+double sunupend(double alpha, double tau, double sigma) {
+  if (sunup(alpha, tau, sigma)) return sigma;
+  return std::copysign(horizonhourangle(alpha, tau), sigma);
 }
 
 }  // namespace
@@ -68,7 +85,11 @@ std::optional<DeclinationRange> tauheureconstante(double alpha, double sigma) {
 
 HourAngleRange dayhourangles(double alpha, double tau) {
   const DawnDusk d = aubecrepuscule(alpha, tau);
-  return {std::max(d.sigma1, -180.0), std::min(d.sigma2, 180.0)};
+  // A polar night keeps every hour: no date command reaches it, the sun being up at no hour.
+  if (!std::isfinite(d.sigma2) && !sunup(alpha, tau, 0)) return {-180, 180};
+  // On a polar day as the chart reads it the sun may still dip below at midnight, by a rounding.
+  const double dusk = sunupend(alpha, tau, std::min(d.sigma2, 180.0));
+  return {-dusk, dusk};
 }
 
 double declinationathour(double alpha, double sigma, double tau) {

@@ -19,7 +19,9 @@ std::optional<DeclinationRange> tauheureconstante(double alpha, double sigma);
 
 // The hour angles (degrees) from dawn to dusk of the day of declination tau at latitude alpha,
 // within -180..180: every hour of a day whose sun does not cross the horizon. The time
-// slider's ends.
+// slider's ends. Each end is the chart's dawn or dusk (aubecrepuscule) where the sun is up
+// there by sunup's measure, else the sphere's: a date and hour the hour commands hold here
+// has the sun up, on every day it rises.
 struct HourAngleRange {
   double sigma1 = 0, sigma2 = 0;
 };

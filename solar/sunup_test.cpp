@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solar/dawndusk.hpp"
+#include "solar/daynumbering.hpp"
 
 namespace {
 
@@ -70,6 +71,53 @@ TEST(DeclinationRange, AtTheLongestDaysDawnAndDuskItIsThatSolsticeOnly) {
     EXPECT_EQ(r->tau1, alpha > 0 ? 23.5 : -23.5) << alpha;
     EXPECT_EQ(r->tau2, r->tau1) << alpha;
   }
+}
+
+// The time menu's Sunrise and Sunset and the time slider's ends store a day's dawn or dusk: the
+// sun is up there, and a model saved then is read as saved, bit for bit, on every day the sun
+// rises. Every 0.1 degree of latitude, and the shipped towns whose dawn and dusk the chart read
+// below the horizon (Nairobi on 24 March at 18:00, Rio de Janeiro in June), the latitude of the
+// largest miss (3e-4 degree, 23.22 S on 12 June), and 69.75 N and S, where on two days a year the
+// chart reads a polar day whose sun dips below the horizon at midnight.
+TEST(DayHourAngles, TheSunIsUpAtDawnAndDuskAndAModelSavedThenIsReadAsSaved) {
+  std::vector<double> latitudes = {-1.2833, -22.9, 22.5,   21.0167, 12.65, 20.6667,
+                                   20.15,   -4.3,  -12.05, -23.22,  69.75, -69.75};
+  for (int tenths = -900; tenths <= 900; ++tenths) latitudes.push_back(tenths / 10.0);
+  std::vector<std::string> moved;
+  int ends = 0;
+  for (const double alpha : latitudes)
+    for (int day = 1; day <= 365; ++day) {
+      const double tau = gn::jourtau(day);
+      if (!gn::sunup(alpha, tau, 0)) continue;  // a polar night, which no date command reaches
+      const gn::HourAngleRange r = gn::dayhourangles(alpha, tau);
+      for (const double sigma : {r.sigma1, r.sigma2}) {
+        ++ends;
+        const gn::SunDateHour read = gn::sunabovehorizon(alpha, tau, sigma);
+        if (!gn::sunup(alpha, tau, sigma) || read.tau != tau || read.sigma != sigma)
+          moved.push_back(std::to_string(alpha) + " day " + std::to_string(day) + " " +
+                          std::to_string(sigma) + ": " + std::to_string(read.tau));
+      }
+    }
+  EXPECT_TRUE(moved.empty()) << moved.size() << " of " << ends << ", first "
+                             << (moved.empty() ? "" : moved.front());
+  // Nairobi's dusk on 24 March as the review met it, and the day's dawn, which mirrors it.
+  const double nairobi = -1.2833, march24 = gn::jourtau(83);
+  ASSERT_EQ(march24, 1.0082618176895277);
+  const gn::HourAngleRange r = gn::dayhourangles(nairobi, march24);
+  EXPECT_EQ(r.sigma1, -r.sigma2);
+  EXPECT_NEAR(r.sigma2, 90.0 - 0.0226, 1e-3);  // 18:00 less 5 s
+  EXPECT_NEAR(gn::sunelevation(nairobi, march24, r.sigma2), 0, 1e-12);
+}
+
+// Where the sun does not cross the horizon the day has every hour, as before: the polar day,
+// and the polar night, whose hours no date command reaches.
+TEST(DayHourAngles, ADayWithoutDawnHasEveryHour) {
+  for (const double alpha : {80.0, -80.0, 90.0})
+    for (const double tau : {23.5, -23.5, 15.0}) {
+      const gn::HourAngleRange r = gn::dayhourangles(alpha, tau);
+      EXPECT_EQ(r.sigma1, -180) << alpha << " " << tau;
+      EXPECT_EQ(r.sigma2, 180) << alpha << " " << tau;
+    }
 }
 
 TEST(DeclinationRange, HourLinesWithoutAVisiblePart) {

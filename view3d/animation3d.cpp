@@ -19,6 +19,7 @@
 #include "platform/runtime/sys.hpp"
 #include "solar/chartgeometry.hpp"
 #include "solar/dawndusk.hpp"
+#include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 #include "ui/progresswindows.hpp"
 #include "ui/windowpictures.hpp"
@@ -106,10 +107,9 @@ std::vector<double> animationsteps(double sigma1, double sigma2, double hour1, d
 void updatetime3d(hg::Handle hfig, double sigma) {
   const DawnDusk dd = day(hfig);
   if (!std::isfinite(dd.sigma1) || !std::isfinite(dd.sigma2)) return;
-  sigma = std::clamp(sigma, dd.sigma1, dd.sigma2);
-  const double tau = appnumber(hfig, "tauS");
-  const std::optional<ChartPoint> p =
-      tausigmapositionsolaire(tau, sigma, appnumber(hfig, "Latitude"));
+  const double alpha = appnumber(hfig, "Latitude"), tau = appnumber(hfig, "tauS");
+  sigma = hourangleinday(alpha, tau, sigma);  // the hour commands' limit: the sun up at its ends
+  const std::optional<ChartPoint> p = tausigmapositionsolaire(tau, sigma, alpha);
   if (!p) return;
   const SunState s = sunstate(p->x, p->y, appnumber(hfig, "NorthAngle"));
   hg::setappdata(hfig, "sigmaS", rt::Value(sigma));

@@ -11,6 +11,8 @@
 #include "platform/runtime/errors.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
+#include "solar/daynumbering.hpp"
+#include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
 #include "ui/messageboxes.hpp"
@@ -89,6 +91,23 @@ TEST_F(Animation3D, HourSetsTheSunBetweenDawnAndDusk) {
   EXPECT_NEAR(hg::getappdata(fig, "phiS").scalar(), 0.1, 1e-9);
   // The shadows follow the window's sun.
   EXPECT_FALSE(hg::get(gn::handleof(fig, "shadows3D"), "Faces").isempty());
+}
+
+// Past dusk the window's sun is held where the main window's hour commands hold it: at Nairobi
+// on 24 March the chart reads the dusk with the sun a little below the horizon, the time
+// slider's end has it up, and so does the 3D window, at that end.
+TEST_F(Animation3D, PastDuskTheSunIsHeldWhereTheHourCommandsHoldIt) {
+  const double nairobi = -1.2833, march24 = gn::jourtau(83);
+  set("Latitude", rt::Value(nairobi));
+  set("tauS", rt::Value(march24));
+  set("NorthAngle", rt::Value(0.0));
+  for (const double sigma : {150.0, -150.0}) {
+    gn::updatetime3d(fig, sigma);
+    const gn::HourAngleRange day = gn::dayhourangles(nairobi, march24);
+    const double held = hg::getappdata(fig, "sigmaS").scalar();
+    EXPECT_EQ(held, sigma > 0 ? day.sigma2 : day.sigma1) << sigma;
+    EXPECT_TRUE(gn::sunup(nairobi, march24, held)) << sigma;
+  }
 }
 
 TEST_F(Animation3D, NoonAtTheEquinoxWithNorthTurned) {
