@@ -3,11 +3,15 @@
 #include <QtCore/QTimer>
 #include <QtGui/QFontInfo>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
 
@@ -29,7 +33,9 @@ namespace {
 using hgqt::testing::QtTest;
 using rt::Value;
 
-Value rect(double x, double y, double w, double h) { return Value::row({x, y, w, h}); }
+Value rect(double x, double y, double w, double h) {
+  return Value::row({x, y, w, h});
+}
 
 class QtWindows : public QtTest {};
 
@@ -111,8 +117,8 @@ TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
   EXPECT_GE(outer.top(), room.top());
   EXPECT_LE(outer.width(), room.width());
   EXPECT_LE(outer.height(), room.height());
-  EXPECT_TRUE(room.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
-                                   << area.height();
+  EXPECT_TRUE(room.contains(area))
+      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
   EXPECT_EQ(laid_out, 1);
   const hg::Rect r = hg::pixel_position(fig);
   EXPECT_EQ(widget(fig)->size(), QSize(static_cast<int>(r[2]), static_cast<int>(r[3])));
@@ -201,7 +207,8 @@ TEST_F(QtWindows, AFrameChangedWithoutAMoveIsTheFrameUsed) {
 
 TEST_F(QtWindows, TitleFollowsNameAndNumberTitle) {
   const hg::Handle fig = hg::figure({{"Name", "Plan"}});
-  EXPECT_EQ(window(fig)->windowTitle().toStdString(), "Figure " + std::to_string(int(fig)) + ": Plan");
+  EXPECT_EQ(window(fig)->windowTitle().toStdString(),
+            "Figure " + std::to_string(int(fig)) + ": Plan");
   hg::set(fig, "NumberTitle", "off");
   EXPECT_EQ(window(fig)->windowTitle(), "Plan");
   const hg::Handle other = hg::figure({{"IntegerHandle", "off"}, {"Name", "Sky"}});
@@ -249,7 +256,8 @@ TEST_F(QtWindows, ArialIsMeasuredWithItsOwnMetrics) {
   // at the whole pixel size the font is drawn with (10 points at 96 pixels per inch: 13).
   const double em = std::round(10 * hg::get_double(hg::kRoot, "ScreenPixelsPerInch") / 72);
   const hg::Handle fig = hg::figure();
-  const hg::Handle t = hg::uicontrol(fig, {{"Style", "text"}, {"String", "Hello"}, {"FontSize", 10}});
+  const hg::Handle t =
+      hg::uicontrol(fig, {{"Style", "text"}, {"String", "Hello"}, {"FontSize", 10}});
   EXPECT_NEAR(hg::get(t, "Extent")[2], em * 4667 / 2048, 0.3);
 }
 
@@ -375,6 +383,96 @@ TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
   std::filesystem::remove_all(dir);
 }
 
+// The save dialog's name field, the text typed over what it held and Return.
+QLineEdit* nameField(QDialog* d) {
+  return d->findChild<QLineEdit*>("fileNameEdit");
+}
+void typeName(QDialog* d, const QString& text) {
+  QLineEdit* edit = nameField(d);
+  ASSERT_TRUE(edit);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+class QtSaveDialog : public QtStdDialogs {
+ protected:
+  std::filesystem::path dir = rt::sys::temp_dir() / "gn_qt_save_dialog_test";
+  QStringList asked;  // the questions of the dialog, in turn
+  void SetUp() override {
+    QtStdDialogs::SetUp();
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "real.gnomara") << "the work in it";
+    std::ofstream(dir / "l1") << "notes";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    QtStdDialogs::TearDown();
+  }
+  // The next question the dialog asks gets `button`, once it is shown.
+  void answerNextQuestion(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, scope(), [this, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      asked << box->text();
+      box->button(button)->click();
+    });
+  }
+  hg::FileAnswer save(const Value& filter) { return hg::uiputfile(filter, "Save", dir.string()); }
+};
+
+TEST_F(QtSaveDialog, TheQuestionIsAboutTheFileWithItsExtensionAndThatFileIsGiven) {
+  QString shown;
+  whenShown([&](QDialog* d) {
+    answerNextQuestion(QMessageBox::No);
+    typeName(d, "real");
+    shown = nameField(d)->text();  // "No" leaves the dialog open on the file it asked about
+    answerNextQuestion(QMessageBox::Yes);
+    QTest::keyClick(nameField(d), Qt::Key_Return);
+  });
+  const hg::FileAnswer real = save(Value("*.gnomara"));
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], "real.gnomara already exists.\nDo you want to replace it?");
+  EXPECT_EQ(asked[1], asked[0]);
+  EXPECT_EQ(shown, "real.gnomara");
+  EXPECT_EQ(real.name, Value("real.gnomara"));
+  EXPECT_EQ(real.folder, Value(dir.string() + "/"));
+
+  // A file of the name as typed is not the one written: nothing to ask.
+  asked.clear();
+  whenShown([](QDialog* d) { typeName(d, "l1"); });
+  EXPECT_EQ(save(Value("*.gnomara")).name, Value("l1.gnomara"));
+  whenShown([](QDialog* d) { typeName(d, "site.v2"); });
+  EXPECT_EQ(save(Value("*.gnomara")).name, Value("site.v2.gnomara"));
+  EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(QtSaveDialog, AFolderTypedIsEnteredAndTheFilterPickedGivesTheExtension) {
+  whenShown([](QDialog* d) {
+    typeName(d, "sub");  // Qt's own: the dialog goes into the folder
+    typeName(d, "plan");
+  });
+  const hg::FileAnswer plan = save(Value("*.gnomara"));
+  EXPECT_EQ(plan.name, Value("plan.gnomara"));
+  EXPECT_EQ(plan.folder, Value((dir / "sub").string() + "/"));
+
+  Value pictures = Value::cell(2, 2);
+  pictures.set_cell(0, Value("*.png"));
+  pictures.set_cell(1, Value("*.jpg"));
+  pictures.set_cell(2, Value("PNG"));
+  pictures.set_cell(3, Value("JPEG"));
+  whenShown([](QDialog* d) {
+    static_cast<QFileDialog*>(d)->selectNameFilter("JPEG (*.jpg)");
+    typeName(d, "view");
+  });
+  EXPECT_EQ(save(pictures).name, Value("view.jpg"));
+  whenShown([](QDialog* d) {
+    static_cast<QFileDialog*>(d)->selectNameFilter("JPEG (*.jpg)");
+    typeName(d, "view.png");
+  });
+  EXPECT_EQ(save(pictures).name, Value("view.png"));
+}
+
 TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
   EXPECT_EQ(hg::filters_of(Value("*.stl;*.STL")),
             (hg::StdDialogs::Filters{{"*.stl;*.STL", "*.stl;*.STL"}}));
@@ -471,7 +569,8 @@ TEST_F(QtWindows, AContextSubmenuMakesItsItemsWhenItFirstShows) {
   QMenu* first = prisms->actions()[0]->menu();
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->actions().isEmpty());
-  EXPECT_EQ(shown_items(session->menu(hg::allchild(kinds).back())), (Items{"select", "--", "delete"}));
+  EXPECT_EQ(shown_items(session->menu(hg::allchild(kinds).back())),
+            (Items{"select", "--", "delete"}));
   hg::uimenu(kinds, {{"Label", "Prism50"}});
   names.push_back("Prism50");
   EXPECT_EQ(shown_items(prisms), names);
