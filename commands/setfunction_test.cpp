@@ -157,8 +157,8 @@ TEST_F(OpenModel, UnsavedChangesAreOfferedForSavingFirst) {
   };
   // Btn1 "Yes" (the save dialog is cancelled, so nothing opens), Btn2 "No", Btn3 "Cancel";
   // the close box cancels: closing the question must not lose the changes.
-  for (const Case& c :
-       {Case{"Btn3", false}, Case{"close", false}, Case{"Btn1", false}, Case{"Btn2", true}}) {
+  for (const Case& c : {Case{"Btn3", false}, Case{"close", false}, Case{"Btn1", false},
+                        Case{"Btn2", true}}) {
     EXPECT_EQ(opened_with(c.button), c.opened) << c.button;
     EXPECT_TRUE(hg::ishandle(fig));
     EXPECT_TRUE(modified());

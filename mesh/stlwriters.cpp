@@ -106,7 +106,8 @@ MeshFileStatus write_ascii_stl(const rt::Matrix& tri, const rt::Matrix& vertices
 
 MeshFileStatus write_binary_stl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                 const rt::Matrix& fnormals, const rt::Matrix& fcolors,
-                                const std::filesystem::path& file, const WriteProgress& progress) {
+                                const std::filesystem::path& file,
+                                const WriteProgress& progress) {
   const rt::Matrix nor = normals_for(tri, vertices, fnormals);
   if (!fcolors.empty() && (fcolors.rows != tri.rows || fcolors.cols < 3))
     throw rt::RuntimeError("STL file: the colours do not match the faces");
@@ -153,7 +154,8 @@ MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
 }
 
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
-                              const rt::Matrix& fnormals, const std::filesystem::path& file, Nowb) {
+                              const rt::Matrix& fnormals, const std::filesystem::path& file,
+                              Nowb) {
   return write_ascii_stl(tri, vertices, fnormals, file, {});
 }
 

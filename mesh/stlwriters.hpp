@@ -20,9 +20,10 @@ namespace gn {
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const std::filesystem::path& file);
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
-                              const rt::Matrix& fnormals, const std::filesystem::path& file, Nowb);
-// The file asked for with the save dialog ("*.stl", "Select STL output"); ".stl" appended when
-// the name has another extension. Cancel: status 1, nothing written.
+                              const rt::Matrix& fnormals, const std::filesystem::path& file,
+                              Nowb);
+// The file the save dialog gives ("*.stl", "Select STL output"; its ".stl" is made there),
+// written as it is. Cancel: status 1, nothing written.
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const SaveFileDialog& dialog);
 

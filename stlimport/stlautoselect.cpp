@@ -6,8 +6,8 @@
 #include <limits>
 #include <numbers>
 
-#include "config/texthelpers.hpp"
 #include "mesh/stlwriters.hpp"
+#include "config/texthelpers.hpp"
 #include "platform/graphics/callback.hpp"
 #include "platform/graphics/eventloop.hpp"
 #include "platform/runtime/format.hpp"

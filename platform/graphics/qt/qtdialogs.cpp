@@ -164,10 +164,8 @@ std::optional<hg::Font> QtDialogs::font(const hg::Font& start, const std::string
   hg::Font out;
   out.name = utf8(f.family());
   out.points = f.pointSizeF();
-  out.weight = f.weight() >= QFont::Bold       ? "bold"
-               : f.weight() >= QFont::DemiBold ? "demi"
-               : f.weight() <= QFont::Light    ? "light"
-                                               : "normal";
+  out.weight = f.weight() >= QFont::Bold ? "bold" : f.weight() >= QFont::DemiBold ? "demi"
+               : f.weight() <= QFont::Light ? "light" : "normal";
   out.angle = f.italic() ? "italic" : "normal";
   return out;
 }

@@ -33,9 +33,7 @@ namespace {
 using hgqt::testing::QtTest;
 using rt::Value;
 
-Value rect(double x, double y, double w, double h) {
-  return Value::row({x, y, w, h});
-}
+Value rect(double x, double y, double w, double h) { return Value::row({x, y, w, h}); }
 
 class QtWindows : public QtTest {};
 
@@ -117,8 +115,8 @@ TEST_F(QtWindows, AWindowLargerThanTheScreenOpensOnIt) {
   EXPECT_GE(outer.top(), room.top());
   EXPECT_LE(outer.width(), room.width());
   EXPECT_LE(outer.height(), room.height());
-  EXPECT_TRUE(room.contains(area))
-      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+  EXPECT_TRUE(room.contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x"
+                                   << area.height();
   EXPECT_EQ(laid_out, 1);
   const hg::Rect r = hg::pixel_position(fig);
   EXPECT_EQ(widget(fig)->size(), QSize(static_cast<int>(r[2]), static_cast<int>(r[3])));
@@ -207,8 +205,7 @@ TEST_F(QtWindows, AFrameChangedWithoutAMoveIsTheFrameUsed) {
 
 TEST_F(QtWindows, TitleFollowsNameAndNumberTitle) {
   const hg::Handle fig = hg::figure({{"Name", "Plan"}});
-  EXPECT_EQ(window(fig)->windowTitle().toStdString(),
-            "Figure " + std::to_string(int(fig)) + ": Plan");
+  EXPECT_EQ(window(fig)->windowTitle().toStdString(), "Figure " + std::to_string(int(fig)) + ": Plan");
   hg::set(fig, "NumberTitle", "off");
   EXPECT_EQ(window(fig)->windowTitle(), "Plan");
   const hg::Handle other = hg::figure({{"IntegerHandle", "off"}, {"Name", "Sky"}});
@@ -256,8 +253,7 @@ TEST_F(QtWindows, ArialIsMeasuredWithItsOwnMetrics) {
   // at the whole pixel size the font is drawn with (10 points at 96 pixels per inch: 13).
   const double em = std::round(10 * hg::get_double(hg::kRoot, "ScreenPixelsPerInch") / 72);
   const hg::Handle fig = hg::figure();
-  const hg::Handle t =
-      hg::uicontrol(fig, {{"Style", "text"}, {"String", "Hello"}, {"FontSize", 10}});
+  const hg::Handle t = hg::uicontrol(fig, {{"Style", "text"}, {"String", "Hello"}, {"FontSize", 10}});
   EXPECT_NEAR(hg::get(t, "Extent")[2], em * 4667 / 2048, 0.3);
 }
 
@@ -569,8 +565,7 @@ TEST_F(QtWindows, AContextSubmenuMakesItsItemsWhenItFirstShows) {
   QMenu* first = prisms->actions()[0]->menu();
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->actions().isEmpty());
-  EXPECT_EQ(shown_items(session->menu(hg::allchild(kinds).back())),
-            (Items{"select", "--", "delete"}));
+  EXPECT_EQ(shown_items(session->menu(hg::allchild(kinds).back())), (Items{"select", "--", "delete"}));
   hg::uimenu(kinds, {{"Label", "Prism50"}});
   names.push_back("Prism50");
   EXPECT_EQ(shown_items(prisms), names);

@@ -29,9 +29,9 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   std::vector<std::string> starts;         // the start folder or file of every file dialog
   std::vector<std::string> replace_asked;  // the files save dialogs asked to replace
 
-  std::map<std::string, Picture> pictures;    // by file name; others cannot be read
-  std::map<std::string, rt::Value> infos;     // imfinfo by file name
-  rt::Value renderer;                         // opengl('data'); [] raises
+  std::map<std::string, Picture> pictures;  // by file name; others cannot be read
+  std::map<std::string, rt::Value> infos;   // imfinfo by file name
+  rt::Value renderer;                       // opengl('data'); [] raises
   std::optional<std::array<double, 4>> area;  // the screen's work area; none: all of it
 
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
