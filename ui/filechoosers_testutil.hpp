@@ -5,19 +5,16 @@
 #include <vector>
 
 #include "platform/graphics/savedfile.hpp"
-#include "platform/runtime/format.hpp"
 #include "platform/runtime/value.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace gn::testing {
 
-// What the platform's save dialog answers when `typed` is confirmed in `folder` with its
-// first filter row: the file to write (hg::file_to_write), as a name and its folder.
+// What the platform's save dialog answers when the plain name `typed` is confirmed in `folder`
+// with its first filter row: the name of the file to write (hg::file_to_write) and the folder.
 inline FileChoice savedas(const rt::Value& filter, const std::string& folder,
                           const std::string& typed) {
-  const std::string file = hg::file_to_write(rt::fullfile(folder, typed), hg::filters_of(filter));
-  const rt::FileParts p = rt::fileparts(file);
-  return {rt::Value(p.name + p.ext), rt::Value(p.path + (p.path.ends_with('/') ? "" : "/"))};
+  return {rt::Value(hg::file_to_write(typed, hg::filters_of(filter))), rt::Value(folder)};
 }
 
 // Scripts the save and open dialogs while it lives: each answers the given folder and name
