@@ -38,6 +38,7 @@
 #include "solar/daynumbering.hpp"
 #include "ui/appdata.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 #include "view3d/window3d.hpp"
 
 namespace {
@@ -527,8 +528,8 @@ TEST_F(EveningGui, AnArchitectsEveningSavedAndOpenedAgain) {
   const fs::path folder = home / "projects";
   fs::create_directories(folder);
   gn::set_file_dialog_hooks(
-      {{}, {}, [&](const rt::Value&, const std::string&, const std::string&) {
-         return gn::FileChoice{rt::Value("evening"), rt::Value(folder.string())};
+      {{}, {}, [&](const rt::Value& filter, const std::string&, const std::string&) {
+         return gn::testing::savedas(filter, folder.string(), "evening");
        }});
   press(fig, Qt::Key_F12);
   const fs::path model = folder / "evening.gnomara";

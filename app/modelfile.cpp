@@ -20,14 +20,6 @@ namespace {
 
 const char* const kExtension = ".gnomara";
 
-// The dialog's name with the model extension: a missing or other extension becomes
-// ".gnomara", one that differs only in case stays as typed.
-std::string withextension(const std::string& name) {
-  const rt::FileParts p = rt::fileparts(name);
-  if (rt::lower(p.ext) == kExtension) return name;
-  return p.name + kExtension;
-}
-
 }  // namespace
 
 double gnomarasave(hg::Handle hfig, const std::string& given) {
@@ -40,7 +32,7 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
     const FileChoice c = uiputfile(rt::Value(pattern), "Save model");
     if (c.cancelled()) return 0;
     folder = c.folder.str();
-    file = rt::fullfile(folder, withextension(c.name.str()));
+    file = rt::fullfile(folder, c.name.str());
   }
   // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
   const rt::Value model = modelcontent(hfig, file);

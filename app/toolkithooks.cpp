@@ -13,22 +13,9 @@
 
 namespace gn {
 
-namespace {
-
-FileDialogHook file_dialog(hg::FileAnswer (*dialog)(const rt::Value&, const std::string&,
-                                                    const std::string&)) {
-  return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
-    const hg::FileAnswer a = dialog(filter, title, start);
-    return FileChoice{a.name, a.folder};
-  };
-}
-
-}  // namespace
-
 void install_toolkit_hooks() {
   install_message_hooks();
-  set_file_dialog_hooks(
-      {file_dialog(&hg::uigetfile), file_dialog(&hg::uigetfiles), file_dialog(&hg::uiputfile)});
+  set_file_dialog_hooks(platform_file_dialogs());
   set_uigetfolder_hook([](const std::string& title, const std::string& start) {
     const rt::Value folder = hg::uigetfolder(title, start);
     return folder.is_char() ? folder.str() : std::string();

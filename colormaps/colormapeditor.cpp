@@ -445,8 +445,7 @@ void exportCCM(hg::Handle fig) {
   const hg::FileAnswer a =
       hg::uiputfile(rt::Value("*.txt"), "Export colormap in RGB format", start);
   if (!a.name.is_char()) return;
-  std::filesystem::path file = std::filesystem::path(a.folder.str()) / a.name.str();
-  if (!file.has_extension()) file += ".txt";
+  const std::filesystem::path file = std::filesystem::path(a.folder.str()) / a.name.str();
   const std::string text = colormaptext(rt::Matrix::from_value(hg::get(fig, "Colormap")));
   bool written = false;
   try {

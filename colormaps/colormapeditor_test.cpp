@@ -322,11 +322,12 @@ TEST_F(Editor, ExportOfBlue2redAsEightColoursAndContinuous) {
   EXPECT_EQ(setting(view, "ColorBarLabels"), rt::Value(9.0));
   EXPECT_EQ(rt::Matrix::from_value(hg::getappdata(view, "ColorMap")).rows, 256u);
 
-  // Continuous: 256 lines; another extension is kept.
+  // Continuous: 256 lines; another extension gets ".txt" after it in the save dialog.
   app.click(tag(ed, "discrete"));
   app.services().files.push_back({(dir / "map.csv").string()});
   app.click(tag(ed, "export"));
-  std::ifstream csv(dir / "map.csv", std::ios::binary);
+  EXPECT_FALSE(fs::exists(dir / "map.csv"));
+  std::ifstream csv(dir / "map.csv.txt", std::ios::binary);
   std::string line;
   std::size_t lines = 0;
   while (std::getline(csv, line)) {

@@ -76,7 +76,7 @@ After export_stl(const CommandContext& c) {
     start = (std::filesystem::path(folder) / (rt::fileparts(model).name + ".stl")).string();
   const FileChoice choice = uiputfile(rt::Value("*.stl"), "Export to STL", start);
   if (choice.cancelled()) return After::Return;
-  const std::string file = stlexportfile(text_of(choice.folder), text_of(choice.name));
+  const std::string file = rt::fullfile(text_of(choice.folder), text_of(choice.name));
 
   rt::Matrix vertices(X.numel(), 3);
   for (std::size_t i = 0; i < X.numel(); ++i) {

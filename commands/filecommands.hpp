@@ -4,7 +4,6 @@
 #include <string>
 
 #include "commands/commandcontext.hpp"
-#include "mesh/stlwriters.hpp"  // stlexportfile
 
 namespace gn {
 

@@ -13,6 +13,7 @@
 #include "scene/horizontalpanel.hpp"
 #include "tools/stlconvert/stlread.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -181,10 +182,10 @@ struct ExportStl : Commands {
     std::filesystem::create_directories(dir);
     hg::setappdata(fig, "StlDirectory", rt::Value(dir.string()));
     gn::set_file_dialog_hooks(
-        {{}, {}, [this](const rt::Value&, const std::string&, const std::string& start) {
+        {{}, {}, [this](const rt::Value& filter, const std::string&, const std::string& start) {
            starts.push_back(start);
            if (answer.empty()) return gn::FileChoice{};
-           return gn::FileChoice{rt::Value(answer), rt::Value(dir.string())};
+           return gn::testing::savedas(filter, dir.string(), answer);
          }});
   }
   void TearDown() override { gn::set_file_dialog_hooks({}); }
@@ -224,13 +225,6 @@ TEST_F(ExportStl, ACancelledDialogWritesNothing) {
   EXPECT_EQ(starts[0], dir.string());  // no model name: the folder alone
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
-
-TEST(StlExportFile, TheExtensionIsAddedOnlyWhenMissing) {
-  EXPECT_EQ(gn::stlexportfile("/d", "out"), "/d/out.stl");
-  EXPECT_EQ(gn::stlexportfile("/d", "out.STL"), "/d/out.STL");
-  EXPECT_EQ(gn::stlexportfile("/d/", "a.b"), "/d/a.b.stl");
-}
-
 
 TEST_F(Commands, PrintAsksForThePictureFile) {
   std::string asked;

@@ -14,8 +14,9 @@
 
 namespace gn {
 
-// The platform's save dialog (pattern, title) started in the current working folder: the
-// chosen folder joined with the name as typed, or nothing when the user cancels.
+// The platform's save dialog (pattern, title) started in the current working folder: the file
+// to write as the dialog gives it (the pattern's extension applied, asked about before it
+// replaces a file), or nothing when the user cancels.
 using SaveFileDialog = std::function<std::optional<std::filesystem::path>(std::string_view pattern,
                                                                           std::string_view title)>;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "mesh/trianglegeometry.hpp"
 #include "mesh/writerprogresswindow.hpp"
 #include "platform/runtime/errors.hpp"
-#include "platform/runtime/format.hpp"
 #include "platform/runtime/num.hpp"
 
 namespace gn {
@@ -42,13 +40,7 @@ MeshFileStatus failed(const std::filesystem::path& file) {
 }
 
 std::optional<std::filesystem::path> ask_stl_file(const SaveFileDialog& dialog) {
-  auto chosen = dialog("*.stl", "Select STL output");
-  if (!chosen) return std::nullopt;
-  std::string ext = chosen->extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  if (ext != ".stl") *chosen += ".stl";
-  return chosen;
+  return dialog("*.stl", "Select STL output");
 }
 
 void put_f32(std::string& out, double v) {
@@ -193,12 +185,6 @@ MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& ver
   const auto file = ask_stl_file(dialog);
   if (!file) return {1, {}};
   return mesh_createbinarystl(tri, vertices, fnormals, fcolors, *file);
-}
-
-std::string stlexportfile(const std::string& folder, const std::string& name) {
-  std::string n = name;
-  if (rt::lower(rt::fileparts(n).ext) != ".stl") n += ".stl";
-  return (std::filesystem::path(folder) / n).string();
 }
 
 }  // namespace gn

@@ -22,8 +22,8 @@ MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const std::filesystem::path& file,
                               Nowb);
-// The file asked for with the save dialog ("*.stl", "Select STL output"); ".stl" appended when
-// the name has another extension. Cancel: status 1, nothing written.
+// The file the save dialog gives ("*.stl", "Select STL output"; its ".stl" is made there),
+// written as it is. Cancel: status 1, nothing written.
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const SaveFileDialog& dialog);
 
@@ -37,10 +37,6 @@ MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& ver
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                     const rt::Matrix& fnormals, const rt::Matrix& fcolors,
                                     const SaveFileDialog& dialog);
-
-// The STL file chosen in an export dialog: the folder joined with the name, ".stl" appended
-// unless the name already ends with it (in any case).
-std::string stlexportfile(const std::string& folder, const std::string& name);
 
 // The attribute word of a face colour: 5 bits each of red, green, blue, lowest bit 1.
 unsigned stl_colour_word(double red, double green, double blue);

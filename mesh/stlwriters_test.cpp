@@ -103,13 +103,14 @@ TEST_F(StlWriters, LongSolidNameIsCutInTheBinaryHeaderOnly) {
   EXPECT_EQ(read_all(dir / (name + ".txt")).substr(0, 108), "solid " + name + " \n");
 }
 
-TEST_F(StlWriters, DialogNameGetsTheExtensionUnlessItHasIt) {
+// The dialog gives the file to write, its extension made there: the writer adds none.
+TEST_F(StlWriters, TheDialogsFileIsWrittenAsItIs) {
   struct Case {
     const char* typed;
     const char* written;
   };
   for (const Case& c :
-       {Case{"model.STL", "model.STL"}, {"model", "model.stl"}, {"m.txt", "m.txt.stl"}}) {
+       {Case{"model.STL", "model.STL"}, {"model.stl", "model.stl"}, {"m.txt", "m.txt"}}) {
     std::string pattern, title;
     const gn::SaveFileDialog dialog = [&](std::string_view p, std::string_view t) {
       pattern = p;

@@ -21,6 +21,7 @@
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -447,9 +448,10 @@ TEST_F(EvolutionWindow, ExportButtonWritesTheMapsRecordAndRedrawsNothing) {
   app.key(w, 'q');
   std::string proposed;
   gn::set_file_dialog_hooks(
-      {nullptr, nullptr, [&](const rt::Value&, const std::string&, const std::string& start) {
+      {nullptr, nullptr,
+       [&](const rt::Value& filter, const std::string&, const std::string& start) {
          proposed = start;
-         return gn::FileChoice{rt::Value("out"), rt::Value(install.icons().string())};
+         return gn::testing::savedas(filter, install.icons().string(), "out");
        }});
   const hg::Handle before = drawn(w);
   app.click(tool(w, "exportcsv"));

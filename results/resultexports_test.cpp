@@ -18,6 +18,7 @@
 #include "results/resultfiles.hpp"
 #include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace fs = std::filesystem;
 
@@ -231,7 +232,9 @@ struct ResultExport : ::testing::Test {
            EXPECT_EQ(filter, rt::Value("*.csv"));
            EXPECT_EQ(title, "Save numerical results");
            starts.push_back(start);
-           return answer;
+           if (answer.cancelled()) return answer;
+           // The save dialog answers the file to write for the name typed.
+           return gn::testing::savedas(filter, answer.folder.str(), answer.name.str());
          }});
   }
   ~ResultExport() override {

@@ -90,9 +90,7 @@ std::filesystem::path resultfile(hg::Handle hfig, const std::string& what) {
 std::optional<std::filesystem::path> chooseresultfile(const std::filesystem::path& proposed) {
   const FileChoice c = uiputfile(rt::Value("*.csv"), "Save numerical results", proposed.string());
   if (c.cancelled()) return std::nullopt;
-  std::string name = c.name.str();
-  if (rt::lower(rt::fileparts(name).ext) != ".csv") name += ".csv";
-  return std::filesystem::path(c.folder.str()) / name;
+  return std::filesystem::path(c.folder.str()) / c.name.str();
 }
 
 bool writeresultfile(const std::filesystem::path& file, const std::vector<std::string>& lines) {

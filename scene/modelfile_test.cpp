@@ -75,14 +75,16 @@ TEST_F(ModelWriter, ObjectsAreStoredKindByKind) {
   EXPECT_EQ(obj.cell_at(2).field("nom").str(), "Photo");
 }
 
+// The save dialog gives the name its model extension; the model is written under that name.
 TEST_F(ModelWriter, DialogNameGetsTheModelExtension) {
   struct Case {
     const char* typed;
     const char* written;
+    const char* shown;  // in the title
   };
-  for (const Case& c : {Case{"Garden", "Garden.gnomara"},
-                        {"Garden.txt", "Garden.gnomara"},
-                        {"Garden.GNOMARA", "Garden.GNOMARA"}}) {
+  for (const Case& c : {Case{"Garden", "Garden.gnomara", "Garden.gnomara"},
+                        {"Garden.txt", "Garden.txt.gnomara", "Garden.txt.gnomara"},
+                        {"Garden.GNOMARA", "Garden.GNOMARA", "Garden.gnomara"}}) {
     hg::setappdata(w.fig, "Directory", rt::Value(tmp.dir.string()));
     dialogs.folder = tmp.dir.string();
     dialogs.name = c.typed;
@@ -93,7 +95,7 @@ TEST_F(ModelWriter, DialogNameGetsTheModelExtension) {
     EXPECT_EQ(dialogs.title, "Save model");
     EXPECT_EQ(key("DataFile").str(), file);
     EXPECT_EQ(key("Directory").str(), tmp.dir.string());
-    EXPECT_EQ(hg::get_string(w.fig, "Name"), gn::figurename("Garden.gnomara", w.fig)) << c.typed;
+    EXPECT_EQ(hg::get_string(w.fig, "Name"), gn::figurename(c.shown, w.fig)) << c.typed;
     EXPECT_EQ(rt::matfile::load(file).field("propF").field("DataFile").str(), file);
     fs::remove(file);
   }

@@ -174,7 +174,7 @@ bool exportobjectsstl(hg::Handle hfig, const std::vector<ActedObject>& objects,
   if (choice.cancelled()) return true;
   const rt::Matrix normals = N.size() == F.size() ? rowsmatrix(N) : rt::Matrix(0, 3);
   mesh_createstl(rowsmatrix(F), rowsmatrix(V), normals,
-                 stlexportfile(textof(choice.folder), textof(choice.name)));
+                 rt::fullfile(textof(choice.folder), textof(choice.name)));
   return true;
 }
 

@@ -172,7 +172,7 @@ std::optional<double> askYear(double year) {
   return rt::round(n.values[0]);
 }
 
-// "p": the shown window as a PackBits TIFF named by the user (".tif" always).
+// "p": the shown window as a PackBits TIFF named by the user (the save dialog gives ".tif").
 void printMonth(hg::Handle fig) {
   const double year = appnumber(fig, "year");
   const double month = appnumber(fig, "month");
@@ -180,10 +180,7 @@ void printMonth(hg::Handle fig) {
       rt::sprintf("%s%i.tif", {kMonths[static_cast<std::size_t>(month) - 1], year});
   const FileChoice c = uiputfile(rt::Value("*.tif"), "Print this month", proposed);
   if (c.cancelled()) return;
-  const rt::FileParts p = rt::fileparts(c.name.str());
-  std::string name = c.name.str();
-  if (rt::lower(p.ext) != ".tif") name = p.name + ".tif";
-  writepicture(getframe(fig), (std::filesystem::path(c.folder.str()) / name).string());
+  writepicture(getframe(fig), (std::filesystem::path(c.folder.str()) / c.name.str()).string());
 }
 
 void changeYear(hg::Handle fig) {

@@ -16,6 +16,7 @@
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 #include "ui/windowpictures.hpp"
 
 namespace {
@@ -195,7 +196,7 @@ TEST_F(CalendarDialog, PKeyWritesThePictureAsPackBitsTiff) {
          EXPECT_EQ(title, "Print this month");
          proposed.push_back(start);
          if (answer.empty()) return gn::FileChoice{};
-         return gn::FileChoice{rt::Value(answer), rt::Value("/pictures/")};
+         return gn::testing::savedas(filter, "/pictures/", answer);
        }});
   app.whenWaiting([&] {
     app.key(fig(), 'p');
@@ -212,7 +213,7 @@ TEST_F(CalendarDialog, PKeyWritesThePictureAsPackBitsTiff) {
   EXPECT_EQ(proposed, std::vector<std::string>(4, "Mar2009.tif"));
   ASSERT_EQ(written.size(), 3u);
   EXPECT_EQ(written[0].file, "/pictures/Mar2009.tif");
-  EXPECT_EQ(written[1].file, "/pictures/calendar.tif");
+  EXPECT_EQ(written[1].file, "/pictures/calendar.png.tif");  // the save dialog's name
   EXPECT_EQ(written[2].file, "/pictures/cal.TIF");
   for (const gn::PictureFile& p : written) {
     EXPECT_EQ(p.format, "tif");

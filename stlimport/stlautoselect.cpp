@@ -121,9 +121,9 @@ void exportmarked(hg::Handle hstl) {
   for (double f : t) rows.push_back(static_cast<std::size_t>(f) - 1);
   const FileChoice c = uiputfile(Value("*.stl"), "Select STL output", text(hstl, "reper"));
   if (c.cancelled() || !c.name.is_char() || !c.folder.is_char()) return;
-  const MeshFileStatus s = mesh_createstl(matrix(hstl, "faces").rows_of(rows), matrix(hstl, "vertices"),
-                                          matrix(hstl, "normals").rows_of(rows),
-                                          stlexportfile(c.folder.str(), c.name.str()));
+  const MeshFileStatus s = mesh_createstl(
+      matrix(hstl, "faces").rows_of(rows), matrix(hstl, "vertices"),
+      matrix(hstl, "normals").rows_of(rows), rt::fullfile(c.folder.str(), c.name.str()));
   if (s.status != 0 && !s.message.empty()) errordialog(Value(s.message));
 }
 

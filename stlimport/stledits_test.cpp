@@ -15,6 +15,7 @@
 #include "stlimport/stltools.hpp"
 #include "stlimport/stltools_testutil.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -203,12 +204,12 @@ TEST_F(StlEdits, ExportWritesTheSelectionAsABinaryStl) {
   std::vector<std::string> starts;
   int n = 0;
   gn::set_file_dialog_hooks(
-      {{}, {}, [&](const Value&, const std::string& title, const std::string& start) {
+      {{}, {}, [&](const Value& filter, const std::string& title, const std::string& start) {
          starts.push_back(start);
          EXPECT_EQ(title, "Select STL output");
-         return gn::FileChoice{Value(n++ == 0 ? "one" : "all.stl"), Value(dir.string())};
+         return gn::testing::savedas(filter, dir.string(), n++ == 0 ? "one" : "all.stl");
        }});
-  // A marked triangle: one facet, ".stl" added to the name.
+  // A marked triangle: one facet, ".stl" added to the name in the save dialog.
   hg::patch(axes(fig), {{"Tag", "temp"}, {"UserData", 2.0}});
   app.click(child(fig, "export"));
   // A selection tool with no flag set: every face.

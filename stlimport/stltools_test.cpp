@@ -31,6 +31,7 @@
 #include "stlimport/stlwindow.hpp"
 #include "stlimport/stlwindowtools.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -1031,10 +1032,10 @@ TEST_F(StlAuto, ExportWritesTheMarkedDomainsAndKeepWithoutMarksIsRefused) {
   tool("select_domain");
   std::string start;
   gn::set_file_dialog_hooks(
-      {{}, {}, [&](const Value&, const std::string& title, const std::string& from) {
+      {{}, {}, [&](const Value& filter, const std::string& title, const std::string& from) {
          start = from;
          EXPECT_EQ(title, "Select STL output");
-         return gn::FileChoice{Value("marked"), Value(dir.string())};
+         return gn::testing::savedas(filter, dir.string(), "marked");
        }});
   withdialog([&](hg::Handle d) {
     app.click(child(d, "export"));

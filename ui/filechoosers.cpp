@@ -6,6 +6,8 @@
 
 #include "platform/graphics/eventloop.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/savedfile.hpp"
+#include "platform/graphics/stddialogs.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "ui/appdata.hpp"
@@ -175,8 +177,8 @@ void textUIPF1(hg::Handle fig, const SaveRecord& r) {
   // The exclusion list is checked on the name as typed, before the extension is added.
   const std::string part = rt::fileparts(name).name;
   const std::string typed = name;
-  if (rt::lower(rt::fileparts(name).ext) != rt::lower(r.ext)) {
-    name += r.ext;
+  if (const std::string file = hg::with_extension(name, {r.ext}); file != name) {
+    name = file;
     hg::set(r.texte, "String", name);
   }
   if (refusedName(r, typed, part)) return;
@@ -188,6 +190,17 @@ void textUIPF1(hg::Handle fig, const SaveRecord& r) {
 
 void set_file_dialog_hooks(FileDialogHooks h) {
   hooks() = std::move(h);
+}
+
+FileDialogHooks platform_file_dialogs() {
+  using Dialog = hg::FileAnswer (*)(const rt::Value&, const std::string&, const std::string&);
+  const auto hook = [](Dialog dialog) -> FileDialogHook {
+    return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
+      const hg::FileAnswer a = dialog(filter, title, start);
+      return FileChoice{a.name, a.folder};
+    };
+  };
+  return {hook(&hg::uigetfile), hook(&hg::uigetfiles), hook(&hg::uiputfile)};
 }
 
 FileChoice uigetfile(const rt::Value& filter, const std::string& title, const std::string& start) {

@@ -28,9 +28,14 @@ using FileDialogHook = std::function<FileChoice(const rt::Value& filter, const s
 struct FileDialogHooks {
   FileDialogHook getfile;   // one existing file
   FileDialogHook getfiles;  // one or several existing files
-  FileDialogHook putfile;   // a name to save under
+  // The file to save: the name confirmed with the filter's extension, asked about before it
+  // replaces a file (hg::uiputfile); callers write it as it is.
+  FileDialogHook putfile;
 };
 void set_file_dialog_hooks(FileDialogHooks hooks);
+// The hooks over the platform's standard dialogs (hg::uigetfile, hg::uigetfiles,
+// hg::uiputfile), whichever toolkit dialogs are installed there.
+FileDialogHooks platform_file_dialogs();
 
 // The platform's dialogs through the installed hooks.
 FileChoice uigetfile(const rt::Value& filter, const std::string& title,

@@ -4,14 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/savedfile.hpp"
 #include "platform/runtime/value.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace gn::testing {
 
+// What the platform's save dialog answers when the plain name `typed` is confirmed in `folder`
+// with its first filter row: the name of the file to write (hg::file_to_write) and the folder.
+inline FileChoice savedas(const rt::Value& filter, const std::string& folder,
+                          const std::string& typed) {
+  return {rt::Value(hg::file_to_write(typed, hg::filters_of(filter))), rt::Value(folder)};
+}
+
 // Scripts the save and open dialogs while it lives: each answers the given folder and name
-// (name "" is a cancel) and records the pattern and title it was opened on (the last dialog's)
-// and the start of every dialog in turn.
+// (name "" is a cancel; a save dialog answers the file to write for that name typed) and
+// records the pattern and title it was opened on (the last dialog's) and the start of every
+// dialog in turn.
 struct ScriptedDialogs {
   std::string folder, name, pattern, title;
   std::vector<std::string> starts;
@@ -28,7 +37,12 @@ struct ScriptedDialogs {
       }
       return c;
     };
-    set_file_dialog_hooks({answer, answer, answer});
+    const auto save = [this, answer](const rt::Value& filter, const std::string& t,
+                                     const std::string& start) {
+      const FileChoice c = answer(filter, t, start);
+      return c.cancelled() ? c : savedas(filter, folder, name);
+    };
+    set_file_dialog_hooks({answer, answer, save});
   }
   ScriptedDialogs(const ScriptedDialogs&) = delete;
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;

@@ -200,9 +200,7 @@ void export_database(const UserFolders& u) {
   }
   const FileChoice c = uiputfile(rt::Value("*.db"), "Export Gnomara database", database_start(u));
   if (c.cancelled()) return;
-  std::string name = c.name.str();
-  if (!has_db_extension(name)) name += ".db";
-  const std::string path = rt::fullfile(c.folder.str(), name);
+  const std::string path = rt::fullfile(c.folder.str(), c.name.str());
   if (std::string why; copyfile2(db, path, why) != 0)
     show_errordialog(
         why.empty()

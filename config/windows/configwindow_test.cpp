@@ -27,6 +27,7 @@
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/filechoosers_testutil.hpp"
 
 namespace {
 
@@ -51,7 +52,13 @@ class ConfigWindow : public ::testing::Test {
       if (chosenFile.empty()) return gn::FileChoice{};
       return gn::FileChoice{rt::Value(chosenFile), rt::Value(scratch.str())};
     };
-    gn::set_file_dialog_hooks({answer, answer, answer});
+    // The save dialog answers the file to write for the name typed.
+    const auto save = [this, answer](const rt::Value& filter, const std::string& title,
+                                     const std::string& start) {
+      const gn::FileChoice c = answer(filter, title, start);
+      return c.cancelled() ? c : gn::testing::savedas(filter, scratch.str(), chosenFile);
+    };
+    gn::set_file_dialog_hooks({answer, answer, save});
   }
   void TearDown() override {
     gn::set_errordialog_hook({});

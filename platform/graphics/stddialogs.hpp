@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +24,15 @@ class StdDialogs {
   using Filters = std::vector<std::pair<std::string, std::string>>;
   virtual std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                               const std::string& start, bool many) = 0;
+  // The name a save dialog writes for the path the user confirmed in it with the filter row
+  // picked (an index into the filters; the dialog's own "All files" row has none).
+  using SaveName = std::function<std::string(const std::string& confirmed, std::size_t row)>;
+  // The full path of the file to write: `name_of` the path confirmed, applied before the
+  // dialog asks whether to replace an existing file, so that the question names that file;
+  // nothing when cancelled.
   virtual std::optional<std::string> save_file(const Filters& filters, const std::string& title,
-                                               const std::string& start) = 0;
+                                               const std::string& start,
+                                               const SaveName& name_of) = 0;
   virtual std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                                      const std::string& title) = 0;
   virtual std::optional<Font> font(const Font& start, const std::string& title) = 0;
@@ -49,6 +58,8 @@ FileAnswer uigetfile(const rt::Value& filter, const std::string& title,
 // Several files: `name` a 1xN cell of names (always a cell when something was chosen).
 FileAnswer uigetfiles(const rt::Value& filter, const std::string& title,
                       const std::string& start = {});
+// The file to save: the name confirmed with the filter's extension (`file_to_write`), after
+// the question before replacing that very file. Callers write it as it is.
 FileAnswer uiputfile(const rt::Value& filter, const std::string& title,
                      const std::string& start = {});
 // The chosen colour (1x3 row in [0,1]); the starting colour when cancelled.

@@ -24,10 +24,10 @@ class Answers : public hg::StdDialogs {
     asked_many = many;
     return files;
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&,
-                                       const std::string&) override {
+  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&,
+                                       const SaveName& name_of) override {
     if (files.empty()) return std::nullopt;
-    return files.front();
+    return name_of(files.front(), 0);
   }
   std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
                                              const std::string&) override {
@@ -68,6 +68,22 @@ TEST_F(StdDialogResults, ChosenFilesComeAsNamesAndTheirFolder) {
   const hg::FileAnswer put = hg::uiputfile(Value("*.stl"), "Save");
   EXPECT_EQ(put.name, Value("a.stl"));
   EXPECT_EQ(put.folder, Value("/data/site/"));
+}
+
+TEST_F(StdDialogResults, TheSaveDialogAnswersTheFileToWrite) {
+  struct Case {
+    const char* typed;
+    const char* filter;
+    const char* name;
+  };
+  for (const Case& c : {Case{"/m/real", "*.gnomara", "real.gnomara"},
+                        {"/m/site.v2", "/m/*.gnomara", "site.v2.gnomara"},
+                        {"/m/out.STL", "*.stl;*.STL", "out.STL"}}) {
+    answers.files = {c.typed};
+    const hg::FileAnswer put = hg::uiputfile(Value(c.filter), "Save");
+    EXPECT_EQ(put.name, Value(c.name)) << c.typed;
+    EXPECT_EQ(put.folder, Value("/m/")) << c.typed;
+  }
 }
 
 TEST_F(StdDialogResults, ChosenFontIsAFontStructInPoints) {

@@ -4,6 +4,8 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 #include <cmath>
 
@@ -35,6 +37,63 @@ int run(QDialog& d) {
   const NestedLoop nested;
   return d.exec();
 }
+
+// The save dialog: each name confirmed becomes the file to write before Qt's own acceptance
+// looks at it, so that Qt's question before replacing a file, its entering of a folder typed
+// or double-clicked, its ".." and its refusal of a name too long for the file system all
+// act on the file that will be written.
+class SaveDialog : public QFileDialog {
+ public:
+  SaveDialog(const QString& title, const hg::StdDialogs::SaveName& name_of)
+      : QFileDialog(QApplication::activeWindow(), title), name_of_(name_of) {}
+
+  // The file Qt accepted last; it is what the dialog answers once accepted.
+  const QString& target() const { return target_; }
+
+  void accept() override {
+    if (!show_target()) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  // Puts the file to write in the name field; false when the field cannot name it.
+  bool show_target() {
+    const QStringList files = selectedFiles();
+    auto* edit = findChild<QLineEdit*>("fileNameEdit");
+    if (files.isEmpty() || !edit || edit->text() == ".." || QFileInfo(files.front()).isDir())
+      return true;  // Qt's own cases: nothing to accept, up one folder, into a folder
+    const QString confirmed = files.front();
+    const QString file = qstr(name_of_(utf8(confirmed), row()));
+    if (file != confirmed) {
+      // A file picked in the list wins over the field: the field alone names the file now.
+      if (auto* list = findChild<QListView*>("listView")) list->selectionModel()->clear();
+      // The rule only appends to the name: the field as typed with the same ending names the
+      // file, else its full path does.
+      const QString typed = edit->text();
+      for (const QString& text : {typed + file.mid(confirmed.size()), file}) {
+        edit->setText(text);
+        if (names(file)) break;
+      }
+      if (!names(file)) return false;
+    }
+    target_ = file;
+    return true;
+  }
+
+  bool names(const QString& file) const {
+    const QString shown = selectedFiles().value(0);
+    return shown == file || QFileInfo(shown) == QFileInfo(file);
+  }
+
+  // The filter row picked; the dialog's "All files" line, last, is no row of the caller's.
+  std::size_t row() const {
+    const qsizetype i = nameFilters().indexOf(selectedNameFilter());
+    return i < 0 ? std::size_t(-1) : static_cast<std::size_t>(i);
+  }
+
+  hg::StdDialogs::SaveName name_of_;
+  QString target_;
+};
 
 }  // namespace
 
@@ -73,16 +132,16 @@ std::vector<std::string> QtDialogs::open_files(const Filters& filters, const std
 }
 
 std::optional<std::string> QtDialogs::save_file(const Filters& filters, const std::string& title,
-                                                const std::string& start) {
-  QFileDialog d(QApplication::activeWindow(), qstr(title));
+                                                const std::string& start, const SaveName& name_of) {
+  SaveDialog d(qstr(title), name_of);
   d.setOption(QFileDialog::DontUseNativeDialog);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
   const FilterPlan plan = plan_filters(filters);
   d.setNameFilters(plan.lines);
   start_in(d, start, plan.folder);
-  if (run(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return utf8(d.selectedFiles().front());
+  if (run(d) != QDialog::Accepted || d.target().isEmpty()) return std::nullopt;
+  return utf8(d.target());
 }
 
 std::optional<std::array<double, 3>> QtDialogs::color(const std::array<double, 3>& start,

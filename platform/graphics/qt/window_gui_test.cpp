@@ -3,11 +3,15 @@
 #include <QtCore/QTimer>
 #include <QtGui/QFontInfo>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <xcb/xcb.h>
 
@@ -373,6 +377,96 @@ TEST_F(QtStdDialogs, ChosenFileComesAsNameAndFolder) {
   });
   EXPECT_EQ(hg::uisetcolor(Value::row({0, 0, 0}), "Colour"), Value::row({1, 0, 0}));
   std::filesystem::remove_all(dir);
+}
+
+// The save dialog's name field, the text typed over what it held and Return.
+QLineEdit* nameField(QDialog* d) {
+  return d->findChild<QLineEdit*>("fileNameEdit");
+}
+void typeName(QDialog* d, const QString& text) {
+  QLineEdit* edit = nameField(d);
+  ASSERT_TRUE(edit);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+class QtSaveDialog : public QtStdDialogs {
+ protected:
+  std::filesystem::path dir = rt::sys::temp_dir() / "gn_qt_save_dialog_test";
+  QStringList asked;  // the questions of the dialog, in turn
+  void SetUp() override {
+    QtStdDialogs::SetUp();
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "real.gnomara") << "the work in it";
+    std::ofstream(dir / "l1") << "notes";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    QtStdDialogs::TearDown();
+  }
+  // The next question the dialog asks gets `button`, once it is shown.
+  void answerNextQuestion(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, scope(), [this, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      asked << box->text();
+      box->button(button)->click();
+    });
+  }
+  hg::FileAnswer save(const Value& filter) { return hg::uiputfile(filter, "Save", dir.string()); }
+};
+
+TEST_F(QtSaveDialog, TheQuestionIsAboutTheFileWithItsExtensionAndThatFileIsGiven) {
+  QString shown;
+  whenShown([&](QDialog* d) {
+    answerNextQuestion(QMessageBox::No);
+    typeName(d, "real");
+    shown = nameField(d)->text();  // "No" leaves the dialog open on the file it asked about
+    answerNextQuestion(QMessageBox::Yes);
+    QTest::keyClick(nameField(d), Qt::Key_Return);
+  });
+  const hg::FileAnswer real = save(Value("*.gnomara"));
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], "real.gnomara already exists.\nDo you want to replace it?");
+  EXPECT_EQ(asked[1], asked[0]);
+  EXPECT_EQ(shown, "real.gnomara");
+  EXPECT_EQ(real.name, Value("real.gnomara"));
+  EXPECT_EQ(real.folder, Value(dir.string() + "/"));
+
+  // A file of the name as typed is not the one written: nothing to ask.
+  asked.clear();
+  whenShown([](QDialog* d) { typeName(d, "l1"); });
+  EXPECT_EQ(save(Value("*.gnomara")).name, Value("l1.gnomara"));
+  whenShown([](QDialog* d) { typeName(d, "site.v2"); });
+  EXPECT_EQ(save(Value("*.gnomara")).name, Value("site.v2.gnomara"));
+  EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(QtSaveDialog, AFolderTypedIsEnteredAndTheFilterPickedGivesTheExtension) {
+  whenShown([](QDialog* d) {
+    typeName(d, "sub");  // Qt's own: the dialog goes into the folder
+    typeName(d, "plan");
+  });
+  const hg::FileAnswer plan = save(Value("*.gnomara"));
+  EXPECT_EQ(plan.name, Value("plan.gnomara"));
+  EXPECT_EQ(plan.folder, Value((dir / "sub").string() + "/"));
+
+  Value pictures = Value::cell(2, 2);
+  pictures.set_cell(0, Value("*.png"));
+  pictures.set_cell(1, Value("*.jpg"));
+  pictures.set_cell(2, Value("PNG"));
+  pictures.set_cell(3, Value("JPEG"));
+  whenShown([](QDialog* d) {
+    static_cast<QFileDialog*>(d)->selectNameFilter("JPEG (*.jpg)");
+    typeName(d, "view");
+  });
+  EXPECT_EQ(save(pictures).name, Value("view.jpg"));
+  whenShown([](QDialog* d) {
+    static_cast<QFileDialog*>(d)->selectNameFilter("JPEG (*.jpg)");
+    typeName(d, "view.png");
+  });
+  EXPECT_EQ(save(pictures).name, Value("view.png"));
 }
 
 TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {

@@ -1,5 +1,8 @@
 #include "platform/graphics/testing/scripted_services.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/graphics/eventloop.hpp"
 #include "platform/runtime/errors.hpp"
 
@@ -30,11 +33,15 @@ std::vector<std::string> ScriptedServices::open_files(const Filters&, const std:
 }
 
 std::optional<std::string> ScriptedServices::save_file(const Filters&, const std::string& title,
-                                                       const std::string& start) {
+                                                       const std::string& start,
+                                                       const SaveName& name_of) {
   starts.push_back(start);
   const std::vector<std::string> chosen = next(files, titles, title, "file");
   if (chosen.empty()) return std::nullopt;
-  return chosen.front();
+  const std::string file = name_of(chosen.front(), 0);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) replace_asked.push_back(file);
+  return file;
 }
 
 std::optional<std::array<double, 3>> ScriptedServices::color(const std::array<double, 3>&,
