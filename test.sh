@@ -8,7 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh
+if [[ "${CI:-}" == "true" ]]; then
+  # The file readers' instrumented copies: the sanitizer lane below runs all their tests so.
+  ./scripts/build.sh -DGN_SANITIZE=OFF
+else
+  ./scripts/build.sh
+fi
 build=${GN_BUILD_DIR:-build}
 lane=$build-sanitize
 here=$PWD
