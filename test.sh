@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 # Tests labelled gui need a display: without one they run under xvfb-run.
-# Under CI (CI=true) one more build follows in a folder of its own beside the build
-# (<build>-sanitize): the whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, where
-# every test but the window tests runs once more, each program also linked for the
-# one-definition check.
+# Under CI (CI=true) two more builds follow, each in a folder of its own beside the build: the
+# one-definition check (<build>-odr) and the sanitizer lane (<build>-sanitize), where every test
+# but the window tests runs once more with the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -54,41 +54,69 @@ gui_tests() {
   rm -rf "$home"
   return $rc
 }
-# Every test of the build folder $1: the others in parallel, then the window tests.
-run_tests() (
+# The tests of the build folder $1 but the window tests, in parallel.
+other_tests() (
   cd "$1"
-  local status=0
-  ctest --output-on-failure --parallel "$jobs" -LE gui || status=1
-  if [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
-    if [[ -z "${DISPLAY:-}" ]]; then
-      xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
-        status=1
-    elif wm_running; then
-      ctest --output-on-failure -L gui || status=1
-    else
-      echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
-      status=1
-    fi
-  fi
-  return $status
+  ctest --output-on-failure --parallel "$jobs" -LE gui
 )
-status=0
-run_tests "$build" || status=1
-if [[ "${CI:-}" == "true" ]]; then
-  # One more build: every library, program and test under the sanitizers, each program also
-  # linked with GCC's link-time type comparison, so that two types of one name in one program
-  # stop this build and are named (cmake/odrcheck.cmake, cmake/sanitize.cmake). Warnings are the
-  # first build's to hold: the compiler's warnings under instrumentation give false alarms.
-  if GN_BUILD_DIR="$lane" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_ODR_CHECK=ON -DGN_WERROR=OFF; then
-    # Every test but the window tests (they run one at a time and would double CI's time), and
-    # every program they start: a report of any of them fails the run (scripts/sanitizerlane.sh).
-    # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's
-    # tests through Octave run in the first build only (its projection's own tests run here).
-    (cd "$lane" && "$here/scripts/sanitizerlane.sh" \
-      ctest --output-on-failure --parallel "$jobs" -LE gui -E '^IsolineMex\.') || status=1
+# The window tests of the build folder $1, one at a time.
+window_tests() (
+  cd "$1"
+  [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]] || return 0
+  if [[ -z "${DISPLAY:-}" ]]; then
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests"
+  elif wm_running; then
+    ctest --output-on-failure -L gui
   else
-    echo "test.sh: the sanitizer lane did not build (above); a program that links two different types of one name is named there (\"violates the C++ One Definition Rule\")" >&2
-    status=1
+    echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
+    return 1
   fi
+)
+# CI's two further builds, each in a folder of its own beside the build, one after the other:
+# the sanitizer lane (<build>-sanitize: the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer, cmake/sanitize.cmake) and the one-definition check (<build>-odr:
+# every program linked with GCC's link-time type comparison, so that two types of one name in
+# one program stop the build and are named, cmake/odrcheck.cmake). Warnings are the first
+# build's to hold: the compiler's warnings under instrumentation give false alarms. Writes
+# "lane", "odr" or both to $1 for the builds that failed.
+further_builds() {
+  local failed=$1
+  GN_BUILD_DIR="$lane" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_WERROR=OFF || echo lane >>"$failed"
+  GN_BUILD_DIR="$build-odr" ./scripts/build.sh -DGN_ODR_CHECK=ON || echo odr >>"$failed"
+}
+status=0
+if [[ "${CI:-}" != "true" ]]; then
+  other_tests "$build" || status=1
+  window_tests "$build" || status=1
+  exit $status
 fi
+other_tests "$build" || status=1
+# The further builds take the cores the window tests, one at a time, leave idle; they yield
+# them to the window tests, whose windows must not wait on a compiler. Their output is shown
+# when one failed.
+checks=$(mktemp -d)
+(
+  renice -n 19 -p "$BASHPID" >/dev/null
+  further_builds "$checks/failed"
+) >"$checks/said" 2>&1 &
+builds=$!
+window_tests "$build" || status=1
+wait "$builds" || true
+if [[ -s "$checks/failed" ]]; then cat "$checks/said"; else tail -n 2 "$checks/said"; fi
+if grep -qx odr "$checks/failed" 2>/dev/null; then
+  echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
+  status=1
+fi
+if grep -qx lane "$checks/failed" 2>/dev/null; then
+  echo "test.sh: the sanitizer lane did not build (above)" >&2
+  status=1
+else
+  # Every test but the window tests (they run one at a time and would double CI's time), and
+  # every program they start: a report of any of them fails the run (scripts/sanitizerlane.sh).
+  # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's
+  # tests through Octave run in the first build only (its projection's own tests run here).
+  (cd "$lane" && "$here/scripts/sanitizerlane.sh" \
+    ctest --output-on-failure --parallel "$jobs" -LE gui -E '^IsolineMex\.') || status=1
+fi
+rm -rf "$checks"
 exit $status
