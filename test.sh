@@ -8,8 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-./scripts/build.sh
+if [[ "${CI:-}" == "true" ]]; then
+  # The file readers' instrumented copies: the sanitizer lane below runs all their tests so.
+  ./scripts/build.sh -DGN_SANITIZE=OFF
+else
+  ./scripts/build.sh
+fi
 build=${GN_BUILD_DIR:-build}
+lane=$build-sanitize
+here=$PWD
 jobs=$(nproc)
 # Each test program runs in folders of its own (home, desktop folders, temporary folder),
 # removed when it ends (tests/testmain.cpp).
@@ -47,65 +54,69 @@ gui_tests() {
   rm -rf "$home"
   return $rc
 }
-# Every test of the build folder $1: the others in parallel, then the window tests unless $2 is
-# "nogui"; $3, when given, names tests left out (a ctest -E pattern).
-run_tests() (
+# The tests of the build folder $1 but the window tests, in parallel.
+other_tests() (
   cd "$1"
-  local status=0
-  local out=()
-  [[ -n "${3:-}" ]] && out=(-E "$3")
-  ctest --output-on-failure --parallel "$jobs" -LE gui "${out[@]}" || status=1
-  if [[ "${2:-}" != nogui && -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]]; then
-    if [[ -z "${DISPLAY:-}" ]]; then
-      xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests" ||
-        status=1
-    elif wm_running; then
-      ctest --output-on-failure -L gui || status=1
-    else
-      echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
-      status=1
-    fi
-  fi
-  return $status
+  ctest --output-on-failure --parallel "$jobs" -LE gui
 )
-status=0
-run_tests "$build" || status=1
-if [[ "${CI:-}" == "true" ]]; then
-  # Every program linked with GCC's link-time type comparison: two types of one name in one
-  # program stop this build and are named (cmake/odrcheck.cmake).
-  if ! GN_BUILD_DIR="$build-odr" ./scripts/build.sh -DGN_ODR_CHECK=ON; then
-    echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
-    status=1
+# The window tests of the build folder $1, one at a time.
+window_tests() (
+  cd "$1"
+  [[ -n "$(ctest -N -L gui | grep -E '^ *Test +#' || true)" ]] || return 0
+  if [[ -z "${DISPLAY:-}" ]]; then
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash -c "$(declare -f wm_running gui_tests); gui_tests"
+  elif wm_running; then
+    ctest --output-on-failure -L gui
+  else
+    echo "test.sh: no window manager runs on display $DISPLAY; the window tests need one and were not run" >&2
+    return 1
   fi
-  # The sanitizer lane, every test but the window tests (they run one at a time and would double
-  # CI's time). Reports go to files, so that one made in a program a test starts (a console
-  # tool, a window program) fails the run even where its test does not see it. A test that
-  # preloads a library of its own puts it before the sanitizer's run-time: allowed.
+)
+# CI's two further builds, each in a folder of its own beside the build, one after the other:
+# the sanitizer lane (<build>-sanitize: the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer, cmake/sanitize.cmake) and the one-definition check (<build>-odr:
+# every program linked with GCC's link-time type comparison, so that two types of one name in
+# one program stop the build and are named, cmake/odrcheck.cmake). Warnings are the first
+# build's to hold: the compiler's warnings under instrumentation give false alarms. Writes
+# "lane", "odr" or both to $1 for the builds that failed.
+further_builds() {
+  local failed=$1
+  GN_BUILD_DIR="$lane" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_WERROR=OFF || echo lane >>"$failed"
+  GN_BUILD_DIR="$build-odr" ./scripts/build.sh -DGN_ODR_CHECK=ON || echo odr >>"$failed"
+}
+status=0
+if [[ "${CI:-}" != "true" ]]; then
+  other_tests "$build" || status=1
+  window_tests "$build" || status=1
+  exit $status
+fi
+other_tests "$build" || status=1
+# The further builds take the cores the window tests, one at a time, leave idle; they yield
+# them to the window tests, whose windows must not wait on a compiler. Their output is shown
+# when one failed.
+checks=$(mktemp -d)
+(
+  renice -n 19 -p "$BASHPID" >/dev/null
+  further_builds "$checks/failed"
+) >"$checks/said" 2>&1 &
+builds=$!
+window_tests "$build" || status=1
+wait "$builds" || true
+if [[ -s "$checks/failed" ]]; then cat "$checks/said"; else tail -n 2 "$checks/said"; fi
+if grep -qx odr "$checks/failed" 2>/dev/null; then
+  echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
+  status=1
+fi
+if grep -qx lane "$checks/failed" 2>/dev/null; then
+  echo "test.sh: the sanitizer lane did not build (above)" >&2
+  status=1
+else
+  # Every test but the window tests (they run one at a time and would double CI's time), and
+  # every program they start: a report of any of them fails the run (scripts/sanitizerlane.sh).
   # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's
   # tests through Octave run in the first build only (its projection's own tests run here).
-  lane_out='^IsolineMex\.'
-  # Warnings are the first build's to hold: the compiler's warnings under instrumentation give
-  # false alarms.
-  if GN_BUILD_DIR="$build-sanitize" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_WERROR=OFF; then
-    reports=$(mktemp -d)
-    ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:log_path=$reports/asan" \
-      UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan" \
-      run_tests "$build-sanitize" nogui "$lane_out" || status=1
-    # A report fails the run; a warning alone (a program that ends on a stack of its own making,
-    # a child of clone) is shown.
-    for report in "$reports"/*; do
-      [[ -e "$report" ]] || continue
-      if grep -qE "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$report"; then
-        echo "test.sh: the sanitizers reported ($(basename "$report")):" >&2
-        status=1
-      else
-        echo "test.sh: the sanitizers warned ($(basename "$report")):" >&2
-      fi
-      cat "$report" >&2
-    done
-    rm -rf "$reports"
-  else
-    status=1
-  fi
+  (cd "$lane" && "$here/scripts/sanitizerlane.sh" \
+    ctest --output-on-failure --parallel "$jobs" -LE gui -E '^IsolineMex\.') || status=1
 fi
+rm -rf "$checks"
 exit $status
