@@ -58,6 +58,8 @@ struct ModelOpening : gn::testing::MainWindowFixture {
     hg::setappdata(fig, "SaveStatus", Value(1.0));  // nothing to ask before the opening
     ASSERT_EQ(gn::gnomaraopen(fig, file), 0);
   }
+  // Saves and opens the model, and expects its sun's date and hour bit for bit, without a line.
+  void expectopensasstored(const std::string& what);
   // The plan's objects as listed, front first within each kind, by their records.
   std::vector<Value> listed() const {
     std::vector<Value> out;
@@ -97,6 +99,16 @@ double elevation(double latitude, double tau, double sigma) {
 bool readasstored(const std::string& console) {
   return console.find("does not fit") == std::string::npos &&
          console.find("below the horizon") == std::string::npos;
+}
+
+void ModelOpening::expectopensasstored(const std::string& what) {
+  const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
+  ::testing::internal::CaptureStdout();
+  saveandopen();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
+  EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
+  EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
 }
 
 // A ground panel with a tied mesh, a second panel, and two prisms over them that overlap at one
@@ -321,14 +333,8 @@ TEST_F(ModelOpening, AModelSavedAtSunriseOrSunsetOpensAsSaved) {
       ASSERT_EQ(hg::getappdata(fig, "tauS"), Value(gn::jourtau(c.daynumber))) << c.town;
       act();
       const std::string what = std::string(c.town) + ", " + name + ": " + text("DateHeure");
-      const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
-      ASSERT_EQ(tau, Value(gn::jourtau(c.daynumber))) << what;
-      ::testing::internal::CaptureStdout();
-      saveandopen();
-      const std::string out = ::testing::internal::GetCapturedStdout();
-      EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
-      EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
-      EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+      ASSERT_EQ(hg::getappdata(fig, "tauS"), Value(gn::jourtau(c.daynumber))) << what;
+      expectopensasstored(what);
     }
 }
 
@@ -356,12 +362,7 @@ TEST_F(ModelOpening, AModelSavedAfterATownChangeAtSunriseOrSunsetOpensAsSaved) {
     const Value tau = hg::getappdata(fig, "tauS"), sigma = hg::getappdata(fig, "sigmaS");
     EXPECT_TRUE(gn::sunup(hg::getappdata(fig, "Latitude").scalar(), tau.scalar(), sigma.scalar()))
         << what;
-    ::testing::internal::CaptureStdout();
-    saveandopen();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(readasstored(out)) << what << "\n" << out;
-    EXPECT_EQ(hg::getappdata(fig, "tauS"), tau) << what;
-    EXPECT_EQ(hg::getappdata(fig, "sigmaS"), sigma) << what;
+    expectopensasstored(what);
   }
 }
 
