@@ -100,7 +100,7 @@ TEST(DayHourAngles, TheSunIsUpAtDawnAndDuskAndAModelSavedThenIsReadAsSaved) {
     }
   EXPECT_TRUE(moved.empty()) << moved.size() << " of " << ends << ", first "
                              << (moved.empty() ? "" : moved.front());
-  // Nairobi's dusk on 24 March as the review met it, and the day's dawn, which mirrors it.
+  // Nairobi's dusk on 24 March as a user met it, and the day's dawn, which mirrors it.
   const double nairobi = -1.2833, march24 = gn::jourtau(83);
   ASSERT_EQ(march24, 1.0082618176895277);
   const gn::HourAngleRange r = gn::dayhourangles(nairobi, march24);
