@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 # Tests labelled gui need a display: without one they run under xvfb-run.
-# Under CI (CI=true) two more builds follow, each in a folder of its own beside the build: the
-# one-definition check (<build>-odr) and the sanitizer lane (<build>-sanitize), where every test
-# but the window tests runs once more with the whole tree under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Under CI (CI=true) one more build follows, in a folder of its own beside the build
+# (<build>-sanitize): the sanitizer lane, where every test but the window tests runs once more
+# with the whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, and whose links
+# also make the one-definition check.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -72,17 +72,13 @@ window_tests() (
     return 1
   fi
 )
-# CI's two further builds, each in a folder of its own beside the build, one after the other:
-# the sanitizer lane (<build>-sanitize: the whole tree under AddressSanitizer and
-# UndefinedBehaviorSanitizer, cmake/sanitize.cmake) and the one-definition check (<build>-odr:
-# every program linked with GCC's link-time type comparison, so that two types of one name in
-# one program stop the build and are named, cmake/odrcheck.cmake). Warnings are the first
-# build's to hold: the compiler's warnings under instrumentation give false alarms. Writes
-# "lane", "odr" or both to $1 for the builds that failed.
-further_builds() {
-  local failed=$1
-  GN_BUILD_DIR="$lane" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_WERROR=OFF || echo lane >>"$failed"
-  GN_BUILD_DIR="$build-odr" ./scripts/build.sh -DGN_ODR_CHECK=ON || echo odr >>"$failed"
+# CI's further build, in a folder of its own beside the build (<build>-sanitize): the whole tree
+# under AddressSanitizer and UndefinedBehaviorSanitizer (cmake/sanitize.cmake), every program
+# linked once more with GCC's link-time type comparison, so that two types of one name in one
+# program stop the build and are named (cmake/odrcheck.cmake). Warnings are the first build's to
+# hold: the compiler's warnings under instrumentation give false alarms.
+further_build() {
+  GN_BUILD_DIR="$lane" ./scripts/build.sh -DGN_SANITIZE_ALL=ON -DGN_ODR_CHECK=ON -DGN_WERROR=OFF
 }
 status=0
 if [[ "${CI:-}" != "true" ]]; then
@@ -91,26 +87,28 @@ if [[ "${CI:-}" != "true" ]]; then
   exit $status
 fi
 other_tests "$build" || status=1
-# The further builds take the cores the window tests, one at a time, leave idle; they yield
-# them to the window tests, whose windows must not wait on a compiler. Their output is shown
-# when one failed.
+# The further build takes the cores the window tests, one at a time, leave idle; it yields them
+# to the window tests, whose windows must not wait on a compiler. Its output is shown when it
+# failed.
 checks=$(mktemp -d)
 (
   renice -n 19 -p "$BASHPID" >/dev/null
-  further_builds "$checks/failed"
+  further_build
 ) >"$checks/said" 2>&1 &
 builds=$!
 window_tests "$build" || status=1
-wait "$builds" || true
-if [[ -s "$checks/failed" ]]; then cat "$checks/said"; else tail -n 2 "$checks/said"; fi
-if grep -qx odr "$checks/failed" 2>/dev/null; then
-  echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
-  status=1
-fi
-if grep -qx lane "$checks/failed" 2>/dev/null; then
-  echo "test.sh: the sanitizer lane did not build (above)" >&2
+built=0
+wait "$builds" || built=$?
+if ((built != 0)); then
+  cat "$checks/said"
+  if grep -q '^odrlink.sh: the one-definition check of' "$checks/said"; then
+    echo "test.sh: the one-definition check failed: a program links two different types of one name (above)" >&2
+  else
+    echo "test.sh: the sanitizer lane did not build (above)" >&2
+  fi
   status=1
 else
+  tail -n 2 "$checks/said"
   # Every test but the window tests (they run one at a time and would double CI's time), and
   # every program they start: a report of any of them fails the run (scripts/sanitizerlane.sh).
   # GNU Octave, which is not instrumented, cannot load an instrumented plug-in: the plug-in's

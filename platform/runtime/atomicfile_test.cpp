@@ -37,11 +37,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using rt::testing::acl_value;
+using rt::testing::AclEntry;
+using rt::testing::attribute;
 using rt::testing::entries;
 using rt::testing::fresh_dir;
+using rt::testing::kAccessAcl;
+using rt::testing::kDefaultAcl;
+using rt::testing::mode_of;
 using rt::testing::process_state;
 using rt::testing::read_all;
 using rt::testing::refuse_unnamed_files;
+using rt::testing::set_attribute;
 using rt::testing::write_text;
 
 TEST(Sys, AtomicWriteReplacesWholeOrNothingAndKeepsTheMode) {
@@ -477,14 +484,6 @@ TEST(Sys, AFileTheUserMayNotWriteIsRefusedWithTheSystemsReason) {
   EXPECT_EQ(read_all(file), "the super-user's");
   EXPECT_FALSE(rt::sys::read_only_file(file));
 }
-
-using rt::testing::acl_value;
-using rt::testing::AclEntry;
-using rt::testing::attribute;
-using rt::testing::kAccessAcl;
-using rt::testing::kDefaultAcl;
-using rt::testing::mode_of;
-using rt::testing::set_attribute;
 
 // The writers every save of the program goes through, each saving `file` anew.
 struct Writer {

@@ -33,6 +33,7 @@ namespace {
 using rt::testing::fresh_dir;
 using rt::testing::process_state;
 using rt::testing::read_all;
+using rt::testing::TmpDirAt;
 using rt::testing::write_text;
 
 TEST(Sys, PrivateTemporaryFolderAndNames) {
@@ -61,13 +62,6 @@ fs::path held_folder(rt::sys::Child& holder) {
   });
   return folder;
 }
-
-// $TMPDIR names `dir` while it lives.
-struct TmpDirAt {
-  std::string was = rt::sys::getenv("TMPDIR");
-  explicit TmpDirAt(const fs::path& dir) { rt::sys::setenv("TMPDIR", dir.string()); }
-  ~TmpDirAt() { rt::sys::setenv("TMPDIR", was); }
-};
 
 // The run folder, with its mark and a job file, that a killed program left in $TMPDIR.
 fs::path ended_run_folder() {

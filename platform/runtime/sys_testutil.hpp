@@ -52,4 +52,13 @@ inline std::optional<std::uint64_t> free_mb_named(std::string_view text, std::st
   return mb;
 }
 
+// $TMPDIR names `dir` while it lives: programs started meanwhile make their run folder there.
+struct TmpDirAt {
+  std::string was = rt::sys::getenv("TMPDIR");
+  explicit TmpDirAt(const std::filesystem::path& dir) { rt::sys::setenv("TMPDIR", dir.string()); }
+  ~TmpDirAt() { rt::sys::setenv("TMPDIR", was); }
+  TmpDirAt(const TmpDirAt&) = delete;
+  TmpDirAt& operator=(const TmpDirAt&) = delete;
+};
+
 }  // namespace rt::testing

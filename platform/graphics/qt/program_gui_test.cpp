@@ -23,8 +23,11 @@
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 
 namespace {
+
+using rt::testing::TmpDirAt;
 
 TEST(QtProgram, RunsTheEntryWithItsArgumentsUntilTheLastWindowCloses) {
   if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process of its own";
@@ -83,8 +86,7 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     const fs::path tmp = rt::sys::temp_name("signal");
     fs::create_directories(tmp);
-    const std::string was = rt::sys::getenv("TMPDIR");
-    rt::sys::setenv("TMPDIR", tmp.string());
+    const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
     std::string left;  // the run folder of a program killed with SIGKILL while its tool ran
     {
       rt::sys::Child killed(GN_TOOL_RUNNING_PROGRAM, {});
@@ -99,7 +101,6 @@ TEST(QtProgram, ASignalEndsTheProgramWithItsToolAndRunFolder) {
     }
     ASSERT_FALSE(left.empty()) << sig;
     rt::sys::Child program(GN_TOOL_RUNNING_PROGRAM, {});
-    rt::sys::setenv("TMPDIR", was);
 
     std::vector<int> tool;
     EXPECT_TRUE(rt::testing::within(20, [&] {
@@ -132,10 +133,8 @@ TEST(QtProgram, ASignalWhileTheEntryReadsItsModelEndsTheProgramAtOnce) {
   rt::matfile::save(model, {{"x", rt::Value::zeros({1, 200000})}});
   rt::testing::HeldReads reads(model);
   if (!reads.holds()) GTEST_SKIP() << "the reads of a file cannot be held here";
-  const std::string was = rt::sys::getenv("TMPDIR");
-  rt::sys::setenv("TMPDIR", tmp.string());
+  const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
   rt::sys::Child program(GN_MODEL_READING_PROGRAM, {model.string()});
-  rt::sys::setenv("TMPDIR", was);
 
   ASSERT_TRUE(reads.hold_read_of(program.pid(), 60)) << program.output();
   const std::vector<int> tool = rt::testing::children_of(program.pid(), "sleep");
@@ -166,10 +165,8 @@ TEST(QtProgram, SignalsBackToBackEndTheProgramOnceByTheFirst) {
   const fs::path tmp = rt::sys::temp_name("logout"), gate = rt::sys::temp_name("gate");
   fs::create_directories(tmp);
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  const std::string was = rt::sys::getenv("TMPDIR");
-  rt::sys::setenv("TMPDIR", tmp.string());
+  const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
   rt::sys::Child program(GN_BOX_AT_START_PROGRAM, {gate.string()});
-  rt::sys::setenv("TMPDIR", was);
   const auto let_the_box_show = [&] {
     return rt::testing::within(20, [&] {
       const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -251,10 +248,8 @@ TEST(QtProgram, ASecondHangupDoesNotCutTheEndingShort) {
     const fs::path tmp = rt::sys::temp_name("hangup"), gate = rt::sys::temp_name("gate");
     fs::create_directories(tmp);
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-    const std::string was = rt::sys::getenv("TMPDIR");
-    rt::sys::setenv("TMPDIR", tmp.string());
+    const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
     rt::sys::Child program(GN_BUSY_LOOP_PROGRAM, {gate.string()});
-    rt::sys::setenv("TMPDIR", was);
     const auto ended = [&] { return program.poll(0.01).has_value(); };
     const int writer = hold_the_loop(gate, ended);
     ASSERT_GE(writer, 0) << which << program.output();
@@ -297,8 +292,7 @@ TEST(QtProgram, AConsoleThatTakesNothingDoesNotHoldTheEnding) {
   }
   ASSERT_EQ(errno, EAGAIN);
   ASSERT_EQ(::fcntl(console[1], F_SETFL, 0), 0);  // the program's writes wait, as a console's do
-  const std::string was = rt::sys::getenv("TMPDIR");
-  rt::sys::setenv("TMPDIR", tmp.string());
+  const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
   std::string exe = GN_BUSY_LOOP_PROGRAM, name = gate.string();
   char* const argv[] = {exe.data(), name.data(), nullptr};
   const pid_t pid = ::fork();
@@ -307,7 +301,6 @@ TEST(QtProgram, AConsoleThatTakesNothingDoesNotHoldTheEnding) {
     if (::dup2(console[1], STDOUT_FILENO) >= 0) ::execv(argv[0], argv);
     ::_exit(127);
   }
-  rt::sys::setenv("TMPDIR", was);
   ::close(console[1]);
   int status = 0;
   const auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
@@ -339,8 +332,7 @@ TEST(QtProgram, AConsoleThatWentAwayDoesNotEndTheProgram) {
   namespace fs = std::filesystem;
   const fs::path tmp = rt::sys::temp_name("console"), answer = rt::sys::temp_name("answer");
   fs::create_directories(tmp);
-  const std::string was = rt::sys::getenv("TMPDIR");
-  rt::sys::setenv("TMPDIR", tmp.string());
+  const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
   const std::string exe = GN_CONSOLE_WRITING_PROGRAM, file = answer.string();
   char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(file.c_str()), nullptr};
   int console[2];
@@ -353,7 +345,6 @@ TEST(QtProgram, AConsoleThatWentAwayDoesNotEndTheProgram) {
       ::execv(argv[0], argv);
     ::_exit(127);
   }
-  rt::sys::setenv("TMPDIR", was);
   ::close(console[0]);  // the console's reader is gone before the first line
   ::close(console[1]);
   int status = 0;
@@ -410,15 +401,13 @@ TEST(QtProgram, AProgramStartedWithStandardDescriptorsClosedRunsAndEndsAsUsual) 
         "closed " + std::to_string(closed.size()) + " from " + std::to_string(closed.front());
     const fs::path tmp = rt::sys::temp_name("closed"), answer = rt::sys::temp_name("answer");
     fs::create_directories(tmp);
-    const std::string was = rt::sys::getenv("TMPDIR");
-    rt::sys::setenv("TMPDIR", tmp.string());
+    const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
     std::string writer = GN_CONSOLE_WRITING_PROGRAM, runner = GN_TOOL_RUNNING_PROGRAM,
                 file = answer.string();
     char* const writing[] = {writer.data(), file.data(), nullptr};
     char* const running[] = {runner.data(), nullptr};
     const pid_t pid = start_without(closed, writing);
     const pid_t program = start_without(closed, running);
-    rt::sys::setenv("TMPDIR", was);
     ASSERT_GE(pid, 0);
     ASSERT_GE(program, 0);
 
