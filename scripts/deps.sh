@@ -12,6 +12,7 @@ packages=(
   libembree-dev
   xvfb xauth libgl1-mesa-dri openbox x11-utils libxcb1-dev libxtst-dev
   octave liboctave-dev
+  fuse3 bindfs exfat-fuse exfatprogs ntfs-3g
 )
 
 missing=()

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace rt::sys {
 
+using detail::Fd;
 using detail::fresh_name;
 using detail::give_owner;
 using detail::kNotRegularError;
@@ -107,7 +108,7 @@ bool link_nameless(int fd, const fs::path& lock) {
 // Gives the lock file made under the name `made` the name `lock` without replacing one another
 // save made meanwhile (false, errno EEXIST): a hard link (NFS knows no rename that replaces
 // nothing), or, on a file system without hard links, a rename that replaces nothing. The name
-// `made` goes either way.
+// `made` goes either way. False with errno EINVAL where the file system has neither (exFAT).
 bool link_made(const fs::path& made, const fs::path& lock) {
   bool named = ::link(made.c_str(), lock.c_str()) == 0;
   if (!named && (errno == EPERM || errno == EOPNOTSUPP))
@@ -118,35 +119,55 @@ bool link_made(const fs::path& made, const fs::path& lock) {
   return named;
 }
 
-// Makes the lock file `lock` of `file`, ready (ready_lock_file) before it takes its name, so that
-// no other save ever finds it half made: made nameless in its folder (O_TMPFILE) where it can be
-// named so, else under a name of its own there (".gnomara-save-<pid>-<n>": NFS, or no /proc for a
-// user), readied, then linked to its name. Made with mode 0666, so that the system gives it what
-// the folder gives a new file (the umask, or its default ACL). Its descriptor, open for reading
-// and writing; -1 with errno set when it could not be made (EEXIST: another save made it
-// meanwhile).
-int make_lock_file(const fs::path& lock, const fs::path& file) {
+// The ways make_lock_file makes the lock file `lock` of `file`, each with mode 0666, so that the
+// system gives it what the folder gives a new file (the umask, or its default ACL), and each
+// readying it (ready_lock_file) before it has its name, or where it cannot, as soon as it has.
+// 0 when made, else the errno why not (EEXIST: another save made it meanwhile).
+
+// Nameless in its folder (O_TMPFILE), then linked to its name.
+int make_nameless(const fs::path& lock, const fs::path& file) {
+  const Fd fd(::open(lock.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno;
+  ready_lock_file(fd.get(), file);
+  return link_nameless(fd.get(), lock) ? 0 : errno;
+}
+
+// Under a name of its own in its folder (".gnomara-save-<pid>-<n>"), then linked or renamed to
+// its name (link_made).
+int make_and_link(const fs::path& lock, const fs::path& file) {
   const fs::path folder = lock.parent_path();
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ready_lock_file(fd, file);
-    if (link_nameless(fd, lock)) return fd;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    if (error == EEXIST) return -1;
-  }
+  int made_fd = -1;
   const std::string made = fresh_name([&](const std::string& name) {
-    fd = ::open((folder / name).c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-    return fd >= 0;
+    made_fd = ::open((folder / name).c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+    return made_fd >= 0;
   });
-  if (made.empty()) return -1;
-  ready_lock_file(fd, file);
-  if (link_made(folder / made, lock)) return fd;
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return -1;
+  if (made.empty()) return errno;
+  const Fd fd(made_fd);
+  ready_lock_file(fd.get(), file);
+  return link_made(folder / made, lock) ? 0 : errno;
+}
+
+// By its name (O_EXCL), readied there.
+int make_by_name(const fs::path& lock, const fs::path& file) {
+  const Fd fd(::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666));
+  if (fd.get() < 0) return errno;
+  ready_lock_file(fd.get(), file);
+  return 0;
+}
+
+// Makes the lock file `lock` of `file`, ready before it takes its name wherever the file system
+// can name a file without replacing one, so that no other save finds it half made: nameless
+// where it can be named so, else under a name of its own (NFS, or no /proc for a user). Where
+// neither a link nor a rename that replaces nothing exists (exFAT), by its name: a save that
+// meets it before it is readied and may not open it waits for it (open_refused). 0 when made,
+// else the errno why not (EEXIST: another save made it meanwhile). It is not locked through the
+// descriptor it was made with, which may be open on another name of it: on file systems that
+// give each name of a file a node of its own (bindfs, ntfs-3g), a lock taken through one name
+// keeps out no one who opens the file by another. Its saves open it again by its name.
+int make_lock_file(const fs::path& lock, const fs::path& file) {
+  if (const int error = make_nameless(lock, file); error == 0 || error == EEXIST) return error;
+  const int error = make_and_link(lock, file);
+  return error == EINVAL ? make_by_name(lock, file) : error;
 }
 
 // Whether this user may replace `file` with a save (AtomicFile's test): missing, or writable.
@@ -157,38 +178,45 @@ bool may_save(const fs::path& file) {
 // The lock file as it was opened.
 struct LockFile {
   int fd = -1;
-  bool writable = true;         // open for reading and writing
-  int error = 0;                // not open: the reason to name, 0 for a save that goes on unlocked
-  bool made_meanwhile = false;  // by another save, between our open and our making it
+  bool writable = true;     // open for reading and writing
+  int error = 0;            // not open: the reason to name, 0 for a save that goes on unlocked
+  bool made = false;        // now, by this save or another: to be opened by its name
+  bool being_made = false;  // by another save, which has not readied it yet: to be waited for
 };
 
-// A lock file that may not be opened for writing, the open's `error` (EACCES, EPERM).
-LockFile open_refused(const fs::path& lock, int error) {
+// A lock file that may not be opened for writing, the open's `error` (EACCES, EPERM), while the
+// save `may_wait` for another.
+LockFile open_refused(const fs::path& lock, int error, bool may_wait) {
   struct stat st {};
   // A folder this user may not enter: no save of ours can write there either.
   if (::lstat(lock.c_str(), &st) != 0) return {};
+  // Empty: its maker made it by its name and has not readied it yet (make_lock_file).
+  const bool ready = st.st_size > 0;
+  if (!ready && may_wait) return {.being_made = true};
   // The user's own, made unreadable or unwritable by hand: named, for the user to mend it.
   if (st.st_uid == ::geteuid()) return {.error = error};
   // Another user's, which this user cannot mend (one the super-user made beside a shared file,
   // say): locked through a descriptor open for reading where this user may read it, and left
-  // alone otherwise.
-  return {.fd = ::open(lock.c_str(), O_RDONLY | kOpenFlags), .writable = false};
+  // alone otherwise, unless its maker never readied it (it ended first): that one is named.
+  LockFile f{.fd = ::open(lock.c_str(), O_RDONLY | kOpenFlags), .writable = false};
+  if (f.fd < 0 && !ready) f.error = errno;
+  return f;
 }
 
-// Opens the lock file `lock` of `file` for reading and writing, making it when it is missing:
-// a file system that makes flock a lock of the file's bytes (NFS) takes an exclusive one only on
-// a descriptor open for writing.
-LockFile open_lock_file(const fs::path& lock, const fs::path& file) {
+// Opens the lock file `lock` of `file` by its name, for reading and writing (a file system that
+// makes flock a lock of the file's bytes, NFS, takes an exclusive one only on a descriptor open
+// for writing), making it when it is missing; `may_wait` for another save that makes it.
+LockFile open_lock_file(const fs::path& lock, const fs::path& file, bool may_wait) {
   LockFile f{.fd = ::open(lock.c_str(), O_RDWR | kOpenFlags)};
   if (f.fd < 0 && errno == ENOENT) {
     // Made only by a user that may save the file: one that may not could shut its writers out,
     // and its save fails all the same.
     if (!may_save(file)) return {};
-    f.fd = make_lock_file(lock, file);
-    if (f.fd < 0 && errno == EEXIST) return {.made_meanwhile = true};
-    if (f.fd < 0) return {};  // the folder takes no new file: no save can replace the file there
+    const int error = make_lock_file(lock, file);
+    if (error == 0 || error == EEXIST) return {.made = true};
+    return {};  // the folder takes no new file: no save can replace the file there
   }
-  if (f.fd < 0 && (errno == EACCES || errno == EPERM)) f = open_refused(lock, errno);
+  if (f.fd < 0 && (errno == EACCES || errno == EPERM)) f = open_refused(lock, errno, may_wait);
   // A path through something that is no folder, or a file system that takes no writes: no save
   // can replace the file there either.
   else if (f.fd < 0 && (errno == ENOTDIR || errno == EROFS))
@@ -260,8 +288,12 @@ SaveLock::SaveLock(const fs::path& file) {
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(save_lock_wait());
   for (;;) {
-    const LockFile f = open_lock_file(lock, named);
-    if (f.made_meanwhile) continue;
+    const LockFile f = open_lock_file(lock, named, std::chrono::steady_clock::now() < end);
+    if (f.made) continue;  // opened by its name, as every save opens it
+    if (f.being_made) {    // looked at again shortly, within the wait
+      ::poll(nullptr, 0, 10);
+      continue;
+    }
     if (f.fd < 0) {
       if (f.error != 0) why_ = cannot_use(lock, file, f.error);
       return;

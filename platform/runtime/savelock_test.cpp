@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/fusemount_testutil.hpp"
+#include "platform/runtime/linesaves_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
@@ -444,5 +448,103 @@ TEST(SaveLock, EveryUserWhoMayWriteTheFileMayLockIt) {
     fs::remove_all(dir.parent_path());
   }
 }
+
+// A lock file made by its name (where the file system can name a file in no other way without
+// replacing one: exfat-fuse) is readied after it took it, so a save of another user may meet it
+// before it may open it: empty, not yet shared. That save waits for it, and then for its maker's
+// save, rather than going on unlocked; one never readied (its maker ended first) is named once
+// the wait is over.
+TEST(SaveLock, ASaveThatMeetsALockFileBeingReadiedWaitsForIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user can make a lock file of another user";
+  const rt::testing::ReadOnlyFolder shared;  // reachable by every user
+  const fs::path file = shared.dir() / "gnomara.db",
+                 lock = shared.dir() / ".gnomara.db.gnomara-lock";
+  write_text(file, "db");
+  fs::permissions(file, fs::perms(0666));
+  const User other{65534, {}};
+  write_text(lock, "");  // the super-user's, as its maker made it, before it shared it
+  fs::permissions(lock, fs::perms(0600));
+  {
+    const rt::testing::SaveLockWait wait(0.1);
+    EXPECT_EQ(lock_as_user(file, other), "cannot use the lock file " + lock.string() + " of " +
+                                             file.string() + ": Permission denied");
+  }
+
+  const rt::testing::SaveLockWait wait(60);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(said[0]);
+    if (!become(other)) ::_exit(1);
+    const rt::sys::SaveLock taken(file);
+    const std::string text = taken.held() ? "held" : taken.why();
+    ::_exit(::write(said[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+  }
+  ::close(said[1]);
+  // Its only sleep is its wait for the lock file: it has met it empty (or given up on it).
+  for (char state; (state = rt::testing::process_state(pid)) != 'S' && state != 'Z' && state != 0;)
+    ::sched_yield();
+  // The maker readies it, holding the lock for its save (the child ends whatever fails here).
+  const int maker = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(::flock(maker, LOCK_EX), 0);
+  EXPECT_EQ(::fchmod(maker, 0666), 0);
+  const std::string mark = "A lock of gnomara\n";
+  EXPECT_EQ(::write(maker, mark.data(), mark.size()), ssize_t(mark.size()));
+  pollfd answer{said[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&answer, 1, 0), 0) << "the save went on while its maker held the lock";
+  ::close(maker);
+  EXPECT_EQ(said_on(said[0]), "held");
+  ::waitpid(pid, nullptr, 0);
+}
+
+// Each FUSE file system users keep shared files on, mounted by the test.
+class SaveLockOnFuse : public ::testing::TestWithParam<std::string> {};
+
+// On the FUSE file systems users share files on, a save's lock keeps every other save of the
+// file out, the first save's (the one that makes the lock file) too, and a lock that says it is
+// held is held: bindfs and ntfs-3g give each name of a file a node of its own, so a lock taken
+// through the name the lock file was made under kept out no one who opened it by its own; on
+// exfat-fuse, which has neither hard links nor a rename that replaces nothing, the lock file was
+// never made and every save went on unlocked, saying it held. Two programs that save one file at
+// once, from its first save on, keep every change, round after round.
+TEST_P(SaveLockOnFuse, SavesWaitForEachOther) {
+  const rt::testing::FuseMount mount(GetParam());
+  if (!mount.mounted()) GTEST_SKIP() << mount.why();
+  const fs::path dir = mount.dir() / "team";
+  fs::create_directory(dir);
+  const fs::path file = dir / "gnomara.db";
+  {
+    const rt::testing::SaveLockWait wait(0.1);
+    const rt::sys::SaveLock first(file);
+    ASSERT_TRUE(first.held()) << first.why();
+    const rt::sys::SaveLock second(file);
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.why(), "the file " + file.string() + " is being saved by another program");
+  }
+  EXPECT_EQ(read_all(dir / ".gnomara.db.gnomara-lock").substr(0, 17), "A lock of gnomara");
+  EXPECT_EQ(entries(dir), 1u);  // the lock file alone: nothing was saved
+
+  constexpr int kRounds = 10, kSaves = 4;
+  const rt::testing::SaveLockWait wait(60);  // none gives up on a busy machine
+  std::vector<std::string> saved;
+  for (const char* text : {"a", "b"})
+    for (int i = 0; i < kSaves; ++i) saved.push_back(text + std::to_string(i));
+  std::sort(saved.begin(), saved.end());
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path team = dir / ("team" + std::to_string(round) + ".db");
+    ASSERT_TRUE(rt::testing::at_once_in_processes(2, [&](int k) {
+      for (int i = 0; i < kSaves; ++i)
+        if (!rt::testing::save_line(team, (k == 0 ? "a" : "b") + std::to_string(i))) return false;
+      return true;
+    })) << "a save failed";
+    EXPECT_EQ(sorted_lines(team), saved) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, SaveLockOnFuse,
+                         ::testing::ValuesIn(rt::testing::fuse_file_systems()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 }  // namespace

@@ -233,17 +233,23 @@ class AtomicFile {
 // and writing, whatever the umask of its maker: it takes the file's group where its maker may give
 // it, and the file's permission bits for reading and writing (its owner's always); the user's own
 // lock file is given them anew at each save. It is made whole before it takes its name (nameless,
-// or under a name of its own, then linked), so that no save ever meets it half made; made for a
-// file not yet made, it gets what the folder gives a new file, and its owner's reading and writing.
-// It is locked through a descriptor open for reading and writing: a file system that makes flock a
-// lock of the file's bytes (NFS) takes an exclusive lock on no other. The lock dies with its
-// holder, however that ends, so a killed program never blocks a later save. A lock file that cannot
-// be made or reached (a folder that takes no new file, one this user may not enter, a file system
-// that takes no writes) leaves the save to go on unlocked: no save can replace the file there, and
-// the save then fails with its own reason. Another user's lock file that this user may not write
-// (one the super-user made beside a shared file) is locked through a descriptor open for reading
-// alone; one this user may not read, or one such a file system will not lock that way, leaves the
-// save unlocked, as this user cannot mend it. So does a file system that keeps no locks (flock
+// or under a name of its own, then linked), so that no save ever meets it half made; where a file
+// can be named in no other way without replacing one (exFAT: no hard links, no rename that
+// replaces nothing), it is made by its name and readied there, and a save that meets it before
+// it may open it waits for it. Made for a file not yet made, it gets what the folder gives a new
+// file, and its owner's reading and writing. It is locked through a descriptor opened by its own
+// name, by its maker too, and open for reading and writing: a file system that gives each name of
+// a file a node of its own (bindfs, ntfs-3g) keeps out with a lock only the saves that open the
+// file by the same name, and one that makes flock a lock of the file's bytes (NFS) takes an
+// exclusive lock on no descriptor open for reading alone. The lock dies with its holder, however
+// that ends, so a killed program never blocks a later save. A lock file that cannot be made or
+// reached (a folder that takes no new file, one this user may not enter, a file system that takes
+// no writes) leaves the save to go on unlocked: no save can replace the file there, and the save
+// then fails with its own reason. Another user's lock file that this user may not write (one the
+// super-user made beside a shared file) is locked through a descriptor open for reading alone;
+// one this user may not read, or one such a file system will not lock that way, leaves the save
+// unlocked, as this user cannot mend it (one still empty when the wait is over, its maker having
+// ended before it readied it, is named instead). So does a file system that keeps no locks (flock
 // refused with ENOLCK, EOPNOTSUPP or EINVAL). The user's own lock file that it may not open for
 // reading and writing (made so by hand), and any other refusal, are named and keep the save from
 // going on.

@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/runtime/linesaves_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 
 namespace {
@@ -27,18 +26,6 @@ bool exclusive_locks_need_writing(const char* file) {
   return refused;
 }
 
-bool save(const char* file, const std::string& line) {
-  const rt::sys::SaveLock lock(file);
-  if (!lock.held()) {
-    std::fprintf(stderr, "%s\n", lock.why().c_str());
-    return false;
-  }
-  std::ostringstream text;
-  text << std::ifstream(file, std::ios::binary).rdbuf();
-  rt::sys::AtomicFile out(file);
-  return out.write(text.str() + line + "\n") && out.commit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +34,6 @@ int main(int argc, char** argv) {
   rt::sys::set_save_lock_wait(60);  // none gives up on a busy machine
   const int saves = std::atoi(argv[3]);
   for (int i = 0; i < saves; ++i)
-    if (!save(argv[1], argv[2] + std::to_string(i))) return 1;
+    if (!rt::testing::save_line(argv[1], argv[2] + std::to_string(i))) return 1;
   return 0;
 }
