@@ -3,7 +3,8 @@
 # needs; errors are fatal. Every program also links sanitize/reports.cpp, which sends
 # UndefinedBehaviorSanitizer's reports to the file its `log_path` names (GCC's run-time would
 # leave them on the standard error), so that scripts/sanitizerlane.sh finds every report of every
-# program a test starts.
+# program a test starts, and which marks every program the run-times end on a report, wherever
+# the report went.
 #
 #   gn_sanitize_all()   in a project's top level, before its targets (needs GCC or clang)
 

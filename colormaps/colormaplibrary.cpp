@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "config/databasecheck.hpp"
 #include "config/databasefile.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/existence.hpp"
@@ -63,7 +64,7 @@ int reported(const DatabaseSave& saved) {
 // that is no single record of maps cannot be changed.
 std::optional<rt::Value> storedlibrary(const rt::Value& stored) {
   if (stored.isempty()) return rt::Value::structure();
-  if (!stored.is_struct() || stored.numel() != 1) return std::nullopt;
+  if (!colormapsproblem(stored).empty()) return std::nullopt;
   return stored;
 }
 
@@ -93,8 +94,8 @@ rt::Value loadcolormaps() {
       console("Empty database %s.\n", file);
       return {};
     }
-    if (!db.is_struct() || !db.has_field("ColorMaps") || !db.field("ColorMaps").is_struct() ||
-        db.field("ColorMaps").numel() != 1) {
+    if (!db.is_struct() || !db.has_field("ColorMaps") ||
+        !colormapsproblem(db.field("ColorMaps")).empty()) {
       console("No colormaps found in database %s.\n", file);
       return {};
     }

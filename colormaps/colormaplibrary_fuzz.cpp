@@ -12,13 +12,13 @@
 #include "colormaps/colorbar.hpp"
 #include "colormaps/colormaplibrary.hpp"
 #include "colormaps/colortables.hpp"
+#include "config/databasecheck.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() /
-      ("gn_cmapfuzz_" + std::to_string(::getpid()) + ".db");
+  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                            ("gn_cmapfuzz_" + std::to_string(::getpid()) + ".db");
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const rt::Value maps = db.field_or("ColorMaps", rt::Value());
-  if (!maps.is_struct() || maps.numel() != 1) return 0;
+  if (!gn::colormapsproblem(maps).empty()) return 0;
   for (const std::string& name : maps.field_names()) {
     const rt::Value& m = maps.field(name);
     if (!gn::colormapproblem(m).empty()) continue;

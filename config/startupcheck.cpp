@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/databasecheck.hpp"
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/existence.hpp"
+#include "config/load1.hpp"
 #include "config/lockedsave.hpp"
 #include "config/paths.hpp"
 #include "config/upgrade.hpp"
 #include "platform/runtime/errors.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "config/load1.hpp"
 
 namespace gn {
 
@@ -47,11 +48,14 @@ int CheckFileConfig(const std::string& ConfigFile, double iver) {
   return same_version(version, iver) ? 0 : 14;
 }
 
-int CheckFileDB(const std::string& DBFile, double iver) {
+// 25, with `why`, for a database of this version whose records its readers refuse.
+int CheckFileDB(const std::string& DBFile, double iver, std::string& why) {
   const rt::Value f = load1(DBFile);
   if (f.isempty() || !f.is_struct()) return 21;
   if (!f.has_field("Version")) return 23;
-  return same_version(f.field("Version"), iver) ? 0 : 24;
+  if (!same_version(f.field("Version"), iver)) return 24;
+  why = databaseproblem(f);
+  return why.empty() ? 0 : 25;
 }
 
 bool agrees(const std::string& question, const std::string& title) {
@@ -168,9 +172,10 @@ int checkgnomara() {
       return 1;
     if (const int status = createconfiggnomara({2}); status != 0) return status;
   }
-  if (const int code = CheckFileDB(DBFile, n); code != 0) {
-    if (!agrees(rt::sprintf("Database corrupted (error code %i). Load default database?",
-                            {static_cast<double>(code)}),
+  if (std::string why; const int code = CheckFileDB(DBFile, n, why)) {
+    const std::string reason = why.empty() ? std::string() : ": " + why;
+    if (!agrees(rt::sprintf("Database corrupted (error code %i%s). Load default database?",
+                            {static_cast<double>(code), reason}),
                 "Database corrupted"))
       return 1;
     if (const int status = createconfiggnomara({3}); status != 0) return status;

@@ -111,7 +111,8 @@ TEST_F(StartupCheck, FirstRunOnADiskThatRefusesTheDatabaseSaysSo) {
   }
   EXPECT_NE(status, 0);
   EXPECT_TRUE(infos.empty());
-  EXPECT_EQ(errors, std::vector<std::string>{"Failed to create your database file (" + dbFile() + ")."});
+  EXPECT_EQ(errors,
+            std::vector<std::string>{"Failed to create your database file (" + dbFile() + ")."});
   EXPECT_EQ(out.find("Database ("), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dbFile()));
   EXPECT_EQ(rt::matfile::load(configFile()).field("Version"), rt::Value(2601.0));
@@ -222,6 +223,44 @@ TEST_F(StartupCheck, QuestionTextsCarryTheErrorCode) {
     EXPECT_NE(asked[i].find(std::string("error code ") + "12131411"[2 * i] + "12131411"[2 * i + 1]),
               std::string::npos)
         << asked[i];
+}
+
+// A database of this version whose records its readers refuse (config/databasecheck) is
+// corrupted: the question says why, "Cancel" keeps it byte for byte, "Yes" puts the defaults in
+// its place.
+TEST_F(StartupCheck, ADatabaseItsReadersRefuseIsCorrupted) {
+  EXPECT_EQ(check(), 0);
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  const rt::Value version(2601.0);
+  rt::Value lyon = rt::Value::cell(1, 8);
+  lyon.set_cell(0, rt::Value("Lyon"));
+  lyon.set_cell(3, rt::Value("abc"));
+  struct Case {
+    const char* what;
+    rt::matfile::Variables vars;
+    std::string why;
+  };
+  for (const Case& c :
+       {Case{"a latitude stored as text",
+             {{"ColorMaps", d.ColorMaps}, {"Towns", lyon}, {"Version", version}},
+             "the latitude of its town 1 (Lyon) is no number"},
+        Case{"no towns", {{"ColorMaps", d.ColorMaps}, {"Version", version}}, "it holds no towns"},
+        Case{"colour maps that are no record",
+             {{"ColorMaps", rt::Value(1.0)}, {"Towns", d.Towns}, {"Version", version}},
+             "its color maps are no single record"}}) {
+    SCOPED_TRACE(c.what);
+    save(dbFile(), c.vars);
+    const std::string before = rt::testing::read_all(dbFile());
+    asked.clear();
+    answer("Cancel");
+    EXPECT_EQ(check(), 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"Database corrupted (error code 25: " + c.why +
+                                              "). Load default database?"});
+    EXPECT_TRUE(rt::testing::read_all(dbFile()) == before) << "the database changed";
+  }
+  answer("Yes");
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(rt::matfile::load(dbFile()).field("Towns"), d.Towns);
 }
 
 TEST(MakeDir, MakesFoldersInsideTheirParentOnly) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/databasecheck.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
 #include "config/paths.hpp"
@@ -16,12 +17,6 @@
 namespace gn {
 
 namespace {
-
-constexpr std::size_t kTownColumns = 8;
-
-bool number_or_empty(const rt::Value& v) {
-  return v.isempty() || (v.is_numeric() && !v.is_complex() && v.is_scalar());
-}
 
 // The town table of the database file, checked for its shape; an error box and nullopt
 // when it cannot be had. A table without rows gives an empty value without a message.
@@ -37,21 +32,14 @@ std::optional<rt::Value> read_towns(std::string& file) {
     show_errordialog(rt::sprintf("Unable to load Gnomara database (%s) ... Aborting.", {file}));
     return std::nullopt;
   }
-  const rt::Value towns = db.field_or("Towns", rt::Value());
-  const bool empty_table =
-      db.has_field("Towns") && (towns.is_cell() || towns.is_double()) && towns.rows() == 0;
-  if (empty_table) return rt::Value::cell(0, kTownColumns);
-  bool sound = db.has_field("Towns") && towns.is_cell() && towns.ndims() == 2 &&
-               towns.cols() == kTownColumns;
-  for (std::size_t r = 0; sound && r < towns.rows(); ++r)
-    sound = towns.cell_at(r).is_char() && number_or_empty(towns.cell_at(r + 3 * towns.rows())) &&
-            number_or_empty(towns.cell_at(r + 4 * towns.rows()));
+  const bool sound = db.has_field("Towns") && townsproblem(db.field("Towns")).empty();
   if (!sound) {
     show_errordialog(
         rt::sprintf("Unable to load towns in Gnomara database (%s) ... Aborting.", {file}));
     return std::nullopt;
   }
-  return towns;
+  const rt::Value& towns = db.field("Towns");
+  return towns.rows() == 0 ? rt::Value::cell(0, kTownColumns) : towns;
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "config/databasecheck.hpp"
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/filesearch.hpp"
+#include "config/load1.hpp"
 #include "config/lockedsave.hpp"
 #include "config/paths.hpp"
 #include "config/texthelpers.hpp"
@@ -16,7 +18,6 @@
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/num.hpp"
-#include "config/load1.hpp"
 
 namespace gn {
 
@@ -103,23 +104,6 @@ rt::Value UpdateTowns2502(const rt::Value& Towns) {
   return sorted;
 }
 
-// What the program reads from a database: a colour-map record of 3-row numeric arrays and
-// a town table of eight columns with text names.
-void check_database(const rt::Value& ColorMaps, const rt::Value& Towns) {
-  if (!ColorMaps.is_struct() || ColorMaps.numel() != 1)
-    throw rt::RuntimeError("The colour maps are not a record.");
-  for (const std::string& f : ColorMaps.field_names()) {
-    const rt::Value& m = ColorMaps.field(f);
-    if (!m.is_numeric() || m.is_complex() || m.ndims() != 2 || m.rows() != 3 || m.cols() == 0)
-      throw rt::RuntimeError("The colour map " + f + " is not a table of colours.");
-  }
-  if (Towns.isempty() && (Towns.is_cell() || Towns.is_double())) return;
-  if (!Towns.is_cell() || Towns.ndims() != 2 || Towns.cols() != 8)
-    throw rt::RuntimeError("The towns are not a table of eight columns.");
-  for (std::size_t r = 0; r < Towns.rows(); ++r)
-    if (!Towns.cell_at(r).is_char()) throw rt::RuntimeError("A town name is not a text.");
-}
-
 }  // namespace
 
 std::string lastconfigfile() {
@@ -170,23 +154,34 @@ int updatefiledb(const std::string& DBFile0) {
   return updatefiledb(DBFile0, written);
 }
 
-int updatefiledb(const std::string& DBFile0, bool& written) {
+int updatefiledb(const std::string& DBFile0, bool& written, std::string* refused) {
   written = false;
+  if (refused != nullptr) refused->clear();
   const double n = getversion().version_number;
+  // What the readers of the running version's file would refuse is not written over it.
+  const auto readable = [&](const rt::Value& db) {
+    const std::string why = databaseproblem(db);
+    if (refused != nullptr) *refused = why;
+    return why.empty();
+  };
+  const auto failed = [&] {
+    console("Unable to update from database %s.\n", {DBFile0});
+    return 1;
+  };
   try {
     const rt::Value file = load1(DBFile0);
     if (!file.is_struct()) return 1;
     double V = file.has_field("Version") ? version_of(file.field("Version")) : 0;
     if (V == n) {
-      if (file.has_field("ColorMaps") && file.has_field("Towns")) {
-        check_database(file.field("ColorMaps"), file.field("Towns"));
-        savelocked(running_file("DBFile"), [&] {
-          return rt::matfile::Variables{{"ColorMaps", file.field("ColorMaps")},
-                                        {"Towns", file.field("Towns")},
-                                        {"Version", rt::Value(n)}};
-        });
-        written = true;
-      }
+      // A file that lacks either record writes nothing, yet counts as imported.
+      const bool whole = file.has_field("ColorMaps") && file.has_field("Towns");
+      if (!readable(file)) return whole ? failed() : 0;
+      savelocked(running_file("DBFile"), [&] {
+        return rt::matfile::Variables{{"ColorMaps", file.field("ColorMaps")},
+                                      {"Towns", file.field("Towns")},
+                                      {"Version", rt::Value(n)}};
+      });
+      written = true;
       return 0;
     }
     const DatabaseDefaults defaults = param_databaseparameters();
@@ -196,7 +191,7 @@ int updatefiledb(const std::string& DBFile0, bool& written) {
       if (!(V < step)) continue;
       if (step == 2501) {
         console("Adding RedOrange colormap ...\n");
-        if (!ColorMaps.is_struct() || ColorMaps.numel() != 1)
+        if (!colormapsproblem(ColorMaps).empty())
           throw rt::RuntimeError("The colour maps are not a record.");
         ColorMaps.set_field("RedOrange",
                             rt::Value::matrix(3, 2, {128.0 / 255, 0, 0, 1, 192.0 / 255, 0}));
@@ -206,7 +201,10 @@ int updatefiledb(const std::string& DBFile0, bool& written) {
       }
       V = step;
     }
-    check_database(ColorMaps, Towns);
+    rt::Value upgraded = rt::Value::structure();
+    upgraded.set_field("ColorMaps", ColorMaps);
+    upgraded.set_field("Towns", Towns);
+    if (!readable(upgraded)) return failed();
     const std::string reached = stversion(V);
     savelocked(running_file("DBFile"), [&] {
       return rt::matfile::Variables{
@@ -216,8 +214,7 @@ int updatefiledb(const std::string& DBFile0, bool& written) {
     console("Database imported from version %s.\n", {reached});
     return 0;
   } catch (const std::exception&) {
-    console("Unable to update from database %s.\n", {DBFile0});
-    return 1;
+    return failed();
   }
 }
 

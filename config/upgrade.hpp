@@ -22,7 +22,9 @@ std::string lastdbfile();
 int updatefileconfig(const std::string& ConfigFile0);
 int updatefiledb(const std::string& DBFile0);
 // The same, telling also whether the running version's file was written: a file of the
-// running version without its colour maps or towns counts as imported but writes nothing.
-int updatefiledb(const std::string& DBFile0, bool& written);
+// running version without its colour maps or towns counts as imported but writes nothing. A
+// database the program's readers would refuse (databaseproblem, config/databasecheck) fails
+// the import, `refused` (when given) saying why, and the running version's file is kept.
+int updatefiledb(const std::string& DBFile0, bool& written, std::string* refused = nullptr);
 
 }  // namespace gn

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <optional>
 
 #include "config/defaults.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/envguard_testutil.hpp"
-#include "config/paths.hpp"
-#include "platform/runtime/matfile.hpp"
 #include "config/load1.hpp"
+#include "config/paths.hpp"
+#include "config/towndb.hpp"
+#include "platform/runtime/matfile.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 
 namespace {
 
@@ -211,6 +215,108 @@ TEST_F(Upgrade, DatabaseOfTheRunningVersionIsCopiedOnlyWhenWhole) {
   const rt::Value db = gn::load1(db_file());
   EXPECT_EQ(db.field_names(), (std::vector<std::string>{"ColorMaps", "Towns", "Version"}));
   EXPECT_EQ(db.field("Towns"), towns);
+}
+
+// Two towns as the user's Octave session left them: Lyon's latitude changed by `latitude`,
+// Paris's altitude by `altitude`.
+rt::Value two_towns(rt::Value latitude = rt::Value(45.76), rt::Value altitude = rt::Value(35.0)) {
+  rt::Value t = rt::Value::cell(2, 8);
+  t.set_cell(0, rt::Value("Paris"));
+  t.set_cell(1, rt::Value("Lyon"));
+  t.set_cell(6, rt::Value(48.85));
+  t.set_cell(7, std::move(latitude));
+  t.set_cell(8, std::move(altitude));
+  return t;
+}
+
+// The import takes exactly what the readers of the database take (config/databasecheck): a
+// database they would refuse is refused with the reason, whatever its version, and the user's
+// database stays byte for byte; every other one is imported. The town lookups read each
+// imported table.
+TEST_F(Upgrade, ADatabaseItsReadersRefuseIsNotImportedAndTheUsersIsKept) {
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  rt::Value name_number = two_towns();
+  name_number.set_cell(1, rt::Value(7.0));
+  rt::Value narrow = rt::Value::cell(2, 7);
+  narrow.set_cell(0, rt::Value("Paris"));
+  rt::Value odd_maps = d.ColorMaps;  // an entry that is no map: the library leaves it out
+  odd_maps.set_field("Broken", rt::Value("text"));
+  struct Case {
+    const char* what;
+    double version;                        // 0: none stored
+    std::optional<rt::Value> maps, towns;  // nullopt: not stored
+    std::string refused;                   // "" when imported
+  };
+  const std::vector<Case> cases = {
+      {"a latitude stored as text", 2601, d.ColorMaps, two_towns(rt::Value("abc")),
+       "the latitude of its town 2 (Lyon) is no number"},
+      {"an altitude stored as text", 2601, d.ColorMaps,
+       two_towns(rt::Value(45.76), rt::Value("35 m")),
+       "the altitude of its town 1 (Paris) is no number"},
+      {"a latitude of two numbers", 2601, d.ColorMaps, two_towns(rt::Value::row({45, 46})),
+       "the latitude of its town 2 (Lyon) is no number"},
+      {"a complex latitude", 2601, d.ColorMaps, two_towns(rt::Value(std::complex<double>(45, 1))),
+       "the latitude of its town 2 (Lyon) is no number"},
+      {"a name that is a number", 2601, d.ColorMaps, name_number,
+       "the name of its town 2 is no text"},
+      {"towns of seven columns", 2601, d.ColorMaps, narrow, "its towns are no table of 8 columns"},
+      {"towns as text", 2601, d.ColorMaps, rt::Value("Paris"),
+       "its towns are no table of 8 columns"},
+      {"colour maps as text", 2601, rt::Value("text"), two_towns(),
+       "its color maps are no single record"},
+      {"no towns", 2601, d.ColorMaps, std::nullopt, "it holds no towns"},
+      {"no colour maps", 2601, std::nullopt, two_towns(), "it holds no color maps"},
+      {"a latitude as text in an older version", 2502, d.ColorMaps, two_towns(rt::Value("abc")),
+       "the latitude of its town 2 (Lyon) is no number"},
+      {"a latitude as text without a version", 0, d.ColorMaps, two_towns(rt::Value("abc")),
+       "the latitude of its town 2 (Lyon) is no number"},
+      {"a sound database", 2601, d.ColorMaps, two_towns(), ""},
+      {"towns without latitude or altitude", 2601, d.ColorMaps,
+       two_towns(rt::Value(), rt::Value::empty_string()), ""},
+      {"no towns, stored as []", 2601, d.ColorMaps, rt::Value(), ""},
+      {"a colour map the library leaves out", 2601, odd_maps, two_towns(), ""},
+      {"a sound older database", 2502, d.ColorMaps, two_towns(), ""},
+  };
+  const std::string imported = file("imported.db");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::matfile::save(
+        db_file(),
+        {{"ColorMaps", d.ColorMaps}, {"Towns", d.Towns}, {"Version", rt::Value(2601.0)}});
+    const std::string before = rt::testing::read_all(db_file());
+    rt::matfile::Variables vars;
+    if (c.maps) vars.emplace_back("ColorMaps", *c.maps);
+    if (c.towns) vars.emplace_back("Towns", *c.towns);
+    if (c.version != 0) vars.emplace_back("Version", rt::Value(c.version));
+    rt::matfile::save(imported, vars);
+    bool written = false;
+    std::string refused = "unset";
+    int status = -1;
+    const std::string said =
+        captured([&] { status = gn::updatefiledb(imported, written, &refused); });
+    EXPECT_EQ(refused, c.refused);
+    if (!c.refused.empty()) {
+      EXPECT_FALSE(written);
+      if (c.maps && c.towns) {
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(said.ends_with("Unable to update from database " + imported + ".\n")) << said;
+      } else {
+        EXPECT_EQ(status, 0);  // a file of this version without a record writes nothing
+      }
+      EXPECT_TRUE(rt::testing::read_all(db_file()) == before) << "the user's database changed";
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(written);
+    const rt::Value db = gn::load1(db_file());
+    EXPECT_EQ(db.field("Towns"), *c.towns);
+    EXPECT_EQ(db.field("ColorMaps"), *c.maps);
+    std::vector<std::string> boxes;
+    gn::set_errordialog_hook([&](const std::string& m) { boxes.push_back(m); });
+    EXPECT_EQ(gn::loadtowndb().town.size(), c.towns->rows());
+    gn::set_errordialog_hook({});
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+  }
 }
 
 TEST_F(Upgrade, RunReportsSuccessOnlyWhenNothingFailed) {

@@ -11,6 +11,7 @@
 #include "config/existence.hpp"
 #include "config/fileassociation.hpp"
 #include "config/filehelpers.hpp"
+#include "config/load1.hpp"
 #include "config/lockedsave.hpp"
 #include "config/parameters.hpp"
 #include "config/paths.hpp"
@@ -19,7 +20,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
 #include "platform/runtime/matfile.hpp"
-#include "config/load1.hpp"
 #include "ui/appdata.hpp"
 #include "ui/controlsizing.hpp"
 #include "ui/filechoosers.hpp"
@@ -186,8 +186,11 @@ void import_database(const UserFolders& u) {
   }
   const std::string path = rt::fullfile(c.folder.str(), name);
   bool written = false;
-  if (updatefiledb(path, written) != 0 || !written)
-    show_errordialog(rt::sprintf("Unable to import Gnomara database %s.", {path}));
+  std::string refused;
+  if (updatefiledb(path, written, &refused) != 0 || !written)
+    show_errordialog(refused.empty() ? rt::sprintf("Unable to import Gnomara database %s.", {path})
+                                     : rt::sprintf("Unable to import Gnomara database %s (%s).",
+                                                   {path, refused}));
   else
     show_infodialog(rt::sprintf("Gnomara database %s imported successfuly.", {path}));
 }

@@ -368,7 +368,7 @@ TEST_F(ConfigWindow, DatabaseExportAndImport) {
   infos.clear();
   for (const Import& i :
        {Import{"towns.txt", "File towns.txt is not an Gnomara database."},
-        Import{"partial.db", "Unable to import Gnomara database %s."},  // nothing was saved
+        Import{"partial.db", "Unable to import Gnomara database %s (it holds no towns)."},
         Import{"mydb.DB", "Gnomara database %s imported successfuly."}}) {
     chosenFile = i.file;
     quietly([&] { app.click(tagged(fig, "dbimport")); });
@@ -384,6 +384,31 @@ TEST_F(ConfigWindow, DatabaseExportAndImport) {
   chosenFile.clear();  // cancelled dialogs change nothing
   app.click(tagged(fig, "dbimport"));
   EXPECT_EQ(errors.size(), 3u);
+  app.key(fig, 27);
+}
+
+// A database the town lookups would refuse (an Octave session's Towns{2,4} = "abc") is not
+// imported: the box says why, and the user's database stays byte for byte.
+TEST_F(ConfigWindow, ADatabaseItsReadersRefuseIsNotImportedAndTheBoxSaysWhy) {
+  const hg::Handle fig = open();
+  const std::string db = gn::getpathtext("DBFile");
+  const std::string before = bytes(db);
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  rt::Value towns = d.Towns;
+  towns.set_cell(1 + 3 * towns.rows(), rt::Value("abc"));
+  const std::string path = (scratch.path() / "edited.db").string();
+  rt::matfile::save(path,
+                    {{"ColorMaps", d.ColorMaps}, {"Towns", towns}, {"Version", rt::Value(2601.0)}});
+  chosenFile = "edited.db";
+  errors.clear();
+  infos.clear();
+  quietly([&] { app.click(tagged(fig, "dbimport")); });
+  EXPECT_EQ(errors, std::vector<std::string>{rt::sprintf(
+                        "Unable to import Gnomara database %s (the latitude of its town 2 (%s) "
+                        "is no number).",
+                        {path, towns.cell_at(1).str()})});
+  EXPECT_TRUE(infos.empty());
+  EXPECT_TRUE(bytes(db) == before) << "the user's database changed";
   app.key(fig, 27);
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "config/databasecheck.hpp"
 #include "config/databasefile.hpp"
 #include "config/dialoghooks.hpp"
 #include "config/load1.hpp"
@@ -29,7 +30,7 @@ namespace gn {
 
 namespace {
 
-constexpr std::size_t kColumns = 8;
+constexpr std::size_t kColumns = kTownColumns;
 constexpr std::size_t kName = 0, kTags = 1, kLatitude = 3, kAltitude = 4;
 const char* const kNew = "New";
 const char* const kCallback = "towns('set')";
@@ -38,8 +39,9 @@ using Row = std::vector<rt::Value>;
 
 // --- the town table as rows ----------------------------------------------------------------
 
+// What the town lookups read (config/databasecheck): the editor opens and writes over no other.
 bool is_town_table(const rt::Value& D) {
-  return D.is_cell() && (D.rows() == 0 || D.cols() == kColumns);
+  return townsproblem(D).empty();
 }
 
 std::vector<Row> rows_of(const rt::Value& D) {

@@ -17,6 +17,7 @@
 #include "config/load1.hpp"
 #include "config/paths.hpp"
 #include "config/startupcheck.hpp"
+#include "config/towndb.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "platform/runtime/matfile.hpp"
@@ -566,6 +567,41 @@ TEST_F(TownEditor, AnUnreadableDatabaseOpensNoWindow) {
   std::ofstream(dbFile(), std::ios::trunc) << "damaged";
   EXPECT_THROW(gn::towns(), rt::RuntimeError);
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).empty());
+}
+
+// The editor opens exactly the town tables the town lookups read (config/databasecheck): what
+// it shows is what a pick chooses from.
+TEST_F(TownEditor, OpensExactlyTheTablesTheTownLookupsRead) {
+  const gn::DatabaseDefaults d = gn::param_databaseparameters();
+  rt::Value text_latitude = d.Towns;
+  text_latitude.set_cell(1 + 3 * d.Towns.rows(), rt::Value("abc"));
+  rt::Value nameless = d.Towns;
+  nameless.set_cell(0, rt::Value(1.0));
+  struct Case {
+    const char* what;
+    rt::Value towns;
+    bool read;
+  };
+  for (const Case& c :
+       {Case{"a latitude stored as text", text_latitude, false},
+        Case{"a name that is a number", nameless, false},
+        Case{"seven columns", rt::Value::cell(1, 7), false},
+        Case{"no towns, stored as []", rt::Value(), true}, Case{"the defaults", d.Towns, true}}) {
+    SCOPED_TRACE(c.what);
+    rt::matfile::save(
+        dbFile(), {{"ColorMaps", d.ColorMaps}, {"Towns", c.towns}, {"Version", rt::Value(2601.0)}});
+    errors.clear();
+    gn::loadtowndb();
+    EXPECT_EQ(errors.empty(), c.read);
+    if (!c.read) {
+      EXPECT_THROW(gn::towns(), rt::RuntimeError);
+      continue;
+    }
+    run([&](hg::Handle fig) {
+      EXPECT_EQ(listed().size(), c.towns.rows());
+      app.key(fig, 27);
+    });
+  }
 }
 
 TEST(SaveTown, AppendsOrRewritesTheNamedRow) {
