@@ -1,14 +1,17 @@
 #include "app/modelfile.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "app/controlsrefresh.hpp"
+#include "app/datafileidentity.hpp"
 #include "app/mainlayout.hpp"
 #include "app/objectsmenu.hpp"
 #include "app/plangrid.hpp"
 #include "app/startup.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
+#include "platform/runtime/matfile.hpp"
 #include "scene/modelfile.hpp"
 #include "sunchart/slidersrefresh.hpp"
 #include "ui/filechoosers.hpp"
@@ -19,6 +22,34 @@ namespace gn {
 namespace {
 
 const char* const kExtension = ".gnomara";
+
+bool replacechanged(const std::string& file) {
+  return rt::lower(questiondialog(
+             rt::Value::cellstr({"File " + file +
+                                     " was changed by another program since it was opened or "
+                                     "last saved here.",
+                                 "Replace it with this model? No writes nothing; Save as can "
+                                 "keep this model under another name."}),
+             "Save model", {"Yes", "No"}, "No")) == "yes";
+}
+
+// Writes model over file, which the window last read or wrote as `known`: a file another program
+// put there since is replaced only when the user says so, and asked about again when yet another
+// takes its place while this one is written. A file that is gone is written. nullopt when the
+// user said no: nothing was written.
+std::optional<rt::sys::FileIdentity> writeover(const std::string& file, const rt::Value& model,
+                                               const rt::sys::FileIdentity& known) {
+  for (bool replacedmeanwhile = false;; replacedmeanwhile = true) {
+    const std::optional<rt::sys::FileIdentity> standing = rt::sys::file_identity(file);
+    if ((replacedmeanwhile || (standing && *standing != known)) && !replacechanged(file))
+      return std::nullopt;
+    try {
+      return writemodel(file, model, standing);
+    } catch (const rt::matfile::Error& e) {
+      if (e.kind() != rt::matfile::Error::Kind::Replaced) throw;
+    }
+  }
+}
 
 }  // namespace
 
@@ -35,13 +66,20 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
     file = rt::fullfile(folder, c.name.str());
   }
   // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
-  const rt::Value model = modelcontent(hfig, file);
+  rt::Value model = modelcontent(hfig, file);
+  model.field_ref("propF").remove_field(kDataFileIdentity);
+  // Every save over a file this window read or wrote looks whether another program saved there
+  // since; a name of the save dialog that is another file was asked about by the dialog.
+  const std::optional<rt::sys::FileIdentity> known = remembereddatafile(hfig, file);
+  std::optional<rt::sys::FileIdentity> written;
   try {
-    writemodel(file, model);
+    written = known ? writeover(file, model, *known) : writemodel(file, model);
   } catch (const std::exception& e) {
     errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));
     return 0;
   }
+  if (!written) return 0;
+  rememberdatafile(hfig, file, *written);
   if (fromdialog) {
     hg::setappdata(hfig, "Directory", rt::Value(folder));
     hg::setappdata(hfig, "DataFile", rt::Value(file));

@@ -9,9 +9,12 @@
 namespace gn {
 
 // Saves the model of hfig to file, or to a file chosen in the save dialog when file is empty.
-// Returns 1 when written, 0 when the dialog was cancelled or the file could not be written
-// (an error box says why; the old file, `Directory`, `DataFile`, `SaveStatus` and the title
-// stay as they were).
+// Over the file the window last read or wrote (app/datafileidentity), another program's save
+// made there since is replaced only after a question ("File <file> was changed by another
+// program since it was opened or last saved here."); a file that is gone is written.
+// Returns 1 when written, 0 when the dialog was cancelled, that question answered No or closed,
+// or the file could not be written (an error box says why); with 0 the old file, `Directory`,
+// `DataFile`, `SaveStatus` and the title stay as they were.
 double gnomarasave(hg::Handle hfig, const std::string& file);
 
 // What the close box of a save question does: it never loses the changes.

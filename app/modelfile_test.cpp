@@ -1,19 +1,31 @@
 // "Save model" through the platform's save dialog, its answers scripted as typed: the dialog
 // gives the name its model extension, asks about that file when it is there, and that file
-// alone is written.
+// alone is written. A save over the model's file that another program saved since the window
+// opened it or last saved it asks first, on every road that saves.
 #include "app/modelfile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app_testutil.hpp"
+#include "app/modelopen.hpp"
+#include "app/newmodel.hpp"
+#include "app/startup.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
+#include "platform/runtime/matrix.hpp"
+#include "scene/mainwindowdefaults.hpp"
+#include "scene/modelfile.hpp"
+#include "scene/objectkinds.hpp"
+#include "scene/prism.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
 
 namespace {
@@ -64,6 +76,239 @@ TEST_F(SaveModel, TheDialogAsksAboutTheFileItWritesAndNoOther) {
   EXPECT_FALSE(fs::exists(dir / "real"));
   EXPECT_FALSE(fs::exists(dir / "site.gnomara"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+}
+
+// A window with a model opened from site.gnomara, and another program that saves that file.
+struct SaveOverTheModelFile : SaveModel {
+  std::string file;
+  std::vector<std::string> asked;  // "<title>: <text>" of every question, blanks left out
+
+  void SetUp() override {
+    SaveModel::SetUp();
+    gn::install_mainwindow_defaults();
+    file = (dir / "site.gnomara").string();
+    addprism(0);
+    gn::writemodel(file, gn::modelcontent(fig, file));
+    hg::setappdata(fig, "SaveStatus", rt::Value(1.0));
+    ASSERT_EQ(gn::gnomaraopen(fig, file), 0);
+  }
+  void TearDown() override {
+    gn::set_mainwindow_defaults({});
+    SaveModel::TearDown();
+  }
+
+  // An edit of the window's model: a prism more.
+  void addprism(double x) {
+    gn::createprism(fig, rt::Matrix{{x, 0}, {x + 4, 0}, {x + 4, 4}, {x, 4}}.to_value());
+    hg::setappdata(fig, "SaveStatus", rt::Value(0.0));
+  }
+  std::size_t objects() const { return gn::listobjects2d(fig).numel(); }
+  // The prisms the file holds.
+  std::size_t saved() const { return rt::matfile::load(file).field("propOBJ").numel(); }
+  // Another program's save of the file: a new file renamed into its place. Its bytes.
+  std::string colleaguesaves() {
+    const fs::path theirs = dir / "theirs.tmp";
+    rt::matfile::save(theirs, {{"colleague", rt::Value(static_cast<double>(++saves))}});
+    fs::rename(theirs, file);
+    return bytes(file);
+  }
+  int saves = 0;
+  // Answers the next question with the button of that text; "" closes the question window.
+  void answer(const std::string& button) {
+    app.whenWaiting([this, button] {
+      const hg::Handle q = app.byTag("Question");
+      const hg::Handle box = hg::ancestor_figure(q);
+      std::string text = hg::get_string(box, "Name") + ":" + gn::testing::boxtext(q);
+      std::erase(text, ' ');
+      asked.push_back(text);
+      if (button.empty()) {
+        app.close(box);
+        return;
+      }
+      for (hg::Handle b : hg::findall(box, {{"Style", rt::Value("pushbutton")}}))
+        if (hg::get_string(b, "String") == button) return app.click(b);
+      ADD_FAILURE() << "no button " << button;
+    });
+  }
+  std::string changed() const {
+    std::string q = "Savemodel:File" + file +
+                    "waschangedbyanotherprogramsinceitwasopenedorlastsavedhere.Replaceitwith"
+                    "thismodel?Nowritesnothing;Saveascankeepthismodelunderanothername.";
+    std::erase(q, ' ');
+    return q;
+  }
+  void f12() { app.key(fig, hg::KeyEvent{0, "f12", {}}); }
+  hg::Handle tool(const char* tag) const { return tagged(tag); }
+};
+
+TEST_F(SaveOverTheModelFile, AnotherProgramsSaveSinceTheOpeningIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string title = hg::get_string(fig, "Name");
+  struct Case {
+    const char* what;
+    std::function<std::string(SaveOverTheModelFile&)> other;  // another program's change
+    const char* button;
+    bool replaced;
+  };
+  const auto copiedinplace = [](SaveOverTheModelFile& t) {
+    // `cp` of what it holds: the same bytes into the same file, written later.
+    const std::string same = bytes(t.file);
+    const fs::file_time_type at = fs::last_write_time(t.file);
+    std::ofstream(t.file, std::ios::binary | std::ios::trunc) << same;
+    fs::last_write_time(t.file, at + std::chrono::seconds(1));
+    return same;
+  };
+  const auto saves = [](SaveOverTheModelFile& t) { return t.colleaguesaves(); };
+  // The copies follow a "Yes": each is a copy of the window's own save.
+  for (const Case& c : {Case{"saved over", saves, "No", false},
+                        {"saved over", saves, "", false},
+                        {"saved over", saves, "Yes", true},
+                        {"copied in place", copiedinplace, "No", false},
+                        {"copied in place", copiedinplace, "Yes", true}}) {
+    SCOPED_TRACE(std::string(c.what) + ", answered " + c.button);
+    addprism(10.0 * objects());
+    const std::size_t made = objects();
+    const std::string theirs = c.other(*this);
+    asked.clear();
+    answer(c.button);
+    f12();
+    EXPECT_EQ(asked, std::vector<std::string>{changed()});
+    if (c.replaced) {
+      EXPECT_EQ(saved(), made);
+      EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(1.0));
+    } else {
+      // Nothing written; the window's work is there, unsaved, for "Save as".
+      EXPECT_EQ(bytes(file), theirs);
+      EXPECT_EQ(objects(), made);
+      EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
+    }
+    EXPECT_EQ(hg::getappdata(fig, "DataFile"), rt::Value(file));
+    EXPECT_EQ(hg::get_string(fig, "Name"), title);
+    EXPECT_TRUE(app.services().titles.empty());  // no save dialog
+  }
+}
+
+TEST_F(SaveOverTheModelFile, TheWindowsOwnSavesAndAFileThatIsGoneAskNothing) {
+  for (int i = 0; i < 3; ++i) {
+    addprism(10.0 * objects());
+    f12();
+    EXPECT_EQ(saved(), objects()) << i;
+  }
+  // What the window remembers of its file is no key of the file.
+  std::vector<std::string> keys = rt::Value(hg::getappdata(fig)).field_names();
+  std::erase(keys, "DataFileIdentity");
+  EXPECT_EQ(rt::matfile::load(file).field("propF").field_names(), keys);
+  fs::remove(file);
+  addprism(10.0 * objects());
+  f12();
+  EXPECT_EQ(saved(), objects());
+  EXPECT_TRUE(asked.empty());
+  // What this window wrote last is what it compares with.
+  colleaguesaves();
+  answer("No");
+  f12();
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+}
+
+TEST_F(SaveOverTheModelFile, AnOlderModelUpgradedAsItOpensIsTheWindowsOwn) {
+  rt::Value model = rt::matfile::load(file);
+  model.set_field("Version", rt::Value(2502.0));
+  gn::writemodel(file, model);
+  hg::setappdata(fig, "SaveStatus", rt::Value(1.0));
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(gn::gnomaraopen(fig, file), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rt::matfile::load(file).field("Version"), rt::Value(2601.0));  // written back
+  addprism(10);
+  f12();
+  EXPECT_EQ(saved(), objects());
+  colleaguesaves();
+  answer("No");
+  f12();
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+}
+
+// "Save as" onto another file asks the dialog's question about it only, and from then on the
+// window compares with that file; onto its own file it asks both.
+TEST_F(SaveOverTheModelFile, SaveAsComparesWithTheFileItWrote) {
+  const std::string other = (dir / "other.gnomara").string();
+  std::ofstream(other) << "a file of that name";
+  const std::string theirs = colleaguesaves();
+  app.services().files.push_back({other});
+  app.click(tool("saveas"));
+  EXPECT_EQ(app.services().replace_asked, Files{other});
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(bytes(file), theirs);
+  EXPECT_EQ(hg::getappdata(fig, "DataFile"), rt::Value(other));
+  // The file left behind is no longer this window's; the one written is.
+  colleaguesaves();
+  addprism(10);
+  f12();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(rt::matfile::load(other).field("propOBJ").numel(), objects());
+  file = other;  // another program saves the window's file now
+  const std::string theirsnow = colleaguesaves();
+  answer("No");
+  f12();
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+  EXPECT_EQ(bytes(file), theirsnow);
+  // Save as onto this very file, saved over meanwhile: the dialog asks, then this question.
+  asked.clear();
+  app.services().replace_asked.clear();
+  app.services().files.push_back({file});
+  answer("Yes");
+  app.click(tool("saveas"));
+  EXPECT_EQ(app.services().replace_asked, Files{file});
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+  EXPECT_EQ(saved(), objects());
+}
+
+// Every road that saves the model over its file asks: F12, the save tool, and the "Yes" of the
+// questions before closing the window, beginning a new model and opening another. "No" to it
+// writes nothing and keeps the window with its unsaved model: the road stops there.
+TEST_F(SaveOverTheModelFile, EveryRoadThatSavesOverTheFileAsks) {
+  struct Road {
+    const char* what;
+    const char* before;  // the road's own question, "" when none
+    std::function<void(SaveOverTheModelFile&)> take;
+  };
+  const std::vector<Road> roads = {
+      {"F12", "", [](SaveOverTheModelFile& t) { t.f12(); }},
+      {"the save tool", "", [](SaveOverTheModelFile& t) { t.app.click(t.tool("save")); }},
+      {"closing", "Quit:Savemodelbeforeclosing?",
+       [](SaveOverTheModelFile& t) { gn::gnomaraclose(t.fig); }},
+      {"a new model", "Savemodel:Savemodelbeforeinitializing?",
+       [](SaveOverTheModelFile& t) { t.app.click(t.tool("new")); }},
+      {"opening another", "Open:Savemodelbefore?",
+       [](SaveOverTheModelFile& t) { t.app.click(t.tool("open")); }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.what);
+    addprism(10.0 * objects());
+    const std::size_t made = objects();
+    const std::string theirs = colleaguesaves();
+    asked.clear();
+    std::vector<std::string> expected{changed()};
+    if (*r.before) {
+      answer("Yes");
+      expected.insert(expected.begin(), r.before);
+    }
+    answer("No");
+    r.take(*this);
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(bytes(file), theirs);
+    ASSERT_TRUE(hg::ishandle(fig));
+    EXPECT_EQ(objects(), made);
+    EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
+    EXPECT_TRUE(app.services().titles.empty());  // neither a save nor an open dialog
+  }
+  // "Yes" to both questions saves, and the window closes.
+  const std::size_t made = objects();
+  colleaguesaves();
+  answer("Yes");
+  answer("Yes");
+  gn::gnomaraclose(fig);
+  EXPECT_FALSE(hg::ishandle(fig));
+  EXPECT_EQ(saved(), made);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/controlsrefresh.hpp"
+#include "app/datafileidentity.hpp"
 #include "app/mainlayout.hpp"
 #include "app/objectrestore.hpp"
 #include "app/objectsmenu.hpp"
@@ -223,6 +224,7 @@ double gnomaraopen(hg::Handle hfig, const std::string& file) {
   }
   hg::setappdata(hfig, "Directory", rt::Value(parts.path));
   hg::setappdata(hfig, "DataFile", rt::Value(file));
+  rememberdatafile(hfig, file, check.identity);
   hg::setappdata(hfig, "SaveStatus", rt::Value(1.0));
   hg::set(hfig, "Name", figurename(parts.name + ".gnomara", hfig));
   hg::set(hfig, "Pointer", "arrow");

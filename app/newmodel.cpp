@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/controlsrefresh.hpp"
+#include "app/datafileidentity.hpp"
 #include "app/mainlayout.hpp"
 #include "app/modelfile.hpp"
 #include "app/objectsmenu.hpp"
@@ -46,6 +47,7 @@ double reinit(hg::Handle hfig, bool noquestion) {
   for (double h : all)
     if (hg::ishandle(h)) hg::delete_object(h);
   hg::setappdata(hfig, "DataFile", rt::Value::empty_string());
+  forgetdatafile(hfig);
   emptytriangles(hfig);
   updatescene(hfig);
   updateobjectsmenu(hfig);

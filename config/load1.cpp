@@ -15,9 +15,14 @@ rt::Value load1(const std::string& file) {
 }
 
 rt::Value load1(const std::string& file, std::string& why) {
+  rt::sys::FileIdentity read;
+  return load1(file, why, read);
+}
+
+rt::Value load1(const std::string& file, std::string& why, rt::sys::FileIdentity& read) {
   why.clear();
   try {
-    return rt::matfile::load(file);
+    return rt::matfile::load(file, read);
   } catch (const std::exception& e) {
     if (::access(file.c_str(), F_OK) != 0) {
       why = "it is missing, damaged or no MAT-file.";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/runtime/fileidentity.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
@@ -16,5 +17,7 @@ rt::Value load1(const std::string& file);
 // that is no MAT-file, and for a sound file the reader does not read (a MAT 7.3 file) or one
 // that holds more than the memory this program may use, the reader's own reason.
 rt::Value load1(const std::string& file, std::string& why);
+// The same, with the identity of the file read in `read` when it was read.
+rt::Value load1(const std::string& file, std::string& why, rt::sys::FileIdentity& read);
 
 }  // namespace gn

@@ -20,6 +20,12 @@ rt::Value objectrecords(hg::Handle hfig) {
   return list;
 }
 
+rt::matfile::Variables modelvariables(const rt::Value& model) {
+  rt::matfile::Variables vars;
+  for (const char* name : kModelVariables) vars.emplace_back(name, model.field(name));
+  return vars;
+}
+
 }  // namespace
 
 std::string keytext(hg::Handle h, const char* key) {
@@ -40,10 +46,13 @@ rt::Value modelcontent(hg::Handle hfig, const std::string& file) {
   return m;
 }
 
-void writemodel(const std::string& file, const rt::Value& model) {
-  rt::matfile::Variables vars;
-  for (const char* name : kModelVariables) vars.emplace_back(name, model.field(name));
-  rt::matfile::save(file, vars);
+rt::sys::FileIdentity writemodel(const std::string& file, const rt::Value& model) {
+  return rt::matfile::save(file, modelvariables(model));
+}
+
+rt::sys::FileIdentity writemodel(const std::string& file, const rt::Value& model,
+                                 const std::optional<rt::sys::FileIdentity>& standing) {
+  return rt::matfile::save(file, modelvariables(model), standing);
 }
 
 }  // namespace gn

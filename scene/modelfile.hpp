@@ -3,9 +3,11 @@
 // what the writer, the upgrade and the reader share; the saving of a window is app/modelfile.hpp.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/graphics/callback.hpp"
+#include "platform/runtime/fileidentity.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/value.hpp"
 
@@ -23,9 +25,15 @@ std::string keytext(hg::Handle h, const char* key);
 // listobjects2d, or [] without objects.
 rt::Value modelcontent(hg::Handle hfig, const std::string& file);
 
-// Writes the six variables of `model` (a record holding at least them) to file, atomically.
-// A file marked read-only raises rt::matfile::Error ("the file <file> is read-only", as every
-// atomic save refuses it) and stays as it was.
-void writemodel(const std::string& file, const rt::Value& model);
+// Writes the six variables of `model` (a record holding at least them) to file, atomically,
+// and returns the identity of the file written. A file marked read-only raises
+// rt::matfile::Error ("the file <file> is read-only", as every atomic save refuses it) and stays
+// as it was.
+rt::sys::FileIdentity writemodel(const std::string& file, const rt::Value& model);
+// The same, replacing only the file `standing` names (nullopt: writing only where no file
+// stands): another program's file put there meanwhile stays, and rt::matfile::Error of kind
+// Replaced says so.
+rt::sys::FileIdentity writemodel(const std::string& file, const rt::Value& model,
+                                 const std::optional<rt::sys::FileIdentity>& standing);
 
 }  // namespace gn

@@ -35,6 +35,7 @@ TEST_F(ModelWriter, EmptySceneWritesSixVariablesWithEmptyObjectList) {
   hg::setappdata(w.fig, "SaveStatus", rt::Value(0.0));
   hg::setappdata(w.fig, "Directory", rt::Value("/before"));
   const std::string file = tmp.file("empty.gnomara");
+  const std::vector<std::string> keys = gn::testing::appdatakeys(w.fig);  // as the save starts
   EXPECT_EQ(gn::gnomarasave(w.fig, file), 1);
 
   const rt::Value S = rt::matfile::load(file);
@@ -47,7 +48,7 @@ TEST_F(ModelWriter, EmptySceneWritesSixVariablesWithEmptyObjectList) {
   // The file's record holds the path written and the state from before this save.
   EXPECT_EQ(S.field("propF").field("DataFile").str(), file);
   EXPECT_EQ(S.field("propF").field("SaveStatus"), rt::Value(0.0));
-  EXPECT_EQ(S.field("propF").field_names(), gn::testing::appdatakeys(w.fig));
+  EXPECT_EQ(S.field("propF").field_names(), keys);
   EXPECT_EQ(S.field("prop2D").field("XLim"), hg::get(w.ax2, "XLim"));
   EXPECT_TRUE(S.field("prop3D").has_field("CameraPosition"));
   EXPECT_TRUE(S.field("propS").is_struct());

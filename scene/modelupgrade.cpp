@@ -67,7 +67,7 @@ ModelCheck checkmodelfile(const std::string& file) {
   ModelCheck r;
   const double iver = getversion().version_number;
   std::string why;
-  const rt::Value S = load1(file, why);
+  const rt::Value S = load1(file, why, r.identity);
   if (!S.is_struct() || S.numel() != 1) {
     r.why = why.empty() ? "it is damaged or no MAT-file (no variables)." : why;
     return r;
@@ -109,7 +109,7 @@ ModelCheck checkmodelfile(const std::string& file) {
     return r;
   }
   try {
-    writemodel(file, r.model);
+    r.identity = writemodel(file, r.model, r.identity);
     // Said once the file holds the new version, never of a write that failed.
     print("File %s updated correctly to version %s.\n", {rt::Value(file), vtext(iver)});
     r.outcome = ModelCheck::Outcome::Upgraded;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/runtime/fileidentity.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
@@ -22,6 +23,9 @@ struct ModelCheck {
   Outcome outcome = Outcome::Unreadable;
   rt::Value model;  // every variable of the file (converted when older); [] when refused
   std::string why;  // why an unreadable file is (a sentence for the reader's error box)
+  // The file whose content `model` is, when readable: the file read, or the file the upgrade
+  // wrote back.
+  rt::sys::FileIdentity identity;
   bool readable() const {
     return outcome == Outcome::Current || outcome == Outcome::Upgraded ||
            outcome == Outcome::InMemory;
@@ -29,7 +33,9 @@ struct ModelCheck {
 };
 
 // Checks file and upgrades it when older, printing the progress on the console. A file that
-// cannot be rewritten is converted in memory only and an information box says so.
+// cannot be rewritten is converted in memory only and an information box says so; so is one
+// that another program saved over between the reading and the writing back, which keeps what
+// that program wrote.
 ModelCheck checkmodelfile(const std::string& file);
 
 // 0 when file may be read (current, upgraded, or upgraded in memory only), 1 when not.

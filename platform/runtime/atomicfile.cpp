@@ -311,7 +311,14 @@ bool AtomicFile::commit() {
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(error);
+  // What was written, looked at by the name of our own it still has, once closed: a file system
+  // that sets a file's time as it is closed has set it by now, and no other program's save can
+  // stand at this name.
+  struct stat made {};
+  if (::fstatat(temp_at(), temp_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0) return failed(errno);
+  if (checks_standing_ && !still_standing()) return false;
   if (::renameat(temp_at(), temp_.c_str(), folder_, name_.c_str()) != 0) return failed(errno);
+  identity_ = identity_of(made);
   temp_.clear();
   remove_private_folder();
   // The new name reaches the disk with its folder. The file is in place by now: a folder that
@@ -321,6 +328,19 @@ bool AtomicFile::commit() {
     if (folder.get() >= 0) (void)::fsync(folder.get());
   }
   return true;
+}
+
+void AtomicFile::replace_only(const std::optional<FileIdentity>& standing) {
+  checks_standing_ = true;
+  standing_ = standing;
+}
+
+bool AtomicFile::still_standing() {
+  const std::optional<FileIdentity> now = detail::identity_at(folder_, name_.c_str(), false);
+  if (!now && errno != ENOENT) return failed(errno);
+  if (now == standing_) return true;
+  replaced_meanwhile_ = true;
+  return failed(ECANCELED);
 }
 
 bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "platform/runtime/accesslists_testutil.hpp"
 #include "platform/runtime/errors.hpp"
@@ -666,6 +667,68 @@ TEST(Sys, WithoutProcSavesWork) {
         << name;
   EXPECT_EQ(entries(dir), 9u);  // 4 files, 4 lock files, closed: no temporary left
   EXPECT_EQ(entries(dir / "closed"), 0u);
+}
+
+// A save told which file it replaces (as its caller found it) replaces that file only: where
+// another program saved over it meanwhile (a new file renamed into its place, or the same file
+// written again), or made a file where none stood, that program's file stays byte for byte and
+// nothing of the save is left. A file removed meanwhile is not the one found either. The save
+// that goes through tells the identity of what it wrote, as the name shows it afterwards. With
+// nameless temporaries and without them (NFS).
+TEST(Sys, ASaveToldWhatItReplacesLeavesAnotherProgramsFileInItsPlace) {
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "site.gnomara";
+  const auto renamed_over = [&] {
+    write_text(dir / "other", "theirs");
+    fs::rename(dir / "other", file);
+  };
+  const auto written_again = [&] { write_text(file, "theirs, longer"); };
+  const auto removed = [&] { fs::remove(file); };
+  struct Case {
+    const char* what;
+    bool there;  // a file stands at the name when the save looks
+    std::function<void()> meanwhile;
+    bool replaces;
+  };
+  const std::vector<Case> cases = {
+      {"nothing happens", true, [] {}, true},
+      {"nothing stands there", false, [] {}, true},
+      {"another save renamed over it", true, renamed_over, false},
+      {"written again in place", true, written_again, false},
+      {"made where none stood", false, written_again, false},
+      {"removed", true, removed, false},
+  };
+  const auto save = [&](const Case& c) {
+    fs::remove(file);
+    if (c.there) write_text(file, "found");
+    std::string theirs;
+    std::optional<rt::sys::FileIdentity> written;
+    {
+      rt::sys::AtomicFile out(file);
+      out.replace_only(rt::sys::file_identity(file));
+      const bool ok = out.write("mine");
+      c.meanwhile();
+      theirs = fs::exists(file) ? read_all(file) : "";
+      const bool committed = out.commit();
+      if (!ok || committed != c.replaces || out.replaced_meanwhile() == c.replaces ||
+          (!committed && errno != ECANCELED))
+        return false;
+      written = out.identity();
+    }
+    if (!c.replaces)
+      return !written && (fs::exists(file) ? read_all(file) == theirs : theirs.empty()) &&
+             entries(dir) == (fs::exists(file) ? 1u : 0u);
+    return read_all(file) == "mine" && written == rt::sys::file_identity(file) &&
+           entries(dir) == 1u;
+  };
+  for (const Case& c : cases) EXPECT_TRUE(save(c)) << c.what;
+  EXPECT_TRUE(rt::testing::at_once_in_processes(1, [&](int) {
+    if (!refuse_unnamed_files()) return false;
+    for (const Case& c : cases)
+      if (!save(c)) return false;
+    return true;
+  })) << "without nameless files";
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ namespace {
 // of `memory` is refused from its size, before it is opened; then its top-level structure is
 // checked, so that a damaged file is refused before its content is read.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
-                                      const sys::MemoryRoom& memory) {
+                                      const sys::MemoryRoom& memory, sys::FileIdentity& identity) {
   // Only a regular file is opened: a named pipe, a device or a folder is refused at once.
   sys::FileInput in(file, memory.free);
   if (in.too_large()) fail(file, too_large(memory), Error::Kind::TooLarge);
   if (!in.is_open()) fail(file, "cannot be read: " + in.why());
+  identity = in.identity();
   const std::uint64_t size = in.size();
   const Refusal outline = check_level5_outline(in, size);
   if (!outline.problem.empty()) fail(file, outline.problem, outline.kind);
@@ -45,9 +46,10 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& file,
 }
 
 // The file's bytes are held while its values are made: the values may take what they leave.
-Value load_checked(const std::filesystem::path& file, const sys::MemoryRoom& memory) {
+Value load_checked(const std::filesystem::path& file, const sys::MemoryRoom& memory,
+                   sys::FileIdentity& identity) {
   Value out;
-  const std::vector<unsigned char> bytes = read_bytes(file, memory);
+  const std::vector<unsigned char> bytes = read_bytes(file, memory, identity);
   const Level5Check read = read_level5(bytes, out, memory);
   if (!read.problem.empty()) fail(file, read.problem, read.kind);
   for (const std::string& line : read.left_out)
@@ -58,11 +60,16 @@ Value load_checked(const std::filesystem::path& file, const sys::MemoryRoom& mem
 }  // namespace
 
 Value load(const std::filesystem::path& file) {
+  sys::FileIdentity read;
+  return load(file, read);
+}
+
+Value load(const std::filesystem::path& file, sys::FileIdentity& read) {
   // The memory the read may take, measured before anything is read.
   const sys::MemoryRoom memory = sys::memory_room();
   // Whatever goes wrong while reading, the caller gets the one error this function promises.
   try {
-    return load_checked(file, memory);
+    return load_checked(file, memory, read);
   } catch (const Error&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -76,17 +83,32 @@ Value load(const std::filesystem::path& file) {
 
 // --- writing -------------------------------------------------------------------------------------
 
-void save(const std::filesystem::path& file, const Variables& variables) {
+namespace {
+
+sys::FileIdentity save_checked(const std::filesystem::path& file, const Variables& variables,
+                               const std::optional<sys::FileIdentity>* standing) {
   // Measured first: a value that cannot be stored leaves the file untouched.
   const Level5Writer writer(variables);
   errno = 0;
-  bool written = false;
-  {
-    sys::AtomicFile out(file);
-    written = writer.write([&](std::string_view piece) { return out.write(piece); }) &&
-              out.commit();
-  }
-  if (!written) throw Error(sys::write_failure(file, errno));
+  sys::AtomicFile out(file);
+  if (standing) out.replace_only(*standing);
+  if (writer.write([&](std::string_view piece) { return out.write(piece); }) && out.commit())
+    return *out.identity();
+  if (out.replaced_meanwhile())
+    throw Error("the file " + file.string() + " was replaced by another program meanwhile",
+                Error::Kind::Replaced);
+  throw Error(sys::write_failure(file, errno));
+}
+
+}  // namespace
+
+sys::FileIdentity save(const std::filesystem::path& file, const Variables& variables) {
+  return save_checked(file, variables, nullptr);
+}
+
+sys::FileIdentity save(const std::filesystem::path& file, const Variables& variables,
+                       const std::optional<sys::FileIdentity>& standing) {
+  return save_checked(file, variables, &standing);
 }
 
 Variables variables_of(const Value& record) {

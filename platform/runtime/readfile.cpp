@@ -134,6 +134,7 @@ RegularFile::RegularFile(const std::filesystem::path& file, std::uint64_t larges
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
+  identity_ = identity_of(st);
 }
 
 bool RegularFile::refuse(bool regular, std::uint64_t size, std::uint64_t largest) {
@@ -153,6 +154,7 @@ RegularFile::~RegularFile() {
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       size_(other.size_),
+      identity_(other.identity_),
       why_(std::move(other.why_)),
       too_large_(other.too_large_) {}
 
@@ -161,6 +163,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
+    identity_ = other.identity_;
     why_ = std::move(other.why_);
     too_large_ = other.too_large_;
   }

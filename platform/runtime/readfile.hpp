@@ -14,6 +14,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/runtime/fileidentity.hpp"
+
 namespace rt::sys {
 
 // Why a file that is no regular file is refused.
@@ -44,6 +46,8 @@ class RegularFile {
   bool too_large() const { return too_large_; }
   // Its size in bytes when it was opened.
   std::uint64_t size() const { return size_; }
+  // The identity of the file opened, as it was when it was opened.
+  const FileIdentity& identity() const { return identity_; }
   // The descriptor (close-on-exec), -1 when not open; it stays this object's.
   int fd() const { return fd_; }
   // Hands the descriptor over to the caller, who closes it; -1 when not open.
@@ -56,6 +60,7 @@ class RegularFile {
 
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  FileIdentity identity_;
   std::string why_;
   bool too_large_ = false;
 };
@@ -75,6 +80,7 @@ class FileInput : public std::istream {
   const std::string& why() const { return file_.why(); }
   bool too_large() const { return file_.too_large(); }
   std::uint64_t size() const { return file_.size(); }
+  const FileIdentity& identity() const { return file_.identity(); }
 
  private:
   RegularFile file_;

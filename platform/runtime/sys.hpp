@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/errors.hpp"
+#include "platform/runtime/fileidentity.hpp"
 
 namespace rt::sys {
 
@@ -201,6 +202,16 @@ class AtomicFile {
   bool write_at(std::uint64_t offset, std::string_view bytes);
   // Checks that every byte reached the file and replaces `file`; false on any failure.
   bool commit();
+  // Makes commit() replace only the file `standing` names (nullopt: only put a file where none
+  // stands), as the caller found it before it chose to replace it: where another program has
+  // put something else there meanwhile, commit() writes nothing, fails (ECANCELED) and says so
+  // (replaced_meanwhile). What stands there is looked at just before the rename.
+  void replace_only(const std::optional<FileIdentity>& standing);
+  bool replaced_meanwhile() const { return replaced_meanwhile_; }
+  // The identity of the file commit() put in place, taken from that file itself as it was
+  // written, not from what bears the name later (another program may have saved over it by
+  // then); nullopt before a successful commit.
+  const std::optional<FileIdentity>& identity() const { return identity_; }
 
  private:
   // Keeps the reason of the first failure and puts it in errno; returns false.
@@ -209,6 +220,8 @@ class AtomicFile {
   bool make_private_folder();
   void remove_private_folder();
   bool name_temporary();
+  // Whether what stands at the name is still what replace_only was told; fails otherwise.
+  bool still_standing();
   int temp_at() const { return temp_folder_ >= 0 ? temp_folder_ : folder_; }
 
   Flush flush_;
@@ -220,6 +233,10 @@ class AtomicFile {
   int fd_ = -1;           // the temporary, open
   int error_ = 0;         // the reason of the first failure
   std::uint64_t written_ = 0;
+  bool checks_standing_ = false;          // replace_only was called
+  std::optional<FileIdentity> standing_;  // what it may replace
+  bool replaced_meanwhile_ = false;
+  std::optional<FileIdentity> identity_;  // of the file put in place
 };
 
 // Keeps the saves of one file apart, across programs: while a SaveLock of `file` is held, every

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtime/fileidentity.hpp"
+
 namespace rt::sys::detail {
 
 // Owns a file descriptor.
@@ -31,6 +33,12 @@ class Fd {
 // The errno value of a file refused for being no regular file (a pipe, a device, a socket), which
 // the messages word as kNotRegularFile.
 inline constexpr int kNotRegularError = EINVAL;
+
+// The identity of the file `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path),
+// as file_identity looks at it: a link followed or, with `follow` false, looked at itself;
+// nullopt with the system's reason in errno when it cannot be looked at (ENOENT: nothing bears
+// the name).
+std::optional<FileIdentity> identity_at(int folder, const char* name, bool follow);
 
 // Writes all of data at fd's position; false on any error or short write.
 bool write_all(int fd, const char* data, std::size_t n);
