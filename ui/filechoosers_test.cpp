@@ -122,6 +122,9 @@ TEST_F(SaveWindow, RefusedNamesTurnTheFieldRedAndKeepTheWindow) {
     EXPECT_TRUE(red());
     EXPECT_EQ(tooltip(),
               "File name cut(1) contains special characters (" + gn::param_badcharacters() + ").");
+    app.typeInto(field(), "q\"uo\"te");  // a double quote is one of them: the name is refused whole
+    EXPECT_EQ(tooltip(), "File name q\"uo\"te contains special characters (" +
+                             gn::param_badcharacters() + ").");
     for (const char* typed : {"New_Cut", "New_Cut.txt"}) {
       app.typeInto(field(), typed);
       EXPECT_TRUE(red()) << typed;

@@ -4,11 +4,10 @@
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListView>
 
 #include <cmath>
 
+#include "platform/graphics/qt/filedialog.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 
 namespace hgqt {
@@ -38,63 +37,6 @@ int run(QDialog& d) {
   return d.exec();
 }
 
-// The save dialog: each name confirmed becomes the file to write before Qt's own acceptance
-// looks at it, so that Qt's question before replacing a file, its entering of a folder typed
-// or double-clicked, its ".." and its refusal of a name too long for the file system all
-// act on the file that will be written.
-class SaveDialog : public QFileDialog {
- public:
-  SaveDialog(const QString& title, const hg::StdDialogs::SaveName& name_of)
-      : QFileDialog(QApplication::activeWindow(), title), name_of_(name_of) {}
-
-  // The file Qt accepted last; it is what the dialog answers once accepted.
-  const QString& target() const { return target_; }
-
-  void accept() override {
-    if (!show_target()) return;
-    QFileDialog::accept();
-  }
-
- private:
-  // Puts the file to write in the name field; false when the field cannot name it.
-  bool show_target() {
-    const QStringList files = selectedFiles();
-    auto* edit = findChild<QLineEdit*>("fileNameEdit");
-    if (files.isEmpty() || !edit || edit->text() == ".." || QFileInfo(files.front()).isDir())
-      return true;  // Qt's own cases: nothing to accept, up one folder, into a folder
-    const QString confirmed = files.front();
-    const QString file = qstr(name_of_(utf8(confirmed), row()));
-    if (file != confirmed) {
-      // A file picked in the list wins over the field: the field alone names the file now.
-      if (auto* list = findChild<QListView*>("listView")) list->selectionModel()->clear();
-      // The rule only appends to the name: the field as typed with the same ending names the
-      // file, else its full path does.
-      const QString typed = edit->text();
-      for (const QString& text : {typed + file.mid(confirmed.size()), file}) {
-        edit->setText(text);
-        if (names(file)) break;
-      }
-      if (!names(file)) return false;
-    }
-    target_ = file;
-    return true;
-  }
-
-  bool names(const QString& file) const {
-    const QString shown = selectedFiles().value(0);
-    return shown == file || QFileInfo(shown) == QFileInfo(file);
-  }
-
-  // The filter row picked; the dialog's "All files" line, last, is no row of the caller's.
-  std::size_t row() const {
-    const qsizetype i = nameFilters().indexOf(selectedNameFilter());
-    return i < 0 ? std::size_t(-1) : static_cast<std::size_t>(i);
-  }
-
-  hg::StdDialogs::SaveName name_of_;
-  QString target_;
-};
-
 }  // namespace
 
 FilterPlan plan_filters(const hg::StdDialogs::Filters& filters) {
@@ -118,30 +60,24 @@ FilterPlan plan_filters(const hg::StdDialogs::Filters& filters) {
 
 std::vector<std::string> QtDialogs::open_files(const Filters& filters, const std::string& title,
                                                const std::string& start, bool many) {
-  QFileDialog d(QApplication::activeWindow(), qstr(title));
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setAcceptMode(QFileDialog::AcceptOpen);
-  d.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  FileDialog d(qstr(title), many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   const FilterPlan plan = plan_filters(filters);
   d.setNameFilters(plan.lines);
   start_in(d, start, plan.folder);
   std::vector<std::string> out;
   if (run(d) != QDialog::Accepted) return out;
-  for (const QString& f : d.selectedFiles()) out.push_back(utf8(f));
+  for (const QString& f : d.taken()) out.push_back(utf8(f));
   return out;
 }
 
 std::optional<std::string> QtDialogs::save_file(const Filters& filters, const std::string& title,
                                                 const std::string& start, const SaveName& name_of) {
-  SaveDialog d(qstr(title), name_of);
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setFileMode(QFileDialog::AnyFile);
+  FileDialog d(qstr(title), QFileDialog::AnyFile, name_of);
   const FilterPlan plan = plan_filters(filters);
   d.setNameFilters(plan.lines);
   start_in(d, start, plan.folder);
-  if (run(d) != QDialog::Accepted || d.target().isEmpty()) return std::nullopt;
-  return utf8(d.target());
+  if (run(d) != QDialog::Accepted || d.taken().isEmpty()) return std::nullopt;
+  return utf8(d.taken().front());
 }
 
 std::optional<std::array<double, 3>> QtDialogs::color(const std::array<double, 3>& start,
@@ -164,20 +100,19 @@ std::optional<hg::Font> QtDialogs::font(const hg::Font& start, const std::string
   hg::Font out;
   out.name = utf8(f.family());
   out.points = f.pointSizeF();
-  out.weight = f.weight() >= QFont::Bold ? "bold" : f.weight() >= QFont::DemiBold ? "demi"
-               : f.weight() <= QFont::Light ? "light" : "normal";
+  out.weight = f.weight() >= QFont::Bold       ? "bold"
+               : f.weight() >= QFont::DemiBold ? "demi"
+               : f.weight() <= QFont::Light    ? "light"
+                                               : "normal";
   out.angle = f.italic() ? "italic" : "normal";
   return out;
 }
 
 std::optional<std::string> QtDialogs::folder(const std::string& title, const std::string& start) {
-  QFileDialog d(QApplication::activeWindow(), qstr(title));
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setFileMode(QFileDialog::Directory);
-  d.setOption(QFileDialog::ShowDirsOnly);
+  FileDialog d(qstr(title), QFileDialog::Directory);
   if (!start.empty()) d.setDirectory(qstr(start));
-  if (run(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return utf8(d.selectedFiles().front());
+  if (run(d) != QDialog::Accepted || d.taken().isEmpty()) return std::nullopt;
+  return utf8(d.taken().front());
 }
 
 }  // namespace hgqt

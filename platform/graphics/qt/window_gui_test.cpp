@@ -1,10 +1,13 @@
 // Figure windows: placement on the screen, resizing, pointers, icons, text measurement and
 // the standard dialogs.
 #include <QtCore/QTimer>
+#include <QtGui/QFileSystemModel>
 #include <QtGui/QFontInfo>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
@@ -13,6 +16,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -467,6 +471,251 @@ TEST_F(QtSaveDialog, AFolderTypedIsEnteredAndTheFilterPickedGivesTheExtension) {
     typeName(d, "view.png");
   });
   EXPECT_EQ(save(pictures).name, Value("view.png"));
+}
+
+// Names holding double quotes, as Linux file names may, typed in each file window: the window
+// takes the file of the name as typed, or its box says why it cannot.
+class QtQuotedNames : public QtStdDialogs {
+ protected:
+  std::filesystem::path dir = rt::sys::temp_dir() / "gn_qt_quoted_names_test";
+  std::vector<std::string> asked;                        // the boxes shown, in turn
+  QMessageBox::StandardButton answer = QMessageBox::No;  // what a question gets
+  void SetUp() override {
+    QtStdDialogs::SetUp();
+    for (const char* folder : {"q", "\"q\"", "f\"ol\"d"})
+      std::filesystem::create_directories(dir / folder);
+    for (const char* file : {"a.gnomara", "uo.gnomara", "a\"b.gnomara", "q\"uo\"te.gnomara",
+                             "\"a\".gnomara", "\"q\"/x.gnomara"})
+      std::ofstream(dir / file) << "the work in it";
+    // Every box is answered once shown: a box the window should not show fails the test
+    // instead of waiting for a hand.
+    auto* boxes = new QTimer(scope());
+    QObject::connect(boxes, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      asked.push_back(box->text().toStdString());
+      QAbstractButton* b = box->button(answer);
+      (b ? b : box->button(QMessageBox::Ok))->click();
+    });
+    boxes->start(10);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    QtStdDialogs::TearDown();
+  }
+
+  // What a window answered, and the name field of a window that stayed open (then cancelled).
+  struct Outcome {
+    Value name, folder;
+    std::string left;
+  };
+  // Runs `open` with the window typed into: each text typed over the field, then Return (or,
+  // with `button`, a click on the save window's Save).
+  Outcome typed(const QStringList& texts, const std::function<Outcome()>& open,
+                bool button = false) {
+    asked.clear();
+    std::string left;
+    whenShown([&](QDialog* d) {
+      // Typed as a user types: into the field of the active window. (Qt writes a file it
+      // selects after its own reading of the text into a field that has no focus.)
+      ASSERT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+      for (const QString& text : texts) {
+        if (!button) {
+          typeName(d, text);
+          continue;
+        }
+        QLineEdit* edit = nameField(d);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        clickAccept(d);
+      }
+      if (d->isVisible()) {
+        left = nameField(d)->text().toStdString();
+        d->reject();
+      }
+    });
+    Outcome o = open();
+    o.left = left;
+    return o;
+  }
+  // Picks `names` of the window's folder in its list as a hand does: a click on the first, a
+  // click with Control held on each other.
+  void pick(QDialog* d, const std::vector<std::string>& names) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+    auto* model = d->findChild<QFileSystemModel*>();
+    const bool list = static_cast<QFileDialog*>(d)->viewMode() == QFileDialog::List;
+    auto* view = d->findChild<QAbstractItemView*>(list ? "listView" : "treeView");
+    ASSERT_TRUE(model && view);
+    for (const std::string& name : names) {
+      const QModelIndex row = model->index(QString::fromStdString((dir / name).string()));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(row).isValid(); }, 5000)) << name;
+      settle();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                        name == names.front() ? Qt::NoModifier : Qt::ControlModifier,
+                        view->visualRect(row).center());
+    }
+  }
+  // A click on the window's Open or Save.
+  static void clickAccept(QDialog* d) {
+    auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* accept = box->button(QDialogButtonBox::Open);
+    QTest::mouseClick(accept ? accept : box->button(QDialogButtonBox::Save), Qt::LeftButton);
+  }
+  std::string in(const std::string& folder) const {
+    return (folder.empty() ? dir : dir / folder).string() + "/";
+  }
+  static Outcome fromFile(const hg::FileAnswer& a) { return {a.name, a.folder, {}}; }
+};
+
+TEST_F(QtQuotedNames, TheSaveWindowWritesTheNameTyped) {
+  const auto replace = [](const std::string& name) {
+    return name + " already exists.\nDo you want to replace it?";
+  };
+  const long most = pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(most, 0);
+  const QString too_long = "\"" + QString(int(most), 'x');
+  const std::string too_long_saved = too_long.toStdString() + ".gnomara";
+  struct Case {
+    QStringList typed;
+    bool button;
+    QMessageBox::StandardButton answer;
+    std::string folder, name;  // no name: the window stays open on `left`
+    std::vector<std::string> asked;
+    std::string left;
+  };
+  const Case cases[] = {
+      {{"q\"uo\"te"},
+       false,
+       QMessageBox::Yes,
+       "",
+       "q\"uo\"te.gnomara",
+       {replace("q\"uo\"te.gnomara")},
+       ""},
+      {{QString::fromStdString(dir.string()) + "/q/q\"uo\"te"},
+       false,
+       QMessageBox::No,
+       "q",
+       "q\"uo\"te.gnomara",
+       {},
+       ""},
+      {{"\"a\""}, false, QMessageBox::Yes, "", "\"a\".gnomara", {replace("\"a\".gnomara")}, ""},
+      {{"a\"b"}, false, QMessageBox::No, "", "", {replace("a\"b.gnomara")}, "a\"b.gnomara"},
+      {{"\"q\"/plan"}, false, QMessageBox::No, "\"q\"", "plan.gnomara", {}, ""},
+      {{"\"q\"", "plan"}, false, QMessageBox::No, "\"q\"", "plan.gnomara", {}, ""},
+      {{"ab\""}, true, QMessageBox::No, "", "ab\".gnomara", {}, ""},
+      {{too_long},
+       false,
+       QMessageBox::No,
+       "",
+       "",
+       {"The file name is too long for this folder: " + std::to_string(most + 9) +
+        " bytes, where at most " + std::to_string(most) + " are allowed."},
+       too_long_saved},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.typed.join(" then ").toStdString();
+    answer = c.answer;
+    const Outcome o = typed(
+        c.typed, [&] { return fromFile(hg::uiputfile(Value("*.gnomara"), "Save", dir.string())); },
+        c.button);
+    EXPECT_EQ(asked, c.asked) << what;
+    if (c.name.empty()) {
+      EXPECT_EQ(o.name, Value(0.0)) << what;
+      EXPECT_EQ(o.left, c.left) << what;
+    } else {
+      EXPECT_EQ(o.name, Value(c.name)) << what;
+      EXPECT_EQ(o.folder, Value(in(c.folder))) << what;
+    }
+  }
+}
+
+TEST_F(QtQuotedNames, TheOpenWindowsTakeTheFileOfTheNameTyped) {
+  const auto not_found = [](const std::string& name) {
+    return name + "\nFile not found.\nPlease verify the correct file name was given.";
+  };
+  struct Case {
+    QString typed;
+    bool many;
+    std::string folder;
+    std::vector<std::string> names;  // none: the window stays open
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"q\"uo\"te.gnomara", false, "", {"q\"uo\"te.gnomara"}, {}},
+      {"q\"uo\"te.gnomara", true, "", {"q\"uo\"te.gnomara"}, {}},
+      {"\"a\".gnomara", false, "", {"\"a\".gnomara"}, {}},
+      {"\"a\".gnomara", true, "", {"\"a\".gnomara"}, {}},
+      {"\"q\"/x.gnomara", false, "\"q\"", {"x.gnomara"}, {}},
+      {"\"q\"/x.gnomara", true, "\"q\"", {"x.gnomara"}, {}},
+      // A name that no file has, in the form written for files picked together: those files.
+      {"\"a.gnomara\"", false, "", {"a.gnomara"}, {}},
+      {"\"a.gnomara\" \"uo.gnomara\"", true, "", {"a.gnomara", "uo.gnomara"}, {}},
+      {"\"a.gnomara\" \"uo.gnomara\"", false, "", {}, {not_found("\"a.gnomara\" \"uo.gnomara\"")}},
+      {"no\"such", false, "", {}, {not_found("no\"such")}},
+      {"no\"such", true, "", {}, {not_found("no\"such")}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.typed.toStdString() + (c.many ? " (several)" : " (one)");
+    const Outcome o = typed({c.typed}, [&] {
+      return fromFile(c.many ? hg::uigetfiles(Value("*.gnomara"), "Open", dir.string())
+                             : hg::uigetfile(Value("*.gnomara"), "Open", dir.string()));
+    });
+    EXPECT_EQ(asked, c.asked) << what;
+    if (c.names.empty()) {
+      EXPECT_EQ(o.name, Value(0.0)) << what;
+      EXPECT_EQ(o.left, c.typed.toStdString()) << what;
+      continue;
+    }
+    std::vector<Value> names;
+    for (const std::string& n : c.names) names.emplace_back(n);
+    EXPECT_EQ(o.name, c.many ? Value::cell_row(names) : names.front()) << what;
+    EXPECT_EQ(o.folder, Value(in(c.folder))) << what;
+  }
+}
+
+// Files picked together in the list are what the window opens, quotes in their names and
+// all, though the field then shows them in a form no reading can split (Qt's own reading of
+// it selects the folder q as well). A folder picked is entered, whatever the field holds.
+TEST_F(QtQuotedNames, WhatIsPickedInTheListIsTaken) {
+  whenShown([&](QDialog* d) {
+    pick(d, {"q\"uo\"te.gnomara", "a\"b.gnomara"});
+    EXPECT_EQ(nameField(d)->text(), "\"q\"uo\"te.gnomara\" \"a\"b.gnomara\"");
+    clickAccept(d);
+    if (d->isVisible()) d->reject();
+  });
+  const hg::FileAnswer opened = hg::uigetfiles(Value("*.gnomara"), "Open", dir.string());
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(opened.name, Value::cell_row({Value("q\"uo\"te.gnomara"), Value("a\"b.gnomara")}));
+  EXPECT_EQ(opened.folder, Value(in("")));
+
+  whenShown([&](QDialog* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+    QTest::keyClicks(nameField(d), "plan");
+    pick(d, {"\"q\""});
+    clickAccept(d);
+    typeName(d, "plan");
+    if (d->isVisible()) d->reject();
+  });
+  const hg::FileAnswer saved = hg::uiputfile(Value("*.gnomara"), "Save", dir.string());
+  EXPECT_EQ(saved.name, Value("plan.gnomara"));
+  EXPECT_EQ(saved.folder, Value(in("\"q\"")));
+}
+
+TEST_F(QtQuotedNames, TheFolderWindowTakesTheFolderOfTheNameTyped) {
+  struct Case {
+    QString typed;
+    std::string folder;
+  };
+  const Case cases[] = {{"f\"ol\"d", "f\"ol\"d"}, {"\"q\"", "\"q\""}, {"", ""}};
+  for (const Case& c : cases) {
+    const Outcome o = typed({c.typed}, [&] {
+      const Value chosen = hg::uigetfolder("Folder", dir.string());
+      return Outcome{chosen, {}, {}};
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{}) << c.typed.toStdString();
+    const std::filesystem::path want = c.folder.empty() ? dir : dir / c.folder;
+    EXPECT_EQ(o.name, Value(want.string())) << c.typed.toStdString();
+  }
 }
 
 TEST_F(QtStdDialogs, FiltersReadPatternsAndDescriptions) {
