@@ -132,19 +132,37 @@ bool FigureWindow::late_report(bool size) {
   return true;
 }
 
-void FigureWindow::apply_size(QSize s) {
-  if (s != size()) leave_geometry();
-  applied = s;
-  // A fixed window goes straight to its new size: limits lifted for a moment would reach a
-  // window manager as a resizable window of another size.
+// A fixed window goes straight to its new size: limits lifted for a moment would reach a
+// window manager as a resizable window of another size.
+void FigureWindow::limit_size(QSize s) {
   if (fixed) {
     setFixedSize(s);
-    asked = geometry();
     return;
   }
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  resize(s);
+}
+
+void FigureWindow::apply_size(QSize s) {
+  if (s != size()) leave_geometry();
+  applied = s;
+  limit_size(s);
+  if (!fixed) resize(s);
+  asked = geometry();
+}
+
+// The limits of the new size come before the place. Placed within the limits of the size it
+// was given before, a fixed window would first go to that size from whatever size the window
+// manager last reported; its drawing area, laid out for that size, would then ask for the new
+// one from inside the window's own layout pass, which Qt's main window layout loses (it
+// places its central widget through an animation of no length, and the outer one ends the
+// inner): the window grew, and its drawing area kept the old size, neither drawn nor clicked
+// beyond it while the program was busy.
+void FigureWindow::apply_geometry(const QRect& r) {
+  if (r != geometry()) leave_geometry();
+  applied = r.size();
+  limit_size(r.size());
+  setGeometry(r);
   asked = geometry();
 }
 
@@ -425,13 +443,8 @@ void Session::Impl::apply_figure_geometry(hg::Handle h) {
   const int left = px(r[0] - 1);
   const int top = px(screen_h - (r[1] - 1) - r[3]) - chrome;
   w->fixed = fixed;
-  const QRect target(left, top, cw, ch + chrome);
   placing = true;
-  if (w->geometry() != target || w->canvas->size() != QSize(cw, ch)) {
-    w->leave_geometry();
-    w->setGeometry(target);
-  }
-  w->apply_size(target.size());
+  w->apply_geometry(QRect(left, top, cw, ch + chrome));
   placing = false;
 }
 

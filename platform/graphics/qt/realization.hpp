@@ -190,6 +190,9 @@ class FigureWindow : public QMainWindow {
 
   // Gives the window a size (fixed when Resize is off).
   void apply_size(QSize s);
+  // Gives the window a place and a size (fixed when Resize is off), straight from the size it
+  // has.
+  void apply_geometry(const QRect& r);
   // Keeps the window's place and size before the program changes them.
   void leave_geometry();
   // Whether the window's size (or place) is a late report of one it had before: then it is
@@ -205,6 +208,9 @@ class FigureWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The sizes the window may take: only `s` when it is fixed, any otherwise.
+  void limit_size(QSize s);
+
   Session::Impl& impl_;
   hg::Handle handle_;
 };

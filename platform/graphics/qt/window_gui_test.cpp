@@ -30,7 +30,10 @@
 #include "platform/graphics/qt/screenpanels_testutil.hpp"
 #include "platform/graphics/stddialogs.hpp"
 #include "platform/graphics/toolkit.hpp"
+#include "platform/graphics/toolrun.hpp"
 #include "platform/runtime/sys.hpp"
+
+#include "platform/graphics/qt/hand_testutil.hpp"  // last: X11's macros
 
 namespace {
 
@@ -78,6 +81,91 @@ TEST_F(QtWindows, ALateReportOfTheSizeBeforeIsNoResize) {
   settle();
   EXPECT_EQ(resized, 1);
   EXPECT_EQ(widget(fig)->size(), QSize(420, 310));
+}
+
+// A wait window grows to its message and the work starts at once. Whatever size the window
+// manager last reported of a window that cannot be resized (one it passed through while it
+// mapped the window, or the size before, reported late), the window goes straight to the size
+// its Position gives: from the first moment of the work its drawing area fills it, shows its
+// words whole and takes a click at its centre (the display's pointer, as a user's hand).
+TEST_F(QtWindows, AWaitWindowGrownJustBeforeAToolRunIsWholeAndTakesAClickAtItsCentre) {
+  hgqt::testing::Hand hand;
+  ASSERT_TRUE(hand.ready());
+  const Value screen = hg::get(hg::kRoot, "ScreenSize");
+  const auto centred = [&](double w) {
+    return rect(screen[2] / 2 - w / 2, screen[3] / 2 - 25, w, 50);
+  };
+  const hg::Handle fig = hg::figure({{"Visible", "off"},
+                                     {"Units", "pixels"},
+                                     {"Position", rect(1, 1, 200, 50)},
+                                     {"Resize", "off"},
+                                     {"WindowStyle", "modal"},
+                                     {"MenuBar", "none"},
+                                     {"ToolBar", "none"},
+                                     {"Color", Value::row({0.9, 0.8, 0.5})},
+                                     {"BusyAction", "cancel"},
+                                     {"Interruptible", "off"}});
+  const hg::Handle ax = hg::axes(fig, {{"Units", "normalized"},
+                                       {"Position", rect(0, 0, 1, 1)},
+                                       {"Visible", "off"},
+                                       {"XLim", Value::row({0, 100})},
+                                       {"YLim", Value::row({0, 100})},
+                                       {"HitTest", "off"}});
+  const hg::Handle words = hg::text(ax, {{"Position", Value::row({50, 50, 0})},
+                                         {"HorizontalAlignment", "center"},
+                                         {"VerticalAlignment", "middle"},
+                                         {"FontName", "arial"},
+                                         {"FontSize", 10},
+                                         {"Color", "k"},
+                                         {"String", "Updating"}});
+  bool clicked = false;
+  hg::set(fig, "WindowButtonDownFcn", [&] { clicked = true; });
+  hg::take_input_while_busy(fig);
+  hg::set(fig, "Visible", "on");
+  hg::set(fig, "Position", centred(210));
+  settle();
+  QWidget* w = window(fig);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+  // The window manager's report of a size the window does not have, as it sends one.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  xcb_configure_notify_event_t report{};
+  report.response_type = XCB_CONFIGURE_NOTIFY;
+  report.event = report.window = static_cast<xcb_window_t>(w->winId());
+  report.x = static_cast<int16_t>(w->geometry().x());
+  report.y = static_cast<int16_t>(w->geometry().y());
+  report.width = 190;
+  report.height = 50;
+  xcb_send_event(x11->connection(), 0, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&report));
+  xcb_flush(x11->connection());
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->width() == 190; }, 5000));
+
+  hg::set(words, "String", "Updating map Hmesh0002. Please wait ... (click here to stop)");
+  hg::set(fig, "Position", centred(537));
+  hg::drawnow();
+  QImage shot;
+  QTimer::singleShot(0, scope(), [&] {
+    settle();
+    shot = hgqt::testing::on_screen(w, w->rect());
+    save_screen(w, "waitwindow-grown");
+    hand.click(w, w->rect().center());
+  });
+  QElapsedTimer waited;
+  waited.start();
+  const hg::ToolRun run =
+      hg::run_tool("/bin/sleep", {"30"}, {}, [&] { return !clicked && waited.elapsed() < 10000; });
+  EXPECT_TRUE(clicked) << "the click at the window's centre was not heard";
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(widget(fig)->size(), QSize(537, 50));
+  ASSERT_EQ(shot.size(), QSize(537, 50));
+  // The figure's colour reaches the window's right edge, and the words its right third.
+  EXPECT_EQ(QColor(shot.pixel(533, 4)), QColor(230, 204, 128));
+  int ink = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = shot.width() * 2 / 3; x < shot.width(); ++x) ink += qGray(shot.pixel(x, y)) < 100;
+  EXPECT_GT(ink, 30) << "the end of the words is not drawn";
+  hg::delete_object(fig);
 }
 
 TEST_F(QtWindows, UserResizeRunsResizeFcnWithTheNewSize) {
