@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,20 +337,25 @@ std::string text_of(const std::filesystem::path& file) {
 // put in its place) and the loop so cannot answer it lets the save run to its end, however long
 // it takes (here, until its pipe closes): the program then ends by the signal, the new file
 // whole in place, nothing left beside it, its run folder gone; a second hangup changes nothing
-// of that. A second SIGTERM, a user asking again, ends it at once by its default action, and the
-// file keeps its old text. The thread that answers a busy loop's signals is seen waiting for the
-// save (in a futex).
+// of that, and a locked save, whose file is written once the signal has come, is one save from
+// its lock on. A second SIGTERM, a user asking again, ends it at once by its default action, and
+// the file keeps its old text. The thread that answers a busy loop's signals is seen waiting for
+// the save (in a futex).
 TEST(QtProgram, AnEndingOnASignalLetsASaveUnderWayFinish) {
   namespace fs = std::filesystem;
   struct Case {
     int first, second;  // 0: none
     bool at_once;       // the second ends the program before the save ends
+    bool locked = false;
   };
   const std::string old_text = "the old text\n",
                     new_text = "the first half of the new text, and its second half\n";
-  for (const Case& c :
-       {Case{SIGTERM, 0, false}, {SIGHUP, SIGHUP, false}, {SIGTERM, SIGTERM, true}}) {
-    const std::string which = std::to_string(c.first) + " then " + std::to_string(c.second);
+  for (const Case& c : {Case{SIGTERM, 0, false},
+                        {SIGHUP, SIGHUP, false},
+                        {SIGTERM, SIGTERM, true},
+                        {SIGTERM, 0, false, true}}) {
+    const std::string which = std::to_string(c.first) + " then " + std::to_string(c.second) +
+                              (c.locked ? ", locked" : "");
     const fs::path tmp = rt::sys::temp_name("saving"), gate = rt::sys::temp_name("gate"),
                    folder = rt::sys::temp_name("models"), file = folder / "site.gnomara";
     fs::create_directories(tmp);
@@ -357,7 +363,8 @@ TEST(QtProgram, AnEndingOnASignalLetsASaveUnderWayFinish) {
     std::ofstream(file) << old_text;
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
-    rt::sys::Child program(GN_SAVE_HOLDING_PROGRAM, {file.string(), gate.string()});
+    rt::sys::Child program(GN_SAVE_HOLDING_PROGRAM,
+                           {file.string(), gate.string(), c.locked ? "locked" : "plain"});
     const auto ended = [&] { return program.poll(0.01).has_value(); };
     const int writer = hold_the_loop(gate, ended);  // the save waits in its read
     ASSERT_GE(writer, 0) << which << program.output();
@@ -387,7 +394,10 @@ TEST(QtProgram, AnEndingOnASignalLetsASaveUnderWayFinish) {
     if (!c.at_once) {
       std::vector<std::string> names;
       for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-      EXPECT_EQ(names, std::vector<std::string>{"site.gnomara"}) << which;
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> kept{"site.gnomara"};
+      if (c.locked) kept.insert(kept.begin(), ".site.gnomara.gnomara-lock");  // kept for good
+      EXPECT_EQ(names, kept) << which;
     }
     EXPECT_EQ(fs::is_empty(tmp), !c.at_once) << which << ": " << run_folder(tmp, "");
     fs::remove_all(tmp);
