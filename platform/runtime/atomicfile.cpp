@@ -344,6 +344,8 @@ bool AtomicFile::still_standing() {
 }
 
 bool write_atomically(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
+  // One save from the first byte the writer makes: an ending waits for the file in place.
+  const SaveUnderWay under_way;
   // The writer fills a file in memory: many writers do not report a write the disk refused.
   // Its bytes then go to the disk, where every write, the flush and the close are checked, and
   // only a complete copy replaces the file. The file in memory is named through /proc; where

@@ -416,7 +416,7 @@ int Child::stop() {
 }
 
 void end_run() {
-  detail::take_the_end();
+  take_the_end();
   {
     const std::lock_guard<std::mutex> lock(running_lock());
     for (const pid_t pid : running()) kill_group(pid);

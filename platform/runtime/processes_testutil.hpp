@@ -68,11 +68,15 @@ inline std::vector<int> threads_of(int pid) {
   return tids;
 }
 
-// Whether a thread of `pid` waits in the system call `number` (SYS_...): what
-// /proc/<pid>/task/<tid>/syscall shows, which the super-user may read.
-inline bool a_thread_waits_in(int pid, long number) {
+// Whether a thread of `pid` (of the name `name`, when one is given) waits in the system call
+// `number` (SYS_...): what /proc/<pid>/task/<tid>/syscall shows, which the super-user may read.
+inline bool a_thread_waits_in(int pid, long number, const std::string& name = {}) {
   for (const int tid : threads_of(pid)) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid);
+    std::string comm;
+    if (!name.empty() && (!std::getline(std::ifstream(task + "/comm"), comm) || comm != name))
+      continue;
+    std::ifstream in(task + "/syscall");
     long call = -1;
     if (in >> call && call == number) return true;
   }

@@ -2,8 +2,6 @@
 // left behind.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,7 +257,7 @@ class TempFolder {
   // child never removes its parent's folder.
   void remove() {
     if (::getpid() != owner_) return;
-    detail::take_the_end();
+    take_the_end();
     if (std::exchange(removed_, true)) return;
     remove_folder(AT_FDCWD, path_.c_str(), fd_);
     ::close(fd_);
@@ -332,19 +330,6 @@ namespace detail {
 
 void remove_run_folder() {
   if (TempFolder* folder = TempFolder::made()) folder->remove();
-}
-
-void take_the_end() {
-  // The thread that took it; 0 until one does.
-  static std::atomic<pid_t> ender{0};
-  const pid_t me = ::gettid();
-  pid_t taken = 0;
-  if (ender.compare_exchange_strong(taken, me) || taken == me) return;
-  // Another thread ends the program: a second ending would cut the first short (its run folder
-  // half removed, the process ended by another status) or end the process before it.
-  sigset_t mask;
-  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-  for (;;) ::sigsuspend(&mask);
 }
 
 }  // namespace detail

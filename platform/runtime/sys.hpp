@@ -3,7 +3,8 @@
 // No shell is ever started. Each concern is defined in a file of its own: sys.cpp (environment,
 // standard descriptors, plain file operations), runfolder.cpp (the run folder and the sweep of
 // ended runs' folders), atomicfile.cpp (atomic saves and copies), savelock.cpp (the save lock),
-// memory.cpp (the memory room) and processes.cpp (started programs).
+// memory.cpp (the memory room), processes.cpp (started programs) and ending.cpp (the program's
+// end, taken once, and the saves it waits for).
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,30 @@ void remove_ended_runs();
 // call, or a normal exit removing the run folder) runs to its end, and returns to its caller, which
 // ends the process at once. A call from any other thread while it runs or after it, and a normal
 // exit that comes meanwhile, wait until the process has ended: they never return. Called again by
-// the same thread, it returns.
+// the same thread, it returns. It takes the end first (take_the_end), so a save under way on
+// another thread runs to its end before anything is stopped or removed.
 void end_run();
+// Takes the program's end for the calling thread, as each ending does first: a program ends once,
+// by the first of its endings (end_run, or a normal exit removing the run folder). Returns to the
+// first thread that calls it once every save under way on other threads has ended (SaveUnderWay),
+// and at once to that thread again; any other thread waits here for as long as the process lives
+// (the first ending ends it), taking the signals that come as it would anyway, and never returns.
+void take_the_end();
+// A save under way on the calling thread, for as long as it lives: an ending taken on another
+// thread (take_the_end) waits until it has ended, so that a program ended on a signal while it
+// saves leaves the file saved whole, as a save it was not cut in leaves it. One begun on a thread
+// with none under way once another thread has taken the end waits for that end and never
+// returns: no save begins that the end would cut. One begun inside one under way goes on. A
+// thread that comes to wait for another's end with saves under way (they cannot go on) no longer
+// holds the end up. AtomicFile, write_atomically and SaveLock each hold one, so a locked save is
+// one save from its lock to its rename.
+class SaveUnderWay {
+ public:
+  SaveUnderWay();
+  ~SaveUnderWay();
+  SaveUnderWay(const SaveUnderWay&) = delete;
+  SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+};
 
 // File operations; each throws rt::RuntimeError with the path and reason on failure.
 // Copies a regular file to `to` as AtomicFile writes a file: an existing `to` is replaced whole
@@ -224,6 +247,8 @@ class AtomicFile {
   bool still_standing();
   int temp_at() const { return temp_folder_ >= 0 ? temp_folder_ : folder_; }
 
+  // First made, last gone: the whole save, the removal of its temporary too.
+  const SaveUnderWay under_way_;
   Flush flush_;
   int folder_ = -1;       // the folder the file is written in
   std::string name_;      // the file's name in it
@@ -286,6 +311,7 @@ class SaveLock {
   const std::string& why() const { return why_; }
 
  private:
+  const SaveUnderWay under_way_;  // from the wait for the lock until the lock is given up
   int fd_ = -1;
   std::string why_;
 };

@@ -79,11 +79,4 @@ bool flush_output_within(std::chrono::milliseconds bound);
 // Removes this run's folder, when it was made (end_run).
 void remove_run_folder();
 
-// Takes the program's end for the calling thread: a program ends once, by the first of its
-// endings (end_run, or a normal exit removing the run folder). Returns at once to the first
-// thread that calls it, and to that thread again; any other thread waits here for as long as
-// the process lives (the first ending ends it), taking the signals that come as it would
-// anyway, and never returns.
-void take_the_end();
-
 }  // namespace rt::sys::detail

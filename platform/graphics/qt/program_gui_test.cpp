@@ -12,10 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/session.hpp"
@@ -269,6 +273,135 @@ TEST(QtProgram, ASecondHangupDoesNotCutTheEndingShort) {
     EXPECT_EQ(program.stop(), 128 + (c.at_once ? c.second : c.first)) << which << program.output();
     EXPECT_EQ(fs::is_empty(tmp), !c.at_once) << which << ": " << run_folder(tmp, "");
     fs::remove_all(tmp);
+    fs::remove(gate);
+  }
+}
+
+// A program whose main thread computes (the masks of a large site, a sky chart in relief, a pixel
+// count) comes back to its event loop only once the computation ends, minutes later; a quitting
+// signal still ends it within a second or so, by the signal, its run folder gone, and so do a
+// logout's SIGTERM then SIGHUP and a closed terminal's two hangups, by the first. A SIGHUP
+// ignored as it started (nohup) stays ignored: a SIGTERM after it ends the program by SIGTERM.
+// Before, the program computed on until its computation ended: here, until the test killed it.
+TEST(QtProgram, ASignalEndsAProgramBusyComputingInItsMainThread) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::vector<int> sent;
+    bool hangup_ignored;  // as nohup starts it
+  };
+  for (const Case& c : {Case{{SIGTERM}, false},
+                        {{SIGHUP}, false},
+                        {{SIGINT}, false},
+                        {{SIGTERM, SIGHUP}, false},
+                        {{SIGHUP, SIGHUP}, false},
+                        {{SIGHUP, SIGTERM}, true}}) {
+    std::string which = c.hangup_ignored ? "hangups ignored:" : "";
+    for (const int sig : c.sent) which += " " + std::to_string(sig);
+    const int by = c.hangup_ignored ? SIGTERM : c.sent.front();
+    const fs::path tmp = rt::sys::temp_name("computing");
+    fs::create_directories(tmp);
+    const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
+    struct sigaction ignore {
+    }, was{};
+    ignore.sa_handler = SIG_IGN;
+    if (c.hangup_ignored) ::sigaction(SIGHUP, &ignore, &was);  // an ignored signal stays so
+    rt::sys::Child program(GN_COMPUTING_PROGRAM, {});
+    if (c.hangup_ignored) ::sigaction(SIGHUP, &was, nullptr);
+    const auto ended = [&] { return program.poll(0.01).has_value(); };
+    ASSERT_TRUE(rt::testing::within(20, [&] {
+      const fs::path run = run_folder(tmp, "");
+      return (!run.empty() && fs::exists(run / "computing")) || ended();
+    })) << which;
+    ASSERT_FALSE(ended()) << which << program.output();
+
+    for (const int sig : c.sent) {
+      ::kill(program.pid(), sig);
+      EXPECT_TRUE(rt::testing::within(20, [&] {
+        return ended() || rt::testing::no_signal_pending(program.pid());
+      })) << which;
+    }
+    EXPECT_TRUE(rt::testing::within(20, ended)) << which << ": it computes on";
+    EXPECT_EQ(program.stop(), 128 + by) << which << program.output();
+    EXPECT_TRUE(fs::is_empty(tmp)) << which << ": " << run_folder(tmp, "");
+    fs::remove_all(tmp);
+  }
+}
+
+// The text of `file`; empty when it cannot be read.
+std::string text_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A signal that comes while the main thread saves a file (written whole into a temporary, then
+// put in its place) and the loop so cannot answer it lets the save run to its end, however long
+// it takes (here, until its pipe closes): the program then ends by the signal, the new file
+// whole in place, nothing left beside it, its run folder gone; a second hangup changes nothing
+// of that, and a locked save, whose file is written once the signal has come, is one save from
+// its lock on. A second SIGTERM, a user asking again, ends it at once by its default action, and
+// the file keeps its old text. The thread that answers a busy loop's signals is seen waiting for
+// the save (in a futex).
+TEST(QtProgram, AnEndingOnASignalLetsASaveUnderWayFinish) {
+  namespace fs = std::filesystem;
+  struct Case {
+    int first, second;  // 0: none
+    bool at_once;       // the second ends the program before the save ends
+    bool locked = false;
+  };
+  const std::string old_text = "the old text\n",
+                    new_text = "the first half of the new text, and its second half\n";
+  for (const Case& c : {Case{SIGTERM, 0, false},
+                        {SIGHUP, SIGHUP, false},
+                        {SIGTERM, SIGTERM, true},
+                        {SIGTERM, 0, false, true}}) {
+    const std::string which = std::to_string(c.first) + " then " + std::to_string(c.second) +
+                              (c.locked ? ", locked" : "");
+    const fs::path tmp = rt::sys::temp_name("saving"), gate = rt::sys::temp_name("gate"),
+                   folder = rt::sys::temp_name("models"), file = folder / "site.gnomara";
+    fs::create_directories(tmp);
+    fs::create_directories(folder);
+    std::ofstream(file) << old_text;
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const TmpDirAt tmpdir(tmp);  // the program makes its run folder there
+    rt::sys::Child program(GN_SAVE_HOLDING_PROGRAM,
+                           {file.string(), gate.string(), c.locked ? "locked" : "plain"});
+    const auto ended = [&] { return program.poll(0.01).has_value(); };
+    const int writer = hold_the_loop(gate, ended);  // the save waits in its read
+    ASSERT_GE(writer, 0) << which << program.output();
+
+    ::kill(program.pid(), c.first);
+    EXPECT_TRUE(rt::testing::within(20,
+                                    [&] {
+                                      return ended() ||
+                                             rt::testing::a_thread_waits_in(
+                                                 program.pid(), SYS_futex, "quit signals");
+                                    }))
+        << which << ": no ending waits for the save";
+    if (c.second != 0) {
+      ::kill(program.pid(), c.second);
+      EXPECT_TRUE(rt::testing::within(20, [&] {
+        return ended() || rt::testing::no_signal_pending(program.pid());
+      })) << which;
+    }
+    if (c.at_once) {
+      EXPECT_TRUE(rt::testing::within(20, ended)) << which << ": it waited";
+    }
+    EXPECT_FALSE(!c.at_once && ended()) << which << ": the save was cut";
+    ::close(writer);  // the save goes on
+    EXPECT_TRUE(rt::testing::within(20, ended)) << which << ": it runs on";
+    EXPECT_EQ(program.stop(), 128 + (c.at_once ? c.second : c.first)) << which << program.output();
+    EXPECT_EQ(text_of(file), c.at_once ? old_text : new_text) << which;
+    if (!c.at_once) {
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> kept{"site.gnomara"};
+      if (c.locked) kept.insert(kept.begin(), ".site.gnomara.gnomara-lock");  // kept for good
+      EXPECT_EQ(names, kept) << which;
+    }
+    EXPECT_EQ(fs::is_empty(tmp), !c.at_once) << which << ": " << run_folder(tmp, "");
+    fs::remove_all(tmp);
+    fs::remove_all(folder);
     fs::remove(gate);
   }
 }

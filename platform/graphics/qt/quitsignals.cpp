@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QtCore/QSocketNotifier>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -22,6 +27,9 @@ namespace hgqt {
 namespace {
 
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
+
+// How long the event loop has to answer a signal before the thread answers it itself.
+std::atomic<std::chrono::milliseconds::rep> g_loop_grace{1000};
 
 int g_write_end = -1;  // the pipe's end the handler writes to
 
@@ -61,8 +69,12 @@ void keep_caught() {
 
 // Ends the program by `sig` once what it started is stopped, its run folder removed and its
 // console flushed (end_run). The program ends once: when the other reader of the signals already
-// ends it, end_run never returns here, and the first ending runs to its end with its own signal.
+// ends it, take_the_end never returns here, and the first ending runs to its end with its own
+// signal. The end is taken before the signals are caught again: a save under way on another
+// thread runs to its end meanwhile, and a second SIGTERM or SIGINT, a user asking again, still
+// ends at once a program that waits for it.
 [[noreturn]] void end_by(int sig) {
+  rt::sys::take_the_end();
   keep_caught();
   rt::sys::end_run();
   struct sigaction dfl{};
@@ -83,8 +95,25 @@ void answer(int numbers) {
   if (::read(numbers, &sig, 1) == 1) end_by(sig);
 }
 
-// Answers the signals of the pipe `numbers` on a thread of its own until `stop` is written.
-void answer_until_stopped(int numbers, int stop) {
+// Whether `stop` is written within `wait`.
+bool stopped_within(int stop, std::chrono::milliseconds wait) {
+  using std::chrono::milliseconds;
+  const auto end = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const milliseconds left =
+        std::chrono::ceil<milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd fd{stop, POLLIN, 0};
+    const int n = ::poll(&fd, 1, static_cast<int>(std::max<milliseconds::rep>(left.count(), 0)));
+    if (n > 0) return true;
+    if ((n < 0 && errno != EINTR) || (n == 0 && left.count() <= 0)) return false;
+  }
+}
+
+// Answers the signals of the pipe `numbers` on a thread of its own until `stop` is written: at
+// once until `in_loop`; from then on the event loop answers, between events, and a signal it
+// leaves unread for the grace is answered here: the main thread computes (a chart, a count, the
+// masks of a large site) and would answer only once it is done.
+void answer_until_stopped(int numbers, int stop, const std::atomic<bool>& in_loop) {
   pollfd fds[2] = {{numbers, POLLIN, 0}, {stop, POLLIN, 0}};
   for (;;) {
     fds[0].revents = fds[1].revents = 0;
@@ -93,7 +122,9 @@ void answer_until_stopped(int numbers, int stop) {
       return;
     }
     if (fds[1].revents) return;
-    if (fds[0].revents & POLLIN) answer(numbers);
+    if (!(fds[0].revents & POLLIN)) continue;
+    if (in_loop && stopped_within(stop, std::chrono::milliseconds(g_loop_grace.load()))) return;
+    answer(numbers);  // nothing, when the loop took it meanwhile
   }
 }
 
@@ -104,8 +135,9 @@ struct QuitOnSignals::Impl {
   std::array<struct sigaction, kSignals.size()> previous{};
   std::array<bool, kSignals.size()> caught{};
   std::unique_ptr<QSocketNotifier> notifier;
-  int stop = -1;  // written to end the thread that answers before the loop
-  std::thread before_loop;
+  int stop = -1;  // written to end the thread that answers
+  std::atomic<bool> in_loop{false};
+  std::thread answerer;
 };
 
 QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
@@ -119,12 +151,15 @@ QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
                    [fd = impl_->pipe[0]] { answer(fd); });
   impl_->stop = ::eventfd(0, EFD_CLOEXEC);
   try {
-    if (impl_->stop >= 0)
-      impl_->before_loop = std::thread(answer_until_stopped, impl_->pipe[0], impl_->stop);
+    if (impl_->stop >= 0) {
+      impl_->answerer =
+          std::thread(answer_until_stopped, impl_->pipe[0], impl_->stop, std::cref(impl_->in_loop));
+      ::pthread_setname_np(impl_->answerer.native_handle(), "quit signals");
+    }
   } catch (const std::system_error&) {
   }
-  if (!impl_->before_loop.joinable())
-    std::perror("The program cannot answer the signals that end it before its windows show");
+  if (!impl_->answerer.joinable())
+    std::perror("The program cannot answer the signals that end it while it is busy");
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     struct sigaction now{};
     if (::sigaction(kSignals[i], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
@@ -137,16 +172,17 @@ QuitOnSignals::QuitOnSignals() : impl_(std::make_unique<Impl>()) {
 }
 
 void QuitOnSignals::answer_in_loop() {
-  if (!impl_->before_loop.joinable()) return;
-  const std::uint64_t one = 1;
-  if (::write(impl_->stop, &one, sizeof one) == sizeof one)
-    impl_->before_loop.join();
-  else
-    impl_->before_loop.detach();  // it ends on the closed descriptors
+  impl_->in_loop = true;
 }
 
 QuitOnSignals::~QuitOnSignals() {
-  answer_in_loop();
+  if (impl_->answerer.joinable()) {
+    const std::uint64_t one = 1;
+    if (::write(impl_->stop, &one, sizeof one) == sizeof one)
+      impl_->answerer.join();
+    else
+      impl_->answerer.detach();  // it ends on the closed descriptors
+  }
   if (impl_->stop >= 0) ::close(impl_->stop);
   for (std::size_t i = 0; i < kSignals.size(); ++i)
     if (impl_->caught[i]) ::sigaction(kSignals[i], &impl_->previous[i], nullptr);
@@ -154,6 +190,10 @@ QuitOnSignals::~QuitOnSignals() {
   g_write_end = -1;
   for (const int fd : impl_->pipe)
     if (fd >= 0) ::close(fd);
+}
+
+void set_loop_grace(std::chrono::milliseconds grace) {
+  g_loop_grace = grace.count();
 }
 
 KeepOnWhenConsoleGone::KeepOnWhenConsoleGone() {

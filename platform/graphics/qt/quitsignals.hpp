@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 
 namespace hgqt {
@@ -17,11 +18,14 @@ namespace hgqt {
 // program that does not answer at once. A second SIGHUP (a closed terminal sends two) never does.
 // Once the program answers, it ends once: the first ending runs to its end, with its signal's
 // status, and no later signal, of whichever kind and whoever reads it, starts another or cuts it
-// short. Until answer_in_loop, a thread of its own answers at once, whatever the program does
-// meanwhile: the entry reads the model given on the command line before any window shows, with no
-// loop running, and a large one takes long. From then on the event loop answers, between events, in
-// whatever loop runs. A signal ignored when the program started (nohup) stays ignored. A
-// QCoreApplication must exist.
+// short. A save under way as it answers runs to its end first (rt::sys::SaveUnderWay), and no save
+// begins after. Until answer_in_loop, a thread of its own answers at once, whatever the program
+// does meanwhile: the entry reads the model given on the command line before any window shows,
+// with no loop running, and a large one takes long. From then on the event loop answers, between
+// events, in whatever loop runs; a signal the loop leaves unanswered for the loop's grace (one
+// second, set_loop_grace) is answered by that thread: the main thread computes (a chart, a count,
+// the masks of a large site) and its loop would answer only once it is done. A signal ignored when
+// the program started (nohup) stays ignored. A QCoreApplication must exist.
 class QuitOnSignals {
  public:
   QuitOnSignals();
@@ -29,7 +33,8 @@ class QuitOnSignals {
   QuitOnSignals(const QuitOnSignals&) = delete;
   QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
-  // Leaves the signals to the event loop, for a program about to run it.
+  // Leaves the signals to the event loop, for a program about to run it; the thread answers only
+  // those the loop leaves unanswered for its grace.
   void answer_in_loop();
 
   struct Impl;
@@ -37,6 +42,10 @@ class QuitOnSignals {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// How long the event loop has to answer a signal before QuitOnSignals' thread answers it: one
+// second unless set otherwise (a test program whose loop must be the one to answer lengthens it).
+void set_loop_grace(std::chrono::milliseconds grace);
 
 // While one lives, a write to a pipe or socket whose reader has gone (standard output or error
 // piped into a `head` or a `tee` that has ended) fails with EPIPE instead of ending the program

@@ -58,8 +58,9 @@ bool set_window_icon(hg::Handle fig, const std::string& file);
 // command-line arguments (the program name left out), then runs the event loop while a
 // figure exists. Returns the program's exit status. SIGTERM, SIGHUP and SIGINT end the
 // program with what it started and its run folder (QuitOnSignals), at once while the entry runs
-// before the loop (reading the model given, say), from the loop once it runs; a console that can
-// no longer be written loses its lines and ends nothing (KeepOnWhenConsoleGone).
+// before the loop (reading the model given, say), from the loop once it runs, and within a second
+// or so while the loop is busy (a computation in the main thread); a console that can no longer
+// be written loses its lines and ends nothing (KeepOnWhenConsoleGone).
 using Entry = std::function<void(const std::vector<std::string>&)>;
 int run_program(int argc, char** argv, const Entry& entry);
 
