@@ -292,6 +292,9 @@ TEST_F(PropertyDialog, SolarPanelOrientationAndSliderRanges) {
     choose("preSPA270");
     EXPECT_EQ(num(sp, "alpha"), -90);
     EXPECT_EQ(text("azimuthT"), "    270 [°]");
+    // Rounded, the slider's right end reads as North does: a bearing from 0 to 359.
+    hg::activate_with_value(control("azimuthS"), 359.6);
+    EXPECT_EQ(text("azimuthT"), "      0 [°]");
     hg::activate_with_value(control("azimuthS"), 180);
     EXPECT_EQ(num(sp, "alpha"), 0);
     const hg::Handle s = control("elevationS");
