@@ -198,7 +198,7 @@ class SecondRun {
     const std::string cannot =
         "cannot run (Cannot create a temporary folder in " + tmpdir + ": " + reason + ").";
     run.openandread("The sky mask was not computed: the tool maskcalc " + cannot +
-                        " The previous mask is kept.",
+                        " The sun chart shows no mask.",
                     "Unable to read STL model " + stl + ": the tool stlconvert " + cannot);
 
     // The map and perspective windows tell the failure of their ToolJob in their own boxes.
@@ -274,7 +274,7 @@ std::string numbered(const std::string& prefix, unsigned long n, const std::stri
     const unsigned long n = namenumber();
     const std::string maskjob = numbered("mask", n + 1), copy = numbered("stl", n + 2, ".stl");
     run.openandread(
-        "The sky mask was not computed: " + unwritten(maskjob) + " The previous mask is kept.",
+        "The sky mask was not computed: " + unwritten(maskjob) + " The sun chart shows no mask.",
         "Unable to read STL model " + stl +
             ": its copy into the temporary folder failed (Cannot copy " + stl + " to " + copy +
             ": cannot write " + copy + ": " + nospace + ").");

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKept = " The previous mask is kept.";
-
 // Rows of three values go to the job in pieces of this many: a large job is written without
 // a copy of its tables (fresh pages, each faulted once).
 constexpr std::size_t kJobRows = std::size_t{1} << 14;
@@ -58,19 +56,15 @@ bool writejob(const fs::path& job, const std::vector<double>& P0, int precision,
   return out->close();
 }
 
-std::string failure(const std::string& why) {
-  return "The sky mask was not computed: " + why + kKept;
-}
-
 }  // namespace
 
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf, int m,
                                                    double tol) {
   std::optional<tools::JobReader> in = tools::JobReader::load(path);
   std::optional<tools::JobReader> tris = tools::JobReader::load(path);
-  if (!in || !tris) return failure("its result file cannot be read.");
+  if (!in || !tris) return std::string("its result file cannot be read.");
   std::int32_t nvo = 0, nfo = 0;
-  const std::string bad = failure("its result file is not a mask.");
+  const std::string bad = "its result file is not a mask.";
   if (!in->read_int32(nvo) || !in->read_int32(nfo) || nvo < 0 || nfo < 0) return bad;
   if (in->remaining() != 24 * std::uint64_t(nvo) + 16 * std::uint64_t(nfo)) return bad;
   const std::uint64_t per_vertex = std::uint64_t(m) * (m + 1) / 2;
@@ -116,9 +110,9 @@ std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std:
 
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf) {
   std::optional<tools::JobReader> in = tools::JobReader::load(path);
-  if (!in) return failure("its result file cannot be read.");
+  if (!in) return std::string("its result file cannot be read.");
   std::int32_t nvo = 0, nfo = 0;
-  const std::string bad = failure("its result file is not a mask.");
+  const std::string bad = "its result file is not a mask.";
   if (!in->read_int32(nvo) || !in->read_int32(nfo) || nvo < 0 || nfo < 0) return bad;
   if (in->remaining() != 24 * std::uint64_t(nvo) + 16 * std::uint64_t(nfo)) return bad;
   ToolMask m;
@@ -145,8 +139,7 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
   };
   if (const std::optional<ToolFailure> f =
           run.run("maskcalc", {option, "-straight"}, kMaskWaiting, write))
-    return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{})
-                      : failure(f->why);
+    return f->stopped ? std::variant<ToolMask, MaskStopped, std::string>(MaskStopped{}) : f->why;
   // The tool has joined every triangle that shows straight: the result is read as it stands.
   std::variant<ToolMask, std::string> read =
       readmaskresult(run.result().string(), faces.empty() ? 0 : faces.rows);

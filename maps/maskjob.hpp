@@ -24,12 +24,14 @@ struct ToolMask {
 // The text of the wait window while the tool works.
 inline constexpr const char* kMaskWaiting = "Computing the sky mask. Please wait ...";
 
-// The user stopped the tool from its wait window: nothing to draw and nothing to say.
+// The user stopped the tool from its wait window: nothing to draw; the caller says so.
 struct MaskStopped {};
 
 // The mask of the faces (1-based, into X, Y, Z) seen from P0, the tables read where they are
 // kept; the option names the projection ("-ste", "-ortho" or "-equ"). A wait window is shown while
-// the tool works, and its Stop button kills the tool. On failure, the text to show the user.
+// the tool works, and its Stop button kills the tool. On failure, why, as the end of a
+// sentence ("its result file is not a mask."): the caller names the mask and what the chart
+// shows.
 std::variant<ToolMask, MaskStopped, std::string> runmasktool(
     const std::vector<double>& P0, int precision, const std::string& option,
     std::span<const double> X, std::span<const double> Y, std::span<const double> Z,
@@ -37,7 +39,7 @@ std::variant<ToolMask, MaskStopped, std::string> runmasktool(
 
 // Reads and checks a result file of the tool for a job of nf faces: counts that match the
 // file's size exactly, finite values, vertex numbers within the vertices read, source faces
-// within 1..nf. The failure text when it is not such a file.
+// within 1..nf. Why, when it is not such a file.
 std::variant<ToolMask, std::string> readmaskresult(const std::string& path, std::size_t nf);
 
 // The same for a result of triangles subdivided with m points a side, read one subdivided

@@ -15,6 +15,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "ui/appdata.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/stopnotice.hpp"
 
 namespace gn {
 
@@ -98,9 +99,9 @@ std::string keptmask(hg::Handle patch) {
   const rt::Value faces = hg::get(patch, "Faces");
   bool shows = false;
   for (std::size_t i = 0; i < faces.numel() && !shows; ++i) shows = !std::isnan(faces[i]);
-  return shows ? " The sun chart still shows the mask computed before, which does not match "
+  return shows ? "The sun chart still shows the mask computed before, which does not match "
                  "the scene."
-               : " The sun chart shows no mask.";
+               : "The sun chart shows no mask.";
 }
 
 // The patch shows the mask of the scene as it is now (possibly none).
@@ -216,10 +217,10 @@ void updateM(const MaskView& v, hg::Handle patch, const std::vector<hg::Handle>&
     const std::string mask =
         selectedpatch(patch) ? "The sky mask of the selected object" : "The sky mask";
     if (const std::string* why = std::get_if<std::string>(&t))
-      errordialog(rt::Value(*why));
+      errordialog(rt::Value(mask + " was not computed: " + *why + " " + keptmask(patch)));
     else
-      infodialog(rt::Value(mask + " was stopped before it was computed." + keptmask(patch)),
-                 "Sky mask stopped");
+      saystopped(
+          {"Sky mask stopped", mask + " was stopped before it was computed.", {keptmask(patch)}});
     return;
   }
   ToolMask& tm = std::get<ToolMask>(t);

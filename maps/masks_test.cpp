@@ -19,6 +19,7 @@
 #include "scene/scenetriangles.hpp"
 #include "tools/common/le_file.hpp"
 #include "tools/maskcalc/maskcalc.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/progresswindows.hpp"
 
 namespace {
@@ -307,28 +308,37 @@ std::size_t temporaryfiles() {
   return static_cast<std::size_t>(std::distance(fs::begin(it), fs::end(it)));
 }
 
+// The error box ends with what the chart shows: the mask computed before, or none.
 TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
   gn::updatemasks(hfig, "exact");
   const rt::Matrix before = masks("Vertices");
   ASSERT_GT(before.rows, 0u);
   lookfromelsewhere();
   const std::size_t files = temporaryfiles();
-  for (const char* how : {"exit2", "none", "noresult", "short", "badvertex", "signal"}) {
+  const auto fails = [&](const char* how) {
     env.set("GNOMARA", faketool(app.home(), how).string());
     env.set("GN_FAKE_MASKCALC", how);
-    int shown = 0;
-    app.whenWaiting([&] {
-      const std::vector<hg::Handle> ok = hg::findall(hg::kRoot, {{"Tag", rt::Value("OKButton")}});
-      if (ok.empty()) return;
-      ++shown;
-      EXPECT_EQ(hg::get_string(hg::ancestor_figure(ok.at(0)), "Name"), "Error") << how;
-      app.click(ok.at(0));
-    });
+    std::vector<gn::testing::SeenBox> seen;
+    gn::testing::readnextbox(app, seen);
     gn::updatemasks(hfig, "exact");
-    EXPECT_EQ(shown, 1) << how;
-    EXPECT_EQ(masks("Vertices"), before) << how;
+    EXPECT_EQ(seen.size(), 1u) << how;
     EXPECT_EQ(temporaryfiles(), files) << how;
+    return seen.empty() ? gn::testing::SeenBox{} : seen.front();
+  };
+  for (const char* how : {"exit2", "none", "noresult", "short", "badvertex", "signal"}) {
+    const gn::testing::SeenBox box = fails(how);
+    EXPECT_EQ(box.title, "Error") << how;
+    EXPECT_TRUE(box.error) << how;
+    EXPECT_TRUE(box.text.starts_with("The sky mask was not computed: ")) << box.text;
+    EXPECT_TRUE(box.text.ends_with(
+        " The sun chart still shows the mask computed before, which does not match the scene."))
+        << box.text;
+    EXPECT_EQ(masks("Vertices"), before) << how;
   }
+  hg::set(patch("masks"), {{"Faces", rt::Value()}, {"Vertices", rt::Value()}});
+  const gn::testing::SeenBox box = fails("exit2");
+  EXPECT_TRUE(box.text.ends_with(" The sun chart shows no mask.")) << box.text;
+  EXPECT_EQ(box.text.find("kept"), std::string::npos) << box.text;
 }
 
 // The mask's own wait window offers to stop: a click in it and its close request (Alt+F4)
@@ -377,6 +387,7 @@ TEST_F(MaskWindowTest, AStoppedToolKeepsTheMaskMarksTheChartAndSaysSo) {
       const hg::Handle box = app.byTag("MessageBox");
       for (const std::string& line : hg::get(box, "String").cellstr_items()) said += line + " ";
       EXPECT_EQ(hg::get_string(hg::ancestor_figure(box), "Name"), "Sky mask stopped");
+      EXPECT_FALSE(gn::testing::seenbox(box).error);
       app.click(app.byTag("OKButton"));
     });
     gn::updatemasks(hfig, "exact");

@@ -11,7 +11,6 @@
 #include "maps/mapoptions.hpp"
 #include "maps/objectmap.hpp"
 #include "maps/periodrules.hpp"
-#include "ui/tempedit.hpp"
 #include "objectedit/dragtools.hpp"
 #include "objectedit/editoperations.hpp"
 #include "objectedit/measuringmeshedits.hpp"
@@ -32,6 +31,8 @@
 #include "ui/messageboxes.hpp"
 #include "ui/modalwindow.hpp"
 #include "ui/progresswindows.hpp"
+#include "ui/stopnotice.hpp"
+#include "ui/tempedit.hpp"
 
 namespace gn {
 
@@ -69,6 +70,26 @@ struct WatchPointer {
   WatchPointer(const WatchPointer&) = delete;
   WatchPointer& operator=(const WatchPointer&) = delete;
 };
+
+// What a stopped series says, once: what its stopped map said (held while the series ran),
+// then the maps it did not reach, which keep what they showed.
+StopNotice seriesstop(const std::vector<StopNotice>& said,
+                      const std::vector<std::string>& notreached) {
+  StopNotice n =
+      said.empty() ? StopNotice{{}, "The update of the maps was stopped.", {}} : said.front();
+  n.title = "Update stopped";
+  for (std::size_t i = 1; i < said.size(); ++i) {
+    const std::vector<std::string> lines = stoplines(said[i]);
+    n.kept.insert(n.kept.end(), lines.begin(), lines.end());
+  }
+  if (!notreached.empty()) {
+    n.kept.push_back(
+        "The update was stopped before the map of these objects, which keep what "
+        "they showed:");
+    n.kept.insert(n.kept.end(), notreached.begin(), notreached.end());
+  }
+  return n;
+}
 
 // --- the window ------------------------------------------------------------------------------
 
@@ -308,9 +329,12 @@ std::vector<double> meshsizesfor(double va, const std::vector<MeshSize>& ranges)
 void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
                    const MapComputation& compute) {
   std::vector<std::string> failed, notreached;
+  std::vector<StopNotice> stops;  // what the stopped map said, said once with the series
+  bool stopped = false;
   std::size_t computed = 0;
   {
     const WatchPointer watch(hhel);
+    HeldStops held;
     const auto start = std::chrono::steady_clock::now();
     hg::Handle wait = waitbar2("Updating", WaitStop::offered);
     for (std::size_t i = 0; i < M.size(); ++i) {
@@ -319,13 +343,15 @@ void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
       if (compute(M[i]) == 0) {
         ++computed;
       } else if (stopasked(wait)) {
-        // The stopped map has said so; those after it are not run.
+        // The stopped map is no failure; those after it are not run.
+        stopped = true;
         for (std::size_t j = i + 1; j < M.size(); ++j) notreached.push_back(nameof(M[j]));
         break;
       } else {
         failed.push_back(nameof(M[i]));
       }
     }
+    stops = held.take();
     const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
     if (hg::ishandle(wait)) hg::delete_object(wait);
     hg::drawnow();
@@ -334,19 +360,12 @@ void updateallmaps(hg::Handle hhel, const std::vector<hg::Handle>& M,
     // A map whose computation failed kept its former values: nothing of it changed.
     if (computed > 0) hg::setappdata(hhel, "SaveStatus", rt::Value(0.0));
   }
-  if (failed.empty() && notreached.empty()) return;
-  std::vector<std::string> lines;
   if (!failed.empty()) {
-    lines.push_back("The map of these objects could not be computed:");
+    std::vector<std::string> lines{"The map of these objects could not be computed:"};
     lines.insert(lines.end(), failed.begin(), failed.end());
+    errordialog(rt::Value::cellstr(lines), "Update active meshes");
   }
-  if (!notreached.empty()) {
-    lines.push_back(
-        "The update was stopped before the map of these objects, which keep what "
-        "they showed:");
-    lines.insert(lines.end(), notreached.begin(), notreached.end());
-  }
-  errordialog(rt::Value::cellstr(lines), "Update active meshes");
+  if (stopped) saystopped(seriesstop(stops, notreached));
 }
 
 void register_updatemeshes() {

@@ -9,7 +9,10 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matrix.hpp"
 #include "scene/horizontalmesh.hpp"
+#include "ui/dialogs_testutil.hpp"
+#include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
+#include "ui/stopnotice.hpp"
 
 namespace {
 
@@ -148,54 +151,67 @@ TEST_F(MeshUpdate, FailedMapsAreReportedAndDoNotMarkTheModel) {
   EXPECT_EQ(key("SaveStatus"), 0);
 }
 
-// The series' wait window offers to stop. A stopped map tells it itself (`updatemap`), so it is
-// no failure of the closing box; the stop ends the series, and the box names the maps it did
-// not reach.
-TEST_F(MeshUpdate, AStopEndsTheSeriesAndTheBoxNamesTheMapsNotReached) {
+// The series' wait window offers to stop. A stopped map is no failure of the closing error box;
+// the stop ends the series, and one information box says it: what the stopped map said of
+// itself (held while the series ran), then the maps not reached.
+TEST_F(MeshUpdate, AStopEndsTheSeriesAndOneBoxSaysItWithTheMapsNotReached) {
   twomeshes();
   const std::vector<hg::Handle> M = gn::mapobjects(hfig);
   ASSERT_EQ(M.size(), 2u);
   const auto stop = [&] { hg::setappdata(app.byTag("WaitBar2"), "Stop", rt::Value(1.0)); };
   const std::string first = hg::getappdata(M[0], "nom").str();
   const std::string second = hg::getappdata(M[1], "nom").str();
-  // The first map fails, the user stops the second: only the first is named.
-  std::string report;
-  app.whenWaiting([&] {
-    report = hg::get(app.byTag("MessageBox"), "String").display("");
-    app.click(app.byTag("OKButton"));
-  });
+  const auto boxed = [](const std::vector<std::string>& lines) {
+    return gn::testing::joinedlines(gn::messageboxlines(rt::Value::cellstr(lines)));
+  };
+  // The first map fails, the user stops the second: the error box names the first only.
+  std::vector<gn::testing::SeenBox> seen;
+  gn::testing::readnextbox(app, seen);
+  gn::testing::readnextbox(app, seen);
   testing::internal::CaptureStdout();
   gn::updateallmaps(hfig, M, [&](hg::Handle m) {
     if (m == M[1]) stop();
     return 1;
   });
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(report.find(first), std::string::npos) << report;
-  EXPECT_EQ(report.find(second), std::string::npos) << report;
-  EXPECT_EQ(report.find("stopped"), std::string::npos) << report;
-  // Stopped at the first map: the second is not run, and the box names it.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].error);
+  EXPECT_EQ(seen[0].text, boxed({"The map of these objects could not be computed:", first}));
+  EXPECT_FALSE(seen[1].error);
+  EXPECT_EQ(seen[1].title, "Update stopped");
+  EXPECT_EQ(seen[1].text, boxed({"The update of the maps was stopped."}));
+
+  // Stopped at the first map, which says so as `updatemap` does: the second is not run, and
+  // one box says both.
   std::vector<hg::Handle> run;
   std::string shown;
-  report.clear();
-  app.whenWaiting([&] {
-    report = hg::get(app.byTag("MessageBox"), "String").display("");
-    app.click(app.byTag("OKButton"));
-  });
+  seen.clear();
+  gn::testing::readnextbox(app, seen);
   testing::internal::CaptureStdout();
   gn::updateallmaps(hfig, M, [&](hg::Handle m) {
     run.push_back(m);
     shown = hg::get_string(hg::findall(app.byTag("WaitBar2"), {{"Tag", rt::Value("texte")}}).at(0),
                            "String");
     stop();
+    gn::saystopped(
+        {"Map stopped",
+         "The map of " + hg::getappdata(m, "nom").str() + " was stopped before it was computed.",
+         {"The map stays empty."}});
     return 1;
   });
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(run, std::vector<hg::Handle>{M[0]});
   EXPECT_TRUE(shown.ends_with(gn::kStopHint)) << shown;
-  EXPECT_EQ(report.find("could not be computed"), std::string::npos) << report;
-  EXPECT_NE(report.find("stopped before the map of these objects"), std::string::npos) << report;
-  EXPECT_EQ(report.find(first), std::string::npos) << report;
-  EXPECT_NE(report.find(second), std::string::npos) << report;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Update stopped");
+  EXPECT_FALSE(seen[0].error);
+  EXPECT_EQ(seen[0].text,
+            boxed({"The map of " + first +
+                       " was stopped before it was computed. The map stays "
+                       "empty.",
+                   "The update was stopped before the map of these objects, which keep what they "
+                   "showed:",
+                   second}));
   EXPECT_EQ(key("SaveStatus"), 1);
   EXPECT_TRUE(app.errors().empty());
 }

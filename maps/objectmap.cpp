@@ -13,6 +13,7 @@
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/stopnotice.hpp"
 
 namespace gn {
 
@@ -35,14 +36,14 @@ MapGeometry mapgeometry(hg::Handle hm, bool panel) {
 // says so.
 void tellfailure(hg::Handle hm, const ToolFailure& f) {
   const std::string kept = getappdata1(hm, "cdata").isempty()
-                               ? " The map stays empty."
-                               : " It still shows the values of its previous computation, which "
+                               ? "The map stays empty."
+                               : "It still shows the values of its previous computation, which "
                                  "do not match the current settings.";
   const std::string map = "The map of " + getappdata1(hm, "nom").str();
   if (f.stopped)
-    infodialog(rt::Value(map + " was stopped before it was computed." + kept), "Map stopped");
+    saystopped({"Map stopped", map + " was stopped before it was computed.", {kept}});
   else
-    errordialog(rt::Value(map + " was not computed: " + f.why + kept));
+    errordialog(rt::Value(map + " was not computed: " + f.why + " " + kept));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "scene/horizontalmesh.hpp"
 #include "scene/solarpanel.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -139,14 +140,17 @@ TEST_F(ObjectMapTest, AStoppedRunSaysSoAndKeepsWhatTheMapShowed) {
     std::ofstream(record() / "sleep") << 1;
     app.post([this] { app.click(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).at(0)); });
     std::string said, title;
+    bool error = true;
     app.whenWaiting([&] {
       const hg::Handle box = app.byTag("MessageBox");
       title = hg::get_string(hg::ancestor_figure(box), "Name");
+      error = gn::testing::seenbox(box).error;
       for (const std::string& line : hg::get(box, "String").cellstr_items()) said += line + " ";
       app.click(app.byTag("OKButton"));
     });
     EXPECT_EQ(gn::updatemap(mesh), 1);
     EXPECT_EQ(title, "Map stopped");
+    EXPECT_FALSE(error);
     EXPECT_NE(said.find("The map of " + name + " was stopped"), std::string::npos) << said;
     EXPECT_NE(said.find(before ? "previous computation" : "stays empty"), std::string::npos)
         << said;

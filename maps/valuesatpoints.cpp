@@ -19,12 +19,13 @@
 #include "objectedit/usedvalues.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/format.hpp"
-#include "scene/objectkinds.hpp"
 #include "scene/mapperiod.hpp"
+#include "scene/objectkinds.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
+#include "ui/stopnotice.hpp"
 
 namespace gn {
 
@@ -191,14 +192,14 @@ void computevalueatpoint(hg::Handle hfig, bool all) {
   const std::vector<double> Z(X.size(), vp[2]);
   const PointValues v = computevalues(hfig, X, Y, Z);
   if (all && hg::ishandle(wait)) hg::delete_object(wait);
-  constexpr const char* kKept = " The value points keep what they showed before.";
+  constexpr const char* kKept = "The value points keep what they showed before.";
   if (v.failure && v.failure->stopped)
-    infodialog(rt::Value(std::string("The values at points were stopped before they were "
-                                     "computed.") +
-                         kKept),
-               "Values stopped");
+    saystopped({"Values stopped",
+                "The values at points were stopped before they were computed.",
+                {kKept}});
   else if (v.failure)
-    errordialog(rt::Value("The values at points were not computed: " + v.failure->why + kKept));
+    errordialog(
+        rt::Value("The values at points were not computed: " + v.failure->why + " " + kKept));
   if (v.V.empty()) return;
   if (all)
     createvalueatpoint(hfig, X, Y, v.V);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "maps/tooljob_testutil.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -158,6 +160,23 @@ TEST_F(ValuePointsTest, AFailedRunAddsNoPointAndSaysSo) {
   EXPECT_NE(said.find("The values at points were not computed"), std::string::npos) << said;
   gn::computevalueatpoint(hfig, true);  // no point: nothing to do, no run
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar2")}}).empty());
+}
+
+// A run the user stops from its wait window adds no point; an information box says so.
+TEST_F(ValuePointsTest, AStoppedRunAddsNoPointAndSaysSo) {
+  sunresult(1);
+  std::ofstream(MapToolWindowTest::record() / "sleep") << 1;
+  app.post([this] { app.click(app.byTag("WaitBar2")); });
+  std::vector<gn::testing::SeenBox> seen;
+  gn::testing::readnextbox(app, seen);
+  gn::computevalueatpoint(hfig);
+  EXPECT_TRUE(markers().empty());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Values stopped");
+  EXPECT_FALSE(seen[0].error);
+  EXPECT_EQ(seen[0].text, gn::testing::asboxed("The values at points were stopped before they "
+                                               "were computed. The value points keep what they "
+                                               "showed before."));
 }
 
 }  // namespace

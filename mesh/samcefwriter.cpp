@@ -68,8 +68,11 @@ MeshFileStatus write_samcef(const rt::Matrix& tri, const rt::Matrix& vertices,
 
 MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
                                            const std::filesystem::path& file) {
-  WriterProgressWindow window("Creating Samcef bank file " + file.filename().string());
-  return write_samcef(tri, vertices, file, window.progress());
+  const ShownWrite shown{"Creating Samcef bank file " + file.filename().string(),
+                         "Samcef bank file stopped", "The Samcef bank file " + file.string()};
+  return write_with_window(shown, file, [&](const WriteProgress& progress) {
+    return write_samcef(tri, vertices, file, progress);
+  });
 }
 
 MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,

@@ -11,7 +11,7 @@ namespace gn {
 // tri nf x 3, vertices nv x 3, written as they are. On a file that cannot be written: the
 // console line "Unable to open file <file>." and status 1; an existing file is left as it was.
 // While writing, a progress window ("Creating Samcef bank file <name>") whose Stop ends the
-// write with status 1, the existing file kept; with `nowb`, no window.
+// write with status 1, the existing file kept, and a box says so; with `nowb`, no window.
 MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,
                                            const std::filesystem::path& file);
 MeshFileStatus mesh_writesamcefbanquetri3d(const rt::Matrix& tri, const rt::Matrix& vertices,

@@ -141,16 +141,18 @@ MeshFileStatus write_binary_stl(const rt::Matrix& tri, const rt::Matrix& vertice
 }
 
 // The progress window's message names the solid being written.
-WriterProgressWindow stl_window(const std::filesystem::path& file) {
-  return WriterProgressWindow("Creating STL file for solid " + solid_name(file));
+ShownWrite stl_window(const std::filesystem::path& file) {
+  return {"Creating STL file for solid " + solid_name(file), "STL file stopped",
+          "The STL file " + file.string()};
 }
 
 }  // namespace
 
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
                               const rt::Matrix& fnormals, const std::filesystem::path& file) {
-  WriterProgressWindow window = stl_window(file);
-  return write_ascii_stl(tri, vertices, fnormals, file, window.progress());
+  return write_with_window(stl_window(file), file, [&](const WriteProgress& progress) {
+    return write_ascii_stl(tri, vertices, fnormals, file, progress);
+  });
 }
 
 MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
@@ -169,8 +171,9 @@ MeshFileStatus mesh_createstl(const rt::Matrix& tri, const rt::Matrix& vertices,
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,
                                     const rt::Matrix& fnormals, const rt::Matrix& fcolors,
                                     const std::filesystem::path& file) {
-  WriterProgressWindow window = stl_window(file);
-  return write_binary_stl(tri, vertices, fnormals, fcolors, file, window.progress());
+  return write_with_window(stl_window(file), file, [&](const WriteProgress& progress) {
+    return write_binary_stl(tri, vertices, fnormals, fcolors, file, progress);
+  });
 }
 
 MeshFileStatus mesh_createbinarystl(const rt::Matrix& tri, const rt::Matrix& vertices,

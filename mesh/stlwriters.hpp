@@ -1,8 +1,8 @@
 // STL writers: ASCII, and binary with an optional colour per face in the attribute word.
 // Both write through a temporary file renamed over the target, so a failure leaves an existing
 // file as it was. While writing they show a progress window ("Creating STL file for solid
-// <name>") whose Stop ends the write with status 1, the existing file kept; with `nowb` they
-// show none.
+// <name>") whose Stop ends the write with status 1, the existing file kept, and a box says so
+// (see writerprogresswindow); with `nowb` they show none.
 #pragma once
 
 #include <filesystem>

@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/testing/headless_app.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/progresswindows.hpp"
 
 namespace fs = std::filesystem;
@@ -112,20 +113,46 @@ class WriterProgress : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(WriterProgress, StopLeavesTheFormerFileAndClosesTheWindow) {
+// A stop keeps the former file, or writes none, and says which in an information box once the
+// window is closed.
+TEST_F(WriterProgress, StopLeavesTheFormerFileClosesTheWindowAndSaysSo) {
   for (const WriterCase& w : writers()) {
-    const fs::path file = dir / w.name / (std::string("model") + w.ext);
-    fs::create_directories(file.parent_path());
-    { std::ofstream(file) << "former content"; }
-    // The click reaches the window at its first update, as a user's click would.
-    app.post([&] { app.click(waitbar()); });
-    const gn::MeshFileStatus s = w.write(file);
-    EXPECT_EQ(s.status, 1) << w.name;
-    EXPECT_TRUE(s.message.empty()) << w.name;
-    EXPECT_EQ(read_all(file), "former content") << w.name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
-        << w.name;  // no temporary file left
-    EXPECT_EQ(waitbar(), 0) << w.name;
+    for (const bool former : {true, false}) {
+      SCOPED_TRACE(std::string(w.name) + (former ? ", a former file" : ", no file before"));
+      const fs::path file =
+          dir / w.name / (former ? "former" : "none") / (std::string("model") + w.ext);
+      fs::create_directories(file.parent_path());
+      if (former) std::ofstream(file) << "former content";
+      // The click reaches the window at its first update, as a user's click would.
+      app.post([&] { app.click(waitbar()); });
+      std::vector<gn::testing::SeenBox> seen;
+      bool windowclosed = false;
+      app.whenWaiting([&] {
+        windowclosed = waitbar() == 0;
+        seen.push_back(gn::testing::seenbox(app.byTag("MessageBox")));
+        app.click(app.byTag("OKButton"));
+      });
+      const gn::MeshFileStatus s = w.write(file);
+      EXPECT_EQ(s.status, 1);
+      EXPECT_TRUE(s.message.empty());
+      EXPECT_EQ(fs::exists(file), former);
+      if (former) {
+        EXPECT_EQ(read_all(file), "former content");
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+                former ? 1 : 0);  // no temporary file left
+      EXPECT_EQ(waitbar(), 0);
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_TRUE(windowclosed);
+      EXPECT_EQ(seen[0].title,
+                w.ext == std::string(".stl") ? "STL file stopped" : "Samcef bank file stopped");
+      EXPECT_FALSE(seen[0].error);
+      const std::string kind = w.ext == std::string(".stl") ? "STL file " : "Samcef bank file ";
+      EXPECT_EQ(seen[0].text,
+                gn::testing::asboxed(
+                    "The " + kind + file.string() + " was stopped before it was written. " +
+                    (former ? "The file keeps its former content." : "No file was written.")));
+    }
   }
 }
 

@@ -32,6 +32,7 @@
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "ui/questiondialog.hpp"
+#include "ui/stopnotice.hpp"
 #include "ui/tempedit.hpp"
 
 namespace gn {
@@ -319,14 +320,18 @@ bool act(Context& c) {
   } else if (t == "updatemap") {
     const hg::Handle w = waitbar2(rt::sprintf("Updating map %s. Please wait ...", {c.key("nom")}),
                                   WaitStop::offered);
+    std::vector<StopNotice> stops;  // said once the window is closed
     try {
+      HeldStops held;
       property_services().updatemap(c.ho);
+      stops = held.take();
     } catch (...) {
       if (hg::ishandle(w)) hg::delete_object(w);
       throw;
     }
     if (hg::ishandle(w)) hg::delete_object(w);
     hg::drawnow();
+    for (const StopNotice& n : stops) saystopped(n);
   } else if (t == "color") {
     return recolour(c, hg::uisetcolor(c.key("couleur"), "Set object color"));
   } else if (t == "pcolor") {

@@ -25,6 +25,8 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/realobjectmeshes.hpp"
 #include "scene/scenewindow_testutil.hpp"
+#include "ui/dialogs_testutil.hpp"
+#include "ui/stopnotice.hpp"
 #include "view3d/view3d_testutil.hpp"
 
 namespace {
@@ -290,6 +292,9 @@ TEST_F(PropertyDialog, SolarPanelOrientationAndSliderRanges) {
     choose("preSPA270");
     EXPECT_EQ(num(sp, "alpha"), -90);
     EXPECT_EQ(text("azimuthT"), "    270 [°]");
+    // Rounded, the slider's right end reads as North does: a bearing from 0 to 359.
+    hg::activate_with_value(control("azimuthS"), 359.6);
+    EXPECT_EQ(text("azimuthT"), "      0 [°]");
     hg::activate_with_value(control("azimuthS"), 180);
     EXPECT_EQ(num(sp, "alpha"), 0);
     const hg::Handle s = control("elevationS");
@@ -587,6 +592,34 @@ TEST_F(PropertyDialog, KeysReachTheMainWindowAndShow3DActsAtOnce) {
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].front(), '\x1c');
   EXPECT_EQ(keys[1], "|f1");
+}
+
+// A map stopped from the dialog's wait window says so once that window is closed.
+TEST_F(PropertyDialog, AStoppedMapSaysSoOnceItsWaitWindowIsClosed) {
+  gn::set_property_services({{},
+                             [](hg::Handle) {
+                               gn::saystopped({"Map stopped",
+                                               "The map of A was stopped before it was computed.",
+                                               {"The map stays empty."}});
+                               return 1;
+                             },
+                             {}});
+  const hg::Handle ho = make("Hmesh");
+  std::vector<gn::testing::SeenBox> seen;
+  bool waitwindow = true;
+  edit(ho, [&] {
+    app.whenWaiting([&] {
+      waitwindow = !hg::findall(hg::kRoot, {{"Tag", Value("WaitBar2")}}).empty();
+      seen.push_back(gn::testing::seenbox(app.byTag("MessageBox")));
+      app.click(app.byTag("OKButton"));
+    });
+    app.click(control("updatemap"));
+  });
+  gn::set_property_services({});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(waitwindow);
+  EXPECT_EQ(seen[0].title, "Map stopped");
+  EXPECT_FALSE(seen[0].error);
 }
 
 TEST_F(PropertyDialog, GroundOfAnStlModelPutsItsLowestVertexOnZero) {

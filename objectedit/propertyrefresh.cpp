@@ -16,6 +16,7 @@
 #include "platform/runtime/matrix.hpp"
 #include "scene/measuringmesh.hpp"
 #include "scene/objectkinds.hpp"
+#include "solar/wholedegrees.hpp"
 #include "ui/appdata.hpp"
 #include "ui/colours.hpp"
 
@@ -101,9 +102,10 @@ void solarpanel(const Controls& c, hg::Handle ho, hg::Handle ax3, const std::str
   c.set("height", "String", metres(appnumber(ho, "height")));
   c.set("width", "String", metres(appnumber(ho, "width")));
   const double az = 180 - appnumber(ho, "alpha");
-  c.set("azimuthT", "String", rt::sprintf("%7.0f [°]", {Value(az)}));
+  c.set("azimuthT", "String", rt::sprintf("%7.0f [°]", {Value(wholebearing(az))}));
   c.set("azimuthS", "Value", az);
-  c.set("elevationT", "String", rt::sprintf("%7.0f [°]", {Value(appnumber(ho, "phi"))}));
+  c.set("elevationT", "String",
+        rt::sprintf("%7.0f [°]", {Value(wholealtitude(appnumber(ho, "phi")))}));
   c.set("elevationS", "Value", key("phi"));
 
   const hg::Handle h3 = key("handle3D").scalar();

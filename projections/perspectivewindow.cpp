@@ -17,6 +17,7 @@
 #include "ui/appdata.hpp"
 #include "ui/icons.hpp"
 #include "ui/messageboxes.hpp"
+#include "ui/stopnotice.hpp"
 #include "ui/windowpictures.hpp"
 #include "views/viewwindow.hpp"
 
@@ -58,23 +59,18 @@ std::map<hg::Handle, bool>& running() {
   return r;
 }
 
-struct ToolOutcome {
-  std::optional<PerspectiveResult> result;
-  bool stopped = false;
-};
-
-// One run of the tool on the window's scene; failures are told to the user.
+// One run of the tool on the window's scene; failures and a stop are told to the user.
 // The navigation steps run without a wait window (`waiting` empty); the plain-figure runs
 // show one.
-ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
-                    const std::string& waiting) {
+std::optional<PerspectiveResult> runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
+                                         const std::string& waiting) {
   const rt::Value prop = getappdata1(projectionmain(hfig), "PerspectiveProperties");
   ToolJob run("persp", ".pcent");
   std::printf("Fortran perspective (perspectivecalc.exe)\n");
   const rt::Matrix vertices = rt::Matrix::from_value(getappdata1(hfig, "Vertices"));
   auto fail = [](const std::string& why) {
     errordialog(rt::Value("The perspective cannot be computed: " + why));
-    return ToolOutcome{};
+    return std::nullopt;
   };
   const auto write = [&](const std::filesystem::path& job) {
     std::printf("Writing file %s ...\n", job.string().c_str());
@@ -83,13 +79,18 @@ ToolOutcome runtool(hg::Handle hfig, const rt::Matrix& faces, bool with3d,
   const std::vector<std::string> options =
       with3d ? std::vector<std::string>{"-3d"} : std::vector<std::string>{};
   if (const std::optional<ToolFailure> f = run.run("perspectivecalc", options, waiting, write)) {
-    if (f->stopped) return ToolOutcome{std::nullopt, true};
+    if (f->stopped) {
+      saystopped({"Perspective stopped",
+                  "The perspective was stopped before it was computed.",
+                  {"The perspective window shows what it showed before."}});
+      return std::nullopt;
+    }
     return fail(f->why);
   }
   std::variant<PerspectiveResult, std::string> read =
       readperspectiveresult(run.result(), faces.rows);
   if (const std::string* why = std::get_if<std::string>(&read)) return fail(*why);
-  return ToolOutcome{std::move(std::get<PerspectiveResult>(read)), false};
+  return std::move(std::get<PerspectiveResult>(read));
 }
 
 // The patch data of a result: the vertices (depths scaled to -1..0 when asked, and one
@@ -171,10 +172,10 @@ void computeonce(hg::Handle hfig) {
   const rt::Matrix colours = shadedcolours(rt::Matrix::from_value(getappdata1(hfig, "FaceColors")),
                                            rt::Matrix::from_value(getappdata1(hfig, "Fnormals")),
                                            {s[0], s[1], s[2]});
-  const ToolOutcome out =
+  const std::optional<PerspectiveResult> out =
       runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")), false, "");
-  if (!out.result || !hg::ishandle(hfig)) return;
-  drawpicture(hfig, *out.result, colours, prop);
+  if (!out || !hg::ishandle(hfig)) return;
+  drawpicture(hfig, *out, colours, prop);
 }
 
 void storeandupdate(hg::Handle hfig, const rt::Value& prop) {
@@ -671,10 +672,11 @@ void ClosePER(hg::Handle hfig) {
 
 void FortranPER(hg::Handle hfig, bool with3d) {
   if (std::isnan(projectionmain(hfig))) return;
-  const ToolOutcome out = runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")),
-                                 with3d, "Computing the perspective. Please wait ...");
-  if (!out.result) return;
-  const PerspectiveResult& r = *out.result;
+  const std::optional<PerspectiveResult> out =
+      runtool(hfig, rt::Matrix::from_value(getappdata1(hfig, "Faces")), with3d,
+              "Computing the perspective. Please wait ...");
+  if (!out) return;
+  const PerspectiveResult& r = *out;
   if (r.faces.empty()) {
     std::printf("No faces ...\n");
     return;

@@ -7,8 +7,9 @@
 
 #include <array>
 #include <cmath>
-#include <optional>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "scene/modelwindow_testutil.hpp"
 #include "scene/prism.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
 
 namespace {
 
@@ -386,6 +388,34 @@ TEST_F(PerspectiveWindow, KeysKAndKShowTheRawResultInAPlainFigure) {
   const hg::Handle patch = hg::findall(f, {{"Type", rt::Value("patch")}}).at(0);
   const rt::Matrix v = rt::Matrix::from_value(hg::get(patch, "Vertices"));
   EXPECT_EQ(v.col(2), (std::vector<double>{-2, -5, -10}));
+}
+
+// The raw result's run offers to stop in its wait window: a click there opens no figure, and an
+// information box says what was stopped and that the window shows what it showed.
+TEST_F(PerspectiveWindow, AStoppedRawRunOpensNoFigureAndSaysSo) {
+  const hg::Handle w = open();
+  ASSERT_TRUE(hg::ishandle(w));
+  const rt::Value before = hg::get(model(w), "Vertices");
+  const auto figures = [] {
+    return hg::findall(hg::kRoot, {{"Type", rt::Value("figure")}}).size();
+  };
+  const std::size_t count = figures();
+  standin(0, false);
+  std::ofstream(record() / "sleep") << 1;
+  app.post([this] { app.click(app.byTag("WaitBar2")); });
+  std::vector<gn::testing::SeenBox> seen;
+  gn::testing::readnextbox(app, seen);
+  ::testing::internal::CaptureStdout();
+  app.key(w, 'k');
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(figures(), count);
+  EXPECT_EQ(hg::get(model(w), "Vertices"), before);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Perspective stopped");
+  EXPECT_FALSE(seen[0].error);
+  EXPECT_EQ(seen[0].text, gn::testing::asboxed("The perspective was stopped before it was "
+                                               "computed. The perspective window shows what it "
+                                               "showed before."));
 }
 
 TEST_F(PerspectiveWindow, KeysOfTheObserverTheSkyTheGroundAndTheKeyList) {

@@ -9,6 +9,7 @@
 #include "platform/runtime/num.hpp"
 #include "solar/hourline.hpp"
 #include "solar/planegeometry.hpp"
+#include "solar/wholedegrees.hpp"
 
 namespace gn {
 namespace {
@@ -268,13 +269,11 @@ SunRegion positionslimites(double alpha) {
 
 SunState sunstate(double xs, double ys, double N) {
   const SolarAngles a = positionsolaireanglessolaires(xs, ys);
-  double b = 90 - a.thetas;
-  if (b < 0) b += 360;
-  if (b > 360) b -= 360;
-  if (a.phis >= 89.9) b = 0;
+  // The compass bearing, clockwise from North; at the zenith it reads North.
+  const double b = a.phis >= 89.9 ? 0 : 90 - a.thetas;
 
   SunState s;
-  s.bearing = rt::sprintf("(%g°,%g°) ", {rt::num::round(b), rt::num::round(a.phis)});
+  s.bearing = rt::sprintf("(%g°,%g°) ", {wholebearing(b), wholealtitude(a.phis)});
   s.thetaS = a.thetas + 90;
   s.phiS = std::max(0.1, a.phis);
   const double th = s.thetaS * kDeg, ph = s.phiS * kDeg;

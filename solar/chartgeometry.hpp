@@ -61,7 +61,7 @@ SunRegion positionslimites(double alpha);
 // The sun state of a chart point (xs, ys) for the north angle N (degrees clockwise from the
 // plan's +y to geographic North).
 struct SunState {
-  std::string bearing;                 // "(b°,e°) ": compass bearing and elevation, whole degrees
+  std::string bearing;                 // "(b°,e°) ": compass bearing and elevation (wholedegrees)
   double thetaS = 0;                   // azimuth counter-clockwise from South, 90..450
   double phiS = 0;                     // elevation, at least 0.1
   std::array<double, 3> directionS{};  // towards the sun in plan coordinates

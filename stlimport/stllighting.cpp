@@ -6,10 +6,11 @@
 #include <limits>
 #include <numbers>
 
-#include "mesh/picking.hpp"
 #include "config/texthelpers.hpp"
+#include "mesh/picking.hpp"
 #include "platform/graphics/generators.hpp"
 #include "platform/runtime/format.hpp"
+#include "solar/wholedegrees.hpp"
 #include "stlimport/stlrecord.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlviewhelpers.hpp"
@@ -189,7 +190,8 @@ bool positiondialog(hg::Handle hfig) {
   const std::array<double, 2> p = position(hfig);
   const Value a = inputdialog(
       Value::cellstr({"Azimutal angle (°):", "Elevation angle (°):"}), "Light angular position",
-      Value(1.0), Value::cellstr({rt::num2str(std::round(p[0])), rt::num2str(std::round(p[1]))}));
+      Value(1.0),
+      Value::cellstr({rt::num2str(wholebearing(p[0])), rt::num2str(wholealtitude(p[1]))}));
   const std::optional<double> theta = answer(a, 0), phi = answer(a, 1);
   if (!theta || !phi) return false;
   const double t = std::clamp(*theta, 0.0, 360.0), f = std::clamp(*phi, -90.0, 90.0);
@@ -233,7 +235,7 @@ std::string lightinginfo(double theta, double phi, double distance, double Rs, d
                                ? "infinity (sun style)"
                                : rt::sprintf("%.2f (light style)", {Value(Rs + distance)});
   return rt::sprintf("Azimutal angle: %i° - Elevation angle: %i° - Distance: %s - %s",
-                     {Value(std::round(theta)), Value(std::round(phi)), Value(dist),
+                     {Value(wholebearing(theta)), Value(wholealtitude(phi)), Value(dist),
                       Value(normaltype == 1 ? "Triangle normals" : "Vertex normals")});
 }
 

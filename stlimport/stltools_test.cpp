@@ -122,6 +122,10 @@ TEST(StlLighting, InformationTexts) {
       {0, 90, 5, 10, 1,
        "Azimutal angle: 0° - Elevation angle: 90° - Distance: 15.00 (light style) - Triangle "
        "normals"},
+      // Rounded to 360, the azimuth reads as North does.
+      {359.7, -0.2, inf, 10, 1,
+       "Azimutal angle: 0° - Elevation angle: 0° - Distance: infinity (sun style) - Triangle "
+       "normals"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(gn::lightinginfo(c.theta, c.phi, c.distance, c.Rs, c.type), c.text);

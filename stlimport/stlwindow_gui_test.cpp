@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,11 +22,15 @@
 #include "config/dialoghooks.hpp"
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/qt/hand_testutil.hpp"
+#include "platform/runtime/matrix.hpp"
 #include "stlimport/stlfiles_testutil.hpp"
 #include "stlimport/stltools.hpp"
 #include "stlimport/stlwindow.hpp"
 #include "stlimport/stlwindowtools.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/filechoosers.hpp"
+#include "ui/progresswindows.hpp"
 
 namespace {
 
@@ -130,6 +136,60 @@ struct StlDialogsGui : StlWindowGui {
     retype(widget(hg::findall(dlg, {{"Tag", rt::Value(tag)}}).at(0)), text);
   }
 };
+
+// The Samcef bank of key "@" stopped by a click of the user's pointer (through the display, as
+// a hand's) on its progress window: the former bank stays, and once the window is gone an
+// information box says what was stopped and what the file keeps. The box is kept as
+// build/screenshots/stl-samcef-stopped.png.
+TEST_F(StlDialogsGui, ASamcefBankStoppedByAClickKeepsTheFormerBankAndSaysSo) {
+  hgqt::testing::Hand hand;
+  ASSERT_TRUE(hand.ready());
+  const hg::Handle stl = open();
+  ASSERT_TRUE(hg::ishandle(stl));
+  const fs::path bank = home / "models" / "m.dat";
+  std::ofstream(bank) << "former bank";
+  // Tables long enough that the write outlasts the progress window's first look.
+  constexpr std::size_t n = 400000;
+  rt::Matrix v(n + 2, 3), f(n, 3);
+  for (std::size_t k = 0; k < n + 2; ++k) v(k, 0) = double(k / 2), v(k, 1) = double(k % 2);
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t c = 0; c < 3; ++c) f(k, c) = double(k + c + 1);
+  hg::setappdata(stl, "vertices", v.to_value());
+  hg::setappdata(stl, "faces", f.to_value());
+  bool replaced = false, clicked = false, windowgone = false;
+  std::optional<gn::testing::SeenBox> box;
+  whenShown("Samcef bank", [&](hg::Handle q) {
+    replaced = true;
+    QTest::mouseClick(widget(hg::findall(q, {{"Tag", rt::Value("Btn1")}}).at(0)), Qt::LeftButton);
+  });
+  whenShown("WaitBar", [&](hg::Handle wb) {
+    QWidget* w = window(wb);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
+    hand.click(w, w->rect().center());
+    // Heard at once: the click's press asks to stop, within the write.
+    clicked = QTest::qWaitFor([wb] { return gn::stopasked(wb); }, 5000);
+    whenShown("", [&](hg::Handle b) {
+      windowgone = hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty();
+      save_screen(window(b), "stl-samcef-stopped");
+      box = gn::testing::seenbox(hg::findall(b, {{"Tag", rt::Value("MessageBox")}}).at(0));
+      hg::delete_object(b);
+    });
+  });
+  QTest::keyClick(widget(stl), '@');
+  EXPECT_TRUE(replaced);
+  EXPECT_TRUE(clicked);
+  std::ifstream in(bank);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "former bank");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(windowgone);
+  EXPECT_EQ(box->title, "Samcef bank file stopped");
+  EXPECT_FALSE(box->error);
+  EXPECT_EQ(box->text, gn::testing::asboxed("The Samcef bank file " + bank.string() +
+                                            " was stopped before it was written. The file keeps "
+                                            "its former content."));
+  hg::delete_object(stl);
+}
 
 TEST_F(StlDialogsGui, AutomaticSelectionIsTypedIntoAndClosedWithEscape) {
   const hg::Handle stl = open();

@@ -25,7 +25,11 @@ TEST(SunState, FromTheMarkerAndTheNorthAngle) {
         {0, 0, 0, "(0°,90°) ", 90, 90, 0, 0, 1},
         {-0.5, 0.5, 0, "(315°,19°) ", 225, 19.4712, -0.666667, 0.666667, 0.333333},
         // Near the zenith the bearing reads 0 whatever the azimuth.
-        {0.0005, -0.0005, 0, "(0°,90°) ", 405, 89.9190, 0.001, -0.001, 0.999999}}) {
+        {0.0005, -0.0005, 0, "(0°,90°) ", 405, 89.9190, 0.001, -0.001, 0.999999},
+        // 0.3° West of North at 80°: rounded to 360, the bearing reads 0.
+        {-0.00045809, 0.08748746, 0, "(0°,80°) ", 180.3, 80, -0.000909, 0.173646, 0.984808},
+        // Just below the horizon, East: the elevation rounds to 0, never to -0.
+        {1.001, 0, 0, "(90°,0°) ", 90, 0.1, 0.999998, 0, 0.001745}}) {
     const gn::SunState s = gn::sunstate(c.xs, c.ys, c.N);
     const std::string where =
         std::to_string(c.xs) + "," + std::to_string(c.ys) + " N" + std::to_string(c.N);

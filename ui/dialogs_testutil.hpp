@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "config/envguard_testutil.hpp"
-#include "platform/graphics/textmeasure.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/testing/headless_app.hpp"
+#include "platform/graphics/textmeasure.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/sys.hpp"
 #include "ui/icons.hpp"
@@ -78,6 +79,26 @@ inline std::string joinedlines(const std::vector<std::string>& lines) {
 inline std::string boxtext(hg::Handle box) {
   return joinedlines(rt::Value(hg::get(box, "String")).cellstr_items());
 }
+// A message box as its reader finds it: its title, its text (lines joined by blanks) and
+// whether it carries the error sign (the red disc) or none, as an information box does.
+struct SeenBox {
+  std::string title, text;
+  bool error = false;
+};
+// `text`: the box's text object (tag "MessageBox").
+inline SeenBox seenbox(hg::Handle text) {
+  const hg::Handle box = hg::ancestor_figure(text);
+  return {hg::get_string(box, "Name"), boxtext(text),
+          !hg::findall(box, {{"Type", rt::Value("patch")}}).empty()};
+}
+// When the program next waits, on a message box: reads it into `seen` and presses its OK.
+inline void readnextbox(hg::HeadlessApp& app, std::vector<SeenBox>& seen) {
+  app.whenWaiting([&app, &seen] {
+    seen.push_back(seenbox(app.byTag("MessageBox")));
+    app.click(app.byTag("OKButton"));
+  });
+}
+
 // A message as the tests read it from the box that shows it: wrapped as the box wraps it.
 inline std::string asboxed(const std::string& message) {
   return joinedlines(gn::messageboxlines(rt::Value(message)));

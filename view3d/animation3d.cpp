@@ -22,6 +22,7 @@
 #include "solar/sunup.hpp"
 #include "ui/appdata.hpp"
 #include "ui/progresswindows.hpp"
+#include "ui/stopnotice.hpp"
 #include "ui/windowpictures.hpp"
 #include "view3d/axes3d.hpp"
 #include "view3d/shadows3d.hpp"
@@ -143,7 +144,7 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
   if (!made) return 0;
   const std::filesystem::path& folder = *made;
   std::vector<std::string> written;
-  bool stopped = false;
+  bool stopped = false, asked = false;  // stopped early; by the user
   {
     Progress progress;
     const std::string where = "Animation frames in " + folder.string();
@@ -168,13 +169,18 @@ std::size_t animaubecrepuscule3d(hg::Handle hfig, const std::string& mode) {
         progress.wait =
             waitbar1(where, 100.0 * double(i + 1) / double(steps.size()), WaitStop::offered);
       if (stopasked(progress.wait)) {
-        stopped = i + 1 < steps.size();
+        stopped = asked = i + 1 < steps.size();
         break;
       }
     }
   }
   std::printf("%s\n", framessaved(written.size(), folder, stopped).c_str());
   std::fflush(stdout);
+  // A frame that could not be written has said why and what was kept.
+  if (asked)
+    saystopped({"Animation stopped",
+                "The animation was stopped before its last frame.",
+                {framessaved(written.size(), folder, false) + "."}});
   return written.size();
 }
 

@@ -161,10 +161,13 @@ TEST_F(Animation3D, StepsEveryFiveMinutesFromDawnToDusk) {
   EXPECT_TRUE(gn::animationsteps(-INFINITY, INFINITY, 0, 24).empty());
 }
 
+// A stop keeps the frames written; the console and an information box say how many and where.
 TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
   set("Latitude", rt::Value(45.0));
   set("tauS", rt::Value(0.0));
   clickprogresssoon();
+  std::vector<gn::testing::SeenBox> seen;
+  gn::testing::readnextbox(app, seen);
   const std::string said = animate("sun");
   const std::vector<fs::path> kept = frames();
   ASSERT_FALSE(kept.empty());
@@ -174,6 +177,12 @@ TEST_F(Animation3D, StopKeepsTheFramesWrittenAndSaysWhere) {
   EXPECT_EQ(folder.parent_path(), fs::path(gn::animationfolder()));
   EXPECT_EQ(said, "Animation stopped: " + std::to_string(kept.size()) + " frames saved in " +
                       folder.string() + "\n");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Animation stopped");
+  EXPECT_EQ(seen[0].text, gn::testing::asboxed("The animation was stopped before its last frame. " +
+                                               std::to_string(kept.size()) + " frames saved in " +
+                                               folder.string() + "."));
+  EXPECT_FALSE(seen[0].error);
   EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
   EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "sun" turns the ground shadow off
 }
@@ -224,7 +233,10 @@ TEST_F(Animation3D, TheKeysAAndUpperAAnimateOnlyWithTheExpertKeys) {
   for (const char* cc : {"a", "A"}) {
     SCOPED_TRACE(cc);
     clickprogresssoon();
+    std::vector<gn::testing::SeenBox> seen;
+    gn::testing::readnextbox(app, seen);
     EXPECT_EQ(press(cc).rfind("Animation stopped: ", 0), 0u);
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_FALSE(frames().empty());
   }
   EXPECT_EQ(hg::getappdata(fig, "Shadow3D"), rt::Value(0.0));  // "A" is seen from the sun

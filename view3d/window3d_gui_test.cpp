@@ -4,16 +4,16 @@
 // view3d-shadows.png.
 #include <gtest/gtest.h>
 
-#include <QtGui/QImage>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,11 +25,10 @@
 #include "app/toolkithooks.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
-#include "view3d/townmodel_testutil.hpp"
-#include "view3d/view3d_testutil.hpp"
 #include "scene/prism.hpp"
 #include "scene/scenetriangles.hpp"
 #include "ui/appdata.hpp"
+#include "ui/dialogs_testutil.hpp"
 #include "ui/messageboxes.hpp"
 #include "ui/progresswindows.hpp"
 #include "ui/windowpictures.hpp"
@@ -37,6 +36,8 @@
 #include "view3d/keys3d.hpp"
 #include "view3d/savedviews.hpp"
 #include "view3d/shadows3d.hpp"
+#include "view3d/townmodel_testutil.hpp"
+#include "view3d/view3d_testutil.hpp"
 #include "view3d/window3d.hpp"
 
 // Last: it includes the X11 headers, which define short macro names.
@@ -378,8 +379,8 @@ TEST_F(Window3DGui, AnAnimationWhoseFramesCannotBeWrittenSaysWhyAndKeepsThoseSav
 // The dawn-to-dusk animation stopped as its progress window says: a click of the user's
 // pointer on it (through the display, as a hand's), while the animation runs in the window's
 // key callback, in a main window's 3D window (key a) and in the gnomara3d program (key A).
-// The frames written are kept and the console says so. The progress window is kept as
-// build/screenshots/view3d-animation-progress.png.
+// The frames written are kept, and the console and an information box say so. The progress
+// window is kept as build/screenshots/view3d-animation-progress.png.
 TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
   namespace fs = std::filesystem;
   hgqt::testing::Hand hand;
@@ -388,6 +389,7 @@ TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
   env.set("GNOMARA_SPECIAL_KEYS", "1");
   const auto animate = [&](hg::Handle fig, char key) {
     bool clicked = false;
+    std::optional<gn::testing::SeenBox> box;
     whenShown("WaitBar", [&](hg::Handle wb) {
       QWidget* w = window(wb);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
@@ -396,6 +398,11 @@ TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
       hand.click(w, w->rect().center());
       // Heard at once: the click's press sets the stop request.
       clicked = QTest::qWaitFor([wb] { return gn::stopasked(wb); }, 5000);
+      whenShown("", [&box](hg::Handle b) {
+        const std::vector<hg::Handle> t = hg::findall(b, {{"Tag", rt::Value("MessageBox")}});
+        if (!t.empty()) box = gn::testing::seenbox(t.front());
+        hg::delete_object(b);
+      });
     });
     ::testing::internal::CaptureStdout();
     QTest::keyClick(widget(fig), key);
@@ -411,6 +418,12 @@ TEST_F(Window3DGui, AClickOnTheProgressWindowStopsTheAnimation) {
                         folder + "\n"),
               std::string::npos)
         << said;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "Animation stopped");
+    EXPECT_EQ(box->text, gn::testing::asboxed("The animation was stopped before its last frame. " +
+                                              std::to_string(kept.size()) + " frames saved in " +
+                                              folder + "."));
+    EXPECT_FALSE(box->error);
     EXPECT_TRUE(hg::findall(hg::kRoot, {{"Tag", rt::Value("WaitBar")}}).empty());
   };
   {
