@@ -33,22 +33,31 @@ bool replacechanged(const std::string& file) {
              "Save model", {"Yes", "No"}, "No")) == "yes";
 }
 
-// Writes model over file, which the window last read or wrote as `known`: a file another program
-// put there since is replaced only when the user says so, and asked about again when yet another
-// takes its place while this one is written. A file that is gone is written. nullopt when the
-// user said no: nothing was written.
+// Writes model over file, which the window last read or wrote as `known` (nullopt: a file the
+// save dialog asked about, or none): a file another program put there since is replaced only
+// when the user says so, and asked about again when yet another takes its place while this one
+// is written. A file that is gone is written. nullopt when the user said no: nothing was written.
 std::optional<rt::sys::FileIdentity> writeover(const std::string& file, const rt::Value& model,
-                                               const rt::sys::FileIdentity& known) {
+                                               const std::optional<rt::sys::FileIdentity>& known) {
   for (bool replacedmeanwhile = false;; replacedmeanwhile = true) {
     const std::optional<rt::sys::FileIdentity> standing = rt::sys::file_identity(file);
-    if ((replacedmeanwhile || (standing && *standing != known)) && !replacechanged(file))
-      return std::nullopt;
+    const bool changed = replacedmeanwhile || (known && standing && *standing != *known);
+    if (changed && !replacechanged(file)) return std::nullopt;
     try {
       return writemodel(file, model, standing);
     } catch (const rt::matfile::Error& e) {
       if (e.kind() != rt::matfile::Error::Kind::Replaced) throw;
     }
   }
+}
+
+// After a save that wrote nothing: where the window's file is no longer the one it last read or
+// wrote (another program's stands there, or none), the window's model is kept nowhere else, and
+// closing, a new model or another opened must ask about it.
+void keepunsavedifreplaced(hg::Handle hfig, const std::string& file,
+                           const std::optional<rt::sys::FileIdentity>& known) {
+  if (known && rt::sys::file_identity(file) != *known)
+    hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
 }
 
 }  // namespace
@@ -73,12 +82,16 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
   const std::optional<rt::sys::FileIdentity> known = remembereddatafile(hfig, file);
   std::optional<rt::sys::FileIdentity> written;
   try {
-    written = known ? writeover(file, model, *known) : writemodel(file, model);
+    written = writeover(file, model, known);
   } catch (const std::exception& e) {
+    keepunsavedifreplaced(hfig, file, known);
     errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));
     return 0;
   }
-  if (!written) return 0;
+  if (!written) {
+    keepunsavedifreplaced(hfig, file, known);
+    return 0;
+  }
   rememberdatafile(hfig, file, *written);
   if (fromdialog) {
     hg::setappdata(hfig, "Directory", rt::Value(folder));

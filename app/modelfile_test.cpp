@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_testutil.hpp"
@@ -21,6 +22,8 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/runtime/matfile.hpp"
 #include "platform/runtime/matrix.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/slowrename_testutil.hpp"
 #include "scene/mainwindowdefaults.hpp"
 #include "scene/modelfile.hpp"
 #include "scene/objectkinds.hpp"
@@ -75,7 +78,13 @@ TEST_F(SaveModel, TheDialogAsksAboutTheFileItWritesAndNoOther) {
   EXPECT_EQ(bytes(dir / "l1"), "notes");
   EXPECT_FALSE(fs::exists(dir / "real"));
   EXPECT_FALSE(fs::exists(dir / "site.gnomara"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+  // Beside each file written, the lock its saves take (the save lock's file); nothing else.
+  Files names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Files{".l1.gnomara.gnomara-lock", ".plan.GNOMARA.gnomara-lock",
+                          ".real.gnomara.gnomara-lock", ".site.v2.gnomara.gnomara-lock", "l1",
+                          "l1.gnomara", "plan.GNOMARA", "real.gnomara", "site.v2.gnomara"}));
 }
 
 // A window with a model opened from site.gnomara, and another program that saves that file.
@@ -260,6 +269,82 @@ TEST_F(SaveOverTheModelFile, SaveAsComparesWithTheFileItWrote) {
   EXPECT_EQ(app.services().replace_asked, Files{file});
   EXPECT_EQ(asked, std::vector<std::string>{changed()});
   EXPECT_EQ(saved(), objects());
+}
+
+// Another program's save of the file has looked at it and is renaming (slowly, as on a busy or
+// network disk) as the user saves: the window's save waits for that rename and asks, for the file
+// it found is no longer there. Before, it found the file it knew, renamed first, and the other
+// program's rename then replaced it without a word.
+TEST_F(SaveOverTheModelFile, ASaveMadeWhileAnotherProgramRenamesItsSaveAsks) {
+  addprism(10);
+  const fs::path marks = app.home() / "marks";
+  fs::create_directories(marks);
+  rt::testing::SaveHeldInItsRename theirs(file, "the colleague's model", marks);
+  ASSERT_TRUE(theirs.held());
+  // The window's save is given a second before the other rename goes on.
+  std::thread go([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    theirs.go();
+  });
+  answer("No");
+  f12();
+  go.join();
+  EXPECT_EQ(theirs.status(), 0);
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+  EXPECT_EQ(bytes(file), "the colleague's model");
+  EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
+}
+
+// A window whose own save another program replaced since, answered "No" to replacing that: its
+// model is now kept nowhere else, so it counts as unsaved, and closing asks about it. The same
+// when the save then fails.
+TEST_F(SaveOverTheModelFile, AWindowThatKeptAnotherProgramsFileCountsAsUnsaved) {
+  struct Road {
+    const char* what;
+    std::function<void(SaveOverTheModelFile&)> take;
+  };
+  const std::vector<Road> roads = {
+      {"F12", [](SaveOverTheModelFile& t) { t.f12(); }},
+      {"the save tool", [](SaveOverTheModelFile& t) { t.app.click(t.tool("save")); }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.what);
+    addprism(10.0 * objects());
+    f12();
+    ASSERT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(1.0));
+    const std::string theirs = colleaguesaves();
+    asked.clear();
+    answer("No");
+    r.take(*this);
+    EXPECT_EQ(bytes(file), theirs);
+    EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
+    answer("Cancel");
+    gn::gnomaraclose(fig);
+    ASSERT_TRUE(hg::ishandle(fig));
+    EXPECT_EQ(asked, (std::vector<std::string>{changed(), "Quit:Savemodelbeforeclosing?"}));
+    answer("Yes");  // the window's model saved over theirs again
+    f12();
+  }
+  // "Yes" to replacing, then a save that fails (another save holds the file's lock beyond the
+  // wait): unsaved as well, and the box says why.
+  addprism(10.0 * objects());
+  f12();
+  colleaguesaves();
+  asked.clear();
+  answer("Yes");
+  std::vector<gn::testing::SeenBox> boxes;
+  gn::testing::readnextbox(app, boxes);
+  {
+    const rt::testing::SaveLockWait shortly(0.1);
+    const rt::sys::SaveLock held(file);
+    f12();
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{changed()});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].error);
+  EXPECT_NE(boxes[0].text.find("is being saved by another program"), std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
 }
 
 // Every road that saves the model over its file asks: F12, the save tool, and the "Yes" of the

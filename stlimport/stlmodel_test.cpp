@@ -227,6 +227,11 @@ TEST_F(StlReading, HostileFilesGiveTheMessageAndNoModel) {
   } cases[] = {
       {"count.stl", binary_stl(1000000, tri), false},
       {"cut.stl", ascii_cut, false},
+      // Cut where a second facet began: the first is whole, the model is not.
+      {"between.stl",
+       "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+       "   vertex 0 1 0\n  endloop\n endfacet\n facet nor",
+       false},
       {"nan.stl", binary_stl(1, nan_tri), false},
       {"big.stl",
        "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1e300 "

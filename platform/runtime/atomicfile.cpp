@@ -187,7 +187,7 @@ struct RemovedAtEnd {
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& file, std::optional<unsigned> new_mode, Flush flush)
-    : flush_(flush) {
+    : flush_(flush), file_(file) {
   const Place place = place_of(file);
   folder_ = place.folder;
   name_ = place.name;
@@ -316,8 +316,7 @@ bool AtomicFile::commit() {
   // stand at this name.
   struct stat made {};
   if (::fstatat(temp_at(), temp_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0) return failed(errno);
-  if (checks_standing_ && !still_standing()) return false;
-  if (::renameat(temp_at(), temp_.c_str(), folder_, name_.c_str()) != 0) return failed(errno);
+  if (!put_in_place()) return false;
   identity_ = identity_of(made);
   temp_.clear();
   remove_private_folder();
@@ -328,6 +327,22 @@ bool AtomicFile::commit() {
     if (folder.get() >= 0) (void)::fsync(folder.get());
   }
   return true;
+}
+
+// The rename of a save that checks what it replaces holds the file's save lock from its look at
+// the name to the rename: another such save, in this program or another, that looked before this
+// one renamed would otherwise find the same file there and rename over this one unasked.
+bool AtomicFile::put_in_place() {
+  std::optional<SaveLock> lock;
+  if (checks_standing_) {
+    lock.emplace(file_);
+    if (!lock->held()) {
+      lock_refusal_ = lock->why();
+      return failed(EBUSY);
+    }
+    if (!still_standing()) return false;
+  }
+  return ::renameat(temp_at(), temp_.c_str(), folder_, name_.c_str()) == 0 || failed(errno);
 }
 
 void AtomicFile::replace_only(const std::optional<FileIdentity>& standing) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <thread>
 #include <sstream>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/readfile.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/slowrename_testutil.hpp"
 #include "platform/runtime/swappedfolder_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
@@ -715,11 +718,13 @@ TEST(Sys, ASaveToldWhatItReplacesLeavesAnotherProgramsFileInItsPlace) {
         return false;
       written = out.identity();
     }
+    // Beside the file, the lock its look and rename took, and nothing else.
+    if (!fs::is_regular_file(dir / ".site.gnomara.gnomara-lock")) return false;
     if (!c.replaces)
       return !written && (fs::exists(file) ? read_all(file) == theirs : theirs.empty()) &&
-             entries(dir) == (fs::exists(file) ? 1u : 0u);
+             entries(dir) == (fs::exists(file) ? 2u : 1u);
     return read_all(file) == "mine" && written == rt::sys::file_identity(file) &&
-           entries(dir) == 1u;
+           entries(dir) == 2u;
   };
   for (const Case& c : cases) EXPECT_TRUE(save(c)) << c.what;
   EXPECT_TRUE(rt::testing::at_once_in_processes(1, [&](int) {
@@ -728,6 +733,65 @@ TEST(Sys, ASaveToldWhatItReplacesLeavesAnotherProgramsFileInItsPlace) {
       if (!save(c)) return false;
     return true;
   })) << "without nameless files";
+  fs::remove_all(dir);
+}
+
+// Two saves that found one file, each told to replace only that one: the first has looked and
+// is renaming (slowly, as on a busy or network disk) as the second looks and renames. The second
+// waits for the first's rename and is told that the file was replaced meanwhile; the first's file
+// stays. Before, both looked before either renamed, and the first replaced the second unasked.
+TEST(Sys, OfTwoSavesThatFoundOneFileTheSecondToRenameIsAlwaysTold) {
+  const fs::path dir = fresh_dir(), marks = fresh_dir();
+  const fs::path file = dir / "site.gnomara";
+  write_text(file, "found");
+  rt::testing::SaveHeldInItsRename first(file, "first", marks);
+  ASSERT_TRUE(first.held());
+  bool committed = true, replaced = false;
+  std::atomic<bool> done{false};
+  std::thread second([&] {
+    rt::sys::AtomicFile out(file);
+    out.replace_only(rt::sys::file_identity(file));
+    committed = out.write("second") && out.commit();
+    replaced = out.replaced_meanwhile();
+    done = true;
+  });
+  // The second save is given a second to go through while the first renames.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!done && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  first.go();
+  second.join();
+  EXPECT_EQ(first.status(), 0);
+  EXPECT_FALSE(committed);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(read_all(file), "first");
+  EXPECT_EQ(entries(dir), 2u);  // the file and its lock file
+  fs::remove_all(dir);
+  fs::remove_all(marks);
+}
+
+// Where the lock of a save told what it replaces cannot be had (another save holds it beyond the
+// wait), nothing is written and the save says why.
+TEST(Sys, ASaveToldWhatItReplacesThatCannotHaveTheLockWritesNothing) {
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "site.gnomara";
+  write_text(file, "found");
+  const rt::testing::SaveLockWait shortly(0.1);
+  const rt::sys::SaveLock held(file);
+  ASSERT_TRUE(held.held());
+  std::string why;
+  std::thread([&] {
+    try {
+      rt::matfile::save(file, {{"x", rt::Value(1.0)}}, rt::sys::file_identity(file));
+    } catch (const rt::matfile::Error& e) {
+      why = e.what();
+    }
+  }).join();
+  EXPECT_NE(why.find("the file " + file.string() + " is being saved by another program"),
+            std::string::npos)
+      << why;
+  EXPECT_EQ(read_all(file), "found");
+  EXPECT_EQ(entries(dir), 2u);
   fs::remove_all(dir);
 }
 

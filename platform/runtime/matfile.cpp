@@ -97,6 +97,7 @@ sys::FileIdentity save_checked(const std::filesystem::path& file, const Variable
   if (out.replaced_meanwhile())
     throw Error("the file " + file.string() + " was replaced by another program meanwhile",
                 Error::Kind::Replaced);
+  if (!out.lock_refusal().empty()) throw Error(out.lock_refusal());
   throw Error(sys::write_failure(file, errno));
 }
 

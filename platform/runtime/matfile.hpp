@@ -50,7 +50,9 @@ sys::FileIdentity save(const std::filesystem::path& file, const Variables& varia
 // The same, replacing only the file `standing` names (nullopt: only where no file stands), as the
 // caller found it: where another program has put something else there meanwhile, nothing is
 // written and Error of kind Replaced says so ("the file <file> was replaced by another program
-// meanwhile").
+// meanwhile"). The last look and the rename hold the file's save lock (AtomicFile::replace_only),
+// so that of two such saves of one file the second always fails so; where the lock cannot be
+// had, nothing is written and the Error gives the lock's reason (rt::sys::SaveLock::why).
 sys::FileIdentity save(const std::filesystem::path& file, const Variables& variables,
                        const std::optional<sys::FileIdentity>& standing);
 

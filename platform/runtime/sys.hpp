@@ -228,9 +228,16 @@ class AtomicFile {
   // Makes commit() replace only the file `standing` names (nullopt: only put a file where none
   // stands), as the caller found it before it chose to replace it: where another program has
   // put something else there meanwhile, commit() writes nothing, fails (ECANCELED) and says so
-  // (replaced_meanwhile). What stands there is looked at just before the rename.
+  // (replaced_meanwhile). What stands there is looked at just before the rename, and the look and
+  // the rename are one step against every other save so told of the same file, in any program:
+  // both hold the file's SaveLock. Of two such saves that found the same file, the second to
+  // rename is always told. Where the lock cannot be had, commit() writes nothing and fails
+  // (EBUSY), with the lock's reason in lock_refusal().
   void replace_only(const std::optional<FileIdentity>& standing);
   bool replaced_meanwhile() const { return replaced_meanwhile_; }
+  // Why the save lock of a save told what it replaces was not had (SaveLock::why); empty
+  // otherwise.
+  const std::string& lock_refusal() const { return lock_refusal_; }
   // The identity of the file commit() put in place, taken from that file itself as it was
   // written, not from what bears the name later (another program may have saved over it by
   // then); nullopt before a successful commit.
@@ -245,11 +252,14 @@ class AtomicFile {
   bool name_temporary();
   // Whether what stands at the name is still what replace_only was told; fails otherwise.
   bool still_standing();
+  // Renames the temporary over the file, after that look where replace_only asked for it.
+  bool put_in_place();
   int temp_at() const { return temp_folder_ >= 0 ? temp_folder_ : folder_; }
 
   // First made, last gone: the whole save, the removal of its temporary too.
   const SaveUnderWay under_way_;
   Flush flush_;
+  std::filesystem::path file_;  // as the caller named it: the save lock's name
   int folder_ = -1;       // the folder the file is written in
   std::string name_;      // the file's name in it
   std::string private_;   // the name in it of a folder of the save's own; empty while none
@@ -261,6 +271,7 @@ class AtomicFile {
   bool checks_standing_ = false;          // replace_only was called
   std::optional<FileIdentity> standing_;  // what it may replace
   bool replaced_meanwhile_ = false;
+  std::string lock_refusal_;
   std::optional<FileIdentity> identity_;  // of the file put in place
 };
 

@@ -108,9 +108,7 @@ int main(int argc, char** argv) {
   constexpr std::size_t kMaxFacets = std::numeric_limits<std::int32_t>::max() / 3;
   if (kind == sc::StlKind::ascii) {
     std::ifstream text(model);
-    if (!sc::read_ascii_stl(text, std::min(cap, kMaxFacets + 1), facets) ||
-        facets.size() > kMaxFacets)
-      return read_errors_exit(tl::kExitBody);
+    if (!sc::read_ascii_stl(text, cap, facets, kMaxFacets)) return read_errors_exit(tl::kExitBody);
   } else if (nf < 0 || static_cast<std::size_t>(nf) > kMaxFacets ||
              !sc::read_binary_facets(in, nf, file_size, facets)) {
     return read_errors_exit(tl::kExitBody);

@@ -82,7 +82,7 @@ TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
 
   const std::string facet =
       " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
-      " endloop\n endfacet\n";
+      " endloop\n endfacet\nendsolid\n";
   const std::string huge(1'000'000, 'n');
   struct Case {
     const char* what;
@@ -94,7 +94,7 @@ TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
       {"a solid line of a million characters", "solid " + huge + "\n" + facet, true, 1},
       {"an outer loop line beyond the bound",
        " facet normal 0 0 1\n outer loop" + huge + "\n vertex 0 0 0\n vertex 1 0 0\n"
-       " vertex 0 1 0\n",
+       " vertex 0 1 0\n endloop\n endfacet\nendsolid\n",
        true, 1},
       {"a vertex line beyond the bound",
        " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0" +
@@ -123,6 +123,40 @@ TEST(StlRead, AsciiFacetCutShortOrUnreadableFails) {
     sc::Facets f;
     EXPECT_FALSE(sc::read_ascii_stl(in, 10, f)) << text;
   }
+}
+
+// A file cut anywhere before its "endsolid" line has lost facets, or may have: the facet cut in
+// two, the facets after it, or a facet that would have followed the last line read (a cut at a
+// line's end or in the blanks before a facet). Each such cut is refused; a cut inside the
+// "endsolid" line lost nothing.
+TEST(StlRead, AFileCutBeforeItsEndsolidLineIsRefusedWhateverTheEstimate) {
+  const std::string facet =
+      "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+      "      vertex 0 1 0\n    endloop\n  endfacet\n";
+  const std::string text = "solid tower\n" + facet + facet + facet + "endsolid tower\n";
+  const std::size_t end_line = text.find("endsolid");
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    std::istringstream in(text.substr(0, length));
+    sc::Facets f;
+    const bool read = sc::read_ascii_stl(in, 1, f);
+    EXPECT_EQ(read, length > end_line) << text.substr(0, length);
+    if (read) EXPECT_EQ(f.size(), 3u) << length;
+  }
+  // Several solids in one file: the end of the first is no end of the file.
+  const std::string two = "solid a\n" + facet + "endsolid a\nsolid b\n" + facet + "endsolid b\n";
+  for (const std::size_t length : {two.find("solid b") + 3, two.find(" facet", two.find("solid b"))}) {
+    std::istringstream in(two.substr(0, length));
+    sc::Facets f;
+    EXPECT_FALSE(sc::read_ascii_stl(in, 1, f)) << length;
+  }
+  std::istringstream whole(two);
+  sc::Facets f;
+  ASSERT_TRUE(sc::read_ascii_stl(whole, 0, f));
+  EXPECT_EQ(f.size(), 2u);
+  // More facets than the caller may take are refused, never cut to that number.
+  std::istringstream many(text);
+  sc::Facets three;
+  EXPECT_FALSE(sc::read_ascii_stl(many, 3, three, 2));
 }
 
 TEST(StlRead, DetectionByTheSecondLine) {

@@ -126,6 +126,51 @@ TEST(StlconvertTool, ResultIsNamedUpToTheFirstStlOfTheFileName) {
             3);  // nothing written beside it
 }
 
+// A model cut short (a download or a copy that stopped) is refused whether the cut leaves fewer
+// lines than the facet estimate or not; one cut inside its "endsolid" line is the whole model.
+TEST(StlconvertTool, AModelCutShortIsAReadErrorAndOneCutInItsLastLineIsWhole) {
+  TempDir dir;
+  std::string tower = "solid tower\n";
+  for (int f = 0; f < 12; ++f)
+    tower += " facet normal 0 0 1\n  outer loop\n   vertex 0 0 " + std::to_string(f) +
+             "\n   vertex 1 0 " + std::to_string(f) + "\n   vertex 0 1 " + std::to_string(f) +
+             "\n  endloop\n endfacet\n";
+  tower += "endsolid tower\n";
+  const std::string square = kAsciiSquare;
+  struct Case {
+    const char* name;
+    std::string content;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"tower.stl", tower.substr(0, 1000), 99},
+        {"between.stl", square.substr(0, square.find(" facet", 20)), 99},
+        {"indent.stl", square.substr(0, square.find(" facet", 20) + 1), 99},
+        {"endfacet.stl", square.substr(0, square.rfind("endfacet") + 4), 99},
+        {"endsolid.stl", square.substr(0, square.rfind("endsolid") + 4), 0},
+        {"whole.stl", square, 0}}) {
+    write_text(dir / c.name, c.content);
+    const auto run = run_tool(kProgram, {(dir / c.name).string()});
+    EXPECT_EQ(run.status, c.status) << c.name;
+    if (c.status != 0)
+      EXPECT_NE(run.output.find(" read errors ...\n Return code 99\n"), std::string::npos)
+          << c.name;
+    else
+      expect_square(dir / (std::string(c.name, std::strlen(c.name) - 4) + ".tri"));
+  }
+  // A tower whole, with more facets than its lines let the estimate count, is read whole.
+  std::string dense = "solid tower\n";
+  for (int f = 0; f < 12; ++f)
+    dense += "facet normal 0 0 1\nouter loop\nvertex 0 0 " + std::to_string(f) + "\nvertex 1 0 " +
+             std::to_string(f) + "\nvertex 0 1 " + std::to_string(f) + "\nendloop endfacet\n";
+  dense += "endsolid tower\n";
+  write_text(dir / "dense.stl", dense);
+  const auto run = run_tool(kProgram, {(dir / "dense.stl").string(), "-n"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Number of faces (estimate)   :  10\n"), std::string::npos);
+  EXPECT_EQ(at<std::int32_t>(read_bytes(dir / "dense.tri"), 4), 12);
+}
+
 TEST(StlconvertTool, MergeOptionsAreOneSettingAndTheLastWins) {
   TempDir dir;
   write_text(dir / "m.stl", kAsciiSquare);

@@ -91,6 +91,33 @@ void reserve_ascii_facets(std::istream& in, std::size_t cap, Facets& out) {
   tools::reserve_large(out.corners, out.corners.size() + 9 * n);
 }
 
+// After a facet's three vertex lines: its "endfacet" line, in that line or in the next one
+// (after "endloop"). A facet whose text ends before it was cut short.
+bool read_facet_end(std::istream& in, std::string& line) {
+  for (int k = 0; k < 2; ++k) {
+    if (!getline_any(in, line)) return false;
+    if (find_nocase(line, "endfacet") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// `line` without the blanks around it.
+std::string_view trimmed(std::string_view line) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+// Whether a line between facets (not blank, trimmed) may be the last of a whole file: the
+// "endsolid" line, or the beginning of it (a file cut there lost no facet). Any other text last
+// is what is left of a facet or of a solid cut short.
+bool may_end_file(std::string_view line) {
+  constexpr std::string_view kEnd = "endsolid";
+  const std::size_t n = std::min(line.size(), kEnd.size());
+  return find_nocase(line.substr(0, n), kEnd.substr(0, n)) == n;
+}
+
 }  // namespace
 
 StlKind detect_stl(std::istream& in) {
@@ -131,13 +158,20 @@ bool read_numbers(std::string_view text, std::span<double> out) {
   return true;
 }
 
-bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out) {
-  reserve_ascii_facets(in, cap, out);
+bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out, std::size_t most) {
+  reserve_ascii_facets(in, std::min(expected, most), out);
   std::string line;
   bool cut = false;
-  while (out.size() < cap && getline_bounded(in, line, cut)) {
+  // Whether the file may end where the reading is: after its "endsolid" line, not after a facet
+  // (a file cut at a line's end would lose every facet after it unseen).
+  bool whole = false;
+  while (getline_bounded(in, line, cut)) {
     const std::size_t at = find_nocase(line, "facet normal");
-    if (at == std::string_view::npos) continue;
+    if (at == std::string_view::npos) {
+      if (const std::string_view text = trimmed(line); !text.empty()) whole = may_end_file(text);
+      continue;
+    }
+    if (out.size() == most) return false;
     double n[3], c[9];
     if (cut || !read_numbers(std::string_view(line).substr(at), n)) return false;
     if (!getline_any(in, line)) return false;  // the "outer loop" line
@@ -147,10 +181,12 @@ bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out) {
       if (v == std::string_view::npos) v = std::min<std::size_t>(5, line.size());
       if (!read_numbers(std::string_view(line).substr(v), {c + 3 * k, 3})) return false;
     }
+    if (!read_facet_end(in, line)) return false;
     out.normals.insert(out.normals.end(), n, n + 3);
     out.corners.insert(out.corners.end(), c, c + 9);
+    whole = false;
   }
-  return true;
+  return whole;
 }
 
 bool read_binary_count(std::istream& in, std::int32_t& nf) {

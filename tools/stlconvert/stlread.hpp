@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,15 @@ StlKind detect_stl(std::istream& in);
 // Number of lines of a text stream (a last line without a line end counts), read in blocks.
 std::size_t count_lines(std::istream& in);
 
-// Reads at most `cap` facets of an ASCII model from the start of the stream. Keywords are
-// matched in any case within the first kMaxLine characters of a line. False when a facet is
-// cut short by the end of the file, holds an unreadable number or a line longer than
-// kMaxLine.
-bool read_ascii_stl(std::istream& in, std::size_t cap, Facets& out);
+// Reads every facet of an ASCII model from the start of the stream, the tables reserved for
+// `expected` of them (the estimate from the line count). Keywords are matched in any case within
+// the first kMaxLine characters of a line. False when a facet is cut short by the end of the file
+// (its "endfacet" line included), holds an unreadable number or a line longer than kMaxLine, when
+// the file's last text is not its "endsolid" line (what is left of a cut facet or solid, or a
+// file cut at the end of a line; an "endsolid" line cut short is taken), or when the file holds
+// more than `most` facets.
+bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out,
+                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // Reads the 80-byte header and the facet count of a binary model; false when they are not
 // all there.

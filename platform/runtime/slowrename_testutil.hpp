@@ -1,0 +1,80 @@
+// Another program's save of a file, held in its rename: it has looked at the file it replaces
+// (the one standing there as it started) and renames only when told to go on, as a save on a
+// busy or network disk takes its time there. Its program (checked_save) and the library that
+// slows its rename (slow_rename) are the test's GN_CHECKED_SAVE and GN_SLOW_RENAME.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace rt::testing {
+
+class SaveHeldInItsRename {
+ public:
+  // Starts the save of `text` over `file`, its marks made in `marks` (a folder of the test's own,
+  // not the file's), and returns once it is in its rename; held() tells whether it got there.
+  SaveHeldInItsRename(const std::filesystem::path& file, const std::string& text,
+                      const std::filesystem::path& marks)
+      : renaming_(marks / "renaming"), go_(marks / "go") {
+    std::filesystem::remove(renaming_);
+    std::filesystem::remove(go_);
+    std::vector<std::string> args{GN_CHECKED_SAVE, file.string(), text};
+    std::vector<std::string> env{std::string("LD_PRELOAD=") + GN_SLOW_RENAME,
+                                 "GN_RENAMING=" + renaming_.string(), "GN_RENAME_GO=" + go_.string()};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") env.emplace_back(*e);
+    std::vector<char*> argv = pointers(args), envp = pointers(env);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(3);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && !std::filesystem::exists(renaming_) && std::chrono::steady_clock::now() < end) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;  // ended before its rename
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    held_ = std::filesystem::exists(renaming_);
+  }
+  ~SaveHeldInItsRename() {
+    go();
+    (void)status();
+  }
+  SaveHeldInItsRename(const SaveHeldInItsRename&) = delete;
+  SaveHeldInItsRename& operator=(const SaveHeldInItsRename&) = delete;
+
+  bool held() const { return held_; }
+  // Lets the rename go on.
+  void go() { std::ofstream(go_).flush(); }
+  // Waits for the program's end: 0 when it saved, 4 when the file was replaced meanwhile.
+  int status() {
+    if (pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_) pid_ = -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+ private:
+  static std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  }
+
+  std::filesystem::path renaming_, go_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool held_ = false;
+};
+
+}  // namespace rt::testing
