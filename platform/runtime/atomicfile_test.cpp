@@ -740,30 +740,15 @@ TEST(Sys, ASaveToldWhatItReplacesLeavesAnotherProgramsFileInItsPlace) {
 // is renaming (slowly, as on a busy or network disk) as the second looks and renames. The second
 // waits for the first's rename and is told that the file was replaced meanwhile; the first's file
 // stays. Before, both looked before either renamed, and the first replaced the second unasked.
+// (The same on the FUSE file systems: FileSystems/SaveLockOnFuse.)
 TEST(Sys, OfTwoSavesThatFoundOneFileTheSecondToRenameIsAlwaysTold) {
   const fs::path dir = fresh_dir(), marks = fresh_dir();
   const fs::path file = dir / "site.gnomara";
   write_text(file, "found");
-  rt::testing::SaveHeldInItsRename first(file, "first", marks);
-  ASSERT_TRUE(first.held());
-  bool committed = true, replaced = false;
-  std::atomic<bool> done{false};
-  std::thread second([&] {
-    rt::sys::AtomicFile out(file);
-    out.replace_only(rt::sys::file_identity(file));
-    committed = out.write("second") && out.commit();
-    replaced = out.replaced_meanwhile();
-    done = true;
-  });
-  // The second save is given a second to go through while the first renames.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!done && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  first.go();
-  second.join();
-  EXPECT_EQ(first.status(), 0);
-  EXPECT_FALSE(committed);
-  EXPECT_TRUE(replaced);
+  const rt::testing::TwoSaves saves = rt::testing::save_while_another_renames(file, marks);
+  EXPECT_EQ(saves.first, 0);
+  EXPECT_FALSE(saves.second_committed);
+  EXPECT_TRUE(saves.second_told);
   EXPECT_EQ(read_all(file), "first");
   EXPECT_EQ(entries(dir), 2u);  // the file and its lock file
   fs::remove_all(dir);

@@ -26,6 +26,7 @@
 #include "platform/runtime/linesaves_testutil.hpp"
 #include "platform/runtime/processes_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/slowrename_testutil.hpp"
 #include "platform/runtime/sys.hpp"
 #include "platform/runtime/sys_testutil.hpp"
 #include "platform/runtime/unnamedfiles_testutil.hpp"
@@ -541,6 +542,23 @@ TEST_P(SaveLockOnFuse, SavesWaitForEachOther) {
     })) << "a save failed";
     EXPECT_EQ(sorted_lines(team), saved) << "round " << round;
   }
+}
+
+// Two saves of one file on a FUSE file system, each told to replace the file it found: the
+// second to rename is told that the file was replaced meanwhile, however slow the first's rename.
+TEST_P(SaveLockOnFuse, OfTwoSavesThatFoundOneFileTheSecondToRenameIsTold) {
+  const rt::testing::FuseMount mount(GetParam());
+  if (!mount.mounted()) GTEST_SKIP() << mount.why();
+  const fs::path dir = mount.dir() / "team", marks = fresh_dir();
+  fs::create_directory(dir);
+  const fs::path file = dir / "site.gnomara";
+  write_text(file, "found");
+  const rt::testing::TwoSaves saves = rt::testing::save_while_another_renames(file, marks);
+  EXPECT_EQ(saves.first, 0);
+  EXPECT_FALSE(saves.second_committed);
+  EXPECT_TRUE(saves.second_told);
+  EXPECT_EQ(read_all(file), "first");
+  fs::remove_all(marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SaveLockOnFuse,

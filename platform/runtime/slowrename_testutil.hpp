@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/runtime/sys.hpp"
 
 extern char** environ;
 
@@ -76,5 +79,35 @@ class SaveHeldInItsRename {
   int status_ = 0;
   bool held_ = false;
 };
+
+// How two saves that found one file went: another program's, held in its rename, and then this
+// one's, told to replace the file it found too, given a second to go through before the other's
+// rename goes on. Sound: the first saved (0), and the second was told that the file was replaced
+// meanwhile, writing nothing.
+struct TwoSaves {
+  int first = -1;
+  bool second_committed = true, second_told = false;
+};
+inline TwoSaves save_while_another_renames(const std::filesystem::path& file,
+                                           const std::filesystem::path& marks) {
+  TwoSaves out;
+  SaveHeldInItsRename first(file, "first", marks);
+  if (!first.held()) return out;
+  std::atomic<bool> done{false};
+  std::thread second([&] {
+    rt::sys::AtomicFile save(file);
+    save.replace_only(rt::sys::file_identity(file));
+    out.second_committed = save.write("second") && save.commit();
+    out.second_told = save.replaced_meanwhile();
+    done = true;
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!done && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  first.go();
+  second.join();
+  out.first = first.status();
+  return out;
+}
 
 }  // namespace rt::testing
