@@ -33,12 +33,12 @@ MapGeometry mapgeometry(hg::Handle hm, bool panel) {
 }
 
 // The user hears why the map is missing, a stop included; a map that still shows older values
-// says so.
+// says so, in words true whether a setting changed since that computation or not (nothing here
+// knows which settings it was made with).
 void tellfailure(hg::Handle hm, const ToolFailure& f) {
   const std::string kept = getappdata1(hm, "cdata").isempty()
                                ? "The map stays empty."
-                               : "It still shows the values of its previous computation, which "
-                                 "do not match the current settings.";
+                               : "It still shows the values of its previous computation.";
   const std::string map = "The map of " + getappdata1(hm, "nom").str();
   if (f.stopped)
     saystopped({"Map stopped", map + " was stopped before it was computed.", {kept}});

@@ -119,6 +119,8 @@ TEST_F(ObjectMapTest, AFailedRunKeepsTheFormerMapAndTellsTheUserWhichMap) {
     EXPECT_EQ(gn::updatemap(mesh), 1) << status;
     EXPECT_NE(said.find("The map of " + name + " was not computed"), std::string::npos) << said;
     EXPECT_NE(said.find("previous computation"), std::string::npos) << said;
+    // Nothing changed since that computation: no word says its values are out of date.
+    EXPECT_EQ(said.find("match"), std::string::npos) << said;
     EXPECT_EQ(key(mesh, "cdata"), hours);
     EXPECT_EQ(hg::get(patch3d(mesh), "CData"), cdata);
     EXPECT_EQ(temporaryfiles(), files);
@@ -154,6 +156,7 @@ TEST_F(ObjectMapTest, AStoppedRunSaysSoAndKeepsWhatTheMapShowed) {
     EXPECT_NE(said.find("The map of " + name + " was stopped"), std::string::npos) << said;
     EXPECT_NE(said.find(before ? "previous computation" : "stays empty"), std::string::npos)
         << said;
+    EXPECT_EQ(said.find("match"), std::string::npos) << said;  // the settings did not change
     EXPECT_EQ(key(mesh, "cdata"), cdata);
   }
 }
