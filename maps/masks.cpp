@@ -94,13 +94,14 @@ void marknotcomputed(hg::Handle patch, bool on) {
                 {"Tag", marktag(patch)}});
 }
 
-// What the chart shows of a patch whose run was stopped or failed, for the user's box.
+// What the chart shows of a patch whose run was stopped or failed, for the user's box, in words
+// true whether the scene changed since that mask or not (an exact mask asked of an unchanged
+// scene keeps its fast one).
 std::string keptmask(hg::Handle patch) {
   const rt::Value faces = hg::get(patch, "Faces");
   bool shows = false;
   for (std::size_t i = 0; i < faces.numel() && !shows; ++i) shows = !std::isnan(faces[i]);
-  return shows ? "The sun chart still shows the mask computed before, which does not match "
-                 "the scene."
+  return shows ? "The sun chart still shows the mask computed before."
                : "The sun chart shows no mask.";
 }
 

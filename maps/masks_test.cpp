@@ -330,8 +330,8 @@ TEST_F(MaskWindowTest, FailingToolKeepsTheMaskLeavesNoFilesAndTellsTheUser) {
     EXPECT_EQ(box.title, "Error") << how;
     EXPECT_TRUE(box.error) << how;
     EXPECT_TRUE(box.text.starts_with("The sky mask was not computed: ")) << box.text;
-    EXPECT_TRUE(box.text.ends_with(
-        " The sun chart still shows the mask computed before, which does not match the scene."))
+    // The scene did not change since that mask: no word says it is out of date.
+    EXPECT_TRUE(box.text.ends_with(" The sun chart still shows the mask computed before."))
         << box.text;
     EXPECT_EQ(masks("Vertices"), before) << how;
   }
