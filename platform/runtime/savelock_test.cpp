@@ -553,11 +553,7 @@ TEST_P(SaveLockOnFuse, OfTwoSavesThatFoundOneFileTheSecondToRenameIsTold) {
   fs::create_directory(dir);
   const fs::path file = dir / "site.gnomara";
   write_text(file, "found");
-  const rt::testing::TwoSaves saves = rt::testing::save_while_another_renames(file, marks);
-  EXPECT_EQ(saves.first, 0);
-  EXPECT_FALSE(saves.second_committed);
-  EXPECT_TRUE(saves.second_told);
-  EXPECT_EQ(read_all(file), "first");
+  EXPECT_TRUE(rt::testing::second_save_is_told(file, marks));
   fs::remove_all(marks);
 }
 

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -80,25 +83,21 @@ class SaveHeldInItsRename {
   bool held_ = false;
 };
 
-// How two saves that found one file went: another program's, held in its rename, and then this
-// one's, told to replace the file it found too, given a second to go through before the other's
-// rename goes on. Sound: the first saved (0), and the second was told that the file was replaced
-// meanwhile, writing nothing.
-struct TwoSaves {
-  int first = -1;
-  bool second_committed = true, second_told = false;
-};
-inline TwoSaves save_while_another_renames(const std::filesystem::path& file,
-                                           const std::filesystem::path& marks) {
-  TwoSaves out;
+// Two saves that found one file: another program's, held in its rename, and then this one's, told
+// to replace the file it found too, given a second to go through before the other's rename goes
+// on. Sound: the first saved, and the second was told that the file was replaced meanwhile and
+// wrote nothing, the first's file in place.
+inline ::testing::AssertionResult second_save_is_told(const std::filesystem::path& file,
+                                                      const std::filesystem::path& marks) {
   SaveHeldInItsRename first(file, "first", marks);
-  if (!first.held()) return out;
+  if (!first.held()) return ::testing::AssertionFailure() << "the first save never renamed";
+  bool committed = true, told = false;
   std::atomic<bool> done{false};
   std::thread second([&] {
     rt::sys::AtomicFile save(file);
     save.replace_only(rt::sys::file_identity(file));
-    out.second_committed = save.write("second") && save.commit();
-    out.second_told = save.replaced_meanwhile();
+    committed = save.write("second") && save.commit();
+    told = save.replaced_meanwhile();
     done = true;
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -106,8 +105,13 @@ inline TwoSaves save_while_another_renames(const std::filesystem::path& file,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   first.go();
   second.join();
-  out.first = first.status();
-  return out;
+  std::ifstream in(file, std::ios::binary);
+  const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (first.status() != 0 || committed || !told || held != "first")
+    return ::testing::AssertionFailure()
+           << "first saved: " << (first.status() == 0) << ", second saved: " << committed
+           << ", second told: " << told << ", the file holds \"" << held << "\"";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace rt::testing
