@@ -140,7 +140,9 @@ TEST(StlRead, AFileCutBeforeItsEndsolidLineIsRefusedWhateverTheEstimate) {
     sc::Facets f;
     const bool read = sc::read_ascii_stl(in, 1, f);
     EXPECT_EQ(read, length > end_line) << text.substr(0, length);
-    if (read) EXPECT_EQ(f.size(), 3u) << length;
+    if (read) {
+      EXPECT_EQ(f.size(), 3u) << length;
+    }
   }
   // Several solids in one file: the end of the first is no end of the file.
   const std::string two = "solid a\n" + facet + "endsolid a\nsolid b\n" + facet + "endsolid b\n";

@@ -152,11 +152,12 @@ TEST(StlconvertTool, AModelCutShortIsAReadErrorAndOneCutInItsLastLineIsWhole) {
     write_text(dir / c.name, c.content);
     const auto run = run_tool(kProgram, {(dir / c.name).string()});
     EXPECT_EQ(run.status, c.status) << c.name;
-    if (c.status != 0)
+    if (c.status != 0) {
       EXPECT_NE(run.output.find(" read errors ...\n Return code 99\n"), std::string::npos)
           << c.name;
-    else
+    } else {
       expect_square(dir / (std::string(c.name, std::strlen(c.name) - 4) + ".tri"));
+    }
   }
   // A tower whole, with more facets than its lines let the estimate count, is read whole.
   std::string dense = "solid tower\n";
