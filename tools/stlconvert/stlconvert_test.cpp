@@ -155,6 +155,14 @@ TEST(StlRead, AFileCutBeforeItsEndsolidLineIsRefusedWhateverTheEstimate) {
   sc::Facets f;
   ASSERT_TRUE(sc::read_ascii_stl(whole, 0, f));
   EXPECT_EQ(f.size(), 2u);
+  // Zero bytes after the end, as a last block filled up leaves them, are no text; after a facet
+  // they leave the file cut all the same.
+  for (const bool cut : {false, true}) {
+    const std::string filled = (cut ? text.substr(0, end_line) : text) + std::string(300, '\0');
+    std::istringstream in(filled);
+    sc::Facets g;
+    EXPECT_EQ(sc::read_ascii_stl(in, 0, g), !cut) << cut;
+  }
   // More facets than the caller may take are refused, never cut to that number.
   std::istringstream many(text);
   sc::Facets three;

@@ -101,9 +101,12 @@ bool read_facet_end(std::istream& in, std::string& line) {
   return false;
 }
 
-// `line` without the blanks around it.
+// `line` without the blanks around it (zero bytes count as blanks: what a file's last block
+// may be filled with).
 std::string_view trimmed(std::string_view line) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto blank = [](char c) {
+    return c == '\0' || std::isspace(static_cast<unsigned char>(c)) != 0;
+  };
   while (!line.empty() && blank(line.front())) line.remove_prefix(1);
   while (!line.empty() && blank(line.back())) line.remove_suffix(1);
   return line;
