@@ -20,8 +20,8 @@
 #include <iterator>
 #include <optional>
 #include <regex>
-#include <thread>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/accesslists_testutil.hpp"

@@ -15,10 +15,29 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace rt::testing {
+
+// Our environment, but for its LD_PRELOAD, with `added`: what a program started with a library
+// preloaded of the test's own gets.
+inline std::vector<std::string> environment_with(std::vector<std::string> added) {
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") added.emplace_back(*e);
+  return added;
+}
+
+// The texts of `strings`, as execve takes them: ended by a null pointer.
+inline std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
 
 // The fields of /proc/<pid>/stat that the tests read: the name, the state letter ('Z' zombie,
 // ...; 0 when there is no such process) and the parent.

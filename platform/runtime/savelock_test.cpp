@@ -36,7 +36,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using rt::testing::entries;
+using rt::testing::environment_with;
 using rt::testing::fresh_dir;
+using rt::testing::pointers;
 using rt::testing::process_state;
 using rt::testing::read_all;
 using rt::testing::write_text;
@@ -207,21 +209,6 @@ std::vector<std::string> sorted_lines(const fs::path& p) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
   return lines;
-}
-
-// Our environment, but for its LD_PRELOAD, with `added`.
-std::vector<std::string> environment_with(std::vector<std::string> added) {
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") added.emplace_back(*e);
-  return added;
-}
-
-// The texts of `strings`, as execve takes them: ended by a null pointer.
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (std::string& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
 }
 
 // Where flock locks only a descriptor open for writing, as the NFS client does (its rule kept by

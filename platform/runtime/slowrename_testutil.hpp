@@ -14,15 +14,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/processes_testutil.hpp"
+#include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/sys.hpp"
-
-extern char** environ;
 
 namespace rt::testing {
 
@@ -36,10 +34,9 @@ class SaveHeldInItsRename {
     std::filesystem::remove(renaming_);
     std::filesystem::remove(go_);
     std::vector<std::string> args{GN_CHECKED_SAVE, file.string(), text};
-    std::vector<std::string> env{std::string("LD_PRELOAD=") + GN_SLOW_RENAME,
-                                 "GN_RENAMING=" + renaming_.string(), "GN_RENAME_GO=" + go_.string()};
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string_view(*e).substr(0, 11) != "LD_PRELOAD=") env.emplace_back(*e);
+    std::vector<std::string> env =
+        environment_with({std::string("LD_PRELOAD=") + GN_SLOW_RENAME,
+                          "GN_RENAMING=" + renaming_.string(), "GN_RENAME_GO=" + go_.string()});
     std::vector<char*> argv = pointers(args), envp = pointers(env);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -47,7 +44,8 @@ class SaveHeldInItsRename {
       ::_exit(3);
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pid_ > 0 && !std::filesystem::exists(renaming_) && std::chrono::steady_clock::now() < end) {
+    while (pid_ > 0 && !std::filesystem::exists(renaming_) &&
+           std::chrono::steady_clock::now() < end) {
       if (::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;  // ended before its rename
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -70,13 +68,6 @@ class SaveHeldInItsRename {
   }
 
  private:
-  static std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> p;
-    for (std::string& s : strings) p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-  }
-
   std::filesystem::path renaming_, go_;
   pid_t pid_ = -1;
   int status_ = 0;
@@ -105,8 +96,7 @@ inline ::testing::AssertionResult second_save_is_told(const std::filesystem::pat
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   first.go();
   second.join();
-  std::ifstream in(file, std::ios::binary);
-  const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string held = read_all(file);
   if (first.status() != 0 || committed || !told || held != "first")
     return ::testing::AssertionFailure()
            << "first saved: " << (first.status() == 0) << ", second saved: " << committed

@@ -93,16 +93,18 @@ TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
   const Case cases[] = {
       {"a solid line of a million characters", "solid " + huge + "\n" + facet, true, 1},
       {"an outer loop line beyond the bound",
-       " facet normal 0 0 1\n outer loop" + huge + "\n vertex 0 0 0\n vertex 1 0 0\n"
-       " vertex 0 1 0\n endloop\n endfacet\nendsolid\n",
+       " facet normal 0 0 1\n outer loop" + huge +
+           "\n vertex 0 0 0\n vertex 1 0 0\n"
+           " vertex 0 1 0\n endloop\n endfacet\nendsolid\n",
        true, 1},
       {"a vertex line beyond the bound",
        " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0" +
            std::string(sc::kMaxLine, ' ') + "\n vertex 0 1 0\n",
        false, 0},
       {"a normal line beyond the bound",
-       " facet normal 0 0 1" + std::string(sc::kMaxLine, ' ') + "\n outer loop\n"
-       " vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n",
+       " facet normal 0 0 1" + std::string(sc::kMaxLine, ' ') +
+           "\n outer loop\n"
+           " vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n",
        false, 0}};
   for (const Case& c : cases) {
     std::istringstream in(c.text);
@@ -146,7 +148,8 @@ TEST(StlRead, AFileCutBeforeItsEndsolidLineIsRefusedWhateverTheEstimate) {
   }
   // Several solids in one file: the end of the first is no end of the file.
   const std::string two = "solid a\n" + facet + "endsolid a\nsolid b\n" + facet + "endsolid b\n";
-  for (const std::size_t length : {two.find("solid b") + 3, two.find(" facet", two.find("solid b"))}) {
+  for (const std::size_t length :
+       {two.find("solid b") + 3, two.find(" facet", two.find("solid b"))}) {
     std::istringstream in(two.substr(0, length));
     sc::Facets f;
     EXPECT_FALSE(sc::read_ascii_stl(in, 1, f)) << length;

@@ -142,13 +142,12 @@ TEST(StlconvertTool, AModelCutShortIsAReadErrorAndOneCutInItsLastLineIsWhole) {
     std::string content;
     int status;
   };
-  for (const Case& c :
-       {Case{"tower.stl", tower.substr(0, 1000), 99},
-        {"between.stl", square.substr(0, square.find(" facet", 20)), 99},
-        {"indent.stl", square.substr(0, square.find(" facet", 20) + 1), 99},
-        {"endfacet.stl", square.substr(0, square.rfind("endfacet") + 4), 99},
-        {"endsolid.stl", square.substr(0, square.rfind("endsolid") + 4), 0},
-        {"whole.stl", square, 0}}) {
+  for (const Case& c : {Case{"tower.stl", tower.substr(0, 1000), 99},
+                        {"between.stl", square.substr(0, square.find(" facet", 20)), 99},
+                        {"indent.stl", square.substr(0, square.find(" facet", 20) + 1), 99},
+                        {"endfacet.stl", square.substr(0, square.rfind("endfacet") + 4), 99},
+                        {"endsolid.stl", square.substr(0, square.rfind("endsolid") + 4), 0},
+                        {"whole.stl", square, 0}}) {
     write_text(dir / c.name, c.content);
     const auto run = run_tool(kProgram, {(dir / c.name).string()});
     EXPECT_EQ(run.status, c.status) << c.name;
