@@ -232,6 +232,12 @@ TEST_F(StlReading, HostileFilesGiveTheMessageAndNoModel) {
        "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
        "   vertex 0 1 0\n  endloop\n endfacet\n facet nor",
        false},
+      // Damaged inside: the second facet's first line changed.
+      {"inside.stl",
+       "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+       "   vertex 0 1 0\n  endloop\n endfacet\n facet nprmal 0 0 1\n  outer loop\n"
+       "   vertex 0 0 1\n   vertex 1 0 1\n   vertex 0 1 1\n  endloop\n endfacet\nendsolid x\n",
+       false},
       {"nan.stl", binary_stl(1, nan_tri), false},
       {"big.stl",
        "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1e300 "

@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "tools/stlconvert/stlread.hpp"
 
@@ -172,6 +174,129 @@ TEST(StlRead, AFileCutBeforeItsEndsolidLineIsRefusedWhateverTheEstimate) {
   EXPECT_FALSE(sc::read_ascii_stl(many, 3, three, 2));
 }
 
+// Three facets of different numbers, as an exporter writes them.
+std::string three_facets() {
+  return "solid tower\n"
+         "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+         "      vertex 0 1 0\n    endloop\n  endfacet\n"
+         "  facet normal 0 0 1\n    outer loop\n      vertex 1.5 0 0\n      vertex 1.5 1 0\n"
+         "      vertex 0 1 0.25\n    endloop\n  endfacet\n"
+         "  facet normal 0.6 0 0.8\n    outer loop\n      vertex 2 0 -1\n      vertex 2 3 -1\n"
+         "      vertex 0 1 2\n    endloop\n  endfacet\n"
+         "endsolid tower\n";
+}
+
+// Reads `text` as an ASCII model; the number of facets read, or none when it is refused.
+std::optional<std::size_t> facets_read(const std::string& text) {
+  std::istringstream in(text);
+  sc::Facets f;
+  if (!sc::read_ascii_stl(in, 0, f)) return std::nullopt;
+  return f.size();
+}
+
+// Whether [from, to) of `text` is whole lines: such a range can go or be blanked without a trace.
+bool whole_lines(const std::string& text, std::size_t from, std::size_t to) {
+  return (from == 0 || text[from - 1] == '\n') && to > from && text[to - 1] == '\n';
+}
+
+// A file damaged inside (a byte changed, a range of bytes lost or zeroed, as a download with a
+// skipped segment or a disk recovery leave it) is refused or read with all its facets: its
+// damaged facet's own lines are never skipped as text between facets.
+TEST(StlRead, AFileDamagedInsideIsRefusedOrReadWithAllItsFacets) {
+  const std::string text = three_facets();
+  ASSERT_EQ(facets_read(text), 3u);
+  std::size_t refused = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string flipped = text;
+      flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+      const auto n = facets_read(flipped);
+      EXPECT_TRUE(!n || *n == 3) << "bit " << bit << " of byte " << at << ": " << *n;
+      refused += !n;
+    }
+  }
+  EXPECT_GT(refused, 0u);
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    for (const std::size_t length : {1, 2, 5, 17, 40, 100, 160}) {
+      const std::size_t to = std::min(text.size(), from + length);
+      if (whole_lines(text, from, to)) continue;
+      std::string zeroed = text;
+      std::fill(zeroed.begin() + from, zeroed.begin() + to, '\0');
+      const std::string lost = text.substr(0, from) + text.substr(to);
+      for (const std::string* damaged : {&std::as_const(zeroed), &lost}) {
+        const auto n = facets_read(*damaged);
+        EXPECT_TRUE(!n || *n == 3)
+            << (damaged == &lost ? "lost " : "zeroed ") << from << " to " << to << ": " << *n;
+      }
+    }
+  }
+}
+
+// Text between facets that is neither blank nor a "solid" or "endsolid" line is what is left of
+// a damaged facet; whole files in the forms exporters write read with all their facets.
+TEST(StlRead, OnlySolidLinesAndBlanksStandBetweenFacets) {
+  const std::string facet =
+      "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+      "      vertex 0 1 0\n    endloop\n  endfacet\n";
+  const auto model = [&](const std::string& middle) {
+    return "solid m\n" + facet + middle + facet + "endsolid m\n";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::size_t> facets;
+  };
+  const Case cases[] = {
+      {"a vertex line between facets", model("      vertex 0 0 0\n"), std::nullopt},
+      {"an outer loop line between facets", model("    outer loop\n"), std::nullopt},
+      {"an endloop line between facets", model("    endloop\n"), std::nullopt},
+      {"an endfacet line between facets", model("  endfacet\n"), std::nullopt},
+      {"a facet normal line changed", model("  facet nurmal 0 0 1\n"), std::nullopt},
+      {"any other text between facets", model("hello\n"), std::nullopt},
+      {"zero bytes leading a facet", model(std::string("\0\0", 2) + facet), std::nullopt},
+      {"a fourth corner",
+       "solid m\n  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+       "      vertex 0 1 0\n      vertex 1 1 0\n    endloop\n  endfacet\nendsolid m\n",
+       std::nullopt},
+      {"a letter after a number",
+       model("  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0x\n"
+             "      vertex 0 1 0\n    endloop\n  endfacet\n"),
+       std::nullopt},
+      {"a facet after a DOS end-of-file byte", model("\x1a\n" + facet), std::nullopt},
+      {"a facet after a cut endsolid line", model("endso\n" + facet), std::nullopt},
+      {"a solid and its end between facets", model("endsolid m\nsolid n\n"), 2},
+      {"blank lines, tabs and zero bytes between facets", model(std::string("\n \t\r\n\0\0\n", 8)),
+       2},
+      {"a blank line between the corners and in the end lines",
+       "solid m\n  facet normal 0 0 1\n\n    outer loop\n      vertex 0 0 0\n\n      vertex 1 0 0\n"
+       " \t\n      vertex 0 1 0\n    endloop\n\n  endfacet\n" +
+           facet + "endsolid m\n",
+       2},
+      {"keywords parted by tabs and by two blanks",
+       "solid m\n  facet\tnormal 0 0 1\n    outer  loop\n      vertex\t0 0 0\n      vertex 1 0 0\n"
+       "      vertex 0 1 0\n    endloop\n  endfacet\n  facet  normal 0 0 1\n    outer\tloop\n"
+       "      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n    endloop\n  endfacet\n"
+       "endsolid m\n",
+       2},
+      {"endloop and endfacet in one line",
+       "solid m\n  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+       "      vertex 0 1 0\n    endloop endfacet\nendsolid m\n",
+       1},
+      {"a DOS end-of-file byte after the last line", model("") + "\x1a", 2},
+      {"a DOS end-of-file byte ending the last line", "solid m\n" + facet + "endsolid m\x1a", 1},
+      {"DOS line ends and a DOS end-of-file byte",
+       "solid m\r\n  facet normal 0 0 1\r\n    outer loop\r\n      vertex 0 0 0\r\n"
+       "      vertex 1 0 0\r\n      vertex 0 1 0\r\n    endloop\r\n  endfacet\r\nendsolid "
+       "m\r\n\x1a",
+       1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(facets_read(c.text), c.facets) << c.what;
+    std::istringstream detect(c.text);
+    EXPECT_EQ(sc::detect_stl(detect), sc::StlKind::ascii) << c.what;
+  }
+}
+
 TEST(StlRead, DetectionByTheSecondLine) {
   struct Case {
     std::string text;
@@ -204,6 +329,40 @@ TEST(StlRead, BinaryCountIsCheckedAgainstTheFileSize) {
   std::istringstream shortHeader(good.substr(0, 83));
   std::int32_t nf = 0;
   EXPECT_FALSE(sc::read_binary_count(shortHeader, nf));
+}
+
+// A binary model whose end was never written (a crash or a full disk while it was saved leaves
+// zero bytes there) is refused; a degenerate facet an exporter wrote at the end is a facet.
+TEST(StlRead, ABinaryModelEndingInZeroRecordsIsRefused) {
+  sc::Facets many;
+  for (int k = 0; k < 100; ++k) {
+    const sc::Facets s = square();
+    many.corners.insert(many.corners.end(), s.corners.begin(), s.corners.end());
+    many.normals.insert(many.normals.end(), s.normals.begin(), s.normals.end());
+  }
+  const std::string whole = binary_stl(many, 200);
+  const auto read = [](const std::string& file) {
+    std::istringstream in(file);
+    std::int32_t nf = 0;
+    sc::Facets f;
+    return sc::read_binary_count(in, nf) && sc::read_binary_facets(in, nf, file.size(), f);
+  };
+  EXPECT_TRUE(read(whole));
+  for (const std::size_t zeroed : {50, 64, 4096}) {
+    std::string crashed = whole;
+    std::fill(crashed.end() - static_cast<std::ptrdiff_t>(zeroed), crashed.end(), '\0');
+    EXPECT_FALSE(read(crashed)) << zeroed;
+  }
+  // A last facet with no area and a zero normal, its attribute bytes set or its corners off the
+  // origin: written so.
+  std::string degenerate = whole;
+  std::fill(degenerate.end() - 50, degenerate.end(), '\0');
+  degenerate.back() = '\x01';
+  EXPECT_TRUE(read(degenerate));
+  sc::Facets point = square();
+  point.normals = {0, 0, 0, 0, 0, 0};
+  std::fill(point.corners.begin() + 9, point.corners.end(), 2.0);
+  EXPECT_TRUE(read(binary_stl(point, 2)));
 }
 
 TEST(StlConvert, SharedCornersMergeIntoFourVertices) {

@@ -171,6 +171,40 @@ TEST(StlconvertTool, AModelCutShortIsAReadErrorAndOneCutInItsLastLineIsWhole) {
   EXPECT_EQ(at<std::int32_t>(read_bytes(dir / "dense.tri"), 4), 12);
 }
 
+// A model damaged inside, not at its end, is a read error rather than a model with facets
+// missing: a changed byte in an ASCII facet's first line, a binary model whose last block was
+// never written. Whole models that exporters write with tabs, blank lines and a DOS
+// end-of-file byte convert whole.
+TEST(StlconvertTool, AModelDamagedInsideIsAReadErrorAndOddlySpacedWholeModelsConvert) {
+  TempDir dir;
+  std::string flipped = kAsciiSquare;
+  flipped[flipped.find("normal", 20) + 2] ^= 0x04;  // the second facet's "normal" as "novmal"
+  std::string zeroed = binary_square(2);
+  std::fill(zeroed.end() - 50, zeroed.end(), '\0');
+  const std::string spaced =
+      "solid square\r\n facet\tnormal 0 0 1\r\n  outer  loop\r\n   vertex 0 0 0\r\n\r\n"
+      "   vertex 1 0 0\r\n   vertex\t0 1 0\r\n  endloop\r\n\r\n endfacet\r\n"
+      " facet  normal 0 0 1\r\n  outer loop\r\n   vertex 1 0 0\r\n   vertex 1 1 0\r\n"
+      "   vertex 0 1 0\r\n  endloop\r\n endfacet\r\nendsolid square\r\n\x1a";
+  struct Case {
+    const char* name;
+    std::string content;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"flipped.stl", flipped, 99}, {"zeroed.stl", zeroed, 99}, {"spaced.stl", spaced, 0}}) {
+    write_text(dir / c.name, c.content);
+    const auto run = run_tool(kProgram, {(dir / c.name).string()});
+    EXPECT_EQ(run.status, c.status) << c.name << run.output;
+    if (c.status != 0) {
+      EXPECT_NE(run.output.find(" read errors ...\n Return code 99\n"), std::string::npos)
+          << c.name;
+    } else {
+      expect_square(dir / (std::string(c.name, std::strlen(c.name) - 4) + ".tri"));
+    }
+  }
+}
+
 TEST(StlconvertTool, MergeOptionsAreOneSettingAndTheLastWins) {
   TempDir dir;
   write_text(dir / "m.stl", kAsciiSquare);

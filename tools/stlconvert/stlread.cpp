@@ -1,6 +1,7 @@
 #include "tools/stlconvert/stlread.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -24,46 +25,125 @@ std::size_t find_nocase(std::string_view line, std::string_view key) {
                           : static_cast<std::size_t>(it - line.begin()) + key.size();
 }
 
-// Reads one line, keeping at most kMaxLine characters of it; `cut` tells whether more were
-// skipped. False at the end of the stream with nothing read.
-bool getline_bounded(std::istream& in, std::string& line, bool& cut) {
-  line.clear();
-  cut = false;
-  std::streambuf* sb = in.rdbuf();
-  bool any = false;
-  for (;;) {
-    const int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(std::ios::eofbit);
-      if (!any) in.setstate(std::ios::failbit);
-      break;
-    }
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < kMaxLine)
-      line.push_back(static_cast<char>(c));
-    else
-      cut = true;
+// Whether `c` parts words: a blank, a tab, or a carriage return, vertical tab or form feed.
+bool parts_words(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Whether `c` may fill a blank line: a blank, or a zero byte (what a file's last block may be
+// filled with).
+bool fills_blank_line(char c) {
+  return c == '\0' || parts_words(c);
+}
+
+// The DOS end-of-file byte, which some programs write after a text file's last line.
+constexpr char kDosEnd = '\x1a';
+
+// One line of the file as the reader keeps it.
+struct Line {
+  Line() = default;
+  Line(const Line&) = delete;  // its text is in its own buffer
+  Line& operator=(const Line&) = delete;
+  std::array<char, kMaxLine + 1> buffer;
+  std::string_view text;   // at most kMaxLine characters of it, without its line end
+  bool cut = false;        // more characters followed, skipped unread into memory
+  bool rest_blank = true;  // every skipped character could fill a blank line
+  bool blank() const {
+    return rest_blank && std::all_of(text.begin(), text.end(), fills_blank_line);
   }
-  if (!line.empty() && line.back() == '\r' && !cut) line.pop_back();
-  return any;
+};
+
+// Reads one line. False at the end of the stream with nothing read.
+bool getline_bounded(std::istream& in, Line& line) {
+  line.cut = false;
+  line.rest_blank = true;
+  // The stream's own line reading scans its buffer a block at a time.
+  in.getline(line.buffer.data(), static_cast<std::streamsize>(line.buffer.size()));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (got == 0 && in.fail()) return false;
+  const bool longer = in.fail() && !in.eof();
+  const bool ended_by_line_end = !in.fail() && !in.eof();  // the count holds the line end
+  line.text = std::string_view(line.buffer.data(), ended_by_line_end ? got - 1 : got);
+  if (longer) {
+    // The rest of the line is skipped unread into memory.
+    in.clear();
+    std::streambuf* sb = in.rdbuf();
+    for (int c = sb->sbumpc(); c != '\n'; c = sb->sbumpc()) {
+      if (c == std::char_traits<char>::eof()) {
+        in.setstate(std::ios::eofbit);
+        break;
+      }
+      line.cut = true;
+      line.rest_blank = line.rest_blank && fills_blank_line(static_cast<char>(c));
+    }
+  }
+  if (!line.text.empty() && line.text.back() == '\r' && !line.cut) line.text.remove_suffix(1);
+  return true;
 }
 
-bool getline_any(std::istream& in, std::string& line) {
-  bool cut = false;
-  return getline_bounded(in, line, cut);
+// The next line that is not blank (blank lines may stand anywhere). False at the end of the
+// stream.
+bool next_text_line(std::istream& in, Line& line) {
+  while (getline_bounded(in, line))
+    if (!line.blank()) return true;
+  return false;
 }
 
-// A line the reader must read whole: false when missing or longer than kMaxLine.
-bool getline_whole(std::istream& in, std::string& line) {
-  bool cut = false;
-  return getline_bounded(in, line, cut) && !cut;
+// `text` without the blanks that lead it.
+std::string_view after_blanks(std::string_view text) {
+  while (!text.empty() && parts_words(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// Whether `text` begins with `key`, compared without regard to case.
+bool begins_nocase(std::string_view text, std::string_view key) {
+  return text.size() >= key.size() && find_nocase(text.substr(0, key.size()), key) == key.size();
+}
+
+// Takes the word `key` (any case) from the start of `text`, after blanks: what follows must part
+// it from the next word or end the line, unless `joined` allows numbers right after it. False,
+// leaving `text` as it was, when the line does not begin with that word.
+bool take_word(std::string_view& text, std::string_view key, bool joined = false) {
+  const std::string_view rest = after_blanks(text);
+  if (!begins_nocase(rest, key)) return false;
+  const std::string_view after = rest.substr(key.size());
+  if (!joined && !after.empty() && !parts_words(after.front())) return false;
+  text = after;
+  return true;
+}
+
+// Reads exactly out.size() numbers from `text`, then nothing but blanks: what is left after a
+// number was cut or changed in place (a digit become a letter) is no number.
+bool read_numbers_only(std::string_view text, std::span<double> out) {
+  std::size_t used = 0;
+  if (!read_numbers(text, out, &used)) return false;
+  return after_blanks(text.substr(used)).empty();
+}
+
+// Whether a line begins with the words "facet normal", parted by any blanks.
+bool facet_normal_line(std::string_view text) {
+  return take_word(text, "facet") && take_word(text, "normal", true);
+}
+
+// Whether `text` holds the words "facet normal" anywhere, parted by any blanks.
+bool holds_facet_normal(std::string_view text) {
+  for (std::size_t at = find_nocase(text, "facet"); at != std::string_view::npos;
+       at = find_nocase(text, "facet")) {
+    text.remove_prefix(at);
+    std::string_view rest = text;
+    if (!rest.empty() && parts_words(rest.front()) && take_word(rest, "normal", true)) return true;
+  }
+  return false;
 }
 
 float le_float(const unsigned char* p) {
   const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
                           std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
   return std::bit_cast<float>(u);
+}
+
+bool all_zero(std::span<const unsigned char> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; });
 }
 
 // The shortest text a facet can be read from: "facet normal" and three numbers, a line
@@ -91,44 +171,82 @@ void reserve_ascii_facets(std::istream& in, std::size_t cap, Facets& out) {
   tools::reserve_large(out.corners, out.corners.size() + 9 * n);
 }
 
-// After a facet's three vertex lines: its "endfacet" line, in that line or in the next one
-// (after "endloop"). A facet whose text ends before it was cut short.
-bool read_facet_end(std::istream& in, std::string& line) {
-  for (int k = 0; k < 2; ++k) {
-    if (!getline_any(in, line)) return false;
-    if (find_nocase(line, "endfacet") != std::string_view::npos) return true;
-  }
-  return false;
+// A corner's line: "vertex" and three numbers; a line without that word is read from its sixth
+// character.
+bool read_vertex(const Line& line, double* c) {
+  if (line.cut) return false;
+  std::string_view text = line.text;
+  if (!take_word(text, "vertex", true)) text = text.substr(std::min<std::size_t>(5, text.size()));
+  return read_numbers_only(text, {c, 3});
 }
 
-// `line` without the blanks around it (zero bytes count as blanks: what a file's last block
-// may be filled with).
-std::string_view trimmed(std::string_view line) {
-  const auto blank = [](char c) {
-    return c == '\0' || std::isspace(static_cast<unsigned char>(c)) != 0;
-  };
-  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-  return line;
+// Whether the words of `text` are "endfacet", or "endloop endfacet" when `loop_too`.
+bool facet_end_line(std::string_view text, bool loop_too) {
+  if (loop_too && !take_word(text, "endloop")) return false;
+  return take_word(text, "endfacet") && after_blanks(text).empty();
 }
 
-// Whether a line between facets (not blank, trimmed) may be the last of a whole file: the
-// "endsolid" line, or the beginning of it (a file cut there lost no facet). Any other text last
-// is what is left of a facet or of a solid cut short.
-bool may_end_file(std::string_view line) {
+// After a facet's corners: its "endloop" line and "endfacet" line, or both words in one line,
+// or "endfacet" alone. A facet whose text ends before, or goes on with other text (a fourth
+// corner, the next facet), is damaged.
+bool read_facet_end(std::istream& in, Line& line) {
+  if (!next_text_line(in, line) || line.cut) return false;
+  if (facet_end_line(line.text, false) || facet_end_line(line.text, true)) return true;
+  std::string_view text = line.text;
+  if (!take_word(text, "endloop") || !after_blanks(text).empty()) return false;
+  return next_text_line(in, line) && !line.cut && facet_end_line(line.text, false);
+}
+
+// Reads the facet whose first line is `line` and appends it to `out`.
+bool read_facet(std::istream& in, Line& line, Facets& out) {
+  double n[3], c[9];
+  std::string_view text = line.text;
+  if (line.cut || !take_word(text, "facet") || !take_word(text, "normal", true) ||
+      !read_numbers_only(text, n))
+    return false;
+  if (!next_text_line(in, line)) return false;  // the "outer loop" line, whatever it holds
+  for (int k = 0; k < 3; ++k)
+    if (!next_text_line(in, line) || !read_vertex(line, c + 3 * k)) return false;
+  if (!read_facet_end(in, line)) return false;
+  out.normals.insert(out.normals.end(), n, n + 3);
+  out.corners.insert(out.corners.end(), c, c + 9);
+  return true;
+}
+
+// What a line between facets may be.
+enum class Between {
+  facet,     // the first line of a facet
+  solid,     // a "solid" line (its name is not read)
+  endsolid,  // an "endsolid" line
+  cut_end,   // the beginning of an "endsolid" line: whole only as the file's last text
+  dos_end,   // the DOS end-of-file byte: only blank lines may follow
+  other,     // anything else: what is left of a damaged facet or solid
+};
+
+Between between_facets(const Line& line) {
+  if (facet_normal_line(line.text)) return Between::facet;
+  const std::string_view text = after_blanks(line.text);
+  if (begins_nocase(text, "solid")) return Between::solid;
+  if (begins_nocase(text, "endsolid")) return Between::endsolid;
+  if (line.cut) return Between::other;
+  std::string_view end = text;
+  while (!end.empty() && (fills_blank_line(end.back()) || end.back() == kDosEnd))
+    end.remove_suffix(1);
+  if (end.empty()) return Between::dos_end;
+  if (end.find(kDosEnd) != std::string_view::npos) return Between::other;
   constexpr std::string_view kEnd = "endsolid";
-  const std::size_t n = std::min(line.size(), kEnd.size());
-  return find_nocase(line.substr(0, n), kEnd.substr(0, n)) == n;
+  return end.size() < kEnd.size() && begins_nocase(end, kEnd.substr(0, end.size()))
+             ? Between::cut_end
+             : Between::other;
 }
 
 }  // namespace
 
 StlKind detect_stl(std::istream& in) {
-  std::string line;
-  if (!getline_any(in, line)) return StlKind::none;
-  if (!getline_any(in, line)) return StlKind::binary;
-  return find_nocase(line, "facet normal") != std::string_view::npos ? StlKind::ascii
-                                                                     : StlKind::binary;
+  Line line;
+  if (!getline_bounded(in, line)) return StlKind::none;
+  if (!next_text_line(in, line)) return StlKind::binary;
+  return holds_facet_normal(line.text) ? StlKind::ascii : StlKind::binary;
 }
 
 std::size_t count_lines(std::istream& in) {
@@ -149,7 +267,7 @@ std::size_t count_lines(std::istream& in) {
   return n + (open_line ? 1 : 0);
 }
 
-bool read_numbers(std::string_view text, std::span<double> out) {
+bool read_numbers(std::string_view text, std::span<double> out, std::size_t* used) {
   std::size_t i = 0;
   for (std::size_t k = 0; k < out.size(); ++k) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) ++i;
@@ -158,36 +276,42 @@ bool read_numbers(std::string_view text, std::span<double> out) {
     if (ec != std::errc()) return false;
     i = static_cast<std::size_t>(end - text.data());
   }
+  if (used) *used = i;
   return true;
 }
 
 bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out, std::size_t most) {
   reserve_ascii_facets(in, std::min(expected, most), out);
-  std::string line;
-  bool cut = false;
+  Line line;
   // Whether the file may end where the reading is: after its "endsolid" line, not after a facet
   // (a file cut at a line's end would lose every facet after it unseen).
   bool whole = false;
-  while (getline_bounded(in, line, cut)) {
-    const std::size_t at = find_nocase(line, "facet normal");
-    if (at == std::string_view::npos) {
-      if (const std::string_view text = trimmed(line); !text.empty()) whole = may_end_file(text);
-      continue;
+  // Whether the file's text has ended (a cut "endsolid" line, a DOS end-of-file byte): only blank
+  // lines and end-of-file bytes may follow.
+  bool ended = false;
+  while (next_text_line(in, line)) {
+    const Between kind = between_facets(line);
+    if (ended && kind != Between::dos_end) return false;
+    switch (kind) {
+      case Between::facet:
+        if (out.size() == most || !read_facet(in, line, out)) return false;
+        whole = false;
+        break;
+      case Between::solid:
+        whole = false;
+        break;
+      case Between::endsolid:
+        whole = true;
+        break;
+      case Between::cut_end:
+        whole = ended = true;
+        break;
+      case Between::dos_end:
+        ended = true;
+        break;
+      case Between::other:
+        return false;
     }
-    if (out.size() == most) return false;
-    double n[3], c[9];
-    if (cut || !read_numbers(std::string_view(line).substr(at), n)) return false;
-    if (!getline_any(in, line)) return false;  // the "outer loop" line
-    for (int k = 0; k < 3; ++k) {
-      if (!getline_whole(in, line)) return false;
-      std::size_t v = find_nocase(line, "vertex");
-      if (v == std::string_view::npos) v = std::min<std::size_t>(5, line.size());
-      if (!read_numbers(std::string_view(line).substr(v), {c + 3 * k, 3})) return false;
-    }
-    if (!read_facet_end(in, line)) return false;
-    out.normals.insert(out.normals.end(), n, n + 3);
-    out.corners.insert(out.corners.end(), c, c + 9);
-    whole = false;
   }
   return whole;
 }
@@ -217,6 +341,10 @@ bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_si
     const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, n - f0));
     if (!in.read(reinterpret_cast<char*>(buf.data()),
                  static_cast<std::streamsize>(m * kRecordBytes)))
+      return false;
+    // The last record made of zero bytes only is a file whose end was never written (a crash
+    // or a full disk while it was being saved), not a facet an exporter wrote.
+    if (f0 + m == n && m > 0 && all_zero({buf.data() + (m - 1) * kRecordBytes, kRecordBytes}))
       return false;
     for (std::size_t i = 0; i < m; ++i) {
       const unsigned char* r = buf.data() + i * kRecordBytes;

@@ -22,8 +22,9 @@ inline constexpr std::size_t kMaxLine = 4096;
 
 enum class StlKind { none, ascii, binary };  // none: the file has no first line
 
-// Tells ASCII from binary by the second line: it holds "facet normal" (any case) in an
-// ASCII model. A file with a single line is binary.
+// Tells ASCII from binary by the first line after the first that is not blank: it holds the
+// words "facet normal" (any case, parted by any blanks) in an ASCII model. A file with no such
+// line is binary.
 StlKind detect_stl(std::istream& in);
 
 // Number of lines of a text stream (a last line without a line end counts), read in blocks.
@@ -31,11 +32,15 @@ std::size_t count_lines(std::istream& in);
 
 // Reads every facet of an ASCII model from the start of the stream, the tables reserved for
 // `expected` of them (the estimate from the line count). Keywords are matched in any case within
-// the first kMaxLine characters of a line. False when a facet is cut short by the end of the file
-// (its "endfacet" line included), holds an unreadable number or a line longer than kMaxLine, when
-// the file's last text is not its "endsolid" line (what is left of a cut facet or solid, or a
-// file cut at the end of a line; an "endsolid" line cut short is taken), or when the file holds
-// more than `most` facets.
+// the first kMaxLine characters of a line, parted by any blanks or tabs; blank lines (blanks,
+// tabs and zero bytes) may stand anywhere. A facet is its "facet normal" line with three numbers,
+// one line skipped whatever it holds ("outer loop"), three "vertex" lines of three numbers and
+// its "endloop" and "endfacet" lines. Between facets only "solid" and "endsolid" lines are taken.
+// False when the file holds anything else: a facet cut short or damaged (its own lines out of
+// their order, a number unreadable or followed by more than blanks, a line longer than
+// kMaxLine), other text between facets, or a last text that is not its "endsolid" line (what is
+// left of a cut facet or solid, or a file cut at the end of a line; an "endsolid" line cut short
+// is taken, and DOS end-of-file bytes after it), or when the file holds more than `most` facets.
 bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out,
                     std::size_t most = std::numeric_limits<std::size_t>::max());
 
@@ -44,10 +49,12 @@ bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out,
 bool read_binary_count(std::istream& in, std::int32_t& nf);
 
 // Reads nf facet records after the count. False, reading nothing, when the file of
-// `file_size` bytes cannot hold them (a count that lies) or a record cannot be read.
+// `file_size` bytes cannot hold them (a count that lies), a record cannot be read, or the last
+// record is zero bytes only (a file whose end was never written).
 bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out);
 
-// Reads out.size() numbers in free format (blanks, tabs or commas before them) from `text`.
-bool read_numbers(std::string_view text, std::span<double> out);
+// Reads out.size() numbers in free format (blanks, tabs or commas before them) from `text`;
+// `used`, when given, is set to the number of characters they took.
+bool read_numbers(std::string_view text, std::span<double> out, std::size_t* used = nullptr);
 
 }  // namespace gn::stlconvert
