@@ -302,11 +302,12 @@ bool AtomicFile::commit() {
   if (fd_ < 0) return failed(EBADF);
   struct stat st {};
   int error = 0;
+  std::optional<SaveLock> lock;
   if ((flush_ == Flush::kToDisk && ::fsync(fd_) != 0) || ::fstat(fd_, &st) != 0)
     error = errno;
   else if (static_cast<std::uint64_t>(st.st_size) != written_)
     error = EIO;
-  else if (!name_temporary())
+  else if (!lock_for_rename(lock) || !name_temporary())
     error = errno;
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -329,19 +330,23 @@ bool AtomicFile::commit() {
   return true;
 }
 
-// The rename of a save that checks what it replaces holds the file's save lock from its look at
-// the name to the rename: another such save, in this program or another, that looked before this
-// one renamed would otherwise find the same file there and rename over this one unasked.
+// A save that checks what it replaces holds the file's save lock from its look at the name to
+// the rename: another such save, in this program or another, that looked before this one renamed
+// would otherwise find the same file there and rename over this one unasked. The lock is taken
+// before the temporary gets a name in the folder, so that a program killed while it waits for
+// the lock leaves nothing beside the file. False, with EBUSY and the lock's reason, where it
+// cannot be had.
+bool AtomicFile::lock_for_rename(std::optional<SaveLock>& lock) {
+  if (!checks_standing_) return true;
+  lock.emplace(file_);
+  if (lock->held()) return true;
+  lock_refusal_ = lock->why();
+  errno = EBUSY;
+  return false;
+}
+
 bool AtomicFile::put_in_place() {
-  std::optional<SaveLock> lock;
-  if (checks_standing_) {
-    lock.emplace(file_);
-    if (!lock->held()) {
-      lock_refusal_ = lock->why();
-      return failed(EBUSY);
-    }
-    if (!still_standing()) return false;
-  }
+  if (checks_standing_ && !still_standing()) return false;
   return ::renameat(temp_at(), temp_.c_str(), folder_, name_.c_str()) == 0 || failed(errno);
 }
 

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -773,6 +775,63 @@ TEST(Sys, ASaveToldWhatItReplacesThatCannotHaveTheLockWritesNothing) {
       << why;
   EXPECT_EQ(read_all(file), "found");
   EXPECT_EQ(entries(dir), 2u);
+  fs::remove_all(dir);
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether the process `pid`, running `program`, has `file` open (it ended: no). Before it runs
+// the program it may hold what it took over from its parent.
+bool has_open(pid_t pid, const fs::path& program, const fs::path& file) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (fs::read_symlink(proc / "exe", ec) != fs::canonical(program)) return false;
+  for (const fs::directory_entry& e : fs::directory_iterator(proc / "fd", ec)) {
+    std::error_code link;
+    if (fs::read_symlink(e.path(), link) == file) return true;
+  }
+  return false;
+}
+
+// Another program's save of a model, told what it replaces, waits for the lock that this one
+// holds; killed meanwhile (a crash, SIGKILL), it leaves nothing beside the file. Before, its
+// temporary was named in the file's folder before the wait, and stayed there: a whole copy of
+// the model under a name of the save's own.
+TEST(Sys, ASaveKilledWhileItWaitsForTheLockLeavesNothingBesideTheFile) {
+  const fs::path dir = fresh_dir();
+  const fs::path file = dir / "site.gnomara";
+  write_text(file, "found");
+  const rt::sys::SaveLock held(file);
+  ASSERT_TRUE(held.held());
+  const std::vector<std::string> before = names_in(dir);
+  ASSERT_EQ(before.size(), 2u);  // the file and its lock file
+  const fs::path lock = dir / (before[0] == "site.gnomara" ? before[1] : before[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(GN_CHECKED_SAVE, GN_CHECKED_SAVE, file.c_str(), "second", nullptr);
+    ::_exit(3);
+  }
+  ASSERT_GT(pid, 0);
+  // Waiting for the lock: it holds the lock file open.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!has_open(pid, GN_CHECKED_SAVE, lock) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool waiting = has_open(pid, GN_CHECKED_SAVE, lock);
+  const std::vector<std::string> waited = names_in(dir);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waited, before);
+  EXPECT_EQ(names_in(dir), before);
+  EXPECT_EQ(read_all(file), "found");
   fs::remove_all(dir);
 }
 

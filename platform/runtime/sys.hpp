@@ -158,6 +158,8 @@ MemoryRoom memory_room() noexcept;
 // on.
 std::string free_memory_words(const MemoryRoom& room);
 
+class SaveLock;
+
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path; where /proc is not mounted, a private file of the run folder) and returns
 // whether it succeeded; its bytes are then copied into the temporary, every write, the flush to the
@@ -252,6 +254,8 @@ class AtomicFile {
   bool name_temporary();
   // Whether what stands at the name is still what replace_only was told; fails otherwise.
   bool still_standing();
+  // Takes the file's save lock where replace_only asked for that look (held to the rename).
+  bool lock_for_rename(std::optional<SaveLock>& lock);
   // Renames the temporary over the file, after that look where replace_only asked for it.
   bool put_in_place();
   int temp_at() const { return temp_folder_ >= 0 ? temp_folder_ : folder_; }
