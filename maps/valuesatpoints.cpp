@@ -208,6 +208,24 @@ void computevalueatpoint(hg::Handle hfig, bool all) {
   hg::setappdata(hfig, "SaveStatus", rt::Value(0.0));
 }
 
+namespace {
+
+// Why the point `marker` has no totals to show another value type, and what gives them: its
+// values cleared by a change they depend on (its value gone too), or a point of a model saved
+// by a release that kept its shown value only.
+std::string novaluesfortype(hg::Handle marker) {
+  const std::string cause =
+      std::isnan(getappdata1(marker, "value").scalar())
+          ? "a change of the period, the site, the view point, the projection or the map "
+            "options cleared them."
+          : "they come from a model saved by an older release of Gnomara, which did not keep "
+            "them.";
+  return "The value points have no values to show for this option: " + cause +
+         " Update the values (F8, \"Update all values at view point\") to show it.";
+}
+
+}  // namespace
+
 void changevaluetype(hg::Handle hfig, double type, bool imean) {
   if (getappdata1(hfig, "ProjectionType").str() != "stereography") return;
   const ValuePoints p = valuepoints(hfig);
@@ -220,9 +238,7 @@ void changevaluetype(hg::Handle hfig, double type, bool imean) {
   for (hg::Handle m : p.markers) {
     const double v1 = getappdata1(m, "value1").scalar();
     if (std::isnan(v1)) {
-      errordialog(rt::Value(
-          "These values were obtained with an older release of Gnomara. Update values with  the "
-          "newest Gnomara release to access this option."));
+      errordialog(rt::Value(novaluesfortype(m)));
       return;
     }
     const double v2 = getappdata1(m, "value2").scalar();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "maps/resets.hpp"
 #include "maps/tooljob_testutil.hpp"
 #include "ui/appdata.hpp"
 #include "ui/dialogs_testutil.hpp"
@@ -141,14 +142,35 @@ TEST_F(ValuePointsTest, SwitchingTheShownKindNeedsBothTotals) {
   gn::changevaluetype(hfig, 1, false);
   EXPECT_EQ(labels(), std::vector<std::string>{"06:00"});
 
-  gn::createvalueatpoint(hfig, {2}, {2}, rt::Matrix({{NAN, NAN, NAN}}), "create");
-  std::string said;
-  readerror(said);
-  gn::changevaluetype(hfig, 2, false);
-  EXPECT_NE(said.find("older release of Gnomara"), std::string::npos) << said;
-  EXPECT_EQ(labels(), (std::vector<std::string>{"", "06:00"})) << "no label changes";
-  EXPECT_EQ(gn::getappdata1(hfig, "IsochronalMapType"), rt::Value(2.0))
-      << "but the type is switched";
+  // A point without both totals: read from a model of a release that kept the shown value only,
+  // or its values cleared by a change of the period. The words say which, and what gives them.
+  gn::createvalueatpoint(hfig, {2}, {2}, rt::Matrix({{7, NAN, NAN}}), "create");
+  const std::string cleared =
+      "a change of the period, the site, the view point, the projection "
+      "or the map options cleared them.";
+  struct Case {
+    const char* what;
+    std::string cause;
+  };
+  for (const Case& c :
+       {Case{"older",
+             "they come from a model saved by an older release of Gnomara, which did not "
+             "keep them."},
+        Case{"cleared", cleared}}) {
+    if (c.cause == cleared) gn::resetvalues(hfig);
+    const std::vector<std::string> shown = labels();
+    std::string said;
+    readerror(said);
+    gn::changevaluetype(hfig, 2, false);
+    EXPECT_EQ(said, "The value points have no values to show for this option: " + c.cause +
+                        " Update the values (F8, \"Update all values at view point\") to show "
+                        "it. ")
+        << c.what;
+    EXPECT_EQ(labels(), shown) << "no label changes";
+    EXPECT_EQ(gn::getappdata1(hfig, "IsochronalMapType"), rt::Value(2.0))
+        << "but the type is switched";
+    hg::setappdata(hfig, "IsochronalMapType", rt::Value(1.0));
+  }
 }
 
 TEST_F(ValuePointsTest, AFailedRunAddsNoPointAndSaysSo) {
