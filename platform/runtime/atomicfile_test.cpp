@@ -51,6 +51,7 @@ using rt::testing::fresh_dir;
 using rt::testing::kAccessAcl;
 using rt::testing::kDefaultAcl;
 using rt::testing::mode_of;
+using rt::testing::names_in;
 using rt::testing::process_state;
 using rt::testing::read_all;
 using rt::testing::refuse_unnamed_files;
@@ -776,15 +777,6 @@ TEST(Sys, ASaveToldWhatItReplacesThatCannotHaveTheLockWritesNothing) {
   EXPECT_EQ(read_all(file), "found");
   EXPECT_EQ(entries(dir), 2u);
   fs::remove_all(dir);
-}
-
-// The names in `dir`, sorted.
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Whether the process `pid`, running `program`, has `file` open (it ended: no). Before it runs

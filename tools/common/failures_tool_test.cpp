@@ -12,6 +12,7 @@
 
 #include "platform/runtime/fifo_testutil.hpp"
 #include "platform/runtime/savefaults_testutil.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 #include "tools/common/tool_jobs_testutil.hpp"
 #include "tools/common/tool_test_support.hpp"
 
@@ -19,20 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tl = gn::tools;
+using rt::testing::names_in;
 using tl::testing::run_tool;
 using tl::testing::TempDir;
 using tl::testing::write_bytes;
 
 fs::path program(const std::string& tool) {
   return fs::path(GN_STAGE_DIR) / "exec" / tool;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(ToolFailures, AResultTheDiskCannotTakeIsNamedWithTheSystemsReasonAndNothingIsLeft) {

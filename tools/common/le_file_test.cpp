@@ -17,10 +17,13 @@
 #include "platform/runtime/savefaults_testutil.hpp"
 #include "platform/runtime/swappedfolder_testutil.hpp"
 #include "platform/runtime/sys.hpp"
+#include "platform/runtime/sys_testutil.hpp"
 #include "tools/common/tool_test_support.hpp"
 
 namespace gn::tools {
 namespace {
+
+using rt::testing::names_in;
 
 TEST(LeFile, WritesLittleEndianAndReadsItBack) {
   testing::TempDir dir;
@@ -157,14 +160,6 @@ TEST(LeFile, MissingFileAndUncreatableResult) {
   testing::TempDir dir;
   EXPECT_FALSE(JobReader::load(dir / "none"));
   EXPECT_FALSE(LeWriter::create(dir / "no" / "such" / "folder"));
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A result is whole or not there: until a close() that succeeds, the file of that name stays as

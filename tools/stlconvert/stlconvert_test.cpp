@@ -306,7 +306,11 @@ TEST(StlRead, DetectionByTheSecondLine) {
                         {"one line only", sc::StlKind::binary},
                         {"solid x\nendsolid x\n", sc::StlKind::binary},
                         {"solid x\n Facet Normal 0 0 1\n", sc::StlKind::ascii},
-                        {std::string("\x01\x02\n\x00 facet normal", 17), sc::StlKind::ascii}}) {
+                        {std::string("\x01\x02\n\x00 facet normal", 17), sc::StlKind::ascii},
+                        {"solid x\n\n \t\r\n facet\tnormal 0 0 1\n", sc::StlKind::ascii},
+                        // Zeros beyond the bound of the look: a binary file never written.
+                        {"solid x\n" + std::string(sc::kDetectBytes, '\0') + "\n facet normal",
+                         sc::StlKind::binary}}) {
     std::istringstream in(c.text);
     EXPECT_EQ(sc::detect_stl(in), c.kind) << c.text;
   }

@@ -245,8 +245,19 @@ Between between_facets(const Line& line) {
 StlKind detect_stl(std::istream& in) {
   Line line;
   if (!getline_bounded(in, line)) return StlKind::none;
-  if (!next_text_line(in, line)) return StlKind::binary;
-  return holds_facet_normal(line.text) ? StlKind::ascii : StlKind::binary;
+  // What follows the first line is looked at up to kDetectBytes: a binary file filled with zeros
+  // (a large file never written) is not read through for a line that is not blank.
+  std::string rest(kDetectBytes, '\0');
+  in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
+  rest.resize(static_cast<std::size_t>(in.gcount()));
+  for (std::string_view text = rest; !text.empty();) {
+    const std::size_t end = text.find('\n');
+    const std::string_view next = text.substr(0, std::min(end, kMaxLine));
+    if (!std::all_of(next.begin(), next.end(), fills_blank_line))
+      return holds_facet_normal(next) ? StlKind::ascii : StlKind::binary;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return StlKind::binary;
 }
 
 std::size_t count_lines(std::istream& in) {

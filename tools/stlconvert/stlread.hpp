@@ -22,9 +22,12 @@ inline constexpr std::size_t kMaxLine = 4096;
 
 enum class StlKind { none, ascii, binary };  // none: the file has no first line
 
-// Tells ASCII from binary by the first line after the first that is not blank: it holds the
-// words "facet normal" (any case, parted by any blanks) in an ASCII model. A file with no such
-// line is binary.
+// How far past its first line a file is looked at to tell ASCII from binary.
+inline constexpr std::size_t kDetectBytes = 65536;
+
+// Tells ASCII from binary by the first line after the first that is not blank, within
+// kDetectBytes: it holds the words "facet normal" (any case, parted by any blanks) in an ASCII
+// model. A file with no such line there is binary.
 StlKind detect_stl(std::istream& in);
 
 // Number of lines of a text stream (a last line without a line end counts), read in blocks.
