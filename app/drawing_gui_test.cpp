@@ -89,6 +89,27 @@ TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
   }
 }
 
+// A photograph's JPEG file cut to 40 % of its bytes (as a copy or a download stopped early) is
+// refused with the message of a picture that cannot be read, not shown grey from there down;
+// whole, it reads.
+TEST_F(DrawingGui, ACutJpegIsRefusedAsAPicture) {
+  QImage photo(200, 150, QImage::Format_RGB32);
+  std::uint32_t x = 1;
+  for (int r = 0; r < photo.height(); ++r)
+    for (int c = 0; c < photo.width(); ++c)
+      photo.setPixel(c, r, qRgb(c, r, int((x = x * 1664525u + 1013904223u) >> 24)));
+  const std::string file = (home / "photo.jpg").string();
+  ASSERT_TRUE(photo.save(QString::fromStdString(file), "jpeg", 90));
+  EXPECT_EQ(gn::picturematrix(file).dims(), (rt::Dims{150, 200, 3}));
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) * 2 / 5);
+  try {
+    gn::picturematrix(file);
+    ADD_FAILURE() << "the cut file was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to read image file " + file + ".");
+  }
+}
+
 // A named pipe or a device chosen as a picture is refused at once with the message of a picture
 // that cannot be read; nothing waits on the pipe.
 TEST_F(DrawingGui, APipeOrADeviceIsRefusedAtOnceAsAPicture) {

@@ -1,19 +1,22 @@
 #include "platform/graphics/qt/qttoolkit.hpp"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QIODevice>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtGui/QImageReader>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
+#include <QtGui/QScreen>
 
 #include <algorithm>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/cutpicture.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
@@ -62,17 +65,51 @@ Kind kind_of(QImage::Format f) {
   }
 }
 
+[[noreturn]] void refused(const std::string& file, const std::string& why) {
+  throw rt::RuntimeError("Unable to read file \"" + file + "\": " + why + ".");
+}
+
 // Only a regular file of a picture's size reaches the picture reader, which would wait in the
 // open of a named pipe until some program writes into it, and read a device or a file of any
 // size to its end.
 void refuse_before_opening(const std::string& file) {
   if (const rt::sys::RegularFile f(file, hg::kMaxPictureFileBytes); !f.is_open())
-    throw rt::RuntimeError("Unable to read file \"" + file + "\": " + f.why() + ".");
+    refused(file, f.why());
 }
 
+// A file opened as a stream, read by Qt's picture reader from its start: the reader reads the
+// very file that was checked, through the stream's buffer, and knows its format from its
+// content (as it does a file whose name names no format it reads).
+class StreamDevice : public QIODevice {
+ public:
+  StreamDevice(std::istream& in, std::uint64_t size) : in_(in), size_(static_cast<qint64>(size)) {
+    in_.clear();
+    in_.seekg(0);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return size_; }
+  bool seek(qint64 pos) override {
+    if (!QIODevice::seek(pos)) return false;
+    in_.clear();
+    return static_cast<bool>(in_.seekg(pos));
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    in_.clear();
+    in_.read(data, most);
+    return in_.gcount();
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  std::istream& in_;
+  qint64 size_;
+};
+
 [[noreturn]] void unreadable(const std::string& file, const QImageReader& reader) {
-  throw rt::RuntimeError("Unable to read file \"" + file + "\": " + utf8(reader.errorString()) +
-                         ".");
+  refused(file, utf8(reader.errorString()));
 }
 
 rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
@@ -90,8 +127,16 @@ rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
 }  // namespace
 
 hg::Picture QtToolkit::read_picture(const std::string& file) {
-  refuse_before_opening(file);
-  QImageReader reader(qstr(file));
+  // A pipe, a device or too large a file is refused before it is opened.
+  rt::sys::FileInput in(file, hg::kMaxPictureFileBytes);
+  if (!in.is_open()) refused(file, in.why());
+  // Some readers fill in what a cut file lacks (a JPEG's rows in grey, a BMP's in black) and
+  // call the picture read. The check reads what it must (a JPEG file whole, a BMP file's header)
+  // through the stream's buffer; the reader then reads the same open file again from its start,
+  // from the system's cache, so memory stays that of a picture, not of its file.
+  const bool cut = hg::picture_is_cut(in);
+  StreamDevice device(in, in.size());
+  QImageReader reader(&device);
   // The header's size first: the pixels are read only for a picture of bounded size.
   const QSize size = reader.size();
   if (size.isValid() && static_cast<double>(size.width()) * static_cast<double>(size.height()) >
@@ -99,6 +144,7 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
     throw rt::RuntimeError("Unable to read file \"" + file + "\": the picture of " +
                            std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                            " pixels is too large.");
+  if (cut) refused(file, "it is cut short: the file ends before its picture data does");
   QImage img = reader.read();
   if (img.isNull()) unreadable(file, reader);
   hg::Picture p;

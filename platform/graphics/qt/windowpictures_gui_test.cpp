@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +215,232 @@ TEST_F(WindowPicturesTest, PicturesAreMeasuredBeforeTheirPixelsAreRead) {
   const std::string text = write("text.png", "not a picture at all");
   EXPECT_THROW(hgqt::QtToolkit().picture_info(text), rt::RuntimeError);
   EXPECT_THROW(hgqt::QtToolkit().read_picture(text), rt::RuntimeError);
+}
+
+// --- picture files of every format offered, whole and cut -----------------------------------
+
+// 64 x 48 pixels: a smooth gradient (what JPEG keeps closely), and tiles of a few colours.
+constexpr int kPw = 64, kPh = 48;
+
+QImage gradient() {
+  QImage img(kPw, kPh, QImage::Format_RGB32);
+  for (int y = 0; y < kPh; ++y)
+    for (int x = 0; x < kPw; ++x) img.setPixel(x, y, qRgb(x * 4, y * 5, 255 - x * 2));
+  return img;
+}
+
+int tile(int x, int y, int colours) {
+  return (x / 8 + y / 8) % colours;
+}
+
+QImage tiles(QImage::Format format, const QList<QRgb>& table) {
+  QImage img(kPw, kPh, format);
+  img.setColorTable(table);
+  for (int y = 0; y < kPh; ++y)
+    for (int x = 0; x < kPw; ++x)
+      img.setPixel(x, y, uint(tile(x, y, int(std::min<qsizetype>(table.size(), 4)))));
+  return img;
+}
+
+const QList<QRgb> kFour = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(40, 80, 255)};
+
+QByteArray written(const QImage& img, const char* format, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(100);  // a JPEG file mostly of data, not of its header
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(img)) << format;
+  return bytes;
+}
+
+QByteArray bytes(std::initializer_list<int> v) {
+  QByteArray b;
+  for (int c : v) b.append(char(c));
+  return b;
+}
+
+QByteArray le(std::uint32_t v, int n) {
+  QByteArray b;
+  for (int k = 0; k < n; ++k) b.append(char((v >> (8 * k)) & 0xFF));
+  return b;
+}
+
+// A BMP file of the 40-byte information header, bottom row first.
+QByteArray bmp(int bits, int compression, const QList<QRgb>& table, const QByteArray& data) {
+  QByteArray palette;
+  for (QRgb c : table) palette += bytes({qBlue(c), qGreen(c), qRed(c), 0});
+  const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
+  return "BM" + le(offset + std::uint32_t(data.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) +
+         le(kPw, 4) + le(kPh, 4) + le(1, 2) + le(std::uint32_t(bits), 2) +
+         le(std::uint32_t(compression), 4) + le(std::uint32_t(data.size()), 4) + le(2835, 4) +
+         le(2835, 4) + le(std::uint32_t(table.size()), 4) + le(0, 4) + palette + data;
+}
+
+// 32 bits a pixel: blue, green, red and an opaque fourth byte.
+QByteArray bmp32(const QImage& img) {
+  QByteArray data;
+  for (int y = kPh - 1; y >= 0; --y)
+    for (int x = 0; x < kPw; ++x) {
+      const QRgb c = img.pixel(x, y);
+      data += bytes({qBlue(c), qGreen(c), qRed(c), 255});
+    }
+  return bmp(32, 0, {}, data);
+}
+
+// RLE8 or RLE4: each row's runs of 8 pixels of a tile, an end of line, and the end of the bitmap.
+QByteArray bmp_rle(bool four_bits) {
+  QByteArray data;
+  for (int y = kPh - 1; y >= 0; --y) {
+    for (int x = 0; x < kPw; x += 8) {
+      const int i = tile(x, y, 4);
+      data += bytes({8, four_bits ? i * 17 : i});
+    }
+    data += QByteArray(2, '\0');
+  }
+  data += bytes({0, 1});
+  return bmp(four_bits ? 4 : 8, four_bits ? 2 : 1, kFour, data);
+}
+
+// A GIF file of `frames` pictures of tiles of four colours (the second one shifted), coded in
+// codes of 3 bits with a clear code before every second pixel, so that the codes never widen.
+QByteArray gif(int frames) {
+  QByteArray b = "GIF89a" + le(kPw, 2) + le(kPh, 2) + bytes({0x81, 0, 0});
+  for (QRgb c : kFour) b += bytes({qRed(c), qGreen(c), qBlue(c)});
+  for (int f = 0; f < frames; ++f) {
+    b += QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // a tenth of a second each
+    b += "\x2C" + le(0, 2) + le(0, 2) + le(kPw, 2) + le(kPh, 2) + bytes({0, 2});
+    QByteArray coded;
+    std::uint32_t bits = 0;
+    int held = 0;
+    const auto code = [&](int c) {
+      bits |= std::uint32_t(c) << held;
+      for (held += 3; held >= 8; held -= 8, bits >>= 8) coded.append(char(bits & 0xFF));
+    };
+    for (int i = 0; i < kPw * kPh; ++i) {
+      if (i % 2 == 0) code(4);
+      code(tile(i % kPw + 8 * f, i / kPw, 4));
+    }
+    code(5);
+    if (held > 0) coded.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < coded.size(); at += 255) {
+      const QByteArray block = coded.mid(at, 255);
+      b += char(block.size()) + block;
+    }
+    b += '\0';
+  }
+  return b + ';';
+}
+
+// Plain PBM, PGM or PPM: the numbers in text, lines of one row.
+QByteArray plain_pnm(char type, const QImage& img) {
+  QByteArray b = QByteArray("P") + type + "\n# plain\n" + QByteArray::number(kPw) + " " +
+                 QByteArray::number(kPh) + "\n" + (type == '1' ? "" : "255\n");
+  for (int y = 0; y < kPh; ++y) {
+    for (int x = 0; x < kPw; ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (type == '1') b += qGray(c) < 128 ? "1 " : "0 ";
+      if (type == '2') b += QByteArray::number(qGray(c)) + " ";
+      if (type == '3')
+        b += QByteArray::number(qRed(c)) + " " + QByteArray::number(qGreen(c)) + " " +
+             QByteArray::number(qBlue(c)) + " ";
+    }
+    b += "\n";
+  }
+  return b;
+}
+
+// The colour of a picture's pixel, whatever its kind.
+std::array<int, 3> colour_at(const hg::Picture& p, std::size_t r, std::size_t c) {
+  const rt::Value& m = p.pixels;
+  const std::size_t rows = m.dims()[0], plane = rows * m.dims()[1], i = r + c * rows;
+  if (!p.colormap.isempty()) {
+    const std::size_t n = p.colormap.rows(), k = static_cast<std::size_t>(m[i]);
+    return {int(std::lround(255 * p.colormap[k])), int(std::lround(255 * p.colormap[k + n])),
+            int(std::lround(255 * p.colormap[k + 2 * n]))};
+  }
+  if (m.ndims() == 2) return {int(m[i]), int(m[i]), int(m[i])};
+  return {int(m[i]), int(m[i + plane]), int(m[i + 2 * plane])};
+}
+
+// Every format the picture windows offer, written by Qt's writers or by hand: the whole file
+// reads with the pixels written, bytes after its end or not; cut inside its header, in the
+// middle of its data or one byte short of its end, it is refused, not filled in. (Qt's readers
+// took every such cut of a JPEG, BMP or GIF file, and a PNG file without the end of its last
+// chunk.) A plain PBM, PGM or PPM file ends in text: it is cut before its last number, as one
+// cut inside that number, or in the blanks after it, holds a whole picture of a shorter number.
+TEST_F(WindowPicturesTest, EveryPictureFormatCutShortIsRefusedAndWholeReadsItsPixels) {
+  const QImage colours = gradient(), grey = colours.convertToFormat(QImage::Format_Grayscale8);
+  const QImage mono = tiles(QImage::Format_Mono, {qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  QList<QRgb> many = kFour;
+  for (int i = 4; i < 256; ++i) many.append(qRgb(i, i, i));  // more than 16: 8 bits a pixel
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QImage pixels;  // what the whole file holds
+    int tolerance;  // of a colour value (JPEG loses a little)
+    int header;     // a cut inside the header
+  };
+  const Case cases[] = {
+      {"jpeg", written(colours, "jpeg"), colours, 8, 100},
+      {"progressive jpeg", written(colours, "jpeg", true), colours, 8, 100},
+      {"grey jpeg", written(grey, "jpeg"), grey, 8, 100},
+      {"bmp 1 bit", written(mono, "bmp"), mono, 0, 30},
+      {"bmp 4 bits", written(tiles(QImage::Format_Indexed8, kFour), "bmp"),
+       tiles(QImage::Format_Indexed8, kFour), 0, 30},
+      {"bmp 8 bits", written(tiles(QImage::Format_Indexed8, many), "bmp"),
+       tiles(QImage::Format_Indexed8, kFour), 0, 30},
+      {"bmp 24 bits", written(colours, "bmp"), colours, 0, 30},
+      {"bmp 32 bits", bmp32(colours), colours, 0, 30},
+      {"bmp rle8", bmp_rle(false), tiles(QImage::Format_Indexed8, kFour), 0, 30},
+      {"bmp rle4", bmp_rle(true), tiles(QImage::Format_Indexed8, kFour), 0, 30},
+      {"gif", gif(1), tiles(QImage::Format_Indexed8, kFour), 0, 20},
+      {"gif of two pictures", gif(2), tiles(QImage::Format_Indexed8, kFour), 0, 20},
+      {"png", written(colours, "png"), colours, 0, 20},
+      {"tiff", written(colours, "tiff"), colours, 0, 4},
+      {"pbm", written(mono, "pbm"), mono, 0, 5},
+      {"pgm", written(grey, "pgm"), grey, 0, 5},
+      {"ppm", written(colours, "ppm"), colours, 0, 5},
+      {"plain pbm", plain_pnm('1', mono), mono, 0, 5},
+      {"plain pgm", plain_pnm('2', grey), grey, 0, 5},
+      {"plain ppm", plain_pnm('3', colours), colours, 0, 5},
+  };
+  const QByteArray after(1000, '\0');  // what a disk or a program may leave after a picture
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (dir / c.name).string();
+    const bool plain = std::string(c.name).rfind("plain", 0) == 0;
+    const qsizetype last = plain ? c.file.trimmed().lastIndexOf(' ') + 1 : c.file.size() - 1;
+    for (const QByteArray& rest : {QByteArray(), after, QByteArray("more data")}) {
+      std::ofstream(file, std::ios::binary).write(c.file.constData(), c.file.size())
+          << rest.toStdString();
+      const hg::Picture p = hgqt::QtToolkit().read_picture(file);
+      ASSERT_EQ(p.pixels.dims()[0], std::size_t(kPh));
+      ASSERT_EQ(p.pixels.dims()[1], std::size_t(kPw));
+      int wrong = 0;
+      for (int y = 0; y < kPh; ++y)
+        for (int x = 0; x < kPw; ++x) {
+          const QRgb want = c.pixels.pixel(x, y);
+          const std::array<int, 3> got = colour_at(p, std::size_t(y), std::size_t(x));
+          if (std::abs(got[0] - qRed(want)) > c.tolerance ||
+              std::abs(got[1] - qGreen(want)) > c.tolerance ||
+              std::abs(got[2] - qBlue(want)) > c.tolerance)
+            ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << rest.size() << " bytes after the picture";
+    }
+    for (const qsizetype size : {qsizetype(c.header), c.file.size() / 2, last}) {
+      std::ofstream(file, std::ios::binary).write(c.file.constData(), size);
+      try {
+        hgqt::QtToolkit().read_picture(file);
+        ADD_FAILURE() << "cut to " << size << " of " << c.file.size() << " bytes, it was read";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to read file \"" + file + "\": ", 0), 0u)
+            << e.what();
+      }
+    }
+  }
 }
 
 // Only a regular file reaches Qt's picture reader: a named pipe (and a link to one), a device

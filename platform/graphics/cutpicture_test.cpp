@@ -1,0 +1,164 @@
+// Whether a picture file is cut short, from the structure of its format (no display).
+#include "platform/graphics/cutpicture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string le(std::uint32_t v, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  return s;
+}
+
+std::string be(std::uint32_t v, int n) {
+  std::string s;
+  for (int k = n - 1; k >= 0; --k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  return s;
+}
+
+std::string bytes(std::initializer_list<int> v) {
+  std::string s;
+  for (int c : v) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+// A JPEG segment: its marker, its length, its body.
+std::string segment(int marker, const std::string& body) {
+  return bytes({0xFF, marker}) + be(std::uint32_t(body.size() + 2), 2) + body;
+}
+
+// Two scans, as a progressive picture has, with what can mislead a search for the end: a
+// thumbnail (a whole JPEG) in an application segment, a coded FF (FF 00) and restart markers
+// in the coded data, fill bytes before a marker.
+std::string jpeg() {
+  const std::string thumbnail = bytes({0xFF, 0xD8, 0x12, 0xFF, 0xD9});
+  const std::string scan = segment(0xDA, bytes({1, 1, 0, 0, 63, 0}));
+  return bytes({0xFF, 0xD8}) + segment(0xE0, "JFIF" + bytes({0, 1, 1, 0, 0, 1, 0, 1, 0, 0})) +
+         segment(0xE1, "Exif" + bytes({0, 0}) + thumbnail) + segment(0xDB, std::string(65, 1)) +
+         segment(0xC2, bytes({8, 0, 2, 0, 3, 1, 1, 0x11, 0})) + segment(0xC4, std::string(20, 2)) +
+         scan + bytes({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56}) + bytes({0xFF, 0xFF}) +
+         segment(0xC4, std::string(20, 3)) + scan + bytes({0x78, 0xFF, 0xD7, 0x9A, 0xFF, 0x00}) +
+         bytes({0xFF, 0xD9});
+}
+
+// A colour table, a graphic control and a comment extension, and an image whose coded data
+// holds the bytes of a trailer, an extension and an image.
+std::string gif() {
+  return "GIF89a" + le(2, 2) + le(2, 2) + bytes({0x81, 0, 0}) + std::string(12, 7) +
+         bytes({0x21, 0xF9, 4, 0, 10, 0, 0, 0}) + bytes({0x21, 0xFE, 3, 0x3B, 0x21, 0x2C, 0}) +
+         bytes({0x2C}) + le(0, 2) + le(0, 2) + le(2, 2) + le(2, 2) + bytes({0, 2}) +
+         bytes({5, 0x3B, 0x3B, 0x21, 0x2C, 0x00, 2, 0x3B, 0x00, 0}) + bytes({0x3B});
+}
+
+std::string chunk(const char* type, const std::string& data) {
+  return be(std::uint32_t(data.size()), 4) + type + data + "CRC!";
+}
+
+// A text chunk that holds the word IEND before the data and the end.
+std::string png() {
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", be(2, 4) + be(2, 4) + bytes({8, 0, 0, 0, 0})) +
+         chunk("tEXt", std::string("Comment\0IEND", 12)) + chunk("IDAT", "zlib data") +
+         chunk("IEND", "");
+}
+
+// A BMP file: the file header, an information header of `header` bytes (12: OS/2) and `data`
+// after `palette` bytes.
+std::string bmp(std::uint32_t header, std::int32_t width, std::int32_t height, int bits,
+                int compression, const std::string& palette, const std::string& data) {
+  const std::uint32_t offset = 14 + header + std::uint32_t(palette.size());
+  std::string info = le(header, 4);
+  if (header == 12) {
+    info += le(std::uint32_t(width), 2) + le(std::uint32_t(height), 2) + le(1, 2) + le(bits, 2);
+  } else {
+    info += le(std::uint32_t(width), 4) + le(std::uint32_t(height), 4) + le(1, 2) + le(bits, 2) +
+            le(std::uint32_t(compression), 4) + le(std::uint32_t(data.size()), 4);
+    info += std::string(header - info.size(), '\0');
+  }
+  return "BM" + le(offset + std::uint32_t(data.size()), 4) + le(0, 4) + le(offset, 4) + info +
+         palette + data;
+}
+
+// 3 x 2 pixels of 24 bits: rows of 9 bytes padded to 12.
+std::string rows24() {
+  return std::string(9, 'a') + "pad" + std::string(9, 'b') + "pad";
+}
+
+// RLE codes: a run, an end of line, a string of pixels holding the end-of-bitmap code, a move
+// and the end of the bitmap.
+std::string rle8() {
+  return bytes({3, 5, 0, 0, 0, 3, 0, 1, 0, 0, 0, 2, 1, 0, 0, 1});
+}
+std::string rle4() {
+  return bytes({3, 0x51, 0, 0, 0, 5, 0, 1, 0, 0, 0, 2, 1, 0, 0, 1});
+}
+
+bool cut(const std::string& file) {
+  std::istringstream in(file);
+  return hg::picture_is_cut(in);
+}
+
+// Each whole file is judged whole, with bytes after its end too; cut at any place after the
+// bytes that tell its format (for a BMP file, the size of its information header), it is cut
+// short.
+TEST(CutPicture, EveryFileEndingBeforeItsStructureDoesIsCut) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t known;
+  };
+  const std::string palette(16, '\x40');
+  const Case cases[] = {
+      {"jpeg", jpeg(), 2},
+      {"gif", gif(), 6},
+      {"png", png(), 8},
+      {"bmp", bmp(40, 3, 2, 24, 0, "", rows24()), 18},
+      {"bmp top row first", bmp(40, 3, -2, 24, 0, "", rows24()), 18},
+      {"bmp of 124-byte header", bmp(124, 3, 2, 24, 0, "", rows24()), 18},
+      {"bmp os/2", bmp(12, 3, 2, 24, 0, "", rows24()), 18},
+      {"bmp 1 bit", bmp(40, 33, 2, 1, 0, std::string(8, '\x40'), std::string(16, '\x55')), 18},
+      {"bmp rle8", bmp(40, 3, 2, 8, 1, palette, rle8()), 18},
+      {"bmp rle4", bmp(40, 5, 2, 4, 2, palette, rle4()), 18},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(cut(c.file)) << c.name;
+    EXPECT_FALSE(cut(c.file + std::string(300, '\0'))) << c.name << ", padded";
+    EXPECT_FALSE(cut(c.file + "trailing text")) << c.name << ", trailing text";
+    for (std::size_t n = c.known; n < c.file.size(); ++n)
+      EXPECT_TRUE(cut(c.file.substr(0, n))) << c.name << " cut to " << n << " bytes";
+  }
+}
+
+// Sizes beyond any file, read without overflow; and files these formats do not describe,
+// which are left to their reader.
+TEST(CutPicture, DeclaredSizesBeyondAnyFileAndOtherFiles) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"bmp of 2^31 x 2^31 pixels", bmp(40, 0x7FFFFFFF, INT32_MIN, 32, 0, "", "x"), true},
+      {"png chunk of 4 GB", "\x89PNG\r\n\x1a\n" + be(0xFFFFFFFF, 4) + "IDATdata", true},
+      {"gif image of a long sub-block", gif().substr(0, 60) + bytes({255, 1, 2}), true},
+      {"jpeg segment of 64 kB", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 1}), true},
+      {"tiff", "II*\0" + le(8, 4) + std::string(4, '\0'), false},
+      {"ppm", "P6\n3 2\n255\nabc", false},
+      {"text", "Some words, no picture.", false},
+      {"empty", "", false},
+      {"text that starts like a bmp", "BMW cars", false},
+      {"jpeg segment of a length below 2", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0}), false},
+      {"bmp of an unknown header",
+       "BM" + le(34, 4) + le(0, 4) + le(34, 4) + le(20, 4) + std::string(16, '\0'), false},
+      {"bmp of a jpeg", bmp(40, 3, 2, 0, 4, "", "data"), false},
+      {"gif of an unknown block", "GIF87a" + le(2, 2) + le(2, 2) + bytes({0, 0, 0, 0x99}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut(c.file), c.cut) << c.name;
+}
+
+}  // namespace
