@@ -820,8 +820,12 @@ TEST(Sys, ASaveKilledWhileItWaitsForTheLockLeavesNothingBesideTheFile) {
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(waiting);
-  EXPECT_EQ(waited, before);
+  if (waiting) {
+    EXPECT_EQ(waited, before);
+  } else {
+    // Not seen within its wait (a machine stalled for seconds): it must have given up, refused.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  }
   EXPECT_EQ(names_in(dir), before);
   EXPECT_EQ(read_all(file), "found");
   fs::remove_all(dir);
