@@ -94,11 +94,16 @@ TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
   };
   const Case cases[] = {
       {"a solid line of a million characters", "solid " + huge + "\n" + facet, true, 1},
-      {"an outer loop line beyond the bound",
-       " facet normal 0 0 1\n outer loop" + huge +
+      {"an outer loop line blank beyond the bound",
+       " facet normal 0 0 1\n outer loop" + std::string(1'000'000, ' ') +
            "\n vertex 0 0 0\n vertex 1 0 0\n"
            " vertex 0 1 0\n endloop\n endfacet\nendsolid\n",
        true, 1},
+      {"an outer loop line with text beyond the bound",
+       " facet normal 0 0 1\n outer loop" + huge +
+           "\n vertex 0 0 0\n vertex 1 0 0\n"
+           " vertex 0 1 0\n endloop\n endfacet\nendsolid\n",
+       false, 0},
       {"a vertex line beyond the bound",
        " facet normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0" +
            std::string(sc::kMaxLine, ' ') + "\n vertex 0 1 0\n",
@@ -251,6 +256,10 @@ TEST(StlRead, OnlySolidLinesAndBlanksStandBetweenFacets) {
       {"an outer loop line between facets", model("    outer loop\n"), std::nullopt},
       {"an endloop line between facets", model("    endloop\n"), std::nullopt},
       {"an endfacet line between facets", model("  endfacet\n"), std::nullopt},
+      {"another line in place of outer loop",
+       model("  facet normal 0 0 1\n    outer lop\n      vertex 0 0 0\n      vertex 1 0 0\n"
+             "      vertex 0 1 0\n    endloop\n  endfacet\n"),
+       std::nullopt},
       {"a facet normal line changed", model("  facet nurmal 0 0 1\n"), std::nullopt},
       {"any other text between facets", model("hello\n"), std::nullopt},
       {"zero bytes leading a facet", model(std::string("\0\0", 2) + facet), std::nullopt},
@@ -319,7 +328,8 @@ TEST(StlRead, DetectionByTheSecondLine) {
 TEST(StlRead, BinaryCountIsCheckedAgainstTheFileSize) {
   const std::string good = binary_stl(square(), 2);
   ASSERT_EQ(good.size(), 84u + 100u);
-  for (std::int32_t count : {2, 3, -1, 2'000'000'000}) {
+  // A count of fewer facets than the file holds would leave records unread.
+  for (std::int32_t count : {2, 1, 0, 3, -1, 2'000'000'000}) {
     std::istringstream in(count == 2 ? good : binary_stl(square(), count));
     std::int32_t nf = 0;
     ASSERT_TRUE(sc::read_binary_count(in, nf));

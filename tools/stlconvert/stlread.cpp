@@ -180,6 +180,13 @@ bool read_vertex(const Line& line, double* c) {
   return read_numbers_only(text, {c, 3});
 }
 
+// Whether a facet's second line is "outer loop" (parted by any blanks), and nothing else.
+bool outer_loop_line(const Line& line) {
+  std::string_view text = line.text;
+  return line.rest_blank && take_word(text, "outer") && take_word(text, "loop") &&
+         after_blanks(text).empty();
+}
+
 // Whether the words of `text` are "endfacet", or "endloop endfacet" when `loop_too`.
 bool facet_end_line(std::string_view text, bool loop_too) {
   if (loop_too && !take_word(text, "endloop")) return false;
@@ -204,7 +211,7 @@ bool read_facet(std::istream& in, Line& line, Facets& out) {
   if (line.cut || !take_word(text, "facet") || !take_word(text, "normal", true) ||
       !read_numbers_only(text, n))
     return false;
-  if (!next_text_line(in, line)) return false;  // the "outer loop" line, whatever it holds
+  if (!next_text_line(in, line) || !outer_loop_line(line)) return false;
   for (int k = 0; k < 3; ++k)
     if (!next_text_line(in, line) || !read_vertex(line, c + 3 * k)) return false;
   if (!read_facet_end(in, line)) return false;
@@ -339,7 +346,9 @@ bool read_binary_count(std::istream& in, std::int32_t& nf) {
 bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out) {
   if (nf < 0) return false;
   const std::uint64_t n = static_cast<std::uint64_t>(nf);
-  if (file_size < kHeaderBytes + 4 || (file_size - kHeaderBytes - 4) / kRecordBytes < n)
+  // The count must be that of the file's records: one that says more lies, one that says fewer
+  // would leave records unread (fewer bytes than a record after them are no facet).
+  if (file_size < kHeaderBytes + 4 || (file_size - kHeaderBytes - 4) / kRecordBytes != n)
     return false;
   // The tables are appended to, never filled with zeros first, and their pages come in
   // large: at a million facets the filling and the page faults cost more than the reading.

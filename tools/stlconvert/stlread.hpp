@@ -37,13 +37,14 @@ std::size_t count_lines(std::istream& in);
 // `expected` of them (the estimate from the line count). Keywords are matched in any case within
 // the first kMaxLine characters of a line, parted by any blanks or tabs; blank lines (blanks,
 // tabs and zero bytes) may stand anywhere. A facet is its "facet normal" line with three numbers,
-// one line skipped whatever it holds ("outer loop"), three "vertex" lines of three numbers and
+// its "outer loop" line, three "vertex" lines of three numbers and
 // its "endloop" and "endfacet" lines. Between facets only "solid" and "endsolid" lines are taken.
 // False when the file holds anything else: a facet cut short or damaged (its own lines out of
-// their order, a number unreadable or followed by more than blanks, a line longer than
-// kMaxLine), other text between facets, or a last text that is not its "endsolid" line (what is
-// left of a cut facet or solid, or a file cut at the end of a line; an "endsolid" line cut short
-// is taken, and DOS end-of-file bytes after it), or when the file holds more than `most` facets.
+// their order, a number unreadable or followed by more than blanks, text beyond kMaxLine
+// characters of a line), other text between facets, or a last text that is not its "endsolid" line
+// (what is left of a cut facet or solid, or a file cut at the end of a line; an "endsolid" line cut
+// short is taken, and DOS end-of-file bytes after it), or when the file holds more than `most`
+// facets.
 bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out,
                     std::size_t most = std::numeric_limits<std::size_t>::max());
 
@@ -52,8 +53,9 @@ bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out,
 bool read_binary_count(std::istream& in, std::int32_t& nf);
 
 // Reads nf facet records after the count. False, reading nothing, when the file of
-// `file_size` bytes cannot hold them (a count that lies), a record cannot be read, or the last
-// record is zero bytes only (a file whose end was never written).
+// `file_size` bytes does not hold exactly nf records (a count that lies, more or fewer; bytes
+// after them fewer than a record are no facet), a record cannot be read, or the last record is
+// zero bytes only (a file whose end was never written).
 bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out);
 
 // Reads out.size() numbers in free format (blanks, tabs or commas before them) from `text`;
