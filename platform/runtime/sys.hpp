@@ -158,8 +158,6 @@ MemoryRoom memory_room() noexcept;
 // on.
 std::string free_memory_words(const MemoryRoom& room);
 
-class SaveLock;
-
 // Writes `file` through a temporary file in its folder: `write` fills a file held in memory
 // (named by its path; where /proc is not mounted, a private file of the run folder) and returns
 // whether it succeeded; its bytes are then copied into the temporary, every write, the flush to the
@@ -178,6 +176,9 @@ bool read_only_file(const std::filesystem::path& file);
 // not a regular file" for a file refused as one (EINVAL, `file` a pipe, a device or a socket);
 // for a refused read-only file (EACCES, read_only_file), "the file <file> is read-only".
 std::string write_failure(const std::filesystem::path& file, int error);
+
+class SaveLock;
+
 // A file written as write_atomically writes it, for a writer that hands over its bytes in
 // pieces: they go straight into a temporary file in the folder of `file`, and commit() checks
 // that every byte reached it and renames it over `file`. Without a successful commit the

@@ -120,9 +120,15 @@ bool read_numbers_only(std::string_view text, std::span<double> out) {
   return after_blanks(text.substr(used)).empty();
 }
 
-// Whether a line begins with the words "facet normal", parted by any blanks.
-bool facet_normal_line(std::string_view text) {
+// Takes the words "facet normal", parted by any blanks, from the start of `text`; false when the
+// line does not begin with them.
+bool take_facet_normal(std::string_view& text) {
   return take_word(text, "facet") && take_word(text, "normal", true);
+}
+
+// Whether a line begins with the words "facet normal".
+bool facet_normal_line(std::string_view text) {
+  return take_facet_normal(text);
 }
 
 // Whether `text` holds the words "facet normal" anywhere, parted by any blanks.
@@ -208,9 +214,7 @@ bool read_facet_end(std::istream& in, Line& line) {
 bool read_facet(std::istream& in, Line& line, Facets& out) {
   double n[3], c[9];
   std::string_view text = line.text;
-  if (line.cut || !take_word(text, "facet") || !take_word(text, "normal", true) ||
-      !read_numbers_only(text, n))
-    return false;
+  if (line.cut || !take_facet_normal(text) || !read_numbers_only(text, n)) return false;
   if (!next_text_line(in, line) || !outer_loop_line(line)) return false;
   for (int k = 0; k < 3; ++k)
     if (!next_text_line(in, line) || !read_vertex(line, c + 3 * k)) return false;
