@@ -345,9 +345,10 @@ TEST(StlRead, BinaryCountIsCheckedAgainstTheFileSize) {
   EXPECT_FALSE(sc::read_binary_count(shortHeader, nf));
 }
 
-// A binary model whose end was never written (a crash or a full disk while it was saved leaves
-// zero bytes there) is refused; a degenerate facet an exporter wrote at the end is a facet.
-TEST(StlRead, ABinaryModelEndingInZeroRecordsIsRefused) {
+// A binary model of which a part was never written (a crash or a full disk while it was saved
+// leaves zero bytes at its end, a disk recovery a zeroed block inside) is refused; a degenerate
+// facet an exporter wrote is a facet.
+TEST(StlRead, ABinaryModelWithZeroRecordsIsRefused) {
   sc::Facets many;
   for (int k = 0; k < 100; ++k) {
     const sc::Facets s = square();
@@ -366,6 +367,14 @@ TEST(StlRead, ABinaryModelEndingInZeroRecordsIsRefused) {
     std::string crashed = whole;
     std::fill(crashed.end() - static_cast<std::ptrdiff_t>(zeroed), crashed.end(), '\0');
     EXPECT_FALSE(read(crashed)) << zeroed;
+  }
+  // A block lost and zeroed inside, as a disk recovery leaves it: one record, or a disk block
+  // across records.
+  for (const auto& [from, zeroed] :
+       {std::pair<std::size_t, std::size_t>{84 + 50 * 10, 50}, {1000, 4096}}) {
+    std::string recovered = whole;
+    std::fill_n(recovered.begin() + static_cast<std::ptrdiff_t>(from), zeroed, '\0');
+    EXPECT_FALSE(read(recovered)) << from;
   }
   // A last facet with no area and a zero normal, its attribute bytes set or its corners off the
   // origin: written so.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "tools/common/large_tables.hpp"
@@ -148,8 +149,15 @@ float le_float(const unsigned char* p) {
   return std::bit_cast<float>(u);
 }
 
-bool all_zero(std::span<const unsigned char> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; });
+// Whether a record's 50 bytes are all zero, looked at 8 bytes at a time: every record is.
+bool zero_record(const unsigned char* r) {
+  std::uint64_t any = r[48] | r[49];
+  for (std::size_t k = 0; k < 6; ++k) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, r + 8 * k, sizeof w);
+    any |= w;
+  }
+  return any == 0;
 }
 
 // The shortest text a facet can be read from: "facet normal" and three numbers, a line
@@ -366,12 +374,11 @@ bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_si
     if (!in.read(reinterpret_cast<char*>(buf.data()),
                  static_cast<std::streamsize>(m * kRecordBytes)))
       return false;
-    // The last record made of zero bytes only is a file whose end was never written (a crash
-    // or a full disk while it was being saved), not a facet an exporter wrote.
-    if (f0 + m == n && m > 0 && all_zero({buf.data() + (m - 1) * kRecordBytes, kRecordBytes}))
-      return false;
     for (std::size_t i = 0; i < m; ++i) {
       const unsigned char* r = buf.data() + i * kRecordBytes;
+      // A record of zero bytes only is a part of the file never written (a crash or a full disk
+      // while it was saved, a block lost and zeroed), not a facet an exporter wrote.
+      if (zero_record(r)) return false;
       for (std::size_t k = 0; k < 3; ++k) read.normals.push_back(le_float(r + 4 * k));
       for (std::size_t k = 0; k < 9; ++k) read.corners.push_back(le_float(r + 12 + 4 * k));
     }

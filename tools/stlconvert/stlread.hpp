@@ -54,8 +54,8 @@ bool read_binary_count(std::istream& in, std::int32_t& nf);
 
 // Reads nf facet records after the count. False, reading nothing, when the file of
 // `file_size` bytes does not hold exactly nf records (a count that lies, more or fewer; bytes
-// after them fewer than a record are no facet), a record cannot be read, or the last record is
-// zero bytes only (a file whose end was never written).
+// after them fewer than a record are no facet), a record cannot be read, or a record is zero
+// bytes only (a part of the file never written).
 bool read_binary_facets(std::istream& in, std::int32_t nf, std::uint64_t file_size, Facets& out);
 
 // Reads out.size() numbers in free format (blanks, tabs or commas before them) from `text`;
