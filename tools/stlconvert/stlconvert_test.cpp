@@ -291,6 +291,8 @@ TEST(StlRead, OnlySolidLinesAndBlanksStandBetweenFacets) {
        "solid m\n  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
        "      vertex 0 1 0\n    endloop endfacet\nendsolid m\n",
        1},
+      {"a byte-order mark leading the file", "\xEF\xBB\xBF" + model(""), 2},
+      {"a byte-order mark between facets", model("\xEF\xBB\xBF\n"), std::nullopt},
       {"a DOS end-of-file byte after the last line", model("") + "\x1a", 2},
       {"a DOS end-of-file byte ending the last line", "solid m\n" + facet + "endsolid m\x1a", 1},
       {"DOS line ends and a DOS end-of-file byte",

@@ -182,7 +182,7 @@ TEST(StlconvertTool, AModelDamagedInsideIsAReadErrorAndOddlySpacedWholeModelsCon
   std::string zeroed = binary_square(2);
   std::fill(zeroed.end() - 50, zeroed.end(), '\0');
   const std::string spaced =
-      "solid square\r\n facet\tnormal 0 0 1\r\n  outer  loop\r\n   vertex 0 0 0\r\n\r\n"
+      "\xEF\xBB\xBFsolid square\r\n facet\tnormal 0 0 1\r\n  outer  loop\r\n   vertex 0 0 0\r\n\r\n"
       "   vertex 1 0 0\r\n   vertex\t0 1 0\r\n  endloop\r\n\r\n endfacet\r\n"
       " facet  normal 0 0 1\r\n  outer loop\r\n   vertex 1 0 0\r\n   vertex 1 1 0\r\n"
       "   vertex 0 1 0\r\n  endloop\r\n endfacet\r\nendsolid square\r\n\x1a";

@@ -259,6 +259,17 @@ Between between_facets(const Line& line) {
              : Between::other;
 }
 
+// Steps over the UTF-8 byte-order mark that some editors write before a text file's first line;
+// the stream stays where it was when it does not begin with one.
+void skip_byte_order_mark(std::istream& in) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const std::streampos start = in.tellg();
+  char head[3] = {};
+  if (in.read(head, sizeof head) && std::string_view(head, sizeof head) == kMark) return;
+  in.clear();
+  in.seekg(start);
+}
+
 }  // namespace
 
 StlKind detect_stl(std::istream& in) {
@@ -312,6 +323,7 @@ bool read_numbers(std::string_view text, std::span<double> out, std::size_t* use
 
 bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out, std::size_t most) {
   reserve_ascii_facets(in, std::min(expected, most), out);
+  skip_byte_order_mark(in);
   Line line;
   // Whether the file may end where the reading is: after its "endsolid" line, not after a facet
   // (a file cut at a line's end would lose every facet after it unseen).

@@ -33,8 +33,9 @@ StlKind detect_stl(std::istream& in);
 // Number of lines of a text stream (a last line without a line end counts), read in blocks.
 std::size_t count_lines(std::istream& in);
 
-// Reads every facet of an ASCII model from the start of the stream, the tables reserved for
-// `expected` of them (the estimate from the line count). Keywords are matched in any case within
+// Reads every facet of an ASCII model from the start of the stream (after a UTF-8 byte-order
+// mark, when one leads the file), the tables reserved for `expected` of them (the estimate from
+// the line count). Keywords are matched in any case within
 // the first kMaxLine characters of a line, parted by any blanks or tabs; blank lines (blanks,
 // tabs and zero bytes) may stand anywhere. A facet is its "facet normal" line with three numbers,
 // its "outer loop" line, three "vertex" lines of three numbers and
