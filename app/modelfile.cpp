@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "app/controlsrefresh.hpp"
 #include "app/datafileidentity.hpp"
@@ -23,26 +24,44 @@ namespace {
 
 const char* const kExtension = ".gnomara";
 
-bool replacechanged(const std::string& file) {
+// What a save may replace at its name without asking: the file the window last read or wrote
+// there, and, for a name chosen in the save dialog, what the dialog found there when the user
+// agreed to write there (no file, or the one its question was about).
+struct Agreed {
+  std::optional<rt::sys::FileIdentity> known;  // none: the window never read or wrote this file
+  bool fromdialog = false;
+  std::optional<rt::sys::FileIdentity> found;  // by the dialog; none: no file stood there
+
+  // Whether the file standing at the name now was put there by another program since.
+  bool changedby(const std::optional<rt::sys::FileIdentity>& standing) const {
+    if (!standing) return false;  // a file that is gone is written
+    return (known && *standing != *known) || (fromdialog && standing != found);
+  }
+  // Since when the file at the name was changed by another program, for the question.
+  std::string since(const std::optional<rt::sys::FileIdentity>& standing) const {
+    return fromdialog && standing != found ? "since it was chosen in the save dialog"
+                                           : "since it was opened or last saved here";
+  }
+};
+
+bool replacechanged(const std::string& file, const std::string& since) {
   return rt::lower(questiondialog(
-             rt::Value::cellstr({"File " + file +
-                                     " was changed by another program since it was opened or "
-                                     "last saved here.",
+             rt::Value::cellstr({"File " + file + " was changed by another program " + since + ".",
                                  "Replace it with this model? No writes nothing; Save as can "
                                  "keep this model under another name."}),
              "Save model", {"Yes", "No"}, "No")) == "yes";
 }
 
-// Writes model over file, which the window last read or wrote as `known` (nullopt: a file the
-// save dialog asked about, or none): a file another program put there since is replaced only
-// when the user says so, and asked about again when yet another takes its place while this one
-// is written. A file that is gone is written. nullopt when the user said no: nothing was written.
+// Writes model over file: a file another program put there since the window read or wrote it,
+// or since the save dialog found it (`agreed`), is replaced only when the user says so, and asked
+// about again when yet another takes its place while this one is written. A file that is gone is
+// written. nullopt when the user said no: nothing was written.
 std::optional<rt::sys::FileIdentity> writeover(const std::string& file, const rt::Value& model,
-                                               const std::optional<rt::sys::FileIdentity>& known) {
+                                               const Agreed& agreed) {
   for (bool replacedmeanwhile = false;; replacedmeanwhile = true) {
     const std::optional<rt::sys::FileIdentity> standing = rt::sys::file_identity(file);
-    const bool changed = replacedmeanwhile || (known && standing && *standing != *known);
-    if (changed && !replacechanged(file)) return std::nullopt;
+    const bool changed = replacedmeanwhile || agreed.changedby(standing);
+    if (changed && !replacechanged(file, agreed.since(standing))) return std::nullopt;
     try {
       return writemodel(file, model, standing);
     } catch (const rt::matfile::Error& e) {
@@ -65,7 +84,8 @@ void keepunsavedifreplaced(hg::Handle hfig, const std::string& file,
 double gnomarasave(hg::Handle hfig, const std::string& given) {
   std::string file = given;
   std::string folder;
-  const bool fromdialog = file.empty();
+  Agreed agreed;
+  const bool fromdialog = agreed.fromdialog = file.empty();
   if (fromdialog) {
     const std::string dir = keytext(hfig, "Directory");
     const std::string pattern = dir.empty() ? "*.gnomara" : rt::fullfile(dir, "*.gnomara");
@@ -73,16 +93,19 @@ double gnomarasave(hg::Handle hfig, const std::string& given) {
     if (c.cancelled()) return 0;
     folder = c.folder.str();
     file = rt::fullfile(folder, c.name.str());
+    agreed.found = c.standing;
   }
   // The snapshot is taken after the modal dialog: nothing can change the scene meanwhile.
   rt::Value model = modelcontent(hfig, file);
   model.field_ref("propF").remove_field(kDataFileIdentity);
   // Every save over a file this window read or wrote looks whether another program saved there
-  // since; a name of the save dialog that is another file was asked about by the dialog.
-  const std::optional<rt::sys::FileIdentity> known = remembereddatafile(hfig, file);
+  // since, and a save to a name of the save dialog whether another program saved there since the
+  // dialog found what stood there.
+  agreed.known = remembereddatafile(hfig, file);
+  const std::optional<rt::sys::FileIdentity>& known = agreed.known;
   std::optional<rt::sys::FileIdentity> written;
   try {
-    written = writeover(file, model, known);
+    written = writeover(file, model, agreed);
   } catch (const std::exception& e) {
     keepunsavedifreplaced(hfig, file, known);
     errordialog(rt::Value::cellstr({"Unable to save model file " + file + ".", e.what()}));

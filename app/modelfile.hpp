@@ -11,7 +11,10 @@ namespace gn {
 // Saves the model of hfig to file, or to a file chosen in the save dialog when file is empty.
 // Over the file the window last read or wrote (app/datafileidentity), another program's save
 // made there since is replaced only after a question ("File <file> was changed by another
-// program since it was opened or last saved here."); a file that is gone is written.
+// program since it was opened or last saved here."); so is, at a name chosen in the dialog, a
+// file another program put there since the dialog found what stood there (nothing, or the file
+// the user agreed to replace): "... since it was chosen in the save dialog.". A file that is gone
+// is written.
 // Returns 1 when written, 0 when the dialog was cancelled, that question answered No or closed,
 // or the file could not be written (an error box says why); with 0 the old file, `Directory`,
 // `DataFile`, `SaveStatus` and the title stay as they were.

@@ -4,6 +4,9 @@
 // opened it or last saved it asks first, on every road that saves.
 #include "app/modelfile.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,10 +142,15 @@ struct SaveOverTheModelFile : SaveModel {
       ADD_FAILURE() << "no button " << button;
     });
   }
-  std::string changed() const {
-    std::string q = "Savemodel:File" + file +
-                    "waschangedbyanotherprogramsinceitwasopenedorlastsavedhere.Replaceitwith"
-                    "thismodel?Nowritesnothing;Saveascankeepthismodelunderanothername.";
+  // The question before replacing another program's save of `at` (the window's file when
+  // none is named), made since the window opened or saved it, or since the save dialog found
+  // what stood there.
+  std::string changed(const std::string& at = {},
+                      const char* since = "sinceitwasopenedorlastsavedhere") const {
+    std::string q = "Savemodel:File" + (at.empty() ? file : at) + "waschangedbyanotherprogram" +
+                    since +
+                    ".Replaceitwiththismodel?Nowritesnothing;Saveascankeepthismodelunder"
+                    "anothername.";
     std::erase(q, ' ');
     return q;
   }
@@ -269,6 +277,69 @@ TEST_F(SaveOverTheModelFile, SaveAsComparesWithTheFileItWrote) {
   EXPECT_EQ(app.services().replace_asked, Files{file});
   EXPECT_EQ(asked, std::vector<std::string>{changed()});
   EXPECT_EQ(saved(), objects());
+}
+
+// Another program saves at the name chosen in "Save as" after the dialog found what stood there:
+// over the file the dialog asks about, while that question is up, or, for a new name, as the
+// dialog closes. The window's save asks before it replaces that save; "No" writes nothing and
+// leaves the window on its own file. Before, the dialog's name counted as asked about whatever
+// stood there at the write, and the other program's save was replaced without a word.
+TEST_F(SaveOverTheModelFile, SaveAsAsksBeforeReplacingASaveMadeAfterTheDialogLooked) {
+  // The other program: it saves as a window does, replacing only the file it found.
+  const auto otherprogramsaves = [](const std::string& at) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(GN_CHECKED_SAVE, GN_CHECKED_SAVE, at.c_str(), "the colleague's model", nullptr);
+      ::_exit(3);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
+  struct Case {
+    const char* what;
+    bool existing;  // a file stands at the name: the dialog asks before replacing it
+    const char* button;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"a file saved while the question about it is up", true, "No"},
+                        {"a file saved while the question about it is up", true, "Yes"},
+                        {"a new name saved at as the dialog closes", false, "No"},
+                        {"a new name saved at as the dialog closes", false, "Yes"}}) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.button);
+    const std::string before = hg::getappdata(fig, "DataFile").str();
+    const std::string name = (dir / ("as" + std::to_string(++n) + ".gnomara")).string();
+    if (c.existing) {
+      std::ofstream(name) << "an older file";
+      app.services().while_asking = otherprogramsaves;
+    } else {
+      const gn::FileDialogHooks platform = gn::platform_file_dialogs();
+      gn::set_file_dialog_hooks(
+          {platform.getfile, platform.getfiles,
+           [&](const rt::Value& filter, const std::string& title, const std::string& start) {
+             const gn::FileChoice chosen = platform.putfile(filter, title, start);
+             otherprogramsaves(name);
+             return chosen;
+           }});
+    }
+    app.services().files.push_back({name});
+    addprism(10.0 * objects());
+    asked.clear();
+    answer(c.button);
+    app.click(tool("saveas"));
+    app.services().while_asking = nullptr;
+    gn::set_file_dialog_hooks(gn::platform_file_dialogs());
+    EXPECT_EQ(asked, std::vector<std::string>{changed(name, "sinceitwaschoseninthesavedialog")});
+    if (std::string(c.button) == "Yes") {
+      EXPECT_EQ(rt::matfile::load(name).field("propOBJ").numel(), objects());
+      EXPECT_EQ(hg::getappdata(fig, "DataFile"), rt::Value(name));
+      EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(1.0));
+    } else {
+      EXPECT_EQ(bytes(name), "the colleague's model");
+      EXPECT_EQ(hg::getappdata(fig, "DataFile"), rt::Value(before));
+      EXPECT_EQ(hg::getappdata(fig, "SaveStatus"), rt::Value(0.0));
+    }
+  }
 }
 
 // Another program's save of the file has looked at it and is renaming (slowly, as on a busy or

@@ -74,8 +74,8 @@ struct ColourChooser : hg::StdDialogs {
                                       bool) override {
     return {};
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&,
-                                       const SaveName&) override {
+  std::optional<hg::SaveChoice> save_file(const Filters&, const std::string&, const std::string&,
+                                          const SaveName&) override {
     return std::nullopt;
   }
   std::optional<std::array<double, 3>> color(const std::array<double, 3>&,

@@ -197,7 +197,7 @@ FileDialogHooks platform_file_dialogs() {
   const auto hook = [](Dialog dialog) -> FileDialogHook {
     return [dialog](const rt::Value& filter, const std::string& title, const std::string& start) {
       const hg::FileAnswer a = dialog(filter, title, start);
-      return FileChoice{a.name, a.folder};
+      return FileChoice{a.name, a.folder, a.standing};
     };
   };
   return {hook(&hg::uigetfile), hook(&hg::uigetfiles), hook(&hg::uiputfile)};

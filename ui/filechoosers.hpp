@@ -4,18 +4,22 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/fileidentity.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace gn {
 
 // What a platform file dialog answers: the chosen name (a cell row of names for the
-// multi-select dialog) and its folder, or the numbers 0 and 0 when cancelled.
+// multi-select dialog) and its folder, or the numbers 0 and 0 when cancelled; for the save
+// dialog, what stood at that name when the user agreed to write there (hg::SaveChoice).
 struct FileChoice {
   rt::Value name = rt::Value(0.0);
   rt::Value folder = rt::Value(0.0);
+  std::optional<rt::sys::FileIdentity> standing = std::nullopt;
   bool cancelled() const { return !name.is_char() && !name.is_cell(); }
 };
 

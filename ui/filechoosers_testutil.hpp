@@ -1,6 +1,7 @@
 // Test support for the file dialogs: scripted answers instead of the windows.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@
 namespace gn::testing {
 
 // What the platform's save dialog answers when the plain name `typed` is confirmed in `folder`
-// with its first filter row: the name of the file to write (hg::file_to_write) and the folder.
+// with its first filter row: the name of the file to write (hg::file_to_write), the folder, and
+// the file that stands there now (the user agreed to replace it).
 inline FileChoice savedas(const rt::Value& filter, const std::string& folder,
                           const std::string& typed) {
-  return {rt::Value(hg::file_to_write(typed, hg::filters_of(filter))), rt::Value(folder)};
+  const std::string name = hg::file_to_write(typed, hg::filters_of(filter));
+  return {rt::Value(name), rt::Value(folder),
+          rt::sys::file_identity(std::filesystem::path(folder) / name)};
 }
 
 // Scripts the save and open dialogs while it lives: each answers the given folder and name

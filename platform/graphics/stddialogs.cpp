@@ -17,8 +17,8 @@ class NoDialogs : public StdDialogs {
                                       bool) override {
     refuse();
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&,
-                                       const SaveName&) override {
+  std::optional<SaveChoice> save_file(const Filters&, const std::string&, const std::string&,
+                                      const SaveName&) override {
     refuse();
   }
   std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
@@ -93,13 +93,14 @@ FileAnswer uigetfiles(const rt::Value& filter, const std::string& title, const s
 
 FileAnswer uiputfile(const rt::Value& filter, const std::string& title, const std::string& start) {
   const StdDialogs::Filters filters = filters_of(filter);
-  const std::optional<std::string> file = std_dialogs().save_file(
+  const std::optional<SaveChoice> choice = std_dialogs().save_file(
       filters, title, start, [&](const std::string& confirmed, std::size_t row) {
         return file_to_write(confirmed, filters, row);
       });
-  if (!file || file->empty()) return cancelled();
-  const std::filesystem::path p(*file);
-  return {rt::Value(p.filename().string()), rt::Value(folder_text(p.parent_path()))};
+  if (!choice || choice->file.empty()) return cancelled();
+  const std::filesystem::path p(choice->file);
+  return {rt::Value(p.filename().string()), rt::Value(folder_text(p.parent_path())),
+          choice->standing};
 }
 
 rt::Value uisetcolor(const rt::Value& start, const std::string& title) {

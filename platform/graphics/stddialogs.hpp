@@ -11,9 +11,20 @@
 #include <vector>
 
 #include "platform/graphics/textmeasure.hpp"
+#include "platform/runtime/fileidentity.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace hg {
+
+// What a save dialog was accepted with: the full path of the file to write, and the file that
+// stood at that name when the user agreed to write there: the one the dialog's question before
+// replacing it was about, as it stood when that question was asked; none when no file stood
+// there as the name was accepted. A save replaces only that, and asks again about anything
+// another program put there since.
+struct SaveChoice {
+  std::string file;
+  std::optional<rt::sys::FileIdentity> standing = std::nullopt;
+};
 
 // The toolkit side: what the user chose, or nothing when the dialog was cancelled.
 class StdDialogs {
@@ -27,12 +38,11 @@ class StdDialogs {
   // The name a save dialog writes for the path the user confirmed in it with the filter row
   // picked (an index into the filters; the dialog's own "All files" row has none).
   using SaveName = std::function<std::string(const std::string& confirmed, std::size_t row)>;
-  // The full path of the file to write: `name_of` the path confirmed, applied before the
-  // dialog asks whether to replace an existing file, so that the question names that file;
-  // nothing when cancelled.
-  virtual std::optional<std::string> save_file(const Filters& filters, const std::string& title,
-                                               const std::string& start,
-                                               const SaveName& name_of) = 0;
+  // The file to write: `name_of` the path confirmed, applied before the dialog asks whether to
+  // replace an existing file, so that the question names that file; nothing when cancelled.
+  virtual std::optional<SaveChoice> save_file(const Filters& filters, const std::string& title,
+                                              const std::string& start,
+                                              const SaveName& name_of) = 0;
   virtual std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                                      const std::string& title) = 0;
   virtual std::optional<Font> font(const Font& start, const std::string& title) = 0;
@@ -52,6 +62,8 @@ StdDialogs::Filters filters_of(const rt::Value& filter);
 struct FileAnswer {
   rt::Value name;
   rt::Value folder;
+  // uiputfile: what stood at the name when the user agreed to write there (SaveChoice).
+  std::optional<rt::sys::FileIdentity> standing = std::nullopt;
 };
 FileAnswer uigetfile(const rt::Value& filter, const std::string& title,
                      const std::string& start = {});
@@ -59,7 +71,8 @@ FileAnswer uigetfile(const rt::Value& filter, const std::string& title,
 FileAnswer uigetfiles(const rt::Value& filter, const std::string& title,
                       const std::string& start = {});
 // The file to save: the name confirmed with the filter's extension (`file_to_write`), after
-// the question before replacing that very file. Callers write it as it is.
+// the question before replacing that very file, and what stood there then. Callers write it as
+// it is.
 FileAnswer uiputfile(const rt::Value& filter, const std::string& title,
                      const std::string& start = {});
 // The chosen colour (1x3 row in [0,1]); the starting colour when cancelled.

@@ -24,10 +24,10 @@ class Answers : public hg::StdDialogs {
     asked_many = many;
     return files;
   }
-  std::optional<std::string> save_file(const Filters&, const std::string&, const std::string&,
-                                       const SaveName& name_of) override {
+  std::optional<hg::SaveChoice> save_file(const Filters&, const std::string&, const std::string&,
+                                          const SaveName& name_of) override {
     if (files.empty()) return std::nullopt;
-    return name_of(files.front(), 0);
+    return hg::SaveChoice{name_of(files.front(), 0), std::nullopt};
   }
   std::optional<std::array<double, 3>> color(const std::array<double, 3>&,
                                              const std::string&) override {

@@ -219,6 +219,9 @@ void FileDialog::save(const QString& confirmed) {
     setDirectory(info.absoluteFilePath());
     return;
   }
+  // What the question is about is looked at before it is asked: what another program saves
+  // there while it is up was not agreed to.
+  standing_ = info.exists() ? rt::sys::file_identity(utf8(file)) : std::nullopt;
   if (info.exists() ? replace_agreed(info) : name_fits(info)) take({file});
 }
 

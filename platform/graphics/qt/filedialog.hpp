@@ -24,6 +24,9 @@ class FileDialog : public QFileDialog {
 
   // The full paths the dialog was accepted with.
   const QStringList& taken() const { return taken_; }
+  // Saving: the file that stood at the name accepted, as it stood when the question before
+  // replacing it was asked; none when no file stood there (hg::SaveChoice).
+  const std::optional<rt::sys::FileIdentity>& standing() const { return standing_; }
 
   void accept() override;
 
@@ -48,6 +51,7 @@ class FileDialog : public QFileDialog {
 
   hg::StdDialogs::SaveName name_of_;
   QStringList taken_;
+  std::optional<rt::sys::FileIdentity> standing_;
   // Whether the list's selection was last changed by the user there (mouse or keys), rather
   // than by Qt after its own reading of the name field.
   bool picked_ = false;

@@ -70,14 +70,15 @@ std::vector<std::string> QtDialogs::open_files(const Filters& filters, const std
   return out;
 }
 
-std::optional<std::string> QtDialogs::save_file(const Filters& filters, const std::string& title,
-                                                const std::string& start, const SaveName& name_of) {
+std::optional<hg::SaveChoice> QtDialogs::save_file(const Filters& filters, const std::string& title,
+                                                   const std::string& start,
+                                                   const SaveName& name_of) {
   FileDialog d(qstr(title), QFileDialog::AnyFile, name_of);
   const FilterPlan plan = plan_filters(filters);
   d.setNameFilters(plan.lines);
   start_in(d, start, plan.folder);
   if (run(d) != QDialog::Accepted || d.taken().isEmpty()) return std::nullopt;
-  return utf8(d.taken().front());
+  return hg::SaveChoice{utf8(d.taken().front()), d.standing()};
 }
 
 std::optional<std::array<double, 3>> QtDialogs::color(const std::array<double, 3>& start,

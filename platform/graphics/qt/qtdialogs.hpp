@@ -22,8 +22,9 @@ class QtDialogs : public hg::StdDialogs {
  public:
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                       const std::string& start, bool many) override;
-  std::optional<std::string> save_file(const Filters& filters, const std::string& title,
-                                       const std::string& start, const SaveName& name_of) override;
+  std::optional<hg::SaveChoice> save_file(const Filters& filters, const std::string& title,
+                                          const std::string& start,
+                                          const SaveName& name_of) override;
   std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                              const std::string& title) override;
   std::optional<hg::Font> font(const hg::Font& start, const std::string& title) override;

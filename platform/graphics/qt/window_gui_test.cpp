@@ -24,6 +24,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
@@ -497,12 +499,14 @@ class QtSaveDialog : public QtStdDialogs {
     std::filesystem::remove_all(dir);
     QtStdDialogs::TearDown();
   }
-  // The next question the dialog asks gets `button`, once it is shown.
-  void answerNextQuestion(QMessageBox::StandardButton button) {
-    QTimer::singleShot(0, scope(), [this, button] {
+  // The next question the dialog asks gets `button`, once it is shown and `meanwhile` ran.
+  void answerNextQuestion(QMessageBox::StandardButton button,
+                          std::function<void()> meanwhile = {}) {
+    QTimer::singleShot(0, scope(), [this, button, meanwhile] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
       asked << box->text();
+      if (meanwhile) meanwhile();
       box->button(button)->click();
     });
   }
@@ -533,6 +537,30 @@ TEST_F(QtSaveDialog, TheQuestionIsAboutTheFileWithItsExtensionAndThatFileIsGiven
   whenShown([](QDialog* d) { typeName(d, "site.v2"); });
   EXPECT_EQ(save(Value("*.gnomara")).name, Value("site.v2.gnomara"));
   EXPECT_TRUE(asked.isEmpty());
+}
+
+// The answer says what stood at the name: the file the question was about, as it stood when the
+// question was asked, though another program saved there while it was up (that save was not
+// agreed to); nothing for a new name.
+TEST_F(QtSaveDialog, TheAnswerGivesTheFileAsItStoodWhenTheQuestionWasAsked) {
+  const std::filesystem::path real = dir / "real.gnomara";
+  const std::optional<rt::sys::FileIdentity> before = rt::sys::file_identity(real);
+  ASSERT_TRUE(before);
+  whenShown([&](QDialog* d) {
+    answerNextQuestion(QMessageBox::Yes, [&] {
+      std::ofstream(dir / "theirs") << "a colleague's save";
+      std::filesystem::rename(dir / "theirs", real);
+    });
+    typeName(d, "real");
+  });
+  const hg::FileAnswer replaced = save(Value("*.gnomara"));
+  EXPECT_EQ(replaced.name, Value("real.gnomara"));
+  EXPECT_EQ(replaced.standing, before);
+  EXPECT_NE(rt::sys::file_identity(real), before);
+  whenShown([](QDialog* d) { typeName(d, "new"); });
+  const hg::FileAnswer made = save(Value("*.gnomara"));
+  EXPECT_EQ(made.name, Value("new.gnomara"));
+  EXPECT_EQ(made.standing, std::nullopt);
 }
 
 TEST_F(QtSaveDialog, AFolderTypedIsEnteredAndTheFilterPickedGivesTheExtension) {

@@ -32,16 +32,20 @@ std::vector<std::string> ScriptedServices::open_files(const Filters&, const std:
   return chosen;
 }
 
-std::optional<std::string> ScriptedServices::save_file(const Filters&, const std::string& title,
-                                                       const std::string& start,
-                                                       const SaveName& name_of) {
+std::optional<SaveChoice> ScriptedServices::save_file(const Filters&, const std::string& title,
+                                                      const std::string& start,
+                                                      const SaveName& name_of) {
   starts.push_back(start);
   const std::vector<std::string> chosen = next(files, titles, title, "file");
   if (chosen.empty()) return std::nullopt;
-  const std::string file = name_of(chosen.front(), 0);
+  SaveChoice choice{name_of(chosen.front(), 0), std::nullopt};
   std::error_code ec;
-  if (std::filesystem::exists(file, ec)) replace_asked.push_back(file);
-  return file;
+  if (std::filesystem::exists(choice.file, ec)) {
+    choice.standing = rt::sys::file_identity(choice.file);
+    replace_asked.push_back(choice.file);
+    if (while_asking) while_asking(choice.file);
+  }
+  return choice;
 }
 
 std::optional<std::array<double, 3>> ScriptedServices::color(const std::array<double, 3>&,

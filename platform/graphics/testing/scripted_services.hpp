@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ namespace hg {
 // cancel). A dialog with nothing queued raises WouldBlock, as a wait with nothing to do does.
 // A save dialog's answer is the path as the user confirmed it, with the first filter row
 // picked; the dialog gives the file to write made of it, and when that file exists it asks
-// to replace it (noted in `replace_asked`) and the user answers yes.
+// to replace it (noted in `replace_asked`) and the user answers yes: the file it answers as
+// standing there is the one it looked at as it asked.
 class ScriptedServices : public StdDialogs, public Toolkit {
  public:
   std::deque<std::vector<std::string>> files;  // open (one or many) and save dialogs
@@ -28,6 +30,9 @@ class ScriptedServices : public StdDialogs, public Toolkit {
   std::vector<std::string> titles;         // every dialog's title, in the order they were shown
   std::vector<std::string> starts;         // the start folder or file of every file dialog
   std::vector<std::string> replace_asked;  // the files save dialogs asked to replace
+  // Run while a save dialog's question before replacing a file is up, once the dialog has looked
+  // at that file (another program may save it meanwhile); none: nothing happens meanwhile.
+  std::function<void(const std::string& file)> while_asking;
 
   std::map<std::string, Picture> pictures;  // by file name; others cannot be read
   std::map<std::string, rt::Value> infos;   // imfinfo by file name
@@ -36,8 +41,8 @@ class ScriptedServices : public StdDialogs, public Toolkit {
 
   std::vector<std::string> open_files(const Filters& filters, const std::string& title,
                                       const std::string& start, bool many) override;
-  std::optional<std::string> save_file(const Filters& filters, const std::string& title,
-                                       const std::string& start, const SaveName& name_of) override;
+  std::optional<SaveChoice> save_file(const Filters& filters, const std::string& title,
+                                      const std::string& start, const SaveName& name_of) override;
   std::optional<std::array<double, 3>> color(const std::array<double, 3>& start,
                                              const std::string& title) override;
   std::optional<Font> font(const Font& start, const std::string& title) override;
