@@ -73,11 +73,16 @@ void deleteallwindows(hg::Handle hfig, bool keepmain) {
       if (hg::ishandle(h) && hg::get_string(h, "Type") == "figure") hh.push_back(h);
   }
   if (!hh.empty()) {
-    const std::string answer = questiondialog(
-        rt::Value(rt::sprintf(
-            "There are %i external windows (projection, plan view and/or 3D view) opened.",
-            {rt::Value(static_cast<double>(hh.size()))})),
-        "--- External windows", {"Close", "Keep"}, "Close");
+    const std::string opened = hh.size() == 1
+                                   ? std::string(
+                                         "There is 1 external window (projection, plan view or 3D "
+                                         "view) opened.")
+                                   : rt::sprintf(
+                                         "There are %i external windows (projection, plan view "
+                                         "and/or 3D view) opened.",
+                                         {rt::Value(static_cast<double>(hh.size()))});
+    const std::string answer =
+        questiondialog(rt::Value(opened), "--- External windows", {"Close", "Keep"}, "Close");
     if (rt::lower(answer) == "close")
       for (hg::Handle h : hh)
         if (hg::ishandle(h)) hg::delete_object(h);

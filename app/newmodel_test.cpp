@@ -120,28 +120,34 @@ TEST_F(CloseWindows, SeparateWindowsAreClosedAfterAQuestion) {
     const char* button;  // Btn1 Close, Btn2 Keep
     bool keepmain;
     bool separateClosed, mainClosed;
+    bool withplan = true;  // a plan view open beside the 3D view
   };
   for (const Case& c : {Case{"Btn1", false, true, true},
                         {"Btn2", false, false, true},
                         {"Btn1", true, true, false},
-                        {"Btn2", true, false, false}}) {
+                        {"Btn2", true, false, false},
+                        {"Btn2", true, false, false, false}}) {
     w = gn::testing::makemodelwindow();
     const hg::Handle iso = hg::figure({{"Visible", "off"}});
     hg::setappdata(w.fig, "handleFigureIsochronal", rt::Value(iso));
     hg::setappdata(w.fig, "handleFigurePerspective", rt::Value(12345.5));  // stale
     const hg::Handle view3d = window("handlesGnomara3D");
-    const hg::Handle plan = window("handlesGnomara2D");
+    const hg::Handle plan = c.withplan ? window("handlesGnomara2D") : hg::Handle(NAN);
     const hg::Handle closed = window("handlesGnomara1D");
     hg::delete_object(closed);  // closed by the user meanwhile: not counted
     questions.clear();
     answer(c.button);
     gn::deleteallwindows(w.fig, c.keepmain);
     EXPECT_EQ(questions, std::vector<std::string>{
-                             "--- External windows: There are 2 external windows (projection, "
-                             "plan view and/or 3D view) opened."});
+                             c.withplan ? "--- External windows: There are 2 external windows "
+                                          "(projection, plan view and/or 3D view) opened."
+                                        : "--- External windows: There is 1 external window "
+                                          "(projection, plan view or 3D view) opened."});
     EXPECT_FALSE(hg::ishandle(iso));
     EXPECT_EQ(hg::ishandle(view3d), !c.separateClosed);
-    EXPECT_EQ(hg::ishandle(plan), !c.separateClosed);
+    if (c.withplan) {
+      EXPECT_EQ(hg::ishandle(plan), !c.separateClosed);
+    }
     EXPECT_EQ(hg::ishandle(w.fig), !c.mainClosed);
     if (!c.mainClosed) {
       EXPECT_TRUE(hg::getappdata(w.fig, "handleFigureIsochronal").isempty());

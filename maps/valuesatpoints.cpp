@@ -238,7 +238,7 @@ void changevaluetype(hg::Handle hfig, double type, bool imean) {
   for (hg::Handle m : p.markers) {
     const double v1 = getappdata1(m, "value1").scalar();
     if (std::isnan(v1)) {
-      errordialog(rt::Value(novaluesfortype(m)));
+      infodialog(rt::Value(novaluesfortype(m)), "Values to update");
       return;
     }
     const double v2 = getappdata1(m, "value2").scalar();

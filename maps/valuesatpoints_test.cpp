@@ -159,12 +159,18 @@ TEST_F(ValuePointsTest, SwitchingTheShownKindNeedsBothTotals) {
         Case{"cleared", cleared}}) {
     if (c.cause == cleared) gn::resetvalues(hfig);
     const std::vector<std::string> shown = labels();
-    std::string said;
-    readerror(said);
+    std::vector<gn::testing::SeenBox> seen;
+    gn::testing::readnextbox(app, seen);
     gn::changevaluetype(hfig, 2, false);
-    EXPECT_EQ(said, "The value points have no values to show for this option: " + c.cause +
-                        " Update the values (F8, \"Update all values at view point\") to show "
-                        "it. ")
+    ASSERT_EQ(seen.size(), 1u) << c.what;
+    // Advice, not an error: an information box titled by what it asks.
+    EXPECT_EQ(seen[0].title, "Values to update") << c.what;
+    EXPECT_FALSE(seen[0].error) << c.what;
+    EXPECT_EQ(
+        seen[0].text,
+        gn::testing::asboxed("The value points have no values to show for this option: " + c.cause +
+                             " Update the values (F8, \"Update all values at view point\") "
+                             "to show it."))
         << c.what;
     EXPECT_EQ(labels(), shown) << "no label changes";
     EXPECT_EQ(gn::getappdata1(hfig, "IsochronalMapType"), rt::Value(2.0))

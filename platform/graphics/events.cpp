@@ -472,12 +472,27 @@ bool control_uses_key(Handle control, const KeyEvent& e) {
   return false;
 }
 
-bool blocked_by_modal(Handle fig) {
+Handle modal_in_front() {
   for (const Object* f : world().root().children())
     if (f->type() == Type::Figure && string_of(*f, "Visible") == "on" &&
         string_of(*f, "WindowStyle") == "modal")
-      return f->handle() != fig;
-  return false;
+      return f->handle();
+  return kRoot;
+}
+
+Handle opening_modal() {
+  const Handle modal = modal_in_front();
+  return modal != kRoot && gcbf() == modal ? modal : kRoot;
+}
+
+Handle opened_from_modal(Handle fig) {
+  const Object* f = world().find(fig);
+  return f && f->type() == Type::Figure ? f->opened_from_modal : kRoot;
+}
+
+bool blocked_by_modal(Handle fig) {
+  const Handle modal = modal_in_front();
+  return modal != kRoot && modal != fig && opened_from_modal(fig) != modal;
 }
 
 void request_close(Handle fig) {

@@ -87,8 +87,18 @@ void resize(Handle fig, const std::array<double, 4>& area);
 
 // While a visible figure whose WindowStyle is "modal" is shown, the input above for any other
 // figure is ignored, as the toolkit ignores it (resizes excepted); the modal figure nearest
-// the front (newest, or last brought forward) is the one that takes input.
+// the front (newest, or last brought forward) is the one that takes input, with the figures
+// opened from it (opened_from_modal).
 bool blocked_by_modal(Handle fig);
+// The visible modal figure nearest the front; kRoot when none is shown.
+Handle modal_in_front();
+// The modal figure whose callback made figure `fig` while that figure was in front: the dialog
+// whose button opened it (a curve window opened from a properties dialog). That dialog does not
+// block it, and its window keeps it usable (the toolkit's window is a child window of the
+// dialog's); a modal figure shown later blocks it as it blocks any other. kRoot when none did.
+Handle opened_from_modal(Handle fig);
+// The modal figure in front when a callback of that figure runs: the opener of a figure made now.
+Handle opening_modal();
 
 // Lets the input of figure `fig` run as it comes while a callback runs, as if nothing ran,
 // whatever that callback's Interruptible and the figure's BusyAction say: the window through

@@ -2,6 +2,8 @@
 // modal window shown keeps input from the others as the toolkit does.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/graphics/events.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/observer.hpp"
@@ -96,6 +98,50 @@ TEST(FigureStacking, AModalWindowKeepsInputFromTheOthers) {
   // Resizes reach every window: the window manager does not ask.
   hg::resize(main, 300, 200);
   EXPECT_EQ(hg::pixel_position(main)[2], 300);
+}
+
+// A window opened from a modal dialog (made by the dialog's callback while it is in front) takes
+// its own input: its buttons work, as the dialog's do, and the other windows stay blocked. A
+// window made otherwise meanwhile is blocked. A modal window shown after it blocks it, and once
+// its dialog is gone a later dialog blocks it as any other.
+TEST(FigureStacking, AWindowOpenedFromAModalDialogTakesItsOwnInput) {
+  hg::HeadlessApp app;
+  std::vector<std::string> seen;
+  auto window = [&](const char* name, const char* style = "normal") {
+    const hg::Handle f = hg::figure({{"Name", name}, {"WindowStyle", style}});
+    hg::set(f, "WindowButtonDownFcn",
+            [&seen, name] { seen.push_back(std::string(name) + " press"); });
+    const hg::Handle b = hg::uicontrol(f, {{"Style", "pushbutton"}});
+    hg::set(b, "Callback", [&seen, name] { seen.push_back(std::string(name) + " button"); });
+    return std::pair{f, b};
+  };
+  const auto [main, main_button] = window("main");
+  const auto [dialog, dialog_button] = window("dialog", "modal");
+  const auto [later, later_button] = window("later");  // made by no callback of the dialog
+  hg::Handle curves = hg::kRoot, curves_button = hg::kRoot;
+  const hg::Handle open = hg::uicontrol(dialog, {{"Style", "pushbutton"}});
+  hg::set(open, "Callback", [&] { std::tie(curves, curves_button) = window("curves"); });
+  app.click(open);
+  ASSERT_TRUE(hg::ishandle(curves));
+  EXPECT_EQ(hg::opened_from_modal(curves), dialog);
+  EXPECT_EQ(hg::opened_from_modal(later), hg::kRoot);
+  for (const hg::Handle b : {main_button, later_button, dialog_button, curves_button}) app.click(b);
+  hg::press(curves, hg::PointerEvent(2, 2));
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "curves button", "curves press"}));
+
+  seen.clear();
+  const auto [question, question_button] = window("question", "modal");
+  app.click(curves_button);
+  app.click(question_button);
+  hg::delete_object(question);
+  hg::delete_object(dialog);
+  app.click(curves_button);
+  app.click(main_button);
+  const auto [other, other_button] = window("other dialog", "modal");
+  app.click(curves_button);
+  app.click(other_button);
+  EXPECT_EQ(seen, (std::vector<std::string>{"question button", "curves button", "main button",
+                                            "other dialog button"}));
 }
 
 }  // namespace

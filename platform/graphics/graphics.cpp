@@ -483,7 +483,9 @@ Handle create_object(Type type, Handle parent_handle, const PropList& props) {
       if (d.type == Type::Figure && iequals(info.def(d.index).name, "IntegerHandle"))
         integer_handle = iequals(d.value.str(), "on");
   }
+  const Handle opener = type == Type::Figure ? opening_modal() : kRoot;
   Object& o = world().make(type, &parent, integer_handle);
+  o.opened_from_modal = opener;
   // Defaults of the ancestors, the nearest last so that it wins.
   std::vector<Object*> chain;
   for (Object* a = &parent; a; a = a->parent()) chain.push_back(a);

@@ -143,6 +143,9 @@ class Object {
   // Of a figure: its input runs while a callback runs, whatever the busy rules say
   // (take_input_while_busy).
   bool input_while_busy = false;
+  // Of a figure: the modal figure in front when it was made (kRoot: none), which then does not
+  // block its input (opened_from_modal).
+  Handle opened_from_modal = 0;
 
  private:
   Handle handle_;

@@ -1023,6 +1023,43 @@ TEST_F(QtModal, FigureBlocksTheProgramUntilAClickClosesIt) {
   EXPECT_FALSE(hg::ishandle(fig));
 }
 
+// A window opened from a modal dialog (a curve window a properties dialog's button opens) takes
+// the user's clicks, as the dialog does; the window the dialog blocks does not.
+TEST_F(QtModal, AWindowOpenedFromTheDialogTakesTheClicksOfTheHand) {
+  Hand hand;
+  ASSERT_TRUE(hand.ready());
+  std::vector<std::string> seen;
+  const auto window = [&](const char* name, const char* style, double x, double y) {
+    const hg::Handle f =
+        hg::figure({{"Name", name}, {"WindowStyle", style}, {"Position", rect(x, y, 260, 140)}});
+    return hg::uicontrol(f, {{"String", name},
+                             {"Position", rect(40, 40, 160, 40)},
+                             {"Callback", [&seen, name] { seen.emplace_back(name); }}});
+  };
+  const hg::Handle main = window("main", "normal", 60, 700);
+  const hg::Handle dialog = window("dialog", "modal", 420, 700);
+  hg::Handle curves = hg::kRoot;
+  hg::set(dialog, "Callback", [&] {
+    seen.emplace_back("dialog");
+    if (curves == hg::kRoot) curves = window("curves", "normal", 420, 300);
+  });
+  for (const hg::Handle b : {main, dialog})
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(b)->window(), 2000));
+  settle();
+  hand.click(widget(dialog), widget(dialog)->rect().center());
+  for (int i = 0; i < 300 && curves == hg::kRoot; ++i) QTest::qWait(10);
+  ASSERT_NE(curves, hg::kRoot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(curves)->window(), 2000));
+  settle();
+  for (const hg::Handle b : {main, curves, main, dialog})
+    hand.click(widget(b), widget(b)->rect().center());
+  // The dialog's click comes last: once it is taken, so are those before it.
+  for (int i = 0; i < 300 && seen.size() < 3; ++i) QTest::qWait(10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "curves", "dialog"}));
+  for (const hg::Handle b : {curves, dialog, main}) hg::delete_object(hg::ancestor_figure(b));
+  settle();
+}
+
 TEST_F(QtModal, UiwaitReturnsOnUiresumeFromACallback) {
   const hg::Handle fig = hg::figure({{"Position", rect(200, 200, 200, 100)}});
   const hg::Handle ok = hg::uicontrol(fig, {{"String", "OK"}, {"Position", rect(60, 30, 80, 30)},

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/events.hpp"
 #include "platform/graphics/qt/realization.hpp"
 
 namespace hgqt {
@@ -278,7 +279,20 @@ void Session::Impl::make_figure(hg::Handle h) {
   n.type = hg::Type::Figure;
   n.widget = w;
   n.canvas = w->canvas;
+  give_opener(h);
   apply_figure(h, {});
+}
+
+// A window opened from a modal dialog is a child window of the dialog's (its transient parent):
+// the dialog's modality, which blocks every other window of the program, leaves it usable.
+void Session::Impl::give_opener(hg::Handle h) {
+  const hg::Handle opener = hg::opened_from_modal(h);
+  FigureWindow* dialog = opener != hg::kRoot ? figure_window(opener) : nullptr;
+  FigureWindow* w = figure_window(h);
+  if (!dialog || !w) return;
+  w->winId();  // the native windows, which the relation is between
+  dialog->winId();
+  w->windowHandle()->setTransientParent(dialog->windowHandle());
 }
 
 void Session::Impl::apply_figure(hg::Handle h, std::string_view prop) {

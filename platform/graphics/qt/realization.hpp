@@ -89,6 +89,7 @@ struct Session::Impl final : public hg::Observer, public QObject {
   void realize(hg::Handle h);
   void realize_tree(hg::Handle h);
   void make_figure(hg::Handle h);
+  void give_opener(hg::Handle h);
   void make_control(hg::Handle h);
   void make_axes(hg::Handle h);
   void make_menu_item(hg::Handle h);
