@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"

@@ -1,5 +1,5 @@
 // Whether a picture file is cut short, from the structure of its format (no display).
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 
 #include <gtest/gtest.h>
 

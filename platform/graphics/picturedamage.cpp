@@ -1,4 +1,4 @@
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 
 #include <cstdint>
 #include <cstring>
