@@ -5,8 +5,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,23 @@
 namespace {
 
 using DrawingGui = gn::testing::MainWindowQtTest;
+
+// Little-endian bytes of a number.
+std::string le(std::uint32_t v, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  return s;
+}
+
+// A BMP file of the 40-byte information header: its colour table, then its rows.
+std::string bmp(std::int32_t width, std::int32_t height, int bits, const std::string& palette,
+                const std::string& rows) {
+  const std::uint32_t offset = 54 + std::uint32_t(palette.size());
+  return "BM" + le(offset + std::uint32_t(rows.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) +
+         le(std::uint32_t(width), 4) + le(std::uint32_t(height), 4) + le(1, 2) +
+         le(std::uint32_t(bits), 2) + std::string(16, '\0') +
+         le(std::uint32_t(palette.size() / 4), 4) + le(0, 4) + palette + rows;
+}
 
 TEST_F(DrawingGui, APrismDrawnByClicksStandsInThe3DViewWithItsShadow) {
   gn::gnomara_program({});
@@ -107,6 +126,71 @@ TEST_F(DrawingGui, ACutJpegIsRefusedAsAPicture) {
     ADD_FAILURE() << "the cut file was read";
   } catch (const rt::RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to read image file " + file + ".");
+  }
+}
+
+// A BMP file of its top row first (a negative height, as several programs write it), of 24 and
+// of 8 bits a pixel, reads the right way up: the matrix's last row is the file's first. Its
+// negative height used to make the picture unreadable.
+TEST_F(DrawingGui, ABmpOfItsTopRowFirstReadsTheRightWayUp) {
+  // 4 x 2 pixels, the top row red, the bottom row blue, in rows of 4-byte multiples.
+  const std::string red = std::string("\0\0\xFF", 3), blue = std::string("\xFF\0\0", 3);
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"24 bits", bmp(4, -2, 24, "", red + red + red + red + blue + blue + blue + blue)},
+      {"8 bits",
+       bmp(4, -2, 8, blue + '\0' + red + '\0', std::string(4, '\1') + std::string(4, '\0'))},
+  };
+  for (const Case& c : cases) {
+    const std::string file = (home / (std::string(c.name) + ".bmp")).string();
+    std::ofstream(file, std::ios::binary) << c.file;
+    rt::Value m;
+    ASSERT_NO_THROW(m = gn::picturematrix(file)) << c.name;
+    ASSERT_EQ(m.dims(), (rt::Dims{2, 4, 3})) << c.name;
+    for (std::size_t k = 0; k < 4; ++k) {
+      // Row 1 of the matrix is the bottom row.
+      EXPECT_EQ((std::array<double, 3>{m[2 * k], m[2 * k + 8], m[2 * k + 16]}),
+                (std::array<double, 3>{0, 0, 255}))
+          << c.name << ", column " << k;
+      EXPECT_EQ((std::array<double, 3>{m[2 * k + 1], m[2 * k + 9], m[2 * k + 17]}),
+                (std::array<double, 3>{255, 0, 0}))
+          << c.name << ", column " << k;
+    }
+  }
+}
+
+// A picture up to the program's bound of pixels reads: a 7000 x 5000 plan (35 million pixels)
+// was refused by the reader's own limit of memory, far below the bound. One just over the
+// bound is refused saying its size and the bound.
+TEST_F(DrawingGui, APictureUpToTheBoundReadsAndOneOverItIsRefusedSayingWhy) {
+  QImage plan(7000, 5000, QImage::Format_RGB888);
+  plan.fill(Qt::white);
+  plan.setPixelColor(0, 0, Qt::red);  // the top left corner
+  const std::string file = (home / "plan.png").string();
+  ASSERT_TRUE(plan.save(QString::fromStdString(file), "png"));
+  plan = QImage();
+  rt::Value m;
+  ASSERT_NO_THROW(m = gn::picturematrix(file));
+  ASSERT_EQ(m.dims(), (rt::Dims{5000, 7000, 3}));
+  const std::size_t plane = 5000 * 7000;
+  EXPECT_EQ((std::array<double, 3>{m[4999], m[4999 + plane], m[4999 + 2 * plane]}),
+            (std::array<double, 3>{255, 0, 0}));
+  EXPECT_EQ((std::array<double, 3>{m[0], m[plane], m[2 * plane]}),
+            (std::array<double, 3>{255, 255, 255}));
+
+  // A header of 8001 x 8000 pixels: the size alone decides.
+  const std::string over = (home / "over.bmp").string();
+  std::ofstream(over, std::ios::binary) << bmp(8001, 8000, 24, "", "");
+  try {
+    gn::picturematrix(over);
+    ADD_FAILURE() << "a picture of 8001 x 8000 pixels was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to read image file " + over +
+                                         ": the picture of 8001 x 8000 pixels is too large (at "
+                                         "most 64000000 pixels are read).");
   }
 }
 

@@ -255,8 +255,12 @@ rt::Value picturematrix(const std::string& file) {
   if (!accepted_format(rt::lower(info.field("Format", 0).str())))
     throw rt::RuntimeError("Unsupported image type ...");
   const double width = info.field("Width", 0).scalar(), height = info.field("Height", 0).scalar();
-  if (!(width >= 1 && height >= 1 && width * height <= hg::kMaxPicturePixels))
-    throw rt::RuntimeError(unreadable);
+  if (!(width >= 1 && height >= 1)) throw rt::RuntimeError(unreadable);
+  if (width * height > hg::kMaxPicturePixels)
+    throw rt::RuntimeError(rt::sprintf(
+        "Unable to read image file %s: the picture of %d x %d pixels is too large (at most %d "
+        "pixels are read).",
+        {rt::Value(file), rt::Value(width), rt::Value(height), rt::Value(hg::kMaxPicturePixels)}));
   hg::Picture p;
   try {
     p = hg::imread(file);
@@ -264,23 +268,25 @@ rt::Value picturematrix(const std::string& file) {
     throw rt::RuntimeError(unreadable);
   }
   const rt::Value& px = p.pixels;
-  if (px.isempty() || px.ndims() > 3 || (px.ndims() == 3 && px.dims()[2] != 3))
+  if (px.isempty() || px.class_id() != rt::ClassId::UInt8 || px.ndims() > 3 ||
+      (px.ndims() == 3 && px.dims()[2] != 3))
     throw rt::RuntimeError(unreadable);
   const std::size_t rows = px.dims()[0], cols = px.dims()[1];
-  const std::vector<double> v = px.to_doubles();
+  // The picture's own bytes: as doubles, a picture of the largest size read took 1.5 GB more.
+  const std::uint8_t* v = px.typed_data<std::uint8_t>();
   if (!p.colormap.isempty()) {
     // Indices without a row in the map stay undefined, and so black.
     const std::vector<double> map = p.colormap.to_doubles();
     const std::size_t n = p.colormap.rows();
     return bottom_first(rows, cols, [&](std::size_t r, std::size_t c, std::size_t k) {
-      const double i = v[r + c * rows];
-      if (!(i >= 0 && i < static_cast<double>(n))) return to_byte(NAN);
-      return to_byte(255 * map[static_cast<std::size_t>(i) + k * n]);
+      const std::size_t i = v[r + c * rows];
+      if (i >= n) return to_byte(NAN);
+      return to_byte(255 * map[i + k * n]);
     });
   }
   const bool grey = px.ndims() == 2;
   return bottom_first(rows, cols, [&](std::size_t r, std::size_t c, std::size_t k) {
-    return to_byte(v[r + c * rows + (grey ? 0 : k * rows * cols)]);
+    return v[r + c * rows + (grey ? 0 : k * rows * cols)];
   });
 }
 

@@ -68,7 +68,10 @@ struct ReadImage : ::testing::Test {
   std::string error_shown() {
     std::string text;
     app.whenWaiting([&] {
-      text = hg::get(app.byTag("MessageBox"), "String").cell_at(0).str();
+      // The box wraps a long message into lines: they are read as one text.
+      const rt::Value lines = hg::get(app.byTag("MessageBox"), "String");
+      for (std::size_t i = 0; i < lines.numel(); ++i)
+        text += (i > 0 ? " " : "") + lines.cell_at(i).str();
       app.click(app.byTag("OKButton"));
     });
     return text;
@@ -107,7 +110,9 @@ TEST_F(ReadImage, FilesThatCannotBeTakenGiveTheirMessage) {
     const char* message;
   };
   for (const Case& c : {Case{"photo.xyz", "Unsupported image type ..."},
-                        Case{"huge.png", "Unable to read image file huge.png."},
+                        Case{"huge.png",
+                             "Unable to read image file huge.png: the picture of 20000 x 20000 "
+                             "pixels is too large (at most 64000000 pixels are read)."},
                         Case{"truncated.png", "Unable to read image file truncated.png."},
                         Case{"notapicture.txt", "Unable to read image file notapicture.txt."}}) {
     result.reset();

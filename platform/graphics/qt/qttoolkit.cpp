@@ -11,12 +11,14 @@
 #include <QtGui/QScreen>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
@@ -108,6 +110,25 @@ class StreamDevice : public QIODevice {
   qint64 size_;
 };
 
+// Qt's readers refuse to allocate a picture beyond a limit of their own (128 MB: a 7000 x 5000
+// picture of 4 bytes a pixel is over it); the program's bound is in pixels, so the limit is set
+// to that bound at the most bytes a pixel of Qt's takes (16: four channels of 32-bit floats).
+// The limit is the readers' alone, so it is set before each one is made.
+void allow_pictures_of_the_bound() {
+  constexpr double mebibyte = 1 << 20;
+  QImageReader::setAllocationLimit(
+      static_cast<int>(std::ceil(hg::kMaxPicturePixels * 16 / mebibyte)));
+}
+
+// The picture's size from the file's header, its height made positive: a BMP file of its top
+// row first declares a negative height, which Qt's reader reports as it stands.
+QSize picture_size(const QImageReader& reader) {
+  QSize size = reader.size();
+  if (size.width() > 0 && size.height() < 0 && size.height() > INT_MIN)
+    size.setHeight(-size.height());
+  return size;
+}
+
 [[noreturn]] void unreadable(const std::string& file, const QImageReader& reader) {
   refused(file, utf8(reader.errorString()));
 }
@@ -134,17 +155,18 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
   // call the picture read. The check reads what it must (a JPEG file whole, a BMP file's header)
   // through the stream's buffer; the reader then reads the same open file again from its start,
   // from the system's cache, so memory stays that of a picture, not of its file.
-  const bool cut = hg::picture_is_cut(in);
+  const std::string damage = hg::picture_damage(in);
   StreamDevice device(in, in.size());
+  allow_pictures_of_the_bound();
   QImageReader reader(&device);
   // The header's size first: the pixels are read only for a picture of bounded size.
-  const QSize size = reader.size();
+  const QSize size = picture_size(reader);
   if (size.isValid() && static_cast<double>(size.width()) * static_cast<double>(size.height()) >
                             hg::kMaxPicturePixels)
     throw rt::RuntimeError("Unable to read file \"" + file + "\": the picture of " +
                            std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                            " pixels is too large.");
-  if (cut) refused(file, "it is cut short: the file ends before its picture data does");
+  if (!damage.empty()) refused(file, damage);
   QImage img = reader.read();
   if (img.isNull()) unreadable(file, reader);
   hg::Picture p;
@@ -172,6 +194,7 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
 
 rt::Value QtToolkit::picture_info(const std::string& file) {
   refuse_before_opening(file);
+  allow_pictures_of_the_bound();
   QImageReader reader(qstr(file));
   if (!reader.canRead()) unreadable(file, reader);
   const std::size_t n = static_cast<std::size_t>(std::max(1, reader.imageCount()));
@@ -181,7 +204,7 @@ rt::Value QtToolkit::picture_info(const std::string& file) {
   const std::string format = format_name(reader.format());
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0 && !reader.jumpToImage(static_cast<int>(i))) break;
-    const QSize size = reader.size();
+    const QSize size = picture_size(reader);
     const Kind k = kind_of(reader.imageFormat());
     info.set_field("Filename", rt::Value(utf8(fi.absoluteFilePath())), i);
     info.set_field("FileSize", rt::Value(static_cast<double>(fi.size())), i);

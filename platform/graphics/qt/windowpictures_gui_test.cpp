@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -267,15 +268,17 @@ QByteArray le(std::uint32_t v, int n) {
   return b;
 }
 
-// A BMP file of the 40-byte information header, bottom row first.
-QByteArray bmp(int bits, int compression, const QList<QRgb>& table, const QByteArray& data) {
+// A BMP file of the 40-byte information header, bottom row first unless `height` < 0.
+QByteArray bmp(int bits, int compression, const QList<QRgb>& table, const QByteArray& data,
+               std::int32_t width = kPw, std::int32_t height = kPh) {
   QByteArray palette;
   for (QRgb c : table) palette += bytes({qBlue(c), qGreen(c), qRed(c), 0});
   const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
   return "BM" + le(offset + std::uint32_t(data.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) +
-         le(kPw, 4) + le(kPh, 4) + le(1, 2) + le(std::uint32_t(bits), 2) +
-         le(std::uint32_t(compression), 4) + le(std::uint32_t(data.size()), 4) + le(2835, 4) +
-         le(2835, 4) + le(std::uint32_t(table.size()), 4) + le(0, 4) + palette + data;
+         le(std::uint32_t(width), 4) + le(std::uint32_t(height), 4) + le(1, 2) +
+         le(std::uint32_t(bits), 2) + le(std::uint32_t(compression), 4) +
+         le(std::uint32_t(data.size()), 4) + le(2835, 4) + le(2835, 4) +
+         le(std::uint32_t(table.size()), 4) + le(0, 4) + palette + data;
 }
 
 // 32 bits a pixel: blue, green, red and an opaque fourth byte.
@@ -440,6 +443,82 @@ TEST_F(WindowPicturesTest, EveryPictureFormatCutShortIsRefusedAndWholeReadsItsPi
             << e.what();
       }
     }
+  }
+}
+
+// Pictures another program wrote (ImageMagick: a GIF image with a comment and an application
+// extension, an interlaced one, one of two frames whose second has a colour table of its own,
+// and an RLE8 BMP file) read with the pixels of their PNG twin. Zeros written over their last
+// quarter (a write that never ended, a download cut short into a file made at its full size),
+// or over a few bytes of their coded data, are refused as damage, not read with the rows their
+// codes no longer give filled in black, as Qt's readers did.
+TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRefused) {
+  const std::filesystem::path fixtures = std::filesystem::path(GN_FIXTURES_DIR) / "pictures";
+  struct Case {
+    const char* file;
+    const char* pixels;  // a PNG file of the same pixels
+    qsizetype data;      // where the coded data starts (after the colour tables)
+  };
+  const Case cases[] = {{"magick.gif", "magick-gif-pixels.png", 800},
+                        {"magick-interlaced.gif", "magick-gif-pixels.png", 800},
+                        {"magick-animated.gif", "magick-gif-pixels.png", 800},
+                        {"magick-rle8.bmp", "magick-rle8-pixels.png", 1078}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(fixtures / c.file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), std::size_t(c.data));
+    const hg::Picture want = hgqt::QtToolkit().read_picture((fixtures / c.pixels).string());
+    const hg::Picture got = hgqt::QtToolkit().read_picture((fixtures / c.file).string());
+    ASSERT_EQ(got.pixels.dims()[0], want.pixels.dims()[0]);
+    ASSERT_EQ(got.pixels.dims()[1], want.pixels.dims()[1]);
+    int wrong = 0;
+    for (std::size_t r = 0; r < want.pixels.dims()[0]; ++r)
+      for (std::size_t k = 0; k < want.pixels.dims()[1]; ++k)
+        if (colour_at(got, r, k) != colour_at(want, r, k)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+
+    const std::size_t n = whole.size(), data = std::size_t(c.data), part = (n - data) / 4;
+    const std::string file = (dir / c.file).string();
+    struct Range {
+      std::size_t from, size;
+    };
+    for (const Range& zeros : {Range{n - n / 4, n / 4},
+                               {data + part, 16},
+                               {data + 2 * part, 16},
+                               {data + 3 * part, 16}}) {
+      const std::size_t from = zeros.from;
+      std::string damaged = whole;
+      damaged.replace(from, zeros.size, zeros.size, '\0');
+      std::ofstream(file, std::ios::binary) << damaged;
+      try {
+        hgqt::QtToolkit().read_picture(file);
+        ADD_FAILURE() << "zeroed from byte " << from << " of " << n << ", it was read";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Unable to read file \"" + file + "\": it is damaged: ", 0),
+            0u)
+            << e.what();
+      }
+    }
+  }
+}
+
+// A BMP file that stores its top row first declares a negative height. Its information gives
+// the picture's real height, and the bound of pixels holds for it: Qt's reader reports the
+// height as it stands, so the information said -9000 and the bound let the header pass.
+TEST_F(WindowPicturesTest, ABmpFileOfItsTopRowFirstIsMeasuredByItsRealHeight) {
+  const std::string file = (dir / "top-first.bmp").string();
+  std::ofstream(file, std::ios::binary) << bmp(24, 0, {}, {}, 9000, -9000).toStdString();
+  const rt::Value info = hgqt::QtToolkit().picture_info(file);
+  EXPECT_EQ(info.field("Width").scalar(), 9000);
+  EXPECT_EQ(info.field("Height").scalar(), 9000);
+  try {
+    hgqt::QtToolkit().read_picture(file);
+    ADD_FAILURE() << "a picture of 9000 x 9000 pixels was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("9000 x 9000 pixels is too large"), std::string::npos)
+        << e.what();
   }
 }
 

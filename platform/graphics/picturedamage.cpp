@@ -1,12 +1,15 @@
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <streambuf>
+#include <string>
 
 namespace hg {
 
 namespace {
+
+constexpr const char* kCut = "it is cut short: the file ends before its picture data does";
 
 // A picture file's bytes in order, knowing where they are and how many there are.
 class Bytes {
@@ -99,24 +102,109 @@ bool skip_sub_blocks(Bytes& b) {
   return true;
 }
 
+// How many pixels an image's LZW codes give, as a decoder follows them: the table of strings
+// is kept as the length of each string only. A code the decoder cannot follow (a string not yet
+// in the table, a first code after a clear that is no pixel) makes the codes damaged.
+class LzwCount {
+ public:
+  explicit LzwCount(int min_size) : min_size_(min_size), clear_(1u << min_size) {
+    for (unsigned c = 0; c < clear_; ++c) length_[c] = 1;
+    reset();
+  }
+  // Takes the next byte of the coded data.
+  void take(unsigned byte) {
+    if (over_) return;
+    bits_ |= byte << held_;
+    held_ += 8;
+    while (!over_ && held_ >= size_) {
+      const unsigned code = bits_ & ((1u << size_) - 1);
+      bits_ >>= size_;
+      held_ -= size_;
+      follow(code);  // may change the size of the codes after it
+    }
+  }
+  std::uint64_t pixels() const { return pixels_; }
+  bool damaged() const { return damaged_; }
+
+ private:
+  void reset() {
+    size_ = min_size_ + 1;
+    next_ = clear_ + 2;
+    previous_ = -1;
+  }
+  void follow(unsigned code) {
+    if (code == clear_) return reset();
+    if (code == clear_ + 1) {  // end of information
+      over_ = true;
+      return;
+    }
+    if (previous_ < 0 ? code >= clear_ : code > next_) {
+      damaged_ = over_ = true;
+      return;
+    }
+    if (previous_ >= 0 && next_ < kMaxCodes) {
+      // The new string is the previous one and a pixel; a code of that very string (the one
+      // being made) is its length too.
+      length_[next_] = length_[static_cast<unsigned>(previous_)] + 1;
+      if (++next_ == 1u << size_ && size_ < 12) ++size_;
+    }
+    pixels_ += length_[code];
+    previous_ = static_cast<int>(code);
+  }
+
+  static constexpr unsigned kMaxCodes = 4096;
+  int min_size_;
+  unsigned clear_, size_ = 0, next_ = 0;
+  int previous_ = -1;
+  std::uint32_t length_[kMaxCodes] = {};
+  std::uint32_t bits_ = 0;  // bits taken, not yet a code: fewer than 12 + 8
+  unsigned held_ = 0;
+  std::uint64_t pixels_ = 0;
+  bool over_ = false, damaged_ = false;
+};
+
+// An image's coded data: its code size, then sub-blocks of codes up to the empty one.
+std::string gif_image_damage(Bytes& b, std::uint64_t pixels) {
+  const int min_size = b.get();
+  if (min_size < 0) return kCut;
+  // Codes are at most 12 bits, so a string table needs room beside the pixels.
+  if (min_size < 1 || min_size > 11) return "it is damaged: an image's code size is no GIF size";
+  LzwCount codes(min_size);
+  for (int n = b.get(); n != 0; n = b.get()) {
+    if (n < 0) return kCut;
+    for (int k = 0; k < n; ++k) {
+      const int c = b.get();
+      if (c < 0) return kCut;
+      codes.take(static_cast<unsigned>(c));
+    }
+  }
+  if (codes.damaged()) return "it is damaged: an image's data holds a code no decoder can follow";
+  if (codes.pixels() < pixels)
+    return "it is damaged: an image's data gives fewer pixels than the image holds";
+  return "";
+}
+
 // After the signature and version ("GIF87a", "GIF89a").
-bool gif_is_cut(Bytes& b) {
-  if (!b.skip(4)) return true;  // the logical screen's width and height
+std::string gif_damage(Bytes& b) {
+  if (!b.skip(4)) return kCut;  // the logical screen's width and height
   const int flags = b.get();
-  if (flags < 0 || !b.skip(2) || !skip_colour_table(b, flags)) return true;
+  if (flags < 0 || !b.skip(2) || !skip_colour_table(b, flags)) return kCut;
   for (;;) {
     const int block = b.get();
-    if (block == 0x3B) return false;  // trailer
-    if (block == 0x21) {              // extension: its label, then its sub-blocks
-      if (b.get() < 0 || !skip_sub_blocks(b)) return true;
+    if (block < 0) return kCut;
+    if (block == 0x3B) return "";  // trailer
+    if (block == 0x21) {           // extension: its label, then its sub-blocks
+      if (b.get() < 0 || !skip_sub_blocks(b)) return kCut;
     } else if (block == 0x2C) {  // image: its place and size, flags, colours, coded data
-      if (!b.skip(8)) return true;
+      std::uint32_t width = 0, height = 0;
+      if (!b.skip(4) || !b.number(2, true, width) || !b.number(2, true, height)) return kCut;
       const int image_flags = b.get();
-      if (image_flags < 0 || !skip_colour_table(b, image_flags) || !b.skip(1) ||
-          !skip_sub_blocks(b))
-        return true;
+      if (image_flags < 0 || !skip_colour_table(b, image_flags)) return kCut;
+      const std::string damage = gif_image_damage(b, std::uint64_t(width) * height);
+      if (!damage.empty()) return damage;
     } else {
-      return block < 0;  // the end, or no GIF structure: its reader judges
+      // Zeros where a block starts: a file whose end was never written, or written over.
+      return "it is damaged: a byte of no GIF block stands where a block starts";
     }
   }
 }
@@ -137,61 +225,84 @@ bool png_is_cut(Bytes& b) {
 // --- BMP --------------------------------------------------------------------------------------
 
 // RLE8 or RLE4 codes up to the end-of-bitmap code. A pair is a run (count, value) or, with a
-// count 0, an end of line (0), the end of the bitmap (1), a move (2, then two bytes) or a string
-// of that many pixels, padded to an even number of bytes.
-bool rle_is_cut(Bytes& b, bool four_bits) {
+// count 0, an end of line (0), the end of the bitmap (1), a move (2, then right and up) or a
+// string of that many pixels, padded to an even number of bytes. Every pixel lies inside the
+// width and the rows, and a line ends at most once a row: a zeroed range of codes is a string
+// of ends of line, more than the rows left; codes read out of step run past a row's end.
+std::string rle_damage(Bytes& b, bool four_bits, std::uint64_t width, std::uint64_t rows) {
+  constexpr const char* outside =
+      "it is damaged: its coded pixels run outside the picture's width and height";
+  std::uint64_t x = 0, y = 0;
+  // Whether n more pixels fit in the row; if so, the place after them.
+  const auto fits = [&](std::uint64_t n) {
+    if (y >= rows || n > width - x) return false;
+    x += n;
+    return true;
+  };
   for (;;) {
     const int count = b.get(), code = b.get();
-    if (code < 0) return true;
-    if (count > 0 || code == 0) continue;
-    if (code == 1) return false;
+    if (code < 0) return kCut;
+    if (count > 0) {
+      if (!fits(static_cast<std::uint64_t>(count))) return outside;
+      continue;
+    }
+    if (code == 0) {  // end of line
+      if (y >= rows) return outside;
+      ++y, x = 0;
+      continue;
+    }
+    if (code == 1) return "";
     if (code == 2) {
-      if (!b.skip(2)) return true;
+      const int right = b.get(), up = b.get();
+      if (up < 0) return kCut;
+      x += static_cast<std::uint64_t>(right), y += static_cast<std::uint64_t>(up);
+      if (x > width || y > rows) return outside;
       continue;
     }
     const auto pixels = static_cast<std::uint64_t>(code);
+    if (!fits(pixels)) return outside;
     const std::uint64_t bytes = four_bits ? (pixels + 1) / 2 : pixels;
-    if (!b.skip(bytes + bytes % 2)) return true;
+    if (!b.skip(bytes + bytes % 2)) return kCut;
   }
 }
 
 // After "BM".
-bool bmp_is_cut(Bytes& b) {
+std::string bmp_damage(Bytes& b) {
   std::uint32_t offset = 0, header = 0, width = 0, height = 0, bits = 0, compression = 0;
   // A file too short to give the size of its information header is not told from other files
   // that start with "BM": its reader refuses it.
-  if (!b.skip(8) || !b.number(4, true, offset) || !b.number(4, true, header)) return false;
+  if (!b.skip(8) || !b.number(4, true, offset) || !b.number(4, true, header)) return "";
   std::uint64_t rows = 0;
   if (header == 12) {  // OS/2: 16-bit sizes, the planes, the bits; no compression
     if (!b.number(2, true, width) || !b.number(2, true, height) || !b.skip(2) ||
         !b.number(2, true, bits))
-      return true;
+      return kCut;
     rows = height;
   } else if (header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
              header == 124) {
     if (!b.number(4, true, width) || !b.number(4, true, height) || !b.skip(2) ||
         !b.number(2, true, bits) || !b.number(4, true, compression))
-      return true;
-    if (static_cast<std::int32_t>(width) <= 0) return false;
+      return kCut;
+    if (static_cast<std::int32_t>(width) <= 0) return "";
     const std::int64_t signed_rows = static_cast<std::int32_t>(height);  // < 0: top row first
     rows = static_cast<std::uint64_t>(signed_rows < 0 ? -signed_rows : signed_rows);
   } else {
-    return false;  // no information header of a BMP file: its reader judges
+    return "";  // no information header of a BMP file: its reader judges
   }
   // The pixels start at their offset, and in no case inside the header.
   const std::uint64_t header_end = 14 + std::uint64_t(header);
   const std::uint64_t start = offset > header_end ? offset : header_end;
-  if (!b.go_to(start)) return true;
+  if (!b.go_to(start)) return kCut;
   if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
-    return rle_is_cut(b, bits == 4);
-  if (compression != 0 && compression != 3 && compression != 6) return false;  // not judged
+    return rle_damage(b, bits == 4, width, rows);
+  if (compression != 0 && compression != 3 && compression != 6) return "";  // not judged
   const std::uint64_t row_bytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
-  return row_bytes > 0 && rows > (b.size() - start) / row_bytes;
+  return row_bytes > 0 && rows > (b.size() - start) / row_bytes ? kCut : "";
 }
 
 }  // namespace
 
-bool picture_is_cut(std::istream& file) {
+std::string picture_damage(std::istream& file) {
   Bytes b(file);
   char head[8] = {};
   std::uint64_t n = 0;
@@ -200,11 +311,11 @@ bool picture_is_cut(std::istream& file) {
   const auto starts = [&](const char* signature, std::uint64_t length) {
     return n >= length && std::memcmp(head, signature, length) == 0 && b.go_to(length);
   };
-  if (starts("\xFF\xD8", 2)) return jpeg_is_cut(b);
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return gif_is_cut(b);
-  if (starts("\x89PNG\r\n\x1a\n", 8)) return png_is_cut(b);
-  if (starts("BM", 2)) return bmp_is_cut(b);
-  return false;
+  if (starts("\xFF\xD8", 2)) return jpeg_is_cut(b) ? kCut : "";
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return gif_damage(b);
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return png_is_cut(b) ? kCut : "";
+  if (starts("BM", 2)) return bmp_damage(b);
+  return "";
 }
 
 }  // namespace hg

@@ -1,5 +1,5 @@
 // Whether a picture file is cut short, from the structure of its format (no display).
-#include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/picturedamage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +47,14 @@ std::string jpeg() {
          bytes({0xFF, 0xD9});
 }
 
-// A colour table, a graphic control and a comment extension, and an image whose coded data
-// holds the bytes of a trailer, an extension and an image.
+// A colour table, a graphic control and a comment extension, and an image of 3 x 2 pixels
+// whose coded data holds the bytes of a trailer, an extension, an image and a block's end: codes
+// of 8 bits (a code size of 7), each a pixel, then the end of information (81).
 std::string gif() {
   return "GIF89a" + le(2, 2) + le(2, 2) + bytes({0x81, 0, 0}) + std::string(12, 7) +
          bytes({0x21, 0xF9, 4, 0, 10, 0, 0, 0}) + bytes({0x21, 0xFE, 3, 0x3B, 0x21, 0x2C, 0}) +
-         bytes({0x2C}) + le(0, 2) + le(0, 2) + le(2, 2) + le(2, 2) + bytes({0, 2}) +
-         bytes({5, 0x3B, 0x3B, 0x21, 0x2C, 0x00, 2, 0x3B, 0x00, 0}) + bytes({0x3B});
+         bytes({0x2C}) + le(0, 2) + le(0, 2) + le(3, 2) + le(2, 2) + bytes({0, 7}) +
+         bytes({5, 0x3B, 0x3B, 0x21, 0x2C, 0x00, 2, 0x3B, 0x81, 0}) + bytes({0x3B});
 }
 
 std::string chunk(const char* type, const std::string& data) {
@@ -89,8 +90,8 @@ std::string rows24() {
   return std::string(9, 'a') + "pad" + std::string(9, 'b') + "pad";
 }
 
-// RLE codes: a run, an end of line, a string of pixels holding the end-of-bitmap code, a move
-// and the end of the bitmap.
+// RLE codes of two rows of 5 (RLE8) or 6 pixels (RLE4): a run, an end of line, a string of
+// pixels holding the end-of-bitmap code, a move and the end of the bitmap before the row's end.
 std::string rle8() {
   return bytes({3, 5, 0, 0, 0, 3, 0, 1, 0, 0, 0, 2, 1, 0, 0, 1});
 }
@@ -98,9 +99,13 @@ std::string rle4() {
   return bytes({3, 0x51, 0, 0, 0, 5, 0, 1, 0, 0, 0, 2, 1, 0, 0, 1});
 }
 
-bool cut(const std::string& file) {
+std::string damage(const std::string& file) {
   std::istringstream in(file);
-  return hg::picture_is_cut(in);
+  return hg::picture_damage(in);
+}
+
+bool cut(const std::string& file) {
+  return damage(file) == "it is cut short: the file ends before its picture data does";
 }
 
 // Each whole file is judged whole, with bytes after its end too; cut at any place after the
@@ -122,13 +127,13 @@ TEST(CutPicture, EveryFileEndingBeforeItsStructureDoesIsCut) {
       {"bmp of 124-byte header", bmp(124, 3, 2, 24, 0, "", rows24()), 18},
       {"bmp os/2", bmp(12, 3, 2, 24, 0, "", rows24()), 18},
       {"bmp 1 bit", bmp(40, 33, 2, 1, 0, std::string(8, '\x40'), std::string(16, '\x55')), 18},
-      {"bmp rle8", bmp(40, 3, 2, 8, 1, palette, rle8()), 18},
-      {"bmp rle4", bmp(40, 5, 2, 4, 2, palette, rle4()), 18},
+      {"bmp rle8", bmp(40, 5, 2, 8, 1, palette, rle8()), 18},
+      {"bmp rle4", bmp(40, 6, 2, 4, 2, palette, rle4()), 18},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(cut(c.file)) << c.name;
-    EXPECT_FALSE(cut(c.file + std::string(300, '\0'))) << c.name << ", padded";
-    EXPECT_FALSE(cut(c.file + "trailing text")) << c.name << ", trailing text";
+    EXPECT_EQ(damage(c.file), "") << c.name;
+    EXPECT_EQ(damage(c.file + std::string(300, '\0')), "") << c.name << ", padded";
+    EXPECT_EQ(damage(c.file + "trailing text"), "") << c.name << ", trailing text";
     for (std::size_t n = c.known; n < c.file.size(); ++n)
       EXPECT_TRUE(cut(c.file.substr(0, n))) << c.name << " cut to " << n << " bytes";
   }
@@ -156,9 +161,64 @@ TEST(CutPicture, DeclaredSizesBeyondAnyFileAndOtherFiles) {
       {"bmp of an unknown header",
        "BM" + le(34, 4) + le(0, 4) + le(34, 4) + le(20, 4) + std::string(16, '\0'), false},
       {"bmp of a jpeg", bmp(40, 3, 2, 0, 4, "", "data"), false},
-      {"gif of an unknown block", "GIF87a" + le(2, 2) + le(2, 2) + bytes({0, 0, 0, 0x99}), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(cut(c.file), c.cut) << c.name;
+  for (const Case& c : cases) {
+    if (c.cut) {
+      EXPECT_TRUE(cut(c.file)) << c.name;
+    } else {
+      EXPECT_EQ(damage(c.file), "") << c.name;
+    }
+  }
+}
+
+// A GIF file of one image of `width` x `height` pixels whose coded data is `codes`, in one
+// sub-block. A code size of 7 makes codes of 8 bits, a byte each, while the table is small:
+// 80 clears, 81 ends, 82 on are the strings the codes before them made.
+std::string gif_coded(int width, int height, const std::string& codes, int code_size = 7) {
+  return "GIF87a" + le(width, 2) + le(height, 2) + bytes({0, 0, 0}) + bytes({0x2C}) + le(0, 2) +
+         le(0, 2) + le(width, 2) + le(height, 2) + bytes({0, code_size}) + char(codes.size()) +
+         codes + bytes({0, 0x3B});
+}
+
+// What zeros written over a range of a file, or codes read out of step, leave: blocks, codes and
+// rows a GIF or RLE file's own structure rules out, though its end is there. Qt's readers took
+// each of them, filling in black what the codes did not give.
+TEST(PictureDamage, GifAndRleDataTheirStructureRulesOutIsDamage) {
+  const auto zeroed = [](std::string file, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && i < file.size(); ++i) file[i] = '\0';
+    return file;
+  };
+  // Six pixels: two of 3B, then the strings 82 (3B 3B) and 83 (3B 3B).
+  const std::string strings = bytes({0x80, 0x3B, 0x3B, 0x82, 0x83, 0x81});
+  ASSERT_EQ(damage(gif_coded(3, 2, strings)), "");
+  const std::string palette(16, '\x40');
+  const auto rle8_of = [&](const std::string& codes) {
+    return bmp(40, 5, 2, 8, 1, palette, codes);
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"gif of a zeroed trailer", zeroed(gif(), 61, 62)},
+      {"gif zeroed from inside its coded data to its end", zeroed(gif(), 55, 62)},
+      {"gif of zeros after its first image", gif().substr(0, 61) + std::string(100, '\0')},
+      {"gif of an unknown block", "GIF87a" + le(2, 2) + le(2, 2) + bytes({0, 0, 0, 0x99})},
+      {"gif of the codes of strings zeroed", gif_coded(3, 2, zeroed(strings, 3, 5))},
+      {"gif of codes of fewer pixels than its size", gif_coded(3, 3, strings)},
+      {"gif of a code not yet made", gif_coded(3, 2, bytes({0x80, 0x3B, 0x90, 0x81}))},
+      {"gif of a string first after a clear", gif_coded(3, 2, bytes({0x80, 0x82, 0x3B, 0x81}))},
+      {"gif of codes of 13 bits", gif_coded(3, 2, strings, 12)},
+      {"rle8 of a zeroed range", zeroed(rle8_of(rle8()), 14 + 40 + 16 + 4, 14 + 40 + 16 + 10)},
+      {"rle8 read a byte out of step", rle8_of(rle8().substr(1))},
+      {"rle8 of a run past its row", rle8_of(bytes({6, 5, 0, 1}))},
+      {"rle8 of a move below its rows", rle8_of(bytes({0, 2, 0, 3, 0, 1}))},
+      {"rle8 of pixels after its last row", rle8_of(bytes({0, 0, 0, 0, 1, 5, 0, 1}))},
+      {"rle4 of a string past its row",
+       bmp(40, 6, 2, 4, 2, palette, bytes({0, 7, 0x12, 0x34, 0x50, 0, 0, 1}))},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(damage(c.file).rfind("it is damaged: ", 0), 0u) << c.name << ": " << damage(c.file);
 }
 
 }  // namespace
