@@ -43,7 +43,8 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
   // The first picture of a file. Throws rt::RuntimeError when it cannot be read, when the
-  // file is cut short (picture_is_cut: a reader would fill in what it lacks) or when it holds
+  // file is cut short (picture_is_cut: a reader would fill in what it lacks), when it is a
+  // damaged JPEG file (jpeg_damage: its reader would fill in what is damaged) or when it holds
   // more than kMaxPicturePixels pixels. This and picture_info refuse a file that is not a
   // regular file (a named pipe, a device, a socket, a folder) or one of more than
   // kMaxPictureFileBytes at once, without opening it.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/graphics/cutpicture.hpp"
+#include "platform/graphics/damagedjpeg.hpp"
 #include "platform/graphics/qt/axesview.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
@@ -135,6 +136,8 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
   // through the stream's buffer; the reader then reads the same open file again from its start,
   // from the system's cache, so memory stays that of a picture, not of its file.
   const bool cut = hg::picture_is_cut(in);
+  // Qt's JPEG reader fills damaged coded data with grey and only warns on the console.
+  const std::string damage = cut ? "" : hg::jpeg_damage(in);
   StreamDevice device(in, in.size());
   QImageReader reader(&device);
   // The header's size first: the pixels are read only for a picture of bounded size.
@@ -145,6 +148,7 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
                            std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                            " pixels is too large.");
   if (cut) refused(file, "it is cut short: the file ends before its picture data does");
+  if (!damage.empty()) refused(file, "it is damaged: " + damage);
   QImage img = reader.read();
   if (img.isNull()) unreadable(file, reader);
   hg::Picture p;
