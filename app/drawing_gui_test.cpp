@@ -108,17 +108,22 @@ TEST_F(DrawingGui, AGreyPngBecomesAPictureMatrixBottomRowFirst) {
   }
 }
 
-// A photograph's JPEG file cut to 40 % of its bytes (as a copy or a download stopped early) is
-// refused with the message of a picture that cannot be read, not shown grey from there down;
-// whole, it reads.
-TEST_F(DrawingGui, ACutJpegIsRefusedAsAPicture) {
+// A picture of 200 x 150 pixels whose coded data are as dense as a photograph's.
+QImage photo() {
   QImage photo(200, 150, QImage::Format_RGB32);
   std::uint32_t x = 1;
   for (int r = 0; r < photo.height(); ++r)
     for (int c = 0; c < photo.width(); ++c)
       photo.setPixel(c, r, qRgb(c, r, int((x = x * 1664525u + 1013904223u) >> 24)));
+  return photo;
+}
+
+// A photograph's JPEG file cut to 40 % of its bytes (as a copy or a download stopped early) is
+// refused with the message of a picture that cannot be read, not shown grey from there down;
+// whole, it reads.
+TEST_F(DrawingGui, ACutJpegIsRefusedAsAPicture) {
   const std::string file = (home / "photo.jpg").string();
-  ASSERT_TRUE(photo.save(QString::fromStdString(file), "jpeg", 90));
+  ASSERT_TRUE(photo().save(QString::fromStdString(file), "jpeg", 90));
   EXPECT_EQ(gn::picturematrix(file).dims(), (rt::Dims{150, 200, 3}));
   std::filesystem::resize_file(file, std::filesystem::file_size(file) * 2 / 5);
   try {
@@ -191,6 +196,26 @@ TEST_F(DrawingGui, APictureUpToTheBoundReadsAndOneOverItIsRefusedSayingWhy) {
     EXPECT_EQ(std::string(e.what()), "Unable to read image file " + over +
                                          ": the picture of 8001 x 8000 pixels is too large (at "
                                          "most 64000000 pixels are read).");
+  }
+}
+
+// A photograph's JPEG file with a tenth of its bytes zeroed from its middle (as an interrupted
+// download leaves it) is refused with the message of a picture that cannot be read, not shown
+// with a grey band.
+TEST_F(DrawingGui, AJpegDamagedInsideIsRefusedAsAPicture) {
+  const std::string file = (home / "photo.jpg").string();
+  ASSERT_TRUE(photo().save(QString::fromStdString(file), "jpeg", 90));
+  const auto size = std::filesystem::file_size(file);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(size / 2));
+    f << std::string(size / 10, '\0');
+  }
+  try {
+    gn::picturematrix(file);
+    ADD_FAILURE() << "the damaged file was read";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to read image file " + file + ".");
   }
 }
 

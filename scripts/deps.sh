@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-image-formats-plugins libgl-dev libglu1-mesa-dev
-  libmatio-dev libqhull-dev libtiff-dev zlib1g-dev
+  libmatio-dev libqhull-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   libembree-dev

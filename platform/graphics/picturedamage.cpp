@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/graphics/damagedjpeg.hpp"
+
 namespace hg {
 
 namespace {
@@ -311,7 +313,11 @@ std::string picture_damage(std::istream& file) {
   const auto starts = [&](const char* signature, std::uint64_t length) {
     return n >= length && std::memcmp(head, signature, length) == 0 && b.go_to(length);
   };
-  if (starts("\xFF\xD8", 2)) return jpeg_is_cut(b) ? kCut : "";
+  if (starts("\xFF\xD8", 2)) {
+    if (jpeg_is_cut(b)) return kCut;
+    const std::string why = jpeg_damage(file);
+    return why.empty() ? why : "it is damaged: " + why;
+  }
   if (starts("GIF87a", 6) || starts("GIF89a", 6)) return gif_damage(b);
   if (starts("\x89PNG\r\n\x1a\n", 8)) return png_is_cut(b) ? kCut : "";
   if (starts("BM", 2)) return bmp_damage(b);

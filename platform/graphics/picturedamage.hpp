@@ -14,7 +14,7 @@ namespace hg {
 // wrong. The reason reads "it is cut short: ..." or "it is damaged: ...". The format is known
 // from the file's first bytes, whatever its name:
 // - JPEG: the markers, walked by their lengths and through the coded data of each scan, reach
-//   the end-of-image marker (FF D9);
+//   the end-of-image marker (FF D9), and the decoder finds the coded data whole (jpeg_damage);
 // - GIF: the blocks, walked by their lengths, reach the trailer (3B), every block is of a GIF
 //   kind, and the LZW codes of each image are codes a decoder can follow and give at least its
 //   width x height pixels;

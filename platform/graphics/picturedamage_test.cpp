@@ -110,16 +110,18 @@ bool cut(const std::string& file) {
 
 // Each whole file is judged whole, with bytes after its end too; cut at any place after the
 // bytes that tell its format (for a BMP file, the size of its information header), it is cut
-// short.
+// short. The JPEG file here is a structure whose coded data no decoder reads: whole, it is not
+// cut (the decoder's check of its data, jpeg_damage, refuses it as damaged).
 TEST(CutPicture, EveryFileEndingBeforeItsStructureDoesIsCut) {
   struct Case {
     const char* name;
     std::string file;
     std::size_t known;
+    bool decodable = true;
   };
   const std::string palette(16, '\x40');
   const Case cases[] = {
-      {"jpeg", jpeg(), 2},
+      {"jpeg", jpeg(), 2, false},
       {"gif", gif(), 6},
       {"png", png(), 8},
       {"bmp", bmp(40, 3, 2, 24, 0, "", rows24()), 18},
@@ -131,9 +133,12 @@ TEST(CutPicture, EveryFileEndingBeforeItsStructureDoesIsCut) {
       {"bmp rle4", bmp(40, 6, 2, 4, 2, palette, rle4()), 18},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(damage(c.file), "") << c.name;
-    EXPECT_EQ(damage(c.file + std::string(300, '\0')), "") << c.name << ", padded";
-    EXPECT_EQ(damage(c.file + "trailing text"), "") << c.name << ", trailing text";
+    const auto whole = [&c](const std::string& file) {
+      return c.decodable ? damage(file).empty() : !cut(file);
+    };
+    EXPECT_TRUE(whole(c.file)) << c.name;
+    EXPECT_TRUE(whole(c.file + std::string(300, '\0'))) << c.name << ", padded";
+    EXPECT_TRUE(whole(c.file + "trailing text")) << c.name << ", trailing text";
     for (std::size_t n = c.known; n < c.file.size(); ++n)
       EXPECT_TRUE(cut(c.file.substr(0, n))) << c.name << " cut to " << n << " bytes";
   }
@@ -157,7 +162,6 @@ TEST(CutPicture, DeclaredSizesBeyondAnyFileAndOtherFiles) {
       {"text", "Some words, no picture.", false},
       {"empty", "", false},
       {"text that starts like a bmp", "BMW cars", false},
-      {"jpeg segment of a length below 2", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0}), false},
       {"bmp of an unknown header",
        "BM" + le(34, 4) + le(0, 4) + le(34, 4) + le(20, 4) + std::string(16, '\0'), false},
       {"bmp of a jpeg", bmp(40, 3, 2, 0, 4, "", "data"), false},
@@ -169,6 +173,11 @@ TEST(CutPicture, DeclaredSizesBeyondAnyFileAndOtherFiles) {
       EXPECT_EQ(damage(c.file), "") << c.name;
     }
   }
+  // A JPEG segment of a length below 2 is no structure the walk follows: not cut, and the
+  // decoder's check refuses it.
+  const std::string below2 = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 1, 0});
+  EXPECT_FALSE(cut(below2));
+  EXPECT_NE(damage(below2), "");
 }
 
 // A GIF file of one image of `width` x `height` pixels whose coded data is `codes`, in one

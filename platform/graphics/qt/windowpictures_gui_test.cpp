@@ -522,6 +522,89 @@ TEST_F(WindowPicturesTest, ABmpFileOfItsTopRowFirstIsMeasuredByItsRealHeight) {
   }
 }
 
+// A picture of noise, whose coded data are as dense as a photograph's.
+QImage noise() {
+  QImage img(kPw, kPh, QImage::Format_RGB32);
+  std::uint32_t x = 1;
+  for (int y = 0; y < kPh; ++y)
+    for (int c = 0; c < kPw; ++c) {
+      x = x * 1664525u + 1013904223u;
+      img.setPixel(c, y, qRgb(int(x >> 24), c * 4, int((x >> 16) & 0xFF)));
+    }
+  return img;
+}
+
+// `inserted` after the JPEG segment that starts at byte `at`.
+QByteArray after_segment(const QByteArray& file, qsizetype at, const QByteArray& inserted) {
+  const qsizetype end =
+      at + 2 + (qsizetype(std::uint8_t(file[at + 2])) << 8 | std::uint8_t(file[at + 3]));
+  return file.left(end) + inserted + file.mid(end);
+}
+
+// A JPEG file damaged inside, a range of its coded data zeroed or taken out (as an interrupted
+// download or a recovered disk leaves it), is refused, not filled in grey; whole JPEG files
+// with what cameras and writers leave in them read with their pixels. (Qt's reader took every
+// damaged one, warning only on the console.)
+TEST_F(WindowPicturesTest, AJpegDamagedInsideIsRefusedAndWholeOnesReadTheirPixels) {
+  const QImage colours = gradient();
+  const QByteArray base = written(colours, "jpeg");
+  const QByteArray thumbnail = written(colours.scaled(16, 12), "jpeg");
+  const QByteArray exif = QByteArray("Exif\0\0II*\0", 10) + thumbnail;
+  const QByteArray exif_segment =
+      bytes({0xFF, 0xE1, int((exif.size() + 2) >> 8), int((exif.size() + 2) & 0xFF)}) + exif;
+  struct Whole {
+    const char* name;
+    QByteArray file;
+  };
+  const Whole wholes[] = {
+      {"exif thumbnail", base.left(2) + exif_segment + base.mid(2)},
+      {"stray bytes between segments", after_segment(base, 2, bytes({0, 0, 0x12}))},
+      {"stray bytes before the end", base.left(base.size() - 2) + bytes({0x00, 0x12, 0xFF, 0xD9})},
+      {"progressive", written(colours, "jpeg", true)},
+  };
+  const std::string file = (dir / "picture.jpg").string();
+  for (const Whole& w : wholes) {
+    SCOPED_TRACE(w.name);
+    std::ofstream(file, std::ios::binary).write(w.file.constData(), w.file.size());
+    const hg::Picture p = hgqt::QtToolkit().read_picture(file);
+    ASSERT_EQ(p.pixels.dims()[0], std::size_t(kPh));
+    int wrong = 0;
+    for (int y = 0; y < kPh; ++y)
+      for (int x = 0; x < kPw; ++x) {
+        const QRgb want = colours.pixel(x, y);
+        const std::array<int, 3> got = colour_at(p, std::size_t(y), std::size_t(x));
+        if (std::abs(got[0] - qRed(want)) > 8 || std::abs(got[1] - qGreen(want)) > 8 ||
+            std::abs(got[2] - qBlue(want)) > 8)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  for (const bool progressive : {false, true}) {
+    const QByteArray whole = written(noise(), "jpeg", progressive);
+    const qsizetype coded = whole.indexOf("\xFF\xDA") + 20, rest = whole.size() - coded;
+    for (const qsizetype at : {coded, coded + rest / 3, coded + rest * 2 / 3})
+      for (const bool zeroed : {true, false}) {
+        QByteArray damaged = whole;
+        const qsizetype length = whole.size() / 8;
+        if (zeroed)
+          damaged.replace(at, length, QByteArray(length, '\0'));
+        else
+          damaged.remove(at, length);
+        std::ofstream(file, std::ios::binary).write(damaged.constData(), damaged.size());
+        try {
+          hgqt::QtToolkit().read_picture(file);
+          ADD_FAILURE() << (progressive ? "progressive: " : "baseline: ") << length << " bytes "
+                        << (zeroed ? "zeroed" : "taken out") << " at " << at << ", it was read";
+        } catch (const rt::RuntimeError& e) {
+          EXPECT_EQ(std::string(e.what()).rfind(
+                        "Unable to read file \"" + file + "\": it is damaged: ", 0),
+                    0u)
+              << e.what();
+        }
+      }
+  }
+}
+
 // Only a regular file reaches Qt's picture reader: a named pipe (and a link to one), a device
 // and a folder are refused at once, saying so, and nothing waits on the pipe.
 TEST_F(WindowPicturesTest, APictureThatIsNotARegularFileIsRefusedAtOnce) {
