@@ -316,7 +316,9 @@ TEST_F(SaveOverTheModelFile, SaveAsAsksBeforeReplacingASaveMadeAfterTheDialogLoo
       const gn::FileDialogHooks platform = gn::platform_file_dialogs();
       gn::set_file_dialog_hooks(
           {platform.getfile, platform.getfiles,
-           [&](const rt::Value& filter, const std::string& title, const std::string& start) {
+           // The hooks outlive this block: what they use is theirs.
+           [platform, &otherprogramsaves, name](const rt::Value& filter, const std::string& title,
+                                                const std::string& start) {
              const gn::FileChoice chosen = platform.putfile(filter, title, start);
              otherprogramsaves(name);
              return chosen;
