@@ -63,7 +63,9 @@ QImage render_area(QWidget* area, double scale) {
 rt::Value picture_value(const QImage& image) {
   const QImage img = image.convertToFormat(QImage::Format_RGB32);
   const auto rows = static_cast<std::size_t>(img.height()), cols = static_cast<std::size_t>(img.width());
-  std::vector<std::uint8_t> v(rows * cols * 3);
+  // Written in place: a picture of the largest size read is 192 MB a copy.
+  rt::Value out = rt::Value::zeros({rows, cols, 3}, rt::ClassId::UInt8);
+  std::uint8_t* v = out.mutable_typed_data<std::uint8_t>();
   for (std::size_t r = 0; r < rows; ++r) {
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(static_cast<int>(r)));
     for (std::size_t c = 0; c < cols; ++c) {
@@ -73,7 +75,7 @@ rt::Value picture_value(const QImage& image) {
       v[r + c * rows + 2 * rows * cols] = static_cast<std::uint8_t>(qBlue(px));
     }
   }
-  return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols, 3}, v);
+  return out;
 }
 
 bool write_tiff(const QImage& image, const std::string& file, bool packbits) {
