@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/picking.hpp"
 #include "platform/graphics/polygons.hpp"
+#include "platform/graphics/qt/pixeltiles.hpp"
 
 namespace hgqt {
 
@@ -1249,20 +1250,6 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   if (fill) share_corners_of_vertices(it, corner_vertex, nv);
 }
 
-// Calls `texel(r, c, k)` for every pixel of a rows x cols picture (k = r + c * rows, its place
-// in the column-major values), in tiles: the texture runs along rows, the values down columns,
-// and a tile keeps both in the cache.
-template <class Texel>
-void each_pixel(std::size_t rows, std::size_t cols, Texel texel) {
-  constexpr std::size_t kTile = 64;
-  for (std::size_t c0 = 0; c0 < cols; c0 += kTile)
-    for (std::size_t r0 = 0; r0 < rows; r0 += kTile) {
-      const std::size_t r1 = std::min(rows, r0 + kTile), c1 = std::min(cols, c0 + kTile);
-      for (std::size_t r = r0; r < r1; ++r)
-        for (std::size_t c = c0; c < c1; ++c) texel(r, c, r + c * rows);
-    }
-}
-
 // The item's texture from a picture: true colours (three planes) as they are, one plane
 // through the colour map, each value `offset` on (an image's 0-based integer indices). Row 0
 // of the texture is the picture's first row. Byte values have at most 256 colours: each is
@@ -1277,21 +1264,24 @@ void set_picture_texture(DrawItem& it, const ColorValues& pic, const ColorContex
   Rgba* out = it.texture.data();
   const std::uint8_t* b = pic.bytes();
   if (b && rgb) {
-    each_pixel(m, n, [&](std::size_t r, std::size_t c, std::size_t k) {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
       out[r * n + c] = {b[k], b[k + plane], b[k + 2 * plane], 255};
     });
   } else if (b) {
     std::array<Rgba, 256> table;
     for (std::size_t v = 0; v < table.size(); ++v)
       table[v] = indexed_color(cc, static_cast<double>(v) + offset, scaled);
-    each_pixel(m, n,
-               [&](std::size_t r, std::size_t c, std::size_t k) { out[r * n + c] = table[b[k]]; });
+    each_pixel_in_tiles(
+        m, n, [&](std::size_t r, std::size_t c) { out[r * n + c] = table[b[r + c * m]]; });
   } else if (rgb) {
-    each_pixel(m, n, [&](std::size_t r, std::size_t c, std::size_t k) {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
       out[r * n + c] = rgba(pic.unit(k), pic.unit(k + plane), pic.unit(k + 2 * plane));
     });
   } else {
-    each_pixel(m, n, [&](std::size_t r, std::size_t c, std::size_t k) {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
       out[r * n + c] = indexed_color(cc, pic[k] + offset, scaled);
     });
   }
