@@ -44,12 +44,22 @@ std::uint8_t to_byte(double v) {
 // rows x cols x 3 from a value per pixel and plane, the file's rows turned upside down.
 template <class F>
 rt::Value bottom_first(std::size_t rows, std::size_t cols, F value) {
-  std::vector<std::uint8_t> m(rows * cols * 3);
+  rt::Value out = rt::Value::zeros({rows, cols, 3}, rt::ClassId::UInt8);
+  std::uint8_t* m = out.mutable_typed_data<std::uint8_t>();
   for (std::size_t k = 0; k < 3; ++k)
     for (std::size_t c = 0; c < cols; ++c)
       for (std::size_t r = 0; r < rows; ++r)
         m[r + c * rows + k * rows * cols] = value(rows - 1 - r, c, k);
-  return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols, 3}, m);
+  return out;
+}
+
+// A true-colour picture turned upside down where it is: each column of each plane reversed
+// (a copy only when another value shares its storage).
+rt::Value turned_upside_down(rt::Value px) {
+  const std::size_t rows = px.dims()[0], columns = px.numel() / rows;
+  std::uint8_t* v = px.mutable_typed_data<std::uint8_t>();
+  for (std::size_t c = 0; c < columns; ++c) std::reverse(v + c * rows, v + (c + 1) * rows);
+  return px;
 }
 
 // --- the scaling window -----------------------------------------------------------------------
@@ -267,12 +277,13 @@ rt::Value picturematrix(const std::string& file) {
   } catch (const rt::RuntimeError&) {
     throw rt::RuntimeError(unreadable);
   }
-  const rt::Value& px = p.pixels;
+  rt::Value px = std::move(p.pixels);
   if (px.isempty() || px.class_id() != rt::ClassId::UInt8 || px.ndims() > 3 ||
       (px.ndims() == 3 && px.dims()[2] != 3))
     throw rt::RuntimeError(unreadable);
   const std::size_t rows = px.dims()[0], cols = px.dims()[1];
-  // The picture's own bytes: as doubles, a picture of the largest size read took 1.5 GB more.
+  // The picture's own bytes: as doubles, a picture of the largest size read took 1.5 GB more;
+  // a true-colour picture is turned where it was read, without a second copy.
   const std::uint8_t* v = px.typed_data<std::uint8_t>();
   if (!p.colormap.isempty()) {
     // Indices without a row in the map stay undefined, and so black.
@@ -284,10 +295,9 @@ rt::Value picturematrix(const std::string& file) {
       return to_byte(255 * map[i + k * n]);
     });
   }
-  const bool grey = px.ndims() == 2;
-  return bottom_first(rows, cols, [&](std::size_t r, std::size_t c, std::size_t k) {
-    return v[r + c * rows + (grey ? 0 : k * rows * cols)];
-  });
+  if (px.ndims() == 3) return turned_upside_down(std::move(px));
+  return bottom_first(rows, cols,
+                      [&](std::size_t r, std::size_t c, std::size_t) { return v[r + c * rows]; });
 }
 
 void readimage(hg::Handle hfig, const std::string& file, ImageDone done) {

@@ -100,6 +100,30 @@ TEST_F(ReadImage, PicturesComeBottomRowFirstInThreePlanes) {
             (std::vector<double>{255, 0, 0, 128, 0, 0, 0, 255, 0}));
 }
 
+// A true-colour picture is turned where it was read: every column of every plane, and the
+// picture the reader holds stays as it was read (it is read again the same).
+TEST_F(ReadImage, ATrueColourPictureIsTurnedColumnByColumnAndTheReadOneKept) {
+  // 3 rows x 2 columns x 3 planes: value 100 k + 10 c + r (0-based row r from the top).
+  std::vector<std::uint8_t> v;
+  for (std::uint8_t k = 0; k < 3; ++k)
+    for (std::uint8_t c = 0; c < 2; ++c)
+      for (std::uint8_t r = 0; r < 3; ++r)
+        v.push_back(static_cast<std::uint8_t>(100 * k + 10 * c + r));
+  const rt::Value read = bytes({3, 2, 3}, v);
+  picture("plan.png", "png", {read, rt::Value()});
+  for (int pass = 0; pass < 2; ++pass) {
+    const rt::Value M = gn::picturematrix("plan.png");
+    ASSERT_EQ(M.dims(), (rt::Dims{3, 2, 3})) << pass;
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t r = 0; r < 3; ++r)
+          EXPECT_EQ(M.to_doubles()[r + 3 * c + 6 * k],
+                    100.0 * double(k) + 10.0 * double(c) + double(2 - r))
+              << "pass " << pass << ", row " << r << ", column " << c << ", plane " << k;
+  }
+  EXPECT_EQ(read.to_doubles(), std::vector<double>(v.begin(), v.end()));
+}
+
 TEST_F(ReadImage, FilesThatCannotBeTakenGiveTheirMessage) {
   picture("photo.xyz", "xyz", grey23());
   picture("huge.png", "png", grey23());

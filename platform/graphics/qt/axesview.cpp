@@ -902,6 +902,9 @@ struct AxesView::Gpu {
     // every glyph it caches afterwards.
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, it.tex_w, it.tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      it.texture.data());
+    // The item's buffers stay until it is built anew, with a texture of its own: a picture goes
+    // up once. The draw list is not read while its view's frame is drawn.
+    if (!it.map_texture) std::vector<Rgba>().swap(it.texture);
     const bool nearest = it.map_texture || it.type == hg::Type::Image;
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, it.map_texture ? GL_NEAREST : GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);

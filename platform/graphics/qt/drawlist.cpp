@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/picking.hpp"
 #include "platform/graphics/polygons.hpp"
+#include "platform/graphics/qt/pixeltiles.hpp"
 
 namespace hgqt {
 
@@ -35,7 +36,6 @@ class Numbers {
     cols_ = d.size() > 1 ? d[1] : 1;
     pages_ = 1;
     for (std::size_t k = 2; k < d.size(); ++k) pages_ *= d[k];
-    bytes_ = v.class_id() == rt::ClassId::UInt8;
   }
   bool empty() const { return p_ == nullptr; }
   std::size_t rows() const { return rows_; }
@@ -49,15 +49,52 @@ class Numbers {
   double at(std::size_t r, std::size_t c, std::size_t k = 0) const {
     return p_[r + rows_ * (c + cols_ * k)];
   }
-  // A colour component as 0..1 (uint8 true colours count 0..255).
-  double unit(std::size_t i) const { return bytes_ ? p_[i] / 255.0 : p_[i]; }
 
  private:
   rt::Value value_;  // keeps the storage alive
   std::vector<double> copy_;
   const double* p_ = nullptr;
   std::size_t rows_ = 0, cols_ = 0, pages_ = 0;
-  bool bytes_ = false;
+};
+
+// Colour values (CData, FaceVertexCData, a texture's picture), column-major, read in place
+// when they are doubles or bytes: a picture of bytes read as doubles would take eight times its
+// size (1.5 GB for a picture of 8000 x 8000 pixels). Other classes are read as doubles.
+class ColorValues {
+ public:
+  explicit ColorValues(const rt::Value& v) : value_(v) {
+    if (!(v.is_numeric() || v.is_logical()) || v.isempty()) return;
+    if (v.class_id() == rt::ClassId::UInt8) {
+      bytes_ = v.typed_data<std::uint8_t>();
+    } else if (v.is_double() && !v.is_complex()) {
+      p_ = v.data();
+    } else {
+      copy_ = v.to_doubles();
+      p_ = copy_.data();
+    }
+    const rt::Dims& d = v.dims();
+    rows_ = d[0];
+    cols_ = d.size() > 1 ? d[1] : 1;
+    pages_ = 1;
+    for (std::size_t k = 2; k < d.size(); ++k) pages_ *= d[k];
+  }
+  bool empty() const { return p_ == nullptr && bytes_ == nullptr; }
+  std::size_t rows() const { return rows_; }
+  std::size_t cols() const { return cols_; }
+  std::size_t pages() const { return pages_; }
+  std::size_t size() const { return rows_ * cols_ * pages_; }
+  double operator[](std::size_t i) const { return bytes_ ? bytes_[i] : p_[i]; }
+  // A colour component as 0..1 (uint8 true colours count 0..255).
+  double unit(std::size_t i) const { return bytes_ ? bytes_[i] / 255.0 : p_[i]; }
+  // The values when they are uint8, else null.
+  const std::uint8_t* bytes() const { return bytes_; }
+
+ private:
+  rt::Value value_;  // keeps the storage alive
+  std::vector<double> copy_;
+  const double* p_ = nullptr;
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t rows_ = 0, cols_ = 0, pages_ = 0;
 };
 
 std::uint8_t byte_of(double x) {
@@ -209,7 +246,7 @@ class ColorSource {
 
   const ColorContext* cc_;
   bool scaled_;
-  std::optional<Numbers> data_;
+  std::optional<ColorValues> data_;
   bool truecolor_ = false;
   Per per_ = Per::None;
   std::size_t plane_ = 0;
@@ -1213,6 +1250,44 @@ void build_patch(DrawItem& it, hg::Handle h, const ColorContext& cc, DrawItem* s
   if (fill) share_corners_of_vertices(it, corner_vertex, nv);
 }
 
+// The item's texture from a picture: true colours (three planes) as they are, one plane
+// through the colour map, each value `offset` on (an image's 0-based integer indices). Row 0
+// of the texture is the picture's first row. Byte values have at most 256 colours: each is
+// looked up once.
+void set_picture_texture(DrawItem& it, const ColorValues& pic, const ColorContext& cc, bool scaled,
+                         double offset) {
+  const std::size_t m = pic.rows(), n = pic.cols(), plane = m * n;
+  const bool rgb = pic.pages() == 3;
+  it.tex_w = static_cast<int>(n);
+  it.tex_h = static_cast<int>(m);
+  it.texture.resize(m * n);
+  Rgba* out = it.texture.data();
+  const std::uint8_t* b = pic.bytes();
+  if (b && rgb) {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
+      out[r * n + c] = {b[k], b[k + plane], b[k + 2 * plane], 255};
+    });
+  } else if (b) {
+    std::array<Rgba, 256> table;
+    for (std::size_t v = 0; v < table.size(); ++v)
+      table[v] = indexed_color(cc, static_cast<double>(v) + offset, scaled);
+    each_pixel_in_tiles(
+        m, n, [&](std::size_t r, std::size_t c) { out[r * n + c] = table[b[r + c * m]]; });
+  } else if (rgb) {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
+      out[r * n + c] = rgba(pic.unit(k), pic.unit(k + plane), pic.unit(k + 2 * plane));
+    });
+  } else {
+    each_pixel_in_tiles(m, n, [&](std::size_t r, std::size_t c) {
+      const std::size_t k = r + c * m;
+      out[r * n + c] = indexed_color(cc, pic[k] + offset, scaled);
+    });
+  }
+  it.uses_colormap = !rgb;
+}
+
 void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   const hg::SurfaceGrid grid(h);
   if (!grid.valid()) return;  // shapes that do not fit draw nothing
@@ -1240,21 +1315,9 @@ void build_surface(DrawItem& it, hg::Handle h, const ColorContext& cc) {
 
   if (face.mode == Paint::Mode::Texture) {
     // The whole picture over the grid: its first row along the grid's first row.
-    const Numbers pic(cdata);
+    const ColorValues pic(cdata);
     if (!pic.empty()) {
-      it.tex_w = static_cast<int>(pic.cols());
-      it.tex_h = static_cast<int>(pic.rows());
-      it.texture.resize(pic.rows() * pic.cols());
-      const bool rgb = pic.pages() == 3;
-      for (std::size_t r = 0; r < pic.rows(); ++r)
-        for (std::size_t c = 0; c < pic.cols(); ++c) {
-          const std::size_t k = r + c * pic.rows();
-          it.texture[r * pic.cols() + c] =
-              rgb ? rgba(pic.unit(k), pic.unit(k + pic.rows() * pic.cols()),
-                         pic.unit(k + 2 * pic.rows() * pic.cols()))
-                  : indexed_color(cc, pic[k], scaled);
-        }
-      it.uses_colormap = !rgb;
+      set_picture_texture(it, pic, cc, scaled, 0);
     } else {
       face.mode = Paint::Mode::None;
     }
@@ -1374,10 +1437,8 @@ void build_line(DrawItem& it, hg::Handle h) {
 
 void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
   const rt::Value cdata = hg::get(h, "CData");
-  const Numbers C(cdata);
+  const ColorValues C(cdata);
   if (C.empty()) return;
-  const std::size_t m = C.rows(), n = C.cols();
-  const bool rgb = C.pages() == 3;
   const bool scaled = hg::get_string(h, "CDataMapping") == "scaled";
   // Integer indices count from 0, double ones from 1.
   const double base = cdata.is_numeric() && !cdata.is_double() && cdata.class_id() != rt::ClassId::Single ? 1 : 0;
@@ -1390,16 +1451,7 @@ void build_image(DrawItem& it, hg::Handle h, const ColorContext& cc) {
     it.tri_uv.push_back(uv[k][0]);
     it.tri_uv.push_back(uv[k][1]);
   }
-  it.tex_w = static_cast<int>(n);
-  it.tex_h = static_cast<int>(m);
-  it.texture.resize(m * n);
-  for (std::size_t r = 0; r < m; ++r)
-    for (std::size_t c = 0; c < n; ++c) {
-      const std::size_t k = r + c * m;
-      it.texture[r * n + c] = rgb ? rgba(C.unit(k), C.unit(k + m * n), C.unit(k + 2 * m * n))
-                                  : indexed_color(cc, scaled ? C[k] : C[k] + base, scaled);
-    }
-  it.uses_colormap = !rgb;
+  set_picture_texture(it, C, cc, scaled, scaled ? 0 : base);
 }
 
 bool translucent(const DrawItem& it) {

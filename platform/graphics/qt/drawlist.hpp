@@ -75,8 +75,10 @@ struct DrawItem {
   MarkerShape marker = MarkerShape::None;
   float marker_size = 6;  // points
 
-  // Texture picture (row 0 at v = 0), RGBA bytes row by row.
-  std::vector<Rgba> texture;
+  // Texture picture (row 0 at v = 0), RGBA bytes row by row. A picture's texels (not a colour
+  // map's) are given up by the renderer once its GPU holds them, so that a picture is not held
+  // twice (256 MB a copy at 8000 x 8000 pixels); the item's size stays in tex_w and tex_h.
+  mutable std::vector<Rgba> texture;
   int tex_w = 0, tex_h = 0;
   // The texture is the colour map, read at its nearest entry: interpolated faces coloured
   // through the map look up their interpolated value (the corners are white, `tri_uv` the

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "platform/graphics/axescamera.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -628,6 +630,93 @@ TEST_F(DrawListTest, FacesChangedBetweenFacesThatStayedAreListedAlone) {
     if (s.listed == kWhole) continue;
     EXPECT_EQ(it->relisted_corners, std::size_t(s.listed)) << s.what;
   }
+}
+
+// A picture as the texture of an image or a texture-mapped surface: texel (r, c) is the
+// picture's row r, column c, in true colours as they are, in one plane through the colour map
+// (an image's integer values 0-based, its doubles 1-based; a surface's values 1-based). Tall,
+// wide and square pictures, of more pixels a side than a pass over them takes at a time.
+TEST_F(DrawListTest, PicturesBecomeTexturesRowByRow) {
+  ColorContext cc{{}, 0, 256};
+  auto map_byte = [](std::size_t i, std::size_t k) {
+    return static_cast<std::uint8_t>(k == 0 ? i : k == 1 ? 255 - i : (i * 3) % 256);
+  };
+  for (std::size_t i = 0; i < 256; ++i)
+    cc.colormap.push_back({map_byte(i, 0) / 255.0, map_byte(i, 1) / 255.0, map_byte(i, 2) / 255.0});
+  auto row_colour = [&](std::size_t i) -> Rgba {
+    return {map_byte(i, 0), map_byte(i, 1), map_byte(i, 2), 255};
+  };
+  // The value of pixel (r, c) in plane k, 0..255.
+  auto value = [](std::size_t r, std::size_t c, std::size_t k) {
+    return static_cast<std::uint8_t>((r * 7 + c * 13 + k * 101) % 256);
+  };
+  enum class Kind { Bytes, Doubles };
+  struct Case {
+    const char* what;
+    const char* type;  // image or surface
+    Kind kind;
+    std::size_t planes;
+    const char* mapping;
+    double offset;  // added to each value of a picture of doubles (bytes / 255 for true colours)
+    std::function<Rgba(std::size_t r, std::size_t c)> expected;
+  };
+  auto true_colour = [&](std::size_t r, std::size_t c) -> Rgba {
+    return {value(r, c, 0), value(r, c, 1), value(r, c, 2), 255};
+  };
+  auto through_map = [&](std::ptrdiff_t shift) {
+    return [&, shift](std::size_t r, std::size_t c) {
+      return row_colour(
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, value(r, c, 0) + shift)));
+    };
+  };
+  const Case cases[] = {
+      {"image, uint8 true colours", "image", Kind::Bytes, 3, "direct", 0, true_colour},
+      {"image, double true colours", "image", Kind::Doubles, 3, "direct", 0, true_colour},
+      {"surface, uint8 true colours", "surface", Kind::Bytes, 3, "direct", 0, true_colour},
+      {"image, uint8 indices from 0", "image", Kind::Bytes, 1, "direct", 0, through_map(0)},
+      {"image, double indices from 1", "image", Kind::Doubles, 1, "direct", 1, through_map(0)},
+      {"surface, uint8 indices from 1", "surface", Kind::Bytes, 1, "direct", 0, through_map(-1)},
+      {"image, uint8 scaled", "image", Kind::Bytes, 1, "scaled", 0, through_map(0)},
+      {"surface, double scaled", "surface", Kind::Doubles, 1, "scaled", 0, through_map(0)},
+  };
+  const std::array<std::size_t, 2> shapes[] = {{70, 3}, {3, 130}, {65, 66}};
+  for (const Case& c : cases)
+    for (const auto& [rows, cols] : shapes) {
+      const rt::Dims dims = c.planes == 3 ? rt::Dims{rows, cols, 3} : rt::Dims{rows, cols};
+      rt::Value pic =
+          rt::Value::zeros(dims, c.kind == Kind::Bytes ? rt::ClassId::UInt8 : rt::ClassId::Double);
+      for (std::size_t k = 0; k < c.planes; ++k)
+        for (std::size_t j = 0; j < cols; ++j)
+          for (std::size_t i = 0; i < rows; ++i) {
+            const double v = value(i, j, k);
+            pic.set(i + j * rows + k * rows * cols, c.kind == Kind::Bytes ? v
+                                                    : c.planes == 3       ? v / 255
+                                                                          : v + c.offset);
+          }
+      const hg::Handle h = std::string(c.type) == "image"
+                               ? hg::image(ax, {{"CData", pic}, {"CDataMapping", c.mapping}})
+                               : hg::surface(ax, {{"XData", mat(2, 2, {0, 1, 0, 1})},
+                                                  {"YData", mat(2, 2, {0, 0, 1, 1})},
+                                                  {"ZData", mat(2, 2, {0, 0, 0, 0})},
+                                                  {"CData", pic},
+                                                  {"FaceColor", "texturemap"},
+                                                  {"CDataMapping", c.mapping}});
+      const DrawItem it = build_item(h, cc);
+      const std::string where =
+          std::string(c.what) + ", " + std::to_string(rows) + " x " + std::to_string(cols);
+      ASSERT_EQ(it.tex_w, static_cast<int>(cols)) << where;
+      ASSERT_EQ(it.tex_h, static_cast<int>(rows)) << where;
+      ASSERT_EQ(it.texture.size(), rows * cols) << where;
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t j = 0; j < cols; ++j)
+          if (it.texture[i * cols + j] != c.expected(i, j)) {
+            if (wrong++ == 0) ADD_FAILURE() << where << ": texel " << i << ", " << j;
+          }
+      EXPECT_EQ(wrong, 0u) << where;
+      EXPECT_EQ(it.uses_colormap, c.planes == 1) << where;
+      hg::delete_object(h);
+    }
 }
 
 TEST_F(DrawListTest, AutomaticColourLimitsScanTheDataAndFollowTheMap) {

@@ -136,13 +136,14 @@ QSize picture_size(const QImageReader& reader) {
 rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
   const auto rows = static_cast<std::size_t>(img.height()),
              cols = static_cast<std::size_t>(img.width());
-  std::vector<std::uint8_t> v(rows * cols);
+  rt::Value out = rt::Value::zeros({rows, cols}, rt::ClassId::UInt8);
+  std::uint8_t* v = out.mutable_typed_data<std::uint8_t>();
   for (std::size_t r = 0; r < rows; ++r) {
     const uchar* line = img.constScanLine(static_cast<int>(r));
     for (std::size_t c = 0; c < cols; ++c)
       v[r + c * rows] = line[c * static_cast<std::size_t>(bytes_per_pixel)];
   }
-  return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols}, v);
+  return out;
 }
 
 }  // namespace

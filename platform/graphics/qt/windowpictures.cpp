@@ -17,6 +17,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/properties.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/pixeltiles.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/session.hpp"
 #include "platform/runtime/errors.hpp"
@@ -63,17 +64,18 @@ QImage render_area(QWidget* area, double scale) {
 rt::Value picture_value(const QImage& image) {
   const QImage img = image.convertToFormat(QImage::Format_RGB32);
   const auto rows = static_cast<std::size_t>(img.height()), cols = static_cast<std::size_t>(img.width());
-  std::vector<std::uint8_t> v(rows * cols * 3);
-  for (std::size_t r = 0; r < rows; ++r) {
-    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(static_cast<int>(r)));
-    for (std::size_t c = 0; c < cols; ++c) {
-      const QRgb px = line[c];
-      v[r + c * rows] = static_cast<std::uint8_t>(qRed(px));
-      v[r + c * rows + rows * cols] = static_cast<std::uint8_t>(qGreen(px));
-      v[r + c * rows + 2 * rows * cols] = static_cast<std::uint8_t>(qBlue(px));
-    }
-  }
-  return rt::Value::typed<std::uint8_t>(rt::ClassId::UInt8, {rows, cols, 3}, v);
+  // Written in place: a picture of the largest size read is 192 MB a copy.
+  rt::Value out = rt::Value::zeros({rows, cols, 3}, rt::ClassId::UInt8);
+  std::uint8_t* v = out.mutable_typed_data<std::uint8_t>();
+  const auto* first = reinterpret_cast<const uchar*>(img.constBits());
+  const auto line = static_cast<std::size_t>(img.bytesPerLine());
+  each_pixel_in_tiles(rows, cols, [&](std::size_t r, std::size_t c) {
+    const QRgb px = reinterpret_cast<const QRgb*>(first + r * line)[c];
+    v[r + c * rows] = static_cast<std::uint8_t>(qRed(px));
+    v[r + c * rows + rows * cols] = static_cast<std::uint8_t>(qGreen(px));
+    v[r + c * rows + 2 * rows * cols] = static_cast<std::uint8_t>(qBlue(px));
+  });
+  return out;
 }
 
 bool write_tiff(const QImage& image, const std::string& file, bool packbits) {

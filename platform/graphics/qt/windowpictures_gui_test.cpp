@@ -164,6 +164,68 @@ TEST_F(WindowPicturesTest, ImwriteRoundTrips) {
   EXPECT_THROW(hgqt::QtToolkit().read_picture((dir / "missing.png").string()), rt::RuntimeError);
 }
 
+// Every pixel read lands in its row and column, in true colour, grey and indexed pictures, tall
+// and wide, of more pixels a side than a pass over them takes at a time.
+TEST_F(WindowPicturesTest, PicturesReadKeepEveryPixelInPlace) {
+  auto level = [](int x, int y, int k) { return (x * 13 + y * 7 + k * 101) % 256; };
+  struct Case {
+    const char* what;
+    QImage::Format format;
+    std::size_t planes;
+    bool indexed;
+  };
+  const Case cases[] = {{"true colour", QImage::Format_RGB32, 3, false},
+                        {"grey", QImage::Format_Grayscale8, 1, false},
+                        {"indexed", QImage::Format_Indexed8, 1, true}};
+  const std::array<int, 2> sizes[] = {{130, 70}, {70, 130}};  // width, height
+  for (const Case& c : cases)
+    for (const auto& [w, h] : sizes) {
+      QImage img(w, h, c.format);
+      if (c.indexed) {
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, 255 - i, (3 * i) % 256));
+        img.setColorTable(table);
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (c.format == QImage::Format_RGB32)
+            img.setPixel(x, y, qRgb(level(x, y, 0), level(x, y, 1), level(x, y, 2)));
+          else if (c.indexed)
+            img.setPixel(x, y, static_cast<uint>(level(x, y, 0)));
+          else
+            img.scanLine(y)[x] = static_cast<uchar>(level(x, y, 0));
+        }
+      const std::string file = (dir / (std::string("p") + std::to_string(w) + ".png")).string();
+      ASSERT_TRUE(img.save(QString::fromStdString(file))) << c.what;
+      const hg::Picture p = hgqt::QtToolkit().read_picture(file);
+      const std::string where =
+          std::string(c.what) + ", " + std::to_string(w) + " x " + std::to_string(h);
+      const rt::Dims dims = c.planes == 3 ? rt::Dims{std::size_t(h), std::size_t(w), 3}
+                                          : rt::Dims{std::size_t(h), std::size_t(w)};
+      ASSERT_EQ(p.pixels.dims(), dims) << where;
+      ASSERT_EQ(p.colormap.isempty(), !c.indexed) << where;
+      const std::uint8_t* v = p.pixels.typed_data<std::uint8_t>();
+      std::size_t wrong = 0;
+      for (std::size_t k = 0; k < c.planes; ++k)
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const std::size_t i =
+                std::size_t(y) + std::size_t(x) * std::size_t(h) + k * std::size_t(w * h);
+            if (v[i] != level(x, y, static_cast<int>(k)) && wrong++ == 0)
+              ADD_FAILURE() << where << ": row " << y << ", column " << x << ", plane " << k;
+          }
+      EXPECT_EQ(wrong, 0u) << where;
+      if (c.indexed) {
+        // Row i of the map is the colour of index i.
+        const std::size_t n = p.colormap.rows();
+        ASSERT_GE(n, 256u) << where;
+        EXPECT_EQ(p.colormap.at(200, 0) * 255, 200) << where;
+        EXPECT_EQ(p.colormap.at(200, 1) * 255, 55) << where;
+        EXPECT_EQ(p.colormap.at(200, 2) * 255, 600 % 256) << where;
+      }
+    }
+}
+
 // The PNG signature, a header chunk claiming width x height grey pixels and the start of a
 // data chunk: what a reader sees of a picture before its pixels, and nothing more.
 std::string png_header(std::uint32_t width, std::uint32_t height) {
