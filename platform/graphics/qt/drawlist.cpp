@@ -20,6 +20,14 @@ namespace {
 
 constexpr Rgba kNoColor{0, 0, 0, 0};
 
+// An array's rows, columns and pages (every dimension after the second counted as pages).
+void set_shape(const rt::Dims& d, std::size_t& rows, std::size_t& cols, std::size_t& pages) {
+  rows = d[0];
+  cols = d.size() > 1 ? d[1] : 1;
+  pages = 1;
+  for (std::size_t k = 2; k < d.size(); ++k) pages *= d[k];
+}
+
 // The numbers of a value, column-major, without a copy when it holds doubles.
 class Numbers {
  public:
@@ -31,11 +39,7 @@ class Numbers {
       copy_ = v.to_doubles();
       p_ = copy_.data();
     }
-    const rt::Dims& d = v.dims();
-    rows_ = d[0];
-    cols_ = d.size() > 1 ? d[1] : 1;
-    pages_ = 1;
-    for (std::size_t k = 2; k < d.size(); ++k) pages_ *= d[k];
+    set_shape(v.dims(), rows_, cols_, pages_);
   }
   bool empty() const { return p_ == nullptr; }
   std::size_t rows() const { return rows_; }
@@ -62,38 +66,30 @@ class Numbers {
 // size (1.5 GB for a picture of 8000 x 8000 pixels). Other classes are read as doubles.
 class ColorValues {
  public:
-  explicit ColorValues(const rt::Value& v) : value_(v) {
-    if (!(v.is_numeric() || v.is_logical()) || v.isempty()) return;
-    if (v.class_id() == rt::ClassId::UInt8) {
-      bytes_ = v.typed_data<std::uint8_t>();
-    } else if (v.is_double() && !v.is_complex()) {
-      p_ = v.data();
-    } else {
-      copy_ = v.to_doubles();
-      p_ = copy_.data();
-    }
-    const rt::Dims& d = v.dims();
-    rows_ = d[0];
-    cols_ = d.size() > 1 ? d[1] : 1;
-    pages_ = 1;
-    for (std::size_t k = 2; k < d.size(); ++k) pages_ *= d[k];
+  explicit ColorValues(const rt::Value& v)
+      : bytes_value_(is_bytes(v) ? v : rt::Value()),
+        bytes_(is_bytes(v) ? v.typed_data<std::uint8_t>() : nullptr),
+        numbers_(bytes_ ? rt::Value() : v) {
+    if (bytes_) set_shape(v.dims(), rows_, cols_, pages_);
   }
-  bool empty() const { return p_ == nullptr && bytes_ == nullptr; }
-  std::size_t rows() const { return rows_; }
-  std::size_t cols() const { return cols_; }
-  std::size_t pages() const { return pages_; }
-  std::size_t size() const { return rows_ * cols_ * pages_; }
-  double operator[](std::size_t i) const { return bytes_ ? bytes_[i] : p_[i]; }
+  bool empty() const { return bytes_ ? false : numbers_.empty(); }
+  std::size_t rows() const { return bytes_ ? rows_ : numbers_.rows(); }
+  std::size_t cols() const { return bytes_ ? cols_ : numbers_.cols(); }
+  std::size_t pages() const { return bytes_ ? pages_ : numbers_.pages(); }
+  std::size_t size() const { return rows() * cols() * pages(); }
+  double operator[](std::size_t i) const { return bytes_ ? bytes_[i] : numbers_[i]; }
   // A colour component as 0..1 (uint8 true colours count 0..255).
-  double unit(std::size_t i) const { return bytes_ ? bytes_[i] / 255.0 : p_[i]; }
+  double unit(std::size_t i) const { return bytes_ ? bytes_[i] / 255.0 : numbers_[i]; }
   // The values when they are uint8, else null.
   const std::uint8_t* bytes() const { return bytes_; }
 
  private:
-  rt::Value value_;  // keeps the storage alive
-  std::vector<double> copy_;
-  const double* p_ = nullptr;
-  const std::uint8_t* bytes_ = nullptr;
+  static bool is_bytes(const rt::Value& v) {
+    return v.class_id() == rt::ClassId::UInt8 && !v.isempty();
+  }
+  rt::Value bytes_value_;  // keeps the bytes alive
+  const std::uint8_t* bytes_;
+  Numbers numbers_;  // any other class
   std::size_t rows_ = 0, cols_ = 0, pages_ = 0;
 };
 
