@@ -28,6 +28,7 @@
 #include "app/objectsmenu.hpp"
 #include "app/startup.hpp"
 #include "bench/benchqt.hpp"
+#include "bench/benchwindow.hpp"
 #include "config/envguard_testutil.hpp"
 #include "config/startupcheck.hpp"
 #include "objectedit/readimage.hpp"
@@ -104,41 +105,23 @@ Plans& plans() {
 }
 
 // The program's main window, shown, on a fresh model.
-class Program {
- public:
+struct Program {
+  gn::bench::MainWindowRun run;
+  hg::Handle fig = run.fig;
+  bool ready = false;
+
   Program() {
-    char tmpl[] = "/tmp/gnomara-bench-XXXXXX";
-    if (mkdtemp(tmpl)) home_ = tmpl;
-    env_.set("GNOMARA", GN_STAGE_DIR).set("APPDATA", home_.string());
-    hg::reset();
-    session_ = std::make_unique<hgqt::Session>();
-    if (gn::createconfiggnomara() != 0) return;
-    gn::register_gnomara();
-    gn::gnomara_program({});
-    fig = hg::findall(hg::kRoot, {{"Tag", rt::Value("Gnomara")}}).at(0);
     settle();
-    QWidget* w = session_->window(fig);
+    QWidget* w = run.session->window(fig);
     if (!w || !gn::bench::exposed(w)) return;
     settle();
     ready = true;
   }
   ~Program() {
     if (hg::ishandle(fig)) hg::setappdata(fig, "SaveStatus", 1.0);
-    session_.reset();
-    hg::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
-
-  hg::Handle fig = NAN;
-  bool ready = false;
-
- private:
-  gn::testing::EnvGuard env_;
-  std::filesystem::path home_;
-  std::unique_ptr<hgqt::Session> session_;
 };
 
 std::uint64_t frames_of(hg::Handle ax) {
