@@ -20,6 +20,7 @@
 
 #include "platform/graphics/picturedamage.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/pixeltiles.hpp"
 #include "platform/graphics/qt/qtinternal.hpp"
 #include "platform/graphics/qt/windowpictures.hpp"
 #include "platform/runtime/errors.hpp"
@@ -138,11 +139,12 @@ rt::Value plane_of(const QImage& img, int bytes_per_pixel) {
              cols = static_cast<std::size_t>(img.width());
   rt::Value out = rt::Value::zeros({rows, cols}, rt::ClassId::UInt8);
   std::uint8_t* v = out.mutable_typed_data<std::uint8_t>();
-  for (std::size_t r = 0; r < rows; ++r) {
-    const uchar* line = img.constScanLine(static_cast<int>(r));
-    for (std::size_t c = 0; c < cols; ++c)
-      v[r + c * rows] = line[c * static_cast<std::size_t>(bytes_per_pixel)];
-  }
+  const uchar* first = img.constBits();
+  const auto line = static_cast<std::size_t>(img.bytesPerLine());
+  const auto step = static_cast<std::size_t>(bytes_per_pixel);
+  each_pixel_in_tiles(rows, cols, [&](std::size_t r, std::size_t c) {
+    v[r + c * rows] = first[r * line + c * step];
+  });
   return out;
 }
 
