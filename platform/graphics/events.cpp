@@ -482,7 +482,9 @@ Handle modal_in_front() {
 
 Handle opening_modal() {
   const Handle modal = modal_in_front();
-  return modal != kRoot && gcbf() == modal ? modal : kRoot;
+  if (modal == kRoot) return kRoot;
+  const Handle caller = gcbf();
+  return caller == modal || opened_from_modal(caller) == modal ? modal : kRoot;
 }
 
 Handle opened_from_modal(Handle fig) {

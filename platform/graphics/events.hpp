@@ -92,12 +92,14 @@ void resize(Handle fig, const std::array<double, 4>& area);
 bool blocked_by_modal(Handle fig);
 // The visible modal figure nearest the front; kRoot when none is shown.
 Handle modal_in_front();
-// The modal figure whose callback made figure `fig` while that figure was in front: the dialog
-// whose button opened it (a curve window opened from a properties dialog). That dialog does not
-// block it, and its window keeps it usable (the toolkit's window is a child window of the
+// The modal figure whose callback, or the callback of a figure opened from it, made figure `fig`
+// while that modal figure was in front: the dialog whose button opened it (a curve window opened
+// from a properties dialog, and the colour map editor that curve window opens). That dialog does
+// not block it, and its window keeps it usable (the toolkit's window is a child window of the
 // dialog's); a modal figure shown later blocks it as it blocks any other. kRoot when none did.
 Handle opened_from_modal(Handle fig);
-// The modal figure in front when a callback of that figure runs: the opener of a figure made now.
+// The modal figure in front when a callback of that figure, or of a figure opened from it, runs:
+// the opener of a figure made now.
 Handle opening_modal();
 
 // Lets the input of figure `fig` run as it comes while a callback runs, as if nothing ran,

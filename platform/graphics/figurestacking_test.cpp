@@ -123,11 +123,21 @@ TEST(FigureStacking, AWindowOpenedFromAModalDialogTakesItsOwnInput) {
   hg::set(open, "Callback", [&] { std::tie(curves, curves_button) = window("curves"); });
   app.click(open);
   ASSERT_TRUE(hg::ishandle(curves));
+  // The curve window opens a window of its own (its colour map editor): the dialog's too.
+  hg::Handle colours = hg::kRoot, colours_button = hg::kRoot;
+  const hg::Handle edit = hg::uicontrol(curves, {{"Style", "pushbutton"}});
+  hg::set(edit, "Callback", [&] { std::tie(colours, colours_button) = window("colours"); });
+  app.click(edit);
+  ASSERT_TRUE(hg::ishandle(colours));
   EXPECT_EQ(hg::opened_from_modal(curves), dialog);
+  EXPECT_EQ(hg::opened_from_modal(colours), dialog);
   EXPECT_EQ(hg::opened_from_modal(later), hg::kRoot);
-  for (const hg::Handle b : {main_button, later_button, dialog_button, curves_button}) app.click(b);
+  for (const hg::Handle b :
+       {main_button, later_button, dialog_button, curves_button, colours_button})
+    app.click(b);
   hg::press(curves, hg::PointerEvent(2, 2));
-  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "curves button", "curves press"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog button", "curves button", "colours button",
+                                            "curves press"}));
 
   seen.clear();
   const auto [question, question_button] = window("question", "modal");
@@ -136,12 +146,14 @@ TEST(FigureStacking, AWindowOpenedFromAModalDialogTakesItsOwnInput) {
   hg::delete_object(question);
   hg::delete_object(dialog);
   app.click(curves_button);
+  app.click(colours_button);
   app.click(main_button);
   const auto [other, other_button] = window("other dialog", "modal");
   app.click(curves_button);
+  app.click(colours_button);
   app.click(other_button);
-  EXPECT_EQ(seen, (std::vector<std::string>{"question button", "curves button", "main button",
-                                            "other dialog button"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"question button", "curves button", "colours button",
+                                            "main button", "other dialog button"}));
 }
 
 }  // namespace

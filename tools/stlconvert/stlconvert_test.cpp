@@ -76,8 +76,17 @@ TEST(StlRead, LinesAreCountedInBlocksAndLongLinesSkippedOrRefused) {
     std::string text;
     std::size_t lines;
   };
-  for (const Count& c : {Count{"", 0}, {"a", 1}, {"a\n", 1}, {"a\nb", 2}, {"\n\n", 2},
-                         {std::string(200000, 'x') + "\n", 1}}) {
+  for (const Count& c : {Count{"", 0},
+                         {"a", 1},
+                         {"a\n", 1},
+                         {"a\nb", 2},
+                         {"\n\n", 2},
+                         {std::string(200000, 'x') + "\n", 1},
+                         {"a\rb\r", 2},
+                         {"a\r\nb", 2},
+                         {"\r\r\n\n", 3},
+                         // A line's CR ending one block of the read and its LF leading the next.
+                         {std::string(65535, 'x') + "\r\nb", 2}}) {
     std::istringstream in(c.text);
     EXPECT_EQ(sc::count_lines(in), c.lines) << c.text.size();
   }
@@ -239,6 +248,12 @@ TEST(StlRead, AFileDamagedInsideIsRefusedOrReadWithAllItsFacets) {
 
 // Text between facets that is neither blank nor a "solid" or "endsolid" line is what is left of
 // a damaged facet; whole files in the forms exporters write read with all their facets.
+// The text with each of its line ends a CR alone.
+std::string mac_lines(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
 TEST(StlRead, OnlySolidLinesAndBlanksStandBetweenFacets) {
   const std::string facet =
       "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n"
@@ -295,6 +310,8 @@ TEST(StlRead, OnlySolidLinesAndBlanksStandBetweenFacets) {
       {"a byte-order mark between facets", model("\xEF\xBB\xBF\n"), std::nullopt},
       {"a DOS end-of-file byte after the last line", model("") + "\x1a", 2},
       {"a DOS end-of-file byte ending the last line", "solid m\n" + facet + "endsolid m\x1a", 1},
+      {"line ends of CR alone (older Mac editors)", mac_lines(model("")), 2},
+      {"line ends of CR alone and a cut facet", mac_lines(model("").substr(0, 120)), std::nullopt},
       {"DOS line ends and a DOS end-of-file byte",
        "solid m\r\n  facet normal 0 0 1\r\n    outer loop\r\n      vertex 0 0 0\r\n"
        "      vertex 1 0 0\r\n      vertex 0 1 0\r\n    endloop\r\n  endfacet\r\nendsolid "
@@ -319,6 +336,7 @@ TEST(StlRead, DetectionByTheSecondLine) {
                         {"solid x\n Facet Normal 0 0 1\n", sc::StlKind::ascii},
                         {std::string("\x01\x02\n\x00 facet normal", 17), sc::StlKind::ascii},
                         {"solid x\n\n \t\r\n facet\tnormal 0 0 1\n", sc::StlKind::ascii},
+                        {"solid x\r\r facet normal 0 0 1\r", sc::StlKind::ascii},
                         // Zeros beyond the bound of the look: a binary file never written.
                         {"solid x\n" + std::string(sc::kDetectBytes, '\0') + "\n facet normal",
                          sc::StlKind::binary}}) {

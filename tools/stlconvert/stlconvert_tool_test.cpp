@@ -1,6 +1,7 @@
 // End-to-end runs of the built stlconvert program on STL files written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -174,7 +175,7 @@ TEST(StlconvertTool, AModelCutShortIsAReadErrorAndOneCutInItsLastLineIsWhole) {
 // A model damaged inside, not at its end, is a read error rather than a model with facets
 // missing: a changed byte in an ASCII facet's first line, a binary model whose last block was
 // never written. Whole models that exporters write with tabs, blank lines and a DOS
-// end-of-file byte convert whole.
+// end-of-file byte, or with lines ended by a CR alone, convert whole.
 TEST(StlconvertTool, AModelDamagedInsideIsAReadErrorAndOddlySpacedWholeModelsConvert) {
   TempDir dir;
   std::string flipped = kAsciiSquare;
@@ -186,13 +187,17 @@ TEST(StlconvertTool, AModelDamagedInsideIsAReadErrorAndOddlySpacedWholeModelsCon
       "   vertex 1 0 0\r\n   vertex\t0 1 0\r\n  endloop\r\n\r\n endfacet\r\n"
       " facet  normal 0 0 1\r\n  outer loop\r\n   vertex 1 0 0\r\n   vertex 1 1 0\r\n"
       "   vertex 0 1 0\r\n  endloop\r\n endfacet\r\nendsolid square\r\n\x1a";
+  std::string mac = kAsciiSquare;  // as older Mac editors end lines: a CR alone
+  std::replace(mac.begin(), mac.end(), '\n', '\r');
   struct Case {
     const char* name;
     std::string content;
     int status;
   };
-  for (const Case& c :
-       {Case{"flipped.stl", flipped, 99}, {"zeroed.stl", zeroed, 99}, {"spaced.stl", spaced, 0}}) {
+  for (const Case& c : {Case{"flipped.stl", flipped, 99},
+                        {"zeroed.stl", zeroed, 99},
+                        {"spaced.stl", spaced, 0},
+                        {"mac.stl", mac, 0}}) {
     write_text(dir / c.name, c.content);
     const auto run = run_tool(kProgram, {(dir / c.name).string()});
     EXPECT_EQ(run.status, c.status) << c.name << run.output;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <streambuf>
 #include <string>
 
 #include "tools/common/large_tables.hpp"
@@ -39,6 +40,28 @@ bool fills_blank_line(char c) {
 
 // The DOS end-of-file byte, which some programs write after a text file's last line.
 constexpr char kDosEnd = '\x1a';
+
+// A text stream's characters with each carriage return made a line feed, so that a line may
+// end as any editor ends it: LF, CR LF (the line then has a blank one after it, and blank lines
+// may stand anywhere) or CR alone (older Mac editors).
+class LineFeedEnds : public std::streambuf {
+ public:
+  explicit LineFeedEnds(std::streambuf* source) : source_(source) {}
+
+ protected:
+  int_type underflow() override {
+    const std::streamsize got =
+        source_ ? source_->sgetn(block_.data(), static_cast<std::streamsize>(block_.size())) : 0;
+    if (got <= 0) return traits_type::eof();
+    std::replace(block_.data(), block_.data() + got, '\r', '\n');
+    setg(block_.data(), block_.data(), block_.data() + got);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  std::streambuf* source_;
+  std::array<char, 65536> block_;
+};
 
 // One line of the file as the reader keeps it.
 struct Line {
@@ -78,7 +101,6 @@ bool getline_bounded(std::istream& in, Line& line) {
       line.rest_blank = line.rest_blank && fills_blank_line(static_cast<char>(c));
     }
   }
-  if (!line.text.empty() && line.text.back() == '\r' && !line.cut) line.text.remove_suffix(1);
   return true;
 }
 
@@ -272,7 +294,9 @@ void skip_byte_order_mark(std::istream& in) {
 
 }  // namespace
 
-StlKind detect_stl(std::istream& in) {
+StlKind detect_stl(std::istream& file) {
+  LineFeedEnds text(file.rdbuf());
+  std::istream in(&text);
   Line line;
   if (!getline_bounded(in, line)) return StlKind::none;
   // What follows the first line is looked at up to kDetectBytes: a binary file filled with zeros
@@ -292,17 +316,19 @@ StlKind detect_stl(std::istream& in) {
 
 std::size_t count_lines(std::istream& in) {
   std::size_t n = 0;
-  bool open_line = false;
+  bool open_line = false, after_cr = false;
   char buf[65536];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     const std::streamsize got = in.gcount();
     for (std::streamsize i = 0; i < got; ++i) {
-      if (buf[i] == '\n') {
+      const char c = buf[i];
+      if (c == '\r' || (c == '\n' && !after_cr)) {
         ++n;
         open_line = false;
-      } else {
+      } else if (c != '\n') {
         open_line = true;
       }
+      after_cr = c == '\r';
     }
   }
   return n + (open_line ? 1 : 0);
@@ -321,9 +347,11 @@ bool read_numbers(std::string_view text, std::span<double> out, std::size_t* use
   return true;
 }
 
-bool read_ascii_stl(std::istream& in, std::size_t expected, Facets& out, std::size_t most) {
-  reserve_ascii_facets(in, std::min(expected, most), out);
-  skip_byte_order_mark(in);
+bool read_ascii_stl(std::istream& file, std::size_t expected, Facets& out, std::size_t most) {
+  reserve_ascii_facets(file, std::min(expected, most), out);
+  skip_byte_order_mark(file);
+  LineFeedEnds text(file.rdbuf());
+  std::istream in(&text);
   Line line;
   // Whether the file may end where the reading is: after its "endsolid" line, not after a facet
   // (a file cut at a line's end would lose every facet after it unseen).

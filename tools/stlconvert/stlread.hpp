@@ -31,11 +31,12 @@ inline constexpr std::size_t kDetectBytes = 65536;
 StlKind detect_stl(std::istream& in);
 
 // Number of lines of a text stream (a last line without a line end counts), read in blocks.
+// A line ends in LF, CR LF or CR alone, as in every reader of this file.
 std::size_t count_lines(std::istream& in);
 
 // Reads every facet of an ASCII model from the start of the stream (after a UTF-8 byte-order
 // mark, when one leads the file), the tables reserved for `expected` of them (the estimate from
-// the line count). Keywords are matched in any case within
+// the line count). A line ends in LF, CR LF or CR alone. Keywords are matched in any case within
 // the first kMaxLine characters of a line, parted by any blanks or tabs; blank lines (blanks,
 // tabs and zero bytes) may stand anywhere. A facet is its "facet normal" line with three numbers,
 // its "outer loop" line, three "vertex" lines of three numbers and

@@ -1023,8 +1023,9 @@ TEST_F(QtModal, FigureBlocksTheProgramUntilAClickClosesIt) {
   EXPECT_FALSE(hg::ishandle(fig));
 }
 
-// A window opened from a modal dialog (a curve window a properties dialog's button opens) takes
-// the user's clicks, as the dialog does; the window the dialog blocks does not.
+// A window opened from a modal dialog (a curve window a properties dialog's button opens), and
+// one opened from that window (its colour map editor), take the user's clicks, as the dialog
+// does; the window the dialog blocks does not.
 TEST_F(QtModal, AWindowOpenedFromTheDialogTakesTheClicksOfTheHand) {
   Hand hand;
   ASSERT_TRUE(hand.ready());
@@ -1050,13 +1051,25 @@ TEST_F(QtModal, AWindowOpenedFromTheDialogTakesTheClicksOfTheHand) {
   for (int i = 0; i < 300 && curves == hg::kRoot; ++i) QTest::qWait(10);
   ASSERT_NE(curves, hg::kRoot);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(curves)->window(), 2000));
+  // The curve window's button opens a window of its own (a colour map editor).
+  hg::Handle colours = hg::kRoot;
+  hg::set(curves, "Callback", [&] {
+    seen.emplace_back("curves");
+    if (colours == hg::kRoot) colours = window("colours", "normal", 60, 300);
+  });
   settle();
-  for (const hg::Handle b : {main, curves, main, dialog})
+  hand.click(widget(curves), widget(curves)->rect().center());
+  for (int i = 0; i < 300 && colours == hg::kRoot; ++i) QTest::qWait(10);
+  ASSERT_NE(colours, hg::kRoot);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(colours)->window(), 2000));
+  settle();
+  for (const hg::Handle b : {main, colours, main, dialog})
     hand.click(widget(b), widget(b)->rect().center());
   // The dialog's click comes last: once it is taken, so are those before it.
-  for (int i = 0; i < 300 && seen.size() < 3; ++i) QTest::qWait(10);
-  EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "curves", "dialog"}));
-  for (const hg::Handle b : {curves, dialog, main}) hg::delete_object(hg::ancestor_figure(b));
+  for (int i = 0; i < 300 && seen.size() < 4; ++i) QTest::qWait(10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "curves", "colours", "dialog"}));
+  for (const hg::Handle b : {colours, curves, dialog, main})
+    hg::delete_object(hg::ancestor_figure(b));
   settle();
 }
 

@@ -13,17 +13,20 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/qt/axesview.hpp"
+#include "platform/graphics/qt/picturecolours_testutil.hpp"
 #include "platform/graphics/qt/qtfixture.hpp"
 #include "platform/graphics/qt/qttoolkit.hpp"
 #include "platform/runtime/errors.hpp"
@@ -34,6 +37,8 @@
 
 namespace hgqt {
 namespace {
+
+using hgqt::testing::colour_at;
 
 constexpr int kW = 200, kH = 150;
 
@@ -416,19 +421,6 @@ QByteArray plain_pnm(char type, const QImage& img) {
   return b;
 }
 
-// The colour of a picture's pixel, whatever its kind.
-std::array<int, 3> colour_at(const hg::Picture& p, std::size_t r, std::size_t c) {
-  const rt::Value& m = p.pixels;
-  const std::size_t rows = m.dims()[0], plane = rows * m.dims()[1], i = r + c * rows;
-  if (!p.colormap.isempty()) {
-    const std::size_t n = p.colormap.rows(), k = static_cast<std::size_t>(m[i]);
-    return {int(std::lround(255 * p.colormap[k])), int(std::lround(255 * p.colormap[k + n])),
-            int(std::lround(255 * p.colormap[k + 2 * n]))};
-  }
-  if (m.ndims() == 2) return {int(m[i]), int(m[i]), int(m[i])};
-  return {int(m[i]), int(m[i + plane]), int(m[i + 2 * plane])};
-}
-
 // Every format the picture windows offer, written by Qt's writers or by hand: the whole file
 // reads with the pixels written, bytes after its end or not; cut inside its header, in the
 // middle of its data or one byte short of its end, it is refused, not filled in. (Qt's readers
@@ -564,6 +556,41 @@ TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRe
       }
     }
   }
+}
+
+// Whole pictures as real writers make them (tests/fixtures/pictures/writers: ImageMagick,
+// libjpeg's tools, PIL, ffmpeg, gifsicle, libtiff's tools, files made by hand, at odd widths,
+// flat and noisy, of each coding), each beside a PNG file of the pixels its writer's own decoder
+// gives. Every one reads with those pixels: no check refuses a whole file of a writer users
+// have, and no reader fills one in.
+TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels) {
+  const std::filesystem::path writers =
+      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
+  const std::string twin = ".pixels.png";
+  std::vector<std::filesystem::path> files;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(writers)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() <= twin.size() || name.compare(name.size() - twin.size(), twin.size(), twin))
+      files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::set<std::string> formats;
+  for (const std::filesystem::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    std::string format = f.extension().string();
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    formats.insert(format == ".jpeg" ? ".jpg" : format == ".tiff" ? ".tif" : format);
+    ASSERT_TRUE(std::filesystem::exists(f.string() + twin));
+    const hg::Picture want = hgqt::QtToolkit().read_picture(f.string() + twin);
+    try {
+      const hg::Picture got = hgqt::QtToolkit().read_picture(f.string());
+      EXPECT_EQ(hgqt::testing::pixels_unlike(got, want), 0u);
+    } catch (const rt::RuntimeError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(formats, (std::set<std::string>{".bmp", ".gif", ".jpg", ".png", ".tif"}));
 }
 
 // A BMP file that stores its top row first declares a negative height. Its information gives
