@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics/damagedjpeg.hpp"
+#include "platform/graphics/damagedtiff.hpp"
 
 namespace hg {
 
@@ -321,6 +322,11 @@ std::string picture_damage(std::istream& file) {
   if (starts("GIF87a", 6) || starts("GIF89a", 6)) return gif_damage(b);
   if (starts("\x89PNG\r\n\x1a\n", 8)) return png_is_cut(b) ? kCut : "";
   if (starts("BM", 2)) return bmp_damage(b);
+  if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) {
+    const TiffDamage found = tiff_damage(file);
+    if (found.cut) return kCut;
+    return found.why.empty() ? found.why : "it is damaged: " + found.why;
+  }
   return "";
 }
 

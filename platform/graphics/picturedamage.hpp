@@ -21,11 +21,15 @@ namespace hg {
 // - PNG: the chunks, walked by their lengths, reach the whole IEND chunk;
 // - BMP: the rows the header declares, from the pixel data's offset, are in the file;
 //   compressed (RLE4, RLE8), the codes reach the end-of-bitmap code and their runs, strings,
-//   moves and ends of line stay inside the header's width and height.
+//   moves and ends of line stay inside the header's width and height;
+// - TIFF (classic and BigTIFF): the first directory, its tags' values and the strips or tiles
+//   of its picture are in the file, and the decoder finds those strips or tiles whole
+//   (tiff_damage).
 // Bytes after that end are not looked at. Any other file, and one whose structure is not that
 // of its format, is not judged (""): its reader refuses what it cannot read (Qt's readers
-// refuse every cut TIFF, PBM, PGM and PPM file). Reads through the stream's buffer, skipping
-// what it need not look at, so memory stays that of the buffer; the stream is left anywhere.
+// refuse every cut PBM, PGM and PPM file). Reads through the stream's buffer, skipping
+// what it need not look at, so memory stays that of the buffer (for a TIFF file, of a strip);
+// the stream is left anywhere.
 std::string picture_damage(std::istream& file);
 
 }  // namespace hg
