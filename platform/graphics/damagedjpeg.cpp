@@ -20,12 +20,15 @@ namespace hg {
 
 namespace {
 
-// Coded bits of ones put before the marker that ends each scan's or restart interval's coded
-// data, as kFiller bytes FF 00 (a coded FF each). The decoder should find them unread and
-// discard them with a warning that counts them. A decoder that needs more data than the
-// interval holds reads into them, where no Huffman code is all ones (that is why writers pad
-// the last byte with ones): it reports a bad code, or finds fewer bytes unread. One that needs
-// fewer leaves data before them, which it counts too.
+// Coded bits of ones put before the marker that ends each Huffman-coded scan's or restart
+// interval's coded data, as kFiller bytes FF 00 (a coded FF each). The decoder should find them
+// unread and discard them with a warning that counts them. A decoder that needs more data than
+// the interval holds reads into them, where no Huffman code is all ones (that is why writers
+// pad the last byte with ones): it reports a bad code, or finds fewer bytes unread. One that
+// needs fewer leaves data before them, which it counts too.
+// Arithmetic-coded data get none: their writer leaves out the zero bytes that end them, which
+// the decoder supplies itself once it meets the marker (thousands on a flat page), so running
+// past their end is no damage and a filler would be read as data. Only data left unread tell.
 constexpr unsigned kFiller = 64;
 // The decoder may have read up to 8 coded bytes (16 of these) ahead of what it decoded, which
 // it does not count at a scan's end (it does before a restart marker).
@@ -52,7 +55,8 @@ class Source {
     mgr.bytes_in_buffer = 0;
   }
   jpeg_source_mgr* manager() { return &manager_.mgr; }
-  // Markers that ended coded data so far, and whether the file ended before its last marker.
+  // Markers that ended Huffman-coded data so far, and whether the file ended before its last
+  // marker.
   unsigned coded_ends() const { return coded_ends_; }
   bool ran_out() const { return ran_out_; }
 
@@ -110,6 +114,13 @@ class Source {
       state_ = State::Between;
     else
       code_ = code, state_ = State::Length;
+    if (is_arithmetic_frame(code)) arithmetic_ = true;
+  }
+
+  // Start-of-frame markers of arithmetic-coded pictures: sequential, progressive, lossless and
+  // their differential forms (C8 is reserved, CC defines conditioning tables).
+  static bool is_arithmetic_frame(int code) {
+    return (code >= 0xC9 && code <= 0xCB) || (code >= 0xCD && code <= 0xCF);
   }
 
   void walk(const JOCTET* p, const JOCTET* end) {
@@ -160,11 +171,13 @@ class Source {
             output_.push_back(0x00);
             state_ = State::Coded;
           } else if (c != 0xFF) {
-            for (unsigned k = 0; k < kFiller; k += 2) {
-              output_.push_back(0xFF);
-              output_.push_back(0x00);
+            if (!arithmetic_) {
+              for (unsigned k = 0; k < kFiller; k += 2) {
+                output_.push_back(0xFF);
+                output_.push_back(0x00);
+              }
+              ++coded_ends_;
             }
-            ++coded_ends_;
             marker(c);
           }
           break;
@@ -182,6 +195,7 @@ class Source {
   int code_ = 0;
   std::uint32_t left_ = 0;
   unsigned coded_ends_ = 0;
+  bool arithmetic_ = false;
   bool ran_out_ = false;
 };
 
@@ -230,13 +244,19 @@ void on_message(j_common_ptr d, int level) {
   }
   // Bytes before a marker: between segments they were left out, so these end coded data.
   const auto unread = static_cast<unsigned>(d->err->msg_parm.i[0]);
-  if (unread < kFiller - kReadAhead)
+  const auto past = [](unsigned n) {
+    return "a scan's coded data go on " + std::to_string(n) + " bytes past its picture";
+  };
+  if (reinterpret_cast<j_decompress_ptr>(d)->arith_code) {
+    // No filler: every byte unread was left over.
+    if (unread > kStray) r.why = past(unread);
+  } else if (unread < kFiller - kReadAhead) {
     r.why = "a scan's coded data end before its picture does";
-  else if (unread > kFiller + kStray)
-    r.why =
-        "a scan's coded data go on " + std::to_string(unread - kFiller) + " bytes past its picture";
-  else
+  } else if (unread > kFiller + kStray) {
+    r.why = past(unread - kFiller);
+  } else {
     ++r.whole_ends;
+  }
 }
 
 [[noreturn]] void on_error(j_common_ptr d) {

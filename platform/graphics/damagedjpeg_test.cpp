@@ -19,10 +19,24 @@ struct Writing {
   bool grey = false;
   bool progressive = false;
   int restart_rows = 0;
+  bool arithmetic = false;
+  // A white page with a few lines instead of waves and noise.
+  bool page = false;
 };
 
-// A 160 x 120 picture of waves and noise, as a photograph's coded data are dense, written by
-// the system's JPEG writer.
+// Sample i of row y of a 160 x 120 picture: waves and noise, as a photograph's coded data are
+// dense, or a white page with a grey frame and two black lines, as a plan's are sparse.
+JSAMPLE sample(const Writing& w, unsigned i, unsigned y, std::uint32_t& noise) {
+  if (w.page) {
+    const unsigned x = w.grey ? i : i / 3;
+    if (y == 30 || (x == 100 && y > 10 && y < 90)) return 0;
+    return x == 4 || x == 155 || y == 4 || y == 115 ? 128 : 255;
+  }
+  noise = noise * 1664525u + 1013904223u;
+  return static_cast<JSAMPLE>((i * 7 + y * 3) % 200 + (noise >> 27));
+}
+
+// A 160 x 120 picture written by the system's JPEG writer.
 std::string jpeg(const Writing& w) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
@@ -39,15 +53,13 @@ std::string jpeg(const Writing& w) {
   jpeg_set_quality(&c, 90, TRUE);
   if (w.progressive) jpeg_simple_progression(&c);
   c.restart_in_rows = w.restart_rows;
+  c.arith_code = w.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(c.image_width * static_cast<unsigned>(c.input_components));
   std::uint32_t noise = 1;
   while (c.next_scanline < c.image_height) {
-    const unsigned y = c.next_scanline;
-    for (unsigned i = 0; i < row.size(); ++i) {
-      noise = noise * 1664525u + 1013904223u;
-      row[i] = static_cast<JSAMPLE>((i * 7 + y * 3) % 200 + (noise >> 27));
-    }
+    for (unsigned i = 0; i < row.size(); ++i)
+      row[i] = sample(w, i, c.next_scanline, noise);
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
   }
@@ -87,8 +99,16 @@ std::string with_exif_thumbnail(const std::string& f, const std::string& thumbna
   return f.substr(0, 2) + segment + f.substr(2);
 }
 
+// Bytes put in before the first occurrence of `marker`.
+std::string before(const std::string& f, const char* marker, const std::string& bytes) {
+  const std::size_t at = f.find(marker);
+  return f.substr(0, at) + bytes + f.substr(at);
+}
+
 // Whole files of several kinds and of what writers leave in them read as whole: the decoder's
-// warning of stray bytes between segments is no damage, nor 1 or 2 bytes after the coded data.
+// warning of stray bytes between segments is no damage, nor 1 or 2 bytes after the coded data,
+// nor arithmetic-coded data that end before their picture does (their writer leaves out the
+// zero bytes that end them; a sparse page's end many rows early).
 TEST(DamagedJpeg, WholeFilesOfEveryKindAreWhole) {
   const std::string base = jpeg({}), progressive = jpeg({.progressive = true});
   const std::string thumbnail = jpeg({.grey = true});
@@ -110,6 +130,14 @@ TEST(DamagedJpeg, WholeFilesOfEveryKindAreWhole) {
       {"one stray byte before the end", base.substr(0, base.size() - 2) + '\0' + end},
       {"two stray bytes before the end", base.substr(0, base.size() - 2) + "\x12\x34" + end},
       {"data after the end", base + std::string(500, '\0') + "more"},
+      {"arithmetic", jpeg({.arithmetic = true})},
+      {"arithmetic progressive", jpeg({.progressive = true, .arithmetic = true})},
+      {"arithmetic page", jpeg({.arithmetic = true, .page = true})},
+      {"arithmetic grey page", jpeg({.grey = true, .arithmetic = true, .page = true})},
+      {"arithmetic page with restart markers",
+       jpeg({.restart_rows = 1, .arithmetic = true, .page = true})},
+      {"arithmetic progressive page with restart markers",
+       jpeg({.progressive = true, .restart_rows = 2, .arithmetic = true, .page = true})},
       {"no jpeg file", "GIF89a and so on"},
   };
   for (const Case& c : cases) EXPECT_EQ(damage(c.file), "") << c.name;
@@ -143,6 +171,34 @@ TEST(DamagedJpeg, ZeroedAndMissingRangesOfCodedDataAreDamage) {
               << k.name << ": " << length << " bytes " << (zeroed ? "zeroed" : "taken out")
               << " at " << at << " of " << k.file.size();
         }
+  }
+}
+
+// Arithmetic-coded data the decoder leaves unread are damage: bytes after the last scan's or a
+// restart interval's data, and the data of a range zeroed from their start, which the decoder
+// reads as few long runs. 1 or 2 stray bytes before the end are not.
+TEST(DamagedJpeg, ArithmeticCodedDataLeftUnreadAreDamage) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case kinds[] = {
+      {"photograph", jpeg({.arithmetic = true})},
+      {"progressive photograph", jpeg({.progressive = true, .arithmetic = true})},
+      {"page with restart markers", jpeg({.restart_rows = 1, .arithmetic = true, .page = true})},
+      {"grey page", jpeg({.grey = true, .arithmetic = true, .page = true})},
+  };
+  const std::string bytes(64, '\x55');
+  for (const Case& k : kinds) {
+    ASSERT_EQ(damage(k.file), "") << k.name;
+    EXPECT_NE(damage(before(k.file, "\xFF\xD9", bytes)), "") << k.name << ": after the data";
+    std::string zeroed = k.file;
+    zeroed.replace(coded_start(zeroed), 16, 16, '\0');
+    EXPECT_NE(damage(zeroed), "") << k.name << ": zeroed";
+    if (k.file.find("\xFF\xD0") != std::string::npos) {
+      EXPECT_NE(damage(before(k.file, "\xFF\xD0", bytes)), "") << k.name << ": after an interval";
+    }
+    EXPECT_EQ(damage(before(k.file, "\xFF\xD9", "\x12\x34")), "") << k.name << ": stray bytes";
   }
 }
 
