@@ -229,16 +229,21 @@ bool png_is_cut(Bytes& b) {
 
 // RLE8 or RLE4 codes up to the end-of-bitmap code. A pair is a run (count, value) or, with a
 // count 0, an end of line (0), the end of the bitmap (1), a move (2, then right and up) or a
-// string of that many pixels, padded to an even number of bytes. Every pixel lies inside the
-// width and the rows, and a line ends at most once a row: a zeroed range of codes is a string
-// of ends of line, more than the rows left; codes read out of step run past a row's end.
+// string of that many pixels, padded to an even number of bytes. Writers code a row up to the
+// padding of its uncompressed form (a multiple of 4 bytes), as ImageMagick does, so every
+// pixel and move lies inside that padded row and below the last row, and a line ends at most
+// once a row. The end of the bitmap may leave the rest of the last row uncoded, no more: a
+// block of codes lost, or a height made larger, ends them before the last row is reached. A
+// zeroed range of codes is a string of ends of line, more than the rows left; codes read out
+// of step run past a row's end.
 std::string rle_damage(Bytes& b, bool four_bits, std::uint64_t width, std::uint64_t rows) {
   constexpr const char* outside =
       "it is damaged: its coded pixels run outside the picture's width and height";
+  const std::uint64_t row = four_bits ? (width + 7) / 8 * 8 : (width + 3) / 4 * 4;
   std::uint64_t x = 0, y = 0;
   // Whether n more pixels fit in the row; if so, the place after them.
   const auto fits = [&](std::uint64_t n) {
-    if (y >= rows || n > width - x) return false;
+    if (y >= rows || n > row - x) return false;
     x += n;
     return true;
   };
@@ -254,12 +259,16 @@ std::string rle_damage(Bytes& b, bool four_bits, std::uint64_t width, std::uint6
       ++y, x = 0;
       continue;
     }
-    if (code == 1) return "";
+    if (code == 1) {
+      if (y + 1 < rows)
+        return "it is damaged: its coded pixels end before the picture's last row";
+      return "";
+    }
     if (code == 2) {
       const int right = b.get(), up = b.get();
       if (up < 0) return kCut;
       x += static_cast<std::uint64_t>(right), y += static_cast<std::uint64_t>(up);
-      if (x > width || y > rows) return outside;
+      if (x > row || y > rows) return outside;
       continue;
     }
     const auto pixels = static_cast<std::uint64_t>(code);
@@ -271,10 +280,13 @@ std::string rle_damage(Bytes& b, bool four_bits, std::uint64_t width, std::uint6
 
 // After "BM".
 std::string bmp_damage(Bytes& b) {
-  std::uint32_t offset = 0, header = 0, width = 0, height = 0, bits = 0, compression = 0;
+  std::uint32_t file_size = 0, offset = 0, header = 0, width = 0, height = 0, bits = 0,
+                compression = 0;
   // A file too short to give the size of its information header is not told from other files
   // that start with "BM": its reader refuses it.
-  if (!b.skip(8) || !b.number(4, true, offset) || !b.number(4, true, header)) return "";
+  if (!b.number(4, true, file_size) || !b.skip(4) || !b.number(4, true, offset) ||
+      !b.number(4, true, header))
+    return "";
   std::uint64_t rows = 0;
   if (header == 12) {  // OS/2: 16-bit sizes, the planes, the bits; no compression
     if (!b.number(2, true, width) || !b.number(2, true, height) || !b.skip(2) ||
@@ -296,8 +308,14 @@ std::string bmp_damage(Bytes& b) {
   const std::uint64_t header_end = 14 + std::uint64_t(header);
   const std::uint64_t start = offset > header_end ? offset : header_end;
   if (!b.go_to(start)) return kCut;
-  if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
-    return rle_damage(b, bits == 4, width, rows);
+  if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+    const std::string damage = rle_damage(b, bits == 4, width, rows);
+    // Codes that lost a block (a transfer that dropped one) may still walk to an end of the
+    // bitmap, with rows shortened or joined; the header's file size tells the bytes missing.
+    if (damage.empty() && b.size() < file_size)
+      return "it is damaged: the file is shorter than the size its header gives";
+    return damage;
+  }
   if (compression != 0 && compression != 3 && compression != 6) return "";  // not judged
   const std::uint64_t row_bytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
   return row_bytes > 0 && rows > (b.size() - start) / row_bytes ? kCut : "";

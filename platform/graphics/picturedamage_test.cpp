@@ -220,14 +220,95 @@ TEST(PictureDamage, GifAndRleDataTheirStructureRulesOutIsDamage) {
       {"gif of codes of 13 bits", gif_coded(3, 2, strings, 12)},
       {"rle8 of a zeroed range", zeroed(rle8_of(rle8()), 14 + 40 + 16 + 4, 14 + 40 + 16 + 10)},
       {"rle8 read a byte out of step", rle8_of(rle8().substr(1))},
-      {"rle8 of a run past its row", rle8_of(bytes({6, 5, 0, 1}))},
+      {"rle8 of a run past its padded row", rle8_of(bytes({9, 5, 0, 0, 0, 1}))},
       {"rle8 of a move below its rows", rle8_of(bytes({0, 2, 0, 3, 0, 1}))},
       {"rle8 of pixels after its last row", rle8_of(bytes({0, 0, 0, 0, 1, 5, 0, 1}))},
-      {"rle4 of a string past its row",
-       bmp(40, 6, 2, 4, 2, palette, bytes({0, 7, 0x12, 0x34, 0x50, 0, 0, 1}))},
+      {"rle4 of a string past its padded row",
+       bmp(40, 6, 2, 4, 2, palette, bytes({0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0, 0, 1}))},
   };
   for (const Case& c : cases)
     EXPECT_EQ(damage(c.file).rfind("it is damaged: ", 0), 0u) << c.name << ": " << damage(c.file);
 }
 
 }  // namespace
+
+// A file of RLE8 (`four_bits` false) or RLE4 codes of a picture `width` pixels wide and
+// `height` rows high, with 16 colours.
+std::string rle_file(bool four_bits, std::int32_t width, std::int32_t height,
+                     const std::string& codes) {
+  return bmp(40, width, height, four_bits ? 4 : 8, four_bits ? 2 : 1, std::string(64, '\x40'),
+             codes);
+}
+
+// `file` with its header's file size (bytes 2 to 5) set to `size`.
+std::string with_file_size(std::string file, std::uint32_t size) {
+  return file.replace(2, 4, le(size, 4));
+}
+
+// What whole RLE files hold: ImageMagick codes each row up to its uncompressed row's padding
+// to 4 bytes (a picture 5 pixels wide in runs of 8, 1 pixel wide in a run of 1 and one of 3);
+// GIMP and others end the last row with the end of the bitmap, with no end of line before it,
+// and may leave the rest of that row, or all of it, uncoded; a move may reach the padded row's
+// end or pass the last row. Each is whole, as Qt's reader, PIL and ImageMagick read it.
+TEST(PictureDamage, RleRowsCodedToTheirPaddedWidthAndEndingInTheLastRowAreWhole) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"rle8 5 wide in rows of 8", rle_file(false, 5, 2, bytes({8, 5, 0, 0, 8, 6, 0, 0, 0, 1}))},
+      {"rle8 1 wide in rows of 4",
+       rle_file(false, 1, 2, bytes({1, 7, 3, 0, 0, 0, 1, 8, 3, 0, 0, 0, 0, 1}))},
+      {"rle8 97 wide in rows of 100",
+       rle_file(false, 97, 2, bytes({100, 5, 0, 0, 97, 6, 0, 3, 1, 2, 3, 0, 0, 0, 0, 1}))},
+      {"rle4 5 wide in rows of 8", rle_file(true, 5, 2, bytes({8, 0x12, 0, 0, 8, 0x34, 0, 0, 0, 1}))},
+      {"rle4 6 wide in a string of 8",
+       rle_file(true, 6, 2, bytes({0, 8, 0x12, 0x34, 0x56, 0x78, 0, 0, 6, 0x11, 0, 1}))},
+      {"rle8 ending its last row with the end of the bitmap",
+       rle_file(false, 5, 2, bytes({5, 1, 0, 0, 5, 2, 0, 1}))},
+      {"rle8 ending inside its last row", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 2, 2, 0, 1}))},
+      {"rle8 leaving its last row uncoded", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 0, 1}))},
+      {"rle8 moving past its last row", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 0, 2, 0, 1, 0, 1}))},
+      {"rle8 moving to its padded row's end",
+       rle_file(false, 5, 2, bytes({0, 2, 8, 0, 0, 0, 5, 1, 0, 1}))},
+      {"rle4 of a string of odd bytes and moves",
+       rle_file(true, 7, 3, bytes({0, 5, 0x12, 0x34, 0x50, 0, 0, 2, 2, 1, 0, 0, 7, 0x11, 0, 1}))},
+      {"rle8 of a header's file size of 0",
+       with_file_size(rle_file(false, 5, 2, bytes({5, 1, 0, 0, 5, 2, 0, 0, 0, 1})), 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(damage(c.file), "") << c.name;
+}
+
+// What a file that lost bytes shows: a transfer that dropped a block of codes leaves a file
+// shorter than its header's file size, its codes often ending before the last row (ends of
+// line dropped with them); a height byte changed leaves rows above the codes' end. Qt's reader
+// took each, leaving those rows as its memory held.
+TEST(PictureDamage, RleCodesEndingBeforeTheLastRowOrShortOfTheFileSizeAreDamage) {
+  const std::string three_rows = bytes({2, 1, 3, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 1});
+  ASSERT_EQ(damage(rle_file(false, 5, 3, three_rows)), "");
+  const auto removed = [](std::string file, std::size_t from, std::size_t n) {
+    return file.erase(from, n);
+  };
+  const std::size_t codes = 14 + 40 + 64;
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* why;
+  };
+  constexpr const char* early = "it is damaged: its coded pixels end before the picture's last row";
+  constexpr const char* shorter = "it is damaged: the file is shorter than the size its header gives";
+  const Case cases[] = {
+      {"rle8 ending before its last row", rle_file(false, 5, 3, bytes({5, 1, 0, 0, 0, 1})), early},
+      {"rle4 ending before its last row", rle_file(true, 5, 3, bytes({5, 0x11, 0, 1})), early},
+      {"rle8 of a height byte changed", rle_file(false, 5, 3 + 256, three_rows), early},
+      {"rle4 of a height byte changed",
+       rle_file(true, 6, 2 + 256, bytes({6, 0x12, 0, 0, 6, 0x34, 0, 1})), early},
+      {"rle8 of a row removed", removed(rle_file(false, 5, 3, three_rows), codes + 6, 4), early},
+      {"rle8 of a run removed", removed(rle_file(false, 5, 3, three_rows), codes + 2, 2), shorter},
+      {"rle8 of a colour removed", removed(rle_file(false, 5, 3, three_rows), codes - 4, 4),
+       shorter},
+      {"rle8 of a header's file size beyond the file",
+       with_file_size(rle_file(false, 5, 3, three_rows), 14 + 40 + 64 + 15), shorter},
+  };
+  for (const Case& c : cases) EXPECT_EQ(damage(c.file), c.why) << c.name;
+}

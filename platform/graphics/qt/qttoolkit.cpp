@@ -130,6 +130,21 @@ QSize picture_size(const QImageReader& reader) {
   return size;
 }
 
+// Where the reader is to put the pixels. Qt's BMP reader leaves the pixels that RLE codes
+// skip (a move, an end of line before a row's last pixel, the end of the bitmap inside the last
+// row) as the memory it was given held, garbage that changes from one read to the next; given
+// an image of the picture's size and format, it codes into that one. So it is given one of
+// index 0, what ImageMagick, PIL and ffmpeg leave there.
+QImage picture_to_read(QImageReader& reader, const QSize& size) {
+  QImage img;
+  if (reader.format() == "bmp" && reader.imageFormat() == QImage::Format_Indexed8 &&
+      size.isValid()) {
+    img = QImage(size, QImage::Format_Indexed8);
+    img.fill(0);
+  }
+  return img;
+}
+
 [[noreturn]] void unreadable(const std::string& file, const QImageReader& reader) {
   refused(file, utf8(reader.errorString()));
 }
@@ -170,8 +185,8 @@ hg::Picture QtToolkit::read_picture(const std::string& file) {
                            std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                            " pixels is too large.");
   if (!damage.empty()) refused(file, damage);
-  QImage img = reader.read();
-  if (img.isNull()) unreadable(file, reader);
+  QImage img = picture_to_read(reader, size);
+  if (!reader.read(&img) || img.isNull()) unreadable(file, reader);
   hg::Picture p;
   const std::string type = kind_of(img.format()).color_type;
   if (type == "indexed") {

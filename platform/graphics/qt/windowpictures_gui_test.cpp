@@ -558,6 +558,7 @@ TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRe
   }
 }
 
+<<<<<<< HEAD
 // Whole pictures as real writers make them (tests/fixtures/pictures/writers: ImageMagick,
 // libjpeg's tools, PIL, ffmpeg, gifsicle, libtiff's tools, files made by hand, at odd widths,
 // flat and noisy, of each coding), each beside a PNG file of the pixels its writer's own decoder
@@ -591,6 +592,64 @@ TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels)
     }
   }
   EXPECT_EQ(formats, (std::set<std::string>{".bmp", ".gif", ".jpg", ".png", ".tif"}));
+=======
+// Whole RLE files read with their writer's pixels: ImageMagick's, whose rows are coded to their
+// uncompressed padding (a width not a multiple of 4 was refused as damage), and ones made by
+// hand, whose moves skip pixels. A skipped pixel is index 0, as ImageMagick, PIL and ffmpeg
+// leave it: Qt's reader left what its memory held, another picture's pixels here. With a block
+// of bytes removed at any of several places of their codes (a transfer that lost it), or a
+// height byte changed, they are refused, not read with rows missing or shifted.
+TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytesAreRefused) {
+  const std::filesystem::path writers =
+      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
+  for (const char* name : {"magick-rle8-w1-plan.bmp", "magick-rle8-w7-plan.bmp",
+                           "magick-rle8-w97-noise.bmp", "magick-rle8-w96-plan.bmp",
+                           "hand-rle8-moves.bmp", "hand-rle4-moves-no-eol.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = writers / name;
+    const hg::Picture want = hgqt::QtToolkit().read_picture(path.string() + ".pixels.png");
+    const std::size_t rows = want.pixels.dims()[0], cols = want.pixels.dims()[1];
+    for (int read = 0; read < 3; ++read) {
+      QImage other(int(cols), int(rows), QImage::Format_Indexed8);
+      other.fill(0xEE);
+      other = QImage();
+      const hg::Picture got = hgqt::QtToolkit().read_picture(path.string());
+      ASSERT_EQ(got.pixels.dims()[0], rows);
+      ASSERT_EQ(got.pixels.dims()[1], cols);
+      // An index with no colour is wrong too (garbage memory gives such indices).
+      const auto colourless = [&got, rows](std::size_t r, std::size_t k) {
+        return !got.colormap.isempty() && got.pixels[r + k * rows] >= double(got.colormap.rows());
+      };
+      int wrong = 0;
+      for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t k = 0; k < cols; ++k)
+          if (colourless(r, k) || colour_at(got, r, k) != colour_at(want, r, k)) ++wrong;
+      EXPECT_EQ(wrong, 0) << "read " << read;
+    }
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t codes = std::uint8_t(whole[10]) | std::size_t(std::uint8_t(whole[11])) << 8;
+    std::vector<std::string> damaged;
+    for (int k = 0; k < 8; ++k) {
+      std::string file = whole;
+      damaged.push_back(file.erase(codes + (whole.size() - codes - 16) * k / 7, 16));
+    }
+    damaged.push_back(whole);
+    damaged.back()[23] = char(damaged.back()[23] ^ 1);  // 256 rows more
+    const std::string file = (dir / name).string();
+    for (const std::string& d : damaged) {
+      std::ofstream(file, std::ios::binary) << d;
+      try {
+        hgqt::QtToolkit().read_picture(file);
+        ADD_FAILURE() << d.size() << " of " << whole.size() << " bytes, it was read";
+      } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to read file \"" + file + "\": it is ", 0), 0u)
+            << e.what();
+      }
+    }
+  }
+>>>>>>> fix-bmp
 }
 
 // A BMP file that stores its top row first declares a negative height. Its information gives
