@@ -558,7 +558,6 @@ TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRe
   }
 }
 
-<<<<<<< HEAD
 // Whole pictures as real writers make them (tests/fixtures/pictures/writers: ImageMagick,
 // libjpeg's tools, PIL, ffmpeg, gifsicle, libtiff's tools, files made by hand, at odd widths,
 // flat and noisy, of each coding), each beside a PNG file of the pixels its writer's own decoder
@@ -584,15 +583,28 @@ TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels)
     formats.insert(format == ".jpeg" ? ".jpg" : format == ".tiff" ? ".tif" : format);
     ASSERT_TRUE(std::filesystem::exists(f.string() + twin));
     const hg::Picture want = hgqt::QtToolkit().read_picture(f.string() + twin);
+    // Qt's TIFF reader gives a pixel of unassociated alpha its colour times its alpha (as
+    // libtiff's RGBA interface does): only opaque pixels are the file's own colour there.
+    const QImage alpha = QImage(QString::fromStdString(f.string() + twin));
     try {
       const hg::Picture got = hgqt::QtToolkit().read_picture(f.string());
-      EXPECT_EQ(hgqt::testing::pixels_unlike(got, want), 0u);
+      ASSERT_EQ(got.pixels.dims()[0], want.pixels.dims()[0]);
+      ASSERT_EQ(got.pixels.dims()[1], want.pixels.dims()[1]);
+      std::size_t unlike = 0;
+      for (int r = 0; r < alpha.height(); ++r)
+        for (int c = 0; c < alpha.width(); ++c)
+          if (qAlpha(alpha.pixel(c, r)) == 255 &&
+              colour_at(got, std::size_t(r), std::size_t(c)) !=
+                  colour_at(want, std::size_t(r), std::size_t(c)))
+            ++unlike;
+      EXPECT_EQ(unlike, 0u);
     } catch (const rt::RuntimeError& e) {
       ADD_FAILURE() << e.what();
     }
   }
   EXPECT_EQ(formats, (std::set<std::string>{".bmp", ".gif", ".jpg", ".png", ".tif"}));
-=======
+}
+
 // Whole RLE files read with their writer's pixels: ImageMagick's, whose rows are coded to their
 // uncompressed padding (a width not a multiple of 4 was refused as damage), and ones made by
 // hand, whose moves skip pixels. A skipped pixel is index 0, as ImageMagick, PIL and ffmpeg
@@ -649,7 +661,43 @@ TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytes
       }
     }
   }
->>>>>>> fix-bmp
+}
+
+// Scanned plans in Group 4 and Zip TIFF files of several writers, damaged inside their first
+// strip (64 bytes zeroed, as a disk recovery leaves them), are refused, and not a word of the
+// decoder's reaches the console: Qt's reader showed them garbled or with a black band while it
+// printed a warning for each row.
+TEST_F(WindowPicturesTest, TiffScansDamagedInsideAreRefusedWithoutAWordOnTheConsole) {
+  const std::filesystem::path writers =
+      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
+  for (const char* name :
+       {"libtiff-g4-plan.tif", "magick-g4-plan.tif", "pil-group4-plan.tif",
+        "libtiff-zip-predictor-grey.tif", "magick-zip-rgba.tif", "pil-deflate-grey.tif"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = writers / name;
+    TIFF* tif = TIFFOpen(path.string().c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, 0),
+                        count = TIFFGetStrileByteCount(tif, 0);
+    TIFFClose(tif);
+    ASSERT_GT(count, 200u);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.replace(offset + count / 3, 64, 64, '\0');
+    const std::string file = (dir / name).string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    ::testing::internal::CaptureStderr();
+    try {
+      hgqt::QtToolkit().read_picture(file);
+      ADD_FAILURE() << "it was read";
+    } catch (const rt::RuntimeError& e) {
+      EXPECT_EQ(
+          std::string(e.what()).rfind("Unable to read file \"" + file + "\": it is damaged: ", 0),
+          0u)
+          << e.what();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 // A BMP file that stores its top row first declares a negative height. Its information gives
