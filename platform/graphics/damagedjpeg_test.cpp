@@ -58,8 +58,7 @@ std::string jpeg(const Writing& w) {
   std::vector<JSAMPLE> row(c.image_width * static_cast<unsigned>(c.input_components));
   std::uint32_t noise = 1;
   while (c.next_scanline < c.image_height) {
-    for (unsigned i = 0; i < row.size(); ++i)
-      row[i] = sample(w, i, c.next_scanline, noise);
+    for (unsigned i = 0; i < row.size(); ++i) row[i] = sample(w, i, c.next_scanline, noise);
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
   }

@@ -260,8 +260,7 @@ std::string rle_damage(Bytes& b, bool four_bits, std::uint64_t width, std::uint6
       continue;
     }
     if (code == 1) {
-      if (y + 1 < rows)
-        return "it is damaged: its coded pixels end before the picture's last row";
+      if (y + 1 < rows) return "it is damaged: its coded pixels end before the picture's last row";
       return "";
     }
     if (code == 2) {

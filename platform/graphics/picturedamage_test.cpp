@@ -261,14 +261,16 @@ TEST(PictureDamage, RleRowsCodedToTheirPaddedWidthAndEndingInTheLastRowAreWhole)
        rle_file(false, 1, 2, bytes({1, 7, 3, 0, 0, 0, 1, 8, 3, 0, 0, 0, 0, 1}))},
       {"rle8 97 wide in rows of 100",
        rle_file(false, 97, 2, bytes({100, 5, 0, 0, 97, 6, 0, 3, 1, 2, 3, 0, 0, 0, 0, 1}))},
-      {"rle4 5 wide in rows of 8", rle_file(true, 5, 2, bytes({8, 0x12, 0, 0, 8, 0x34, 0, 0, 0, 1}))},
+      {"rle4 5 wide in rows of 8",
+       rle_file(true, 5, 2, bytes({8, 0x12, 0, 0, 8, 0x34, 0, 0, 0, 1}))},
       {"rle4 6 wide in a string of 8",
        rle_file(true, 6, 2, bytes({0, 8, 0x12, 0x34, 0x56, 0x78, 0, 0, 6, 0x11, 0, 1}))},
       {"rle8 ending its last row with the end of the bitmap",
        rle_file(false, 5, 2, bytes({5, 1, 0, 0, 5, 2, 0, 1}))},
       {"rle8 ending inside its last row", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 2, 2, 0, 1}))},
       {"rle8 leaving its last row uncoded", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 0, 1}))},
-      {"rle8 moving past its last row", rle_file(false, 5, 2, bytes({5, 1, 0, 0, 0, 2, 0, 1, 0, 1}))},
+      {"rle8 moving past its last row",
+       rle_file(false, 5, 2, bytes({5, 1, 0, 0, 0, 2, 0, 1, 0, 1}))},
       {"rle8 moving to its padded row's end",
        rle_file(false, 5, 2, bytes({0, 2, 8, 0, 0, 0, 5, 1, 0, 1}))},
       {"rle4 of a string of odd bytes and moves",
@@ -296,7 +298,8 @@ TEST(PictureDamage, RleCodesEndingBeforeTheLastRowOrShortOfTheFileSizeAreDamage)
     const char* why;
   };
   constexpr const char* early = "it is damaged: its coded pixels end before the picture's last row";
-  constexpr const char* shorter = "it is damaged: the file is shorter than the size its header gives";
+  constexpr const char* shorter =
+      "it is damaged: the file is shorter than the size its header gives";
   const Case cases[] = {
       {"rle8 ending before its last row", rle_file(false, 5, 3, bytes({5, 1, 0, 0, 0, 1})), early},
       {"rle4 ending before its last row", rle_file(true, 5, 3, bytes({5, 0x11, 0, 1})), early},

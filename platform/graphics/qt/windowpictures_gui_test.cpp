@@ -614,9 +614,9 @@ TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels)
 TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytesAreRefused) {
   const std::filesystem::path writers =
       std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
-  for (const char* name : {"magick-rle8-w1-plan.bmp", "magick-rle8-w7-plan.bmp",
-                           "magick-rle8-w97-noise.bmp", "magick-rle8-w96-plan.bmp",
-                           "hand-rle8-moves.bmp", "hand-rle4-moves-no-eol.bmp"}) {
+  for (const char* name :
+       {"magick-rle8-w1-plan.bmp", "magick-rle8-w7-plan.bmp", "magick-rle8-w97-noise.bmp",
+        "magick-rle8-w96-plan.bmp", "hand-rle8-moves.bmp", "hand-rle4-moves-no-eol.bmp"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = writers / name;
     const hg::Picture want = hgqt::QtToolkit().read_picture(path.string() + ".pixels.png");
@@ -656,7 +656,8 @@ TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytes
         hgqt::QtToolkit().read_picture(file);
         ADD_FAILURE() << d.size() << " of " << whole.size() << " bytes, it was read";
       } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Unable to read file \"" + file + "\": it is ", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to read file \"" + file + "\": it is ", 0),
+                  0u)
             << e.what();
       }
     }
