@@ -6,8 +6,9 @@
 // fell where nothing of the picture is kept, or where bytes were already what it wrote).
 // Prints a Markdown table, one row per format and writer.
 //
-//   picture_damage_survey [--places=N] [--only=TEXT] [FOLDER]
-//     N places for each kind of damage (40); only the files whose name holds TEXT.
+//   picture_damage_survey [--places=N] [--only=TEXT] [--taken] [FOLDER]
+//     N places for each kind of damage (40); only the files whose name holds TEXT; --taken
+//     names each damaged file taken (its file, damage and place) on stderr.
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   int places = 40;
   std::string only;
+  bool taken = false;
   fs::path folder = fs::path(GN_FIXTURES_DIR) / "pictures" / "writers";
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
       places = std::max(2, std::atoi(a.c_str() + 9));
     else if (a.rfind("--only=", 0) == 0)
       only = a.substr(7);
+    else if (a == "--taken")
+      taken = true;
     else
       folder = a;
   }
@@ -189,12 +193,15 @@ int main(int argc, char** argv) {
         Count& c = row.by_damage[d.name];
         ++c.files;
         const std::optional<hg::Picture> got = read(copy);
-        if (!got)
+        if (!got) {
           ++c.refused;
-        else if (hgqt::testing::pixels_unlike(*got, *whole) > 0)
-          ++c.changed;
-        else
-          ++c.same;
+          continue;
+        }
+        const std::size_t unlike = hgqt::testing::pixels_unlike(*got, *whole);
+        ++(unlike > 0 ? c.changed : c.same);
+        if (taken)
+          std::fprintf(stderr, "taken: %s, %s at byte %zu of %zu: %zu pixels unlike\n",
+                       f.filename().string().c_str(), d.name.c_str(), at, bytes.size(), unlike);
       }
     std::fprintf(stderr, "%s\n", f.filename().string().c_str());
   }

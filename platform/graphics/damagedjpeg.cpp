@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
+#include <iterator>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -265,6 +266,19 @@ void on_message(j_common_ptr d, int level) {
   std::longjmp(r.stop, 1);
 }
 
+constexpr const char* kZeroStep = "a quantisation table holds a step of 0";
+
+// Whether a quantisation table defined so far holds a zero: no writer writes one (a
+// step of 0 is none; the library's writer makes every step at least 1), the decoder takes it
+// without a word and multiplies coefficients by it. Zeros written over a table's segment leave
+// it so, and the picture reads with its colours wrong.
+bool zero_step(const jpeg_decompress_struct& d) {
+  for (const JQUANT_TBL* t : d.quant_tbl_ptrs)
+    if (t && std::find(std::begin(t->quantval), std::end(t->quantval), 0) != std::end(t->quantval))
+      return true;
+  return false;
+}
+
 // Decodes the whole picture at an eighth of its size: false when the decoder stopped on an
 // error or the picture is too large to be read. Kept apart from the objects it uses, which the
 // jump back leaves as they were.
@@ -272,6 +286,10 @@ bool decode(jpeg_decompress_struct& d, Report& r) {
   if (setjmp(r.stop)) return false;
   jpeg_read_header(&d, TRUE);
   if (double(d.image_width) * double(d.image_height) > kMaxPicturePixels) return false;
+  if (zero_step(d)) {
+    r.why = kZeroStep;
+    return false;
+  }
   // Every coefficient is still decoded; only the smallest inverse transform runs, on one
   // channel.
   d.scale_num = 1;
@@ -284,6 +302,8 @@ bool decode(jpeg_decompress_struct& d, Report& r) {
   JSAMPARRAY row = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE,
                                           d.output_width * d.output_components, 1);
   while (d.output_scanline < d.output_height) jpeg_read_scanlines(&d, row, 1);
+  // Tables defined between the scans of a progressive file count too.
+  if (zero_step(d) && r.why.empty()) r.why = kZeroStep;
   jpeg_finish_decompress(&d);
   return true;
 }

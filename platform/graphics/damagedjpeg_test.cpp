@@ -212,4 +212,32 @@ TEST(DamagedJpeg, WhatTheDecoderRefusesIsDamage) {
             "the file ends before its end-of-image marker");
 }
 
+// Zeros written over a quantisation table (the decoder takes its steps of 0 without a word and
+// the picture reads with its colours wrong) are damage, in the table of the first scan or in
+// one a progressive file defines before a later scan. No writer writes a step of 0.
+TEST(DamagedJpeg, AQuantisationTableOfAStepOf0IsDamage) {
+  // The steps of the first table defined (after its segment's marker, length and number)
+  // zeroed from the `from`th on.
+  const auto zero_steps = [](std::string f, std::size_t after, std::size_t from) {
+    const std::size_t table = f.find("\xFF\xDB", after) + 5;
+    f.replace(table + from, 64 - from, 64 - from, '\0');
+    return f;
+  };
+  const std::string base = jpeg({}), grey = jpeg({.grey = true}),
+                    arithmetic = jpeg({.arithmetic = true});
+  for (const std::string& f : {base, grey, arithmetic}) {
+    EXPECT_EQ(damage(zero_steps(f, 0, 0)), "a quantisation table holds a step of 0");
+    EXPECT_EQ(damage(zero_steps(f, 0, 63)), "a quantisation table holds a step of 0");
+  }
+  // A table redefined between the scans of a progressive file, as some writers do.
+  const std::string progressive = jpeg({.progressive = true});
+  const std::size_t second_scan = progressive.find("\xFF\xDA", progressive.find("\xFF\xDA") + 2);
+  const std::size_t first_table = progressive.find("\xFF\xDB");
+  const std::string table = progressive.substr(first_table, 4 + 65);
+  std::string later = progressive;
+  later.insert(second_scan, zero_steps(table, 0, 10));
+  EXPECT_EQ(damage(progressive), "");
+  EXPECT_EQ(damage(later), "a quantisation table holds a step of 0");
+}
+
 }  // namespace

@@ -96,22 +96,36 @@ bool number(std::streambuf& in, int n, bool little, std::uint64_t& v) {
   return true;
 }
 
-// Whether the file ends before its first directory does: the header, the count of its
-// entries, the entries and the place of the next directory. A directory of no entries is no
-// TIFF directory: the library refuses it, and so does the reader.
-bool directory_is_cut(std::streambuf& in, std::uint64_t size, bool little, bool big) {
+// What the first directory shows before the library reads it: whether the file ends inside it
+// (the header, the count of its entries, the entries and the place of the next directory), and
+// whether an entry is all zeros, a tag 0 of no type that no writer writes: zeros written over
+// the directory, whose entry the library drops with a warning as it would an unknown tag, and
+// reads the picture without it (a palette picture without its colour map in grey, one without
+// its compression as raw bytes). A directory of no entries is no TIFF directory: the library
+// refuses it, and so does the reader.
+enum class Directory { kWhole, kCut, kZeroedEntry };
+
+Directory first_directory(std::streambuf& in, std::uint64_t size, bool little, bool big) {
   const int offset_size = big ? 8 : 4, count_size = big ? 8 : 2, entry_size = big ? 20 : 12;
   std::uint64_t at = 0, count = 0;
   if (in.pubseekpos(big ? 8 : 4, std::ios_base::in) == std::streampos(-1) ||
       !number(in, offset_size, little, at))
-    return true;
-  if (at > size || size - at < std::uint64_t(count_size)) return true;
+    return Directory::kCut;
+  if (at > size || size - at < std::uint64_t(count_size)) return Directory::kCut;
   if (in.pubseekpos(static_cast<std::streamoff>(at), std::ios_base::in) == std::streampos(-1) ||
       !number(in, count_size, little, count))
-    return true;
+    return Directory::kCut;
   const std::uint64_t left = size - at - std::uint64_t(count_size);
-  return count > 0 &&
-         (count > left / entry_size || left - count * entry_size < std::uint64_t(offset_size));
+  if (count > 0 &&
+      (count > left / entry_size || left - count * entry_size < std::uint64_t(offset_size)))
+    return Directory::kCut;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    char entry[20] = {};
+    if (in.sgetn(entry, entry_size) != entry_size) return Directory::kCut;
+    if (std::all_of(entry, entry + entry_size, [](char c) { return c == 0; }))
+      return Directory::kZeroedEntry;
+  }
+  return Directory::kWhole;
 }
 
 // Hands the `count` bytes from `offset` to `take` (bytes, how many) in pieces through the
@@ -332,7 +346,9 @@ TiffDamage tiff_damage(std::istream& file) {
   const bool little = std::memcmp(head, "II", 2) == 0;
   const bool big = std::memcmp(head, "II+\0", 4) == 0 || std::memcmp(head, "MM\0+", 4) == 0;
   if (!big && std::memcmp(head, "II*\0", 4) != 0 && std::memcmp(head, "MM\0*", 4) != 0) return {};
-  if (directory_is_cut(*in, source.size, little, big)) return {true, ""};
+  const Directory directory = first_directory(*in, source.size, little, big);
+  if (directory == Directory::kCut) return {true, ""};
+  if (directory == Directory::kZeroedEntry) return {false, "an entry of its directory is zeros"};
   if (in->pubseekpos(0, std::ios_base::in) != std::streampos(0)) return {};
 
   Report report;

@@ -24,7 +24,8 @@ struct TiffDamage {
 // damaged when the decoder reports an error or a warning while it decodes the strips or tiles
 // (a Group 3 or 4 line of a bad code or of the wrong length, LZW codes not in the table or
 // too few, PackBits runs past a row, a JPEG strip's corrupt data, a strip that ends early),
-// or when a Deflate strip's zlib stream does not end with its check. What the library says
+// or when a Deflate strip's zlib stream does not end with its check, or when an entry of its
+// first directory is all zeros (zeros written over the directory). What the library says
 // while it reads the directory (unknown or private tags, text values without their null
 // byte, and the like: whole files of many writers carry them) is no damage. The later
 // pictures of the file are not looked at. A file the library cannot open as TIFF, of an

@@ -343,6 +343,35 @@ TEST(DamagedTiff, FilesTheLibraryCannotReadOrOfTooLargeStripsAreLeftToTheirReade
   }
 }
 
+// Zeros written over an entry of the directory (its tag, type, count and value): the library
+// drops the entry, as it drops an unknown tag, and reads the picture without it. Without its
+// colour map a palette picture came in grey, without its compression as raw bytes. Every entry
+// of a classic and of a BigTIFF file so zeroed is damage, those of tags of no standard too
+// (the file with them is whole).
+TEST(DamagedTiff, AnEntryOfTheDirectoryZeroedIsDamage) {
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "BigTIFF" : "classic");
+    const std::string whole = tiff({.kind = Kind::Palette,
+                                    .compression = COMPRESSION_ADOBE_DEFLATE,
+                                    .bigtiff = big,
+                                    .private_tags = true});
+    ASSERT_EQ(damage(whole), "");
+    const auto number = [&whole](std::size_t at, int n) {
+      std::uint64_t v = 0;
+      for (int k = n - 1; k >= 0; --k) v = v << 8 | std::uint8_t(whole[at + std::size_t(k)]);
+      return v;
+    };
+    const std::size_t directory = big ? number(8, 8) : number(4, 4);
+    const std::size_t count = big ? number(directory, 8) : number(directory, 2);
+    const std::size_t first = directory + (big ? 8 : 2), size = big ? 20 : 12;
+    for (std::size_t k = 0; k < count; ++k) {
+      SCOPED_TRACE(number(first + k * size, 2));
+      EXPECT_EQ(damage(zeroed(whole, first + k * size, size)),
+                "it is damaged: an entry of its directory is zeros");
+    }
+  }
+}
+
 // What the decoder says goes to the check, not the console (a damaged Group 4 scan made the
 // reader print a warning for each row), and each check keeps its own: checks made in several
 // threads at once each find what their file holds.
