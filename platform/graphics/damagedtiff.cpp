@@ -12,6 +12,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "platform/graphics/lzwlengths.hpp"
 #include "platform/graphics/toolkit.hpp"
 
 namespace hg {
@@ -174,80 +175,25 @@ std::string zlib_damage(std::streambuf& in, std::uint64_t offset, std::uint64_t 
          (message.empty() ? "error " + std::to_string(state) : message) + ")";
 }
 
-// How many bytes a strip's LZW codes give, as the decoder follows them up to the end code: the
-// table of strings is kept as the length of each string only. Codes of 9 to 12 bits, the most
-// significant bit first, each width one code early; 256 clears, 257 ends.
-class LzwLength {
- public:
-  LzwLength() {
-    for (unsigned c = 0; c < 256; ++c) length_[c] = 1;
-    reset();
-  }
-  void take(const unsigned char* bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n && !over_; ++i) {
-      bits_ = bits_ << 8 | bytes[i];
-      held_ += 8;
-      while (!over_ && held_ >= width_) {
-        held_ -= width_;
-        follow(static_cast<unsigned>(bits_ >> held_) & ((1u << width_) - 1));
-      }
-    }
-  }
-  std::uint64_t bytes() const { return bytes_; }
-  bool stray_code() const { return stray_; }
-
- private:
-  static constexpr unsigned kClear = 256, kEnd = 257, kCodes = 4096;
-  void reset() {
-    width_ = 9;
-    next_ = kEnd + 1;
-    previous_ = -1;
-  }
-  void follow(unsigned code) {
-    if (code == kClear) return reset();
-    if (code == kEnd) {
-      over_ = true;
-      return;
-    }
-    if (previous_ < 0 ? code >= kClear : code > next_) {
-      stray_ = over_ = true;
-      return;
-    }
-    if (previous_ >= 0 && next_ < kCodes) {
-      // The new string is the previous one and a byte; a code of that very string (the one
-      // being made) is its length too.
-      length_[next_] = length_[static_cast<unsigned>(previous_)] + 1;
-      if (++next_ >= (1u << width_) - 1 && width_ < 12) ++width_;
-    }
-    bytes_ += length_[code];
-    previous_ = static_cast<int>(code);
-  }
-
-  std::uint32_t length_[kCodes] = {};
-  std::uint64_t bits_ = 0, bytes_ = 0;
-  unsigned held_ = 0, width_ = 9, next_ = 0;
-  int previous_ = -1;
-  bool over_ = false, stray_ = false;
-};
-
 // Whether a strip's LZW codes give as many bytes as the strip holds, `bytes`. The library's
 // decoder stops once it has them: codes after zeros written over the data, read out of step,
 // give garbage without a word when they happen to be codes of its table. (Codes of the old
 // LZW of the first TIFF writers, which start 00 01, are not followed.)
 std::string lzw_damage(std::streambuf& in, std::uint64_t offset, std::uint64_t count,
                        std::uint64_t bytes) {
-  LzwLength codes;
+  LzwLengths codes(8, LzwLengths::Order::kTiff);
   bool first = true, old = false;
   each_piece(in, offset, count, [&](unsigned char* data, std::size_t n) {
     if (first && n >= 2) old = data[0] == 0 && (data[1] & 1) != 0;
     first = false;
-    if (!old) codes.take(data, n);
+    if (!old)
+      for (std::size_t i = 0; i < n && !codes.over(); ++i) codes.take(data[i]);
     return !old;
   });
   if (old) return "";
-  if (codes.stray_code()) return "the LZW data hold a code not yet in their table";
-  if (codes.bytes() != bytes)
-    return "the LZW data give " + std::to_string(codes.bytes()) + " bytes, not the " +
+  if (codes.stray()) return "the LZW data hold a code not yet in their table";
+  if (codes.given() != bytes)
+    return "the LZW data give " + std::to_string(codes.given()) + " bytes, not the " +
            std::to_string(bytes) + " it holds";
   return "";
 }

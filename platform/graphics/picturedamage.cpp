@@ -7,6 +7,7 @@
 
 #include "platform/graphics/damagedjpeg.hpp"
 #include "platform/graphics/damagedtiff.hpp"
+#include "platform/graphics/lzwlengths.hpp"
 
 namespace hg {
 
@@ -105,74 +106,13 @@ bool skip_sub_blocks(Bytes& b) {
   return true;
 }
 
-// How many pixels an image's LZW codes give, as a decoder follows them: the table of strings
-// is kept as the length of each string only. A code the decoder cannot follow (a string not yet
-// in the table, a first code after a clear that is no pixel) makes the codes damaged.
-class LzwCount {
- public:
-  explicit LzwCount(int min_size) : min_size_(min_size), clear_(1u << min_size) {
-    for (unsigned c = 0; c < clear_; ++c) length_[c] = 1;
-    reset();
-  }
-  // Takes the next byte of the coded data.
-  void take(unsigned byte) {
-    if (over_) return;
-    bits_ |= byte << held_;
-    held_ += 8;
-    while (!over_ && held_ >= size_) {
-      const unsigned code = bits_ & ((1u << size_) - 1);
-      bits_ >>= size_;
-      held_ -= size_;
-      follow(code);  // may change the size of the codes after it
-    }
-  }
-  std::uint64_t pixels() const { return pixels_; }
-  bool damaged() const { return damaged_; }
-
- private:
-  void reset() {
-    size_ = min_size_ + 1;
-    next_ = clear_ + 2;
-    previous_ = -1;
-  }
-  void follow(unsigned code) {
-    if (code == clear_) return reset();
-    if (code == clear_ + 1) {  // end of information
-      over_ = true;
-      return;
-    }
-    if (previous_ < 0 ? code >= clear_ : code > next_) {
-      damaged_ = over_ = true;
-      return;
-    }
-    if (previous_ >= 0 && next_ < kMaxCodes) {
-      // The new string is the previous one and a pixel; a code of that very string (the one
-      // being made) is its length too.
-      length_[next_] = length_[static_cast<unsigned>(previous_)] + 1;
-      if (++next_ == 1u << size_ && size_ < 12) ++size_;
-    }
-    pixels_ += length_[code];
-    previous_ = static_cast<int>(code);
-  }
-
-  static constexpr unsigned kMaxCodes = 4096;
-  int min_size_;
-  unsigned clear_, size_ = 0, next_ = 0;
-  int previous_ = -1;
-  std::uint32_t length_[kMaxCodes] = {};
-  std::uint32_t bits_ = 0;  // bits taken, not yet a code: fewer than 12 + 8
-  unsigned held_ = 0;
-  std::uint64_t pixels_ = 0;
-  bool over_ = false, damaged_ = false;
-};
-
 // An image's coded data: its code size, then sub-blocks of codes up to the empty one.
 std::string gif_image_damage(Bytes& b, std::uint64_t pixels) {
   const int min_size = b.get();
   if (min_size < 0) return kCut;
   // Codes are at most 12 bits, so a string table needs room beside the pixels.
   if (min_size < 1 || min_size > 11) return "it is damaged: an image's code size is no GIF size";
-  LzwCount codes(min_size);
+  LzwLengths codes(static_cast<unsigned>(min_size), LzwLengths::Order::kGif);
   for (int n = b.get(); n != 0; n = b.get()) {
     if (n < 0) return kCut;
     for (int k = 0; k < n; ++k) {
@@ -181,8 +121,8 @@ std::string gif_image_damage(Bytes& b, std::uint64_t pixels) {
       codes.take(static_cast<unsigned>(c));
     }
   }
-  if (codes.damaged()) return "it is damaged: an image's data holds a code no decoder can follow";
-  if (codes.pixels() < pixels)
+  if (codes.stray()) return "it is damaged: an image's data holds a code no decoder can follow";
+  if (codes.given() < pixels)
     return "it is damaged: an image's data gives fewer pixels than the image holds";
   return "";
 }

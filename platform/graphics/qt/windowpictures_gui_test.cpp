@@ -44,6 +44,16 @@ constexpr int kW = 200, kH = 150;
 
 rt::Value row(std::vector<double> v) { return rt::Value::row(v); }
 
+// The corpus of whole pictures of real writers, each beside the PNG file of its pixels.
+const std::filesystem::path writers =
+    std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
+
+// The bytes of a file.
+std::string bytes_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class WindowPicturesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { hgqt::testing::ensure_application(); }
@@ -519,8 +529,7 @@ TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRe
                         {"magick-rle8.bmp", "magick-rle8-pixels.png", 1078}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(fixtures / c.file, std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string whole = bytes_of(fixtures / c.file);
     ASSERT_GT(whole.size(), std::size_t(c.data));
     const hg::Picture want = hgqt::QtToolkit().read_picture((fixtures / c.pixels).string());
     const hg::Picture got = hgqt::QtToolkit().read_picture((fixtures / c.file).string());
@@ -564,8 +573,6 @@ TEST_F(WindowPicturesTest, PicturesOfAnotherWriterReadAndZerosOverTheirDataAreRe
 // gives. Every one reads with those pixels: no check refuses a whole file of a writer users
 // have, and no reader fills one in.
 TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels) {
-  const std::filesystem::path writers =
-      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
   const std::string twin = ".pixels.png";
   std::vector<std::filesystem::path> files;
   for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(writers)) {
@@ -612,8 +619,6 @@ TEST_F(WindowPicturesTest, WholePicturesOfEveryWriterReadWithTheirWritersPixels)
 // of bytes removed at any of several places of their codes (a transfer that lost it), or a
 // height byte changed, they are refused, not read with rows missing or shifted.
 TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytesAreRefused) {
-  const std::filesystem::path writers =
-      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
   for (const char* name :
        {"magick-rle8-w1-plan.bmp", "magick-rle8-w7-plan.bmp", "magick-rle8-w97-noise.bmp",
         "magick-rle8-w96-plan.bmp", "hand-rle8-moves.bmp", "hand-rle4-moves-no-eol.bmp"}) {
@@ -639,8 +644,7 @@ TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytes
       EXPECT_EQ(wrong, 0) << "read " << read;
     }
 
-    std::ifstream in(path, std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string whole = bytes_of(path);
     const std::size_t codes = std::uint8_t(whole[10]) | std::size_t(std::uint8_t(whole[11])) << 8;
     std::vector<std::string> damaged;
     for (int k = 0; k < 8; ++k) {
@@ -669,8 +673,6 @@ TEST_F(WindowPicturesTest, RleBmpFilesReadTheirWritersPixelsAndOnesThatLostBytes
 // decoder's reaches the console: Qt's reader showed them garbled or with a black band while it
 // printed a warning for each row.
 TEST_F(WindowPicturesTest, TiffScansDamagedInsideAreRefusedWithoutAWordOnTheConsole) {
-  const std::filesystem::path writers =
-      std::filesystem::path(GN_FIXTURES_DIR) / "pictures" / "writers";
   for (const char* name :
        {"libtiff-g4-plan.tif", "magick-g4-plan.tif", "pil-group4-plan.tif",
         "libtiff-zip-predictor-grey.tif", "magick-zip-rgba.tif", "pil-deflate-grey.tif"}) {
@@ -682,8 +684,7 @@ TEST_F(WindowPicturesTest, TiffScansDamagedInsideAreRefusedWithoutAWordOnTheCons
                         count = TIFFGetStrileByteCount(tif, 0);
     TIFFClose(tif);
     ASSERT_GT(count, 200u);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = bytes_of(path);
     bytes.replace(offset + count / 3, 64, 64, '\0');
     const std::string file = (dir / name).string();
     std::ofstream(file, std::ios::binary) << bytes;
