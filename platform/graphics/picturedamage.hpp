@@ -20,8 +20,9 @@ namespace hg {
 //   width x height pixels;
 // - PNG: the chunks, walked by their lengths, reach the whole IEND chunk;
 // - BMP: the rows the header declares, from the pixel data's offset, are in the file;
-//   compressed (RLE4, RLE8), the codes reach the end-of-bitmap code and their runs, strings,
-//   moves and ends of line stay inside the header's width and height;
+//   compressed (RLE4, RLE8), the codes reach the end-of-bitmap code in the last row or after
+//   it, their runs, strings, moves and ends of line stay inside the header's width padded as
+//   an uncompressed row is and its height, and the file is as long as its header says;
 // - TIFF (classic and BigTIFF): the first directory, its tags' values and the strips or tiles
 //   of its picture are in the file, and the decoder finds those strips or tiles whole
 //   (tiff_damage).
